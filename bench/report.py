@@ -1,0 +1,39 @@
+"""Reads the JSON results of the benchmark programs and prints the lines of comparisons.txt."""
+import json
+import sys
+
+UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def main():
+    comparisons, results = sys.argv[1], sys.argv[2:]
+    times = {}
+    for path in results:
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+                continue
+            times[b["run_name"] if "run_name" in b else b["name"]] = (
+                b["real_time"] * UNITS[b.get("time_unit", "ns")])
+    failed = False
+    with open(comparisons) as f:
+        for line in f:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            kind, name = words[0], words[1]
+            try:
+                if kind == "ratio":
+                    print(f"ratio {name} {times[words[2]] / times[words[3]]:.3f}")
+                elif kind == "figure":
+                    unit = words[3]
+                    print(f"figure {name} {times[words[2]] / UNITS[unit]:.4g} {unit}")
+            except KeyError as missing:
+                print(f"# {name}: no result for {missing}", file=sys.stderr)
+                failed = True
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

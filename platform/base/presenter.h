@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+
+namespace plat {
+
+// The one seam through which the system shows anything modal: messages, yes/no questions, value
+// prompts and modal forms. The running program installs the Qt presenter; tests install a
+// ScriptedPresenter that answers in order and records what was shown.
+class Presenter
+{
+public:
+    enum class Kind { Information, Warning, Error, Question, Prompt, Modal };
+
+    virtual ~Presenter() = default;
+
+    // Information, warning or error: shown until the user closes it.
+    virtual void message(Kind kind, const QString &caption, const QString &text) = 0;
+    // A yes/no question; the default answer has the focus.
+    virtual bool question(const QString &caption, const QString &text, bool defaultYes) = 0;
+    // A prompt for a value that starts from `value`; no value when the user cancels.
+    virtual std::optional<QString> prompt(const QString &caption, const QString &text,
+                                          const QString &value) = 0;
+    // Runs a modal form and returns its result code (QDialog::Accepted, Rejected, ...).
+    virtual int execModal(QDialog &dialog) = 0;
+};
+
+Presenter &presenter();
+// Installs a presenter for the run; nullptr puts the Qt presenter back. Returns the previous one.
+std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> presenter);
+
+// The presenter of the running program: Qt message boxes and input dialogs.
+class QtPresenter : public Presenter
+{
+public:
+    void message(Kind kind, const QString &caption, const QString &text) override;
+    bool question(const QString &caption, const QString &text, bool defaultYes) override;
+    std::optional<QString> prompt(const QString &caption, const QString &text,
+                                  const QString &value) override;
+    int execModal(QDialog &dialog) override;
+};
+
+} // namespace plat

@@ -1,0 +1,63 @@
+#include "base/scripted_presenter.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using plat::Presenter;
+using Kind = plat::Presenter::Kind;
+
+TEST(ScriptedPresenter, AnswersInOrderPerKindAndRecordsWhatWasShown)
+{
+    plat::ScopedScriptedPresenter script;
+    script->answerQuestion(false);
+    script->answerQuestion(true);
+    script->answerPrompt(QStringLiteral("1234"));
+    script->answerPrompt(std::nullopt);
+
+    Presenter &p = plat::presenter();
+    p.message(Kind::Warning, QStringLiteral("Aviso"), QStringLiteral("Cuidado"));
+    EXPECT_FALSE(p.question(QString(), QStringLiteral("¿Primera?"), true));
+    EXPECT_EQ(p.prompt(QString(), QStringLiteral("Introduzca su Código de Operario:"), QString()),
+              std::optional<QString>(QStringLiteral("1234")));
+    EXPECT_TRUE(p.question(QString(), QStringLiteral("¿Segunda?"), false));
+    EXPECT_EQ(p.prompt(QString(), QStringLiteral("Otra"), QStringLiteral("x")), std::nullopt);
+
+    EXPECT_TRUE(script->allAnswersUsed());
+    EXPECT_EQ(script->unanswered(), 0);
+    EXPECT_EQ(script->texts(Kind::Question),
+              QStringList({QStringLiteral("¿Primera?"), QStringLiteral("¿Segunda?")}));
+    ASSERT_EQ(script->shown().size(), 5u);
+    EXPECT_EQ(script->shown().front().kind, Kind::Warning);
+    EXPECT_EQ(script->shown().front().caption, QStringLiteral("Aviso"));
+}
+
+TEST(ScriptedPresenter, UnscriptedCallsTakeTheDefaultAndAreCounted)
+{
+    plat::ScopedScriptedPresenter script;
+    Presenter &p = plat::presenter();
+    EXPECT_TRUE(p.question(QString(), QStringLiteral("¿Seguro?"), true));
+    EXPECT_EQ(p.prompt(QString(), QStringLiteral("Valor"), QStringLiteral("x")), std::nullopt);
+    QDialog dialog;
+    EXPECT_EQ(p.execModal(dialog), QDialog::Rejected);
+    EXPECT_EQ(script->unanswered(), 3);
+}
+
+TEST(ScriptedPresenter, ModalScriptDrivesTheDialogAndTheGuardRestoresThePrevious)
+{
+    Presenter *before = &plat::presenter();
+    {
+        plat::ScopedScriptedPresenter script;
+        script->answerModal([](QDialog &dialog) {
+            dialog.setWindowTitle(QStringLiteral("visto"));
+            return int(QDialog::Accepted);
+        });
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Confirmación"));
+        EXPECT_EQ(plat::presenter().execModal(dialog), QDialog::Accepted);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("visto"));
+        EXPECT_EQ(script->shown().at(0).caption, QStringLiteral("Confirmación"));
+    }
+    EXPECT_EQ(&plat::presenter(), before);
+}

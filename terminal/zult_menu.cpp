@@ -1,0 +1,13 @@
+#include "zult_menu.h"
+
+QString TituloAplicacion()
+{
+    return QStringLiteral("Terminal del Diario de Marcajes");
+}
+
+TfZULTMENU::TfZULTMENU(plat::Component *owner) : plat::Component(owner)
+{
+    SetName(QStringLiteral("fZULTMENU"));
+    setWindowTitle(TituloAplicacion());
+    resize(1024, 700);
+}
