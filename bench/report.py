@@ -1,5 +1,6 @@
 """Reads the JSON results of the benchmark programs and prints the lines of comparisons.txt."""
 import json
+import re
 import sys
 
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -8,14 +9,20 @@ UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 def main():
     comparisons, results = sys.argv[1], sys.argv[2:]
     times = {}
+    runs = {}
     for path in results:
         with open(path) as f:
             data = json.load(f)
         for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
-            times[b["run_name"] if "run_name" in b else b["name"]] = (
-                b["real_time"] * UNITS[b.get("time_unit", "ns")])
+            name = b["run_name"] if "run_name" in b else b["name"]
+            # A benchmark given a minimum time or a number of iterations is also known by its
+            # bare name ("BM_X/min_time:2.000" as "BM_X").
+            bare = re.sub(r"/(min_time|iterations):[0-9.]+", "", name)
+            for key in {name, bare}:
+                times[key] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
+                runs[key] = b
     failed = False
     with open(comparisons) as f:
         for line in f:
@@ -28,7 +35,12 @@ def main():
                     print(f"ratio {name} {times[words[2]] / times[words[3]]:.3f}")
                 elif kind == "figure":
                     unit = words[3]
-                    print(f"figure {name} {times[words[2]] / UNITS[unit]:.4g} {unit}")
+                    if unit in UNITS:
+                        value = times[words[2]] / UNITS[unit]
+                    else:
+                        # Another unit is a counter of that name in lower case (MB: "mb").
+                        value = runs[words[2]][unit.lower()]
+                    print(f"figure {name} {value:.4g} {unit}")
             except KeyError as missing:
                 print(f"# {name}: no result for {missing}", file=sys.stderr)
                 failed = True

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMetaType>
 #include <QTime>
 
 namespace plat {
@@ -49,3 +50,5 @@ private:
 inline constexpr qint64 kMsecPerDay = 86'400'000;
 
 } // namespace plat
+
+Q_DECLARE_METATYPE(plat::DateTime)

@@ -1,0 +1,354 @@
+#include "connection.h"
+
+#include "engine.h"
+#include "sql_error.h"
+#include "translator.h"
+#include "values.h"
+
+namespace plat::sql {
+
+namespace {
+
+constexpr int kTranslationCacheLimit = 4096;
+
+bool isMaster(const QString &catalog)
+{
+    return catalog.isEmpty() || catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
+}
+
+// Columns of the SQL Server system views that hold text, so that "+" next to them concatenates.
+const char *const kSystemTextColumns[] = {
+    "name", "xtype", "type", "table_name", "column_name", "data_type", "collation_name",
+    "table_schema", "table_catalog", "type_desc", "index_name", "index_keys", "is_nullable",
+    "program_name", "filename",
+};
+
+} // namespace
+
+QString ConnectionSettings::describe() const
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("SQLite en %1").arg(folder);
+    // Only the place: a password given in the connection string is left out.
+    QStringList parts;
+    for (const QString &word : server.split(u' ', Qt::SkipEmptyParts)) {
+        if (!word.startsWith(QLatin1String("password"), Qt::CaseInsensitive))
+            parts.append(word);
+    }
+    return QStringLiteral("PostgreSQL (%1)").arg(parts.join(u' '));
+}
+
+int Result::columnIndex(const QString &name) const
+{
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+Connection::Connection(ConnectionSettings settings) : m_settings(std::move(settings))
+{
+    m_engine = m_settings.engine == Engine::SQLite ? makeSqliteConnection()
+                                                   : makePostgresConnection();
+    m_translator = std::make_unique<Translator>(
+        m_engine->dialect(),
+        [this](const QString &qualifier, const QString &column) {
+            return isTextColumn(qualifier, column);
+        });
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open()
+{
+    if (m_engine->isOpen())
+        return;
+    m_engine->open(m_settings);
+    m_catalog = isMaster(m_settings.catalog) ? QString() : m_settings.catalog;
+    m_inTransaction = false;
+    if (m_settings.commandTimeoutSeconds > 0)
+        m_engine->setCommandTimeout(m_settings.commandTimeoutSeconds);
+    schemaChanged();
+}
+
+void Connection::close()
+{
+    if (m_engine && m_engine->isOpen())
+        m_engine->close();
+    m_inTransaction = false;
+}
+
+bool Connection::isOpen() const
+{
+    return m_engine->isOpen();
+}
+
+const Translation &Connection::translate(const QString &tsql)
+{
+    const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
+    auto it = m_translations.constFind(key);
+    if (it != m_translations.constEnd())
+        return **it;
+    if (m_translations.size() >= kTranslationCacheLimit)
+        m_translations.clear();
+    auto translation = std::make_shared<const Translation>(m_translator->translate(tsql, m_catalog));
+    return **m_translations.insert(key, std::move(translation));
+}
+
+Result Connection::execute(const QString &tsql, const QVariantList &params)
+{
+    if (!m_engine->isOpen())
+        open();
+    // Keep the translation alive even if running it clears the cache (DDL).
+    const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
+    translate(tsql);
+    const std::shared_ptr<const Translation> translation = m_translations.value(key);
+
+    if (translation->parameterCount != params.size()) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("La sentencia espera %1 parámetros y se han dado %2.")
+                           .arg(translation->parameterCount)
+                           .arg(params.size()));
+    }
+
+    Result result;
+    qsizetype nextParam = 0; // each statement takes its own parameters, in order
+    for (const TranslatedStatement &statement : translation->statements) {
+        switch (statement.kind) {
+        case TranslatedStatement::Kind::Sql: {
+            Result one;
+            const QVariantList own = params.mid(nextParam, statement.parameterCount);
+            nextParam += statement.parameterCount;
+            m_engine->run(statement, *translation, own, one);
+            if (!one.columns.empty()) {
+                result.columns = std::move(one.columns);
+                result.values = std::move(one.values);
+            }
+            if (one.rowsAffected >= 0)
+                result.rowsAffected = one.rowsAffected;
+            if (!statement.createdTable.name.isEmpty()) {
+                m_engine->tableCreated(statement.createdTable);
+                schemaChanged();
+            } else if (statement.text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)
+                       || statement.text.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive)
+                       || statement.text.startsWith(QLatin1String("CREATE"),
+                                                    Qt::CaseInsensitive)) {
+                schemaChanged();
+            }
+            break;
+        }
+        case TranslatedStatement::Kind::CreateCatalog:
+            createCatalog(statement.catalog);
+            break;
+        case TranslatedStatement::Kind::UseCatalog:
+            useCatalog(statement.catalog);
+            break;
+        case TranslatedStatement::Kind::NoOp:
+            break;
+        case TranslatedStatement::Kind::SetIsolation:
+            setIsolation(statement.isolation);
+            break;
+        case TranslatedStatement::Kind::HelpIndex:
+            runHelpIndex(statement.table, result);
+            break;
+        case TranslatedStatement::Kind::Begin:
+            beginTransaction();
+            break;
+        case TranslatedStatement::Kind::Commit:
+            commit();
+            break;
+        case TranslatedStatement::Kind::Rollback:
+            rollback();
+            break;
+        }
+    }
+    return result;
+}
+
+void Connection::beginTransaction()
+{
+    if (!m_engine->isOpen())
+        open();
+    if (m_inTransaction)
+        throw SqlError(SqlError::Kind::Other, QStringLiteral("Ya hay una transacción en curso."));
+    m_engine->begin(m_isolation);
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("The COMMIT TRANSACTION request has no corresponding "
+                                      "BEGIN TRANSACTION."));
+    }
+    m_inTransaction = false;
+    m_engine->commit();
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding "
+                                      "BEGIN TRANSACTION."));
+    }
+    m_inTransaction = false;
+    m_engine->rollback();
+}
+
+void Connection::setIsolation(Isolation isolation)
+{
+    m_isolation = isolation;
+}
+
+void Connection::setCommandTimeout(int seconds)
+{
+    m_settings.commandTimeoutSeconds = seconds;
+    if (m_engine->isOpen())
+        m_engine->setCommandTimeout(seconds);
+}
+
+bool Connection::catalogExists(const QString &catalog)
+{
+    if (isMaster(catalog))
+        return true;
+    if (!m_engine->isOpen())
+        open();
+    return m_engine->catalogExists(catalog);
+}
+
+void Connection::createCatalog(const QString &catalog)
+{
+    if (!m_engine->isOpen())
+        open();
+    if (m_engine->catalogExists(catalog)) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("Database '%1' already exists. Choose a different "
+                                      "database name.")
+                           .arg(catalog));
+    }
+    m_engine->createCatalog(catalog);
+}
+
+void Connection::useCatalog(const QString &catalog)
+{
+    if (!m_engine->isOpen())
+        open();
+    if (m_inTransaction) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("No se puede cambiar de base de datos dentro de una "
+                                      "transacción."));
+    }
+    const QString target = isMaster(catalog) ? QString() : catalog;
+    if (target.compare(m_catalog, Qt::CaseInsensitive) == 0)
+        return;
+    m_engine->useCatalog(target);
+    m_catalog = target;
+    schemaChanged();
+}
+
+void Connection::dropCatalog(const QString &catalog)
+{
+    if (!m_engine->isOpen())
+        open();
+    if (isMaster(catalog) || catalog.compare(m_catalog, Qt::CaseInsensitive) == 0) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("Cannot drop database \"%1\" because it is currently in "
+                                      "use.")
+                           .arg(catalog));
+    }
+    if (!m_engine->catalogExists(catalog)) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("Cannot drop the database '%1', because it does not exist.")
+                           .arg(catalog));
+    }
+    m_engine->dropCatalog(catalog);
+}
+
+Catalog &Connection::catalog()
+{
+    if (!m_engine->isOpen())
+        open();
+    return m_engine->catalog();
+}
+
+bool Connection::isTextColumn(const QString &, const QString &column)
+{
+    const QString key = column.toLower();
+    // A name not seen may be a column of a table that another station created since the names
+    // were read: read them again, at most once a second.
+    if (!m_textColumnsLoaded
+        || (!m_textColumns.contains(key) && m_textColumnsAge.elapsed() > 1000)) {
+        loadTextColumns();
+    }
+    return m_textColumns.value(key, false);
+}
+
+void Connection::loadTextColumns()
+{
+    m_textColumnsLoaded = true;
+    m_textColumnsAge.start();
+    m_textColumns.clear();
+    for (const char *name : kSystemTextColumns)
+        m_textColumns.insert(QString::fromLatin1(name), true);
+    Catalog &cat = m_engine->catalog();
+    for (const QString &table : cat.tables()) {
+        const auto definition = cat.table(table);
+        if (!definition)
+            continue;
+        for (const ColumnDefinition &c : definition->columns) {
+            const QString name = c.name.toLower();
+            if (!m_textColumns.contains(name))
+                m_textColumns.insert(name, isTextSqlType(c.type));
+        }
+    }
+}
+
+void Connection::schemaChanged()
+{
+    m_textColumnsLoaded = false;
+    m_translations.clear();
+}
+
+void Connection::runHelpIndex(const QString &table, Result &result)
+{
+    const auto definition = m_engine->catalog().table(table);
+    if (!definition) {
+        throw SqlError(SqlError::Kind::MissingTable,
+                       QStringLiteral("The object '%1' does not exist in database '%2' or is "
+                                      "invalid for this operation. El nombre de objeto '%1' no "
+                                      "es válido.")
+                           .arg(table, m_catalog));
+    }
+    result = Result();
+    const QMetaType text = QMetaType::fromType<QString>();
+    const QString varchar = QStringLiteral("varchar");
+    result.columns = {{QStringLiteral("index_name"), text, varchar},
+                      {QStringLiteral("index_description"), text, varchar},
+                      {QStringLiteral("index_keys"), text, varchar}};
+    for (const IndexDefinition &index : definition->indexes) {
+        QString description = index.primaryKey ? QStringLiteral("clustered") : QStringLiteral("nonclustered");
+        if (index.unique)
+            description += QStringLiteral(", unique");
+        if (index.primaryKey)
+            description += QStringLiteral(", primary key");
+        description += QStringLiteral(" located on PRIMARY");
+        QStringList keys;
+        for (int i = 0; i < index.columns.size(); ++i) {
+            keys.append(index.columns.at(i)
+                        + (i < index.descending.size() && index.descending.at(i)
+                               ? QStringLiteral("(-)")
+                               : QString()));
+        }
+        result.values.push_back(index.name);
+        result.values.push_back(description);
+        result.values.push_back(keys.join(QStringLiteral(", ")));
+    }
+}
+
+} // namespace plat::sql

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace plat::sql {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// Where a connection goes. A SQL Server "database" is a catalog here: a file in the data folder
+// on SQLite, a schema of one PostgreSQL database on a server.
+struct ConnectionSettings
+{
+    Engine engine = Engine::SQLite;
+    QString folder;   // SQLite: the data folder holding <CATALOG>.sqlite
+    // PostgreSQL: a libpq connection string naming host, port, dbname and user ("host=/run/pg
+    // port=5432 dbname=fabrica user=terminal"). The password is best left to the usual client
+    // files (~/.pgpass, PGPASSFILE, PGPASSWORD); `password` is added when set.
+    QString server;
+    QString password; // never logged, never shown in a message
+    QString catalog;  // the catalog to open; empty or "master" for none
+    int busyTimeoutMs = 30000;
+    int commandTimeoutSeconds = 0; // 0: no limit
+
+    // A readable description for messages: engine and place, never the password.
+    QString describe() const;
+};
+
+} // namespace plat::sql

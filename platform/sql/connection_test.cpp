@@ -1,0 +1,222 @@
+#include "base/datetime.h"
+#include "sql/sql_error.h"
+#include "testing/sql_fixture.h"
+
+
+using plat::DateTime;
+using plat::sql::Connection;
+using plat::sql::Result;
+using plat::sql::SqlError;
+using testsupport::SqlTest;
+
+namespace {
+
+// MARCAJE as the framework creates it, with each kind of column it writes.
+const char kCreateMarcaje[] =
+    "CREATE TABLE dbo.MARCAJE (Numero INTEGER DEFAULT 0, Operario VARCHAR(10) DEFAULT '' NULL, "
+    "Fecha DATETIME DEFAULT '12/30/1899 00:00:00' NULL, Tipo VARCHAR(20) DEFAULT '' NULL, "
+    "Piezas DECIMAL(28,8) DEFAULT 0 NULL, Turno SMALLINT DEFAULT 0 NULL, "
+    "Notas TEXT DEFAULT '' NULL, Firma IMAGE  NULL, "
+    "CONSTRAINT MARCAJE_Clave1 PRIMARY KEY (Numero))";
+
+Result run(Connection &c, const QString &sql, const QVariantList &params = {})
+{
+    return c.execute(sql, params);
+}
+
+QStringList column(const Result &r, int c = 0)
+{
+    QStringList out;
+    for (int row = 0; row < r.rowCount(); ++row)
+        out.append(r.value(row, c).toString());
+    return out;
+}
+
+} // namespace
+
+class Connections : public SqlTest
+{
+};
+INSTANTIATE_FOR_ENGINES(Connections);
+
+TEST_P(Connections, CreatesCatalogsAsTheFrameworkWritesIt)
+{
+    Connection master(settings(QStringLiteral("master")));
+    const QString name = newCatalog(QStringLiteral("X")) + QStringLiteral("B");
+    run(master, QStringLiteral("USE master CREATE DATABASE %1  COLLATE SQL_Latin1_General_Cp1_CI_AI")
+                    .arg(name));
+    run(master, QStringLiteral("USE master EXEC sp_dbcmptlevel %1, 90").arg(name));
+    run(master, QStringLiteral("USE master ALTER DATABASE %1 SET RECOVERY SIMPLE").arg(name));
+    EXPECT_TRUE(master.catalogExists(name));
+    auto other = connect(name);
+    EXPECT_NO_THROW(other->open());
+    other.reset();
+    master.dropCatalog(name);
+
+    auto missing = connect(QStringLiteral("NOEXISTE%1").arg(name));
+    try {
+        missing->open();
+        FAIL() << "a missing catalog opened";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::Login);
+        EXPECT_TRUE(e.message().contains(QLatin1String("Login failed for user")));
+    }
+}
+
+TEST_P(Connections, ValuesComeBackTypedWithDeclaredNames)
+{
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    const DateTime when = DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9, 42));
+    run(*db,
+        QStringLiteral("INSERT INTO MARCAJE (Numero, Operario, Fecha, Tipo, Piezas, Firma) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"),
+        {12, QStringLiteral("Muñoz"), QVariant::fromValue(when), QStringLiteral("Inicio Trabajo"),
+         2.5, QByteArray("\x00\x01\xff", 3)});
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (13)"));
+
+    const Result r = run(*db, QStringLiteral("SELECT * FROM MARCAJE ORDER BY Numero"));
+    ASSERT_EQ(r.rowCount(), 2);
+    QStringList names;
+    for (const auto &c : r.columns)
+        names.append(c.name);
+    EXPECT_EQ(names, QStringList({"Numero", "Operario", "Fecha", "Tipo", "Piezas", "Turno",
+                                  "Notas", "Firma"}));
+    EXPECT_EQ(r.value(0, 0), QVariant(12));
+    EXPECT_EQ(r.value(0, 1), QVariant(QStringLiteral("Muñoz")));
+    EXPECT_EQ(r.value(0, 2).value<DateTime>(), when);
+    EXPECT_DOUBLE_EQ(r.value(0, 4).toDouble(), 2.5);
+    EXPECT_EQ(r.value(0, 7).toByteArray(), QByteArray("\x00\x01\xff", 3));
+    // Defaults: '' and 0, and the zero date.
+    EXPECT_EQ(r.value(1, 1), QVariant(QString()));
+    EXPECT_FALSE(r.value(1, 1).isNull());
+    EXPECT_EQ(r.value(1, 2).value<DateTime>(), DateTime(0.0));
+    EXPECT_EQ(r.value(1, 5), QVariant(0));
+    EXPECT_TRUE(r.value(1, 7).isNull());
+
+    // Names as declared for columns, as written for aliases, whatever case the query uses.
+    const Result named = run(*db, QStringLiteral("SELECT numero, OPERARIO, Piezas AS TotalPiezas, "
+                                                 "Tipo AS 'Clase' FROM marcaje WHERE numero = '12'"));
+    ASSERT_EQ(named.rowCount(), 1);
+    EXPECT_EQ(named.columns[0].name, QStringLiteral("Numero"));
+    EXPECT_EQ(named.columns[1].name, QStringLiteral("Operario"));
+    EXPECT_EQ(named.columns[2].name, QStringLiteral("TotalPiezas"));
+    EXPECT_EQ(named.columns[3].name, QStringLiteral("Clase"));
+}
+
+TEST_P(Connections, TextComparesWithoutCaseOrAccents)
+{
+    run(*db, QStringLiteral("CREATE TABLE OPERARIO (Codigo VARCHAR(10) DEFAULT '', "
+                            "Nombre VARCHAR(40) DEFAULT '', CONSTRAINT OPERARIO_Clave1 "
+                            "PRIMARY KEY (Codigo))"));
+    run(*db, QStringLiteral("CREATE TABLE PUESTO (Nombre VARCHAR(40) DEFAULT '', Sitio "
+                            "VARCHAR(20) DEFAULT '')"));
+    for (const auto &[code, name] : {std::pair{"1", "camión"}, {"2", "Muñoz"}, {"3", "Bravo"},
+                                     {"4", "alba"}}) {
+        run(*db, QStringLiteral("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (?, ?)"),
+            {QString::fromUtf8(code), QString::fromUtf8(name)});
+    }
+    run(*db, QStringLiteral("INSERT INTO PUESTO (Nombre, Sitio) VALUES ('CAMION', 'nave 1')"));
+
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre = 'CAMION'"))),
+              QStringList({"1"}));
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre LIKE '%MUNOZ%'"))),
+              QStringList({"2"}));
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Nombre FROM OPERARIO ORDER BY Nombre"))),
+              QStringList({"alba", "Bravo", "camión", "Muñoz"}));
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT P.Sitio FROM OPERARIO O JOIN PUESTO P "
+                                             "ON P.Nombre = O.Nombre"))),
+              QStringList({"nave 1"}));
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre = 'bravo  '"))),
+              QStringList({"3"}));
+}
+
+TEST_P(Connections, FailuresCarryTheWordsCallersMatch)
+{
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    try {
+        run(*db, QStringLiteral("SELECT * FROM NOEXISTE"));
+        FAIL();
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::MissingTable);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("El nombre de objeto 'NOEXISTE' no es válido.")))
+            << e.message().toStdString();
+    }
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (1)"));
+    try {
+        run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (1)"));
+        FAIL();
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::DuplicateKey);
+        EXPECT_TRUE(e.message().contains(QLatin1String("PRIMARY KEY")));
+        EXPECT_TRUE(e.message().contains(QLatin1String("Key violation")));
+    }
+    EXPECT_THROW(run(*db, QStringLiteral("SELEC * FROM MARCAJE")), SqlError);
+    EXPECT_THROW(run(*db, QStringLiteral("SELECT * FROM MARCAJE WHERE Numero = ?")), SqlError);
+}
+
+TEST_P(Connections, AFailedStatementDoesNotSpoilTheTransaction)
+{
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    db->beginTransaction();
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (1)"));
+    EXPECT_THROW(run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (1)")), SqlError);
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (2)"));
+    db->commit();
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Numero FROM MARCAJE ORDER BY Numero"))),
+              QStringList({"1", "2"}));
+
+    db->beginTransaction();
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (3)"));
+    db->rollback();
+    db->beginTransaction();
+    db->commit(); // empty
+    EXPECT_EQ(run(*db, QStringLiteral("SELECT COUNT(*) FROM MARCAJE")).value(0, 0).toInt(), 2);
+}
+
+TEST_P(Connections, CatalogAnswersAsSqlServerWould)
+{
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    run(*db, QStringLiteral("CREATE INDEX MARCAJE_Operario ON MARCAJE (Operario,Fecha DESC) "));
+    EXPECT_EQ(db->catalog().tables(), QStringList({"MARCAJE"}));
+    EXPECT_TRUE(db->catalog().tableExists(QStringLiteral("marcaje")));
+    const auto table = db->catalog().table(QStringLiteral("Marcaje"));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->name, QStringLiteral("MARCAJE"));
+    QStringList columns;
+    for (const auto &c : table->columns)
+        columns.append(QStringLiteral("%1:%2:%3").arg(c.name, c.type).arg(c.length));
+    EXPECT_EQ(columns, QStringList({"Numero:int:0", "Operario:varchar:10", "Fecha:datetime:0",
+                                   "Tipo:varchar:20", "Piezas:decimal:0", "Turno:smallint:0",
+                                   "Notas:text:0", "Firma:image:0"}));
+    EXPECT_EQ(table->columns[4].precision, 28);
+    EXPECT_EQ(table->columns[4].scale, 8);
+    ASSERT_EQ(table->indexes.size(), 2u);
+    EXPECT_EQ(table->indexes[0].name, QStringLiteral("MARCAJE_Clave1"));
+    EXPECT_TRUE(table->indexes[0].primaryKey);
+    EXPECT_EQ(table->indexes[0].columns, QStringList({"Numero"}));
+    EXPECT_EQ(table->indexes[1].name, QStringLiteral("MARCAJE_Operario"));
+    EXPECT_EQ(table->indexes[1].columns, QStringList({"Operario", "Fecha"}));
+    EXPECT_EQ(table->indexes[1].descending, QList<bool>({false, true}));
+
+    const Result help = run(*db, QStringLiteral("EXEC sp_helpindex MARCAJE"));
+    EXPECT_EQ(column(help, 0), QStringList({"MARCAJE_Clave1", "MARCAJE_Operario"}));
+    EXPECT_EQ(column(help, 2), QStringList({"Numero", "Operario, Fecha(-)"}));
+    EXPECT_FALSE(db->catalog().table(QStringLiteral("NOEXISTE")).has_value());
+}
+
+TEST_P(Connections, ThreePartNamesReachAnotherCatalog)
+{
+    const QString general = newCatalog(QStringLiteral("GEN"));
+    {
+        auto g = connect(general);
+        run(*g, QStringLiteral("CREATE TABLE USUARIO (Codigo VARCHAR(10) DEFAULT '', "
+                               "CONSTRAINT USUARIO_Clave1 PRIMARY KEY (Codigo))"));
+        run(*g, QStringLiteral("INSERT INTO USUARIO (Codigo) VALUES ('ADMIN')"));
+    }
+    for (const QString &form : {QStringLiteral("%1.dbo.USUARIO"), QStringLiteral("%1..USUARIO"),
+                                QStringLiteral("%1.dbo. USUARIO")}) {
+        const Result r = run(*db, QStringLiteral("SELECT Codigo FROM ") + form.arg(general));
+        EXPECT_EQ(column(r), QStringList({"ADMIN"})) << form.toStdString();
+    }
+}
+

@@ -1,0 +1,48 @@
+#pragma once
+
+// The engine side of a connection: what differs between SQLite and PostgreSQL. Only
+// connection.cpp and the engines include this file.
+
+#include "catalog.h"
+#include "connection_settings.h"
+#include "result.h"
+#include "translator.h"
+
+#include <memory>
+
+namespace plat::sql {
+
+class EngineConnection
+{
+public:
+    virtual ~EngineConnection() = default;
+
+    virtual Dialect dialect() const = 0;
+    // Opens the server and the settings' catalog ("master" or empty: none). Throws SqlError.
+    virtual void open(const ConnectionSettings &settings) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    virtual bool catalogExists(const QString &catalog) = 0;
+    virtual void createCatalog(const QString &catalog) = 0;
+    virtual void useCatalog(const QString &catalog) = 0;
+    virtual void dropCatalog(const QString &catalog) = 0;
+
+    // Runs one translated statement with its parameters, appending what it returns to `result`.
+    virtual void run(const TranslatedStatement &statement, const Translation &translation,
+                     const QVariantList &params, Result &result) = 0;
+    // After CREATE TABLE ran: keep what the engine does not keep itself (declared names).
+    virtual void tableCreated(const TableDefinition &table) = 0;
+
+    virtual void begin(Isolation isolation) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void setCommandTimeout(int seconds) = 0;
+
+    virtual Catalog &catalog() = 0;
+};
+
+std::unique_ptr<EngineConnection> makeSqliteConnection();
+std::unique_ptr<EngineConnection> makePostgresConnection();
+
+} // namespace plat::sql

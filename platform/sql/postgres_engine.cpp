@@ -1,0 +1,677 @@
+// PostgreSQL: one database holds every catalog as a schema; the connection's search_path is its
+// catalog, then duv_sys (the layer's functions and catalog views).
+
+#include "engine.h"
+#include "postgres_catalog.h"
+#include "postgres_functions.h"
+#include "sql_error.h"
+#include "values.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <libpq-fe.h>
+
+#include <map>
+
+namespace plat::sql {
+
+namespace {
+
+// Type OIDs of the built-in types the layer reads.
+enum : Oid {
+    kPgBool = 16, kPgBytea = 17, kPgInt8 = 20, kPgInt2 = 21, kPgInt4 = 23, kPgText = 25,
+    kPgOid = 26, kPgFloat4 = 700, kPgFloat8 = 701, kPgBpchar = 1042, kPgVarchar = 1043,
+    kPgDate = 1082, kPgTime = 1083, kPgTimestamp = 1114, kPgTimestampTz = 1184,
+    kPgNumeric = 1700,
+};
+
+QString postgresQuoteIdentifier(const QString &name)
+{
+    QString quoted = name.toLower();
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+SqlError postgresError(const PGresult *res, PGconn *conn, const QString &statement)
+{
+    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const QString sqlstate = state ? QString::fromLatin1(state) : QString();
+    const QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn))
+                             .trimmed();
+    const auto field = [res](int code) {
+        const char *v = res ? PQresultErrorField(res, code) : nullptr;
+        return v ? QString::fromUtf8(v) : QString();
+    };
+    if (sqlstate == QLatin1String("42P01")) {
+        static const QRegularExpression relation(QStringLiteral("relation \"(?:[^\".]+\\.)?([^\"]+)\""));
+        const QString table = relation.match(text).captured(1);
+        return SqlError::missingTable(table.isEmpty() ? text : table.toUpper(), text);
+    }
+    if (sqlstate == QLatin1String("23505")) {
+        return SqlError(SqlError::Kind::DuplicateKey,
+                        QStringLiteral("Violation of PRIMARY KEY constraint '%1'. Cannot insert "
+                                       "duplicate key in object 'dbo.%2'. Key violation.")
+                            .arg(field(PG_DIAG_CONSTRAINT_NAME), field(PG_DIAG_TABLE_NAME)),
+                        text);
+    }
+    if (sqlstate == QLatin1String("40P01")) {
+        return SqlError(SqlError::Kind::Deadlock,
+                        QStringLiteral("Transaction was deadlocked on lock resources with another "
+                                       "process and has been chosen as the deadlock victim. A "
+                                       "deadlock was detected. Rerun the transaction."),
+                        text);
+    }
+    if (sqlstate == QLatin1String("40001") || sqlstate == QLatin1String("55P03")) {
+        return SqlError(SqlError::Kind::Busy,
+                        QStringLiteral("Lock request time out period exceeded."), text);
+    }
+    if (sqlstate == QLatin1String("57014"))
+        return SqlError(SqlError::Kind::Other, QStringLiteral("Query timeout expired"), text);
+    if (sqlstate == QLatin1String("42703")) {
+        static const QRegularExpression column(QStringLiteral("column \"?([^\" ]+)\"? does not exist"));
+        return SqlError(SqlError::Kind::Other,
+                        QStringLiteral("El nombre de columna '%1' no es válido.")
+                            .arg(column.match(text).captured(1)),
+                        text);
+    }
+    if (sqlstate.startsWith(QLatin1String("42")) && sqlstate != QLatin1String("42P07")) {
+        return SqlError(SqlError::Kind::Syntax,
+                        QStringLiteral("Incorrect syntax: %1. Sentencia: %2")
+                            .arg(text, statement.left(300)),
+                        text);
+    }
+    if (sqlstate.startsWith(QLatin1String("08")) || sqlstate.startsWith(QLatin1String("28"))
+        || sqlstate == QLatin1String("3D000") || PQstatus(conn) != CONNECTION_OK) {
+        return SqlError(SqlError::Kind::Login,
+                        QStringLiteral("Se ha perdido la conexión con el servidor o no se ha "
+                                       "podido abrir. Login failed for user. %1")
+                            .arg(text),
+                        text);
+    }
+    return SqlError(SqlError::Kind::Other, text, text);
+}
+
+bool postgresIsPreparable(const QString &text)
+{
+    const QStringView t = QStringView(text).trimmed();
+    for (const char *word : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "VALUES"}) {
+        if (t.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Parameters as libpq wants them: texts, except bytes in binary form.
+struct PostgresParams
+{
+    std::vector<QByteArray> storage;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit PostgresParams(const QVariantList &params)
+    {
+        storage.reserve(size_t(params.size()));
+        for (const QVariant &v : params) {
+            int format = 0;
+            bool isNull = v.isNull() || !v.isValid();
+            QByteArray bytes;
+            DateTime dt;
+            if (isNull) {
+            } else if (dateTimeOf(v, dt)) {
+                bytes = dateTimeText(dt).toLatin1();
+            } else if (v.typeId() == QMetaType::Bool) {
+                bytes = v.toBool() ? "1" : "0";
+            } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+                bytes = QByteArray::number(v.toDouble(), 'g', 17);
+            } else if (v.typeId() == QMetaType::QByteArray) {
+                bytes = v.toByteArray();
+                format = 1;
+            } else {
+                bytes = v.toString().toUtf8();
+            }
+            storage.push_back(bytes);
+            values.push_back(isNull ? nullptr : storage.back().constData());
+            lengths.push_back(int(storage.back().size()));
+            formats.push_back(format);
+        }
+    }
+};
+
+class PostgresConnection final : public EngineConnection
+{
+public:
+    ~PostgresConnection() override { close(); }
+
+    Dialect dialect() const override { return Dialect::PostgreSQL; }
+
+    void open(const ConnectionSettings &settings) override
+    {
+        m_settings = settings;
+        const QByteArray conninfo = settings.server.toUtf8();
+        const QByteArray password = settings.password.toUtf8();
+        const char *keys[] = {"dbname", settings.password.isEmpty() ? nullptr : "password",
+                              nullptr};
+        const char *values[] = {conninfo.constData(), password.constData(), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 1);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            const QString user = QString::fromUtf8(PQuser(m_conn));
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            throw SqlError(SqlError::Kind::Login,
+                           QStringLiteral("Login failed for user '%1'. %2").arg(user, text), text);
+        }
+        PQsetClientEncoding(m_conn, "UTF8");
+        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+        exec("SET datestyle = ISO, YMD; SET intervalstyle = iso_8601; "
+             "SET standard_conforming_strings = on; SET client_min_messages = warning");
+        // getdate() is the station's local time, as SQL Server gives the server's: the session
+        // takes the station's time zone.
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        if (!zone.isEmpty()) {
+            PGresult *res = PQexec(m_conn, ("SET TimeZone = " + literal(QString::fromLatin1(zone)))
+                                               .constData());
+            PQclear(res); // an unknown zone name keeps the server's
+        }
+        installPostgresFunctions(m_conn);
+        installPostgresCatalogViews(m_conn);
+        m_catalog = makePostgresCatalog(m_conn);
+        const bool master = settings.catalog.isEmpty()
+                            || settings.catalog.compare(QLatin1String("master"),
+                                                        Qt::CaseInsensitive) == 0;
+        if (!master && !catalogExists(settings.catalog)) {
+            close();
+            throw SqlError(SqlError::Kind::Login,
+                           QStringLiteral("Cannot open database \"%1\" requested by the login. "
+                                          "The login failed. Login failed for user.")
+                               .arg(settings.catalog));
+        }
+        setSearchPath(master ? QString() : settings.catalog);
+    }
+
+    void close() override
+    {
+        if (!m_conn)
+            return;
+        m_catalog.reset();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        m_prepared.clear();
+        m_declared.clear();
+        m_pendingBegin = false;
+        m_inTransaction = false;
+    }
+
+    bool isOpen() const override { return m_conn != nullptr; }
+
+    bool catalogExists(const QString &catalog) override
+    {
+        return !postgresRows(m_conn, "SELECT 1 FROM pg_namespace WHERE nspname = lower($1)",
+                             {catalog})
+                    .empty();
+    }
+
+    void createCatalog(const QString &catalog) override
+    {
+        exec(QByteArray("CREATE SCHEMA ") + postgresQuoteIdentifier(catalog).toUtf8());
+    }
+
+    void useCatalog(const QString &catalog) override
+    {
+        if (!catalog.isEmpty() && !catalogExists(catalog)) {
+            throw SqlError(SqlError::Kind::Other,
+                           QStringLiteral("Database '%1' does not exist. Make sure that the name "
+                                          "is entered correctly.")
+                               .arg(catalog));
+        }
+        setSearchPath(catalog);
+    }
+
+    void dropCatalog(const QString &catalog) override
+    {
+        exec("DROP SCHEMA " + postgresQuoteIdentifier(catalog).toUtf8() + " CASCADE");
+    }
+
+    void run(const TranslatedStatement &statement, const Translation &translation,
+             const QVariantList &params, Result &result) override
+    {
+        const PostgresParams p(params);
+        PGresult *res = m_inTransaction ? runInTransaction(statement.text, p)
+                                        : runAlone(statement.text, p);
+        read(res, translation, result);
+        PQclear(res);
+        rememberIndexName(statement.text);
+    }
+
+    void tableCreated(const TableDefinition &table) override
+    {
+        QByteArray sql;
+        const QString qualified = (table.catalog.isEmpty()
+                                       ? QString()
+                                       : postgresQuoteIdentifier(table.catalog) + u'.')
+                                  + postgresQuoteIdentifier(table.name);
+        sql += "COMMENT ON TABLE " + qualified.toUtf8() + " IS "
+               + literal(table.name) + ";";
+        for (const ColumnDefinition &c : table.columns) {
+            sql += "COMMENT ON COLUMN " + qualified.toUtf8() + "."
+                   + postgresQuoteIdentifier(c.name).toUtf8() + " IS "
+                   + literal(postgresColumnComment(c)) + ";";
+        }
+        for (const IndexDefinition &index : table.indexes) {
+            if (index.name.isEmpty())
+                continue;
+            sql += "COMMENT ON INDEX "
+                   + (table.catalog.isEmpty() ? QByteArray()
+                                              : postgresQuoteIdentifier(table.catalog).toUtf8()
+                                                    + ".")
+                   + postgresQuoteIdentifier(index.name).toUtf8() + " IS " + literal(index.name)
+                   + ";";
+        }
+        exec(sql);
+    }
+
+    void begin(Isolation isolation) override
+    {
+        // BEGIN travels with the transaction's first statement: one round trip less.
+        m_pendingBegin = true;
+        m_inTransaction = true;
+        switch (isolation) {
+        case Isolation::ReadUncommitted: // PostgreSQL's nearest
+        case Isolation::ReadCommitted:
+            m_beginText = "BEGIN ISOLATION LEVEL READ COMMITTED";
+            break;
+        case Isolation::RepeatableRead:
+        case Isolation::Snapshot:
+            m_beginText = "BEGIN ISOLATION LEVEL REPEATABLE READ";
+            break;
+        case Isolation::Serializable:
+            m_beginText = "BEGIN ISOLATION LEVEL SERIALIZABLE";
+            break;
+        }
+    }
+
+    void commit() override
+    {
+        m_inTransaction = false;
+        if (m_pendingBegin) {
+            m_pendingBegin = false;
+            return;
+        }
+        PGresult *res = PQexec(m_conn, "COMMIT");
+        const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK
+                        && qstrcmp(PQcmdStatus(res), "COMMIT") == 0;
+        if (!ok) {
+            const SqlError error = PQresultStatus(res) == PGRES_COMMAND_OK
+                                       ? SqlError(SqlError::Kind::Other,
+                                                  QStringLiteral("La transacción se ha deshecho."))
+                                       : postgresError(res, m_conn, QStringLiteral("COMMIT"));
+            PQclear(res);
+            throw error;
+        }
+        PQclear(res);
+    }
+
+    void rollback() override
+    {
+        m_inTransaction = false;
+        if (m_pendingBegin) {
+            m_pendingBegin = false;
+            return;
+        }
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
+
+    void setCommandTimeout(int seconds) override
+    {
+        exec(QByteArray("SET statement_timeout = ") + QByteArray::number(qint64(seconds) * 1000));
+    }
+
+    Catalog &catalog() override { return *m_catalog; }
+
+private:
+    static QByteArray literal(const QString &text)
+    {
+        QString quoted = text;
+        quoted.replace(u'\'', QStringLiteral("''"));
+        return "'" + quoted.toUtf8() + "'";
+    }
+
+    void exec(const QByteArray &sql)
+    {
+        PGresult *res = PQexec(m_conn, sql.constData());
+        const ExecStatusType status = PQresultStatus(res);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const SqlError error = postgresError(res, m_conn, QString::fromUtf8(sql));
+            PQclear(res);
+            throw error;
+        }
+        PQclear(res);
+    }
+
+    void setSearchPath(const QString &catalog)
+    {
+        exec(catalog.isEmpty()
+                 ? QByteArray("SET search_path TO duv_sys")
+                 : "SET search_path TO " + postgresQuoteIdentifier(catalog).toUtf8()
+                       + ", duv_sys");
+        m_declared.clear();
+    }
+
+    // The name of the prepared statement for a text, preparing it the first time.
+    QByteArray preparedName(const QString &text, int paramCount, bool &needsPrepare)
+    {
+        auto it = m_prepared.constFind(text);
+        if (it != m_prepared.constEnd()) {
+            needsPrepare = false;
+            return *it;
+        }
+        needsPrepare = true;
+        return "duv_" + QByteArray::number(++m_preparedCounter);
+    }
+
+    PGresult *runAlone(const QString &text, const PostgresParams &p)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        const int n = int(p.values.size());
+        PGresult *res;
+        if (postgresIsPreparable(text)) {
+            bool needsPrepare = false;
+            const QByteArray name = preparedName(text, n, needsPrepare);
+            if (needsPrepare) {
+                PGresult *prep = PQprepare(m_conn, name.constData(), utf8.constData(), n, nullptr);
+                if (PQresultStatus(prep) != PGRES_COMMAND_OK) {
+                    const SqlError error = postgresError(prep, m_conn, text);
+                    PQclear(prep);
+                    throw error;
+                }
+                PQclear(prep);
+                m_prepared.insert(text, name);
+            }
+            res = PQexecPrepared(m_conn, name.constData(), n, p.values.data(), p.lengths.data(),
+                                 p.formats.data(), 0);
+        } else {
+            res = PQexecParams(m_conn, utf8.constData(), n, nullptr, p.values.data(),
+                               p.lengths.data(), p.formats.data(), 0);
+        }
+        const ExecStatusType status = PQresultStatus(res);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const SqlError error = postgresError(res, m_conn, text);
+            PQclear(res);
+            throw error;
+        }
+        return res;
+    }
+
+    // Inside a transaction every statement runs in a savepoint, all in one round trip:
+    // [BEGIN] SAVEPOINT; statement; RELEASE; sync. A failed statement is rolled back to the
+    // savepoint, leaving the transaction as it was.
+    PGresult *runInTransaction(const QString &text, const PostgresParams &p)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        const int n = int(p.values.size());
+        const bool preparable = postgresIsPreparable(text);
+        bool needsPrepare = false;
+        const QByteArray name = preparable ? preparedName(text, n, needsPrepare) : QByteArray();
+
+        if (!PQenterPipelineMode(m_conn))
+            throw postgresError(nullptr, m_conn, text);
+        const bool sentBegin = m_pendingBegin;
+        int queries = 0;
+        auto send = [&](int ok) {
+            if (!ok) {
+                PQexitPipelineMode(m_conn);
+                throw postgresError(nullptr, m_conn, text);
+            }
+            ++queries;
+        };
+        if (sentBegin)
+            send(PQsendQueryParams(m_conn, m_beginText, 0, nullptr, nullptr, nullptr, nullptr, 0));
+        send(PQsendQueryParams(m_conn, "SAVEPOINT duv_sp", 0, nullptr, nullptr, nullptr, nullptr,
+                               0));
+        if (needsPrepare)
+            send(PQsendPrepare(m_conn, name.constData(), utf8.constData(), n, nullptr));
+        const int statementIndex = queries;
+        if (preparable) {
+            send(PQsendQueryPrepared(m_conn, name.constData(), n, p.values.data(),
+                                     p.lengths.data(), p.formats.data(), 0));
+        } else {
+            send(PQsendQueryParams(m_conn, utf8.constData(), n, nullptr, p.values.data(),
+                                   p.lengths.data(), p.formats.data(), 0));
+        }
+        send(PQsendQueryParams(m_conn, "RELEASE SAVEPOINT duv_sp", 0, nullptr, nullptr, nullptr,
+                               nullptr, 0));
+        if (!PQpipelineSync(m_conn)) {
+            PQexitPipelineMode(m_conn);
+            throw postgresError(nullptr, m_conn, text);
+        }
+        m_pendingBegin = false;
+
+        PGresult *statementResult = nullptr;
+        PGresult *failure = nullptr;
+        for (int q = 0; q < queries; ++q) {
+            PGresult *res = PQgetResult(m_conn);
+            while (PGresult *extra = PQgetResult(m_conn)) // a query's results end with null
+                PQclear(extra);
+            const ExecStatusType status = PQresultStatus(res);
+            if (status == PGRES_FATAL_ERROR && !failure) {
+                failure = res;
+                continue;
+            }
+            if (q == statementIndex && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
+                statementResult = res;
+            else
+                PQclear(res);
+        }
+        PGresult *sync = PQgetResult(m_conn); // PGRES_PIPELINE_SYNC
+        PQclear(sync);
+        PQexitPipelineMode(m_conn);
+
+        if (failure) {
+            if (statementResult)
+                PQclear(statementResult);
+            const SqlError error = postgresError(failure, m_conn, text);
+            PQclear(failure);
+            if (PQstatus(m_conn) != CONNECTION_OK) {
+                m_inTransaction = false;
+                throw error;
+            }
+            if (sentBegin && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+                m_pendingBegin = true; // BEGIN itself failed: nothing is open yet
+            } else {
+                PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT duv_sp; RELEASE SAVEPOINT duv_sp"));
+            }
+            throw error;
+        }
+        if (needsPrepare)
+            m_prepared.insert(text, name);
+        return statementResult;
+    }
+
+    // Declared names and SQL Server types of a table's columns, by attribute number.
+    const std::map<int, ColumnDefinition> &declaredColumns(Oid table)
+    {
+        auto it = m_declared.find(table);
+        if (it != m_declared.end())
+            return it->second;
+        std::map<int, ColumnDefinition> columns;
+        for (const QStringList &row : postgresRows(
+                 m_conn,
+                 "SELECT attnum, coalesce(col_description(attrelid, attnum), '') FROM "
+                 "pg_attribute WHERE attrelid = $1::oid AND attnum > 0",
+                 {QString::number(table)})) {
+            ColumnDefinition c;
+            if (parsePostgresColumnComment(row.at(1), c))
+                columns[row.at(0).toInt()] = c;
+        }
+        return m_declared.emplace(table, std::move(columns)).first->second;
+    }
+
+    void read(PGresult *res, const Translation &translation, Result &result)
+    {
+        if (PQresultStatus(res) == PGRES_COMMAND_OK) {
+            const char *tuples = PQcmdTuples(res);
+            if (tuples && *tuples)
+                result.rowsAffected = QByteArray(tuples).toLongLong();
+            return;
+        }
+        const int columns = PQnfields(res);
+        result.columns.resize(size_t(columns));
+        std::vector<Oid> oids(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            ResultColumn &column = result.columns[size_t(c)];
+            const QString returned = QString::fromUtf8(PQfname(res, c));
+            column.name = returned;
+            const Oid oid = PQftype(res, c);
+            oids[size_t(c)] = oid;
+            column.type = metaTypeOfOid(oid);
+            column.sqlType = sqlTypeOfOid(oid);
+            const Oid table = PQftable(res, c);
+            const int attnum = PQftablecol(res, c);
+            if (table != InvalidOid && attnum > 0) {
+                const auto &declared = declaredColumns(table);
+                auto d = declared.find(attnum);
+                if (d != declared.end() && d->second.name.toLower() == returned) {
+                    column.name = d->second.name;
+                    column.sqlType = d->second.type;
+                    if (column.sqlType == QLatin1String("bit"))
+                        column.type = QMetaType::fromType<bool>();
+                }
+            }
+            const auto alias = translation.aliases.constFind(returned);
+            if (alias != translation.aliases.constEnd())
+                column.name = *alias;
+        }
+        const int rows = PQntuples(res);
+        result.values.reserve(size_t(rows) * size_t(columns));
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const ResultColumn &column = result.columns[size_t(c)];
+                if (PQgetisnull(res, r, c)) {
+                    result.values.emplace_back(column.type);
+                    continue;
+                }
+                result.values.push_back(
+                    value(PQgetvalue(res, r, c), PQgetlength(res, r, c), oids[size_t(c)],
+                          column.type));
+            }
+        }
+    }
+
+    static QMetaType metaTypeOfOid(Oid oid)
+    {
+        switch (oid) {
+        case kPgBool:
+            return QMetaType::fromType<bool>();
+        case kPgInt2:
+        case kPgInt4:
+            return QMetaType::fromType<int>();
+        case kPgInt8:
+        case kPgOid:
+            return QMetaType::fromType<qlonglong>();
+        case kPgFloat4:
+        case kPgFloat8:
+        case kPgNumeric:
+            return QMetaType::fromType<double>();
+        case kPgDate:
+        case kPgTimestamp:
+        case kPgTimestampTz:
+        case kPgTime:
+            return QMetaType::fromType<DateTime>();
+        case kPgBytea:
+            return QMetaType::fromType<QByteArray>();
+        default:
+            return QMetaType::fromType<QString>();
+        }
+    }
+
+    static QString sqlTypeOfOid(Oid oid)
+    {
+        switch (oid) {
+        case kPgBool: return QStringLiteral("bit");
+        case kPgInt2: return QStringLiteral("smallint");
+        case kPgInt4: return QStringLiteral("int");
+        case kPgInt8: return QStringLiteral("bigint");
+        case kPgFloat4: return QStringLiteral("real");
+        case kPgFloat8: return QStringLiteral("float");
+        case kPgNumeric: return QStringLiteral("decimal");
+        case kPgDate: return QStringLiteral("date");
+        case kPgTimestamp:
+        case kPgTimestampTz: return QStringLiteral("datetime");
+        case kPgBytea: return QStringLiteral("image");
+        case kPgVarchar: return QStringLiteral("varchar");
+        case kPgBpchar: return QStringLiteral("char");
+        case kPgText: return QStringLiteral("text");
+        default: return QString();
+        }
+    }
+
+    static QVariant value(const char *text, int length, Oid oid, QMetaType type)
+    {
+        switch (type.id()) {
+        case QMetaType::Bool:
+            return QVariant(text[0] == 't' || text[0] == '1');
+        case QMetaType::Int:
+            return QVariant(int(std::strtol(text, nullptr, 10)));
+        case QMetaType::LongLong:
+            return QVariant(qlonglong(std::strtoll(text, nullptr, 10)));
+        case QMetaType::Double:
+            return QVariant(QByteArray::fromRawData(text, length).toDouble());
+        case QMetaType::QByteArray:
+            // bytea in text form: "\x" and hexadecimal digits.
+            if (length >= 2 && text[0] == '\\' && text[1] == 'x')
+                return QVariant(QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2)));
+            return QVariant(QByteArray(text, length));
+        case QMetaType::QString:
+            return QVariant(QString::fromUtf8(text, length));
+        default:
+            break;
+        }
+        if (type == QMetaType::fromType<DateTime>()) {
+            const QString s = QString::fromLatin1(text, length);
+            DateTime dt;
+            if (oid == kPgTime) {
+                if (parseDateTimeText(QStringLiteral("1899-12-30 ") + s, dt))
+                    return QVariant::fromValue(dt);
+            } else if (parseDateTimeText(s.left(23 + 3), dt)) {
+                return QVariant::fromValue(dt);
+            }
+            return QVariant(s);
+        }
+        return QVariant(QString::fromUtf8(text, length));
+    }
+
+    // CREATE INDEX keeps the index name's case as a comment, as CREATE TABLE does for columns.
+    void rememberIndexName(const QString &text)
+    {
+        static const QRegularExpression createIndex(
+            QStringLiteral("^\\s*CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)\\s+ON"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = createIndex.match(text);
+        if (m.hasMatch()) {
+            exec("COMMENT ON INDEX " + postgresQuoteIdentifier(m.captured(1)).toUtf8() + " IS "
+                 + literal(m.captured(1)));
+        }
+    }
+
+    ConnectionSettings m_settings;
+    PGconn *m_conn = nullptr;
+    std::unique_ptr<Catalog> m_catalog;
+    QHash<QString, QByteArray> m_prepared;
+    int m_preparedCounter = 0;
+    std::map<Oid, std::map<int, ColumnDefinition>> m_declared;
+    bool m_pendingBegin = false;
+    bool m_inTransaction = false;
+    const char *m_beginText = "BEGIN";
+};
+
+} // namespace
+
+std::unique_ptr<EngineConnection> makePostgresConnection()
+{
+    return std::make_unique<PostgresConnection>();
+}
+
+} // namespace plat::sql

@@ -1,0 +1,486 @@
+// SQL Server's functions for PostgreSQL, kept in the schema duv_sys of the database. They take
+// and give timestamp(3) for date-times; the same calls on SQLite give the same results.
+#include "postgres_functions.h"
+
+#include "sql_error.h"
+#include "sqlite_functions.h"
+
+#include <QString>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace plat::sql {
+
+namespace {
+namespace pgfn {
+
+// Raise it whenever the script changes. CREATE OR REPLACE cannot change a function's result
+// type or argument names: a change of those needs a DROP FUNCTION ahead of the new definition.
+constexpr int kScriptVersion = 1;
+
+// Installers take turns on this advisory lock ("duvsys" in ASCII).
+constexpr const char *kLockStatement = "SELECT pg_advisory_xact_lock(110386143230323)";
+
+// @FOLD_FROM@ and @FOLD_TO@ are the accented letters and their plain letters; @VERSION@ is
+// kScriptVersion. Bodies name everything of duv_sys with its schema: they run under the
+// caller's search_path. Expressions that may carry the nondeterministic collation of a column
+// switch to "C" before substring searches and regular expressions, which refuse it.
+constexpr const char *kScript = R"SQL(
+CREATE SCHEMA IF NOT EXISTS duv_sys;
+GRANT USAGE ON SCHEMA duv_sys TO PUBLIC;
+CREATE TABLE IF NOT EXISTS duv_sys.installed (version integer NOT NULL);
+GRANT SELECT ON duv_sys.installed TO PUBLIC;
+
+-- Text columns: =, ORDER BY, DISTINCT and UNIQUE without regard to case and accents.
+CREATE COLLATION IF NOT EXISTS duv_sys.ci_ai
+    (provider = icu, locale = 'und-u-ks-level1', deterministic = false);
+
+-- "col1 + col2" on text; varchar reaches it through its implicit cast to text.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_operator o JOIN pg_namespace n ON n.oid = o.oprnamespace
+                   WHERE n.nspname = 'duv_sys' AND o.oprname = '+'
+                     AND o.oprleft = 'text'::regtype AND o.oprright = 'text'::regtype) THEN
+        CREATE OPERATOR duv_sys.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = pg_catalog.textcat);
+    END IF;
+END
+$$;
+
+-- Lower case without accents, one character for one, for LIKE and charindex.
+CREATE OR REPLACE FUNCTION duv_sys.duv_fold(s text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$ SELECT translate(lower(s), U&'@FOLD_FROM@', U&'@FOLD_TO@') $$;
+
+-- The statement's start, as SQL Server evaluates GETDATE() once per statement.
+CREATE OR REPLACE FUNCTION duv_sys.getdate() RETURNS timestamp
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT statement_timestamp()::timestamp(3) $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.len(s anycompatible) RETURNS integer
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT length(rtrim(s::text, ' ')) $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.charindex(sub text, s text, start integer DEFAULT 1)
+RETURNS integer
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+SELECT CASE WHEN length(sub) = 0 OR greatest(start, 1) > length(s) THEN 0
+            ELSE coalesce(nullif(strpos(duv_sys.duv_fold(substr(s, greatest(start, 1)))
+                                            COLLATE "C",
+                                        duv_sys.duv_fold(sub) COLLATE "C"), 0)
+                          + greatest(start, 1) - 1, 0)
+       END
+$$;
+
+CREATE OR REPLACE FUNCTION duv_sys.isnumeric(x anycompatible) RETURNS integer
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$
+SELECT CASE WHEN x IS NULL THEN 0
+            WHEN x::text COLLATE "C"
+                 ~ '^[ \t\r\n]*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?[ \t\r\n]*$'
+                THEN 1
+            ELSE 0
+       END
+$$;
+
+-- The canonical name of a date part, or an error naming the function, as SQL Server refuses
+-- an unknown part.
+CREATE OR REPLACE FUNCTION duv_sys.duv_datepart_name(part text, caller text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+AS $$
+BEGIN
+    IF part IS NULL THEN
+        RETURN NULL;
+    END IF;
+    CASE lower(part COLLATE "C")
+        WHEN 'year', 'yy', 'yyyy' THEN RETURN 'year';
+        WHEN 'quarter', 'qq', 'q' THEN RETURN 'quarter';
+        WHEN 'month', 'mm', 'm' THEN RETURN 'month';
+        WHEN 'dayofyear', 'dy', 'y' THEN RETURN 'dayofyear';
+        WHEN 'day', 'dd', 'd' THEN RETURN 'day';
+        WHEN 'week', 'wk', 'ww' THEN RETURN 'week';
+        WHEN 'weekday', 'dw', 'w' THEN RETURN 'weekday';
+        WHEN 'hour', 'hh' THEN RETURN 'hour';
+        WHEN 'minute', 'mi', 'n' THEN RETURN 'minute';
+        WHEN 'second', 'ss', 's' THEN RETURN 'second';
+        WHEN 'millisecond', 'ms' THEN RETURN 'millisecond';
+        ELSE
+            RAISE EXCEPTION '''%'' no es una opción de % reconocida.', part, caller
+                USING ERRCODE = '22023';
+    END CASE;
+END
+$$;
+
+-- Months clamp the day to the month's last, as timestamp + interval does.
+CREATE OR REPLACE FUNCTION duv_sys.dateadd(part text, n double precision, d timestamp)
+RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+AS $$
+DECLARE
+    p text := duv_sys.duv_datepart_name(part, 'dateadd');
+    k bigint := trunc(n);
+    r timestamp;
+BEGIN
+    IF p IS NULL OR k IS NULL OR d IS NULL THEN
+        RETURN NULL;
+    END IF;
+    CASE p
+        WHEN 'year' THEN r := d + make_interval(years => k::integer);
+        WHEN 'quarter' THEN r := d + make_interval(months => 3 * k::integer);
+        WHEN 'month' THEN r := d + make_interval(months => k::integer);
+        WHEN 'week' THEN r := d + make_interval(weeks => k::integer);
+        WHEN 'hour' THEN r := d + k * interval '1 hour';
+        WHEN 'minute' THEN r := d + k * interval '1 minute';
+        WHEN 'second' THEN r := d + k * interval '1 second';
+        WHEN 'millisecond' THEN r := d + k * interval '1 millisecond';
+        ELSE r := d + make_interval(days => k::integer);
+    END CASE;
+    IF r < timestamp '0001-01-01' OR r >= timestamp '10000-01-01' THEN
+        RAISE EXCEPTION 'Desbordamiento al sumar un valor a una fecha (dateadd).'
+            USING ERRCODE = '22008';
+    END IF;
+    RETURN r;
+END
+$$;
+
+-- Boundaries crossed from a to b: 31 December to 1 January is one year; weeks count the
+-- Sundays crossed (31 December 1899 was a Sunday).
+CREATE OR REPLACE FUNCTION duv_sys.datediff(part text, a timestamp, b timestamp)
+RETURNS integer
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+AS $$
+DECLARE
+    p text := duv_sys.duv_datepart_name(part, 'datediff');
+    r numeric;
+BEGIN
+    IF p IS NULL OR a IS NULL OR b IS NULL THEN
+        RETURN NULL;
+    END IF;
+    CASE p
+        WHEN 'year' THEN
+            r := extract(year FROM b) - extract(year FROM a);
+        WHEN 'quarter' THEN
+            r := (extract(year FROM b) * 4 + extract(quarter FROM b))
+                 - (extract(year FROM a) * 4 + extract(quarter FROM a));
+        WHEN 'month' THEN
+            r := (extract(year FROM b) * 12 + extract(month FROM b))
+                 - (extract(year FROM a) * 12 + extract(month FROM a));
+        WHEN 'week' THEN
+            r := floor((b::date - date '1899-12-31') / 7.0)
+                 - floor((a::date - date '1899-12-31') / 7.0);
+        WHEN 'hour' THEN
+            r := floor(extract(epoch FROM b) / 3600) - floor(extract(epoch FROM a) / 3600);
+        WHEN 'minute' THEN
+            r := floor(extract(epoch FROM b) / 60) - floor(extract(epoch FROM a) / 60);
+        WHEN 'second' THEN
+            r := floor(extract(epoch FROM b)) - floor(extract(epoch FROM a));
+        WHEN 'millisecond' THEN
+            r := floor(extract(epoch FROM b) * 1000) - floor(extract(epoch FROM a) * 1000);
+        ELSE
+            r := b::date - a::date;
+    END CASE;
+    IF r NOT BETWEEN -2147483648 AND 2147483647 THEN
+        RAISE EXCEPTION 'La función datediff produjo un desbordamiento.' USING ERRCODE = '22003';
+    END IF;
+    RETURN r;
+END
+$$;
+
+-- DATEFIRST 7: weekday 1 is Sunday; week 1 holds 1 January and weeks start on Sunday.
+CREATE OR REPLACE FUNCTION duv_sys.datepart(part text, d timestamp) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+AS $$
+DECLARE
+    p text := duv_sys.duv_datepart_name(part, 'datepart');
+BEGIN
+    IF p IS NULL OR d IS NULL THEN
+        RETURN NULL;
+    END IF;
+    CASE p
+        WHEN 'year' THEN RETURN extract(year FROM d);
+        WHEN 'quarter' THEN RETURN extract(quarter FROM d);
+        WHEN 'month' THEN RETURN extract(month FROM d);
+        WHEN 'dayofyear' THEN RETURN extract(doy FROM d);
+        WHEN 'day' THEN RETURN extract(day FROM d);
+        WHEN 'week' THEN
+            RETURN floor((extract(doy FROM d) - 1 + extract(dow FROM date_trunc('year', d))) / 7)
+                   + 1;
+        WHEN 'weekday' THEN RETURN extract(dow FROM d) + 1;
+        WHEN 'hour' THEN RETURN extract(hour FROM d);
+        WHEN 'minute' THEN RETURN extract(minute FROM d);
+        WHEN 'second' THEN RETURN floor(extract(second FROM d));
+        ELSE RETURN mod(floor(extract(milliseconds FROM d)), 1000);
+    END CASE;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION duv_sys.year(d timestamp) RETURNS integer
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$ SELECT extract(year FROM d)::integer $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.month(d timestamp) RETURNS integer
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$ SELECT extract(month FROM d)::integer $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.day(d timestamp) RETURNS integer
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$ SELECT extract(day FROM d)::integer $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.replicate(s text, n integer) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$ SELECT CASE WHEN n < 0 THEN NULL ELSE repeat(s, n) END $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.space(n integer) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$ SELECT CASE WHEN n < 0 THEN NULL ELSE repeat(' ', n) END $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.newid() RETURNS text
+LANGUAGE sql VOLATILE PARALLEL SAFE
+AS $$ SELECT upper(gen_random_uuid()::text) $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.spid() RETURNS integer
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT pg_backend_pid() $$;
+
+-- Callers look for "Microsoft SQL Server 2000" to detect an old server.
+CREATE OR REPLACE FUNCTION duv_sys.duv_sqlserver_version() RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$
+SELECT 'Microsoft SQL Server 2019 (compatible) on PostgreSQL '
+       || current_setting('server_version')
+$$;
+
+-- CONVERT(VARCHAR, value, style): date-times in the style's form, anything else as its text
+-- (SQL Server ignores the style for other types).
+CREATE OR REPLACE FUNCTION duv_sys.duv_convert_text(value timestamp, style integer)
+RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+BEGIN
+    CASE style
+        WHEN 0, 100 THEN
+            RETURN to_char(value, 'Mon ') || lpad(to_char(value, 'FMDD'), 2)
+                   || to_char(value, ' YYYY ') || lpad(to_char(value, 'FMHH12'), 2)
+                   || to_char(value, ':MIAM');
+        WHEN 1 THEN RETURN to_char(value, 'MM/DD/YY');
+        WHEN 101 THEN RETURN to_char(value, 'MM/DD/YYYY');
+        WHEN 2 THEN RETURN to_char(value, 'YY.MM.DD');
+        WHEN 102 THEN RETURN to_char(value, 'YYYY.MM.DD');
+        WHEN 3 THEN RETURN to_char(value, 'DD/MM/YY');
+        WHEN 103 THEN RETURN to_char(value, 'DD/MM/YYYY');
+        WHEN 4 THEN RETURN to_char(value, 'DD.MM.YY');
+        WHEN 104 THEN RETURN to_char(value, 'DD.MM.YYYY');
+        WHEN 5 THEN RETURN to_char(value, 'DD-MM-YY');
+        WHEN 105 THEN RETURN to_char(value, 'DD-MM-YYYY');
+        WHEN 8, 108 THEN RETURN to_char(value, 'HH24:MI:SS');
+        WHEN 10 THEN RETURN to_char(value, 'MM-DD-YY');
+        WHEN 110 THEN RETURN to_char(value, 'MM-DD-YYYY');
+        WHEN 11 THEN RETURN to_char(value, 'YY/MM/DD');
+        WHEN 111 THEN RETURN to_char(value, 'YYYY/MM/DD');
+        WHEN 12 THEN RETURN to_char(value, 'YYMMDD');
+        WHEN 112 THEN RETURN to_char(value, 'YYYYMMDD');
+        WHEN 14, 114 THEN RETURN to_char(value, 'HH24:MI:SS:MS');
+        WHEN 20, 120 THEN RETURN to_char(value, 'YYYY-MM-DD HH24:MI:SS');
+        WHEN 21, 121 THEN RETURN to_char(value, 'YYYY-MM-DD HH24:MI:SS.MS');
+        WHEN 23 THEN RETURN to_char(value, 'YYYY-MM-DD');
+        ELSE
+            RAISE EXCEPTION 'El estilo % no es válido al convertir una fecha en texto.', style
+                USING ERRCODE = '22023';
+    END CASE;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION duv_sys.duv_convert_text(value date, style integer) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$ SELECT duv_sys.duv_convert_text(value::timestamp, style) $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.duv_convert_text(value text, style integer) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$ SELECT value $$;
+
+CREATE OR REPLACE FUNCTION duv_sys.duv_convert_text(value anycompatible, style integer)
+RETURNS text
+LANGUAGE sql STABLE STRICT PARALLEL SAFE
+AS $$ SELECT value::text $$;
+
+-- A date and the text after it ("", or " hh:mi[:ss[.f]]" with a blank or a "T") as a
+-- timestamp rounded to the millisecond; NULL when they do not make one.
+CREATE OR REPLACE FUNCTION duv_sys.duv_make_datetime(y integer, mo integer, d integer,
+                                                     rest text)
+RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+AS $$
+DECLARE
+    t text[];
+    h integer := 0;
+    mi integer := 0;
+    s integer := 0;
+    f text := '0';
+    ms integer;
+    r timestamp;
+BEGIN
+    IF rest <> '' THEN
+        t := regexp_match(rest, '^[ T]([0-9]{1,2}):([0-9]{2})(:([0-9]{2})(\.([0-9]+))?)?$');
+        IF t IS NULL THEN
+            RETURN NULL;
+        END IF;
+        h := t[1];
+        mi := t[2];
+        s := coalesce(t[4], '0');
+        f := coalesce(t[6], '0');
+    END IF;
+    IF y < 1 OR y > 9999 OR mo < 1 OR mo > 12 OR d < 1 OR h > 23 OR mi > 59 OR s > 59
+       OR d > extract(day FROM make_date(y, mo, 1) + interval '1 month' - interval '1 day') THEN
+        RETURN NULL;
+    END IF;
+    ms := substr(rpad(f, 3, '0'), 1, 3)::integer
+          + CASE WHEN length(f) > 3 AND substr(f, 4, 1) >= '5' THEN 1 ELSE 0 END;
+    r := make_timestamp(y, mo, d, h, mi, 0) + (s * 1000 + ms) * interval '1 millisecond';
+    IF r >= timestamp '10000-01-01' THEN
+        RETURN NULL;
+    END IF;
+    RETURN r;
+END
+$$;
+
+-- CONVERT(DATETIME, text, style). An unreadable text gives NULL where SQL Server would refuse
+-- the statement. The stored form "yyyy-mm-dd hh:mi:ss.mmm" is read whatever the style.
+CREATE OR REPLACE FUNCTION duv_sys.duv_convert_datetime(value text, style integer)
+RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+DECLARE
+    v text := btrim(value COLLATE "C", E' \t\r\n');
+    iso boolean := style IN (20, 21, 23, 120, 121, 126);
+    m text[];
+BEGIN
+    IF style IN (101, 103, 104, 105) THEN
+        m := regexp_match(v, '^([0-9]{1,2})[/.-]([0-9]{1,2})[/.-]([0-9]{4})(.*)$');
+        IF m IS NOT NULL THEN
+            IF style = 101 THEN
+                RETURN duv_sys.duv_make_datetime(m[3]::integer, m[1]::integer, m[2]::integer,
+                                                 m[4]);
+            END IF;
+            RETURN duv_sys.duv_make_datetime(m[3]::integer, m[2]::integer, m[1]::integer, m[4]);
+        END IF;
+    ELSIF style = 112 THEN
+        m := regexp_match(v, '^([0-9]{4})([0-9]{2})([0-9]{2})(.*)$');
+        IF m IS NOT NULL THEN
+            RETURN duv_sys.duv_make_datetime(m[1]::integer, m[2]::integer, m[3]::integer, m[4]);
+        END IF;
+    ELSIF NOT iso THEN
+        RAISE EXCEPTION 'El estilo % no es válido al convertir un texto en fecha.', style
+            USING ERRCODE = '22023';
+    END IF;
+    IF NOT iso
+       AND v !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}$' THEN
+        RETURN NULL;
+    END IF;
+    m := regexp_match(v, '^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})(.*)$');
+    IF m IS NULL THEN
+        RETURN NULL;
+    END IF;
+    RETURN duv_sys.duv_make_datetime(m[1]::integer, m[2]::integer, m[3]::integer, m[4]);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION duv_sys.duv_convert_datetime(value timestamp, style integer)
+RETURNS timestamp
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+BEGIN
+    IF style NOT IN (101, 103, 104, 105, 112, 20, 21, 23, 120, 121, 126) THEN
+        RAISE EXCEPTION 'El estilo % no es válido al convertir un texto en fecha.', style
+            USING ERRCODE = '22023';
+    END IF;
+    RETURN value;
+END
+$$;
+
+DELETE FROM duv_sys.installed;
+INSERT INTO duv_sys.installed (version) VALUES (@VERSION@);
+)SQL";
+
+// A text as the body of a U&'...' literal: every character as \XXXX, so that the script is
+// ASCII and means the same under any client encoding.
+QString unicodeEscaped(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        out += QStringLiteral("\\%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    return out;
+}
+
+struct PgResultDeleter
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using PgResultPtr = std::unique_ptr<PGresult, PgResultDeleter>;
+
+PgResultPtr runOrThrow(PGconn *conn, const char *sql)
+{
+    PgResultPtr result(PQexec(conn, sql));
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const QString engineText =
+            result ? QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed()
+                   : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("No se pudieron instalar las funciones SQL en el servidor "
+                                      "PostgreSQL: %1")
+                           .arg(engineText),
+                       engineText);
+    }
+    return result;
+}
+
+QString firstValue(PGconn *conn, const char *sql)
+{
+    const PgResultPtr result = runOrThrow(conn, sql);
+    if (PQntuples(result.get()) < 1 || PQgetisnull(result.get(), 0, 0))
+        return QString();
+    return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+}
+
+} // namespace pgfn
+} // namespace
+
+QByteArray postgresInstallScript()
+{
+    const auto [from, to] = accentFoldTranslation();
+    QString script = QString::fromUtf8(pgfn::kScript);
+    script.replace(QLatin1String("@FOLD_FROM@"), pgfn::unicodeEscaped(from));
+    script.replace(QLatin1String("@FOLD_TO@"), pgfn::unicodeEscaped(to));
+    script.replace(QLatin1String("@VERSION@"), QString::number(pgfn::kScriptVersion));
+    return script.toUtf8();
+}
+
+void installPostgresFunctions(PGconn *conn)
+{
+    // Read committed, so that a waiter sees what the installer before it committed.
+    const bool ownTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    if (ownTransaction)
+        pgfn::runOrThrow(conn, "BEGIN ISOLATION LEVEL READ COMMITTED");
+    try {
+        pgfn::runOrThrow(conn, pgfn::kLockStatement);
+        int installed = 0;
+        if (pgfn::firstValue(conn, "SELECT to_regclass('duv_sys.installed') IS NOT NULL") ==
+            QLatin1String("t")) {
+            installed =
+                pgfn::firstValue(conn, "SELECT coalesce(max(version), 0) FROM duv_sys.installed")
+                    .toInt();
+        }
+        if (installed < pgfn::kScriptVersion)
+            pgfn::runOrThrow(conn, postgresInstallScript().constData());
+        if (ownTransaction)
+            pgfn::runOrThrow(conn, "COMMIT");
+    } catch (...) {
+        if (ownTransaction)
+            PQclear(PQexec(conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace plat::sql

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
+namespace plat::sql {
+
+// The script that creates, in the schema duv_sys, SQL Server's functions that PostgreSQL lacks
+// (getdate, len, charindex, isnumeric, dateadd, datediff, datepart, year, month, day,
+// replicate, space, newid, duv_fold, duv_convert_text, duv_convert_datetime, spid,
+// duv_sqlserver_version), the collation duv_sys.ci_ai for text columns, and the operator
+// duv_sys.+ (text, text) for concatenation; it ends by recording its version in
+// duv_sys.installed. Every statement may run again over an earlier install.
+// Connections use "search_path = <catalog schema>, duv_sys" to reach them unqualified.
+QByteArray postgresInstallScript();
+
+// Runs the script unless the database already holds this version or a later one. Safe when
+// several connections do it at once: they take turns on an advisory lock inside a transaction
+// of their own (or inside the caller's one, when the connection is in a transaction).
+// Throws SqlError when the server refuses.
+void installPostgresFunctions(PGconn *conn);
+
+} // namespace plat::sql

@@ -1,0 +1,21 @@
+# The SQL layer's connections, engines and catalogs: sources and tests.
+target_sources(platform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/catalog_views_postgres.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/catalog_views_sqlite.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/postgres_catalog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/postgres_engine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sql_error.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sqlite_catalog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sqlite_engine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/values.cpp
+)
+
+duvurov_add_tests(platform_sql_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/catalog_views_test.cpp
+    LIBS platform)
+
+duvurov_add_tests(platform_sql_slow_tests LABELS db slow
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_concurrency_test.cpp
+    LIBS platform)

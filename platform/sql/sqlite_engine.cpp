@@ -1,0 +1,475 @@
+// SQLite: a catalog is the file <folder>/<CATALOG>.sqlite; other catalogs are attached on demand.
+
+#include "engine.h"
+#include "sql_error.h"
+#include "sqlite_catalog.h"
+#include "sqlite_functions.h"
+#include "values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <climits>
+
+namespace plat::sql {
+
+namespace {
+
+constexpr int kSqliteStatementCacheLimit = 512;
+
+QString sqliteMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The words of a SQL Server error for an engine failure.
+SqlError sqliteError(sqlite3 *db, int code, const QString &statement)
+{
+    const QString text = sqliteMessage(db);
+    const int primary = code & 0xff;
+    static const QRegularExpression noTable(QStringLiteral("no such table: (?:\\w+\\.)?(\\S+)"));
+    static const QRegularExpression noColumn(QStringLiteral("no such column: (\\S+)"));
+    static const QRegularExpression uniqueFailed(
+        QStringLiteral("(?:UNIQUE|PRIMARY KEY) constraint failed: \"?([^.\"]+)"));
+    if (const auto m = noTable.match(text); m.hasMatch())
+        return SqlError::missingTable(m.captured(1), text);
+    if (primary == SQLITE_CONSTRAINT
+        && (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)) {
+        const QString table = uniqueFailed.match(text).captured(1);
+        return SqlError(SqlError::Kind::DuplicateKey,
+                        QStringLiteral("Violation of PRIMARY KEY constraint '%1_Clave1'. Cannot "
+                                       "insert duplicate key in object 'dbo.%1'. Key violation.")
+                            .arg(table),
+                        text);
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        return SqlError(SqlError::Kind::Busy,
+                        QStringLiteral("Lock request time out period exceeded. La base de datos "
+                                       "está ocupada por otro puesto."),
+                        text);
+    }
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_AUTH
+        || primary == SQLITE_PERM) {
+        return SqlError(SqlError::Kind::Login,
+                        QStringLiteral("Cannot open database. Login failed for user. %1").arg(text),
+                        text);
+    }
+    if (const auto m = noColumn.match(text); m.hasMatch()) {
+        return SqlError(SqlError::Kind::Other,
+                        QStringLiteral("El nombre de columna '%1' no es válido.")
+                            .arg(m.captured(1)),
+                        text);
+    }
+    if (text.contains(QLatin1String("syntax error")) || text.contains(QLatin1String("incomplete input"))) {
+        return SqlError(SqlError::Kind::Syntax,
+                        QStringLiteral("Incorrect syntax: %1. Sentencia: %2")
+                            .arg(text, statement.left(300)),
+                        text);
+    }
+    return SqlError(SqlError::Kind::Other, text, text);
+}
+
+class SqliteConnection final : public EngineConnection
+{
+public:
+    ~SqliteConnection() override { close(); }
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+
+    void open(const ConnectionSettings &settings) override
+    {
+        m_settings = settings;
+        QDir().mkpath(settings.folder);
+        const bool master = settings.catalog.isEmpty()
+                            || settings.catalog.compare(QLatin1String("master"),
+                                                        Qt::CaseInsensitive) == 0;
+        if (!master && !catalogExists(settings.catalog)) {
+            throw SqlError(SqlError::Kind::Login,
+                           QStringLiteral("Cannot open database \"%1\" requested by the login. "
+                                          "The login failed. Login failed for user.")
+                               .arg(settings.catalog));
+        }
+        openMain(master ? QString() : settings.catalog);
+    }
+
+    void close() override
+    {
+        if (!m_db)
+            return;
+        for (sqlite3_stmt *stmt : std::as_const(m_statements))
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+        m_catalog.reset();
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_attached.clear();
+    }
+
+    bool isOpen() const override { return m_db != nullptr; }
+
+    bool catalogExists(const QString &catalog) override
+    {
+        return QFileInfo::exists(fileOf(catalog));
+    }
+
+    void createCatalog(const QString &catalog) override
+    {
+        sqlite3 *db = nullptr;
+        const QByteArray path = fileOf(catalog).toUtf8();
+        const int rc = sqlite3_open_v2(path.constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const SqlError error = sqliteError(db, rc, QString());
+            sqlite3_close_v2(db);
+            throw error;
+        }
+        // WAL is a property of the file: set it once here.
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+
+    void useCatalog(const QString &catalog) override
+    {
+        if (!catalog.isEmpty() && !catalogExists(catalog)) {
+            throw SqlError(SqlError::Kind::Other,
+                           QStringLiteral("Database '%1' does not exist. Make sure that the name "
+                                          "is entered correctly.")
+                               .arg(catalog));
+        }
+        close();
+        openMain(catalog);
+    }
+
+    void dropCatalog(const QString &catalog) override
+    {
+        const QString key = catalog.toUpper();
+        if (m_attached.contains(key)) {
+            const QByteArray sql = "DETACH DATABASE \"" + catalog.toUtf8() + "\"";
+            exec(sql.constData());
+            m_attached.remove(key);
+        }
+        const QString file = fileOf(catalog);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + suffix);
+    }
+
+    void run(const TranslatedStatement &statement, const Translation &translation,
+             const QVariantList &params, Result &result) override
+    {
+        attachCatalogs(translation.catalogs);
+        sqlite3_stmt *stmt = prepare(statement.text);
+        bindAll(stmt, params, statement.text);
+        const int columns = sqlite3_column_count(stmt);
+        std::vector<QMetaType> types;
+        if (columns > 0) {
+            result.columns.resize(size_t(columns));
+            types.resize(size_t(columns));
+            for (int i = 0; i < columns; ++i)
+                describeColumn(stmt, i, result.columns[size_t(i)]);
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i)
+                result.values.push_back(readValue(stmt, i, result.columns[size_t(i)]));
+        }
+        if (rc != SQLITE_DONE) {
+            const SqlError error = sqliteError(m_db, sqlite3_extended_errcode(m_db),
+                                               statement.text);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            throw error;
+        }
+        if (columns == 0 && changesRows(statement.text))
+            result.rowsAffected = sqlite3_changes64(m_db);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+
+    void tableCreated(const TableDefinition &) override {}
+
+    void begin(Isolation) override
+    {
+        // IMMEDIATE takes the write lock at once (waiting up to the busy time-out), so two
+        // writers never deadlock upgrading read locks. SQLite's isolation is serializable.
+        exec("BEGIN IMMEDIATE");
+    }
+    void commit() override { exec("COMMIT"); }
+    void rollback() override
+    {
+        if (!sqlite3_get_autocommit(m_db))
+            exec("ROLLBACK");
+    }
+
+    void setCommandTimeout(int seconds) override
+    {
+        m_timeoutSeconds = seconds;
+        installProgressHandler();
+    }
+
+    Catalog &catalog() override { return *m_catalog; }
+
+private:
+    QString fileOf(const QString &catalog) const
+    {
+        return QDir(m_settings.folder).filePath(catalog.toUpper() + QStringLiteral(".sqlite"));
+    }
+
+    void openMain(const QString &catalog)
+    {
+        const QByteArray path = catalog.isEmpty() ? QByteArray(":memory:")
+                                                  : fileOf(catalog).toUtf8();
+        const int rc = sqlite3_open_v2(path.constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const SqlError error = sqliteError(m_db, rc, QString());
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw error;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, m_settings.busyTimeoutMs);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA foreign_keys=OFF");
+        installSqliteFunctions(m_db);
+        installSqliteCatalogViews(m_db);
+        m_catalog = makeSqliteCatalog(m_db);
+        installProgressHandler();
+    }
+
+    void installProgressHandler()
+    {
+        if (!m_db)
+            return;
+        if (m_timeoutSeconds <= 0) {
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+            return;
+        }
+        sqlite3_progress_handler(m_db, 10000, &SqliteConnection::onProgress, this);
+    }
+
+    static int onProgress(void *self)
+    {
+        // The command time-out: interrupts a statement that runs too long. The clock starts at
+        // the statement's first step (see prepare()).
+        auto *c = static_cast<SqliteConnection *>(self);
+        return c->m_timer.isValid() && c->m_timer.elapsed() > qint64(c->m_timeoutSeconds) * 1000;
+    }
+
+    void exec(const char *sql)
+    {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+        sqlite3_free(message);
+        if (rc != SQLITE_OK)
+            throw sqliteError(m_db, sqlite3_extended_errcode(m_db), QString::fromLatin1(sql));
+    }
+
+    void attachCatalogs(const QStringList &catalogs)
+    {
+        for (const QString &catalog : catalogs) {
+            const QString key = catalog.toUpper();
+            if (m_attached.contains(key))
+                continue;
+            if (!catalogExists(catalog)) {
+                throw SqlError(SqlError::Kind::Other,
+                               QStringLiteral("Database '%1' does not exist. Make sure that the "
+                                              "name is entered correctly.")
+                                   .arg(catalog));
+            }
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(m_db, "ATTACH DATABASE ?1 AS ?2", -1, &stmt, nullptr);
+            const QByteArray file = fileOf(catalog).toUtf8();
+            const QByteArray name = catalog.toUtf8();
+            sqlite3_bind_text(stmt, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE) {
+                throw SqlError(SqlError::Kind::Other,
+                               QStringLiteral("No se puede abrir la base de datos %1: %2")
+                                   .arg(catalog, sqliteMessage(m_db)),
+                               sqliteMessage(m_db));
+            }
+            m_attached.insert(key);
+        }
+    }
+
+    sqlite3_stmt *prepare(const QString &text)
+    {
+        m_timer.start();
+        if (sqlite3_stmt *cached = m_statements.value(text))
+            return cached;
+        if (m_statements.size() >= kSqliteStatementCacheLimit) {
+            for (sqlite3_stmt *stmt : std::as_const(m_statements))
+                sqlite3_finalize(stmt);
+            m_statements.clear();
+        }
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+        if (rc != SQLITE_OK)
+            throw sqliteError(m_db, sqlite3_extended_errcode(m_db), text);
+        if (!stmt) // only blanks or comments
+            throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Sentencia SQL vacía."));
+        m_statements.insert(text, stmt);
+        return stmt;
+    }
+
+    void bindAll(sqlite3_stmt *stmt, const QVariantList &params, const QString &text)
+    {
+        const int expected = sqlite3_bind_parameter_count(stmt);
+        for (int i = 0; i < params.size() && i < expected; ++i)
+            bind(stmt, i + 1, params.at(i));
+    }
+
+    static void bind(sqlite3_stmt *stmt, int index, const QVariant &value)
+    {
+        if (value.isNull() || !value.isValid()) {
+            sqlite3_bind_null(stmt, index);
+            return;
+        }
+        DateTime dt;
+        if (dateTimeOf(value, dt)) {
+            const QByteArray text = dateTimeText(dt).toLatin1();
+            sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+            return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+            sqlite3_bind_int64(stmt, index, value.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(stmt, index, value.toDouble());
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_TRANSIENT);
+            return;
+        }
+        default: {
+            const QString text = value.toString();
+            sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+            return;
+        }
+        }
+    }
+
+    void describeColumn(sqlite3_stmt *stmt, int i, ResultColumn &column)
+    {
+        const QString written = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char *origin = sqlite3_column_origin_name(stmt, i);
+        const QString declaredName = origin ? QString::fromUtf8(origin) : QString();
+        column.name = (!declaredName.isEmpty()
+                       && declaredName.compare(written, Qt::CaseInsensitive) == 0)
+                          ? declaredName
+                          : written;
+        if (const char *decl = sqlite3_column_decltype(stmt, i)) {
+            ColumnDefinition definition;
+            parseSqlType(QString::fromUtf8(decl), definition);
+            column.sqlType = definition.type;
+            column.type = metaTypeOfSqlType(definition.type);
+        }
+    }
+
+    static QVariant readValue(sqlite3_stmt *stmt, int i, ResultColumn &column)
+    {
+        const int storage = sqlite3_column_type(stmt, i);
+        const QMetaType type = column.type;
+        if (storage == SQLITE_NULL)
+            return QVariant(type.isValid() ? type : QMetaType::fromType<QString>());
+        switch (type.id()) {
+        case QMetaType::Int:
+            return QVariant(int(sqlite3_column_int64(stmt, i)));
+        case QMetaType::LongLong:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+        case QMetaType::Double:
+            return QVariant(sqlite3_column_double(stmt, i));
+        case QMetaType::Bool:
+            return QVariant(sqlite3_column_int64(stmt, i) != 0);
+        case QMetaType::QByteArray:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                       sqlite3_column_bytes(stmt, i)));
+        case QMetaType::QString:
+            return QVariant(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
+                                    sqlite3_column_bytes16(stmt, i) / 2));
+        default:
+            break;
+        }
+        if (type == QMetaType::fromType<DateTime>()) {
+            DateTime dt;
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            if (parseDateTimeText(QString::fromLatin1(text), dt))
+                return QVariant::fromValue(dt);
+            return QVariant(QString::fromUtf8(text));
+        }
+        // An expression: typed by what the engine holds.
+        switch (storage) {
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(stmt, i);
+            if (v >= INT_MIN && v <= INT_MAX)
+                return QVariant(int(v));
+            return QVariant(qlonglong(v));
+        }
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, i));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                       sqlite3_column_bytes(stmt, i)));
+        default: {
+            const QString text(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
+                               sqlite3_column_bytes16(stmt, i) / 2);
+            DateTime dt;
+            if (looksLikeStoredDateTime(text) && parseDateTimeText(text, dt))
+                return QVariant::fromValue(dt);
+            return QVariant(text);
+        }
+        }
+    }
+
+    static bool changesRows(const QString &text)
+    {
+        const QStringView t = QStringView(text).trimmed();
+        return t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
+               || t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
+               || t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
+               || t.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
+    }
+
+    ConnectionSettings m_settings;
+    sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QSet<QString> m_attached;
+    std::unique_ptr<Catalog> m_catalog;
+    int m_timeoutSeconds = 0;
+    QElapsedTimer m_timer;
+};
+
+} // namespace
+
+std::unique_ptr<EngineConnection> makeSqliteConnection()
+{
+    return std::make_unique<SqliteConnection>();
+}
+
+} // namespace plat::sql

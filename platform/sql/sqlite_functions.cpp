@@ -1,0 +1,1518 @@
+// SQL Server's functions and collations for SQLite. Date-times are TEXT "yyyy-MM-dd hh:mm:ss.zzz";
+// the functions that take one also read "yyyy-MM-dd" and "yyyy-MM-dd hh:mm[:ss[.f]]" (with a
+// blank or a "T"), give NULL for NULL or an unreadable date, and always write the full form.
+#include "sqlite_functions.h"
+
+#include "sql_error.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <sqlite3.h>
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/unorm2.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::sql {
+
+namespace {
+namespace sqlitefn {
+
+// ---------------------------------------------------------------------------------------------
+// Folding
+
+// The blocks that hold the accented Latin letters: Latin-1 Supplement to Latin Extended-B, and
+// Latin Extended Additional.
+constexpr char32_t kLatinFirst = 0xC0;
+constexpr char32_t kLatinLast = 0x24F;
+constexpr char32_t kLatinMoreFirst = 0x1E00;
+constexpr char32_t kLatinMoreLast = 0x1EFF;
+
+struct FoldTable
+{
+    std::array<char32_t, kLatinLast - kLatinFirst + 1> latin{};
+    std::array<char32_t, kLatinMoreLast - kLatinMoreFirst + 1> latinMore{};
+};
+
+// The plain lower-case letter when `c` decomposes canonically into a basic Latin letter and
+// combining marks only ('Á', 'ñ', 'ǖ'); otherwise the simple lower case ('Æ' → 'æ', 'ø' stays).
+// These are exactly the letters that the root collation at primary strength equals to a plain
+// letter, so LIKE and charindex agree with the CI_AI collation.
+char32_t foldByDecomposition(const UNormalizer2 *nfd, char32_t c)
+{
+    const auto lower = char32_t(u_tolower(UChar32(c)));
+    if (!nfd)
+        return lower;
+    UChar parts[16];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = unorm2_getDecomposition(nfd, UChar32(c), parts, 16, &status);
+    if (U_FAILURE(status) || length < 2)
+        return lower;
+    const UChar base = parts[0];
+    if (!((base >= 'A' && base <= 'Z') || (base >= 'a' && base <= 'z')))
+        return lower;
+    for (int32_t i = 1; i < length; ++i) {
+        if (u_charType(parts[i]) != U_NON_SPACING_MARK)
+            return lower;
+    }
+    return char32_t(u_tolower(base));
+}
+
+const FoldTable &foldTable()
+{
+    static const FoldTable table = [] {
+        FoldTable t;
+        UErrorCode status = U_ZERO_ERROR;
+        const UNormalizer2 *nfd = unorm2_getNFDInstance(&status);
+        if (U_FAILURE(status))
+            nfd = nullptr;
+        for (char32_t c = kLatinFirst; c <= kLatinLast; ++c)
+            t.latin[c - kLatinFirst] = foldByDecomposition(nfd, c);
+        for (char32_t c = kLatinMoreFirst; c <= kLatinMoreLast; ++c)
+            t.latinMore[c - kLatinMoreFirst] = foldByDecomposition(nfd, c);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace sqlitefn
+} // namespace
+
+char32_t foldCharacter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    const sqlitefn::FoldTable &table = sqlitefn::foldTable();
+    if (c >= sqlitefn::kLatinFirst && c <= sqlitefn::kLatinLast)
+        return table.latin[c - sqlitefn::kLatinFirst];
+    if (c >= sqlitefn::kLatinMoreFirst && c <= sqlitefn::kLatinMoreLast)
+        return table.latinMore[c - sqlitefn::kLatinMoreFirst];
+    return char32_t(u_tolower(UChar32(c)));
+}
+
+std::pair<QString, QString> accentFoldTranslation()
+{
+    QString from;
+    QString to;
+    auto add = [&](char32_t first, char32_t last) {
+        for (char32_t c = first; c <= last; ++c) {
+            const char32_t folded = foldCharacter(c);
+            if (folded != char32_t(u_tolower(UChar32(c)))) {
+                from.append(QChar(char16_t(c)));
+                to.append(QChar(char16_t(folded)));
+            }
+        }
+    };
+    add(sqlitefn::kLatinFirst, sqlitefn::kLatinLast);
+    add(sqlitefn::kLatinMoreFirst, sqlitefn::kLatinMoreLast);
+    return {from, to};
+}
+
+namespace {
+namespace sqlitefn {
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+// Decodes UTF-8; a malformed byte stands for U+FFFD and decoding goes on after it.
+std::u32string decodeUtf8(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        }
+        const int extra = lead >= 0xF5   ? -1
+                          : lead >= 0xF0 ? 3
+                          : lead >= 0xE0 ? 2
+                          : lead >= 0xC2 ? 1
+                                         : -1;
+        bool valid = extra > 0;
+        char32_t c = valid ? char32_t(lead & (0x3F >> extra)) : 0;
+        for (int k = 1; valid && k <= extra; ++k) {
+            if (i + size_t(k) >= n || (p[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        if (!valid) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+std::u32string foldText(std::string_view text)
+{
+    std::u32string chars = decodeUtf8(text);
+    for (char32_t &c : chars)
+        c = foldCharacter(c);
+    return chars;
+}
+
+bool isLeadByte(char b)
+{
+    return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+}
+
+size_t countChars(std::string_view text)
+{
+    size_t count = 0;
+    for (char b : text)
+        count += isLeadByte(b) ? 1 : 0;
+    return count;
+}
+
+// The byte offset where character number `chars` (0-based) starts; the size when the text is
+// shorter.
+size_t byteOffsetOfChar(std::string_view text, size_t chars)
+{
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isLeadByte(text[i])) {
+            if (seen == chars)
+                return i;
+            ++seen;
+        }
+    }
+    return text.size();
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::string_view withoutBlanksAround(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A value as text: numbers give their text form, as SQL Server converts them.
+std::string_view textOf(sqlite3_value *value)
+{
+    const unsigned char *text = sqlite3_value_text(value);
+    if (!text)
+        return {};
+    return {reinterpret_cast<const char *>(text), size_t(sqlite3_value_bytes(value))};
+}
+
+bool isNull(sqlite3_value *value)
+{
+    return sqlite3_value_type(value) == SQLITE_NULL;
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i]))
+            return true;
+    }
+    return false;
+}
+
+void resultText(sqlite3_context *ctx, std::string_view text)
+{
+    sqlite3_result_text64(ctx, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void resultError(sqlite3_context *ctx, const std::string &message)
+{
+    sqlite3_result_error(ctx, message.c_str(), int(message.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Date-times: milliseconds since the start of Julian day 0, which makes every day, hour, minute
+// and second boundary a multiple of its length.
+
+constexpr qint64 kMsPerDay = 86'400'000;
+constexpr qint64 kMsPerHour = 3'600'000;
+constexpr qint64 kMsPerMinute = 60'000;
+constexpr qint64 kMsPerSecond = 1'000;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+qint64 floorMod(qint64 a, qint64 b)
+{
+    return a - floorDiv(a, b) * b;
+}
+
+// SQL Server's date-times run from year 1 (datetime2) to 9999.
+bool stampInRange(qint64 stamp)
+{
+    static const qint64 first = QDate(1, 1, 1).toJulianDay() * kMsPerDay;
+    static const qint64 last = (QDate(9999, 12, 31).toJulianDay() + 1) * kMsPerDay;
+    return stamp >= first && stamp < last;
+}
+
+std::optional<qint64> makeStamp(int year, int month, int day, int hour, int minute, int second,
+                                int msec)
+{
+    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day) || hour > 23 || minute > 59 ||
+        second > 59) {
+        return std::nullopt;
+    }
+    return QDate(year, month, day).toJulianDay() * kMsPerDay +
+           ((hour * 60 + minute) * 60 + second) * kMsPerSecond + msec;
+}
+
+struct StampFields
+{
+    QDate date;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+};
+
+StampFields fieldsOf(qint64 stamp)
+{
+    StampFields f;
+    f.date = QDate::fromJulianDay(floorDiv(stamp, kMsPerDay));
+    f.date.getDate(&f.year, &f.month, &f.day);
+    const qint64 ms = floorMod(stamp, kMsPerDay);
+    f.hour = int(ms / kMsPerHour);
+    f.minute = int(ms / kMsPerMinute % 60);
+    f.second = int(ms / kMsPerSecond % 60);
+    f.msec = int(ms % kMsPerSecond);
+    return f;
+}
+
+// 1 = Sunday ... 7 = Saturday, as SQL Server with DATEFIRST 7.
+int sundayBasedWeekday(const QDate &date)
+{
+    return date.dayOfWeek() % 7 + 1;
+}
+
+std::string formatStamp(qint64 stamp)
+{
+    const StampFields f = fieldsOf(stamp);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", f.year, f.month, f.day,
+                  f.hour, f.minute, f.second, f.msec);
+    return text;
+}
+
+// Reads the pieces of a date-time text, left to right, after leading and trailing blanks.
+class StampScanner
+{
+public:
+    explicit StampScanner(std::string_view text)
+        : m_text(withoutBlanksAround(text))
+    {}
+
+    bool atEnd() const { return m_pos == m_text.size(); }
+
+    bool take(char c)
+    {
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    bool takeOneOf(std::string_view set)
+    {
+        if (m_pos < m_text.size() && set.find(m_text[m_pos]) != std::string_view::npos) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    // Between minDigits and maxDigits digits.
+    bool number(int minDigits, int maxDigits, int &value)
+    {
+        value = 0;
+        int count = 0;
+        while (count < maxDigits && m_pos < m_text.size() && isDigit(m_text[m_pos])) {
+            value = value * 10 + (m_text[m_pos] - '0');
+            ++m_pos;
+            ++count;
+        }
+        return count >= minDigits;
+    }
+
+    // A fraction of a second after the point, rounded to the millisecond (half up).
+    bool fraction(int &msec, bool &roundUp)
+    {
+        const size_t start = m_pos;
+        while (m_pos < m_text.size() && isDigit(m_text[m_pos]))
+            ++m_pos;
+        const std::string_view digits = m_text.substr(start, m_pos - start);
+        if (digits.empty())
+            return false;
+        msec = 0;
+        for (size_t i = 0; i < 3; ++i)
+            msec = msec * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+        roundUp = digits.size() > 3 && digits[3] >= '5';
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+// After the date: nothing (midnight) or a blank or "T", then hh:mm[:ss[.f]], then the end.
+std::optional<qint64> readTimeAndFinish(StampScanner &scan, int year, int month, int day)
+{
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    bool roundUp = false;
+    if (!scan.atEnd()) {
+        if (!scan.takeOneOf(" T") || !scan.number(1, 2, hour) || !scan.take(':') ||
+            !scan.number(2, 2, minute)) {
+            return std::nullopt;
+        }
+        if (scan.take(':')) {
+            if (!scan.number(2, 2, second))
+                return std::nullopt;
+            if (scan.take('.') && !scan.fraction(msec, roundUp))
+                return std::nullopt;
+        }
+        if (!scan.atEnd())
+            return std::nullopt;
+    }
+    std::optional<qint64> stamp = makeStamp(year, month, day, hour, minute, second, msec);
+    if (stamp && roundUp)
+        *stamp += 1;
+    if (stamp && !stampInRange(*stamp))
+        return std::nullopt;
+    return stamp;
+}
+
+// "yyyy-M-d" with an optional time of day.
+std::optional<qint64> parseIsoStamp(std::string_view text)
+{
+    StampScanner scan(text);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!scan.number(4, 4, year) || !scan.take('-') || !scan.number(1, 2, month) ||
+        !scan.take('-') || !scan.number(1, 2, day)) {
+        return std::nullopt;
+    }
+    return readTimeAndFinish(scan, year, month, day);
+}
+
+// A date-time argument: NULL and numbers are not dates (SQL Server's numbers-as-days are not
+// used by this system).
+std::optional<qint64> stampArgument(sqlite3_value *value)
+{
+    const int type = sqlite3_value_type(value);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return std::nullopt;
+    return parseIsoStamp(textOf(value));
+}
+
+// The styles that duv_convert_datetime reads.
+bool isReadableStyle(int style)
+{
+    constexpr int styles[] = {101, 103, 104, 105, 112, 20, 21, 23, 120, 121, 126};
+    return std::find(std::begin(styles), std::end(styles), style) != std::end(styles);
+}
+
+std::optional<qint64> parseStyledStamp(std::string_view text, int style)
+{
+    StampScanner scan(text);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    switch (style) {
+    case 101:
+    case 103:
+    case 104:
+    case 105: {
+        int first = 0;
+        int second = 0;
+        if (!scan.number(1, 2, first) || !scan.takeOneOf("/.-") || !scan.number(1, 2, second) ||
+            !scan.takeOneOf("/.-") || !scan.number(4, 4, year)) {
+            return std::nullopt;
+        }
+        month = style == 101 ? first : second;
+        day = style == 101 ? second : first;
+        return readTimeAndFinish(scan, year, month, day);
+    }
+    case 112:
+        if (!scan.number(4, 4, year) || !scan.number(2, 2, month) || !scan.number(2, 2, day))
+            return std::nullopt;
+        return readTimeAndFinish(scan, year, month, day);
+    default:
+        return parseIsoStamp(text);
+    }
+}
+
+// The stored form "yyyy-MM-dd hh:mm:ss.zzz", which every style accepts: a date-time value
+// converted to a date-time stays as it is, whatever the style.
+bool isStoredForm(std::string_view text)
+{
+    static constexpr std::string_view shape = "0000-00-00 00:00:00.000";
+    if (text.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == '0' ? !isDigit(text[i]) : text[i] != shape[i])
+            return false;
+    }
+    return true;
+}
+
+constexpr const char *kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// SQL Server's styles for CONVERT(VARCHAR, date-time, style), written with the tokens yyyy, yy,
+// MM, dd, hh (24 hours), mi, ss and mmm; other characters stand for themselves.
+struct StyleForm
+{
+    int style;
+    std::string_view form;
+};
+
+constexpr StyleForm kStyleForms[] = {
+    {1, "MM/dd/yy"},
+    {101, "MM/dd/yyyy"},
+    {2, "yy.MM.dd"},
+    {102, "yyyy.MM.dd"},
+    {3, "dd/MM/yy"},
+    {103, "dd/MM/yyyy"},
+    {4, "dd.MM.yy"},
+    {104, "dd.MM.yyyy"},
+    {5, "dd-MM-yy"},
+    {105, "dd-MM-yyyy"},
+    {8, "hh:mi:ss"},
+    {108, "hh:mi:ss"},
+    {10, "MM-dd-yy"},
+    {110, "MM-dd-yyyy"},
+    {11, "yy/MM/dd"},
+    {111, "yyyy/MM/dd"},
+    {12, "yyMMdd"},
+    {112, "yyyyMMdd"},
+    {14, "hh:mi:ss:mmm"},
+    {114, "hh:mi:ss:mmm"},
+    {20, "yyyy-MM-dd hh:mi:ss"},
+    {120, "yyyy-MM-dd hh:mi:ss"},
+    {21, "yyyy-MM-dd hh:mi:ss.mmm"},
+    {121, "yyyy-MM-dd hh:mi:ss.mmm"},
+    {23, "yyyy-MM-dd"},
+};
+
+std::string expandStyleForm(std::string_view form, const StampFields &f)
+{
+    struct Token
+    {
+        std::string_view name;
+        const char *format;
+        int value;
+    };
+    const Token tokens[] = {
+        {"yyyy", "%04d", f.year}, {"yy", "%02d", f.year % 100}, {"MM", "%02d", f.month},
+        {"dd", "%02d", f.day},    {"hh", "%02d", f.hour},       {"mi", "%02d", f.minute},
+        {"ss", "%02d", f.second}, {"mmm", "%03d", f.msec},
+    };
+    std::string out;
+    size_t i = 0;
+    while (i < form.size()) {
+        bool matched = false;
+        for (const Token &token : tokens) {
+            if (form.substr(i, token.name.size()) == token.name) {
+                char number[16];
+                std::snprintf(number, sizeof number, token.format, token.value);
+                out += number;
+                i += token.name.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            out += form[i++];
+    }
+    return out;
+}
+
+// CONVERT(VARCHAR, date-time, style). Empty for a style that SQL Server does not have.
+std::optional<std::string> formatStyledStamp(qint64 stamp, int style)
+{
+    const StampFields f = fieldsOf(stamp);
+    if (style == 0 || style == 100) {
+        // "mon dd yyyy hh:miAM", day and hour padded with blanks: "Mar  5 2024  2:07PM".
+        const int hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
+        char text[64];
+        std::snprintf(text, sizeof text, "%s %2d %04d %2d:%02d%s", kMonthAbbreviations[f.month - 1],
+                      f.day, f.year, hour12, f.minute, f.hour < 12 ? "AM" : "PM");
+        return std::string(text);
+    }
+    for (const StyleForm &entry : kStyleForms) {
+        if (entry.style == style)
+            return expandStyleForm(entry.form, f);
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Date parts
+
+enum class DatePart {
+    Year,
+    Quarter,
+    Month,
+    DayOfYear,
+    Day,
+    Week,
+    Weekday,
+    Hour,
+    Minute,
+    Second,
+    Millisecond
+};
+
+// The canonical names and SQL Server's abbreviations, without regard to case.
+std::optional<DatePart> datePartNamed(std::string_view name)
+{
+    struct Entry
+    {
+        DatePart part;
+        std::array<std::string_view, 3> names;
+    };
+    static constexpr Entry entries[] = {
+        {DatePart::Year, {"year", "yy", "yyyy"}},
+        {DatePart::Quarter, {"quarter", "qq", "q"}},
+        {DatePart::Month, {"month", "mm", "m"}},
+        {DatePart::DayOfYear, {"dayofyear", "dy", "y"}},
+        {DatePart::Day, {"day", "dd", "d"}},
+        {DatePart::Week, {"week", "wk", "ww"}},
+        {DatePart::Weekday, {"weekday", "dw", "w"}},
+        {DatePart::Hour, {"hour", "hh"}},
+        {DatePart::Minute, {"minute", "mi", "n"}},
+        {DatePart::Second, {"second", "ss", "s"}},
+        {DatePart::Millisecond, {"millisecond", "ms"}},
+    };
+    if (name.empty() || name.size() > 16)
+        return std::nullopt;
+    char lower[16];
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        lower[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    const std::string_view key(lower, name.size());
+    for (const Entry &entry : entries) {
+        if (std::find(entry.names.begin(), entry.names.end(), key) != entry.names.end())
+            return entry.part;
+    }
+    return std::nullopt;
+}
+
+// Reads the part argument. False when the call is over: the part is NULL (the result is NULL)
+// or unknown (the result is an error, as SQL Server refuses the statement).
+bool readDatePart(sqlite3_context *ctx, sqlite3_value *value, const char *function, DatePart &part)
+{
+    if (isNull(value)) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    const std::string_view name = textOf(value);
+    const std::optional<DatePart> found = datePartNamed(name);
+    if (!found) {
+        resultError(ctx,
+                    "'" + std::string(name) + "' no es una opción de " + function + " reconocida.");
+        return false;
+    }
+    part = *found;
+    return true;
+}
+
+std::optional<qint64> addMonths(qint64 stamp, qint64 months)
+{
+    // Beyond the whole calendar either way; keeps the count inside an int.
+    if (months > 12 * 10000 || months < -12 * 10000)
+        return std::nullopt;
+    const QDate moved = QDate::fromJulianDay(floorDiv(stamp, kMsPerDay)).addMonths(int(months));
+    if (!moved.isValid())
+        return std::nullopt;
+    return moved.toJulianDay() * kMsPerDay + floorMod(stamp, kMsPerDay);
+}
+
+// DATEADD: months clamp the day to the month's last (31 January + 1 month = 29 February in a
+// leap year). Empty on overflow.
+std::optional<qint64> addToStamp(DatePart part, qint64 n, qint64 stamp)
+{
+    std::optional<qint64> result;
+    qint64 unit = 0;
+    switch (part) {
+    case DatePart::Year:
+        if (n > 10000 || n < -10000)
+            return std::nullopt;
+        result = addMonths(stamp, n * 12);
+        break;
+    case DatePart::Quarter:
+        if (n > 40000 || n < -40000)
+            return std::nullopt;
+        result = addMonths(stamp, n * 3);
+        break;
+    case DatePart::Month:
+        result = addMonths(stamp, n);
+        break;
+    case DatePart::DayOfYear:
+    case DatePart::Day:
+    case DatePart::Weekday:
+        unit = kMsPerDay;
+        break;
+    case DatePart::Week:
+        unit = 7 * kMsPerDay;
+        break;
+    case DatePart::Hour:
+        unit = kMsPerHour;
+        break;
+    case DatePart::Minute:
+        unit = kMsPerMinute;
+        break;
+    case DatePart::Second:
+        unit = kMsPerSecond;
+        break;
+    case DatePart::Millisecond:
+        unit = 1;
+        break;
+    }
+    if (unit != 0) {
+        qint64 delta = 0;
+        qint64 sum = 0;
+        if (__builtin_mul_overflow(n, unit, &delta) || __builtin_add_overflow(stamp, delta, &sum))
+            return std::nullopt;
+        result = sum;
+    }
+    if (result && !stampInRange(*result))
+        return std::nullopt;
+    return result;
+}
+
+// DATEDIFF: the number of part boundaries crossed from a to b, so a year boundary counts
+// between 31 December and 1 January, and weeks count the Sundays crossed.
+qint64 stampDifference(DatePart part, qint64 a, qint64 b)
+{
+    // 31 December 1899 was a Sunday: weeks are counted from it.
+    static const qint64 sundayDay = QDate(1899, 12, 31).toJulianDay();
+    const StampFields fa = fieldsOf(a);
+    const StampFields fb = fieldsOf(b);
+    const qint64 dayA = floorDiv(a, kMsPerDay);
+    const qint64 dayB = floorDiv(b, kMsPerDay);
+    switch (part) {
+    case DatePart::Year:
+        return fb.year - fa.year;
+    case DatePart::Quarter:
+        return (fb.year * 4 + (fb.month - 1) / 3) - (fa.year * 4 + (fa.month - 1) / 3);
+    case DatePart::Month:
+        return (fb.year * 12 + fb.month) - (fa.year * 12 + fa.month);
+    case DatePart::DayOfYear:
+    case DatePart::Day:
+    case DatePart::Weekday:
+        return dayB - dayA;
+    case DatePart::Week:
+        return floorDiv(dayB - sundayDay, 7) - floorDiv(dayA - sundayDay, 7);
+    case DatePart::Hour:
+        return floorDiv(b, kMsPerHour) - floorDiv(a, kMsPerHour);
+    case DatePart::Minute:
+        return floorDiv(b, kMsPerMinute) - floorDiv(a, kMsPerMinute);
+    case DatePart::Second:
+        return floorDiv(b, kMsPerSecond) - floorDiv(a, kMsPerSecond);
+    case DatePart::Millisecond:
+        return b - a;
+    }
+    return 0;
+}
+
+// DATEPART with DATEFIRST 7: weeks start on Sunday and week 1 holds 1 January.
+int stampPart(DatePart part, qint64 stamp)
+{
+    const StampFields f = fieldsOf(stamp);
+    switch (part) {
+    case DatePart::Year:
+        return f.year;
+    case DatePart::Quarter:
+        return (f.month - 1) / 3 + 1;
+    case DatePart::Month:
+        return f.month;
+    case DatePart::DayOfYear:
+        return f.date.dayOfYear();
+    case DatePart::Day:
+        return f.day;
+    case DatePart::Week: {
+        const int firstWeekday = sundayBasedWeekday(QDate(f.year, 1, 1));
+        return (f.date.dayOfYear() - 1 + firstWeekday - 1) / 7 + 1;
+    }
+    case DatePart::Weekday:
+        return sundayBasedWeekday(f.date);
+    case DatePart::Hour:
+        return f.hour;
+    case DatePart::Minute:
+        return f.minute;
+    case DatePart::Second:
+        return f.second;
+    case DatePart::Millisecond:
+        return f.msec;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Functions
+
+void sqlGetdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 stamp = now.date().toJulianDay() * kMsPerDay + now.time().msecsSinceStartOfDay();
+    resultText(ctx, formatStamp(stamp));
+}
+
+void sqlLen(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_BLOB:
+        sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+        return;
+    default:
+        sqlite3_result_int64(ctx, qint64(countChars(withoutTrailingBlanks(textOf(argv[0])))));
+    }
+}
+
+void sqlCharindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::u32string needle = foldText(textOf(argv[0]));
+    const std::u32string haystack = foldText(textOf(argv[1]));
+    qint64 start = argc == 3 ? sqlite3_value_int64(argv[2]) : 1;
+    if (start < 1)
+        start = 1;
+    if (needle.empty() || start > qint64(haystack.size())) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    const size_t found = haystack.find(needle, size_t(start - 1));
+    sqlite3_result_int64(ctx, found == std::u32string::npos ? 0 : qint64(found) + 1);
+}
+
+// ISNUMERIC: an optional sign, digits with an optional decimal point (at least one digit), an
+// optional exponent with digits, blanks around. Currency symbols and thousands separators,
+// which SQL Server also takes, are refused: CAST would not read them.
+bool looksNumeric(std::string_view text)
+{
+    size_t i = 0;
+    size_t end = text.size();
+    while (i < end && isBlank(text[i]))
+        ++i;
+    while (end > i && isBlank(text[end - 1]))
+        --end;
+    if (i < end && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < end && isDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < end && text[i] == '.') {
+        ++i;
+        while (i < end && isDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        size_t exponentDigits = 0;
+        while (i < end && isDigit(text[i])) {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == end;
+}
+
+void sqlIsnumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        sqlite3_result_int(ctx, 1);
+        return;
+    case SQLITE_TEXT:
+        sqlite3_result_int(ctx, looksNumeric(textOf(argv[0])) ? 1 : 0);
+        return;
+    default:
+        sqlite3_result_int(ctx, 0);
+    }
+}
+
+void sqlDateadd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    DatePart part;
+    if (!readDatePart(ctx, argv[0], "dateadd", part))
+        return;
+    const std::optional<qint64> stamp = stampArgument(argv[2]);
+    if (isNull(argv[1]) || !stamp) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // A fractional count is cut towards zero, as SQL Server does.
+    const std::optional<qint64> moved = addToStamp(part, sqlite3_value_int64(argv[1]), *stamp);
+    if (!moved) {
+        resultError(ctx, "Desbordamiento al sumar un valor a una fecha (dateadd).");
+        return;
+    }
+    resultText(ctx, formatStamp(*moved));
+}
+
+void sqlDatediff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    DatePart part;
+    if (!readDatePart(ctx, argv[0], "datediff", part))
+        return;
+    const std::optional<qint64> a = stampArgument(argv[1]);
+    const std::optional<qint64> b = stampArgument(argv[2]);
+    if (!a || !b) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 difference = stampDifference(part, *a, *b);
+    // SQL Server's result is an int.
+    if (difference > INT32_MAX || difference < INT32_MIN) {
+        resultError(ctx, "La función datediff produjo un desbordamiento.");
+        return;
+    }
+    sqlite3_result_int64(ctx, difference);
+}
+
+void sqlDatepart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    DatePart part;
+    if (!readDatePart(ctx, argv[0], "datepart", part))
+        return;
+    const std::optional<qint64> stamp = stampArgument(argv[1]);
+    if (!stamp) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, stampPart(part, *stamp));
+}
+
+// year(), month() and day(): the part is the function's user data.
+void sqlDatePartOf(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto part = DatePart(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+    const std::optional<qint64> stamp = stampArgument(argv[0]);
+    if (!stamp) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, stampPart(part, *stamp));
+}
+
+// left() and right(): the side is the function's user data (1 = left).
+void sqlLeftRight(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const bool left = sqlite3_user_data(ctx) != nullptr;
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) {
+        resultError(ctx, std::string("Se ha pasado un parámetro de longitud no válido a la "
+                                     "función ") +
+                             (left ? "LEFT." : "RIGHT."));
+        return;
+    }
+    const std::string_view text = textOf(argv[0]);
+    if (left) {
+        resultText(ctx, text.substr(0, byteOffsetOfChar(text, size_t(n))));
+        return;
+    }
+    const size_t total = countChars(text);
+    if (size_t(n) >= total)
+        resultText(ctx, text);
+    else
+        resultText(ctx, text.substr(byteOffsetOfChar(text, total - size_t(n))));
+}
+
+// CEILING: a whole number comes back as an integer, as SQL Server shows CEILING(1.5) as 2.
+void sqlCeiling(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_numeric_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    case SQLITE_FLOAT: {
+        const double up = std::ceil(sqlite3_value_double(argv[0]));
+        if (up >= -9.2e18 && up <= 9.2e18)
+            sqlite3_result_int64(ctx, qint64(up));
+        else
+            sqlite3_result_double(ctx, up);
+        return;
+    }
+    default:
+        resultError(ctx, "Error al convertir el tipo de datos varchar a float.");
+    }
+}
+
+void resultRepeated(sqlite3_context *ctx, std::string_view unit, qint64 count)
+{
+    if (count < 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    if (!unit.empty() && count > limit / qint64(unit.size())) {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
+    std::string out;
+    out.reserve(unit.size() * size_t(count));
+    for (qint64 i = 0; i < count; ++i)
+        out.append(unit);
+    resultText(ctx, out);
+}
+
+void sqlReplicate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultRepeated(ctx, textOf(argv[0]), sqlite3_value_int64(argv[1]));
+}
+
+void sqlSpace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultRepeated(ctx, " ", sqlite3_value_int64(argv[0]));
+}
+
+// A version 4 (random) UUID in upper case, as NEWID() shows it.
+void sqlNewid(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    unsigned char b[16];
+    sqlite3_randomness(sizeof b, b);
+    b[6] = (b[6] & 0x0F) | 0x40;
+    b[8] = (b[8] & 0x3F) | 0x80;
+    char text[40];
+    std::snprintf(text, sizeof text,
+                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
+                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
+    resultText(ctx, text);
+}
+
+void sqlFold(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::string out;
+    for (char32_t c : foldText(textOf(argv[0])))
+        appendUtf8(out, c);
+    resultText(ctx, out);
+}
+
+// CONVERT(VARCHAR, value, style): a date-time in the style's form; anything else as its text,
+// since SQL Server ignores the style for other types.
+void sqlConvertText(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view text = textOf(argv[0]);
+    const std::optional<qint64> stamp = stampArgument(argv[0]);
+    if (!stamp) {
+        resultText(ctx, text);
+        return;
+    }
+    const int style = sqlite3_value_int(argv[1]);
+    const std::optional<std::string> formatted = formatStyledStamp(*stamp, style);
+    if (!formatted) {
+        resultError(ctx, "El estilo " + std::to_string(style) +
+                             " no es válido al convertir una fecha en texto.");
+        return;
+    }
+    resultText(ctx, *formatted);
+}
+
+// CONVERT(DATETIME, text, style). An unreadable text gives NULL where SQL Server would refuse
+// the statement: a caller's check for NULL is gentler than a failed statement.
+void sqlConvertDatetime(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int style = sqlite3_value_int(argv[1]);
+    if (!isReadableStyle(style)) {
+        resultError(ctx, "El estilo " + std::to_string(style) +
+                             " no es válido al convertir un texto en fecha.");
+        return;
+    }
+    const int type = sqlite3_value_type(argv[0]);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view text = textOf(argv[0]);
+    std::optional<qint64> stamp = parseStyledStamp(text, style);
+    if (!stamp && isStoredForm(withoutBlanksAround(text)))
+        stamp = parseIsoStamp(text);
+    if (!stamp) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, formatStamp(*stamp));
+}
+
+// The connection's number is the function's user data.
+void sqlSpid(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int64(ctx, qint64(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx))));
+}
+
+// Callers look for "Microsoft SQL Server 2000" to detect an old server: the text names a later
+// version so that they take the current paths.
+void sqlServerVersion(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, std::string("Microsoft SQL Server 2019 (compatible) on SQLite ") +
+                        sqlite3_libversion());
+}
+
+// ---------------------------------------------------------------------------------------------
+// LIKE with SQL Server's wildcards (% _ [abc] [a-z] [^a]), without regard to case and accents.
+// Trailing blanks of the matched text do not count, as SQL Server ignores them for varchar.
+
+struct LikeItem
+{
+    enum class Kind : unsigned char { Literal, AnyOne, AnyRun, Class };
+    Kind kind = Kind::Literal;
+    bool negated = false;
+    char32_t literal = 0;                              // folded
+    std::vector<std::pair<char32_t, char32_t>> ranges; // folded; a single character is a range
+};
+
+struct LikePattern
+{
+    std::vector<LikeItem> items;
+    bool hasEscape = false;
+    char32_t escape = 0;
+};
+
+LikePattern compileLike(std::string_view source, bool hasEscape, char32_t escape)
+{
+    LikePattern pattern;
+    pattern.hasEscape = hasEscape;
+    pattern.escape = escape;
+    const std::u32string p = decodeUtf8(source);
+    const size_t n = p.size();
+    auto literal = [&](char32_t c) {
+        LikeItem item;
+        item.literal = foldCharacter(c);
+        pattern.items.push_back(std::move(item));
+    };
+    size_t i = 0;
+    while (i < n) {
+        const char32_t c = p[i];
+        if (hasEscape && c == escape) {
+            // The escape character makes the next one literal; at the end it stands for itself.
+            literal(i + 1 < n ? p[i + 1] : c);
+            i += 2;
+        } else if (c == U'%') {
+            if (pattern.items.empty() || pattern.items.back().kind != LikeItem::Kind::AnyRun) {
+                LikeItem item;
+                item.kind = LikeItem::Kind::AnyRun;
+                pattern.items.push_back(std::move(item));
+            }
+            ++i;
+        } else if (c == U'_') {
+            LikeItem item;
+            item.kind = LikeItem::Kind::AnyOne;
+            pattern.items.push_back(std::move(item));
+            ++i;
+        } else if (c == U'[') {
+            LikeItem item;
+            item.kind = LikeItem::Kind::Class;
+            size_t k = i + 1;
+            if (k < n && p[k] == U'^') {
+                item.negated = true;
+                ++k;
+            }
+            bool closed = false;
+            while (k < n) {
+                char32_t first = p[k];
+                if (hasEscape && first == escape && k + 1 < n) {
+                    first = p[k + 1];
+                    k += 2;
+                } else if (first == U']') {
+                    closed = true;
+                    ++k;
+                    break;
+                } else {
+                    ++k;
+                }
+                char32_t last = first;
+                if (k + 1 < n && p[k] == U'-' && p[k + 1] != U']') {
+                    last = p[k + 1];
+                    k += 2;
+                }
+                item.ranges.emplace_back(foldCharacter(first), foldCharacter(last));
+            }
+            if (closed) {
+                pattern.items.push_back(std::move(item));
+                i = k;
+            } else {
+                // No closing bracket: the bracket is an ordinary character.
+                literal(c);
+                ++i;
+            }
+        } else {
+            literal(c);
+            ++i;
+        }
+    }
+    return pattern;
+}
+
+bool likeItemMatches(const LikeItem &item, char32_t c)
+{
+    switch (item.kind) {
+    case LikeItem::Kind::Literal:
+        return item.literal == c;
+    case LikeItem::Kind::AnyOne:
+        return true;
+    case LikeItem::Kind::AnyRun:
+        return false;
+    case LikeItem::Kind::Class:
+        for (const auto &[first, last] : item.ranges) {
+            if (c >= first && c <= last)
+                return !item.negated;
+        }
+        return item.negated;
+    }
+    return false;
+}
+
+// Every item but % takes exactly one character, so going back to the last % and letting it take
+// one more character is enough to find a match when there is one.
+bool likeMatches(const std::vector<LikeItem> &items, const std::u32string &text)
+{
+    constexpr size_t none = size_t(-1);
+    const size_t itemCount = items.size();
+    const size_t length = text.size();
+    size_t p = 0;
+    size_t t = 0;
+    size_t runItem = none;
+    size_t runStart = 0;
+    while (true) {
+        if (p == itemCount) {
+            size_t k = t;
+            while (k < length && text[k] == U' ')
+                ++k;
+            if (k == length)
+                return true;
+        } else if (items[p].kind == LikeItem::Kind::AnyRun) {
+            runItem = p++;
+            runStart = t;
+            continue;
+        } else if (t < length && likeItemMatches(items[p], text[t])) {
+            ++p;
+            ++t;
+            continue;
+        }
+        if (runItem == none || runStart >= length)
+            return false;
+        p = runItem + 1;
+        t = ++runStart;
+    }
+}
+
+// like(pattern, text [, escape]): SQLite calls it for "text LIKE pattern [ESCAPE escape]".
+// The compiled pattern is kept while the pattern argument stays the same (a constant).
+void sqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool hasEscape = false;
+    char32_t escape = 0;
+    if (argc == 3) {
+        const std::u32string escapeText = decodeUtf8(textOf(argv[2]));
+        if (escapeText.size() != 1) {
+            resultError(ctx, "La expresión ESCAPE debe ser un solo carácter.");
+            return;
+        }
+        hasEscape = true;
+        escape = escapeText.front();
+    }
+    const auto *kept = static_cast<const LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<LikePattern> compiled;
+    if (!kept || kept->hasEscape != hasEscape || kept->escape != escape) {
+        compiled = std::make_unique<LikePattern>(compileLike(textOf(argv[0]), hasEscape, escape));
+        kept = compiled.get();
+    }
+    const bool matches = likeMatches(kept->items, foldText(textOf(argv[1])));
+    sqlite3_result_int(ctx, matches ? 1 : 0);
+    // SQLite may free the pattern at once: nothing may touch it after this call.
+    if (compiled) {
+        sqlite3_set_auxdata(ctx, 0, compiled.release(),
+                            [](void *p) { delete static_cast<LikePattern *>(p); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collations
+
+// CI_AI: the root collation at primary strength (case and accents ignored; 'año' = 'ano' as in
+// SQL Server's Latin1 CI_AI, where ñ is n with an accent), after dropping trailing blanks.
+int compareCiAi(void *collator, int length1, const void *text1, int length2, const void *text2)
+{
+    const std::string_view a =
+        withoutTrailingBlanks(std::string_view(static_cast<const char *>(text1), size_t(length1)));
+    const std::string_view b =
+        withoutTrailingBlanks(std::string_view(static_cast<const char *>(text2), size_t(length2)));
+    if (a == b)
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    return ucol_strcollUTF8(static_cast<UCollator *>(collator), a.data(), int32_t(a.size()),
+                            b.data(), int32_t(b.size()), &status);
+}
+
+// A shorter ISO date-time completed to the stored form: "2024-03-05" → "2024-03-05
+// 00:00:00.000", "2024-03-05T10:00" → "2024-03-05 10:00:00.000". Any other text stays as it is.
+std::string_view completedStamp(std::string_view text, char (&buffer)[24])
+{
+    static constexpr std::string_view shape = "0000-00-00 00:00:00.000";
+    if (text.size() < 10 || text.size() > shape.size())
+        return text;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (shape[i] == '0') {
+            if (!isDigit(c))
+                return text;
+            buffer[i] = c;
+        } else if (i == 10) {
+            if (c != ' ' && c != 'T')
+                return text;
+            buffer[i] = ' ';
+        } else if (c != shape[i]) {
+            return text;
+        } else {
+            buffer[i] = c;
+        }
+    }
+    for (size_t i = text.size(); i < shape.size(); ++i)
+        buffer[i] = shape[i];
+    return std::string_view(buffer, shape.size());
+}
+
+// DUV_DATETIME: so that "Fecha <= '2024-03-05'" takes the rows at midnight, as in SQL Server.
+int compareDatetime(void *, int length1, const void *text1, int length2, const void *text2)
+{
+    char buffer1[24];
+    char buffer2[24];
+    const std::string_view a = completedStamp(
+        std::string_view(static_cast<const char *>(text1), size_t(length1)), buffer1);
+    const std::string_view b = completedStamp(
+        std::string_view(static_cast<const char *>(text2), size_t(length2)), buffer2);
+    return a.compare(b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+// SQLite's Bloom-filter optimisation (SQLITE_BloomFilter inside the library): see the header.
+constexpr int kBloomFilterOptimisation = 0x00080000;
+
+// Connections count from 51: SQL Server's user sessions do too.
+std::atomic<qint64> nextConnectionNumber{51};
+
+using SqlFunction = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+struct FunctionSpec
+{
+    const char *name;
+    int arguments;
+    bool deterministic;
+    SqlFunction function;
+    intptr_t userData;
+};
+
+[[noreturn]] void throwRegistrationError(sqlite3 *db)
+{
+    throw SqlError(SqlError::Kind::Other,
+                   QStringLiteral("No se pudieron registrar las funciones SQL en la base de datos "
+                                  "SQLite."),
+                   QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace sqlitefn
+} // namespace
+
+void installSqliteFunctions(sqlite3 *db)
+{
+    using namespace sqlitefn;
+
+    if (sqlite3_compileoption_used("UNTESTABLE")) {
+        // No way to turn the Bloom filter off alone: without automatic indexes it is not built.
+        if (sqlite3_exec(db, "PRAGMA automatic_index=OFF", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+            throwRegistrationError(db);
+        }
+    } else {
+        sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilterOptimisation);
+    }
+
+    const intptr_t connection = intptr_t(nextConnectionNumber.fetch_add(1));
+    const FunctionSpec functions[] = {
+        {"getdate", 0, false, sqlGetdate, 0},
+        {"len", 1, true, sqlLen, 0},
+        {"charindex", 2, true, sqlCharindex, 0},
+        {"charindex", 3, true, sqlCharindex, 0},
+        {"isnumeric", 1, true, sqlIsnumeric, 0},
+        {"dateadd", 3, true, sqlDateadd, 0},
+        {"datediff", 3, true, sqlDatediff, 0},
+        {"datepart", 2, true, sqlDatepart, 0},
+        {"year", 1, true, sqlDatePartOf, intptr_t(DatePart::Year)},
+        {"month", 1, true, sqlDatePartOf, intptr_t(DatePart::Month)},
+        {"day", 1, true, sqlDatePartOf, intptr_t(DatePart::Day)},
+        {"left", 2, true, sqlLeftRight, 1},
+        {"right", 2, true, sqlLeftRight, 0},
+        {"duv_ceiling", 1, true, sqlCeiling, 0},
+        {"replicate", 2, true, sqlReplicate, 0},
+        {"space", 1, true, sqlSpace, 0},
+        {"newid", 0, false, sqlNewid, 0},
+        {"duv_fold", 1, true, sqlFold, 0},
+        {"duv_convert_text", 2, true, sqlConvertText, 0},
+        {"duv_convert_datetime", 2, true, sqlConvertDatetime, 0},
+        {"spid", 0, false, sqlSpid, connection},
+        {"duv_sqlserver_version", 0, true, sqlServerVersion, 0},
+        {"like", 2, true, sqlLike, 0},
+        {"like", 3, true, sqlLike, 0},
+    };
+    for (const FunctionSpec &spec : functions) {
+        // None has side effects, so views and triggers may call them all.
+        const int flags =
+            SQLITE_UTF8 | SQLITE_INNOCUOUS | (spec.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int rc = sqlite3_create_function_v2(db, spec.name, spec.arguments, flags,
+                                                  reinterpret_cast<void *>(spec.userData),
+                                                  spec.function, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throwRegistrationError(db);
+    }
+
+    // One collator per connection: a connection runs on one thread at a time.
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *collator = ucol_open("", &status);
+    if (U_FAILURE(status)) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("No se pudo crear la intercalación CI_AI (ICU: %1).")
+                           .arg(QString::fromUtf8(u_errorName(status))));
+    }
+    ucol_setStrength(collator, UCOL_PRIMARY);
+    ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    const int rc =
+        sqlite3_create_collation_v2(db, "CI_AI", SQLITE_UTF8, collator, compareCiAi,
+                                    [](void *p) { ucol_close(static_cast<UCollator *>(p)); });
+    if (rc != SQLITE_OK) {
+        // SQLite does not call the destructor when it refuses the collation.
+        ucol_close(collator);
+        throwRegistrationError(db);
+    }
+    if (sqlite3_create_collation_v2(db, "DUV_DATETIME", SQLITE_UTF8, nullptr, compareDatetime,
+                                    nullptr) != SQLITE_OK) {
+        throwRegistrationError(db);
+    }
+}
+
+} // namespace plat::sql

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+struct sqlite3;
+
+namespace plat::sql {
+
+// Registers on one SQLite connection the SQL Server functions that the engine lacks (getdate,
+// len, charindex, isnumeric, dateadd, datediff, datepart, year, month, day, left, right,
+// duv_ceiling, replicate, space, newid, duv_fold, duv_convert_text, duv_convert_datetime, spid,
+// duv_sqlserver_version), a like() that matches as SQL Server does without regard to case and
+// accents, and the collations CI_AI (text columns) and DUV_DATETIME (date-time columns).
+// It also turns off the Bloom-filter join optimisation, which hashes the bytes of a value and so
+// drops join rows whose keys are equal under CI_AI but differ in bytes ('camión' = 'CAMION').
+// Call it once per connection, right after opening it. Throws SqlError when SQLite refuses.
+void installSqliteFunctions(sqlite3 *db);
+
+// Case and accent folding, one character to one character so that positions survive: a Latin
+// letter with accents becomes the plain lower-case letter ('Á' → 'a', 'ñ' → 'n', 'Ç' → 'c');
+// any other character becomes its lower case. charindex, LIKE and duv_fold use it on SQLite.
+char32_t foldCharacter(char32_t c);
+
+// The characters that foldCharacter maps to something other than their simple lower case, and
+// what each becomes: the second and third arguments of PostgreSQL's translate(), so that
+// duv_fold gives the same text on both engines. Both strings have the same length.
+std::pair<QString, QString> accentFoldTranslation();
+
+} // namespace plat::sql

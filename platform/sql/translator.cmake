@@ -1,0 +1,17 @@
+# The SQL layer's translator: sources and tests.
+target_sources(platform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/tokenizer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/translator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/translator_ddl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/translator_expressions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/translator_query.cpp
+)
+
+duvurov_add_tests(platform_translator_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/translator_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/translator_fuzz_test.cpp
+    LIBS platform)
+if(TARGET platform_translator_tests)
+    # The round trips on the engines talk to them through their C interfaces.
+    target_link_libraries(platform_translator_tests PRIVATE SQLite::SQLite3 PkgConfig::LIBPQ)
+endif()

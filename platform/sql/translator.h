@@ -1,0 +1,77 @@
+#pragma once
+
+#include "sql_types.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace plat::sql {
+
+// What one T-SQL text becomes on an engine: the statements to run, in order, plus what the
+// connection must do besides running them.
+struct TranslatedStatement
+{
+    enum class Kind {
+        Sql,           // run `text` on the engine
+        CreateCatalog, // CREATE DATABASE `catalog`: create the file or the schema
+        UseCatalog,    // USE `catalog`: later statements of this text run there
+        NoOp,          // accepted and ignored (ALTER DATABASE, sp_dbcmptlevel, SET NOCOUNT, ...)
+        SetIsolation,  // SET TRANSACTION ISOLATION LEVEL `isolation`
+        HelpIndex,     // EXEC sp_helpindex `table`: answered from the catalog
+        Begin,         // BEGIN TRAN[SACTION]
+        Commit,        // COMMIT [TRAN[SACTION]]
+        Rollback,      // ROLLBACK [TRAN[SACTION]]
+    };
+    Kind kind = Kind::Sql;
+    QString text;      // Sql: the engine's statement; parameters are "?" (SQLite) or "$n" (PG)
+    // Sql: how many of the input's "?" this statement takes, the next ones in input order. On
+    // SQLite they are "?n" rather than "?" when the rewrite moved or repeated one.
+    int parameterCount = 0;
+    QString catalog;   // CreateCatalog, UseCatalog
+    QString table;     // HelpIndex: the table as written, without catalog or owner
+    Isolation isolation = Isolation::ReadCommitted;
+    // CREATE TABLE: the table as declared, for the engine's own records (declared names and
+    // types). Empty `table.name` for any other statement.
+    TableDefinition createdTable;
+};
+
+struct Translation
+{
+    std::vector<TranslatedStatement> statements;
+    // Other catalogs that the statements reach (CAT.dbo.T), as written; SQLite attaches them.
+    QStringList catalogs;
+    // Number of "?" parameters in the input.
+    int parameterCount = 0;
+    // PostgreSQL folds unquoted names to lower case: the aliases of the select lists as written
+    // ("Total" for "AS Total", "AS 'Total'" or "AS [Total]"), keyed by their lower-case form, so
+    // that result columns can be given their names back. Empty for SQLite.
+    QHash<QString, QString> aliases;
+};
+
+// Answers whether a name, as written in a statement (with its qualifier, alias or table, when it
+// has one), is a text column of the current catalog. Lets "+" become string concatenation.
+using TextColumnResolver = std::function<bool(const QString &qualifier, const QString &column)>;
+
+// Turns the T-SQL that the system writes into one engine's dialect. Pure: no database access
+// but through the resolver. Throws SqlError (kind Syntax) naming the construct it cannot
+// translate; never passes an unknown construct through changed.
+class Translator
+{
+public:
+    explicit Translator(Dialect dialect, TextColumnResolver textColumns = {});
+
+    Dialect dialect() const { return m_dialect; }
+    // `currentCatalog` is the connection's catalog: a three-part name that reaches it is written
+    // as a plain table name.
+    Translation translate(const QString &tsql, const QString &currentCatalog = QString()) const;
+
+private:
+    Dialect m_dialect;
+    TextColumnResolver m_textColumns;
+};
+
+} // namespace plat::sql

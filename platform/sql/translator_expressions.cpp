@@ -1,0 +1,871 @@
+// Expressions: operators with T-SQL's precedence, "+" on strings, LIKE, functions, CAST and
+// CONVERT, column references.
+
+#include "sql_error.h"
+#include "translator_internal.h"
+
+#include <unordered_map>
+
+namespace plat::sql::tsql {
+
+namespace {
+
+enum class ExpressionFunction : quint8 {
+    Plain,       // passes through; not a string
+    PlainString, // passes through; a string
+    SameAsArgs,  // passes through; a string when an argument is (COALESCE, MIN, MAX, NULLIF)
+    IsNull,      // ISNULL → COALESCE
+    Count,       // COUNT(*), COUNT([DISTINCT] x)
+    Aggregate,   // SUM, AVG: [DISTINCT] x
+    Ceiling,     // SQLite: duv_ceiling
+    Char,        // PostgreSQL: chr
+    DatePart,    // DATEADD, DATEDIFF, DATEPART: the part becomes a literal
+    Round,       // PostgreSQL: round(numeric, n)
+    Str,         // STR(x[, length[, decimals]])
+};
+
+struct ExpressionFunctionInfo
+{
+    ExpressionFunction kind;
+    int minimum;
+    int maximum;
+};
+
+const std::unordered_map<std::string_view, ExpressionFunctionInfo> &expressionFunctions()
+{
+    using F = ExpressionFunction;
+    static const std::unordered_map<std::string_view, ExpressionFunctionInfo> functions{
+        {"GETDATE", {F::Plain, 0, 0}},          {"LEN", {F::Plain, 1, 1}},
+        {"CHARINDEX", {F::Plain, 2, 3}},        {"ISNUMERIC", {F::Plain, 1, 1}},
+        {"YEAR", {F::Plain, 1, 1}},             {"MONTH", {F::Plain, 1, 1}},
+        {"DAY", {F::Plain, 1, 1}},              {"ABS", {F::Plain, 1, 1}},
+        {"FLOOR", {F::Plain, 1, 1}},            {"NEWID", {F::Plain, 0, 0}},
+        {"REPLICATE", {F::PlainString, 2, 2}},  {"SPACE", {F::PlainString, 1, 1}},
+        {"LEFT", {F::PlainString, 2, 2}},       {"RIGHT", {F::PlainString, 2, 2}},
+        {"SUBSTRING", {F::PlainString, 3, 3}},  {"SUBSTR", {F::PlainString, 2, 3}},
+        {"UPPER", {F::PlainString, 1, 1}},      {"LOWER", {F::PlainString, 1, 1}},
+        {"LTRIM", {F::PlainString, 1, 1}},      {"RTRIM", {F::PlainString, 1, 1}},
+        {"REPLACE", {F::PlainString, 3, 3}},    {"COALESCE", {F::SameAsArgs, 1, 64}},
+        {"NULLIF", {F::SameAsArgs, 2, 2}},      {"MIN", {F::SameAsArgs, 1, 1}},
+        {"MAX", {F::SameAsArgs, 1, 1}},         {"ISNULL", {F::IsNull, 2, 2}},
+        {"COUNT", {F::Count, 1, 1}},            {"SUM", {F::Aggregate, 1, 1}},
+        {"AVG", {F::Aggregate, 1, 1}},          {"CEILING", {F::Ceiling, 1, 1}},
+        {"CHAR", {F::Char, 1, 1}},              {"DATEADD", {F::DatePart, 3, 3}},
+        {"DATEDIFF", {F::DatePart, 3, 3}},      {"DATEPART", {F::DatePart, 2, 2}},
+        {"ROUND", {F::Round, 2, 2}},            {"STR", {F::Str, 1, 3}},
+    };
+    return functions;
+}
+
+// The canonical name of a DATEADD / DATEDIFF / DATEPART part, or null.
+const char *expressionDatePart(QStringView part)
+{
+    static const std::unordered_map<std::string_view, const char *> parts{
+        {"YEAR", "year"},       {"YY", "year"},       {"YYYY", "year"},
+        {"QUARTER", "quarter"}, {"QQ", "quarter"},    {"Q", "quarter"},
+        {"MONTH", "month"},     {"MM", "month"},      {"M", "month"},
+        {"DAYOFYEAR", "dayofyear"}, {"DY", "dayofyear"}, {"Y", "dayofyear"},
+        {"DAY", "day"},         {"DD", "day"},        {"D", "day"},
+        {"WEEK", "week"},       {"WK", "week"},       {"WW", "week"},
+        {"WEEKDAY", "weekday"}, {"DW", "weekday"},    {"HOUR", "hour"},
+        {"HH", "hour"},         {"MINUTE", "minute"}, {"MI", "minute"},
+        {"N", "minute"},        {"SECOND", "second"}, {"SS", "second"},
+        {"S", "second"},        {"MILLISECOND", "millisecond"}, {"MS", "millisecond"},
+    };
+    char buffer[16];
+    int length = 0;
+    if (!upperAscii(part, buffer, int(sizeof buffer), &length))
+        return nullptr;
+    const auto it = parts.find(std::string_view(buffer, size_t(length)));
+    return it == parts.end() ? nullptr : it->second;
+}
+
+QString expressionWrapped(const QString &text)
+{
+    return u'(' + text + u')';
+}
+
+// An operand of an arithmetic operator: a chain of "||" needs parentheses, since PostgreSQL
+// binds "||" more loosely than + - * /.
+QString expressionArithmeticOperand(const Expr &e)
+{
+    return e.shape == Expr::Shape::Concat ? expressionWrapped(e.text) : e.text;
+}
+
+void expressionMergeStr(Expr &into, const Expr &from)
+{
+    if (into.str == Expr::Str::Yes || from.str == Expr::Str::No)
+        return;
+    if (from.str == Expr::Str::Yes) {
+        into.str = Expr::Str::Yes;
+        into.columns.clear();
+        return;
+    }
+    into.str = Expr::Str::Maybe;
+    into.columns.append(from.columns.data(), from.columns.size());
+}
+
+bool expressionIsComparison(QStringView op)
+{
+    return op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">" || op == u"<="
+           || op == u">=" || op == u"!<" || op == u"!>";
+}
+
+} // namespace
+
+bool TypeSpec::isText() const
+{
+    return name == QLatin1String("varchar") || name == QLatin1String("nvarchar")
+           || name == QLatin1String("char") || name == QLatin1String("nchar")
+           || name == QLatin1String("text") || name == QLatin1String("ntext");
+}
+
+bool TypeSpec::isDateTime() const
+{
+    return name == QLatin1String("datetime") || name == QLatin1String("smalldatetime")
+           || name == QLatin1String("datetime2");
+}
+
+bool TypeSpec::isInteger() const
+{
+    return name == QLatin1String("int") || name == QLatin1String("smallint")
+           || name == QLatin1String("tinyint") || name == QLatin1String("bigint");
+}
+
+bool StatementTranslator::isString(const Expr &expr) const
+{
+    if (expr.str != Expr::Str::Maybe)
+        return expr.str == Expr::Str::Yes;
+    if (!m_ctx.textColumns || !*m_ctx.textColumns)
+        return false;
+    for (const auto &[qualifier, column] : expr.columns) {
+        if ((*m_ctx.textColumns)(qualifier >= 0 ? valueOf(qualifier) : QString(),
+                                 valueOf(column))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// expression: and { OR and }
+Expr StatementTranslator::parseExpression()
+{
+    DepthGuard guard(*this);
+    Expr left = parseAnd();
+    while (acceptWord("OR")) {
+        const Expr right = parseAnd();
+        left.makeCompound(left.text + QLatin1String(" OR ") + right.text);
+        left.topLevelOr = true;
+    }
+    return left;
+}
+
+Expr StatementTranslator::parseAnd()
+{
+    Expr left = parseNot();
+    while (acceptWord("AND")) {
+        const Expr right = parseNot();
+        left.makeCompound(left.text + QLatin1String(" AND ") + right.text);
+    }
+    return left;
+}
+
+Expr StatementTranslator::parseNot()
+{
+    if (!acceptWord("NOT"))
+        return parsePredicate();
+    DepthGuard guard(*this);
+    Expr operand = parseNot();
+    operand.makeCompound(QLatin1String("NOT ") + operand.text);
+    return operand;
+}
+
+// A comparison, [NOT] LIKE / IN / BETWEEN, IS [NOT] NULL, EXISTS, or a plain value.
+Expr StatementTranslator::parsePredicate()
+{
+    if (acceptWord("EXISTS")) {
+        Expr e;
+        e.makeCompound(QLatin1String("EXISTS ") + parseSubquery());
+        return e;
+    }
+    Expr left = parseAdditive();
+    if (atEnd())
+        return left;
+
+    const Token &t = *at();
+    if (t.kind == Token::Kind::Symbol && expressionIsComparison(textOf(m_pos))) {
+        const QStringView op = textOf(m_pos);
+        if (op == u"=" && isSymbol(1, u'*') && at(1)->start == t.end())
+            unsupported(QStringLiteral("=* (combinación externa antigua)"));
+        const QString out = op == u"!<"   ? QStringLiteral(">=")
+                             : op == u"!>" ? QStringLiteral("<=")
+                                           : op.toString();
+        ++m_pos;
+        if ((isWord("ALL") || isWord("ANY") || isWord("SOME")) && isSymbol(1, u'(')) {
+            const QString quantifier = upperWord(m_pos++);
+            left.makeCompound(left.text + u' ' + out + u' ' + quantifier + u' '
+                              + parseSubquery());
+            return left;
+        }
+        const Expr right = parseAdditive();
+        left.makeCompound(left.text + u' ' + out + u' ' + right.text);
+        return left;
+    }
+
+    const bool negated = isWord("NOT") && (isWord(1, "LIKE") || isWord(1, "IN")
+                                           || isWord(1, "BETWEEN"));
+    if (negated)
+        ++m_pos;
+    const QLatin1String notText(negated ? " NOT" : "");
+    if (acceptWord("LIKE")) {
+        const Expr pattern = parseAdditive();
+        QString escape;
+        if (acceptWord("ESCAPE"))
+            escape = QLatin1String(" ESCAPE ") + parseAdditive().text;
+        else if (m_ctx.dialect == Dialect::PostgreSQL)
+            escape = QStringLiteral(" ESCAPE ''"); // T-SQL has no escape character by default
+        if (m_ctx.dialect == Dialect::PostgreSQL) {
+            // ci_ai columns refuse LIKE: compare folded texts under the default collation.
+            left.makeCompound(QLatin1String("duv_fold(") + left.text
+                              + QLatin1String(") COLLATE \"default\"") + notText
+                              + QLatin1String(" LIKE duv_fold(") + pattern.text + u')'
+                              + escape);
+        } else {
+            left.makeCompound(left.text + notText + QLatin1String(" LIKE ") + pattern.text
+                              + escape);
+        }
+        return left;
+    }
+    if (acceptWord("IN")) {
+        QString list;
+        if (isSymbol(u'(') && isWord(1, "SELECT")) {
+            list = parseSubquery();
+        } else {
+            expectSymbol(u'(');
+            list = QStringLiteral("(");
+            do {
+                if (list.size() > 1)
+                    list += QLatin1String(", ");
+                list += parseExpression().text;
+            } while (acceptSymbol(u','));
+            expectSymbol(u')');
+            list += u')';
+        }
+        left.makeCompound(left.text + notText + QLatin1String(" IN ") + list);
+        return left;
+    }
+    if (acceptWord("BETWEEN")) {
+        const Expr low = parseAdditive();
+        expectWord("AND");
+        const Expr high = parseAdditive();
+        left.makeCompound(left.text + notText + QLatin1String(" BETWEEN ") + low.text
+                          + QLatin1String(" AND ") + high.text);
+        return left;
+    }
+    if (negated)
+        syntaxError();
+    if (acceptWord("IS")) {
+        const bool isNot = acceptWord("NOT");
+        expectWord("NULL");
+        left.makeCompound(left.text + (isNot ? QLatin1String(" IS NOT NULL")
+                                             : QLatin1String(" IS NULL")));
+        return left;
+    }
+    return left;
+}
+
+// additive: multiplicative { (+ | - | & | |) multiplicative }. "+" with a string operand is
+// concatenation.
+Expr StatementTranslator::parseAdditive()
+{
+    Expr left = parseMultiplicative();
+    for (;;) {
+        const Token *t = at();
+        if (!t || t->kind != Token::Kind::Symbol || t->length != 1)
+            break;
+        const char16_t op = m_ctx.sql[t->start].unicode();
+        if (op != u'+' && op != u'-' && op != u'&' && op != u'|' && op != u'^')
+            break;
+        if (isSymbol(1, u'=') && at(1)->start == t->end())
+            unsupported(QStringLiteral("asignación compuesta %1=").arg(QChar(op)));
+        ++m_pos;
+        if (op == u'^')
+            unsupported(QStringLiteral("operador ^"));
+        Expr right = parseMultiplicative();
+        if (op == u'+' && (isString(left) || isString(right))) {
+            QString text = left.shape == Expr::Shape::Compound ? expressionWrapped(left.text)
+                                                               : std::move(left.text);
+            text += QLatin1String(" || ");
+            text += right.shape == Expr::Shape::Primary ? right.text
+                                                        : expressionWrapped(right.text);
+            left.makeCompound(std::move(text));
+            left.shape = Expr::Shape::Concat;
+            left.str = Expr::Str::Yes;
+        } else {
+            left.makeCompound(expressionArithmeticOperand(left) + u' ' + QChar(op) + u' '
+                              + expressionArithmeticOperand(right));
+        }
+    }
+    return left;
+}
+
+Expr StatementTranslator::parseMultiplicative()
+{
+    Expr left = parseUnary();
+    for (;;) {
+        const Token *t = at();
+        if (!t || t->kind != Token::Kind::Symbol || t->length != 1)
+            break;
+        const char16_t op = m_ctx.sql[t->start].unicode();
+        if (op != u'*' && op != u'/' && op != u'%')
+            break;
+        if (isSymbol(1, u'=') && at(1)->start == t->end()) {
+            if (op == u'*')
+                unsupported(QStringLiteral("*= (combinación externa antigua)"));
+            unsupported(QStringLiteral("asignación compuesta %1=").arg(QChar(op)));
+        }
+        ++m_pos;
+        const Expr right = parseUnary();
+        left.makeCompound(expressionArithmeticOperand(left) + u' ' + QChar(op) + u' '
+                          + expressionArithmeticOperand(right));
+    }
+    return left;
+}
+
+Expr StatementTranslator::parseUnary()
+{
+    if (isSymbol(u'-') || isSymbol(u'+') || isSymbol(u'~')) {
+        const QChar op = m_ctx.sql[at()->start];
+        ++m_pos;
+        DepthGuard guard(*this);
+        Expr operand = parseUnary();
+        operand.makeCompound(op + expressionArithmeticOperand(operand));
+        return operand;
+    }
+    return parsePrimary();
+}
+
+Expr StatementTranslator::parsePrimary()
+{
+    if (atEnd())
+        syntaxError();
+    const Token &t = *at();
+    Expr e;
+    switch (t.kind) {
+    case Token::Kind::String:
+        // N'..' is '..': both engines keep Unicode text in every string.
+        e.text = textOf(m_pos).mid(t.national ? 1 : 0).toString();
+        e.str = Expr::Str::Yes;
+        ++m_pos;
+        return e;
+    case Token::Kind::Number:
+        e.text = textOf(m_pos).toString();
+        ++m_pos;
+        return e;
+    case Token::Kind::Binary: {
+        QString hex = textOf(m_pos).mid(2).toString();
+        if (hex.size() % 2)
+            hex.prepend(u'0');
+        e.text = m_ctx.dialect == Dialect::SQLite
+                     ? QLatin1String("X'") + hex + u'\''
+                     : QLatin1String("'\\x") + hex + QLatin1String("'::bytea");
+        ++m_pos;
+        return e;
+    }
+    case Token::Kind::Parameter:
+        e.text = parameterMarker();
+        ++m_pos;
+        return e;
+    case Token::Kind::Variable: {
+        const QStringView v = textOf(m_pos);
+        if (sameWord(v, "@@SPID")) {
+            e.text = QStringLiteral("spid()");
+        } else if (sameWord(v, "@@VERSION")) {
+            e.text = QStringLiteral("duv_sqlserver_version()");
+            e.str = Expr::Str::Yes;
+        } else if (v.startsWith(QLatin1String("@@"))) {
+            unsupported(v.toString().toUpper());
+        } else {
+            unsupported(QStringLiteral("variable %1").arg(v));
+        }
+        ++m_pos;
+        return e;
+    }
+    case Token::Kind::Symbol:
+        if (isSymbol(u'(')) {
+            if (isWord(1, "SELECT")) {
+                e.text = parseSubquery();
+                return e;
+            }
+            ++m_pos;
+            e = parseExpression();
+            expectSymbol(u')');
+            e.text = expressionWrapped(e.text);
+            e.shape = Expr::Shape::Primary;
+            e.topLevelOr = false;
+            return e;
+        }
+        syntaxError();
+    case Token::Kind::Word: {
+        const QStringView w = textOf(m_pos);
+        if (sameWord(w, "NULL")) {
+            ++m_pos;
+            e.text = QStringLiteral("NULL");
+            return e;
+        }
+        if (sameWord(w, "CASE"))
+            return parseCase();
+        if (sameWord(w, "CAST") && isSymbol(1, u'('))
+            return parseCast();
+        if (sameWord(w, "CONVERT") && isSymbol(1, u'('))
+            return parseConvert();
+        if (sameWord(w, "CURRENT_TIMESTAMP")) {
+            ++m_pos;
+            e.text = QStringLiteral("getdate()");
+            return e;
+        }
+        if (reservedWords().contains(w) && !isSymbol(1, u'('))
+            syntaxError();
+        break;
+    }
+    case Token::Kind::QuotedName:
+        break;
+    }
+    const NameParts name = parseNameParts();
+    if (isSymbol(u'('))
+        return parseFunction(name);
+    return columnReference(name);
+}
+
+Expr StatementTranslator::columnReference(const NameParts &name)
+{
+    Expr e;
+    const int column = name.last();
+    int qualifier = -1;
+    switch (name.count) {
+    case 1:
+        e.text = identifier(column);
+        break;
+    case 2:
+        qualifier = name.part[0];
+        e.text = identifier(qualifier) + u'.' + identifier(column);
+        break;
+    case 3: {
+        // owner.table.column
+        if (name.part[1] < 0)
+            syntaxError();
+        qualifier = name.part[1];
+        const QString view = systemView(valueOf(name.part[0]), valueOf(qualifier));
+        e.text = (view.isEmpty() ? identifier(qualifier) : view) + u'.' + identifier(column);
+        break;
+    }
+    default: {
+        // catalog.owner.table.column
+        NameParts table;
+        table.count = 3;
+        for (int i = 0; i < 3; ++i)
+            table.part[i] = name.part[i];
+        qualifier = name.part[2];
+        e.text = tableName(table).text + u'.' + identifier(column);
+        break;
+    }
+    }
+    e.str = Expr::Str::Maybe;
+    e.columns.append({qualifier, column});
+    return e;
+}
+
+// ( [expression {, expression}] ) with between `minimum` and `maximum` arguments.
+std::vector<Expr> StatementTranslator::parseArguments(int minimum, int maximum,
+                                                      const QString &function)
+{
+    std::vector<Expr> arguments;
+    expectSymbol(u'(');
+    if (!acceptSymbol(u')')) {
+        do {
+            arguments.push_back(parseExpression());
+        } while (acceptSymbol(u','));
+        expectSymbol(u')');
+    }
+    if (int(arguments.size()) < minimum || int(arguments.size()) > maximum) {
+        unsupported(QStringLiteral("%1 con %2 argumentos").arg(function)
+                        .arg(arguments.size()));
+    }
+    return arguments;
+}
+
+Expr StatementTranslator::parseFunction(const NameParts &name)
+{
+    if (name.count > 2 || name.part[0] < 0) {
+        QStringList parts;
+        for (int i = 0; i < name.count; ++i)
+            parts << (name.part[i] >= 0 ? valueOf(name.part[i]) : QString());
+        unsupported(QStringLiteral("función %1").arg(parts.join(u'.')));
+    }
+    const int nameToken = name.last();
+    Expr e;
+    auto joined = [](const std::vector<Expr> &arguments, qsizetype from = 0) {
+        QString out;
+        for (size_t i = size_t(from); i < arguments.size(); ++i) {
+            if (i > size_t(from))
+                out += QLatin1String(", ");
+            out += arguments[i].text;
+        }
+        return out;
+    };
+
+    if (name.count == 2) {
+        // dbo.fnX(...): a function of the catalog's own, without its owner.
+        const std::vector<Expr> arguments = parseArguments(0, 1000, valueOf(nameToken));
+        e.text = identifier(nameToken) + u'(' + joined(arguments) + u')';
+        return e;
+    }
+
+    const QString written = valueOf(nameToken);
+    char buffer[16];
+    int length = 0;
+    const auto &functions = expressionFunctions();
+    auto found = functions.end();
+    if (upperAscii(written, buffer, int(sizeof buffer), &length))
+        found = functions.find(std::string_view(buffer, size_t(length)));
+    if (found == functions.end())
+        unsupported(QStringLiteral("función %1").arg(written.toUpper()));
+    const ExpressionFunctionInfo info = found->second;
+    const QString upper = written.toUpper();
+
+    switch (info.kind) {
+    case ExpressionFunction::Count:
+    case ExpressionFunction::Aggregate: {
+        expectSymbol(u'(');
+        QString inner;
+        if (info.kind == ExpressionFunction::Count && acceptSymbol(u'*')) {
+            inner = QStringLiteral("*");
+        } else {
+            if (acceptWord("DISTINCT"))
+                inner = QStringLiteral("DISTINCT ");
+            else
+                acceptWord("ALL");
+            inner += parseExpression().text;
+        }
+        expectSymbol(u')');
+        e.text = written + u'(' + inner + u')';
+        break;
+    }
+    case ExpressionFunction::DatePart: {
+        expectSymbol(u'(');
+        const char *part = isNameToken() ? expressionDatePart(valueOf(m_pos)) : nullptr;
+        if (!part) {
+            unsupported(QStringLiteral("%1 con la parte %2").arg(
+                upper, atEnd() ? QString() : textOf(m_pos).toString()));
+        }
+        ++m_pos;
+        std::vector<Expr> arguments;
+        while (acceptSymbol(u','))
+            arguments.push_back(parseExpression());
+        expectSymbol(u')');
+        if (int(arguments.size()) != info.maximum - 1)
+            unsupported(QStringLiteral("%1 con %2 argumentos")
+                            .arg(upper)
+                            .arg(arguments.size() + 1));
+        e.text = upper.toLower() + QLatin1String("('") + QLatin1String(part) + u'\''
+                 + (arguments.empty() ? QString() : QLatin1String(", ") + joined(arguments))
+                 + u')';
+        break;
+    }
+    case ExpressionFunction::Str: {
+        // STR(x, length = 10, decimals = 0): the number right-aligned in `length` characters.
+        const std::vector<Expr> arguments = parseArguments(1, 3, upper);
+        int width = 10;
+        int decimals = 0;
+        for (size_t i = 1; i < arguments.size(); ++i) {
+            bool ok = false;
+            const int v = arguments[i].text.toInt(&ok);
+            if (!ok || v < 0 || v > 60)
+                unsupported(QStringLiteral("STR con longitud o decimales no constantes"));
+            (i == 1 ? width : decimals) = v;
+        }
+        if (m_ctx.dialect == Dialect::SQLite) {
+            e.text = QLatin1String("printf('%") + QString::number(width) + u'.'
+                     + QString::number(decimals) + QLatin1String("f', ") + arguments[0].text
+                     + u')';
+        } else {
+            e.text = QLatin1String("lpad(CAST(round(CAST(") + arguments[0].text
+                     + QLatin1String(" AS numeric), ") + QString::number(decimals)
+                     + QLatin1String(") AS text), ") + QString::number(width) + u')';
+        }
+        e.str = Expr::Str::Yes;
+        break;
+    }
+    default: {
+        const std::vector<Expr> arguments = parseArguments(info.minimum, info.maximum, upper);
+        QString callee = written;
+        switch (info.kind) {
+        case ExpressionFunction::PlainString:
+            e.str = Expr::Str::Yes;
+            // LEFT and RIGHT are join words to SQLite: as function names they go quoted, which
+            // PostgreSQL takes too.
+            if (upper == QLatin1String("LEFT") || upper == QLatin1String("RIGHT"))
+                callee = u'"' + upper.toLower() + u'"';
+            break;
+        case ExpressionFunction::SameAsArgs:
+            for (size_t i = 0; i < arguments.size(); ++i) {
+                // NULLIF is its first argument.
+                if (i == 0 || upper != QLatin1String("NULLIF"))
+                    expressionMergeStr(e, arguments[i]);
+            }
+            break;
+        case ExpressionFunction::IsNull:
+            // ISNULL is a keyword in SQLite.
+            callee = QStringLiteral("COALESCE");
+            expressionMergeStr(e, arguments[0]);
+            expressionMergeStr(e, arguments[1]);
+            break;
+        case ExpressionFunction::Ceiling:
+            if (m_ctx.dialect == Dialect::SQLite)
+                callee = QStringLiteral("duv_ceiling");
+            break;
+        case ExpressionFunction::Char:
+            callee = m_ctx.dialect == Dialect::SQLite ? QStringLiteral("char")
+                                                      : QStringLiteral("chr");
+            e.str = Expr::Str::Yes;
+            break;
+        case ExpressionFunction::Round:
+            // PostgreSQL rounds to decimals only numerics.
+            if (m_ctx.dialect == Dialect::PostgreSQL) {
+                e.text = callee + QLatin1String("(CAST(") + arguments[0].text
+                         + QLatin1String(" AS numeric), ") + arguments[1].text + u')';
+            }
+            break;
+        default:
+            break;
+        }
+        if (e.text.isEmpty())
+            e.text = callee + u'(' + joined(arguments) + u')';
+        break;
+    }
+    }
+    if (isWord("OVER"))
+        unsupported(QStringLiteral("OVER (funciones de ventana)"));
+    return e;
+}
+
+// CASE [x] WHEN a THEN b ... [ELSE c] END: a string when a result is.
+Expr StatementTranslator::parseCase()
+{
+    expectWord("CASE");
+    Expr e;
+    e.text = QStringLiteral("CASE");
+    if (!isWord("WHEN"))
+        e.text += u' ' + parseExpression().text;
+    if (!isWord("WHEN"))
+        syntaxError();
+    while (acceptWord("WHEN")) {
+        e.text += QLatin1String(" WHEN ") + parseExpression().text;
+        expectWord("THEN");
+        const Expr result = parseExpression();
+        e.text += QLatin1String(" THEN ") + result.text;
+        expressionMergeStr(e, result);
+    }
+    if (acceptWord("ELSE")) {
+        const Expr result = parseExpression();
+        e.text += QLatin1String(" ELSE ") + result.text;
+        expressionMergeStr(e, result);
+    }
+    expectWord("END");
+    e.text += QLatin1String(" END");
+    return e;
+}
+
+Expr StatementTranslator::parseCast()
+{
+    expectWord("CAST");
+    expectSymbol(u'(');
+    const Expr operand = parseExpression();
+    expectWord("AS");
+    const TypeSpec type = parseType();
+    expectSymbol(u')');
+    Expr e;
+    e.text = castText(operand.text, type);
+    e.str = type.isText() ? Expr::Str::Yes : Expr::Str::No;
+    return e;
+}
+
+// CONVERT(type, x[, style]): with a style, dates go through the engines' own conversions.
+Expr StatementTranslator::parseConvert()
+{
+    expectWord("CONVERT");
+    expectSymbol(u'(');
+    const TypeSpec type = parseType();
+    expectSymbol(u',');
+    const Expr operand = parseExpression();
+    QString style;
+    if (acceptSymbol(u','))
+        style = parseExpression().text;
+    expectSymbol(u')');
+
+    Expr e;
+    e.str = type.isText() ? Expr::Str::Yes : Expr::Str::No;
+    const bool sqlite = m_ctx.dialect == Dialect::SQLite;
+    if (style.isEmpty()) {
+        e.text = castText(operand.text, type);
+    } else if (type.isText()) {
+        const QString converted = QLatin1String("duv_convert_text(") + operand.text
+                                  + QLatin1String(", ") + style + u')';
+        if (type.length <= 0)
+            e.text = converted;
+        else if (sqlite)
+            e.text = QLatin1String("SUBSTR(") + converted + QLatin1String(", 1, ")
+                     + QString::number(type.length) + u')';
+        else
+            e.text = QLatin1String("CAST(") + converted + QLatin1String(" AS ")
+                     + postgresType(type) + u')';
+    } else if (type.isDateTime() || type.name == QLatin1String("date")) {
+        const QString converted = QLatin1String("duv_convert_datetime(") + operand.text
+                                  + QLatin1String(", ") + style + u')';
+        if (type.isDateTime())
+            e.text = converted;
+        else if (sqlite)
+            e.text = QLatin1String("SUBSTR(") + converted + QLatin1String(", 1, 10)");
+        else
+            e.text = QLatin1String("CAST(") + converted + QLatin1String(" AS date)");
+    } else {
+        e.text = castText(operand.text, type);
+    }
+    return e;
+}
+
+TypeSpec StatementTranslator::parseType()
+{
+    if (!isNameToken())
+        syntaxError();
+    TypeSpec type;
+    type.name = valueOf(m_pos++).toLower();
+    if (type.name == QLatin1String("integer")) {
+        type.name = QStringLiteral("int");
+    } else if (type.name == QLatin1String("double")) {
+        expectWord("PRECISION");
+        type.name = QStringLiteral("float");
+    }
+    static const char *const known[] = {
+        "char", "varchar", "nchar", "nvarchar", "text", "ntext", "int", "smallint", "tinyint",
+        "bigint", "bit", "decimal", "numeric", "float", "real", "money", "smallmoney",
+        "datetime", "smalldatetime", "datetime2", "date", "time", "image", "varbinary",
+        "binary", "uniqueidentifier"};
+    bool isKnown = false;
+    for (const char *k : known)
+        isKnown = isKnown || type.name == QLatin1String(k);
+    if (!isKnown)
+        unsupported(QStringLiteral("tipo %1").arg(type.name.toUpper()));
+
+    if (acceptSymbol(u'(')) {
+        auto number = [this]() {
+            if (!at() || at()->kind != Token::Kind::Number)
+                syntaxError();
+            bool ok = false;
+            const int v = textOf(m_pos++).toInt(&ok);
+            if (!ok)
+                syntaxError();
+            return v;
+        };
+        const bool sized = type.isText() || type.name == QLatin1String("varbinary")
+                           || type.name == QLatin1String("binary");
+        if (sized && acceptWord("MAX")) {
+            type.length = -1;
+        } else if (sized) {
+            type.length = number();
+        } else {
+            type.hasPrecision = true;
+            type.precision = number();
+            if (acceptSymbol(u','))
+                type.scale = number();
+        }
+        expectSymbol(u')');
+    }
+    return type;
+}
+
+// The engine's type for CAST, without collation.
+QString StatementTranslator::postgresType(const TypeSpec &t) const
+{
+    const QString &n = t.name;
+    if (n == QLatin1String("varchar") || n == QLatin1String("nvarchar"))
+        return t.length > 0 ? QStringLiteral("varchar(%1)").arg(t.length) : QStringLiteral("text");
+    if (n == QLatin1String("char") || n == QLatin1String("nchar"))
+        return t.length > 0 ? QStringLiteral("char(%1)").arg(t.length) : QStringLiteral("text");
+    if (n == QLatin1String("text") || n == QLatin1String("ntext"))
+        return QStringLiteral("text");
+    if (n == QLatin1String("int"))
+        return QStringLiteral("integer");
+    if (n == QLatin1String("smallint") || n == QLatin1String("tinyint")
+        || n == QLatin1String("bit")) {
+        return QStringLiteral("smallint");
+    }
+    if (n == QLatin1String("bigint"))
+        return QStringLiteral("bigint");
+    if (n == QLatin1String("decimal") || n == QLatin1String("numeric")) {
+        if (!t.hasPrecision)
+            return QStringLiteral("numeric(18,0)");
+        return QStringLiteral("numeric(%1,%2)").arg(t.precision).arg(t.scale);
+    }
+    if (n == QLatin1String("float"))
+        return QStringLiteral("double precision");
+    if (n == QLatin1String("real"))
+        return QStringLiteral("real");
+    if (n == QLatin1String("money"))
+        return QStringLiteral("numeric(19,4)");
+    if (n == QLatin1String("smallmoney"))
+        return QStringLiteral("numeric(10,4)");
+    if (t.isDateTime())
+        return QStringLiteral("timestamp(3)");
+    if (n == QLatin1String("date"))
+        return QStringLiteral("date");
+    if (n == QLatin1String("time"))
+        return QStringLiteral("time(3)");
+    if (n == QLatin1String("uniqueidentifier"))
+        return QStringLiteral("varchar(36)");
+    return QStringLiteral("bytea"); // image, varbinary, binary
+}
+
+QString StatementTranslator::castText(const QString &operand, const TypeSpec &t) const
+{
+    auto cast = [&operand](const QString &type) {
+        return QLatin1String("CAST(") + operand + QLatin1String(" AS ") + type + u')';
+    };
+    if (m_ctx.dialect == Dialect::PostgreSQL)
+        return cast(postgresType(t));
+
+    const QString &n = t.name;
+    if (t.isText() || n == QLatin1String("uniqueidentifier")) {
+        const QString text = cast(QStringLiteral("TEXT"));
+        if (t.length <= 0)
+            return text;
+        return QLatin1String("SUBSTR(") + text + QLatin1String(", 1, ") + QString::number(t.length)
+               + u')';
+    }
+    if (t.isInteger() || n == QLatin1String("bit"))
+        return cast(QStringLiteral("INTEGER"));
+    if (n == QLatin1String("float") || n == QLatin1String("real"))
+        return cast(QStringLiteral("REAL"));
+    if (n == QLatin1String("decimal") || n == QLatin1String("numeric")
+        || n == QLatin1String("money") || n == QLatin1String("smallmoney")) {
+        // SQL Server rounds to the type's scale.
+        const int scale = n.endsWith(QLatin1String("money")) ? 4 : t.scale;
+        if (scale > 0) {
+            return QLatin1String("ROUND(") + cast(QStringLiteral("REAL")) + QLatin1String(", ")
+                   + QString::number(scale) + u')';
+        }
+        return QLatin1String("CAST(ROUND(") + cast(QStringLiteral("REAL"))
+               + QLatin1String(") AS INTEGER)");
+    }
+    if (t.isDateTime())
+        return QLatin1String("duv_convert_datetime(") + operand + QLatin1String(", 121)");
+    if (n == QLatin1String("date")) {
+        return QLatin1String("SUBSTR(duv_convert_datetime(") + operand
+               + QLatin1String(", 121), 1, 10)");
+    }
+    if (n == QLatin1String("time"))
+        unsupported(QStringLiteral("CAST a TIME"));
+    return cast(QStringLiteral("BLOB"));
+}
+
+} // namespace plat::sql::tsql

@@ -1,0 +1,1110 @@
+// The T-SQL translator: tables of inputs with the text expected on each engine, the records a
+// translation carries (parameters, catalogs, aliases, created tables), the constructs it
+// refuses, and the translated statements run on real engines.
+
+#include "sql/postgres_functions.h"
+#include "sql/sql_error.h"
+#include "sql/sqlite_functions.h"
+#include "sql/translator.h"
+#include "testing/test_support.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace {
+
+using plat::sql::Dialect;
+using plat::sql::SqlError;
+using plat::sql::TranslatedStatement;
+using plat::sql::Translation;
+using plat::sql::Translator;
+
+// Text columns as a catalog would answer for them, whatever the table.
+bool translatorTestTextColumn(const QString &, const QString &column)
+{
+    static const QStringList names{QStringLiteral("Nombre"), QStringLiteral("Descripcion"),
+                                   QStringLiteral("Texto")};
+    return names.contains(column, Qt::CaseInsensitive);
+}
+
+Translation translatorTestRun(Dialect dialect, const QString &tsql,
+                              const QString &catalog = QStringLiteral("CUR"))
+{
+    return Translator(dialect, translatorTestTextColumn).translate(tsql, catalog);
+}
+
+QString translatorTestDescribe(const TranslatedStatement &s)
+{
+    using Kind = TranslatedStatement::Kind;
+    switch (s.kind) {
+    case Kind::Sql:
+        return s.text;
+    case Kind::CreateCatalog:
+        return QStringLiteral("<create catalog %1>").arg(s.catalog);
+    case Kind::UseCatalog:
+        return QStringLiteral("<use %1>").arg(s.catalog);
+    case Kind::NoOp:
+        return QStringLiteral("<no-op>");
+    case Kind::SetIsolation: {
+        static const char *const names[] = {"read uncommitted", "read committed",
+                                            "repeatable read", "serializable", "snapshot"};
+        return QStringLiteral("<isolation %1>").arg(QLatin1String(names[int(s.isolation)]));
+    }
+    case Kind::HelpIndex:
+        return QStringLiteral("<help index %1>").arg(s.table);
+    case Kind::Begin:
+        return QStringLiteral("<begin>");
+    case Kind::Commit:
+        return QStringLiteral("<commit>");
+    case Kind::Rollback:
+        return QStringLiteral("<rollback>");
+    }
+    return QString();
+}
+
+// The statements of a translation, one a line; a failure as "error: <message>".
+QString translatorTestText(Dialect dialect, const QString &tsql)
+{
+    try {
+        QStringList lines;
+        for (const TranslatedStatement &s : translatorTestRun(dialect, tsql).statements)
+            lines << translatorTestDescribe(s);
+        return lines.join(u'\n');
+    } catch (const SqlError &e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+// An input and what each engine gets; a null PostgreSQL text means the same as SQLite's.
+struct TranslatorCase
+{
+    const char *input;
+    const char *sqlite;
+    const char *postgres = nullptr;
+};
+
+void translatorTestExpect(const std::vector<TranslatorCase> &cases)
+{
+    for (const TranslatorCase &c : cases) {
+        SCOPED_TRACE(c.input);
+        const QString input = QString::fromUtf8(c.input);
+        EXPECT_EQ(translatorTestText(Dialect::SQLite, input), QString::fromUtf8(c.sqlite));
+        EXPECT_EQ(translatorTestText(Dialect::PostgreSQL, input),
+                  QString::fromUtf8(c.postgres ? c.postgres : c.sqlite));
+    }
+}
+
+TEST(TranslatorTest, SplitsBatchesAndRecognisesStatementKinds)
+{
+    translatorTestExpect({
+        {"USE master CREATE DATABASE X COLLATE Modern_Spanish_CI_AI",
+         "<use master>\n<create catalog X>"},
+        {"USE master EXEC sp_dbcmptlevel X, 90", "<use master>\n<no-op>"},
+        {"USE master ALTER DATABASE X SET RECOVERY SIMPLE", "<use master>\n<no-op>"},
+        {"USE [Empresa 1]; USE Otra", "<use Empresa 1>\n<use Otra>"},
+        {"SET NOCOUNT ON SET ANSI_NULLS ON; SET QUOTED_IDENTIFIER OFF SET DATEFORMAT dmy "
+         "SET XACT_ABORT ON SET LOCK_TIMEOUT 5000 SET ANSI_WARNINGS OFF",
+         "<no-op>\n<no-op>\n<no-op>\n<no-op>\n<no-op>\n<no-op>\n<no-op>"},
+        {"SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", "<isolation read uncommitted>"},
+        {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", "<isolation read committed>"},
+        {"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ", "<isolation repeatable read>"},
+        {"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", "<isolation serializable>"},
+        {"SET TRANSACTION ISOLATION LEVEL SNAPSHOT", "<isolation snapshot>"},
+        {"EXEC sp_helpindex T", "<help index T>"},
+        {"EXEC sp_helpindex 'T'", "<help index T>"},
+        {"EXEC sp_helpindex [T]", "<help index T>"},
+        {"EXECUTE sp_helpindex dbo.T", "<help index T>"},
+        {"EXEC sp_helpindex 'dbo.T'", "<help index T>"},
+        {"BEGIN TRAN", "<begin>"},
+        {"BEGIN TRANSACTION", "<begin>"},
+        {"COMMIT", "<commit>"},
+        {"COMMIT TRAN", "<commit>"},
+        {"COMMIT TRANSACTION", "<commit>"},
+        {"COMMIT WORK", "<commit>"},
+        {"ROLLBACK", "<rollback>"},
+        {"ROLLBACK TRANSACTION", "<rollback>"},
+        {"BEGIN TRAN UPDATE T SET a = 1 COMMIT", "<begin>\nUPDATE T SET a = 1\n<commit>"},
+        {"SELECT 1; SELECT 2 SELECT 3", "SELECT 1\nSELECT 2\nSELECT 3"},
+        {"INSERT INTO T VALUES (1) INSERT INTO T SELECT a FROM U",
+         "INSERT INTO T VALUES (1)\nINSERT INTO T SELECT a FROM U"},
+        {"INSERT INTO T VALUES (1) SELECT a FROM T", "INSERT INTO T VALUES (1)\nSELECT a FROM T"},
+        {"CREATE INDEX I ON T (a) CREATE INDEX J ON T (b)",
+         "CREATE INDEX I ON T (a)\nCREATE INDEX J ON T (b)"},
+        {"UPDATE T SET a = 1 DELETE FROM T", "UPDATE T SET a = 1\nDELETE FROM T"},
+        {";; DELETE FROM T; ;", "DELETE FROM T"},
+        {"IF OBJECT_ID('T','U') IS NOT NULL DROP TABLE T", "DROP TABLE IF EXISTS T"},
+        {"IF OBJECT_ID(N'dbo.T') IS NOT NULL DROP TABLE dbo.T", "DROP TABLE IF EXISTS T"},
+        {"IF OBJECT_ID('tempdb..#T') IS NOT NULL DROP TABLE #T CREATE TABLE #T (A INT)",
+         "DROP TABLE IF EXISTS \"#T\"\nCREATE TEMP TABLE \"#T\" (\"A\" INT)",
+         "DROP TABLE IF EXISTS \"#t\"\nCREATE TEMP TABLE \"#t\" (A integer)"},
+        {"SELECT a -- a ? comment\nFROM T /* b ? /* nested */ */ WHERE c = ?",
+         "SELECT a FROM T WHERE c = ?", "SELECT a FROM T WHERE c = $1"},
+    });
+}
+
+TEST(TranslatorTest, WritesNamesForEachEngine)
+{
+    translatorTestExpect({
+        {"SELECT a FROM dbo.T", "SELECT a FROM T"},
+        {"SELECT a FROM CAT.dbo.T", "SELECT a FROM CAT.T"},
+        {"SELECT a FROM CAT..T", "SELECT a FROM CAT.T"},
+        {"SELECT a FROM CAT.dbo. T", "SELECT a FROM CAT.T"},
+        {"SELECT a FROM [CAT].[dbo].[T]", "SELECT a FROM CAT.\"T\"", "SELECT a FROM CAT.T"},
+        {"SELECT a FROM cur.dbo.T", "SELECT a FROM T"},
+        {"SELECT CAT.dbo.T.Col, CAT..T.Col2 FROM CAT.dbo.T",
+         "SELECT CAT.T.Col, CAT.T.Col2 FROM CAT.T"},
+        {"SELECT dbo.T.Col FROM dbo.T", "SELECT T.Col FROM T"},
+        {"SELECT dbo.fnPrecio(a, 1) FROM T", "SELECT fnPrecio(a, 1) FROM T"},
+        {"SELECT * FROM #Tmp WHERE #Tmp.a = 1", "SELECT * FROM \"#Tmp\" WHERE \"#Tmp\".a = 1",
+         "SELECT * FROM \"#tmp\" WHERE \"#tmp\".a = 1"},
+        {"SELECT [Order], [Fecha Alta], [Codigo], \"Nombre\", Limit FROM [Lineas Pedido]",
+         "SELECT \"Order\", \"Fecha Alta\", \"Codigo\", \"Nombre\", \"Limit\" FROM "
+         "\"Lineas Pedido\"",
+         "SELECT \"order\", \"fecha alta\", Codigo, Nombre, \"limit\" FROM \"lineas pedido\""},
+        {"SELECT Offset, Window, Analyze, Only, [User] FROM T",
+         "SELECT Offset, \"Window\", Analyze, Only, \"User\" FROM T",
+         "SELECT \"offset\", \"window\", \"analyze\", \"only\", \"user\" FROM T"},
+        {"SELECT Año FROM Cañas", "SELECT Año FROM Cañas", "SELECT \"año\" FROM \"cañas\""},
+        {"SELECT [a\"b] FROM T", "SELECT \"a\"\"b\" FROM T", "SELECT \"a\"\"b\" FROM T"},
+    });
+}
+
+TEST(TranslatorTest, MapsCatalogViewsToTheEnginesNames)
+{
+    translatorTestExpect({
+        {"SELECT name FROM SYSOBJECTS WHERE xtype = 'U'",
+         "SELECT name FROM sysobjects WHERE xtype = 'U'"},
+        {"SELECT * FROM dbo.syscolumns, sys.sysindexes, SYSTYPES, sysindexkeys",
+         "SELECT * FROM syscolumns, sysindexes, systypes, sysindexkeys"},
+        {"SELECT o.name FROM sys.objects o JOIN SYS.TABLES t ON t.object_id = o.object_id",
+         "SELECT o.name FROM sys_objects o JOIN sys_tables t ON t.object_id = o.object_id"},
+        {"SELECT sys.objects.name FROM sys.objects", "SELECT sys_objects.name FROM sys_objects"},
+        {"SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'T'",
+         "SELECT COLUMN_NAME FROM information_schema_columns WHERE TABLE_NAME = 'T'"},
+        {"SELECT * FROM information_schema.tables", "SELECT * FROM information_schema_tables"},
+        {"SELECT name FROM master..sysdatabases", "SELECT name FROM sysdatabases"},
+        {"SELECT name FROM master.dbo.sysdatabases", "SELECT name FROM sysdatabases"},
+        {"SELECT name FROM sys.databases", "SELECT name FROM sysdatabases"},
+        {"SELECT spid FROM master.dbo.sysprocesses", "SELECT spid FROM sysprocesses"},
+        // Only the server's views and temporary tables leave their catalog behind.
+        {"SELECT * FROM tempdb..#T", "SELECT * FROM \"#T\"", "SELECT * FROM \"#t\""},
+        {"SELECT a FROM master.dbo.Config", "SELECT a FROM master.Config"},
+        {"SELECT name FROM OTRA..sysobjects", "SELECT name FROM OTRA.sysobjects"},
+    });
+}
+
+TEST(TranslatorTest, DropsTableHints)
+{
+    translatorTestExpect({
+        {"SELECT a FROM T WITH (NOLOCK)", "SELECT a FROM T"},
+        {"SELECT a FROM T WITH(NOLOCK, ROWLOCK) WHERE b = 1", "SELECT a FROM T WHERE b = 1"},
+        {"SELECT a FROM T (NOLOCK)", "SELECT a FROM T"},
+        {"SELECT A.a FROM T A (UPDLOCK) JOIN U B WITH (HOLDLOCK) ON B.k = A.k",
+         "SELECT A.a FROM T A JOIN U B ON B.k = A.k"},
+        {"SELECT a FROM T AS A WITH (INDEX(IX_T), NOLOCK)", "SELECT a FROM T AS A"},
+        {"SELECT a FROM T WITH (INDEX = IX_T)", "SELECT a FROM T"},
+        {"SELECT a FROM T WITH (READPAST, XLOCK, PAGLOCK, TABLOCK, TABLOCKX, NOWAIT, "
+         "READCOMMITTED, REPEATABLEREAD, SERIALIZABLE, READUNCOMMITTED)",
+         "SELECT a FROM T"},
+        {"SELECT a FROM T WHERE b IN (SELECT c FROM U WITH (NOLOCK))",
+         "SELECT a FROM T WHERE b IN (SELECT c FROM U)"},
+        {"UPDATE T WITH (ROWLOCK) SET a = 1", "UPDATE T SET a = 1"},
+        {"DELETE FROM T WITH (TABLOCKX) WHERE a = 1", "DELETE FROM T WHERE a = 1"},
+        {"INSERT INTO T WITH (TABLOCK) (a) VALUES (1)", "INSERT INTO T (a) VALUES (1)"},
+    });
+}
+
+TEST(TranslatorTest, TurnsTopIntoLimit)
+{
+    translatorTestExpect({
+        {"SELECT TOP 10 a FROM T ORDER BY a", "SELECT a FROM T ORDER BY a LIMIT 10"},
+        {"SELECT TOP (5) * FROM T", "SELECT * FROM T LIMIT 5"},
+        {"SELECT DISTINCT TOP 3 a FROM T", "SELECT DISTINCT a FROM T LIMIT 3"},
+        {"SELECT ALL TOP 3 a FROM T", "SELECT ALL a FROM T LIMIT 3"},
+        {"SELECT TOP 100 PERCENT a FROM T ORDER BY a", "SELECT a FROM T ORDER BY a"},
+        {"SELECT a FROM T WHERE b = (SELECT TOP 1 b FROM U ORDER BY c DESC)",
+         "SELECT a FROM T WHERE b = (SELECT b FROM U ORDER BY c DESC LIMIT 1)"},
+        {"SELECT x.a FROM (SELECT TOP 3 a FROM T ORDER BY a) x",
+         "SELECT x.a FROM (SELECT a FROM T ORDER BY a LIMIT 3) x"},
+        {"SELECT TOP 1 a FROM T WHERE EXISTS (SELECT TOP 1 1 FROM U WHERE U.k = T.k) "
+         "ORDER BY a",
+         "SELECT a FROM T WHERE EXISTS (SELECT 1 FROM U WHERE U.k = T.k LIMIT 1) ORDER BY a "
+         "LIMIT 1"},
+        // TOP belongs to its own SELECT; the ORDER BY to the whole UNION.
+        {"SELECT TOP 5 a FROM T UNION SELECT b FROM U ORDER BY 1",
+         "SELECT * FROM (SELECT a FROM T LIMIT 5) duv_u1 UNION SELECT b FROM U ORDER BY 1"},
+        {"SELECT a FROM T UNION ALL SELECT TOP 2 b FROM U",
+         "SELECT a FROM T UNION ALL SELECT * FROM (SELECT b FROM U LIMIT 2) duv_u1"},
+        {"(SELECT TOP 2 a FROM T ORDER BY a) UNION ALL (SELECT b FROM U)",
+         "SELECT * FROM (SELECT a FROM T ORDER BY a LIMIT 2) duv_u1 UNION ALL "
+         "SELECT * FROM (SELECT b FROM U) duv_u2"},
+        {"SELECT a FROM T EXCEPT SELECT a FROM U INTERSECT SELECT a FROM V",
+         "SELECT a FROM T EXCEPT SELECT a FROM U INTERSECT SELECT a FROM V"},
+        {"SELECT TOP 25 PERCENT a FROM T WHERE b > 0 ORDER BY a",
+         "SELECT a FROM T WHERE b > 0 ORDER BY a LIMIT (SELECT CAST(duv_ceiling(COUNT(*) * 25 "
+         "/ 100.0) AS INTEGER) FROM (SELECT a FROM T WHERE b > 0) duv_p)",
+         "SELECT a FROM T WHERE b > 0 ORDER BY a LIMIT (SELECT CAST(CEIL(COUNT(*) * 25 "
+         "/ 100.0) AS INTEGER) FROM (SELECT a FROM T WHERE b > 0) duv_p)"},
+        // A TOP parameter moves to the end: SQLite numbers its parameters then.
+        {"SELECT TOP (?) a FROM T WHERE b = ?", "SELECT a FROM T WHERE b = ?2 LIMIT ?1",
+         "SELECT a FROM T WHERE b = $2 LIMIT $1"},
+        {"SELECT TOP 50 PERCENT a FROM T WHERE b = ?",
+         "SELECT a FROM T WHERE b = ?1 LIMIT (SELECT CAST(duv_ceiling(COUNT(*) * 50 / 100.0) "
+         "AS INTEGER) FROM (SELECT a FROM T WHERE b = ?1) duv_p)",
+         "SELECT a FROM T WHERE b = $1 LIMIT (SELECT CAST(CEIL(COUNT(*) * 50 / 100.0) "
+         "AS INTEGER) FROM (SELECT a FROM T WHERE b = $1) duv_p)"},
+    });
+}
+
+TEST(TranslatorTest, ConcatenatesStringsWithTheRightPrecedence)
+{
+    translatorTestExpect({
+        {"SELECT 'a' + b * c FROM T", "SELECT 'a' || (b * c) FROM T"},
+        {"SELECT Codigo + ' - ' + Nombre FROM T", "SELECT Codigo || ' - ' || Nombre FROM T"},
+        {"SELECT a + b, a + 1, a - b * 2 FROM T", "SELECT a + b, a + 1, a - b * 2 FROM T"},
+        // Text columns, as the resolver names them.
+        {"SELECT Nombre + Apellidos FROM T", "SELECT Nombre || Apellidos FROM T"},
+        {"SELECT O.Codigo + O.Descripcion FROM T O",
+         "SELECT O.Codigo || O.Descripcion FROM T O"},
+        {"SELECT a + 1 + 'x' FROM T", "SELECT (a + 1) || 'x' FROM T"},
+        {"SELECT 'x' + (a + 1) FROM T", "SELECT 'x' || (a + 1) FROM T"},
+        {"SELECT ('a' + b) + c * 2 FROM T", "SELECT ('a' || b) || (c * 2) FROM T"},
+        {"SELECT -a + 'x' FROM T", "SELECT (-a) || 'x' FROM T"},
+        {"SELECT N'a' + 'b' FROM T", "SELECT 'a' || 'b' FROM T"},
+        {"SELECT ISNULL(a, '') + b, ISNULL(a, 0) + 1 FROM T",
+         "SELECT COALESCE(a, '') || b, COALESCE(a, 0) + 1 FROM T"},
+        {"SELECT COALESCE(a, Nombre) + b FROM T", "SELECT COALESCE(a, Nombre) || b FROM T"},
+        {"SELECT LTRIM(RTRIM(a)) + b, LEN(a) + 1, UPPER(a) + LOWER(b) FROM T",
+         "SELECT LTRIM(RTRIM(a)) || b, LEN(a) + 1, UPPER(a) || LOWER(b) FROM T"},
+        {"SELECT LEFT(a, 1) + RIGHT(b, 1) + SUBSTRING(c, 1, 2) + REPLICATE('0', 3) + "
+         "SPACE(1) + REPLACE(d, 'x', 'y') FROM T",
+         "SELECT \"left\"(a, 1) || \"right\"(b, 1) || SUBSTRING(c, 1, 2) || REPLICATE('0', 3) || "
+         "SPACE(1) || REPLACE(d, 'x', 'y') FROM T"},
+        {"SELECT CAST(n AS VARCHAR(10)) + a FROM T",
+         "SELECT SUBSTR(CAST(n AS TEXT), 1, 10) || a FROM T",
+         "SELECT CAST(n AS varchar(10)) || a FROM T"},
+        {"SELECT CONVERT(CHAR(8), d, 112) + a FROM T",
+         "SELECT SUBSTR(duv_convert_text(d, 112), 1, 8) || a FROM T",
+         "SELECT CAST(duv_convert_text(d, 112) AS char(8)) || a FROM T"},
+        {"SELECT CASE WHEN a = 1 THEN 'S' ELSE 'N' END + b FROM T",
+         "SELECT CASE WHEN a = 1 THEN 'S' ELSE 'N' END || b FROM T"},
+        {"SELECT CASE a WHEN 1 THEN 2 END + 3 FROM T",
+         "SELECT CASE a WHEN 1 THEN 2 END + 3 FROM T"},
+        {"SELECT a FROM T WHERE Nombre + 'x' = 'yx' AND n + 1 > 2",
+         "SELECT a FROM T WHERE Nombre || 'x' = 'yx' AND n + 1 > 2"},
+    });
+}
+
+TEST(TranslatorTest, KeepsOperatorsAndPredicates)
+{
+    translatorTestExpect({
+        {"SELECT a FROM T WHERE NOT a = 1 OR b <> 2 AND c != 3 AND d !< 4 AND e !> 5",
+         "SELECT a FROM T WHERE NOT a = 1 OR b <> 2 AND c != 3 AND d >= 4 AND e <= 5"},
+        {"SELECT a FROM T WHERE a IN (1, 2) AND b NOT IN (SELECT b FROM U) AND c BETWEEN 1 "
+         "AND 2 AND d IS NOT NULL AND e IS NULL AND NOT EXISTS (SELECT 1 FROM V)",
+         "SELECT a FROM T WHERE a IN (1, 2) AND b NOT IN (SELECT b FROM U) AND c BETWEEN 1 "
+         "AND 2 AND d IS NOT NULL AND e IS NULL AND NOT EXISTS (SELECT 1 FROM V)"},
+        {"SELECT a FROM T WHERE a > ALL (SELECT b FROM U) AND a < ANY (SELECT c FROM V)",
+         "SELECT a FROM T WHERE a > ALL (SELECT b FROM U) AND a < ANY (SELECT c FROM V)"},
+        {"SELECT -a, -(1 + 2) * 3, ~a, a % 2, a & 1, a | 2, a / 2.5e1 FROM T",
+         "SELECT -a, -(1 + 2) * 3, ~a, a % 2, a & 1, a | 2, a / 2.5e1 FROM T"},
+        {"SELECT a FROM T WHERE a = 'it''s' AND b = N'ñu'",
+         "SELECT a FROM T WHERE a = 'it''s' AND b = 'ñu'"},
+        {"SELECT 0x1F2 FROM T", "SELECT X'01F2' FROM T", "SELECT '\\x01F2'::bytea FROM T"},
+        {"SELECT COUNT(*), COUNT(DISTINCT a), SUM(b), AVG(c), MIN(d), MAX(e) FROM T A "
+         "LEFT OUTER JOIN U ON U.k = A.k RIGHT JOIN V ON 1 = 1 CROSS JOIN W GROUP BY f, g "
+         "HAVING COUNT(*) > 1",
+         "SELECT COUNT(*), COUNT(DISTINCT a), SUM(b), AVG(c), MIN(d), MAX(e) FROM T A "
+         "LEFT OUTER JOIN U ON U.k = A.k RIGHT JOIN V ON 1 = 1 CROSS JOIN W GROUP BY f, g "
+         "HAVING COUNT(*) > 1"},
+        {"SELECT T.*, U.* FROM T, dbo.U", "SELECT T.*, U.* FROM T, U"},
+    });
+}
+
+TEST(TranslatorTest, MapsFunctions)
+{
+    translatorTestExpect({
+        {"SELECT GETDATE(), LEN(a), CHARINDEX('x', a), ISNUMERIC(a), YEAR(d), MONTH(d), DAY(d) "
+         "FROM T",
+         "SELECT GETDATE(), LEN(a), CHARINDEX('x', a), ISNUMERIC(a), YEAR(d), MONTH(d), DAY(d) "
+         "FROM T"},
+        {"SELECT ABS(n), FLOOR(n), NEWID(), NULLIF(a, ''), COALESCE(a, b, c) FROM T",
+         "SELECT ABS(n), FLOOR(n), NEWID(), NULLIF(a, ''), COALESCE(a, b, c) FROM T"},
+        {"SELECT CEILING(n) FROM T", "SELECT duv_ceiling(n) FROM T",
+         "SELECT CEILING(n) FROM T"},
+        {"SELECT ROUND(n, 2) FROM T", "SELECT ROUND(n, 2) FROM T",
+         "SELECT ROUND(CAST(n AS numeric), 2) FROM T"},
+        {"SELECT CHAR(13) + CHAR(10) FROM T", "SELECT char(13) || char(10) FROM T",
+         "SELECT chr(13) || chr(10) FROM T"},
+        {"SELECT DATEADD(dd, 1, Fecha), DATEADD(month, -1, Fecha), DATEDIFF(mi, a, b), "
+         "DATEPART(dw, Fecha) FROM T",
+         "SELECT dateadd('day', 1, Fecha), dateadd('month', -1, Fecha), "
+         "datediff('minute', a, b), datepart('weekday', Fecha) FROM T"},
+        {"SELECT @@SPID, @@VERSION", "SELECT spid(), duv_sqlserver_version()"},
+        {"SELECT CURRENT_TIMESTAMP", "SELECT getdate()"},
+        {"SELECT STR(n, 10, 2) FROM T", "SELECT printf('%10.2f', n) FROM T",
+         "SELECT lpad(CAST(round(CAST(n AS numeric), 2) AS text), 10) FROM T"},
+    });
+}
+
+TEST(TranslatorTest, WritesEveryDatePartAsItsCanonicalName)
+{
+    const std::pair<const char *, const char *> parts[] = {
+        {"year", "year"}, {"yy", "year"}, {"yyyy", "year"}, {"quarter", "quarter"},
+        {"qq", "quarter"}, {"q", "quarter"}, {"month", "month"}, {"mm", "month"},
+        {"m", "month"}, {"dayofyear", "dayofyear"}, {"dy", "dayofyear"}, {"y", "dayofyear"},
+        {"day", "day"}, {"dd", "day"}, {"d", "day"}, {"week", "week"}, {"wk", "week"},
+        {"ww", "week"}, {"weekday", "weekday"}, {"dw", "weekday"}, {"hour", "hour"},
+        {"HH", "hour"}, {"minute", "minute"}, {"mi", "minute"}, {"n", "minute"},
+        {"second", "second"}, {"ss", "second"}, {"s", "second"},
+        {"millisecond", "millisecond"}, {"MS", "millisecond"}};
+    for (const auto &[written, canonical] : parts) {
+        SCOPED_TRACE(written);
+        EXPECT_EQ(translatorTestText(Dialect::SQLite,
+                                     QStringLiteral("SELECT DATEPART(%1, d) FROM T").arg(written)),
+                  QStringLiteral("SELECT datepart('%1', d) FROM T").arg(canonical));
+    }
+}
+
+TEST(TranslatorTest, MapsTypesInCastAndConvert)
+{
+    translatorTestExpect({
+        {"SELECT CAST(a AS VARCHAR(10)), CAST(a AS NVARCHAR(MAX)), CAST(a AS VARCHAR), "
+         "CAST(a AS TEXT) FROM T",
+         "SELECT SUBSTR(CAST(a AS TEXT), 1, 10), CAST(a AS TEXT), CAST(a AS TEXT), "
+         "CAST(a AS TEXT) FROM T",
+         "SELECT CAST(a AS varchar(10)), CAST(a AS text), CAST(a AS text), CAST(a AS text) "
+         "FROM T"},
+        {"SELECT CAST(a AS INT), CAST(a AS INTEGER), CAST(a AS SMALLINT), CAST(a AS BIT), "
+         "CAST(a AS FLOAT), CAST(a AS MONEY) FROM T",
+         "SELECT CAST(a AS INTEGER), CAST(a AS INTEGER), CAST(a AS INTEGER), "
+         "CAST(a AS INTEGER), CAST(a AS REAL), ROUND(CAST(a AS REAL), 4) FROM T",
+         "SELECT CAST(a AS integer), CAST(a AS integer), CAST(a AS smallint), "
+         "CAST(a AS smallint), CAST(a AS double precision), CAST(a AS numeric(19,4)) FROM T"},
+        {"SELECT CAST(a AS DECIMAL(10,2)), CAST(a AS NUMERIC(10)) FROM T",
+         "SELECT ROUND(CAST(a AS REAL), 2), CAST(ROUND(CAST(a AS REAL)) AS INTEGER) FROM T",
+         "SELECT CAST(a AS numeric(10,2)), CAST(a AS numeric(10,0)) FROM T"},
+        {"SELECT CAST(a AS DATETIME), CAST(a AS DATE) FROM T",
+         "SELECT duv_convert_datetime(a, 121), SUBSTR(duv_convert_datetime(a, 121), 1, 10) "
+         "FROM T",
+         "SELECT CAST(a AS timestamp(3)), CAST(a AS date) FROM T"},
+        {"SELECT CAST(a AS UNIQUEIDENTIFIER), CAST(a AS VARBINARY(10)) FROM T",
+         "SELECT CAST(a AS TEXT), CAST(a AS BLOB) FROM T",
+         "SELECT CAST(a AS varchar(36)), CAST(a AS bytea) FROM T"},
+        {"SELECT CONVERT(VARCHAR(10), Fecha, 103), CONVERT(VARCHAR, Fecha, 112), "
+         "CONVERT(DATETIME, a, 103), CONVERT(INT, a), CONVERT(VARCHAR(5), a) FROM T",
+         "SELECT SUBSTR(duv_convert_text(Fecha, 103), 1, 10), duv_convert_text(Fecha, 112), "
+         "duv_convert_datetime(a, 103), CAST(a AS INTEGER), SUBSTR(CAST(a AS TEXT), 1, 5) "
+         "FROM T",
+         "SELECT CAST(duv_convert_text(Fecha, 103) AS varchar(10)), "
+         "duv_convert_text(Fecha, 112), duv_convert_datetime(a, 103), CAST(a AS integer), "
+         "CAST(a AS varchar(5)) FROM T"},
+        // A '%1' inside an operand stays as written.
+        {"SELECT CAST('%1%2' AS VARCHAR(4)) FROM T",
+         "SELECT SUBSTR(CAST('%1%2' AS TEXT), 1, 4) FROM T",
+         "SELECT CAST('%1%2' AS varchar(4)) FROM T"},
+    });
+}
+
+TEST(TranslatorTest, FoldsLikeOnPostgres)
+{
+    translatorTestExpect({
+        {"SELECT a FROM T WHERE a LIKE 'x%'", "SELECT a FROM T WHERE a LIKE 'x%'",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"default\" LIKE duv_fold('x%') ESCAPE ''"},
+        {"SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
+         "SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"default\" NOT LIKE duv_fold($1) "
+         "ESCAPE '!'"},
+        {"SELECT a FROM T WHERE a + 'x' LIKE '%' + b + '%' AND c = 1",
+         "SELECT a FROM T WHERE a || 'x' LIKE '%' || b || '%' AND c = 1",
+         "SELECT a FROM T WHERE duv_fold(a || 'x') COLLATE \"default\" LIKE "
+         "duv_fold('%' || b || '%') ESCAPE '' AND c = 1"},
+    });
+}
+
+TEST(TranslatorTest, WritesSelectListAliases)
+{
+    translatorTestExpect({
+        {"SELECT COUNT(*) AS Total, SUM(a) Importe, b AS 'Fecha Alta', c AS [Código], "
+         "d = e + 1, 'Precio' = f, g \"Otro\" FROM T",
+         "SELECT COUNT(*) AS Total, SUM(a) AS Importe, b AS \"Fecha Alta\", c AS \"Código\", "
+         "e + 1 AS d, f AS \"Precio\", g AS \"Otro\" FROM T",
+         "SELECT COUNT(*) AS Total, SUM(a) AS Importe, b AS \"fecha alta\", "
+         "c AS \"código\", e + 1 AS d, f AS Precio, g AS Otro FROM T"},
+        {"SELECT a AS Limit FROM T", "SELECT a AS \"Limit\" FROM T",
+         "SELECT a AS \"limit\" FROM T"},
+    });
+}
+
+TEST(TranslatorTest, RewritesDataChanges)
+{
+    translatorTestExpect({
+        {"DELETE T WHERE a = 1", "DELETE FROM T WHERE a = 1"},
+        {"DELETE T", "DELETE FROM T"},
+        {"DELETE dbo.T", "DELETE FROM T"},
+        {"DELETE FROM dbo.T WHERE a = ?", "DELETE FROM T WHERE a = ?",
+         "DELETE FROM T WHERE a = $1"},
+        {"DELETE A FROM T A JOIN U B ON B.k = A.k WHERE B.x = 1",
+         "DELETE FROM T WHERE rowid IN (SELECT A.rowid FROM T A JOIN U B ON B.k = A.k "
+         "WHERE B.x = 1)",
+         "DELETE FROM T WHERE ctid IN (SELECT A.ctid FROM T A JOIN U B ON B.k = A.k "
+         "WHERE B.x = 1)"},
+        {"DELETE T FROM T INNER JOIN U ON U.k = T.k",
+         "DELETE FROM T WHERE rowid IN (SELECT T.rowid FROM T INNER JOIN U ON U.k = T.k)",
+         "DELETE FROM T WHERE ctid IN (SELECT T.ctid FROM T INNER JOIN U ON U.k = T.k)"},
+        {"DELETE T FROM U WHERE U.k = T.k",
+         "DELETE FROM T WHERE EXISTS (SELECT 1 FROM U WHERE U.k = T.k)"},
+        {"UPDATE T SET a = b FROM T INNER JOIN U ON T.k = U.k WHERE w = 1",
+         "UPDATE T SET a = b FROM U WHERE T.k = U.k AND w = 1"},
+        {"UPDATE A SET A.x = B.y FROM T A JOIN U B ON A.k = B.k WHERE A.z = ?",
+         "UPDATE T AS A SET x = B.y FROM U B WHERE A.k = B.k AND A.z = ?",
+         "UPDATE T AS A SET x = B.y FROM U B WHERE A.k = B.k AND A.z = $1"},
+        {"UPDATE T SET a = U.b FROM U WHERE T.k = U.k",
+         "UPDATE T SET a = U.b FROM U WHERE T.k = U.k"},
+        {"UPDATE dbo.T SET T.a = 1, [b] = ? WHERE c = ?",
+         "UPDATE T SET a = 1, \"b\" = ? WHERE c = ?",
+         "UPDATE T SET a = 1, b = $1 WHERE c = $2"},
+        {"UPDATE A SET x = 1 FROM T A JOIN U B ON A.k = B.k JOIN V C ON C.k = B.k "
+         "WHERE A.y = 2 OR A.y = 3",
+         "UPDATE T AS A SET x = 1 FROM U B, V C WHERE A.k = B.k AND C.k = B.k "
+         "AND (A.y = 2 OR A.y = 3)"},
+        {"UPDATE U SET x = 1 FROM T A JOIN U ON U.k = A.k",
+         "UPDATE U SET x = 1 FROM T A WHERE U.k = A.k"},
+        {"UPDATE T SET x = 1 FROM T WHERE y = 2", "UPDATE T SET x = 1 WHERE y = 2"},
+        {"SELECT a, b INTO T2 FROM T WHERE c = 1",
+         "CREATE TABLE T2 AS SELECT a, b FROM T WHERE c = 1"},
+        {"SELECT * INTO #Tmp FROM T", "CREATE TEMP TABLE \"#Tmp\" AS SELECT * FROM T",
+         "CREATE TEMP TABLE \"#tmp\" AS SELECT * FROM T"},
+        {"INSERT INTO dbo.T (a, [b c]) VALUES (?, N'x'), (2, 'y')",
+         "INSERT INTO T (a, \"b c\") VALUES (?, 'x'), (2, 'y')",
+         "INSERT INTO T (a, \"b c\") VALUES ($1, 'x'), (2, 'y')"},
+        {"INSERT T SELECT TOP 1 * FROM U ORDER BY a",
+         "INSERT INTO T SELECT * FROM U ORDER BY a LIMIT 1"},
+        {"INSERT INTO T DEFAULT VALUES", "INSERT INTO T DEFAULT VALUES"},
+        {"TRUNCATE TABLE dbo.T", "DELETE FROM T", "TRUNCATE TABLE T"},
+    });
+}
+
+TEST(TranslatorTest, RewritesDefinitions)
+{
+    translatorTestExpect({
+        {"DROP INDEX T.IX_T", "DROP INDEX IX_T"},
+        {"DROP INDEX dbo.T.IX_T", "DROP INDEX IX_T"},
+        {"DROP INDEX IX_T ON T", "DROP INDEX IX_T"},
+        {"DROP INDEX CAT.dbo.T.IX_T", "DROP INDEX CAT.IX_T"},
+        {"DROP TABLE dbo.T", "DROP TABLE T"},
+        {"DROP TABLE T, #U", "DROP TABLE T\nDROP TABLE \"#U\"", "DROP TABLE T\nDROP TABLE \"#u\""},
+        {"CREATE UNIQUE INDEX IX_T ON dbo.T (a, b DESC)",
+         "CREATE UNIQUE INDEX IX_T ON T (a, b DESC)"},
+        {"CREATE NONCLUSTERED INDEX IX_T ON T ([a] ASC)", "CREATE INDEX IX_T ON T (\"a\" ASC)",
+         "CREATE INDEX IX_T ON T (a ASC)"},
+        // SQLite names the catalog on the index, PostgreSQL on the table.
+        {"CREATE INDEX IX_T ON CAT.dbo.T (a)", "CREATE INDEX CAT.IX_T ON T (a)",
+         "CREATE INDEX IX_T ON CAT.T (a)"},
+        {"ALTER TABLE dbo.T ADD X VARCHAR(10) DEFAULT '' NULL, Y DATETIME DEFAULT "
+         "'30/12/1899 00:00:00'",
+         "ALTER TABLE \"T\" ADD COLUMN \"X\" VARCHAR(10) COLLATE CI_AI DEFAULT '' NULL\n"
+         "ALTER TABLE \"T\" ADD COLUMN \"Y\" DATETIME COLLATE DUV_DATETIME DEFAULT "
+         "'1899-12-30 00:00:00.000'",
+         "ALTER TABLE T ADD COLUMN X bpchar COLLATE duv_sys.ci_ai DEFAULT '' NULL, "
+         "ADD COLUMN Y timestamp(3) DEFAULT '1899-12-30 00:00:00.000'"},
+    });
+}
+
+const char *const translatorTestFrameworkTable =
+    "CREATE TABLE dbo.T (A VARCHAR(20) DEFAULT '' NULL, B DECIMAL(28,8) DEFAULT 0, "
+    "C DATETIME DEFAULT '12/30/1899 00:00:00' NULL, D INTEGER IDENTITY(1,1), E IMAGE , "
+    "F VARBINARY(200) , G TEXT DEFAULT '', H SMALLINT DEFAULT 0, I NVARCHAR(10) DEFAULT '', "
+    "CONSTRAINT T_Clave1 PRIMARY KEY (A, B))";
+
+TEST(TranslatorTest, CreatesTables)
+{
+    translatorTestExpect({
+        // The key's columns are NOT NULL, as SQL Server makes them; the identity that is not
+        // the key is numbered by a trigger on SQLite.
+        {translatorTestFrameworkTable,
+         "CREATE TABLE \"T\" (\"A\" VARCHAR(20) COLLATE CI_AI DEFAULT '' NOT NULL, "
+         "\"B\" DECIMAL(28,8) DEFAULT 0 NOT NULL, \"C\" DATETIME COLLATE DUV_DATETIME DEFAULT "
+         "'1899-12-30 00:00:00.000' NULL, \"D\" INT, \"E\" IMAGE, \"F\" VARBINARY(200), "
+         "\"G\" TEXT COLLATE CI_AI DEFAULT '', \"H\" SMALLINT DEFAULT 0, \"I\" NVARCHAR(10) "
+         "COLLATE CI_AI DEFAULT '', CONSTRAINT \"T_Clave1\" PRIMARY KEY (\"A\", \"B\"))\n"
+         "CREATE TRIGGER \"T_identity_D\" AFTER INSERT ON \"T\" FOR EACH ROW WHEN NEW.\"D\" "
+         "IS NULL BEGIN UPDATE \"T\" SET \"D\" = (SELECT COALESCE(MAX(\"D\"), 0) + 1 FROM "
+         "\"T\") WHERE rowid = NEW.rowid; END",
+         "CREATE TABLE T (A bpchar COLLATE duv_sys.ci_ai DEFAULT '' NOT NULL, "
+         "B numeric(28,8) DEFAULT 0 NOT NULL, C timestamp(3) DEFAULT '1899-12-30 00:00:00.000' "
+         "NULL, D integer GENERATED BY DEFAULT AS IDENTITY, E bytea, F bytea, "
+         "G text COLLATE duv_sys.ci_ai DEFAULT '', H smallint DEFAULT 0, "
+         "I bpchar COLLATE duv_sys.ci_ai DEFAULT '', "
+         "CONSTRAINT T_Clave1 PRIMARY KEY (A, B))"},
+        // An identity that is the whole key is SQLite's own row number.
+        {"CREATE TABLE T (D INT IDENTITY(1,1) NOT NULL, A VARCHAR(10) NULL, "
+         "CONSTRAINT T_Clave1 PRIMARY KEY (D))",
+         "CREATE TABLE \"T\" (\"D\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+         "\"A\" VARCHAR(10) COLLATE CI_AI NULL)",
+         "CREATE TABLE T (D integer GENERATED BY DEFAULT AS IDENTITY, "
+         "A bpchar COLLATE duv_sys.ci_ai NULL, CONSTRAINT T_Clave1 PRIMARY KEY (D))"},
+        {"CREATE TABLE #T (N INT IDENTITY(10, 5), A VARCHAR(10))",
+         "CREATE TEMP TABLE \"#T\" (\"N\" INT, \"A\" VARCHAR(10) COLLATE CI_AI)\n"
+         "CREATE TEMP TRIGGER \"#T_identity_N\" AFTER INSERT ON \"#T\" FOR EACH ROW WHEN "
+         "NEW.\"N\" IS NULL BEGIN UPDATE \"#T\" SET \"N\" = (SELECT COALESCE(MAX(\"N\"), 5) + "
+         "5 FROM \"#T\") WHERE rowid = NEW.rowid; END",
+         "CREATE TEMP TABLE \"#t\" (N integer GENERATED BY DEFAULT AS IDENTITY (START WITH 10 "
+         "INCREMENT BY 5), A bpchar COLLATE duv_sys.ci_ai)"},
+        {"CREATE TABLE T (A DATETIME DEFAULT '30/12/1899', B DATETIME DEFAULT "
+         "'2024-03-05 10:20', C SMALLDATETIME DEFAULT '03/05/2024 10:20:30', D DATETIME DEFAULT "
+         "GETDATE(), E INT DEFAULT (0), F MONEY DEFAULT -1, G BIT DEFAULT ((1)), H CHAR(3), "
+         "I UNIQUEIDENTIFIER, J FLOAT, K REAL, L TINYINT, M BIGINT, N NTEXT, O DATETIME "
+         "DEFAULT '20240305')",
+         "CREATE TABLE \"T\" (\"A\" DATETIME COLLATE DUV_DATETIME DEFAULT "
+         "'1899-12-30 00:00:00.000', \"B\" DATETIME COLLATE DUV_DATETIME DEFAULT "
+         "'2024-03-05 10:20:00.000', \"C\" SMALLDATETIME COLLATE DUV_DATETIME DEFAULT "
+         "'2024-03-05 10:20:30.000', \"D\" DATETIME COLLATE DUV_DATETIME DEFAULT (GETDATE()), "
+         "\"E\" INT DEFAULT (0), \"F\" MONEY DEFAULT -1, \"G\" BIT DEFAULT ((1)), "
+         "\"H\" CHAR(3) COLLATE CI_AI, \"I\" UNIQUEIDENTIFIER, \"J\" FLOAT, \"K\" REAL, "
+         "\"L\" TINYINT, \"M\" BIGINT, \"N\" NTEXT COLLATE CI_AI, \"O\" DATETIME COLLATE "
+         "DUV_DATETIME DEFAULT '2024-03-05 00:00:00.000')",
+         "CREATE TABLE T (A timestamp(3) DEFAULT '1899-12-30 00:00:00.000', "
+         "B timestamp(3) DEFAULT '2024-03-05 10:20:00.000', C timestamp(3) DEFAULT "
+         "'2024-03-05 10:20:30.000', D timestamp(3) DEFAULT GETDATE(), E integer DEFAULT (0), "
+         "F numeric(19,4) DEFAULT -1, G smallint DEFAULT ((1)), H char(3) COLLATE "
+         "duv_sys.ci_ai, I varchar(36), J double precision, K real, L smallint, M bigint, "
+         "N text COLLATE duv_sys.ci_ai, O timestamp(3) DEFAULT '2024-03-05 00:00:00.000')"},
+        {"CREATE TABLE T (A VARCHAR(MAX), B NVARCHAR(MAX))",
+         "CREATE TABLE \"T\" (\"A\" VARCHAR COLLATE CI_AI, \"B\" NVARCHAR COLLATE CI_AI)",
+         "CREATE TABLE T (A text COLLATE duv_sys.ci_ai, B text COLLATE duv_sys.ci_ai)"},
+        {"CREATE TABLE T (A INT NOT NULL PRIMARY KEY, B INT)",
+         "CREATE TABLE \"T\" (\"A\" INT NOT NULL, \"B\" INT, PRIMARY KEY (\"A\"))",
+         "CREATE TABLE T (A integer NOT NULL, B integer, PRIMARY KEY (A))"},
+        {"CREATE TABLE T (A INT, B INT, CONSTRAINT T_Clave1 PRIMARY KEY CLUSTERED (A), "
+         "CONSTRAINT T_Clave2 UNIQUE (B DESC))",
+         "CREATE TABLE \"T\" (\"A\" INT NOT NULL, \"B\" INT, CONSTRAINT \"T_Clave1\" "
+         "PRIMARY KEY (\"A\"), CONSTRAINT \"T_Clave2\" UNIQUE (\"B\" DESC))",
+         "CREATE TABLE T (A integer NOT NULL, B integer, CONSTRAINT T_Clave1 PRIMARY KEY (A), "
+         "CONSTRAINT T_Clave2 UNIQUE (B))"},
+        {"CREATE TABLE CAT.dbo.T (A INT) ON [PRIMARY]", "CREATE TABLE CAT.\"T\" (\"A\" INT)",
+         "CREATE TABLE CAT.T (A integer)"},
+    });
+}
+
+TEST(TranslatorTest, DescribesTheCreatedTable)
+{
+    for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+        const Translation t = translatorTestRun(dialect, translatorTestFrameworkTable);
+        const plat::sql::TableDefinition &table = t.statements.at(0).createdTable;
+        EXPECT_EQ(table.name, QStringLiteral("T"));
+        EXPECT_TRUE(table.catalog.isEmpty());
+        EXPECT_FALSE(table.temporary);
+        ASSERT_EQ(table.columns.size(), 9u);
+        struct Expected
+        {
+            const char *name;
+            const char *type;
+            int length, precision, scale;
+            bool nullable, identity;
+            const char *defaultText;
+        };
+        const Expected expected[] = {
+            {"A", "varchar", 20, 0, 0, false, false, "''"},
+            {"B", "decimal", 0, 28, 8, false, false, "0"},
+            {"C", "datetime", 0, 0, 0, true, false, "'12/30/1899 00:00:00'"},
+            {"D", "int", 0, 0, 0, false, true, ""},
+            {"E", "image", 0, 0, 0, true, false, ""},
+            {"F", "varbinary", 200, 0, 0, true, false, ""},
+            {"G", "text", 0, 0, 0, true, false, "''"},
+            {"H", "smallint", 0, 0, 0, true, false, "0"},
+            {"I", "nvarchar", 10, 0, 0, true, false, "''"},
+        };
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            const plat::sql::ColumnDefinition &c = table.columns[i];
+            SCOPED_TRACE(expected[i].name);
+            EXPECT_EQ(c.name, QLatin1String(expected[i].name));
+            EXPECT_EQ(c.type, QLatin1String(expected[i].type));
+            EXPECT_EQ(c.length, expected[i].length);
+            EXPECT_EQ(c.precision, expected[i].precision);
+            EXPECT_EQ(c.scale, expected[i].scale);
+            EXPECT_EQ(c.nullable, expected[i].nullable);
+            EXPECT_EQ(c.identity, expected[i].identity);
+            EXPECT_EQ(c.defaultText, QLatin1String(expected[i].defaultText));
+        }
+        ASSERT_EQ(table.indexes.size(), 1u);
+        EXPECT_EQ(table.indexes[0].name, QStringLiteral("T_Clave1"));
+        EXPECT_EQ(table.indexes[0].columns, QStringList({QStringLiteral("A"),
+                                                         QStringLiteral("B")}));
+        EXPECT_EQ(table.indexes[0].descending, QList<bool>({false, false}));
+        EXPECT_TRUE(table.indexes[0].primaryKey);
+        EXPECT_TRUE(table.indexes[0].unique);
+        // The trigger is no table of its own.
+        if (dialect == Dialect::SQLite) {
+            ASSERT_EQ(t.statements.size(), 2u);
+            EXPECT_TRUE(t.statements[1].createdTable.name.isEmpty());
+        }
+    }
+
+    // The whole-key identity keeps its constraint's name; keys come primary first.
+    const Translation keyed = translatorTestRun(
+        Dialect::SQLite, QStringLiteral("CREATE TABLE #M (X VARCHAR(MAX), N INT IDENTITY, "
+                                        "CONSTRAINT M_U UNIQUE (X), CONSTRAINT M_K PRIMARY KEY "
+                                        "(N))"));
+    const plat::sql::TableDefinition &m = keyed.statements.at(0).createdTable;
+    EXPECT_EQ(m.name, QStringLiteral("#M"));
+    EXPECT_TRUE(m.temporary);
+    EXPECT_EQ(m.columns.at(0).length, -1);
+    ASSERT_EQ(m.indexes.size(), 2u);
+    EXPECT_EQ(m.indexes[0].name, QStringLiteral("M_K"));
+    EXPECT_TRUE(m.indexes[0].primaryKey);
+    EXPECT_EQ(m.indexes[1].name, QStringLiteral("M_U"));
+    EXPECT_FALSE(m.indexes[1].primaryKey);
+    EXPECT_TRUE(m.indexes[1].unique);
+
+    const Translation other = translatorTestRun(
+        Dialect::PostgreSQL, QStringLiteral("CREATE TABLE CAT.dbo.T (A INT PRIMARY KEY)"));
+    EXPECT_EQ(other.statements.at(0).createdTable.catalog, QStringLiteral("CAT"));
+    EXPECT_EQ(other.statements.at(0).createdTable.indexes.at(0).name, QStringLiteral("PK_T"));
+    // Any other statement declares no table.
+    EXPECT_TRUE(translatorTestRun(Dialect::SQLite, QStringLiteral("SELECT a INTO T2 FROM T"))
+                    .statements.at(0).createdTable.name.isEmpty());
+}
+
+TEST(TranslatorTest, CountsAndNumbersParameters)
+{
+    const QString tsql = QStringLiteral(
+        "SELECT '?', [a?b] FROM T WHERE a = ? -- ?\n AND b LIKE ? AND c IN (?, ?) /* ? */");
+    const Translation sqlite = translatorTestRun(Dialect::SQLite, tsql);
+    EXPECT_EQ(sqlite.parameterCount, 4);
+    EXPECT_EQ(sqlite.statements.at(0).parameterCount, 4);
+    EXPECT_EQ(sqlite.statements.at(0).text,
+              QStringLiteral("SELECT '?', \"a?b\" FROM T WHERE a = ? AND b LIKE ? "
+                             "AND c IN (?, ?)"));
+    const Translation postgres = translatorTestRun(Dialect::PostgreSQL, tsql);
+    EXPECT_EQ(postgres.parameterCount, 4);
+    EXPECT_EQ(postgres.statements.at(0).text,
+              QStringLiteral("SELECT '?', \"a?b\" FROM T WHERE a = $1 AND duv_fold(b) COLLATE "
+                             "\"default\" LIKE duv_fold($2) ESCAPE '' AND c IN ($3, $4)"));
+
+    // Each statement numbers its own, and says how many of the input's it takes.
+    const Translation batch = translatorTestRun(
+        Dialect::PostgreSQL,
+        QStringLiteral("UPDATE T SET a = ? WHERE b = ?; SET NOCOUNT ON "
+                       "DELETE FROM U WHERE c = ?"));
+    EXPECT_EQ(batch.parameterCount, 3);
+    ASSERT_EQ(batch.statements.size(), 3u);
+    EXPECT_EQ(batch.statements[0].text, QStringLiteral("UPDATE T SET a = $1 WHERE b = $2"));
+    EXPECT_EQ(batch.statements[0].parameterCount, 2);
+    EXPECT_EQ(batch.statements[1].parameterCount, 0);
+    EXPECT_EQ(batch.statements[2].text, QStringLiteral("DELETE FROM U WHERE c = $1"));
+    EXPECT_EQ(batch.statements[2].parameterCount, 1);
+
+    EXPECT_EQ(translatorTestRun(Dialect::SQLite, QStringLiteral("SELECT 1")).parameterCount, 0);
+}
+
+TEST(TranslatorTest, RecordsOtherCatalogsOnce)
+{
+    const QString tsql = QStringLiteral(
+        "SELECT * FROM CAT.dbo.T A JOIN cat..U B ON A.k = B.k JOIN [Otro].[dbo].[V] C "
+        "ON C.k = A.k JOIN Cur.dbo.W D ON D.k = A.k");
+    for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+        EXPECT_EQ(translatorTestRun(dialect, tsql, QStringLiteral("CUR")).catalogs,
+                  QStringList({QStringLiteral("CAT"), QStringLiteral("Otro")}));
+        EXPECT_EQ(translatorTestRun(dialect, tsql, QString()).catalogs,
+                  QStringList({QStringLiteral("CAT"), QStringLiteral("Otro"),
+                               QStringLiteral("Cur")}));
+        EXPECT_TRUE(translatorTestRun(dialect,
+                                      QStringLiteral("SELECT name FROM master..sysdatabases; "
+                                                     "SELECT * FROM master.dbo.sysprocesses; "
+                                                     "SELECT * FROM sys.databases; "
+                                                     "SELECT * FROM tempdb..#T"))
+                        .catalogs.isEmpty());
+    }
+}
+
+TEST(TranslatorTest, RecordsAliasesForPostgres)
+{
+    const QString tsql = QStringLiteral(
+        "SELECT COUNT(*) AS Total, SUM(a) Importe, b AS 'Fecha Alta', c AS [Código], d = 1, "
+        "(SELECT MAX(x) AS Mayor FROM U) AS Sub, e FROM T");
+    const Translation postgres = translatorTestRun(Dialect::PostgreSQL, tsql);
+    const QHash<QString, QString> expected{
+        {QStringLiteral("total"), QStringLiteral("Total")},
+        {QStringLiteral("importe"), QStringLiteral("Importe")},
+        {QStringLiteral("fecha alta"), QStringLiteral("Fecha Alta")},
+        {QStringLiteral("código"), QStringLiteral("Código")},
+        {QStringLiteral("d"), QStringLiteral("d")},
+        {QStringLiteral("mayor"), QStringLiteral("Mayor")},
+        {QStringLiteral("sub"), QStringLiteral("Sub")}};
+    EXPECT_EQ(postgres.aliases, expected);
+    EXPECT_TRUE(translatorTestRun(Dialect::SQLite, tsql).aliases.isEmpty());
+}
+
+TEST(TranslatorTest, AsksTheResolverOnlyAboutOperandsOfPlus)
+{
+    std::vector<std::pair<QString, QString>> asked;
+    const Translator translator(Dialect::SQLite, [&asked](const QString &q, const QString &c) {
+        asked.emplace_back(q, c);
+        return c == QLatin1String("Nombre");
+    });
+    EXPECT_EQ(translator.translate(QStringLiteral("SELECT a, b FROM T WHERE c = 1 ORDER BY d"))
+                  .statements.at(0).text,
+              QStringLiteral("SELECT a, b FROM T WHERE c = 1 ORDER BY d"));
+    EXPECT_TRUE(asked.empty());
+
+    EXPECT_EQ(translator.translate(QStringLiteral("SELECT [dbo].[T].[Nombre] + A.x, "
+                                                  "Codigo + Precio FROM T A"))
+                  .statements.at(0).text,
+              QStringLiteral("SELECT \"T\".\"Nombre\" || A.x, Codigo + Precio FROM T A"));
+    const std::vector<std::pair<QString, QString>> expected{
+        {QStringLiteral("T"), QStringLiteral("Nombre")},
+        {QString(), QStringLiteral("Codigo")},
+        {QString(), QStringLiteral("Precio")}};
+    EXPECT_EQ(asked, expected);
+
+    // Without a resolver only the other string operands make a concatenation.
+    EXPECT_EQ(Translator(Dialect::SQLite).translate(QStringLiteral("SELECT Nombre + a FROM T"))
+                  .statements.at(0).text,
+              QStringLiteral("SELECT Nombre + a FROM T"));
+}
+
+// Inputs that must fail, and a word that the message must hold.
+TEST(TranslatorTest, RefusesWhatItDoesNotTranslateNamingIt)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"MERGE INTO T USING U ON T.k = U.k WHEN MATCHED THEN DELETE;", "MERGE"},
+        {"SELECT * FROM T CROSS APPLY dbo.fn(T.a) X", "CROSS APPLY"},
+        {"SELECT * FROM T OUTER APPLY (SELECT 1 AS x) X", "OUTER APPLY"},
+        {"SELECT * FROM T PIVOT (SUM(a) FOR b IN ([1])) P", "PIVOT"},
+        {"INSERT INTO T OUTPUT inserted.a VALUES (1)", "OUTPUT"},
+        {"DELETE FROM T OUTPUT deleted.a", "OUTPUT"},
+        {"UPDATE T SET a = 1 OUTPUT inserted.a", "OUTPUT"},
+        {"WITH C AS (SELECT 1 AS x) SELECT x FROM C", "WITH (CTE)"},
+        {"DECLARE @x INT", "DECLARE"},
+        {"SELECT a FROM T WHERE b = @x", "variable @x"},
+        {"SET @x = 1", "variable @x"},
+        {"SELECT @x = a FROM T", "variable @x"},
+        {"GOTO fin", "GOTO"},
+        {"DECLARE c CURSOR FOR SELECT a FROM T", "DECLARE"},
+        {"FETCH NEXT FROM c", "cursor"},
+        {"SELECT * FROM OPENQUERY(srv, 'SELECT 1')", "OPENQUERY"},
+        {"SELECT a FROM T FOR XML AUTO", "FOR XML"},
+        {"SELECT @@ROWCOUNT", "@@ROWCOUNT"},
+        {"SELECT @@IDENTITY", "@@IDENTITY"},
+        {"SELECT SCOPE_IDENTITY()", "SCOPE_IDENTITY"},
+        {"SELECT ROW_NUMBER() OVER (ORDER BY a) FROM T", "ROW_NUMBER"},
+        {"SELECT COUNT(*) OVER () FROM T", "OVER"},
+        {"SELECT a FROM T OPTION (RECOMPILE)", "OPTION"},
+        {"SELECT TOP 5 WITH TIES a FROM T ORDER BY a", "WITH TIES"},
+        {"SELECT a FROM T, U WHERE T.a *= U.a", "*="},
+        {"SELECT a FROM T, U WHERE T.a =* U.a", "=*"},
+        {"ALTER TABLE T DROP COLUMN a", "ALTER TABLE ... DROP"},
+        {"ALTER TABLE T ALTER COLUMN a INT", "ALTER TABLE ... ALTER"},
+        {"ALTER TABLE T ADD CONSTRAINT C UNIQUE (a)", "ADD CONSTRAINT"},
+        {"ALTER TABLE T ADD N INT IDENTITY", "IDENTITY"},
+        {"CREATE VIEW V AS SELECT 1 AS x", "CREATE VIEW"},
+        {"CREATE PROCEDURE P AS SELECT 1", "CREATE PROCEDURE"},
+        {"CREATE TABLE T (A INT REFERENCES U (A))", "REFERENCES"},
+        {"CREATE TABLE T (A INT, CONSTRAINT F FOREIGN KEY (A) REFERENCES U (A))", "FOREIGN"},
+        {"CREATE TABLE T (A XML)", "tipo XML"},
+        {"IF EXISTS (SELECT 1 FROM T) DELETE FROM T", "IF"},
+        {"EXEC sp_who", "sp_who"},
+        {"EXEC ('SELECT 1')", "EXEC"},
+        {"UPDATE A SET x = 1 FROM T A LEFT JOIN U ON U.k = A.k", "LEFT JOIN"},
+        {"SELECT a FROM T WHERE a = 'x' COLLATE Latin1_General_CI_AS", "COLLATE"},
+        {"SET ARITHABORT ON", "SET ARITHABORT"},
+        {"SELECT DATENAME(month, d) FROM T", "DATENAME"},
+        {"SELECT DATEADD(fortnight, 1, d) FROM T", "DATEADD"},
+        {"SELECT a FROM srv.CAT.dbo.T", "servidor vinculado"},
+        {"SELECT * FROM sys.columns", "sys.columns"},
+        {"SELECT a FROM T GROUP BY a WITH ROLLUP", "ROLLUP"},
+        {"SELECT {fn NOW()}", "'{'"},
+        {"BEGIN TRY SELECT 1 END TRY", "BEGIN TRY"},
+        {"SAVE TRANSACTION s", "SAVE"},
+        {"SELECT a FROM T TABLESAMPLE (10 PERCENT)", "TABLESAMPLE"},
+        {"UPDATE T SET a += 1", "asignación"},
+        {"SELECT a ^ 2 FROM T", "^"},
+        {"SELECT * FROM dbo.fnTabla(1)", "función de tabla"},
+        {"SELECT * FROM @t", "variable de tabla @t"},
+        {"SET LOCK_TIMEOUT ?", "parámetro"},
+        {"SELECT a FROM T ORDER BY a OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY", "OFFSET"},
+        {"IF OBJECT_ID('T') IS NULL CREATE TABLE T (A INT)", "IF"},
+    };
+    for (const auto &[input, construct] : cases) {
+        for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+            SCOPED_TRACE(input);
+            try {
+                translatorTestRun(dialect, QString::fromUtf8(input));
+                ADD_FAILURE() << "translated";
+            } catch (const SqlError &e) {
+                EXPECT_EQ(e.kind(), SqlError::Kind::Syntax);
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(construct)))
+                    << e.message().toStdString();
+            }
+        }
+    }
+}
+
+TEST(TranslatorTest, ReportsBrokenTextAsSyntaxErrors)
+{
+    const char *const inputs[] = {"SELECT 'abc", "SELECT [abc", "SELECT \"abc", "/* x",
+                                  "SELECT FROM T", "SELECT a FROM", "SELECT a FROM T WHERE (a = 1",
+                                  "SELECT a,", "UPDATE T SET", "INSERT INTO T VALUES (1",
+                                  "CREATE TABLE T (A VARCHAR(", "SELECT a FROM T WHERE"};
+    for (const char *input : inputs) {
+        SCOPED_TRACE(input);
+        try {
+            translatorTestRun(Dialect::SQLite, QString::fromUtf8(input));
+            ADD_FAILURE() << "translated";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::Syntax);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The translated statements on the engines themselves.
+
+// Runs translated text on one engine and gives the rows of each result as "a|b" lines.
+class TranslatorTestEngine
+{
+public:
+    virtual ~TranslatorTestEngine() = default;
+    virtual Dialect dialect() const = 0;
+    virtual QStringList run(const TranslatedStatement &statement,
+                            const QStringList &parameters) = 0;
+
+    // Runs every statement of `tsql`, handing each its share of the parameters; the rows of
+    // the last statement that gave rows.
+    QStringList query(const QString &tsql, const QStringList &parameters = {})
+    {
+        const Translation t = Translator(dialect(), translatorTestTextColumn)
+                                  .translate(tsql, QStringLiteral("CUR"));
+        EXPECT_EQ(t.parameterCount, parameters.size()) << tsql.toStdString();
+        QStringList rows;
+        qsizetype next = 0;
+        for (const TranslatedStatement &s : t.statements) {
+            if (s.kind != TranslatedStatement::Kind::Sql)
+                continue;
+            const QStringList mine = parameters.mid(next, s.parameterCount);
+            next += s.parameterCount;
+            const QStringList result = run(s, mine);
+            if (!result.isEmpty())
+                rows = result;
+        }
+        return rows;
+    }
+};
+
+class TranslatorTestSqlite : public TranslatorTestEngine
+{
+public:
+    TranslatorTestSqlite()
+    {
+        sqlite3_open(":memory:", &m_db);
+        plat::sql::installSqliteFunctions(m_db);
+    }
+    ~TranslatorTestSqlite() override { sqlite3_close(m_db); }
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+
+    QStringList run(const TranslatedStatement &statement, const QStringList &parameters) override
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = statement.text.toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(m_db) << " in " << sql.constData();
+            return {};
+        }
+        EXPECT_EQ(sqlite3_bind_parameter_count(stmt), parameters.size()) << sql.constData();
+        std::vector<QByteArray> values;
+        for (const QString &p : parameters)
+            values.push_back(p.toUtf8());
+        for (size_t i = 0; i < values.size(); ++i)
+            sqlite3_bind_text(stmt, int(i + 1), values[i].constData(), -1, SQLITE_STATIC);
+        QStringList rows;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                row << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
+            }
+            rows << row.join(u'|');
+        }
+        if (rc != SQLITE_DONE)
+            ADD_FAILURE() << sqlite3_errmsg(m_db) << " in " << sql.constData();
+        sqlite3_finalize(stmt);
+        return rows;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// A schema of its own on the test server, dropped at the end.
+class TranslatorTestPostgres : public TranslatorTestEngine
+{
+public:
+    TranslatorTestPostgres()
+    {
+        m_conn = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            ADD_FAILURE() << PQerrorMessage(m_conn);
+            return;
+        }
+        plat::sql::installPostgresFunctions(m_conn);
+        m_schema = QStringLiteral("duv_translator_%1").arg(QCoreApplication::applicationPid());
+        command(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+        command(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
+        command(QStringLiteral("SET search_path = %1, duv_sys").arg(m_schema));
+    }
+    ~TranslatorTestPostgres() override
+    {
+        if (!m_schema.isEmpty())
+            command(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+        PQfinish(m_conn);
+    }
+
+    Dialect dialect() const override { return Dialect::PostgreSQL; }
+
+    QStringList run(const TranslatedStatement &statement, const QStringList &parameters) override
+    {
+        std::vector<QByteArray> values;
+        std::vector<const char *> pointers;
+        for (const QString &p : parameters)
+            values.push_back(p.toUtf8());
+        for (const QByteArray &v : values)
+            pointers.push_back(v.constData());
+        const QByteArray sql = statement.text.toUtf8();
+        PGresult *result = PQexecParams(m_conn, sql.constData(), int(pointers.size()), nullptr,
+                                        pointers.data(), nullptr, nullptr, 0);
+        QStringList rows;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK) {
+            for (int r = 0; r < PQntuples(result); ++r) {
+                QStringList row;
+                for (int c = 0; c < PQnfields(result); ++c) {
+                    row << (PQgetisnull(result, r, c)
+                                ? QStringLiteral("NULL")
+                                : QString::fromUtf8(PQgetvalue(result, r, c)));
+                }
+                rows << row.join(u'|');
+            }
+        } else if (status != PGRES_COMMAND_OK) {
+            ADD_FAILURE() << PQresultErrorMessage(result) << " in " << sql.constData();
+        }
+        PQclear(result);
+        return rows;
+    }
+
+private:
+    void command(const QString &sql)
+    {
+        PGresult *result = PQexec(m_conn, sql.toUtf8().constData());
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            ADD_FAILURE() << PQresultErrorMessage(result);
+        PQclear(result);
+    }
+
+    PGconn *m_conn = nullptr;
+    QString m_schema;
+};
+
+// The same T-SQL and the same answers on both engines.
+void translatorTestExercise(TranslatorTestEngine &db)
+{
+    auto rows = [](std::initializer_list<const char *> lines) {
+        QStringList out;
+        for (const char *l : lines)
+            out << QString::fromUtf8(l);
+        return out;
+    };
+
+    db.query(QStringLiteral(
+        "IF OBJECT_ID('OPERARIO') IS NOT NULL DROP TABLE OPERARIO "
+        "CREATE TABLE dbo.OPERARIO (Codigo VARCHAR(10) NOT NULL, Nombre VARCHAR(40) DEFAULT '' "
+        "NULL, Alta DATETIME DEFAULT '12/30/1899 00:00:00' NULL, Horas DECIMAL(28,8) DEFAULT 0, "
+        "CONSTRAINT OPERARIO_Clave1 PRIMARY KEY (Codigo)) "
+        "CREATE TABLE MARCAJE (Numero INTEGER IDENTITY(1,1), Operario VARCHAR(10), Minutos INT "
+        "DEFAULT 0, CONSTRAINT MARCAJE_Clave1 PRIMARY KEY (Numero)) "
+        "CREATE TABLE NOTA (Operario VARCHAR(10) NOT NULL, Linea INT IDENTITY(1,1), Texto "
+        "VARCHAR(50), CONSTRAINT NOTA_Clave1 PRIMARY KEY (Operario, Linea)) "
+        "CREATE INDEX IX_Marcaje ON MARCAJE (Operario)"));
+    db.query(QStringLiteral("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (?, N'Muñoz'), "
+                            "('B2', 'Pérez'), ('C3', 'Camión')"),
+             {QStringLiteral("A1")});
+    db.query(QStringLiteral("INSERT MARCAJE (Operario, Minutos) VALUES ('A1', 10), ('A1', 20), "
+                            "('B2', 5)"));
+    db.query(QStringLiteral("INSERT INTO NOTA (Operario, Texto) VALUES ('A1', 'x') "
+                            "INSERT INTO NOTA (Operario, Texto) VALUES ('A1', 'y')"));
+
+    EXPECT_EQ(db.query(QStringLiteral("SELECT Operario, Linea FROM NOTA ORDER BY Linea")),
+              rows({"A1|1", "A1|2"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT TOP 2 Codigo FROM OPERARIO WITH (NOLOCK) "
+                                      "ORDER BY Codigo DESC")),
+              rows({"C3", "B2"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT Codigo + '-' + Nombre AS Completo FROM OPERARIO "
+                                      "WHERE Nombre LIKE '%MUNOZ%'")),
+              rows({"A1-Muñoz"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre = 'camion'")),
+              rows({"C3"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT O.Codigo, SUM(M.Minutos) AS Total FROM "
+                                      "dbo.OPERARIO O (NOLOCK) JOIN MARCAJE M ON M.Operario = "
+                                      "O.Codigo GROUP BY O.Codigo ORDER BY O.Codigo")),
+              rows({"A1|30", "B2|5"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT TOP (?) Codigo FROM OPERARIO WHERE Codigo > ? "
+                                      "ORDER BY Codigo"),
+                       {QStringLiteral("1"), QStringLiteral("A1")}),
+              rows({"B2"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT TOP 50 PERCENT Codigo FROM OPERARIO ORDER BY "
+                                      "Codigo")),
+              rows({"A1", "B2"}));
+    EXPECT_EQ(db.query(QStringLiteral("(SELECT TOP 1 Codigo FROM OPERARIO ORDER BY Codigo DESC) "
+                                      "UNION ALL SELECT Operario FROM MARCAJE ORDER BY 1")),
+              rows({"A1", "A1", "B2", "C3"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo IN (SELECT TOP "
+                                      "1 Operario FROM MARCAJE ORDER BY Minutos)")),
+              rows({"B2"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT CONVERT(VARCHAR(10), DATEADD(dd, 1, Alta), 103), "
+                                      "ISNULL(Nombre, '') + CHAR(65) FROM OPERARIO WHERE "
+                                      "Codigo = 'A1'")),
+              rows({"31/12/1899|MuñozA"}));
+
+    db.query(QStringLiteral("UPDATE O SET O.Horas = M.Minutos / 60.0 FROM OPERARIO O JOIN "
+                            "MARCAJE M ON M.Operario = O.Codigo WHERE M.Minutos = ?"),
+             {QStringLiteral("5")});
+    EXPECT_EQ(db.query(QStringLiteral("SELECT Codigo, CAST(Horas AS DECIMAL(10,2)) FROM "
+                                      "OPERARIO WHERE Horas > 0")),
+              rows({"B2|0.08"}));
+    db.query(QStringLiteral("DELETE M FROM MARCAJE M JOIN OPERARIO O ON O.Codigo = M.Operario "
+                            "WHERE O.Nombre = 'perez'"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT Numero FROM MARCAJE ORDER BY Numero")),
+              rows({"1", "2"}));
+    db.query(QStringLiteral("INSERT INTO MARCAJE (Operario) VALUES ('C3')"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT MAX(Numero) FROM MARCAJE")), rows({"4"}));
+
+    db.query(QStringLiteral("SELECT Codigo INTO #Copia FROM OPERARIO WHERE Codigo <> 'C3'"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM #Copia")), rows({"2"}));
+    db.query(QStringLiteral("IF OBJECT_ID('tempdb..#Copia') IS NOT NULL DROP TABLE #Copia"));
+
+    db.query(QStringLiteral("ALTER TABLE OPERARIO ADD Turno VARCHAR(5) DEFAULT 'M' NULL, "
+                            "Baja DATETIME NULL"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT DISTINCT Turno FROM OPERARIO")), rows({"M"}));
+    db.query(QStringLiteral("DROP INDEX MARCAJE.IX_Marcaje; TRUNCATE TABLE NOTA"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM NOTA")), rows({"0"}));
+}
+
+TEST(TranslatorEngineTest, SqliteRunsWhatItIsGiven)
+{
+    TranslatorTestSqlite db;
+    translatorTestExercise(db);
+}
+
+TEST(TranslatorEngineTest, PostgresRunsWhatItIsGiven)
+{
+    REQUIRE_POSTGRES();
+    TranslatorTestPostgres db;
+    translatorTestExercise(db);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "values.h"
+
+#include <QDateTime>
+
+namespace plat::sql {
+
+namespace {
+
+int valuesDigits(QStringView text, int from, int count, bool &ok)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (i >= text.size() || !text.at(i).isDigit()) {
+            ok = false;
+            return 0;
+        }
+        v = v * 10 + (text.at(i).unicode() - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+QString dateTimeText(DateTime value)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(),
+                  d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(buffer);
+}
+
+bool parseDateTimeText(QStringView text, DateTime &value)
+{
+    text = text.trimmed();
+    bool ok = true;
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return false;
+    const int year = valuesDigits(text, 0, 4, ok);
+    const int month = valuesDigits(text, 5, 2, ok);
+    const int day = valuesDigits(text, 8, 2, ok);
+    if (!ok)
+        return false;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (text.size() > 10) {
+        if ((text.at(10) != u' ' && text.at(10) != u'T') || text.size() < 16 || text.at(13) != u':')
+            return false;
+        hour = valuesDigits(text, 11, 2, ok);
+        minute = valuesDigits(text, 14, 2, ok);
+        if (text.size() > 16) {
+            if (text.size() < 19 || text.at(16) != u':')
+                return false;
+            second = valuesDigits(text, 17, 2, ok);
+            if (text.size() > 19) {
+                if (text.at(19) != u'.' || text.size() == 20)
+                    return false;
+                // Fractions beyond milliseconds (PostgreSQL may give microseconds) are rounded.
+                const QStringView fraction = text.mid(20);
+                double f = 0, scale = 0.1;
+                for (QChar c : fraction) {
+                    if (!c.isDigit())
+                        return false;
+                    f += (c.unicode() - '0') * scale;
+                    scale /= 10;
+                }
+                msec = int(f * 1000 + 0.5);
+                if (msec > 999)
+                    msec = 999;
+            }
+        }
+    }
+    if (!ok)
+        return false;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    value = DateTime::fromDateTime(date, time);
+    return true;
+}
+
+bool looksLikeStoredDateTime(QStringView text)
+{
+    if (text.size() != 23)
+        return false;
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd.ddd";
+    for (int i = 0; i < 23; ++i) {
+        const char p = pattern[i];
+        const QChar c = text.at(i);
+        if (p == 'd' ? !c.isDigit() : c != QLatin1Char(p))
+            return false;
+    }
+    return true;
+}
+
+bool dateTimeOf(const QVariant &value, DateTime &result)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        result = DateTime::fromDateTime(value.toDateTime().date(), value.toDateTime().time());
+        return true;
+    case QMetaType::QDate:
+        result = DateTime::fromDate(value.toDate());
+        return true;
+    case QMetaType::QTime:
+        result = DateTime::fromTime(value.toTime());
+        return true;
+    default:
+        if (value.metaType() == QMetaType::fromType<DateTime>()) {
+            result = value.value<DateTime>();
+            return true;
+        }
+        return false;
+    }
+}
+
+void parseSqlType(const QString &declared, ColumnDefinition &column)
+{
+    const QString text = declared.simplified();
+    const int open = text.indexOf(u'(');
+    QString name = (open < 0 ? text : text.left(open)).trimmed().toLower();
+    // Words after the type name (COLLATE, PRIMARY KEY, AUTOINCREMENT) are not part of it.
+    const int blank = name.indexOf(u' ');
+    if (blank >= 0)
+        name.truncate(blank);
+    if (name == QLatin1String("integer"))
+        name = QStringLiteral("int");
+    else if (name == QLatin1String("numeric"))
+        name = QStringLiteral("decimal");
+    column.type = name;
+    column.length = column.precision = column.scale = 0;
+    if (open >= 0) {
+        const int close = text.indexOf(u')', open);
+        const QStringList args = text.mid(open + 1, close - open - 1).split(u',');
+        if (args.value(0).trimmed().compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) {
+            column.length = -1;
+        } else if (name == QLatin1String("decimal")) {
+            column.precision = args.value(0).trimmed().toInt();
+            column.scale = args.value(1).trimmed().toInt();
+        } else {
+            column.length = args.value(0).trimmed().toInt();
+        }
+    }
+}
+
+QMetaType metaTypeOfSqlType(const QString &type)
+{
+    if (isTextSqlType(type) || type == QLatin1String("uniqueidentifier"))
+        return QMetaType::fromType<QString>();
+    if (type == QLatin1String("int") || type == QLatin1String("smallint")
+        || type == QLatin1String("tinyint"))
+        return QMetaType::fromType<int>();
+    if (type == QLatin1String("bigint"))
+        return QMetaType::fromType<qlonglong>();
+    if (type == QLatin1String("decimal") || type == QLatin1String("float")
+        || type == QLatin1String("real") || type == QLatin1String("money")
+        || type == QLatin1String("double"))
+        return QMetaType::fromType<double>();
+    if (type == QLatin1String("bit"))
+        return QMetaType::fromType<bool>();
+    if (type == QLatin1String("datetime") || type == QLatin1String("smalldatetime")
+        || type == QLatin1String("date") || type == QLatin1String("datetime2"))
+        return QMetaType::fromType<DateTime>();
+    if (type == QLatin1String("image") || type == QLatin1String("varbinary")
+        || type == QLatin1String("binary") || type == QLatin1String("blob"))
+        return QMetaType::fromType<QByteArray>();
+    return QMetaType();
+}
+
+bool isTextSqlType(const QString &type)
+{
+    return type == QLatin1String("varchar") || type == QLatin1String("nvarchar")
+           || type == QLatin1String("char") || type == QLatin1String("nchar")
+           || type == QLatin1String("text") || type == QLatin1String("ntext");
+}
+
+} // namespace plat::sql

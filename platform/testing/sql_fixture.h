@@ -1,0 +1,54 @@
+#pragma once
+
+#include "sql/connection.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+namespace plat::sql {
+inline void PrintTo(Engine engine, std::ostream *os)
+{
+    *os << (engine == Engine::SQLite ? "SQLite" : "PostgreSQL");
+}
+} // namespace plat::sql
+
+namespace testsupport {
+
+// A test that runs once per engine: SQLite in a temporary folder, and PostgreSQL when the test
+// server is named (DUVUROV_TEST_PG). Each test gets catalogs of its own, dropped at the end, so
+// tests may run in parallel against one server.
+class SqlTest : public ::testing::TestWithParam<plat::sql::Engine>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    plat::sql::Engine engine() const { return GetParam(); }
+    bool isPostgres() const { return engine() == plat::sql::Engine::PostgreSQL; }
+    // Settings of a connection to one of this test's catalogs (or "master").
+    plat::sql::ConnectionSettings settings(const QString &catalog) const;
+    // A new catalog for this test, created and remembered for dropping; returns its name.
+    QString newCatalog(const QString &suffix);
+    std::unique_ptr<plat::sql::Connection> connect(const QString &catalog) const;
+
+    QString catalogName; // the catalog `db` is open on
+    std::unique_ptr<plat::sql::Connection> db;
+
+private:
+    QTemporaryDir m_folder;
+    QStringList m_catalogs;
+};
+
+std::string engineName(const ::testing::TestParamInfo<plat::sql::Engine> &info);
+
+} // namespace testsupport
+
+#define INSTANTIATE_FOR_ENGINES(Suite)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                    \
+                             ::testing::Values(plat::sql::Engine::SQLite,                       \
+                                               plat::sql::Engine::PostgreSQL),                  \
+                             testsupport::engineName)
