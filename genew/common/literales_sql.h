@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Values as SQL literals, WHERE conditions, and where a table lives. The statements are written
+// in SQL Server's dialect; the SQL layer runs them on the engine in use. Every value that reaches
+// a statement through these routines is safe there: texts have their single quotes doubled,
+// numbers are checked and written with "." as the decimal separator, and a missing value is NULL.
+
+// Valor as an SQL literal: numbers "12.500000" (six decimals), integers their digits, texts with
+// their quotes doubled, date-times in FormatoFechaSQLAplicacion with " hh:nn:ss" (the date 0 is
+// FechaCeroSQL()), Booleans True or False; all enclosed in single quotes unless Opciones holds
+// "Desentrecomillar" (the caller then places the text inside quotes of its own, and quotes stay
+// doubled). Null, and a number that is not finite, give NULL without quotes, or the empty text
+// with "Desentrecomillar".
+QString VariantATextoSQL(const QVariant &Valor, const QString &Opciones = QString());
+// Valor (or element 0 of a list) as plain text with the Spanish settings; empty for Null, for a
+// byte and for anything that cannot be read.
+QString VariantATexto(const QVariant &Valor);
+// Valor (or element 0 of a list) as a number; texts are read with the Spanish settings; 0 for
+// Null and for anything that cannot be read.
+double VariantAFloat(const QVariant &Valor);
+
+// A bracketed condition on Campo between Desde and Hasta, an equality when both are the same
+// text. TipoCampo: "ftInteger", "ftSmallint", "CAST_AS_INTEGER" (a text column holding numbers),
+// "ftFloat", "ftBCD" (bounds typed the Spanish way), "ftDate", "ftDateTime" (bounds as the
+// number of days, written as dates in FormatoFechaSQLAplicacion), or any other for texts. An
+// integer bound that is not a non-zero integer becomes 0. An empty (or zero) lower bound also
+// takes the rows where Campo is NULL.
+QString CondicionRangoSQL(const QString &Campo, const QString &Desde, const QString &Hasta,
+                          const QString &TipoCampo);
+// Turns double-quoted texts into single-quoted ones and, after WHERE, widens "X = ''" to the
+// rows where X is NULL as well and "X <> ''" to exclude them. Text inside literals is never
+// touched.
+QString AjustarCondicionesVacias(const QString &SentenciaSQL);
+// "a, b,c," gives 'a','b','c' (each item a quoted text; empty items dropped; an empty list '').
+QString EntrecomillarLista(const QString &Lista);
+
+// The upper-cased name of the first table after " FROM " (written in capitals); empty when none.
+QString GetTablaSentenciaSQL(const QString &SentenciaSQL);
+// The table lives in the general database: it is addressed through the general database's alias
+// ("GENERAL.dbo.USUARIO"), or its name, with or without owner, is one of the tables kept there.
+// Names compare without regard to case.
+bool EsTablaBDGeneral(const QString &Tabla);
+// A temporary work table: its name, without owner, begins with TEMP and is longer than eight.
+bool EsTablaTemporal(const QString &Tabla);
+// The database of company Empresa: the model database's alias followed by the company's code
+// (0 for the model database itself).
+QString GetBaseDatosEmpresa(int Empresa);
+
+// Texto as an SQL text literal: 'O''Neil'.
+QString TextoLiteralSQL(const QString &Texto);
+// A number as an SQL literal with "." as the decimal separator, up to 15 significant digits.
+QString NumeroLiteralSQL(double Valor);

@@ -1,0 +1,69 @@
+#include "mensajes.h"
+
+#include "rutinas_texto.h"
+
+#include "services/geneinic.h"
+
+namespace {
+
+// Shows a message of kind Tipo, or collects it while the process is silent.
+void mensajesMostrarOColeccionar(const QString &Tipo, const QString &Texto)
+{
+    TfGENEINIC &servicios = fGENEINIC();
+    if (servicios.EnModoSilencioso()) {
+        servicios.MensajeProceso += CRLF + Texto;
+        return;
+    }
+    QString respuesta;
+    servicios.Mensaje(Tipo, Texto, respuesta, QStringLiteral("NO"));
+}
+
+} // namespace
+
+void MensajeInformacion(const QString &Texto)
+{
+    mensajesMostrarOColeccionar(QStringLiteral("I"), Texto);
+}
+
+void MensajeAviso(const QString &Texto)
+{
+    mensajesMostrarOColeccionar(QStringLiteral("A"), Texto);
+}
+
+void MensajeErrorFatal(const QString &Texto)
+{
+    mensajesMostrarOColeccionar(QStringLiteral("E"), Texto);
+}
+
+void MensajePregunta(const QString &Texto, const QString &ValorDefecto, QString &Respuesta)
+{
+    TfGENEINIC &servicios = fGENEINIC();
+    if (servicios.EnModoSilencioso()) {
+        Respuesta = ValorDefecto;
+        return;
+    }
+    servicios.Mensaje(QStringLiteral("C"), Texto, Respuesta, ValorDefecto);
+}
+
+void MensajePedirValor(const QString &Texto, QString &Valor)
+{
+    TfGENEINIC &servicios = fGENEINIC();
+    if (servicios.EnModoSilencioso())
+        return;
+    servicios.Mensaje(QStringLiteral("P"), Texto, Valor, QStringLiteral("NO"));
+}
+
+void MostrarMensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &Mensaje,
+                            const QString &Valor)
+{
+    fGENEINIC().MensajeProgreso(Funcion, Titulo, Valor, Mensaje);
+}
+
+bool PreguntarReintentarBloqueo()
+{
+    QString respuesta;
+    MensajePregunta(QStringLiteral("  ¡ El registro está bloqueado por otro usuario !.   "
+                                   "¿ Desea intentarlo de nuevo ?."),
+                    QStringLiteral("NO"), respuesta);
+    return respuesta == QLatin1String("SI");
+}

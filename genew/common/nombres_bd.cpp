@@ -1,0 +1,75 @@
+// Where tables live: the table a statement reads, the general database's tables, temporary work
+// tables and the companies' databases.
+#include "literales_sql.h"
+
+#include "rutinas_texto.h"
+
+#include "services/valores_servicios.h"
+
+namespace {
+
+// Kept in the general database whatever the company.
+const char *const kNombresTablasGenerales[] = {
+    "EMPRESA", "USUARIO", "CONFAPLI", "CAMPOUSR", "INCAPLIC", "NOMBTTEM",
+    "IDIOMA",  "TXIDIOMA", "MENSAJE", "UDADCALC", "VPART",    "MSESSION",
+};
+
+// The table name without an owner prefix: "dbo.USUARIO" gives USUARIO.
+QString nombresSinPropietario(const QString &tabla)
+{
+    return tabla.contains(u'.') ? GetElementoLista(1, tabla, QStringLiteral(".")) : tabla;
+}
+
+} // namespace
+
+QString GetTablaSentenciaSQL(const QString &SentenciaSQL)
+{
+    QString sentencia = SentenciaSQL;
+    sentencia.replace(u'(', u' ');
+    sentencia.replace(u')', u' ');
+    sentencia.replace(CRLF, QStringLiteral(" "));
+    sentencia = sentencia.trimmed();
+    sentencia.replace(QStringLiteral("  "), QStringLiteral(" "));
+    sentencia.replace(QStringLiteral(" FROM "), QStringLiteral("|"));
+    sentencia = sentencia.trimmed();
+    const qsizetype barra = sentencia.indexOf(u'|');
+    if (barra < 0)
+        return QString();
+    const QString resto = GetElementoLista(1, sentencia, QStringLiteral("|")).trimmed();
+    return GetElementoLista(0, resto, QStringLiteral(" ")).trimmed().toUpper();
+}
+
+bool EsTablaBDGeneral(const QString &Tabla)
+{
+    if (!NombreBaseDatosGeneral.isEmpty()
+        && Tabla.startsWith(NombreBaseDatosGeneral + u'.', Qt::CaseInsensitive)) {
+        return true;
+    }
+    const QString nombre = nombresSinPropietario(Tabla);
+    for (const char *general : kNombresTablasGenerales) {
+        if (nombre.compare(QLatin1String(general), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool EsTablaTemporal(const QString &Tabla)
+{
+    const QString nombre = nombresSinPropietario(Tabla);
+    return nombre.left(4).toUpper() == QLatin1String("TEMP") && nombre.size() > 8;
+}
+
+QString GetBaseDatosEmpresa(int Empresa)
+{
+    if (NombreDriverBaseDatos == QLatin1String("Microsoft SQL Server")
+        || NombreDriverBaseDatos == QLatin1String("Interbase")) {
+        return Empresa == 0 ? NombreBaseDatosModelo
+                            : NombreBaseDatosModelo + QString::number(Empresa);
+    }
+    // A file-based engine keeps each company in a folder under the general database's.
+    if (NombreDriverBaseDatos == QLatin1String("Paradox") || NombreDriverBaseDatos.isEmpty()) {
+        return Empresa == 0 ? RutaBaseDatosGeneral
+                            : RutaBaseDatosGeneral + u'/' + QString::number(Empresa);
+    }
+    return QString();
+}

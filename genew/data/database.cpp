@@ -1,0 +1,305 @@
+#include "database.h"
+
+#include "services/valores_servicios.h"
+
+#include "base/errors.h"
+#include "sql/connection.h"
+
+namespace {
+
+const char *const kDatabaseAliasName = "ALIAS NAME";
+const char *const kDatabaseDatabaseName = "DATABASE NAME";
+const char *const kDatabaseDriverName = "DRIVER NAME";
+const char *const kDatabaseServerName = "SERVER NAME";
+const char *const kDatabaseUserName = "USER NAME";
+const char *const kDatabaseHostName = "HOST NAME";
+const char *const kDatabasePassword = "PASSWORD";
+const char *const kDatabaseWindowsAuthentication = "AUTENTICACION WINDOWS";
+const char *const kDatabaseApplicationName = "APPLICATION NAME";
+
+int databaseConnectTimeout()
+{
+    return SegundosEsperaConexionSQL > 0 ? SegundosEsperaConexionSQL
+                                         : kSegundosEsperaConexionSQLDefecto;
+}
+
+// A libpq connection string that gives up on a silent server after the configured time.
+QString databaseWithConnectTimeout(const QString &server, int seconds)
+{
+    if (server.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
+        return server;
+    const QString setting = QStringLiteral("connect_timeout=%1").arg(seconds);
+    const bool uri = server.startsWith(QLatin1String("postgresql://"))
+                     || server.startsWith(QLatin1String("postgres://"));
+    if (uri)
+        return server + (server.contains(u'?') ? u'&' : u'?') + setting;
+    return server.trimmed().isEmpty() ? setting : server + u' ' + setting;
+}
+
+QString databaseClosedMessage(const QString &name)
+{
+    return QStringLiteral("La conexión %1 no está abierta.").arg(name);
+}
+
+} // namespace
+
+QString quoteConnectionStringValue(const QString &value)
+{
+    const bool plain = !value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'')
+                       && value == value.trimmed();
+    if (plain)
+        return value;
+    if (!value.contains(u'"'))
+        return u'"' + value + u'"';
+    if (!value.contains(u'\''))
+        return u'\'' + value + u'\'';
+    QString doubled = value;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+QList<QPair<QString, QString>> parseConnectionString(const QString &text)
+{
+    QList<QPair<QString, QString>> properties;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && (text.at(i).isSpace() || text.at(i) == u';'))
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype equals = text.indexOf(u'=', i);
+        if (equals < 0)
+            break;
+        const QString key = text.mid(i, equals - i).trimmed();
+        i = equals + 1;
+        while (i < n && text.at(i) == u' ')
+            ++i;
+        QString value;
+        if (i < n && (text.at(i) == u'"' || text.at(i) == u'\'')) {
+            const QChar quote = text.at(i++);
+            bool closed = false;
+            while (i < n) {
+                if (text.at(i) == quote) {
+                    if (i + 1 < n && text.at(i + 1) == quote) {
+                        value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                value += text.at(i++);
+            }
+            if (!closed)
+                break;
+            while (i < n && text.at(i) != u';') // only blanks may follow a quoted value
+                ++i;
+        } else {
+            const qsizetype end = text.indexOf(u';', i);
+            value = text.mid(i, end < 0 ? -1 : end - i).trimmed();
+            i = end < 0 ? n : end;
+        }
+        properties.append({key, value});
+    }
+    return properties;
+}
+
+TOKTDatabase::TOKTDatabase(plat::Component *AOwner) : plat::Component(AOwner)
+{
+    m_params.Assign({QStringLiteral("ALIAS NAME="), QStringLiteral("DATABASE NAME="),
+                     QStringLiteral("DRIVER NAME="), QStringLiteral("SERVER NAME="),
+                     QStringLiteral("USER NAME="), QStringLiteral("HOST NAME="),
+                     QStringLiteral("PASSWORD=")});
+    // Attached only now, so that building the first lines does not build a connection string.
+    m_params.OnChanging = [this] { paramsChanging(); };
+    m_params.OnChange = [this] { paramsChanged(); };
+}
+
+TOKTDatabase::~TOKTDatabase()
+{
+    m_params.OnChanging = nullptr;
+    m_params.OnChange = nullptr;
+    Close();
+}
+
+void TOKTDatabase::setMirrored(QString &field, const char *parameter, const QString &value)
+{
+    const QString name = QLatin1String(parameter);
+    if (m_params.Values(name) != value)
+        m_params.SetValues(name, value); // a change of Params: it refreshes every mirror
+    field = value;
+}
+
+void TOKTDatabase::SetAliasName(const QString &value)
+{
+    setMirrored(m_aliasName, kDatabaseAliasName, value);
+}
+
+void TOKTDatabase::SetDatabaseName(const QString &value)
+{
+    setMirrored(m_databaseName, kDatabaseDatabaseName, value);
+}
+
+void TOKTDatabase::SetDriverName(const QString &value)
+{
+    setMirrored(m_driverName, kDatabaseDriverName, value);
+}
+
+void TOKTDatabase::SetServerName(const QString &value)
+{
+    setMirrored(m_serverName, kDatabaseServerName, value);
+}
+
+void TOKTDatabase::SetUserName(const QString &value)
+{
+    setMirrored(m_userName, kDatabaseUserName, value);
+}
+
+void TOKTDatabase::SetHostName(const QString &value)
+{
+    setMirrored(m_hostName, kDatabaseHostName, value);
+}
+
+void TOKTDatabase::SetPassword(const QString &value)
+{
+    setMirrored(m_password, kDatabasePassword, value);
+}
+
+void TOKTDatabase::SetAutenticacionWindows(const QString &value)
+{
+    setMirrored(m_autenticacionWindows, kDatabaseWindowsAuthentication, value);
+}
+
+void TOKTDatabase::paramsChanging()
+{
+    if (Connected()) {
+        throw plat::DatabaseError(
+            QStringLiteral("No se pueden cambiar los parámetros de la conexión %1 mientras está "
+                           "abierta.")
+                .arg(Name()));
+    }
+}
+
+void TOKTDatabase::paramsChanged()
+{
+    const auto value = [this](const char *name) { return m_params.Values(QLatin1String(name)); };
+    m_aliasName = value(kDatabaseAliasName);
+    m_databaseName = value(kDatabaseDatabaseName);
+    m_driverName = value(kDatabaseDriverName);
+    m_serverName = value(kDatabaseServerName);
+    m_userName = value(kDatabaseUserName);
+    m_hostName = value(kDatabaseHostName);
+    m_password = value(kDatabasePassword);
+    m_autenticacionWindows = value(kDatabaseWindowsAuthentication);
+    m_connectionString = GetConnectionString();
+}
+
+QString TOKTDatabase::GetConnectionString() const
+{
+    const auto value = [this](const char *name) {
+        return quoteConnectionStringValue(m_params.Values(QLatin1String(name)));
+    };
+    QString provider = m_params.Values(QLatin1String(kDatabaseDriverName));
+    if (provider.isEmpty())
+        provider = QStringLiteral("SQLOLEDB");
+    QString text = QStringLiteral("Provider=") + quoteConnectionStringValue(provider);
+    if (m_params.Values(QLatin1String(kDatabaseWindowsAuthentication)) == QLatin1String("SI")) {
+        text += QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;");
+    } else {
+        text += QStringLiteral(";Persist Security Info=False;User ID=") + value(kDatabaseUserName)
+                + QStringLiteral(";Password=") + value(kDatabasePassword)
+                + QStringLiteral(";Connect Timeout=%1;").arg(databaseConnectTimeout());
+    }
+    text += QStringLiteral("Initial Catalog=") + value(kDatabaseDatabaseName)
+            + QStringLiteral(";Data Source=") + value(kDatabaseServerName)
+            + QStringLiteral(";Application Name=") + value(kDatabaseApplicationName);
+    if (provider.left(12) == QLatin1String("MSOLEDBSQL19")) {
+        text += QStringLiteral(";Use Encryption for Data=Optional;DataTypeCompatibility=80;"
+                               "MARS Connection=True");
+    }
+    return text;
+}
+
+void TOKTDatabase::SetTransIsolation(TTransIsolation value)
+{
+    m_transIsolation = value;
+    switch (value) {
+    case tiReadCommitted:
+        m_isolationLevel = plat::sql::Isolation::ReadCommitted;
+        break;
+    case tiDirtyRead:
+        m_isolationLevel = plat::sql::Isolation::ReadUncommitted;
+        break;
+    case tiRepeatableRead:
+        m_isolationLevel = plat::sql::Isolation::RepeatableRead;
+        break;
+    }
+    if (m_connection)
+        m_connection->setIsolation(m_isolationLevel);
+}
+
+void TOKTDatabase::Open()
+{
+    if (Connected())
+        return;
+    plat::sql::ConnectionSettings settings = AjustesConexionSQL;
+    settings.catalog = m_params.Values(QLatin1String(kDatabaseDatabaseName));
+    if (settings.engine == plat::sql::Engine::PostgreSQL)
+        settings.server = databaseWithConnectTimeout(settings.server, databaseConnectTimeout());
+    auto connection = std::make_unique<plat::sql::Connection>(settings);
+    connection->setIsolation(m_isolationLevel);
+    connection->open();
+    m_connection = std::move(connection);
+}
+
+void TOKTDatabase::Close()
+{
+    if (m_connection)
+        m_connection->close();
+    m_connection.reset();
+}
+
+bool TOKTDatabase::Connected() const
+{
+    return m_connection && m_connection->isOpen();
+}
+
+void TOKTDatabase::SetConnected(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+plat::sql::Connection &TOKTDatabase::Conexion()
+{
+    Open();
+    return *m_connection;
+}
+
+void TOKTDatabase::StartTransaction()
+{
+    Conexion().beginTransaction();
+}
+
+void TOKTDatabase::Commit()
+{
+    if (!Connected())
+        throw plat::DatabaseError(databaseClosedMessage(Name()));
+    m_connection->commit();
+}
+
+void TOKTDatabase::Rollback()
+{
+    if (!Connected())
+        throw plat::DatabaseError(databaseClosedMessage(Name()));
+    m_connection->rollback();
+}
+
+bool TOKTDatabase::InTransaction() const
+{
+    return Connected() && m_connection->inTransaction();
+}

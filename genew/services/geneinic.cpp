@@ -1,0 +1,198 @@
+#include "geneinic.h"
+
+#include "data/database.h"
+
+#include "base/errors.h"
+#include "base/presenter.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+FabricaVentanaProgreso &fabricaVentanaProgresoInstalada()
+{
+    static FabricaVentanaProgreso fabrica;
+    return fabrica;
+}
+
+// The texts of the data components that reach the message box in English, marked by the caller
+// with "TRADUCIR: ".
+QString geneinicTraducirTexto(QString texto)
+{
+    texto.remove(0, 10);
+    const auto contiene = [&texto](const char *parte) {
+        return texto.contains(QLatin1String(parte));
+    };
+    texto.replace(QStringLiteral("Index is out of date"),
+                  QStringLiteral("El índice no está actualizado."));
+    texto.replace(QStringLiteral("At beginning of table"),
+                  QStringLiteral("Al principio de la tabla."));
+    if (contiene("Field") && contiene("not found")) {
+        texto.replace(QStringLiteral("Field"), QStringLiteral("El campo"));
+        texto.replace(QStringLiteral("not found"), QStringLiteral("no está definido."));
+    }
+    if (contiene("Field") && contiene("is not of the expected type")) {
+        texto.replace(QStringLiteral("Field"), QStringLiteral("El campo"));
+        texto.replace(QStringLiteral("is not of the expected type"),
+                      QStringLiteral("no es del tipo adecuado."));
+    }
+    if (contiene("Some internal limit")) {
+        texto = QStringLiteral("¡Se ha producido un error de límite interno!. Cierre alguna "
+                               "aplicación e inténtelo de nuevo.");
+    }
+    return texto;
+}
+
+// The first open progress window: a component of the application whose name starts with
+// "fGENEPROG".
+plat::Component *geneinicVentanaProgresoAbierta()
+{
+    plat::Component &aplicacion = plat::Component::Application();
+    for (int i = 0; i < aplicacion.ComponentCount(); ++i) {
+        plat::Component *c = aplicacion.Components(i);
+        if (c->Name().startsWith(QLatin1String("fGENEPROG")) && dynamic_cast<VentanaProgreso *>(c))
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica)
+{
+    fabricaVentanaProgresoInstalada() = std::move(fabrica);
+}
+
+TfGENEINIC *TfGENEINIC::s_instancia = nullptr;
+
+TfGENEINIC::TfGENEINIC(plat::Component *owner)
+    : plat::Component(owner),
+      Database(new TOKTDatabase(this)),
+      DatabaseGeneral(new TOKTDatabase(this)),
+      DatabaseAlt(new TOKTDatabase(this))
+{
+    // Checked before anything is named: the connections built above go with the exception.
+    if (s_instancia)
+        throw plat::Error(QStringLiteral("El formulario de servicios ya existe."));
+    SetName(QStringLiteral("fGENEINIC"));
+    setWindowTitle(QStringLiteral("Inicialización (General)"));
+    Database->SetName(QStringLiteral("Database"));
+    DatabaseGeneral->SetName(QStringLiteral("DatabaseGeneral"));
+    DatabaseAlt->SetName(QStringLiteral("DatabaseAlt"));
+    // As the form is designed: the connections start at read uncommitted; connecting sets them
+    // to read committed.
+    for (TOKTDatabase *conexion : {Database, DatabaseGeneral, DatabaseAlt})
+        conexion->SetTransIsolation(TOKTDatabase::tiDirtyRead);
+    s_instancia = this;
+}
+
+TfGENEINIC::~TfGENEINIC()
+{
+    // The connections go first, while the form they belong to still exists.
+    DestroyComponents();
+    if (s_instancia == this)
+        s_instancia = nullptr;
+}
+
+TfGENEINIC &TfGENEINIC::Crear()
+{
+    return *new TfGENEINIC(&plat::Component::Application()); // the application owns it
+}
+
+void TfGENEINIC::Destruir()
+{
+    delete s_instancia; // the destructor takes it off its owner and clears the instance
+}
+
+TfGENEINIC &fGENEINIC()
+{
+    TfGENEINIC *instancia = TfGENEINIC::Instancia();
+    if (!instancia) {
+        throw plat::FatalError(
+            QStringLiteral("El formulario de servicios fGENEINIC no ha sido creado."));
+    }
+    return *instancia;
+}
+
+bool TfGENEINIC::EnModoSilencioso() const
+{
+    return GradoSilencioProceso == QLatin1String("Silenciosa");
+}
+
+void TfGENEINIC::SetGradoSilencioProceso(const QString &Grado, const QString &)
+{
+    GradoSilencioProceso = Grado;
+    MensajeProceso.clear();
+}
+
+void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta,
+                         const QString &ValorDefecto)
+{
+    using Kind = plat::Presenter::Kind;
+    const QString texto = Texto.contains(QLatin1String("TRADUCIR:"))
+                              ? geneinicTraducirTexto(Texto)
+                              : Texto;
+    plat::Presenter &presentador = plat::presenter();
+    if (Tipo == QLatin1String("I")) {
+        presentador.message(Kind::Information, QStringLiteral("Información"), texto);
+    } else if (Tipo == QLatin1String("A")) {
+        presentador.message(Kind::Warning, QStringLiteral("Advertencia"), texto);
+    } else if (Tipo == QLatin1String("E")) {
+        presentador.message(Kind::Error, QStringLiteral("Error"), texto);
+        SolicitarTerminacion();
+    } else if (Tipo == QLatin1String("C")) {
+        const bool si = presentador.question(QStringLiteral("Confirmar"), texto,
+                                             ValorDefecto == QLatin1String("SI"));
+        Respuesta = si ? QStringLiteral("SI") : QStringLiteral("NO");
+    } else if (Tipo == QLatin1String("P")) {
+        // The presenter's prompt has no hidden entry yet: a password prompt at least starts empty.
+        const QString inicial = Respuesta == QLatin1String("Password") ? QString() : Respuesta;
+        const std::optional<QString> valor =
+            presentador.prompt(QStringLiteral("Pregunta"), texto, inicial);
+        Respuesta = valor.value_or(QString());
+    } else {
+        // An unknown kind shows the bare text.
+        presentador.message(Kind::Information, QString(), texto);
+    }
+}
+
+void TfGENEINIC::SolicitarTerminacion()
+{
+    m_terminacionSolicitada = true;
+    // Queued, so that the caller's code runs to its end first. It ends the event loop only when
+    // one runs: before the loop starts, the start-up reads TerminacionSolicitada.
+    if (QCoreApplication *aplicacion = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            aplicacion,
+            [] {
+                if (QThread::currentThread()->loopLevel() > 0)
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TfGENEINIC::MensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &,
+                                 const QString &Mensaje)
+{
+    plat::Component *abierta = geneinicVentanaProgresoAbierta();
+    if (Funcion == QLatin1String("ON")) {
+        const FabricaVentanaProgreso &fabrica = fabricaVentanaProgresoInstalada();
+        if (VentanaProgreso *ventana = fabrica ? fabrica(plat::Component::Application())
+                                               : nullptr) {
+            ventana->SetTextoProgreso(Mensaje);
+            if (auto *widget = dynamic_cast<QWidget *>(ventana)) {
+                widget->setWindowTitle(Titulo);
+                widget->show();
+            }
+        }
+    } else if (Funcion == QLatin1String("OFF")) {
+        delete abierta;
+    } else if (Funcion.isEmpty() && abierta) {
+        dynamic_cast<VentanaProgreso *>(abierta)->SetTextoProgreso(Mensaje);
+        if (auto *widget = dynamic_cast<QWidget *>(abierta))
+            widget->repaint();
+    }
+    QCoreApplication::processEvents();
+}

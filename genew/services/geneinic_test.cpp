@@ -1,0 +1,291 @@
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "common/mensajes.h"
+#include "data/database.h"
+
+#include "base/errors.h"
+#include "base/scripted_presenter.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using Kind = plat::Presenter::Kind;
+
+namespace {
+
+// A scripted presenter that also keeps the value each prompt started from.
+class GeneinicPresentadorConValores : public plat::ScriptedPresenter
+{
+public:
+    std::optional<QString> prompt(const QString &caption, const QString &text,
+                                  const QString &value) override
+    {
+        iniciales.append(value);
+        return ScriptedPresenter::prompt(caption, text, value);
+    }
+    QStringList iniciales;
+};
+
+// Installs a presenter for the life of the guard.
+class GeneinicPresentadorInstalado
+{
+public:
+    GeneinicPresentadorInstalado()
+    {
+        auto presentador = std::make_unique<GeneinicPresentadorConValores>();
+        m_presentador = presentador.get();
+        m_anterior = plat::setPresenter(std::move(presentador));
+    }
+    ~GeneinicPresentadorInstalado() { plat::setPresenter(std::move(m_anterior)); }
+    GeneinicPresentadorConValores *operator->() { return m_presentador; }
+
+private:
+    GeneinicPresentadorConValores *m_presentador;
+    std::unique_ptr<plat::Presenter> m_anterior;
+};
+
+// A progress window as the listings build one: a widget and a component of the application.
+class GeneinicVentanaProgresoDePrueba : public QLabel,
+                                        public plat::Component,
+                                        public VentanaProgreso
+{
+public:
+    explicit GeneinicVentanaProgresoDePrueba(plat::Component &owner) : plat::Component(&owner)
+    {
+        SetName(QStringLiteral("fGENEPROG"));
+        ++creadas;
+    }
+    ~GeneinicVentanaProgresoDePrueba() override { ++liberadas; }
+    void SetTextoProgreso(const QString &Texto) override { setText(Texto); }
+
+    static inline int creadas = 0;
+    static inline int liberadas = 0;
+};
+
+GeneinicVentanaProgresoDePrueba *geneinicProgresoAbierto()
+{
+    return dynamic_cast<GeneinicVentanaProgresoDePrueba *>(
+        plat::Component::Application().FindComponent(QStringLiteral("fGENEPROG")));
+}
+
+} // namespace
+
+TEST(TfGENEINIC, UnaInstanciaDeLaAplicacionConSusTresConexiones)
+{
+    EXPECT_THROW(fGENEINIC(), plat::FatalError);
+    {
+        AmbitoGENEINIC servicios;
+        TfGENEINIC &f = fGENEINIC();
+        EXPECT_EQ(plat::Component::Application().FindComponent(QStringLiteral("FGENEINIC")),
+                  static_cast<plat::Component *>(&f));
+        EXPECT_EQ(f.Owner(), &plat::Component::Application());
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_THROW(TfGENEINIC::Crear(), plat::Error);
+        plat::Component otroDueno;
+        EXPECT_THROW({ TfGENEINIC segunda(&otroDueno); }, plat::Error);
+        EXPECT_EQ(otroDueno.ComponentCount(), 0);
+        EXPECT_EQ(&fGENEINIC(), &f);
+
+        ASSERT_EQ(f.ComponentCount(), 3);
+        const char *const nombres[] = {"Database", "DatabaseGeneral", "DatabaseAlt"};
+        TOKTDatabase *const conexiones[] = {f.Database, f.DatabaseGeneral, f.DatabaseAlt};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(f.Components(i), static_cast<plat::Component *>(conexiones[i]));
+            EXPECT_EQ(f.Components(i)->Name(), QLatin1String(nombres[i]));
+            EXPECT_EQ(conexiones[i]->TransIsolation(), TOKTDatabase::tiDirtyRead);
+            EXPECT_EQ(conexiones[i]->IsolationLevel(), plat::sql::Isolation::ReadUncommitted);
+            EXPECT_FALSE(conexiones[i]->Connected());
+        }
+        EXPECT_TRUE(f.GradoSilencioProceso.isEmpty());
+        EXPECT_TRUE(f.MensajeProceso.isEmpty());
+    }
+    EXPECT_EQ(TfGENEINIC::Instancia(), nullptr);
+    EXPECT_EQ(plat::Component::Application().FindComponent(QStringLiteral("fGENEINIC")), nullptr);
+    // It can be created again, as the tests do one after another.
+    AmbitoGENEINIC otra;
+    EXPECT_NE(TfGENEINIC::Instancia(), nullptr);
+}
+
+TEST(TfGENEINIC, MensajePorTipos)
+{
+    AmbitoGENEINIC servicios;
+    GeneinicPresentadorInstalado guion;
+    guion->answerQuestion(false);
+    guion->answerQuestion(true);
+    guion->answerPrompt(QStringLiteral("1234"));
+    guion->answerPrompt(std::nullopt);
+    guion->answerPrompt(QStringLiteral("secreta"));
+
+    const struct
+    {
+        const char *tipo, *respuestaInicial, *defecto;
+        Kind mostrado;
+        const char *titulo, *respuesta, *inicialMostrada;
+        bool terminacion;
+    } casos[] = {
+        {"I", "x", "NO", Kind::Information, "Información", "x", nullptr, false},
+        {"A", "x", "NO", Kind::Warning, "Advertencia", "x", nullptr, false},
+        {"C", "", "SI", Kind::Question, "Confirmar", "NO", nullptr, false},
+        {"C", "", "NO", Kind::Question, "Confirmar", "SI", nullptr, false},
+        {"P", "inicial", "NO", Kind::Prompt, "Pregunta", "1234", "inicial", false},
+        {"P", "inicial", "NO", Kind::Prompt, "Pregunta", "", "inicial", false}, // cancelled
+        {"P", "Password", "NO", Kind::Prompt, "Pregunta", "secreta", "", false},
+        {"Z", "x", "NO", Kind::Information, "", "x", nullptr, false}, // unknown: the bare text
+        {"E", "x", "NO", Kind::Error, "Error", "x", nullptr, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        const size_t antes = guion->shown().size();
+        const qsizetype iniciales = guion->iniciales.size();
+        QString respuesta = QString::fromUtf8(c.respuestaInicial);
+        fGENEINIC().Mensaje(QString::fromUtf8(c.tipo), QStringLiteral("texto"), respuesta,
+                            QString::fromUtf8(c.defecto));
+        ASSERT_EQ(guion->shown().size(), antes + 1);
+        EXPECT_EQ(guion->shown().back().kind, c.mostrado);
+        EXPECT_EQ(guion->shown().back().caption, QString::fromUtf8(c.titulo));
+        EXPECT_EQ(guion->shown().back().text, QStringLiteral("texto"));
+        EXPECT_EQ(respuesta, QString::fromUtf8(c.respuesta));
+        if (c.inicialMostrada) {
+            EXPECT_EQ(guion->iniciales.value(iniciales), QString::fromUtf8(c.inicialMostrada));
+        }
+        EXPECT_EQ(fGENEINIC().TerminacionSolicitada(), c.terminacion);
+    }
+    EXPECT_TRUE(guion->allAnswersUsed());
+    QCoreApplication::processEvents(); // the queued end finds no event loop: the tests go on
+}
+
+TEST(TfGENEINIC, MensajeNoMiraElModoSilencioso)
+{
+    AmbitoGENEINIC servicios;
+    plat::ScopedScriptedPresenter guion;
+    servicios->SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
+    QString respuesta;
+    fGENEINIC().Mensaje(QStringLiteral("A"), QStringLiteral("visible"), respuesta,
+                        QStringLiteral("NO"));
+    EXPECT_EQ(guion->texts(Kind::Warning), QStringList{QStringLiteral("visible")});
+    EXPECT_TRUE(servicios->MensajeProceso.isEmpty());
+}
+
+TEST(TfGENEINIC, MensajeTraduceLosTextosMarcados)
+{
+    AmbitoGENEINIC servicios;
+    plat::ScopedScriptedPresenter guion;
+    const struct
+    {
+        const char *texto, *mostrado;
+    } casos[] = {
+        {"TRADUCIR: Field 'CODIGO' not found", "El campo 'CODIGO' no está definido."},
+        {"TRADUCIR: Field 'X' is not of the expected type",
+         "El campo 'X' no es del tipo adecuado."},
+        {"TRADUCIR: Index is out of date. Tabla: MARCAJE",
+         "El índice no está actualizado.. Tabla: MARCAJE"},
+        {"TRADUCIR: At beginning of table", "Al principio de la tabla."},
+        {"TRADUCIR: Some internal limit was reached",
+         "¡Se ha producido un error de límite interno!. Cierre alguna aplicación e inténtelo de "
+         "nuevo."},
+        {"TRADUCIR: otro texto", "otro texto"},
+        {"Field not found", "Field not found"}, // unmarked texts are shown as they are
+    };
+    for (const auto &c : casos) {
+        guion->clear();
+        QString respuesta;
+        fGENEINIC().Mensaje(QStringLiteral("A"), QString::fromUtf8(c.texto), respuesta,
+                            QStringLiteral("NO"));
+        EXPECT_EQ(guion->texts(), QStringList{QString::fromUtf8(c.mostrado)}) << c.texto;
+    }
+}
+
+TEST(TfGENEINIC, MensajeProgresoAbreActualizaYCierraLaVentana)
+{
+    AmbitoGENEINIC servicios;
+    GeneinicVentanaProgresoDePrueba::creadas = 0;
+    GeneinicVentanaProgresoDePrueba::liberadas = 0;
+
+    // Without a progress window in the program nothing is shown, and nothing fails.
+    InstalarFabricaVentanaProgreso(nullptr);
+    MostrarMensajeProgreso(QStringLiteral("ON"), QStringLiteral("Título"), QStringLiteral("m"),
+                           QString());
+    EXPECT_EQ(geneinicProgresoAbierto(), nullptr);
+    MostrarMensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
+
+    InstalarFabricaVentanaProgreso([](plat::Component &owner) {
+        return new GeneinicVentanaProgresoDePrueba(owner);
+    });
+    // The progress window does not depend on the silent mode.
+    servicios->SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
+    MostrarMensajeProgreso(QStringLiteral("ON"), QStringLiteral("Exportando"),
+                           QStringLiteral("Leyendo MARCAJE"), QStringLiteral("valor"));
+    GeneinicVentanaProgresoDePrueba *ventana = geneinicProgresoAbierto();
+    ASSERT_NE(ventana, nullptr);
+    EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Exportando"));
+    EXPECT_EQ(ventana->text(), QStringLiteral("Leyendo MARCAJE")); // the message, not the value
+    EXPECT_TRUE(ventana->isVisible());
+
+    MostrarMensajeProgreso(QString(), QString(), QStringLiteral("Escribiendo"), QString());
+    EXPECT_EQ(ventana->text(), QStringLiteral("Escribiendo"));
+    MostrarMensajeProgreso(QStringLiteral("Otra"), QString(), QStringLiteral("nada"), QString());
+    EXPECT_EQ(ventana->text(), QStringLiteral("Escribiendo"));
+
+    MostrarMensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
+    EXPECT_EQ(geneinicProgresoAbierto(), nullptr);
+    EXPECT_EQ(GeneinicVentanaProgresoDePrueba::creadas, 1);
+    EXPECT_EQ(GeneinicVentanaProgresoDePrueba::liberadas, 1);
+    // Closing or updating with no window open does nothing.
+    MostrarMensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
+    MostrarMensajeProgreso(QString(), QString(), QStringLiteral("x"), QString());
+    EXPECT_EQ(GeneinicVentanaProgresoDePrueba::liberadas, 1);
+    InstalarFabricaVentanaProgreso(nullptr);
+}
+
+TEST(ValoresServicios, FechaCeroSQLSigueElFormato)
+{
+    GuardaValoresServicios guarda;
+    const struct
+    {
+        const char *formato, *cero;
+    } casos[] = {
+        {"yyyy-mm-dd", "1899-12-30 00:00:00"},
+        {"mm/dd/yyyy", "12/30/1899 00:00:00"},
+        {"dd/mm/yyyy", "30/12/1899 00:00:00"},
+    };
+    for (const auto &c : casos) {
+        FormatoFechaSQLAplicacion = QString::fromUtf8(c.formato);
+        EXPECT_EQ(FechaCeroSQL(), QString::fromUtf8(c.cero)) << c.formato;
+    }
+}
+
+TEST(ValoresServicios, ValoresIniciales)
+{
+    EXPECT_EQ(FormatoFechaSQLAplicacion, kFormatoFechaSQLISO);
+    EXPECT_EQ(NombreDriverBaseDatos, QStringLiteral("Microsoft SQL Server"));
+    EXPECT_EQ(PlantillaNumericaEstandar, QStringLiteral("#,###.##"));
+    EXPECT_GT(SegundosEsperaConexionSQL, 0);
+    {
+        GuardaValoresServicios guarda;
+        AjustesConexionSQL.folder = QStringLiteral("/otra");
+        SegundosEsperaConexionSQL = 3;
+    }
+    EXPECT_NE(AjustesConexionSQL.folder, QStringLiteral("/otra"));
+    EXPECT_EQ(SegundosEsperaConexionSQL, kSegundosEsperaConexionSQLDefecto);
+
+    const QByteArray servidorAntes = qgetenv("DUVUROV_SQL_SERVER");
+    const QByteArray carpetaAntes = qgetenv("DUVUROV_SQL_FOLDER");
+    qputenv("DUVUROV_SQL_SERVER", "host=/tmp dbname=fabrica");
+    plat::sql::ConnectionSettings pg = AjustesConexionSQLIniciales();
+    EXPECT_EQ(pg.engine, plat::sql::Engine::PostgreSQL);
+    EXPECT_EQ(pg.server, QStringLiteral("host=/tmp dbname=fabrica"));
+    qunsetenv("DUVUROV_SQL_SERVER");
+    qputenv("DUVUROV_SQL_FOLDER", "/srv/datos");
+    EXPECT_EQ(AjustesConexionSQLIniciales().folder, QStringLiteral("/srv/datos"));
+    qunsetenv("DUVUROV_SQL_FOLDER");
+    const plat::sql::ConnectionSettings local = AjustesConexionSQLIniciales();
+    EXPECT_EQ(local.engine, plat::sql::Engine::SQLite);
+    EXPECT_TRUE(local.folder.endsWith(QLatin1String("/datos")));
+    if (!servidorAntes.isEmpty())
+        qputenv("DUVUROV_SQL_SERVER", servidorAntes);
+    if (!carpetaAntes.isEmpty())
+        qputenv("DUVUROV_SQL_FOLDER", carpetaAntes);
+}

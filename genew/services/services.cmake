@@ -1,0 +1,9 @@
+# Application services: the services form, its values and the form framework.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
+)
+
+duvurov_add_tests(genew_services_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/geneinic_test.cpp
+    LIBS genew)
