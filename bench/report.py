@@ -12,7 +12,10 @@ def main():
     runs = {}
     for path in results:
         with open(path) as f:
-            data = json.load(f)
+            text = f.read()
+        if not text.strip():  # a program whose benchmarks were all filtered out
+            continue
+        data = json.loads(text)
         for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue

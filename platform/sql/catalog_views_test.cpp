@@ -1,11 +1,11 @@
-#include "sql/sql_error.h"
 #include "testing/sql_fixture.h"
-#include "testing/test_support.h"
 
 #include <QThread>
 
 #include <atomic>
 #include <latch>
+#include <memory>
+#include <vector>
 
 using plat::sql::Connection;
 using plat::sql::Result;
@@ -39,7 +39,7 @@ const char kCatalogViewsIndexKeys[] =
     "  JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = C.colid "
     "  WHERE I.Name = '%1' ORDER BY K.KeyNo";
 
-// The extended column list: name, type word and length, without text columns.
+// The extended column list: name, type word and length; %2 may leave text columns out.
 const char kCatalogViewsColumnList[] =
     "SELECT C.Name+','+ CASE WHEN T.Name = 'varchar' AND C.length = -1 THEN 'ftMemo' "
     "    WHEN T.Name = 'varchar' THEN 'ftString' WHEN T.Name = 'datetime' THEN 'ftDateTime' "
@@ -134,13 +134,20 @@ TEST_P(CatalogViews, ColumnListsCarryTypeWordsAndLengths)
               QStringList({"Id,ftInteger,4", "Nombre,ftUnknown,20", "Memo,ftMemo,-1",
                            "Datos,ftUnknown,200", "Importe,ftUnknown,9"}));
 
-    // Ordered by the table's id alone, the columns still come in their order.
-    EXPECT_EQ(
-        lines("SELECT C.name, T.name, C.length FROM SYSCOLUMNS C   JOIN SYSOBJECTS O ON "
-              "C.id = O.id   JOIN SYSTYPES T ON C.xtype = T.xtype   WHERE O.Name = "
-              "'MARCAJE'  ORDER BY C.id"),
-        QStringList({"Numero|int|4", "Operario|varchar|10", "Fecha|datetime|8", "Tipo|varchar|20",
-                     "Piezas|decimal|13", "Turno|smallint|2", "Notas|text|16", "Firma|image|16"}));
+    // Ordered by the table's id alone, the order of one table's columns is left to the engine
+    // (PostgreSQL may sort them for a merge join); ordered by colid too, they keep theirs.
+    const QStringList marcaje{"Numero|int|4",    "Operario|varchar|10", "Fecha|datetime|8",
+                              "Tipo|varchar|20", "Piezas|decimal|13",   "Turno|smallint|2",
+                              "Notas|text|16",   "Firma|image|16"};
+    const QString byTable = QStringLiteral(
+        "SELECT C.name, T.name, C.length FROM SYSCOLUMNS C   JOIN SYSOBJECTS O ON C.id = O.id   "
+        "JOIN SYSTYPES T ON C.xtype = T.xtype   WHERE O.Name = 'MARCAJE'  ORDER BY C.id");
+    QStringList unordered = lines(byTable);
+    unordered.sort();
+    QStringList expected = marcaje;
+    expected.sort();
+    EXPECT_EQ(unordered, expected);
+    EXPECT_EQ(lines(byTable + QStringLiteral(", C.colid")), marcaje);
 
     // Codes, precisions and collation as SQL Server gives them.
     const QString ciAi = QStringLiteral("|SQL_Latin1_General_CP1_CI_AI");
@@ -319,13 +326,15 @@ TEST_P(CatalogViews, MasterHasNoTables)
               QStringList({"0"}));
 }
 
-// Connections that open at once while the views are missing or old install them once, the
-// others waiting and then finding them there.
-TEST_P(CatalogViews, ConnectionsOpeningTogetherInstallThemOnce)
+// Connections that open at once, while another one writes, all get the views: on SQLite each
+// makes its own without writing to the catalog; on PostgreSQL, with the views taken for old, one
+// connection installs them again while the others wait for it and then find them there.
+TEST_P(CatalogViews, ConnectionsOpeningTogetherAllGetTheViews)
 {
-    if (!isPostgres())
-        GTEST_SKIP() << "SQLite makes the views on every connection";
-    db->execute(QStringLiteral("DELETE FROM duv_sys.views_installed"));
+    if (isPostgres())
+        db->execute(QStringLiteral("DELETE FROM duv_sys.views_installed"));
+    db->beginTransaction();
+    db->execute(QStringLiteral("INSERT INTO NOTA (Texto) VALUES ('abierta')"));
     constexpr int kConnections = 8;
     std::latch start(kConnections);
     std::atomic<int> failures{0};
@@ -350,6 +359,9 @@ TEST_P(CatalogViews, ConnectionsOpeningTogetherInstallThemOnce)
     }
     for (auto &thread : threads)
         thread->wait();
+    db->commit();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(lines("SELECT COUNT(*) FROM duv_sys.views_installed"), QStringList({"1"}));
+    if (isPostgres()) {
+        EXPECT_EQ(lines("SELECT COUNT(*) FROM duv_sys.views_installed"), QStringList({"1"}));
+    }
 }

@@ -101,6 +101,13 @@ TEST_P(Connections, ValuesComeBackTypedWithDeclaredNames)
     EXPECT_EQ(named.columns[1].name, QStringLiteral("Operario"));
     EXPECT_EQ(named.columns[2].name, QStringLiteral("TotalPiezas"));
     EXPECT_EQ(named.columns[3].name, QStringLiteral("Clase"));
+
+    // A column added later keeps its declared name and type too.
+    run(*db, QStringLiteral("ALTER TABLE MARCAJE ADD ObservacionLarga VARCHAR(30) DEFAULT ''"));
+    const Result added = run(*db, QStringLiteral("SELECT observacionlarga FROM MARCAJE"));
+    EXPECT_EQ(added.columns[0].name, QStringLiteral("ObservacionLarga"));
+    EXPECT_EQ(db->catalog().table(QStringLiteral("MARCAJE"))->columns.back().type,
+              QStringLiteral("varchar"));
 }
 
 TEST_P(Connections, TextComparesWithoutCaseOrAccents)

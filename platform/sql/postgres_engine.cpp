@@ -152,9 +152,10 @@ public:
         m_settings = settings;
         const QByteArray conninfo = settings.server.toUtf8();
         const QByteArray password = settings.password.toUtf8();
-        const char *keys[] = {"dbname", settings.password.isEmpty() ? nullptr : "password",
-                              nullptr};
-        const char *values[] = {conninfo.constData(), password.constData(), nullptr};
+        // The connection string comes first; what follows fills what it leaves out.
+        const char *keys[] = {"dbname", "fallback_application_name",
+                              settings.password.isEmpty() ? nullptr : "password", nullptr};
+        const char *values[] = {conninfo.constData(), "duvurov", password.constData(), nullptr};
         m_conn = PQconnectdbParams(keys, values, 1);
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
@@ -248,6 +249,7 @@ public:
 
     void tableCreated(const TableDefinition &table) override
     {
+        m_declared.clear(); // an altered table keeps its oid
         QByteArray sql;
         const QString qualified = (table.catalog.isEmpty()
                                        ? QString()

@@ -174,10 +174,30 @@ public:
             for (int i = 0; i < columns; ++i)
                 describeColumn(stmt, i, result.columns[size_t(i)]);
         }
+        // Rows are read in blocks and moved once into the result at the end: growing one vector
+        // of a million values by doubling costs more than reading them.
+        constexpr size_t kBlockRows = 4096;
+        std::vector<std::vector<QVariant>> blocks;
+        size_t total = 0;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (blocks.empty() || blocks.back().size() + size_t(columns) > blocks.back().capacity()) {
+                blocks.emplace_back();
+                blocks.back().reserve(kBlockRows * size_t(columns));
+            }
+            std::vector<QVariant> &block = blocks.back();
             for (int i = 0; i < columns; ++i)
-                result.values.push_back(readValue(stmt, i, result.columns[size_t(i)]));
+                block.push_back(readValue(stmt, i, result.columns[size_t(i)]));
+            total += size_t(columns);
+        }
+        if (blocks.size() == 1 && result.values.empty()) {
+            result.values = std::move(blocks.front());
+        } else if (!blocks.empty()) {
+            result.values.reserve(result.values.size() + total);
+            for (std::vector<QVariant> &block : blocks) {
+                std::move(block.begin(), block.end(), std::back_inserter(result.values));
+                std::vector<QVariant>().swap(block);
+            }
         }
         if (rc != SQLITE_DONE) {
             const SqlError error = sqliteError(m_db, sqlite3_extended_errcode(m_db),

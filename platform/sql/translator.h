@@ -35,7 +35,8 @@ struct TranslatedStatement
     QString table;     // HelpIndex: the table as written, without catalog or owner
     Isolation isolation = Isolation::ReadCommitted;
     // CREATE TABLE: the table as declared, for the engine's own records (declared names and
-    // types). Empty `table.name` for any other statement.
+    // types); ALTER TABLE ... ADD: the table with only the added columns. Empty `name` for any
+    // other statement.
     TableDefinition createdTable;
 };
 

@@ -490,6 +490,7 @@ void StatementTranslator::translateAlterTable()
     }
     const bool sqlite = m_ctx.dialect == Dialect::SQLite;
     QStringList added;
+    std::vector<ColumnDefinition> addedColumns;
     do {
         acceptWord("COLUMN");
         if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN")
@@ -500,6 +501,13 @@ void StatementTranslator::translateAlterTable()
             syntaxError();
         const int nameToken = m_pos++;
         const TypeSpec type = parseType();
+        ColumnDefinition declared;
+        declared.name = valueOf(nameToken);
+        declared.type = type.name;
+        declared.length = type.length;
+        declared.precision = type.precision;
+        declared.scale = type.scale;
+        addedColumns.push_back(declared);
         QString column = ddlIdentifier(nameToken) + u' ' + columnType(type);
         for (;;) {
             if (isWord("NOT") && isWord(1, "NULL")) {
@@ -536,6 +544,12 @@ void StatementTranslator::translateAlterTable()
     } else {
         emitSql(head + added.join(QLatin1String(", ADD COLUMN ")));
     }
+    // The engine keeps the added columns' declared names and types as it does for CREATE TABLE.
+    TableDefinition &definition = m_ctx.result->statements.back().createdTable;
+    definition.catalog = table.catalog;
+    definition.name = table.name;
+    definition.temporary = table.temporary;
+    definition.columns = std::move(addedColumns);
 }
 
 // DROP TABLE [IF EXISTS] T [, U]: one statement per table, as SQLite wants.

@@ -130,7 +130,10 @@ void parseSqlType(const QString &declared, ColumnDefinition &column)
         name = QStringLiteral("decimal");
     column.type = name;
     column.length = column.precision = column.scale = 0;
-    if (open >= 0) {
+    if (open < 0 && (name == QLatin1String("varchar") || name == QLatin1String("nvarchar")
+                     || name == QLatin1String("varbinary"))) {
+        column.length = -1; // written without a length only for (MAX), which SQLite cannot spell
+    } else if (open >= 0) {
         const int close = text.indexOf(u')', open);
         const QStringList args = text.mid(open + 1, close - open - 1).split(u',');
         if (args.value(0).trimmed().compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) {
