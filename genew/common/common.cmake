@@ -1,12 +1,17 @@
 # Common routines: messages, texts, option texts, numbers and dates, SQL literals.
 target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/colores_fuentes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/condiciones_sql.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/conversiones_texto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cp1252.cpp
     ${CMAKE_CURRENT_LIST_DIR}/literales_sql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mensajes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nombres_bd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/numeros_fechas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/numeros_letras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/opciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rutinas_texto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tipos_campo.cpp
 )
 
 duvurov_add_tests(genew_common_tests LABELS unit
@@ -20,4 +25,13 @@ duvurov_add_tests(genew_common_tests LABELS unit
 
 duvurov_add_tests(genew_common_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/literales_sql_db_test.cpp
+    LIBS genew)
+
+# Number words and names, field types, colours and fonts, text conversions, the ANSI code page.
+duvurov_add_tests(genew_common_conversions_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/colores_fuentes_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/conversiones_texto_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/cp1252_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/numeros_letras_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tipos_campo_test.cpp
     LIBS genew)
