@@ -6,6 +6,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/cp1252.cpp
     ${CMAKE_CURRENT_LIST_DIR}/literales_sql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mensajes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/metodos_publicados.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nombres_bd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/numeros_fechas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/numeros_letras.cpp
@@ -18,6 +19,7 @@ duvurov_add_tests(genew_common_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/literales_sql_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/condiciones_sql_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/mensajes_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/metodos_publicados_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/numeros_fechas_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/opciones_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/rutinas_texto_test.cpp
@@ -25,6 +27,7 @@ duvurov_add_tests(genew_common_tests LABELS unit
 
 duvurov_add_tests(genew_common_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/literales_sql_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/metodos_publicados_db_test.cpp
     LIBS genew)
 
 # Number words and names, field types, colours and fonts, text conversions, the ANSI code page.

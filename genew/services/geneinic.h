@@ -2,6 +2,7 @@
 
 #include "base/component.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -73,7 +74,57 @@ public:
     // A fatal error asked the application to end (it ends when control reaches the event loop).
     bool TerminacionSolicitada() const { return m_terminacionSolicitada; }
 
+    // Structure files (estructuras.cpp): the definition lines of the tables, read afresh on
+    // every call. Texts are lines ended by CR LF.
+    //
+    // The definition text: the special file's lines, then the main file's, then each
+    // complementary file (names separated by ",") merged in. A missing main file is warned
+    // about; missing special and complementary files are skipped in silence.
+    QString GetArchivoCfg(const QString &NombreArchivoCfg, const QString &NombreArchivoCfgEspecial,
+                          const QString &NombresArchivosCfgComplementarios);
+    // Texto with a complementary file merged in: its "[Definiciones Nuevas o Sustitutivas]" blocks
+    // in front, and each table of its "[Definiciones Complementarias]" rebuilt in front as the
+    // table's lines in Texto followed by the file's, by columns, indexes and SQL lines.
+    QString FusionarDefiniciones(const QString &Texto, const QString &TextoArchivo);
+    // The tables of a definition text that carry an annotation, sorted without regard to case,
+    // one per line; "IncluirFecha" adds "|" and the annotation of the table's first such line.
+    QString GetTablasArchivoCfg(const QString &strArchivoCfg, const QString &Opciones);
+    // The tables of the standard files; Opciones "ExcluirTablasBDGeneral" leaves out those of
+    // the general database, "IncluirSoloTablasBDGeneral" keeps only them.
+    QString GetTablasFromArchivoCfg(const QString &Opciones);
+    // The lines of the table's first block in strArchivoCfg, chosen by the words of Opciones
+    // (separated by ","; all when empty): "Campos", "CamposUsuario" (the site's user fields of
+    // CAMPOUSR), "Indices", "SQL", in that order.
+    QString GetScriptCfgTabla(const QString &NombreTabla, const QString &strArchivoCfg,
+                              const QString &Opciones);
+    // The table's field names in the standard files, user fields included; "IncluirTipo" adds
+    // "/" and the type name.
+    QString GetCamposTablaFromArchivoCfg(const QString &NombreTabla, const QString &Opciones);
+    QString GetCamposTablaFromScript(const QString &NombreTabla, const QString &Script,
+                                     const QString &Opciones);
+    // The first line of the table that holds "/NombreCampo/", or its type name when Opciones
+    // holds "TipoCampo"; empty when none does.
+    QString GetScriptCampo(const QString &NombreTabla, const QString &NombreCampo,
+                           const QString &Opciones);
+    // The CREATE TABLE ("Tabla") and CREATE INDEX ("Indices") statements of a table's lines;
+    // "Tablas" puts "; " before each CREATE INDEX. Empty with "Tabla" and no column line.
+    QString GetScriptTabla(const QStringList &EstructuraTabla,
+                           const QString &Opciones = QStringLiteral("Tabla,Indices"));
+    // The same for the table's "TEMP_" twin.
+    QString GetScriptTablaTemporal(const QString &EstructuraTabla, const QString &Opciones);
+    // The table's definition lines as the database's catalog holds them: its columns in their
+    // order, the primary-key columns marked "*", then its indexes. Read from NombreBaseDatos, or
+    // from the general or the company connection by the table; empty for a table that does not
+    // exist, and, after a warning, when the catalog cannot be read.
+    QString GetScriptCfgTablaFromDB(const QString &NombreTabla, const QString &NombreBaseDatos);
+    // The SQL of one column line: its normalised name, type, default and size; empty for a line
+    // that is not a column or whose type has no SQL.
+    QString GetSQLColumnDefinition(const QString &ScriptDATABASETXT);
+
 private:
+    QString GetArchivoCfgEstandar();
+    QStringList CamposUsuarioTabla(const QString &NombreTabla);
+
     void SolicitarTerminacion();
 
     static TfGENEINIC *s_instancia;

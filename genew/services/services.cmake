@@ -1,9 +1,16 @@
 # Application services: the services form, its values and the form framework.
 target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
 )
 
 duvurov_add_tests(genew_services_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/geneinic_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/estructuras_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_services_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
     LIBS genew)

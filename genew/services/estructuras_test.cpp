@@ -1,0 +1,416 @@
+#include "services/estructuras.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "common/rutinas_texto.h"
+
+#include "base/scripted_presenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using Kind = plat::Presenter::Kind;
+
+namespace {
+
+// Lines joined as the structure files and the readers write them: each ended by CR LF.
+QString estructurasTexto(std::initializer_list<const char *> lineas)
+{
+    QString texto;
+    for (const char *linea : lineas)
+        texto += QString::fromUtf8(linea) + CRLF;
+    return texto;
+}
+
+// The main file of the tests: three annotated tables, one table without annotations, a second
+// block of MARCAJE that must not count.
+const char *const kEstructurasPrincipal[] = {
+    "EMPRESA/C/1/Codigo/ftInteger/0/*/|2026-01-10",
+    "EMPRESA/C/2/Nombre/ftString/100//|2026-01-10",
+    "EMPRESA/I/1/<Primary>/Codigo///|2026-01-10",
+    "",
+    "MARCAJE/C/1/Numero/ftInteger/0/*/|2026-02-01",
+    "MARCAJE/C/2/CodigoOperario/ftString/10//|2026-02-01",
+    "MARCAJE/I/1/<Primary>/Numero///|2026-02-01",
+    "MARCAJE/C/3/Fecha/ftDateTime/0//",
+    "MARCAJE/I/2/Clave2/CodigoOperario;Fecha///|2026-02-01",
+    "MARCAJE/SQL/1/Vista/SELECT 1//|2026-02-01",
+    "operario/C/1/Codigo/ftString/10/*/|2026-01-15",
+    "operario/C/2/Nombre/ftString/50//|2026-01-15",
+    "SINFECHA/C/1/Codigo/ftInteger/0/*",
+    "MARCAJE/C/4/Repetida/ftString/10//|2026-03-01",
+};
+
+} // namespace
+
+class Estructuras : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(carpeta.isValid());
+        RutaBaseDatosGeneral = carpeta.path();
+        for (const char *linea : kEstructurasPrincipal)
+            principal += QString::fromUtf8(linea) + CRLF;
+    }
+
+    QString ruta(const QString &nombre) const { return QDir(carpeta.path()).filePath(nombre); }
+    void escribir(const QString &nombre, const QString &texto) const
+    {
+        QFile archivo(ruta(nombre));
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write(texto.toUtf8());
+    }
+
+    GuardaValoresServicios valores;
+    AmbitoGENEINIC servicios;
+    plat::ScopedScriptedPresenter guion;
+    QTemporaryDir carpeta;
+    QString principal;
+};
+
+TEST_F(Estructuras, ListaDeTablas)
+{
+    // Only annotated lines name tables; names are sorted and kept once, without regard to case.
+    EXPECT_EQ(servicios->GetTablasArchivoCfg(principal, QString()),
+              estructurasTexto({"EMPRESA", "MARCAJE", "operario"}));
+    EXPECT_EQ(
+        servicios->GetTablasArchivoCfg(principal, QStringLiteral("Opciones=IncluirFecha")),
+        estructurasTexto({"EMPRESA|2026-01-10", "MARCAJE|2026-02-01", "operario|2026-01-15"}));
+    EXPECT_EQ(servicios->GetTablasArchivoCfg(
+                  estructurasTexto({"B/C/1/X/ftInteger/0/*", "A/C/1/X/ftInteger/0/*"}), {}),
+              QString());
+    EXPECT_EQ(servicios->GetTablasArchivoCfg(
+                  estructurasTexto({"beta/C/1/X/ftInteger/0//|1", "Alfa/C/1/X/ftInteger/0//|2",
+                                    "BETA/C/1/X/ftInteger/0//|3"}),
+                  QStringLiteral("IncluirFecha")),
+              estructurasTexto({"Alfa|2", "beta|1"}));
+}
+
+TEST_F(Estructuras, LineasDeUnaTabla)
+{
+    struct Caso
+    {
+        const char *tabla;
+        const char *opciones;
+        std::initializer_list<const char *> lineas;
+    };
+    const Caso casos[] = {
+        {"MARCAJE",
+         "Campos",
+         {"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-02-01",
+          "MARCAJE/C/2/CodigoOperario/ftString/10//|2026-02-01",
+          "MARCAJE/C/3/Fecha/ftDateTime/0//"}},
+        {"MARCAJE",
+         "Indices",
+         {"MARCAJE/I/1/<Primary>/Numero///|2026-02-01",
+          "MARCAJE/I/2/Clave2/CodigoOperario;Fecha///|2026-02-01"}},
+        {"MARCAJE", "SQL", {"MARCAJE/SQL/1/Vista/SELECT 1//|2026-02-01"}},
+        {"MARCAJE",
+         "Indices, Campos", // the parts keep their order whatever the words' order
+         {"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-02-01",
+          "MARCAJE/C/2/CodigoOperario/ftString/10//|2026-02-01", "MARCAJE/C/3/Fecha/ftDateTime/0//",
+          "MARCAJE/I/1/<Primary>/Numero///|2026-02-01",
+          "MARCAJE/I/2/Clave2/CodigoOperario;Fecha///|2026-02-01"}},
+        {"MARCAJE",
+         "", // all parts; no general database means no user fields
+         {"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-02-01",
+          "MARCAJE/C/2/CodigoOperario/ftString/10//|2026-02-01", "MARCAJE/C/3/Fecha/ftDateTime/0//",
+          "MARCAJE/I/1/<Primary>/Numero///|2026-02-01",
+          "MARCAJE/I/2/Clave2/CodigoOperario;Fecha///|2026-02-01",
+          "MARCAJE/SQL/1/Vista/SELECT 1//|2026-02-01"}},
+        {"MARCAJE", "CamposTodos", {}}, // words are whole
+        {"Marcaje", "Campos", {}},      // table names are exact
+        {"operario",
+         "Campos",
+         {"operario/C/1/Codigo/ftString/10/*/|2026-01-15",
+          "operario/C/2/Nombre/ftString/50//|2026-01-15"}},
+        {"NOEXISTE", "", {}},
+    };
+    for (const Caso &caso : casos) {
+        EXPECT_EQ(servicios->GetScriptCfgTabla(QString::fromLatin1(caso.tabla), principal,
+                                               QString::fromLatin1(caso.opciones)),
+                  estructurasTexto(caso.lineas))
+            << caso.tabla << " " << caso.opciones;
+    }
+}
+
+TEST_F(Estructuras, ElArchivoEspecialVaDelante)
+{
+    escribir(QStringLiteral("DATABASE.TXT"), principal);
+    escribir(QStringLiteral("DATABASE.ESP"),
+             estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-05-05",
+                               "MARCAJE/C/2/Terminal/ftString/20//|2026-05-05",
+                               "NUEVA/C/1/Codigo/ftInteger/0/*/|2026-05-05"}));
+    const QString texto = servicios->GetArchivoCfg(ruta(QStringLiteral("DATABASE.TXT")),
+                                                   ruta(QStringLiteral("DATABASE.ESP")), QString());
+    EXPECT_EQ(
+        servicios->GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QStringLiteral("Campos")),
+        estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-05-05",
+                          "MARCAJE/C/2/Terminal/ftString/20//|2026-05-05"}));
+    EXPECT_EQ(
+        servicios->GetScriptCfgTabla(QStringLiteral("EMPRESA"), texto, QStringLiteral("Campos")),
+        estructurasTexto({"EMPRESA/C/1/Codigo/ftInteger/0/*/|2026-01-10",
+                          "EMPRESA/C/2/Nombre/ftString/100//|2026-01-10"}));
+    EXPECT_TRUE(servicios->GetTablasArchivoCfg(texto, {}).contains(QLatin1String("NUEVA")));
+    EXPECT_TRUE(guion->shown().empty());
+
+    // A missing special file is skipped in silence; a missing main file is warned about.
+    EXPECT_EQ(servicios->GetArchivoCfg(ruta(QStringLiteral("DATABASE.TXT")),
+                                       ruta(QStringLiteral("NOESTA.ESP")), QString()),
+              CRLF + principal);
+    EXPECT_TRUE(guion->shown().empty());
+    EXPECT_EQ(servicios->GetArchivoCfg(ruta(QStringLiteral("NOESTA.TXT")),
+                                       ruta(QStringLiteral("DATABASE.ESP")), QString()),
+              estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-05-05",
+                                "MARCAJE/C/2/Terminal/ftString/20//|2026-05-05",
+                                "NUEVA/C/1/Codigo/ftInteger/0/*/|2026-05-05"}));
+    EXPECT_EQ(guion->texts(Kind::Warning),
+              QStringList{QStringLiteral("No está disponible el archivo ") +
+                          ruta(QStringLiteral("NOESTA.TXT"))});
+}
+
+TEST_F(Estructuras, ArchivosComplementarios)
+{
+    escribir(QStringLiteral("DATABASE.TXT"), principal);
+    escribir(
+        QStringLiteral("DATABASE.VRT"),
+        estructurasTexto(
+            {"[Definiciones Nuevas o Sustitutivas]", "EMPRESA/C/1/Codigo/ftInteger/0/*/|2027-01-01",
+             "EMPRESA/C/2/RazonSocial/ftString/80//|2027-01-01", "",
+             "[Definiciones Complementarias]", "MARCAJE/C/20/Turno/ftString/2//|2027-01-01",
+             "MARCAJE/I/5/Clave5/Turno///|2027-01-01", "operario/C/9/SinAnotar/ftString/5//"}));
+    // A second complementary file adds to what the first one left.
+    escribir(QStringLiteral("SITIO.VRT"),
+             estructurasTexto({"[Definiciones Complementarias]",
+                               "MARCAJE/C/21/Maquina/ftString/10//|2027-02-02"}));
+    const QString texto = servicios->GetArchivoCfg(ruta(QStringLiteral("DATABASE.TXT")), QString(),
+                                                   ruta(QStringLiteral("DATABASE.VRT")) + u',' +
+                                                       ruta(QStringLiteral("NOESTA.VRT")) + u',' +
+                                                       ruta(QStringLiteral("SITIO.VRT")));
+
+    // The new definition replaces the main file's block.
+    EXPECT_EQ(servicios->GetScriptCfgTabla(QStringLiteral("EMPRESA"), texto, QString()),
+              estructurasTexto({"EMPRESA/C/1/Codigo/ftInteger/0/*/|2027-01-01",
+                                "EMPRESA/C/2/RazonSocial/ftString/80//|2027-01-01"}));
+    // The complementary lines follow the main file's, by columns and by indexes.
+    EXPECT_EQ(servicios->GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()),
+              estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-02-01",
+                                "MARCAJE/C/2/CodigoOperario/ftString/10//|2026-02-01",
+                                "MARCAJE/C/3/Fecha/ftDateTime/0//",
+                                "MARCAJE/C/20/Turno/ftString/2//|2027-01-01",
+                                "MARCAJE/C/21/Maquina/ftString/10//|2027-02-02",
+                                "MARCAJE/I/1/<Primary>/Numero///|2026-02-01",
+                                "MARCAJE/I/2/Clave2/CodigoOperario;Fecha///|2026-02-01",
+                                "MARCAJE/I/5/Clave5/Turno///|2027-01-01",
+                                "MARCAJE/SQL/1/Vista/SELECT 1//|2026-02-01"}));
+    // A complementary line without annotation names no table: nothing is added.
+    EXPECT_EQ(
+        servicios->GetScriptCfgTabla(QStringLiteral("operario"), texto, QStringLiteral("Campos")),
+        estructurasTexto({"operario/C/1/Codigo/ftString/10/*/|2026-01-15",
+                          "operario/C/2/Nombre/ftString/50//|2026-01-15"}));
+    EXPECT_TRUE(guion->shown().empty());
+}
+
+TEST_F(Estructuras, UnaCabeceraNuevaTrasLasComplementariasVuelveASustituir)
+{
+    const QString texto = servicios->FusionarDefiniciones(
+        principal, estructurasTexto({"[Definiciones Complementarias]",
+                                     "MARCAJE/C/20/Turno/ftString/2//|2027-01-01",
+                                     "[Definiciones Nuevas o Sustitutivas]",
+                                     "OPERARIO/C/1/Codigo/ftInteger/0/*/|2027-01-01"}));
+    EXPECT_EQ(servicios->GetScriptCfgTabla(QStringLiteral("OPERARIO"), texto, QString()),
+              estructurasTexto({"OPERARIO/C/1/Codigo/ftInteger/0/*/|2027-01-01"}));
+    EXPECT_TRUE(
+        servicios->GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QStringLiteral("Campos"))
+            .endsWith(QStringLiteral("MARCAJE/C/20/Turno/ftString/2//|2027-01-01\r\n")));
+}
+
+TEST_F(Estructuras, ArchivosEstandar)
+{
+    escribir(QStringLiteral("DATABASE.TXT"), principal);
+    escribir(QStringLiteral("DATABASE.ESP"), QString());
+    escribir(QStringLiteral("DATABASE.VRT"),
+             estructurasTexto(
+                 {"[Definiciones Complementarias]", "MARCAJE/C/20/Turno/ftString/2//|2027-01-01"}));
+    EXPECT_EQ(GetArchivoDATABASETXT(), ruta(QStringLiteral("DATABASE.TXT")));
+
+    EXPECT_EQ(servicios->GetTablasFromArchivoCfg(QString()),
+              estructurasTexto({"EMPRESA", "MARCAJE", "operario"}));
+    EXPECT_EQ(servicios->GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral")),
+              estructurasTexto({"MARCAJE", "operario"}));
+    EXPECT_EQ(servicios->GetTablasFromArchivoCfg(QStringLiteral("IncluirSoloTablasBDGeneral")),
+              estructurasTexto({"EMPRESA"}));
+
+    EXPECT_EQ(servicios->GetCamposTablaFromArchivoCfg(QStringLiteral("MARCAJE"), QString()),
+              estructurasTexto({"Numero", "CodigoOperario", "Fecha", "Turno"}));
+    EXPECT_EQ(servicios->GetCamposTablaFromArchivoCfg(QStringLiteral("MARCAJE"),
+                                                      QStringLiteral("IncluirTipo")),
+              estructurasTexto({"Numero/ftInteger", "CodigoOperario/ftString", "Fecha/ftDateTime",
+                                "Turno/ftString"}));
+    // Every line of the table counts here, the second block's too.
+    EXPECT_EQ(servicios->GetCamposTablaFromScript(QStringLiteral("MARCAJE"), principal, QString()),
+              estructurasTexto({"Numero", "CodigoOperario", "Fecha", "Repetida"}));
+
+    EXPECT_EQ(servicios->GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Fecha"), {}),
+              QStringLiteral("MARCAJE/C/3/Fecha/ftDateTime/0//"));
+    EXPECT_EQ(servicios->GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Turno"),
+                                        QStringLiteral("TipoCampo")),
+              QStringLiteral("ftString"));
+    EXPECT_EQ(servicios->GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Nada"), {}),
+              QString());
+    EXPECT_TRUE(guion->shown().empty());
+}
+
+TEST_F(Estructuras, CarpetaDeLasEstructuras)
+{
+    // A path written with "\" names the same folder; a final separator is not doubled.
+    RutaBaseDatosGeneral = carpeta.path() + QStringLiteral("\\");
+    EXPECT_EQ(GetArchivoDATABASETXT(), ruta(QStringLiteral("DATABASE.TXT")));
+    RutaBaseDatosGeneral = QStringLiteral("C:\\ERP\\Datos");
+    EXPECT_EQ(GetArchivoDATABASETXT(), QStringLiteral("C:/ERP/Datos/DATABASE.TXT"));
+    // Without a path, the program's structure folder.
+    RutaBaseDatosGeneral.clear();
+    EXPECT_TRUE(GetArchivoDATABASETXT().endsWith(QStringLiteral("/structure/DATABASE.TXT")))
+        << GetArchivoDATABASETXT().toStdString();
+}
+
+TEST_F(Estructuras, ArchivoEnCodigoAnsi)
+{
+    // Files written by older tools are in the ANSI code page: "Año" as the single byte 0xF1.
+    QFile archivo(ruta(QStringLiteral("ANSI.TXT")));
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.write("T/C/1/A\xf1o/ftInteger/0/*/|2026\r\n");
+    archivo.close();
+    EXPECT_EQ(servicios->GetArchivoCfg(ruta(QStringLiteral("ANSI.TXT")), QString(), QString()),
+              CRLF + QStringLiteral("T/C/1/Año/ftInteger/0/*/|2026") + CRLF);
+}
+
+TEST_F(Estructuras, DefinicionDeColumnas)
+{
+    struct Caso
+    {
+        const char *linea;
+        const char *sql;
+    };
+    const Caso casos[] = {
+        {"T/C/1/Nombre/ftString/30", "Nombre VARCHAR(30) DEFAULT ''"},
+        {"T/C/1/Nombre/ftAnsiString/30", "Nombre VARCHAR(30) DEFAULT ''"},
+        {"T/C/1/Nombre/ftWideString/40", "Nombre NVARCHAR(40) DEFAULT ''"},
+        {"T/C/1/Linea/ftSmallint/0", "Linea SMALLINT DEFAULT 0"},
+        {"T/C/1/Linea/ftSmallInt/0", "Linea SMALLINT DEFAULT 0"},
+        {"T/C/1/Numero/ftInteger/0/*", "Numero INTEGER DEFAULT 0"},
+        {"T/C/1/Cambio/ftFloat/0", "Cambio DECIMAL(28,12) DEFAULT 0"},
+        {"T/C/1/FactorConversion/ftBCD/0", "FactorConversion DECIMAL(28,12) DEFAULT 0"},
+        {"T/C/1/ImporteCambio/ftFloat/0", "ImporteCambio DECIMAL(28,8) DEFAULT 0"},
+        {"T/C/1/cambio/ftFloat/0", "cambio DECIMAL(28,8) DEFAULT 0"},
+        {"T/C/1/Fecha/ftDateTime/0", "Fecha DATETIME DEFAULT '1899-12-30 00:00:00'"},
+        {"T/C/1/Id/ftAutoInc/0", "Id INTEGER IDENTITY(1,1)"},
+        {"T/C/1/Foto/ftBlob/0", "Foto IMAGE "},
+        {"T/C/1/Firma/ftBlob/200", "Firma VARBINARY(200) "},
+        {"T/C/1/Notas/ftMemo/0", "Notas TEXT DEFAULT ''"},
+        {"T/C/1/Logo/ftGraphic/0", "Logo IMAGE "},
+        {"T/C/1/Año/ftInteger/0", "A_o INTEGER DEFAULT 0"},
+        {"T/C/1/Cod-Postal/ftString/5", "CodPostal VARCHAR(5) DEFAULT ''"},
+        {"T/C/1/Año-Fiscal/ftInteger/0", "A_oFiscal INTEGER DEFAULT 0"}, // both rules apply
+        {"T/C/1/Nombre/ftString/30|2026-01-01", "Nombre VARCHAR(30) DEFAULT ''"}, // annotation
+        {"T/C/1/Activo/ftBoolean/0", ""},
+        {"T/I/1/Clave2/Nombre", ""},
+        {"", ""},
+    };
+    for (const Caso &caso : casos) {
+        EXPECT_EQ(servicios->GetSQLColumnDefinition(QString::fromUtf8(caso.linea)),
+                  QString::fromUtf8(caso.sql))
+            << caso.linea;
+    }
+    // The zero date follows the SQL date format.
+    FormatoFechaSQLAplicacion = QStringLiteral("mm/dd/yyyy");
+    EXPECT_EQ(servicios->GetSQLColumnDefinition(QStringLiteral("T/C/1/F/ftDateTime/0")),
+              QStringLiteral("F DATETIME DEFAULT '12/30/1899 00:00:00'"));
+    FormatoFechaSQLAplicacion = QStringLiteral("dd/mm/yyyy");
+    EXPECT_EQ(servicios->GetSQLColumnDefinition(QStringLiteral("T/C/1/F/ftDateTime/0")),
+              QStringLiteral("F DATETIME DEFAULT '30/12/1899 00:00:00'"));
+}
+
+TEST_F(Estructuras, ScriptDeUnaTabla)
+{
+    struct Caso
+    {
+        const char *nombre;
+        QStringList lineas;
+        QString opciones;
+        const char *script;
+    };
+    const QStringList conClave = {
+        QStringLiteral("LINEA/C/1/Codigo/ftInteger/0/*/|2026"),
+        QStringLiteral("LINEA/C/2/Texto/ftString/30//|2026"),
+        QStringLiteral("LINEA/C/3/Linea/ftSmallint/0/*/|2026"),
+        QStringLiteral("LINEA/I/1/<Primary>/Codigo;Linea///|2026"),
+        QStringLiteral("LINEA/I/2/Clave2/Texto///|2026"),
+        QStringLiteral("LINEA/I/3/Por Fecha/Texto,Codigo///|2026"),
+    };
+    const char *const tablaConClave =
+        "CREATE TABLE dbo.LINEA (Codigo INTEGER DEFAULT 0, Texto VARCHAR(30) DEFAULT '' NULL, "
+        "Linea SMALLINT DEFAULT 0, CONSTRAINT LINEA_Clave1 PRIMARY KEY (Codigo, Linea))";
+    const Caso casos[] = {
+        {"tabla sola", conClave, QStringLiteral("Tabla"), tablaConClave},
+        {"tabla e indices", conClave, QStringLiteral("Tabla,Indices"),
+         "CREATE TABLE dbo.LINEA (Codigo INTEGER DEFAULT 0, Texto VARCHAR(30) DEFAULT '' NULL, "
+         "Linea SMALLINT DEFAULT 0, CONSTRAINT LINEA_Clave1 PRIMARY KEY (Codigo, Linea))"
+         "CREATE INDEX LINEA_Clave2  ON LINEA (Texto) "
+         "CREATE INDEX LINEA_Por_Fecha  ON LINEA (Texto,Codigo) "},
+        {"por defecto", conClave, QStringLiteral("Tabla,Indices"), nullptr},
+        {"separadas", conClave, QStringLiteral("Tablas,Indices"),
+         "CREATE TABLE dbo.LINEA (Codigo INTEGER DEFAULT 0, Texto VARCHAR(30) DEFAULT '' NULL, "
+         "Linea SMALLINT DEFAULT 0, CONSTRAINT LINEA_Clave1 PRIMARY KEY (Codigo, Linea))"
+         "; CREATE INDEX LINEA_Clave2  ON LINEA (Texto) "
+         "; CREATE INDEX LINEA_Por_Fecha  ON LINEA (Texto,Codigo) "},
+        {"solo indices", conClave, QStringLiteral("Indices"),
+         "CREATE INDEX LINEA_Clave2  ON LINEA (Texto) "
+         "CREATE INDEX LINEA_Por_Fecha  ON LINEA (Texto,Codigo) "},
+        {"sin clave",
+         {QStringLiteral("NOTA/C/1/Texto/ftMemo/0"), QStringLiteral("NOTA/C/2/Id/ftAutoInc/0")},
+         QStringLiteral("Tabla"),
+         "CREATE TABLE dbo.NOTA (Texto TEXT DEFAULT '' NULL, Id INTEGER IDENTITY(1,1))"},
+        {"nombres normalizados",
+         {QStringLiteral("CP/C/1/Cod-Postal/ftString/5/*"),
+          QStringLiteral("CP/C/2/Año/ftInteger/0/*"), QStringLiteral("CP/C/3/Activa/ftBoolean/0"),
+          QStringLiteral("CP/I/2/Clave-2/Año;Cod-Postal")},
+         QStringLiteral("Tabla,Indices"),
+         "CREATE TABLE dbo.CP (CodPostal VARCHAR(5) DEFAULT '', A_o INTEGER DEFAULT 0, "
+         "CONSTRAINT CP_Clave1 PRIMARY KEY (CodPostal, A_o))"
+         "CREATE INDEX CP_Clave_2  ON CP (A_o,CodPostal) "},
+        {"sin columnas",
+         {QStringLiteral("T/I/2/Clave2/Codigo")},
+         QStringLiteral("Tabla,Indices"),
+         ""},
+        {"sin nombre de tabla",
+         {QStringLiteral("/C/1/Codigo/ftInteger/0/*")},
+         QStringLiteral("Tabla"),
+         ""},
+        {"vacia", {}, QStringLiteral("Tabla"), ""},
+    };
+    for (const Caso &caso : casos) {
+        const QString script = caso.script ? servicios->GetScriptTabla(caso.lineas, caso.opciones)
+                                           : servicios->GetScriptTabla(caso.lineas);
+        const char *esperado = caso.script ? caso.script
+                                           : "CREATE TABLE dbo.LINEA (Codigo INTEGER DEFAULT 0, "
+                                             "Texto VARCHAR(30) DEFAULT '' NULL, Linea SMALLINT "
+                                             "DEFAULT 0, CONSTRAINT LINEA_Clave1 PRIMARY KEY "
+                                             "(Codigo, Linea))CREATE INDEX LINEA_Clave2  ON LINEA "
+                                             "(Texto) CREATE INDEX LINEA_Por_Fecha  ON LINEA "
+                                             "(Texto,Codigo) ";
+        EXPECT_EQ(script, QString::fromUtf8(esperado)) << caso.nombre;
+    }
+
+    EXPECT_EQ(servicios->GetScriptTablaTemporal(
+                  QStringLiteral("LISTA/C/1/Linea/ftInteger/0/*\r\nLISTA/C/2/Orden/ftString/29/\r\n"
+                                 "LISTA/I/2/Clave2/Orden\r\n"),
+                  QStringLiteral("Tabla,Indices")),
+              QStringLiteral("CREATE TABLE dbo.TEMP_LISTA (Linea INTEGER DEFAULT 0, Orden "
+                             "VARCHAR(29) DEFAULT '' NULL, CONSTRAINT TEMP_LISTA_Clave1 PRIMARY "
+                             "KEY (Linea))CREATE INDEX TEMP_LISTA_Clave2  ON TEMP_LISTA (Orden) "));
+}
