@@ -1,13 +1,24 @@
 # Data-access components: the connection, the tables and queries, the data sources and grids.
 target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/component_routines.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/connection_binding.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_params.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/query.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/table.h
+    ${CMAKE_CURRENT_LIST_DIR}/table_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/table_navigation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/table_windows.cpp
 )
 
 duvurov_add_tests(genew_data_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/database_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/component_routines_test.cpp
     LIBS genew)
 
 duvurov_add_tests(genew_data_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/database_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/query_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/table_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/table_windows_db_test.cpp
     LIBS genew)

@@ -201,6 +201,8 @@ sql::Connection *DataSet::Connection()
 {
     if (m_connection)
         return m_connection;
+    if (m_connectionProvider)
+        return m_connectionProvider();
     if (!m_ownConnection && !m_connectionString.isEmpty()) {
         const ConnectionFactory &factory = datasetConnectionFactory();
         m_ownConnection =
@@ -211,24 +213,41 @@ sql::Connection *DataSet::Connection()
 
 void DataSet::SetConnection(sql::Connection *connection)
 {
-    if (connection == m_connection && m_connectionString.isEmpty())
+    if (connection == m_connection && m_connectionString.isEmpty() && !m_connectionProvider)
         return;
     Close();
     m_connection = connection;
     m_connectionString.clear();
+    m_connectionProvider = nullptr;
     m_ownConnection.reset();
     m_tableDefinitionLoaded = false;
 }
 
 void DataSet::SetConnectionString(const QString &connectionString)
 {
-    if (connectionString == m_connectionString && !m_connection)
+    if (connectionString == m_connectionString && !m_connection && !m_connectionProvider)
         return;
     Close();
     m_connection = nullptr;
     m_connectionString = connectionString;
+    m_connectionProvider = nullptr;
     m_ownConnection.reset();
     m_tableDefinitionLoaded = false;
+}
+
+void DataSet::SetConnectionProvider(ConnectionProvider provider)
+{
+    Close();
+    m_connection = nullptr;
+    m_connectionString.clear();
+    m_connectionProvider = std::move(provider);
+    m_ownConnection.reset();
+    m_tableDefinitionLoaded = false;
+}
+
+std::unique_ptr<sql::Connection> DataSet::DefaultConnection(const QString &connectionString)
+{
+    return datasetDefaultConnection(connectionString);
 }
 
 void DataSet::SetConnectionFactory(ConnectionFactory factory)
@@ -380,7 +399,7 @@ void DataSet::CloneCursor(DataSet &source)
         m_rows.reset();
         throw;
     }
-    if (!m_connection && m_connectionString.isEmpty())
+    if (!m_connection && m_connectionString.isEmpty() && !m_connectionProvider)
         m_connection = source.Connection();
     if (m_sql.isEmpty() && m_updateTable.isEmpty())
         m_updateTable = source.updateTable();
@@ -401,6 +420,19 @@ void DataSet::installResult(sql::Result &&result)
     takeRows(std::make_shared<RowSet>(columns, std::move(result.values)));
 }
 
+bool DataSet::sameLayout(const std::vector<FieldDef> &defs) const
+{
+    if (m_fields.empty() || defs.size() != m_fieldDefs.size())
+        return false;
+    for (size_t c = 0; c < m_fieldDefs.size(); ++c) {
+        if (defs[c].name != m_fieldDefs[c].name || defs[c].sqlType != m_fieldDefs[c].sqlType ||
+            defs[c].type != m_fieldDefs[c].type) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DataSet::sameLayout(const sql::Result &result) const
 {
     if (m_fields.empty() || result.columns.size() != m_fieldDefs.size())
@@ -414,7 +446,7 @@ bool DataSet::sameLayout(const sql::Result &result) const
     return true;
 }
 
-void DataSet::replaceRows(sql::Result &&result)
+void DataSet::leaveEditForNewRows()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert ||
         m_state == DataSetState::SetKey) {
@@ -423,8 +455,34 @@ void DataSet::replaceRows(sql::Result &&result)
         m_insertedRow = -1;
         setState(DataSetState::Browse);
     }
+}
+
+void DataSet::replaceRows(sql::Result &&result)
+{
+    leaveEditForNewRows();
     const bool layout = !sameLayout(result);
     installResult(std::move(result));
+    refreshCalcFields();
+    if (Active())
+        dataEvent(layout ? DataEvent::LayoutChange : DataEvent::DataSetChange);
+}
+
+void DataSet::replaceRowsFrom(DataSet &source)
+{
+    source.checkActive();
+    if (&source == this)
+        return;
+    if (!Active()) {
+        CloneCursor(source);
+        return;
+    }
+    leaveEditForNewRows();
+    const bool layout = !sameLayout(source.m_fieldDefs);
+    if (layout) {
+        unbindFields();
+        bindFields(source.m_fieldDefs);
+    }
+    takeRows(source.m_rows);
     refreshCalcFields();
     if (Active())
         dataEvent(layout ? DataEvent::LayoutChange : DataEvent::DataSetChange);

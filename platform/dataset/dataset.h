@@ -103,21 +103,30 @@ public:
     // Makes the connection of a connection string; the framework installs its own.
     using ConnectionFactory =
         std::function<std::unique_ptr<sql::Connection>(const QString &connectionString)>;
+    // Gives the connection each time the data set needs one (nullptr: none now).
+    using ConnectionProvider = std::function<sql::Connection *()>;
 
     explicit DataSet(Component *owner = nullptr);
     ~DataSet() override;
 
     // --- Connection and statement -----------------------------------------------------------
-    // The connection the data set runs on: the one set, or one of its own made from the
-    // connection string. Setting one clears the string and the other way round.
+    // The connection the data set runs on: the one set, the one its provider gives, or one of
+    // its own made from the connection string. Setting one of the three clears the others.
     sql::Connection *Connection();
     void SetConnection(sql::Connection *connection);
     const QString &ConnectionString() const { return m_connectionString; }
     void SetConnectionString(const QString &connectionString);
+    // For a connection that may be closed and made anew while the data set lives (a connection
+    // component of the framework): the provider is asked whenever the connection is needed, and
+    // its answer is not kept.
+    void SetConnectionProvider(ConnectionProvider provider);
+    bool HasConnectionProvider() const { return bool(m_connectionProvider); }
     // The default factory reads "name=value" items separated by ";": Provider (a text holding
     // "PostgreSQL" selects that engine, else SQLite), Data Source (SQLite's data folder or the
     // libpq connection string), Initial Catalog, Password.
     static void SetConnectionFactory(ConnectionFactory factory);
+    // The connection the default factory makes of a connection string (not opened).
+    static std::unique_ptr<sql::Connection> DefaultConnection(const QString &connectionString);
 
     // T-SQL text with "?" parameters. Changing it closes the data set.
     const QString &SQL() const { return m_sql; }
@@ -351,6 +360,10 @@ protected:
     // whose columns differ from the fields' raises DataSetError::FieldTypeMismatch, except in
     // replaceRows, which binds the fields anew.
     void replaceRows(sql::Result &&result);
+    // The same with the rows of another open data set, shared with it until either changes
+    // them (so nothing is copied when the other one closes next); no open or close events. A
+    // closed data set opens on them (CloneCursor).
+    void replaceRowsFrom(DataSet &source);
     void appendRows(sql::Result &&result);
     void prependRows(sql::Result &&result);
     const RowSet *rows() const
@@ -420,6 +433,8 @@ private:
     void moveField(Field *field, int index);
     void installResult(sql::Result &&result);
     bool sameLayout(const sql::Result &result) const;
+    bool sameLayout(const std::vector<FieldDef> &defs) const;
+    void leaveEditForNewRows();
     void bindFields(const std::vector<FieldDef> &defs);
     void unbindFields();
     void markIdentityFields();
@@ -467,6 +482,7 @@ private:
     // Connection.
     sql::Connection *m_connection = nullptr;
     std::unique_ptr<sql::Connection> m_ownConnection;
+    ConnectionProvider m_connectionProvider;
     QString m_connectionString;
     QString m_sql;
     QVariantList m_params;

@@ -627,4 +627,90 @@ TEST_P(DataSetOpening, ASubclassFetchesMoreRowsWhenMovingPastTheEnds)
     EXPECT_EQ(blocks.fetches, 4); // two blocks found, one end each way
 }
 
+// A subclass that replaces its rows with those of another data set, as a window would.
+class DataSetWindow : public DataSet
+{
+public:
+    using DataSet::replaceRowsFrom;
+};
+
+TEST_P(DataSetOpening, RowsOfAnotherDataSetReplaceTheRowsHeld)
+{
+    DataSetWindow window;
+    window.SetConnection(db.get());
+    window.SetSQL(QStringLiteral("SELECT Codigo, Nombre FROM OPERARIO WHERE Codigo < 'A3' "
+                                 "ORDER BY Codigo"));
+    int opens = 0;
+    int closes = 0;
+    int changes = 0;
+    window.SetBeforeOpen([&opens](DataSet &) { ++opens; });
+    window.SetBeforeClose([&closes](DataSet &) { ++closes; });
+    plat::DataSource source;
+    source.SetDataSet(&window);
+    source.SetOnDataChange([&changes](plat::DataSource &, Field *) { ++changes; });
+
+    DataSet other;
+    other.SetConnection(db.get());
+    other.SetSQL(QStringLiteral("SELECT Codigo, Nombre FROM OPERARIO WHERE Codigo >= 'A3' "
+                                "ORDER BY Codigo"));
+    other.Open();
+    // Closed, it opens on them.
+    window.replaceRowsFrom(other);
+    EXPECT_TRUE(window.Active());
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(window.RecordCount(), 3);
+
+    window.Close();
+    window.Open();
+    Field *codigo = window.FieldByName(QStringLiteral("Codigo"));
+    window.Next();
+    opens = closes = changes = 0;
+    window.replaceRowsFrom(other);
+    other.Close(); // the rows stay with the window
+    EXPECT_EQ(opens + closes, 0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(window.FieldByName(QStringLiteral("Codigo")), codigo); // the same fields
+    EXPECT_EQ(window.RecNo(), 1);
+    EXPECT_TRUE(window.Bof());
+    QStringList seen;
+    for (; !window.Eof(); window.Next())
+        seen.append(codigo->AsString());
+    EXPECT_EQ(seen, QStringList({"A3", "A4", "A5"}));
+
+    // Rows of another layout bind their own fields.
+    other.SetSQL(QStringLiteral("SELECT Codigo FROM OPERARIO"));
+    other.Open();
+    window.replaceRowsFrom(other);
+    EXPECT_EQ(window.FieldNames(), QStringList({"Codigo"}));
+    EXPECT_EQ(window.RecordCount(), 5);
+}
+
+TEST_P(DataSetOpening, AProvidedConnectionIsAskedForEachTime)
+{
+    std::unique_ptr<plat::sql::Connection> current = connect(catalogName);
+    int asked = 0;
+    ds.SetConnectionProvider([&]() {
+        ++asked;
+        return current.get();
+    });
+    EXPECT_TRUE(ds.HasConnectionProvider());
+    EXPECT_TRUE(ds.ConnectionString().isEmpty());
+    ds.Open();
+    EXPECT_GE(asked, 1);
+    EXPECT_EQ(codes().size(), 5);
+    ds.Close();
+    // The connection behind it is made anew: the data set follows.
+    current = connect(catalogName);
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 5);
+    ds.Close();
+    current.reset();
+    EXPECT_THROW(ds.Open(), DataSetError);
+    // Setting a connection or a string ends it.
+    ds.SetConnection(db.get());
+    EXPECT_FALSE(ds.HasConnectionProvider());
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 5);
+}
+
 } // namespace

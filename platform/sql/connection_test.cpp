@@ -227,3 +227,48 @@ TEST_P(Connections, ThreePartNamesReachAnotherCatalog)
     }
 }
 
+
+TEST_P(Connections, SelectStarFollowsATableMadeAnew)
+{
+    run(*db, QStringLiteral("CREATE TABLE T (A INT DEFAULT 0, B INT DEFAULT 0, C INT DEFAULT 0, "
+                            "CONSTRAINT T_Clave1 PRIMARY KEY (A))"));
+    const QString todo = QStringLiteral("SELECT TOP 2 * FROM T ORDER BY A ASC");
+    EXPECT_EQ(run(*db, todo).columnCount(), 3);
+    // Dropped and made anew here, then again by another connection.
+    run(*db, QStringLiteral("DROP TABLE T"));
+    run(*db, QStringLiteral("CREATE TABLE T (A INT DEFAULT 0, C INT DEFAULT 0, "
+                            "CONSTRAINT T_Clave1 PRIMARY KEY (A))"));
+    run(*db, QStringLiteral("INSERT INTO T (A, C) VALUES (1, 2)"));
+    Result r = run(*db, todo);
+    ASSERT_EQ(r.columnCount(), 2);
+    EXPECT_EQ(r.columns[1].name, QStringLiteral("C"));
+    EXPECT_EQ(column(r, 1), QStringList({"2"}));
+    {
+        auto otra = connect(catalogName);
+        run(*otra, QStringLiteral("DROP TABLE T"));
+        run(*otra, QStringLiteral("CREATE TABLE T (A INT DEFAULT 0, D VARCHAR(5) DEFAULT '', "
+                                  "E INT DEFAULT 0, F INT DEFAULT 0, "
+                                  "CONSTRAINT T_Clave1 PRIMARY KEY (A))"));
+    }
+    r = run(*db, todo);
+    EXPECT_EQ(r.columnCount(), 4);
+    EXPECT_EQ(r.rowCount(), 0);
+}
+
+TEST_P(Connections, StatementsOfTheirOwnTextDoNotPileUpOnTheServer)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "PostgreSQL keeps prepared statements on the server";
+    run(*db, QStringLiteral("CREATE TABLE T (A INT DEFAULT 0, "
+                            "CONSTRAINT T_Clave1 PRIMARY KEY (A))"));
+    for (int i = 0; i < 1500; ++i)
+        run(*db, QStringLiteral("SELECT A FROM T WHERE A > %1").arg(i));
+    db->beginTransaction();
+    for (int i = 0; i < 700; ++i)
+        run(*db, QStringLiteral("SELECT A FROM T WHERE A < %1").arg(i));
+    db->commit();
+    EXPECT_LE(run(*db, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"))
+                  .value(0, 0)
+                  .toInt(),
+              512);
+}

@@ -19,6 +19,10 @@ namespace plat::sql {
 
 namespace {
 
+// Prepared statements a session keeps on the server: statements written with their values as
+// literals (each window of a table has its own text) would otherwise pile up there.
+constexpr int kPostgresPreparedLimit = 512;
+
 // Type OIDs of the built-in types the layer reads.
 enum : Oid {
     kPgBool = 16, kPgBytea = 17, kPgInt8 = 20, kPgInt2 = 21, kPgInt4 = 23, kPgText = 25,
@@ -240,8 +244,19 @@ public:
              const QVariantList &params, Result &result) override
     {
         const PostgresParams p(params);
-        PGresult *res = m_inTransaction ? runInTransaction(statement.text, p)
-                                        : runAlone(statement.text, p);
+        PGresult *res = nullptr;
+        try {
+            res = m_inTransaction ? runInTransaction(statement.text, p)
+                                  : runAlone(statement.text, p);
+        } catch (const SqlError &error) {
+            // A prepared statement whose tables changed since ("SELECT *" after DROP and
+            // CREATE) cannot change its columns: it is prepared afresh, once.
+            if (!error.engineText().contains(QLatin1String("cached plan must not change result")))
+                throw;
+            forgetPrepared(statement.text);
+            res = m_inTransaction ? runInTransaction(statement.text, p)
+                                  : runAlone(statement.text, p);
+        }
         read(res, translation, result);
         PQclear(res);
         rememberIndexName(statement.text);
@@ -362,6 +377,15 @@ private:
         m_declared.clear();
     }
 
+    void forgetPrepared(const QString &text)
+    {
+        const auto it = m_prepared.find(text);
+        if (it == m_prepared.end())
+            return;
+        PQclear(PQexec(m_conn, "DEALLOCATE " + *it));
+        m_prepared.erase(it);
+    }
+
     // The name of the prepared statement for a text, preparing it the first time.
     QByteArray preparedName(const QString &text, int paramCount, bool &needsPrepare)
     {
@@ -371,6 +395,10 @@ private:
             return *it;
         }
         needsPrepare = true;
+        if (m_prepared.size() >= kPostgresPreparedLimit) {
+            PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+            m_prepared.clear();
+        }
         return "duv_" + QByteArray::number(++m_preparedCounter);
     }
 

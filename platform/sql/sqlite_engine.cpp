@@ -166,6 +166,9 @@ public:
         attachCatalogs(translation.catalogs);
         sqlite3_stmt *stmt = prepare(statement.text);
         bindAll(stmt, params, statement.text);
+        // The columns are read after the first step: a cached statement whose tables changed
+        // since it was prepared ("SELECT *" after DROP and CREATE) is prepared again there.
+        int rc = sqlite3_step(stmt);
         const int columns = sqlite3_column_count(stmt);
         std::vector<QMetaType> types;
         if (columns > 0) {
@@ -179,8 +182,7 @@ public:
         constexpr size_t kBlockRows = 4096;
         std::vector<std::vector<QVariant>> blocks;
         size_t total = 0;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             if (blocks.empty() || blocks.back().size() + size_t(columns) > blocks.back().capacity()) {
                 blocks.emplace_back();
                 blocks.back().reserve(kBlockRows * size_t(columns));

@@ -188,6 +188,8 @@ Expr StatementTranslator::parsePredicate()
         e.makeCompound(QLatin1String("EXISTS ") + parseSubquery());
         return e;
     }
+    if (atRowValue())
+        return parseRowComparison();
     Expr left = parseAdditive();
     if (atEnd())
         return left;
@@ -272,6 +274,65 @@ Expr StatementTranslator::parsePredicate()
         return left;
     }
     return left;
+}
+
+// Whether a row value starts here: "(" and, before its ")", a "," outside further parentheses.
+bool StatementTranslator::atRowValue() const
+{
+    if (!isSymbol(u'(') || isWord(1, "SELECT"))
+        return false;
+    int depth = 0;
+    for (int ahead = 0; at(ahead); ++ahead) {
+        if (isSymbol(ahead, u'(')) {
+            ++depth;
+        } else if (isSymbol(ahead, u')')) {
+            if (--depth == 0)
+                return false;
+        } else if (depth == 1 && isSymbol(ahead, u',')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ( expression, expression {, expression} ): a row value, written as it stands on both engines.
+QString StatementTranslator::parseRowValue(int *arity)
+{
+    expectSymbol(u'(');
+    QString text = QStringLiteral("(");
+    *arity = 0;
+    do {
+        if (*arity > 0)
+            text += QLatin1String(", ");
+        text += parseExpression().text;
+        ++*arity;
+    } while (acceptSymbol(u','));
+    expectSymbol(u')');
+    return text + u')';
+}
+
+// (a, b) > (x, y): row values compared element by element from the left, as both engines do
+// (and as "a > x OR (a = x AND b > y)" reads). Row values serve nowhere else.
+Expr StatementTranslator::parseRowComparison()
+{
+    int leftArity = 0;
+    const QString left = parseRowValue(&leftArity);
+    if (atEnd() || at()->kind != Token::Kind::Symbol || !expressionIsComparison(textOf(m_pos)))
+        unsupported(QStringLiteral("valor de fila fuera de una comparación"));
+    const QStringView op = textOf(m_pos);
+    const QString out = op == u"!<"   ? QStringLiteral(">=")
+                         : op == u"!>" ? QStringLiteral("<=")
+                                       : op.toString();
+    ++m_pos;
+    if (!atRowValue())
+        unsupported(QStringLiteral("valor de fila comparado con algo que no es un valor de fila"));
+    int rightArity = 0;
+    const QString right = parseRowValue(&rightArity);
+    if (rightArity != leftArity)
+        unsupported(QStringLiteral("valores de fila de distinto número de elementos"));
+    Expr e;
+    e.makeCompound(left + u' ' + out + u' ' + right);
+    return e;
 }
 
 // additive: multiplicative { (+ | - | & | |) multiplicative }. "+" with a string operand is

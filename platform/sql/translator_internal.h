@@ -217,6 +217,9 @@ private:
     Expr parseAnd();
     Expr parseNot();
     Expr parsePredicate();
+    bool atRowValue() const;
+    QString parseRowValue(int *arity);
+    Expr parseRowComparison();
     Expr parseAdditive();
     Expr parseMultiplicative();
     Expr parseUnary();

@@ -324,6 +324,29 @@ TEST(TranslatorTest, KeepsOperatorsAndPredicates)
     });
 }
 
+TEST(TranslatorTest, ComparesRowValues)
+{
+    translatorTestExpect({
+        {"SELECT TOP 5 a FROM T WHERE ((a, b) > ('x', '5')) ORDER BY a, b",
+         "SELECT a FROM T WHERE ((a, b) > ('x', '5')) ORDER BY a, b LIMIT 5"},
+        {"SELECT a FROM T WHERE (a, b, c) <= (?, ? + 1, 'z') AND (d) > 2 AND (e + 1) < 3",
+         "SELECT a FROM T WHERE (a, b, c) <= (?, ? + 1, 'z') AND (d) > 2 AND (e + 1) < 3",
+         "SELECT a FROM T WHERE (a, b, c) <= ($1, $2 + 1, 'z') AND (d) > 2 AND (e + 1) < 3"},
+        {"SELECT a FROM T WHERE (a, (b)) !< (1, (2)) OR (COALESCE(a, b), c) = (1, 2)",
+         "SELECT a FROM T WHERE (a, (b)) >= (1, (2)) OR (COALESCE(a, b), c) = (1, 2)"},
+        {"SELECT a FROM T WHERE (SELECT MAX(b) FROM U) > 1",
+         "SELECT a FROM T WHERE (SELECT MAX(b) FROM U) > 1"},
+    });
+    // Row values serve in comparisons of two rows of one size, nowhere else.
+    for (const char *input : {"SELECT (a, b) FROM T", "SELECT a FROM T WHERE (a, b) > 1",
+                              "SELECT a FROM T WHERE (a, b) IN (SELECT a, b FROM U)",
+                              "SELECT a FROM T WHERE (a, b) = (1, 2, 3)"}) {
+        SCOPED_TRACE(input);
+        EXPECT_TRUE(translatorTestText(Dialect::SQLite, QString::fromUtf8(input))
+                        .startsWith(QLatin1String("error: ")));
+    }
+}
+
 TEST(TranslatorTest, MapsFunctions)
 {
     translatorTestExpect({

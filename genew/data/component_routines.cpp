@@ -1,0 +1,266 @@
+#include "component_routines.h"
+
+#include "connection_binding.h"
+#include "database.h"
+
+#include "common/literales_sql.h"
+#include "common/numeros_fechas.h"
+#include "common/rutinas_texto.h"
+#include "services/valores_servicios.h"
+
+#include "base/errors.h"
+#include "base/presenter.h"
+#include "base/regional.h"
+#include "dataset/field.h"
+#include "sql/connection.h"
+#include "sql/result.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+QString FormatoFechaSQLActual;
+
+namespace {
+
+// The date pattern of the literals: the current one, or the application's while none is set
+// (the engines read no other form than the connections' SQL date format).
+QString rutinasFormatoFecha()
+{
+    return FormatoFechaSQLActual.isEmpty() ? FormatoFechaSQLAplicacion : FormatoFechaSQLActual;
+}
+
+// A date-time with its time of day, milliseconds only when there are some; `soloHora` keeps the
+// time of day alone, on 30 December 1899.
+QString rutinasLiteralFecha(plat::DateTime valor, bool soloHora)
+{
+    if (soloHora)
+        valor = valor.timePart();
+    const bool conMilesimas = valor.time().msec() != 0;
+    const QString formato = rutinasFormatoFecha() + (conMilesimas ? QStringLiteral(" hh:nn:ss.zzz")
+                                                                  : QStringLiteral(" hh:nn:ss"));
+    return TextoLiteralSQL(plat::regional::formatDateTime(formato, valor));
+}
+
+// A non-zero number with six decimals, as decimal columns are written ("1.500000").
+QString rutinasDecimalSeisCifras(double numero)
+{
+    QString texto = plat::regional::formatFloat(QStringLiteral("0.000000"), numero);
+    texto.replace(plat::regional::kDecimalSeparator, u'.');
+    return texto;
+}
+
+// A number as it is held, every digit of it: six decimals when they say it all.
+QString rutinasNumeroExacto(double numero)
+{
+    if (!std::isfinite(numero) || numero == 0.0)
+        return QStringLiteral("0");
+    const QString seis = rutinasDecimalSeisCifras(numero);
+    if (seis.toDouble() == numero)
+        return seis;
+    for (int cifras = 7; cifras < 17; ++cifras) {
+        const QString texto = QString::number(numero, 'g', cifras);
+        if (texto.toDouble() == numero)
+            return texto;
+    }
+    return QString::number(numero, 'g', 17);
+}
+
+bool rutinasEsTipoTexto(const QString &tipo)
+{
+    return tipo == QLatin1String("varchar") || tipo == QLatin1String("text") ||
+           tipo == QLatin1String("char") || tipo == QLatin1String("nvarchar") ||
+           tipo == QLatin1String("nchar") || tipo == QLatin1String("ntext");
+}
+
+bool rutinasEsTipoEntero(const QString &tipo)
+{
+    return tipo == QLatin1String("int") || tipo == QLatin1String("smallint") ||
+           tipo == QLatin1String("tinyint") || tipo == QLatin1String("bigint");
+}
+
+bool rutinasEsTipoFecha(const QString &tipo)
+{
+    return tipo == QLatin1String("datetime") || tipo == QLatin1String("smalldatetime") ||
+           tipo == QLatin1String("date");
+}
+
+bool rutinasEsNumeroReal(const QVariant &valor)
+{
+    return valor.userType() == QMetaType::Double || valor.userType() == QMetaType::Float;
+}
+
+bool rutinasEsEntero(const QVariant &valor)
+{
+    switch (valor.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The value of a result's cell as a field's text shows it.
+QString rutinasTextoCelda(const QVariant &valor)
+{
+    if (valor.userType() == QMetaType::Bool)
+        return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return VariantATexto(valor);
+}
+
+} // namespace
+
+QString EjecutarSQLATexto(const QString &SentenciaSQL, TOKTDatabase *Conexion,
+                          const QString &CadenaConexion)
+{
+    plat::sql::Result filas;
+    if (Conexion) {
+        if (!Conexion->Connected())
+            return QString();
+        filas = Conexion->Conexion().execute(SentenciaSQL);
+    } else {
+        // On our engines the place comes from the site's settings, so a string without a
+        // server ("Data Source=;") still reaches its catalog.
+        if (CadenaConexion.isEmpty())
+            return QString();
+        filas = ConexionDeCadena(CadenaConexion)->execute(SentenciaSQL);
+    }
+    const int columnas = filas.columnCount();
+    std::vector<bool> memo(size_t(columnas), false);
+    for (int c = 0; c < columnas; ++c) {
+        memo[size_t(c)] = plat::fieldTypeOf(filas.columns[size_t(c)].sqlType,
+                                            filas.columns[size_t(c)].type) == plat::FieldType::Memo;
+    }
+    QString texto;
+    for (int fila = 0; fila < filas.rowCount(); ++fila) {
+        if (columnas == 1) {
+            texto += rutinasTextoCelda(filas.value(fila, 0));
+        } else {
+            for (int c = 0; c < columnas; ++c) {
+                QString valor = rutinasTextoCelda(filas.value(fila, c));
+                if (memo[size_t(c)])
+                    valor.replace(CRLF, QStringLiteral(" "));
+                if (c > 0)
+                    texto += u'|';
+                texto += valor;
+            }
+        }
+        texto += CRLF;
+    }
+    return QuitarCRLFFinal(texto);
+}
+
+QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QString &NombreCampo)
+{
+    if (TipoSQL == QLatin1String("decimal")) {
+        double numero = 0.0;
+        if (!plat::regional::tryStrToFloat(Valor, numero) || numero == 0.0 ||
+            !std::isfinite(numero)) {
+            return QStringLiteral("0");
+        }
+        return rutinasDecimalSeisCifras(numero);
+    }
+    if (TipoSQL == QLatin1String("int") || TipoSQL == QLatin1String("smallint")) {
+        qint64 entero = 0;
+        if (!plat::regional::tryStrToInt(Valor, entero))
+            entero = 0;
+        return TextoLiteralSQL(QString::number(entero));
+    }
+    if (TipoSQL == QLatin1String("datetime")) {
+        plat::DateTime fecha;
+        if (!plat::regional::tryStrToDateTime(Valor, fecha))
+            fecha = plat::DateTime(0.0);
+        return rutinasLiteralFecha(fecha, NombreCampo.contains(QLatin1String("Hora")));
+    }
+    // "varchar", "text" and every other type: the text, quoted.
+    return TextoLiteralSQL(Valor);
+}
+
+QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo)
+{
+    if (Valor.isNull())
+        return LiteralSQLPorTipo(QString(), TipoSQL, NombreCampo);
+    const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
+    if (rutinasEsTipoFecha(TipoSQL) || (esFecha && !rutinasEsTipoTexto(TipoSQL))) {
+        // The value as held, date included, even in a "Hora" field.
+        if (esFecha)
+            return rutinasLiteralFecha(Valor.value<plat::DateTime>(), false);
+        return LiteralSQLPorTipo(VariantATexto(Valor), QStringLiteral("datetime"), NombreCampo);
+    }
+    if (TipoSQL == QLatin1String("decimal"))
+        return rutinasNumeroExacto(VariantAFloat(Valor));
+    if (rutinasEsTipoEntero(TipoSQL)) {
+        if (rutinasEsEntero(Valor))
+            return TextoLiteralSQL(QString::number(Valor.toLongLong()));
+        return LiteralSQLPorTipo(VariantATexto(Valor), QStringLiteral("int"), NombreCampo);
+    }
+    if (rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
+        return TextoLiteralSQL(Valor.toString());
+    // Other types (float, real, numeric, bit, ...): the value's own digits, quoted.
+    if (rutinasEsNumeroReal(Valor))
+        return TextoLiteralSQL(rutinasNumeroExacto(Valor.toDouble()));
+    if (Valor.userType() == QMetaType::Bool)
+        return TextoLiteralSQL(Valor.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+    return TextoLiteralSQL(Valor.toString());
+}
+
+QVariant VarRecAVariant(const TVarRec &Elemento)
+{
+    switch (Elemento.tipo()) {
+    case TVarRec::Tipo::FechaHora:
+        return plat::regional::dateTimeToStr(Elemento.valor().value<plat::DateTime>());
+    case TVarRec::Tipo::Entero:
+    case TVarRec::Tipo::Booleano:
+    case TVarRec::Tipo::Caracter:
+    case TVarRec::Tipo::Flotante:
+    case TVarRec::Tipo::Texto:
+    case TVarRec::Tipo::PunteroTexto:
+    case TVarRec::Tipo::Variante:
+        break;
+    }
+    return Elemento.valor();
+}
+
+QString QuitarPropietarioTabla(const QString &NombreTabla)
+{
+    if (NombreTabla.count(u'.') != 1)
+        return NombreTabla;
+    return NombreTabla.mid(NombreTabla.indexOf(u'.') + 1);
+}
+
+QString ListaNombresSeparadosPorComas(const QStringList &Lista)
+{
+    QStringList nombres;
+    for (const QString &linea : Lista) {
+        const qsizetype igual = linea.indexOf(u'=');
+        nombres.append(igual < 0 ? QString() : linea.left(igual));
+    }
+    return nombres.join(u',');
+}
+
+QString TokenDeLineaLista(const QStringList &Lista, int Linea, int Elemento,
+                          const QString &Separador)
+{
+    if (Linea < 0 || Linea >= Lista.size())
+        return QString();
+    return GetElementoLista(Elemento, Lista.at(Linea),
+                            Separador.isEmpty() ? QStringLiteral("|") : Separador);
+}
+
+void MostrarMensajeComponente(const QString &Texto)
+{
+    plat::presenter().message(plat::Presenter::Kind::Information,
+                              QCoreApplication::applicationName(), Texto);
+}
+
+QString TextoDeError(const std::exception &Error)
+{
+    if (const auto *error = dynamic_cast<const plat::Error *>(&Error))
+        return error->message();
+    return QString::fromUtf8(Error.what());
+}

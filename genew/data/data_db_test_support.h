@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/database.h"
+
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "base/scripted_presenter.h"
+#include "sql/connection.h"
+#include "testing/sql_fixture.h"
+
+#include <memory>
+
+// A test of the data components on each engine: the services form exists, its Database
+// connection is set up on the test's catalog as the start-up sets it up (parameter lines, the
+// ISO SQL date format), and messages go to a scripted presenter.
+class ComponentesDbTest : public testsupport::SqlTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        AjustesConexionSQL = settings(QStringLiteral("master"));
+        FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
+        servicios = std::make_unique<AmbitoGENEINIC>();
+        configurar(*fGENEINIC().Database, catalogName);
+    }
+
+    void TearDown() override
+    {
+        servicios.reset(); // its connections close before the catalogs go
+        SqlTest::TearDown();
+    }
+
+    // The lines the services form gives a connection before it connects.
+    static void configurar(TOKTDatabase &conexion, const QString &catalogo)
+    {
+        conexion.Close();
+        conexion.Params().Clear();
+        for (const QString &linea :
+             {QStringLiteral("SERVER NAME=SERVIDOR"), QStringLiteral("DATABASE NAME=") + catalogo,
+              QStringLiteral("USER NAME=sa"), QStringLiteral("HOST NAME=PUESTO"),
+              QStringLiteral("APPLICATION NAME=Terminal"), QStringLiteral("PASSWORD="),
+              QStringLiteral("DRIVER NAME=SQLOLEDB.1"),
+              QStringLiteral("AUTENTICACION WINDOWS=NO")}) {
+            conexion.Params().Add(linea);
+        }
+        conexion.FormatoFechaSQL = FormatoFechaSQLAplicacion;
+    }
+
+    // Runs statements on the test's own connection, in one transaction.
+    void ejecutar(const QStringList &sentencias)
+    {
+        db->beginTransaction();
+        for (const QString &sentencia : sentencias)
+            db->execute(sentencia);
+        db->commit();
+    }
+
+    GuardaValoresServicios guarda;
+    std::unique_ptr<AmbitoGENEINIC> servicios;
+    plat::ScopedScriptedPresenter presentador;
+};

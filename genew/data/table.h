@@ -1,0 +1,286 @@
+#pragma once
+
+#include "base/component.h"
+#include "dataset/dataset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class TOKTDatabase;
+class TOKTTable;
+namespace plat {
+class DataSource;
+}
+
+// What the table asks of the grid that shows it (the grid of the data source that shows it).
+class RejillaTabla
+{
+public:
+    virtual ~RejillaTabla() = default;
+    virtual bool Mostrandose() const = 0;  // the grid is on screen
+    virtual int FilasVisibles() const = 0; // rows it shows at once
+    virtual bool MultiSeleccion() const = 0;
+};
+// Finds the grid that shows a table, or nullptr. The grids install theirs; until then no table
+// has a grid.
+using BuscadorRejillaTabla = std::function<RejillaTabla *(const TOKTTable &)>;
+void InstalarBuscadorRejillaTabla(BuscadorRejillaTabla buscador);
+
+// The table component: the rows of one table of the company or general database, ordered by the
+// key of an index, read a window at a time. It binds to its connection by a database name, learns
+// the key of its index from the server's catalog and holds one window of rows: the rows that one
+// SELECT TOP query ordered by the key returned. Moving past a window's edge fetches the rows
+// that follow (or precede) the current key. When a window cannot serve (a row filter evaluated
+// here, a key that does not identify a row, a lookup or a grid that needs every row) the table
+// loads all its rows at once: the window size "100 PERCENT" (whole-table mode).
+//
+// The operations that share a name with the data set's (Open, Close, First, Last, Next, Prior,
+// Bof, Eof, Refresh, Active) hide them without replacing them: callers that hold a TOKTTable get
+// the windows; the data set's own machinery (data sources, its internal moves) keeps the base
+// ones. Bof and Eof tell the true beginning and end of the data, not of the window.
+//
+// Window flags. fBOF says the window held is the first one (no row precedes it), fEOF that it is
+// the last one. They are set when the table opens (fBOF true, fEOF when the window is empty), by
+// First and Last, and by the window loads; reading Bof or Eof away from the base's edges clears
+// them. In whole-table mode they copy the base's.
+//
+// Files: table_model.cpp (binding, catalog and keys, opening), table_windows.cpp (window
+// statements, loading a window, probes), table_navigation.cpp (First, Last, Next, Prior, Bof,
+// Eof, Refresh). Main thread only.
+class TOKTTable : public QObject, public plat::DataSet
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ Active WRITE SetActive)
+    Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(bool Exclusive READ Exclusive WRITE SetExclusive)
+    Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
+    Q_PROPERTY(QString IndexName READ IndexName WRITE SetIndexName)
+    Q_PROPERTY(QString MasterFields READ MasterFields WRITE SetMasterFields)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
+    Q_PROPERTY(QString FiltroWHERE READ FiltroWHERE WRITE SetFiltroWHERE)
+    Q_PROPERTY(QString FiltroCalculado READ FiltroCalculado WRITE SetFiltroCalculado)
+    Q_PROPERTY(QString FiltroUsuario READ FiltroUsuario WRITE SetFiltroUsuario)
+    Q_PROPERTY(QString DescendingFields READ DescendingFields WRITE SetDescendingFields)
+
+public:
+    explicit TOKTTable(plat::Component *AOwner = nullptr);
+    ~TOKTTable() override;
+
+    // --- Model (table_model.cpp) ----------------------------------------------------------------
+    // The table's own open flag: set through SetActive(true) even while a closed master keeps
+    // the rows closed; setting it opens or closes the table.
+    bool Active() const { return fActive; }
+    void SetActive(bool value);
+
+    // Binds the table and its auxiliary query to the connection the name selects (see
+    // connection_binding.h). A failure shows "Error en la asignación de la propiedad
+    // DatabaseName en el TOKTTable ..." and goes no further; the name stays.
+    const QString &DatabaseName() const { return fDatabaseName; }
+    void SetDatabaseName(const QString &value);
+    // The connection component the table is bound to, or nullptr (a catalog's string, or none).
+    TOKTDatabase *ConexionBD() const { return m_conexion.data(); }
+
+    bool Exclusive() const { return fExclusive; } // stored only
+    void SetExclusive(bool value) { fExclusive = value; }
+    // "dbo.MARCAJE" or "MARCAJE". A new name reloads the index catalog, empties the SQL text
+    // and takes the primary index.
+    const QString &TableName() const { return fTableName; }
+    void SetTableName(const QString &value);
+    // The index whose key orders the rows: a suffix ("Clave2", completed to MARCAJE_Clave2), a
+    // whole name (any text holding "_"), or empty for the primary key (MARCAJE_Clave1).
+    const QString &IndexName() const { return fIndexName; }
+    void SetIndexName(const QString &value);
+    // Key fields given directly, separated by ";".
+    const QString &IndexFieldNames() const { return fIndexFieldNames; }
+    void SetIndexFieldNames(const QString &value);
+    // Key fields ordered descending, separated by ";" (case counts).
+    const QString &DescendingFields() const { return fDescendingFields; }
+    void SetDescendingFields(const QString &value);
+    // Lock type of the table and of its auxiliary query.
+    bool ReadOnly() const { return fReadOnly; }
+    void SetReadOnly(bool value);
+
+    // The master's data source and the master's fields (names separated by ";"). The master's
+    // data source decides whether a closed master keeps the table closed.
+    plat::DataSource *MasterSource() const { return fMasterSource; }
+    void SetMasterSource(plat::DataSource *value) { fMasterSource = value; }
+    const QString &MasterFields() const { return fMasterFields; }
+    void SetMasterFields(const QString &value) { fMasterFields = value; }
+
+    // SQL conditions that every window statement carries, joined with the key range by
+    // CalculaRangoFiltro; FiltroCalculado is a condition evaluated row by row, which makes the
+    // table load every row.
+    const QString &FiltroWHERE() const { return fFiltroWHERE; }
+    void SetFiltroWHERE(const QString &value) { fFiltroWHERE = value; }
+    const QString &FiltroCalculado() const { return fFiltroCalculado; }
+    void SetFiltroCalculado(const QString &value) { fFiltroCalculado = value; }
+    const QString &FiltroUsuario() const { return fFiltroUsuario; }
+    void SetFiltroUsuario(const QString &value) { fFiltroUsuario = value; }
+    // The table's condition: "(range)", then, while Filtered, " AND (Filter)", " AND
+    // (FiltroWHERE)" and "AND(FiltroUsuario)"; empty when there is none.
+    QString CalculaRangoFiltro() const;
+    // The SQL condition of the current key range; empty without range.
+    const QString &Range() const { return m_range; }
+    // Removes the key range; an open table is closed and opened again (first window).
+    void CancelRange();
+
+    // Opens the first window: the connection's date format becomes FormatoFechaSQLActual, the
+    // key is loaded when unknown, an empty SQL text becomes the first window's statement. A
+    // table whose master's data set is closed stays closed. Nothing happens while a row is
+    // being deleted.
+    void Open();
+    // Keeps the fields' display properties, empties the SQL text and closes.
+    void Close();
+    // Drops the table / deletes its rows (and opens it again when it was open).
+    void DeleteTable();
+    void EmptyTable();
+
+    int IndexFieldCount() const { return int(m_nombresCamposIndice.size()); }
+    const QStringList &NombresCamposIndice() const { return m_nombresCamposIndice; }
+    const QStringList &TiposCamposIndice() const { return m_tiposCamposIndice; }
+    bool EsIndiceUnico() const { return m_esIndiceUnico; }
+    // The index catalog: "<index>=<column>|<column>..." per index whose name begins with the
+    // table's name and "_".
+    const QStringList &ListaCamposIndices() const { return m_listaCamposIndices; }
+
+    // Reloads the index catalog from the server.
+    void CargarIndices();
+    // The key fields, their SQL types and whether the key is unique, for index `Indice` of
+    // table `Tabla` (the index name completed as IndexName says).
+    void CargarCamposIndice(const QString &Tabla, const QString &Indice);
+    // The SQL type of each named column of the table, in order; a column the table lacks
+    // gives no line. Names compare without regard to case.
+    QStringList TiposCampos(const QString &Tabla, const QStringList &Campos);
+    // A key identifies a row when it is the primary key or holds all its columns (columns
+    // joined by "|").
+    bool ComprobarIndiceUnico(const QString &Tabla, const QString &Indice, const QString &Columnas);
+    // The fields' Tag, DisplayWidth and read-only flag, kept across window loads.
+    void GuardarPropiedadesCampos();
+    void RestaurarPropiedadesCampos();
+    const QStringList &PropiedadesTFields() const { return m_propiedadesTFields; }
+    // The grid that shows the table, or nullptr.
+    RejillaTabla *GridAsociado() const;
+
+    // The auxiliary query on the same connection: window fetches, probes and DDL run on it.
+    plat::DataSet &ADOQueryAux() { return *m_consultaAux; }
+
+    // Public state that other components read and write.
+    plat::DataSource *MyDataSource = nullptr; // the data source that shows the table
+    bool AplicandoMasterDetail = false;       // a master applies its range now
+    bool Mostrar100Percent = false;           // forces whole-table mode
+    bool Mostrar0Percent = false;             // forces empty windows ("0 PERCENT")
+    QString NumRegistrosBloqueInicial = QStringLiteral("50");
+    bool Eliminando = false; // a row is being deleted
+
+    // --- Windows (table_windows.cpp) ------------------------------------------------------------
+    // The statement of a window: purposes "first", "last", "next", "prior", "range", "findkey",
+    // "findnearest" (any other gives the empty text). Valores are the sought key values as texts
+    // ("findkey", "findnearest"); Tamano the size, empty to let the rules choose. Sets
+    // NumRegistrosBloque.
+    QString SentenciaBloque(const QString &Proposito, const QStringList &Valores,
+                            const QString &Tamano);
+    // The size of the window last built, as written after TOP ("50", "1000", "100 PERCENT").
+    const QString &NumRegistrosBloque() const { return m_numRegistrosBloque; }
+    bool ModoTablaCompleta() const;
+    // The statement whose rows the table holds now.
+    const QString &SentenciaVentana() const { return m_sentenciaVentana; }
+
+    // The fields of a window statement ("*" with no fields), the key order in direction
+    // "ASC" or "DESC", and a key field's direction.
+    QString ColumnasBloque() const;
+    QString OrdenClave(const QString &Sentido) const;
+    QString SentidoCampo(const QString &Campo, const QString &Sentido) const;
+    // The rows after (">") or before ("<") the given key values, in the key's order. The values
+    // are typed (as the fields hold them), one per key field from the first.
+    QString CondicionClave(const QVariantList &Valores, const QString &Operador) const;
+    // Rows at or after ("Desde") or at or before the first `n` of the key values (texts).
+    QString CondicionClaveDesde(const QStringList &Valores, int n, const QString &Sentido) const;
+    // "WHERE (A = 'x' AND B = '5')": the rows equal to the key values (texts); empty for none.
+    QString CondicionClaveIgual(const QStringList &Valores) const;
+
+    // The table takes over the rows of the open query (it is closed by the caller) and stands
+    // on the first; the fields keep their display properties.
+    void CargarBloqueDesde(plat::DataSet &Consulta);
+    // The next and previous windows, when Next and Prior pass the window's edges.
+    void CargarBloqueSiguiente();
+    void CargarBloqueAnterior();
+    // Probes: one small fetch each, NumRegistrosBloque left as it was.
+    bool SinRegistrosAnteriores();
+    bool SinRegistrosPosteriores();
+    bool EnPrimerBloque();
+    bool EnUltimoBloque();
+
+    // The key values of the current row: texts, each followed by CR LF (empty when the table
+    // is closed or holds no rows); the same texts as variants, one per key field (Null when
+    // closed or empty); and the values as the fields hold them.
+    QString ValoresClaveTexto() const;
+    QVariantList ValoresClave() const;
+    QVariantList ValoresClaveTipados() const;
+
+    // --- Navigation (table_navigation.cpp) ------------------------------------------------------
+    // Each first posts a row being edited.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    // The true beginning and end of the data (the C macro EOF rules out the capitals).
+    bool Bof();
+    bool Eof();
+    // Runs the statement of the rows held again and returns to the current key. Errors of the
+    // statement reach the caller (the rows shown would be stale); returning to the key and
+    // restoring the detail tables cannot fail.
+    void Refresh();
+
+private:
+    // Model.
+    void vincular(const QString &nombre);
+    void cargarPrimeraVentana();
+    QString tipoCampoClave(int indice) const;
+    bool usadaEnLookup() const;
+    bool filtroRegistroUsuario() const;
+    void postearEdicion();
+    void notificarDesplazamiento();
+
+    // Windows.
+    QString tamanoVentana(const QString &proposito, const QString &tamano) const;
+    bool sondaSinFilas(const QString &proposito);
+    bool sondaContieneClave(const QString &proposito);
+    void abrirAuxiliar(const QString &sentencia);
+    int filasRejilla() const;
+    bool volverAClave(const QVariantList &valores);
+
+    // Property values.
+    bool fActive = false;
+    bool fBOF = true;
+    bool fEOF = true;
+    QString fFiltroWHERE;
+    QString fFiltroCalculado;
+    bool fReadOnly = false;
+    QString fFiltroUsuario;
+    QString fDatabaseName;
+    bool fExclusive = false;
+    QString fIndexFieldNames;
+    QString fIndexName;
+    plat::DataSource *fMasterSource = nullptr;
+    QString fMasterFields;
+    QString fTableName;
+    QString fDescendingFields;
+
+    QPointer<TOKTDatabase> m_conexion;
+    QString m_range;
+    QStringList m_nombresCamposIndice;
+    QStringList m_tiposCamposIndice;
+    QString m_numRegistrosBloque;
+    QStringList m_propiedadesTFields;
+    bool m_esIndiceUnico = false;
+    QStringList m_listaCamposIndices;
+    std::unique_ptr<plat::DataSet> m_consultaAux;
+    QString m_sentenciaVentana;
+};

@@ -1,0 +1,489 @@
+// The table component: binding to a connection, the index catalog and the key of an index,
+// opening and closing, and the fields' display properties across window loads.
+
+#include "table.h"
+
+#include "component_routines.h"
+#include "connection_binding.h"
+#include "database.h"
+
+#include "common/literales_sql.h"
+#include "common/rutinas_texto.h"
+
+#include "dataset/data_source.h"
+#include "dataset/field.h"
+
+namespace {
+
+BuscadorRejillaTabla &tablaBuscadorRejilla()
+{
+    static BuscadorRejillaTabla buscador;
+    return buscador;
+}
+
+// The catalog's index names are matched with LIKE: the table's name must match as written, so
+// its "_", "%", "[" (and the escape character itself) are escaped with "!".
+QString tablaPatronIndices(const QString &tabla)
+{
+    QString patron;
+    for (const QChar c : tabla) {
+        if (c == u'!' || c == u'%' || c == u'_' || c == u'[')
+            patron += u'!';
+        patron += c;
+    }
+    return patron + QStringLiteral("!_%");
+}
+
+// The value of a name=value line of the catalog, the name compared without regard to case.
+QString tablaValorCatalogo(const QStringList &catalogo, const QString &nombre)
+{
+    for (const QString &linea : catalogo) {
+        const qsizetype igual = linea.indexOf(u'=');
+        if (igual >= 0 && QStringView(linea).left(igual).compare(nombre, Qt::CaseInsensitive) == 0)
+            return linea.mid(igual + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+void InstalarBuscadorRejillaTabla(BuscadorRejillaTabla buscador)
+{
+    tablaBuscadorRejilla() = std::move(buscador);
+}
+
+TOKTTable::TOKTTable(plat::Component *AOwner)
+    : plat::DataSet(AOwner)
+    , m_consultaAux(std::make_unique<plat::DataSet>())
+{
+    InstalarConexionesDeComponentes();
+}
+
+TOKTTable::~TOKTTable() = default;
+
+// --- Binding -------------------------------------------------------------------------------------
+
+void TOKTTable::SetDatabaseName(const QString &value)
+{
+    fDatabaseName = value;
+    vincular(value);
+}
+
+void TOKTTable::vincular(const QString &nombre)
+{
+    try {
+        const ConexionElegida eleccion = ElegirConexionTabla(nombre);
+        if (eleccion.conexion) {
+            m_conexion = eleccion.conexion;
+            VincularConexion(*this, eleccion.conexion);
+            VincularConexion(*m_consultaAux, eleccion.conexion);
+        } else {
+            m_conexion = nullptr;
+            SetConnectionString(eleccion.cadenaConexion);
+            m_consultaAux->SetConnectionString(eleccion.cadenaConexion);
+        }
+    } catch (const std::exception &error) {
+        MostrarMensajeComponente(
+            QStringLiteral("Error en la asignación de la propiedad DatabaseName en el TOKTTable ") +
+            Name() + CRLF + QStringLiteral("Motivo: ") + TextoDeError(error));
+    }
+}
+
+// --- Properties ----------------------------------------------------------------------------------
+
+void TOKTTable::SetActive(bool value)
+{
+    fActive = value;
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+void TOKTTable::SetTableName(const QString &value)
+{
+    if (value == fTableName)
+        return;
+    fTableName = value;
+    CargarIndices();
+    SetSQL(QString());
+    SetIndexName(QString());
+}
+
+void TOKTTable::SetIndexName(const QString &value)
+{
+    if (value.isEmpty() && fIndexName.isEmpty() && !fIndexFieldNames.isEmpty())
+        return;
+    fIndexName = value;
+    const QStringList antes = m_nombresCamposIndice;
+    CargarCamposIndice(fTableName, value);
+    if (plat::DataSet::Active() && !SQL().isEmpty() && antes != m_nombresCamposIndice) {
+        if (!m_range.isEmpty())
+            CancelRange();
+        else
+            cargarPrimeraVentana();
+    }
+}
+
+void TOKTTable::SetIndexFieldNames(const QString &value)
+{
+    if (value.isEmpty() && fIndexFieldNames.isEmpty() && !fIndexName.isEmpty())
+        return;
+    fIndexFieldNames = value;
+    const QStringList antes = m_nombresCamposIndice;
+    if (!value.isEmpty()) {
+        if (m_listaCamposIndices.isEmpty())
+            CargarIndices();
+        m_esIndiceUnico =
+            ComprobarIndiceUnico(fTableName, QString(), QString(value).replace(u';', u'|'));
+        m_nombresCamposIndice = value.split(u';');
+        // The types always describe these names: now when open, else at the next Open.
+        if (plat::DataSet::Active())
+            m_tiposCamposIndice = TiposCampos(fTableName, m_nombresCamposIndice);
+        else
+            m_tiposCamposIndice.clear();
+    } else {
+        CargarCamposIndice(fTableName, fIndexName);
+    }
+    if (plat::DataSet::Active() && !SQL().isEmpty() && antes != m_nombresCamposIndice)
+        cargarPrimeraVentana();
+}
+
+void TOKTTable::SetDescendingFields(const QString &value)
+{
+    if (value == fDescendingFields)
+        return;
+    fDescendingFields = value;
+    if (plat::DataSet::Active() && !SQL().isEmpty())
+        cargarPrimeraVentana();
+}
+
+void TOKTTable::SetReadOnly(bool value)
+{
+    fReadOnly = value;
+    const plat::LockType bloqueo = value ? plat::LockType::ReadOnly : plat::LockType::Optimistic;
+    SetLockType(bloqueo);
+    m_consultaAux->SetLockType(bloqueo);
+}
+
+QString TOKTTable::CalculaRangoFiltro() const
+{
+    QString condicion;
+    QString separador;
+    if (!m_range.isEmpty()) {
+        condicion = u'(' + m_range + u')';
+        separador = QStringLiteral(" AND ");
+    }
+    if (Filtered()) {
+        if (!Filter().isEmpty()) {
+            condicion += separador + u'(' + Filter() + u')';
+            separador = QStringLiteral(" AND ");
+        }
+        if (!fFiltroWHERE.isEmpty()) {
+            condicion += separador + u'(' + fFiltroWHERE + u')';
+            separador = QStringLiteral("AND");
+        }
+        if (!fFiltroUsuario.isEmpty())
+            condicion += separador + u'(' + fFiltroUsuario + u')';
+    }
+    return condicion;
+}
+
+void TOKTTable::CancelRange()
+{
+    m_range.clear();
+    if (plat::DataSet::Active()) {
+        Close();
+        Open();
+    }
+}
+
+// --- Index catalog and keys ----------------------------------------------------------------------
+
+void TOKTTable::CargarIndices()
+{
+    m_listaCamposIndices.clear();
+    if (fTableName.isEmpty())
+        return;
+    QString tabla = fTableName;
+    const qsizetype propietario = tabla.indexOf(QLatin1String("dbo."));
+    if (propietario >= 0)
+        tabla.remove(propietario, 4);
+    const QString sentencia =
+        QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON "
+                       "I.id = K.id AND I.indid = K.indid      JOIN SYSCOLUMNS C ON I.id = C.id "
+                       "AND K.colid = C.colid WHERE I.Name LIKE ") +
+        TextoLiteralSQL(tablaPatronIndices(tabla)) +
+        QStringLiteral(" ESCAPE '!' ORDER BY I.name, K.KeyNo");
+    if (m_conexion && !m_conexion->Connected())
+        m_conexion->Open();
+    const QString filas = EjecutarSQLATexto(sentencia, m_conexion.data(),
+                                            m_conexion ? QString() : ConnectionString());
+    QString anterior = QStringLiteral("Ninguno");
+    for (const QString &fila : LineasDeTexto(filas)) {
+        const QString indice = GetElementoLista(0, fila, QStringLiteral("|"));
+        const QString columna = GetElementoLista(1, fila, QStringLiteral("|"));
+        if (indice != anterior) {
+            m_listaCamposIndices.append(indice + u'=' + columna);
+        } else {
+            for (QString &linea : m_listaCamposIndices) {
+                const qsizetype igual = linea.indexOf(u'=');
+                if (QStringView(linea).left(igual).compare(indice, Qt::CaseInsensitive) == 0) {
+                    linea += u'|' + columna;
+                    break;
+                }
+            }
+        }
+        anterior = indice;
+    }
+}
+
+void TOKTTable::CargarCamposIndice(const QString &Tabla, const QString &Indice)
+{
+    if (m_listaCamposIndices.isEmpty())
+        CargarIndices();
+    QString indice = Indice;
+    if (!indice.contains(u'_')) {
+        indice = QuitarPropietarioTabla(Tabla) + u'_' +
+                 (indice.isEmpty() ? QStringLiteral("Clave1") : indice);
+    }
+    const QString columnas = tablaValorCatalogo(m_listaCamposIndices, indice);
+    m_nombresCamposIndice = columnas.isEmpty() ? QStringList() : columnas.split(u'|');
+    m_tiposCamposIndice = TiposCampos(Tabla, m_nombresCamposIndice);
+    // An index the catalog lacks gives no key: no window can start after a row, so the table
+    // reads all its rows rather than only its first window.
+    m_esIndiceUnico =
+        !m_nombresCamposIndice.isEmpty() && ComprobarIndiceUnico(Tabla, indice, columnas);
+}
+
+QStringList TOKTTable::TiposCampos(const QString &Tabla, const QStringList &Campos)
+{
+    QStringList tipos;
+    if (Campos.isEmpty() || Campos.front().isEmpty())
+        return tipos;
+    const QString sentencia = QStringLiteral("SELECT column_name, data_type FROM "
+                                             "information_schema.columns WHERE table_name = ") +
+                              TextoLiteralSQL(QuitarPropietarioTabla(Tabla));
+    if (m_conexion && !m_conexion->Connected())
+        m_conexion->Open();
+    const QStringList filas = LineasDeTexto(EjecutarSQLATexto(
+        sentencia, m_conexion.data(), m_conexion ? QString() : ConnectionString()));
+    for (const QString &campo : Campos) {
+        if (campo.isEmpty())
+            break;
+        // PostgreSQL and SQL Server may differ in the case of a name: it does not count.
+        for (const QString &fila : filas) {
+            if (GetElementoLista(0, fila, QStringLiteral("|"))
+                    .compare(campo, Qt::CaseInsensitive) == 0) {
+                tipos.append(GetElementoLista(1, fila, QStringLiteral("|")));
+                break;
+            }
+        }
+    }
+    return tipos;
+}
+
+bool TOKTTable::ComprobarIndiceUnico(const QString &Tabla, const QString &Indice,
+                                     const QString &Columnas)
+{
+    if (Indice.contains(QLatin1String("_Clave1")))
+        return true;
+    const QString primaria = tablaValorCatalogo(
+        m_listaCamposIndices, QuitarPropietarioTabla(Tabla) + QStringLiteral("_Clave1"));
+    if (primaria.isEmpty())
+        return false;
+    const QStringList columnas = Columnas.split(u'|');
+    for (const QString &columna : primaria.split(u'|')) {
+        if (!columnas.contains(columna, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+// --- Opening and closing -------------------------------------------------------------------------
+
+void TOKTTable::Open()
+{
+    if (m_conexion)
+        FormatoFechaSQLActual = m_conexion->FormatoFechaSQL;
+    if (Eliminando)
+        return;
+    if (plat::DataSet::Active()) {
+        fActive = true;
+        return;
+    }
+    SetCommandTimeout(0);
+    if (m_nombresCamposIndice.isEmpty())
+        CargarCamposIndice(fTableName, fIndexName);
+    else if (m_tiposCamposIndice.isEmpty())
+        m_tiposCamposIndice = TiposCampos(fTableName, m_nombresCamposIndice);
+    if (SQL().isEmpty())
+        SetSQL(SentenciaBloque(QStringLiteral("first"), QStringList(), QString()));
+    // A detail whose master is closed stays closed: its master opens it with a range later.
+    const plat::DataSet *maestro = fMasterSource ? fMasterSource->DataSet() : nullptr;
+    if (maestro && !maestro->Active())
+        return;
+    plat::DataSet::Open();
+    fActive = true;
+    fBOF = true;
+    fEOF = IsEmpty();
+    m_sentenciaVentana = SQL();
+    RestaurarPropiedadesCampos();
+}
+
+void TOKTTable::Close()
+{
+    if (Eliminando)
+        return;
+    GuardarPropiedadesCampos();
+    SetSQL(QString());
+    plat::DataSet::Close();
+    fActive = false;
+    fBOF = true;
+    fEOF = true;
+    m_sentenciaVentana.clear();
+}
+
+void TOKTTable::DeleteTable()
+{
+    m_consultaAux->Close();
+    m_consultaAux->SetSQL(QStringLiteral("DROP TABLE ") + fTableName);
+    m_consultaAux->ExecSQL();
+    m_consultaAux->Close();
+    if (plat::DataSet::Active())
+        Close();
+}
+
+void TOKTTable::EmptyTable()
+{
+    m_consultaAux->Close();
+    m_consultaAux->SetSQL(QStringLiteral("DELETE FROM ") + fTableName);
+    m_consultaAux->ExecSQL();
+    m_consultaAux->Close();
+    if (plat::DataSet::Active()) {
+        Close();
+        Open();
+    }
+}
+
+// --- Display properties of the fields --------------------------------------------------------
+
+void TOKTTable::GuardarPropiedadesCampos()
+{
+    m_propiedadesTFields.clear();
+    m_propiedadesTFields.append(fTableName);
+    for (const plat::Field *campo : FieldList()) {
+        QString linea = campo->FieldName() + u'=' + QString::number(campo->Tag()) + u',' +
+                        QString::number(campo->DisplayWidth());
+        if (campo->ReadOnly())
+            linea += QStringLiteral(",ReadOnly");
+        m_propiedadesTFields.append(linea);
+    }
+}
+
+void TOKTTable::RestaurarPropiedadesCampos()
+{
+    if (m_propiedadesTFields.size() <= 1 || m_propiedadesTFields.front() != fTableName)
+        return;
+    for (qsizetype i = 1; i < m_propiedadesTFields.size(); ++i) {
+        const QString &linea = m_propiedadesTFields.at(i);
+        const qsizetype igual = linea.indexOf(u'=');
+        plat::Field *campo = igual < 0 ? nullptr : FindField(linea.left(igual));
+        if (!campo)
+            continue; // a field that is gone
+        const QStringList partes = linea.mid(igual + 1).split(u',');
+        try {
+            if (partes.value(2) == QLatin1String("ReadOnly"))
+                campo->SetReadOnly(true);
+            campo->SetTag(partes.value(0).toInt());
+            bool numero = false;
+            const int ancho = partes.value(1).toInt(&numero);
+            if (numero && ancho != campo->DisplayWidth())
+                campo->SetDisplayWidth(ancho);
+        } catch (const std::exception &) {
+            // The rest of this field's line is skipped.
+        }
+    }
+}
+
+// --- Helpers -------------------------------------------------------------------------------------
+
+RejillaTabla *TOKTTable::GridAsociado() const
+{
+    const BuscadorRejillaTabla &buscador = tablaBuscadorRejilla();
+    return buscador ? buscador(*this) : nullptr;
+}
+
+int TOKTTable::filasRejilla() const
+{
+    const RejillaTabla *rejilla = GridAsociado();
+    return rejilla && rejilla->Mostrandose() ? rejilla->FilasVisibles() : 0;
+}
+
+// A text field of lookup kind among the owner's components reads its values from this table.
+bool TOKTTable::usadaEnLookup() const
+{
+    const plat::Component *propietario = Owner();
+    if (!propietario)
+        return false;
+    for (int i = 0; i < propietario->ComponentCount(); ++i) {
+        const auto *campo = dynamic_cast<const plat::Field *>(propietario->Components(i));
+        if (campo && campo->FieldKind() == plat::Field::Kind::Lookup &&
+            campo->LookupDataSet() == this &&
+            (campo->DataType() == plat::FieldType::String ||
+             campo->DataType() == plat::FieldType::WideString)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TOKTTable::filtroRegistroUsuario() const
+{
+    return bool(OnFilterRecord());
+}
+
+void TOKTTable::postearEdicion()
+{
+    if (State() == plat::DataSetState::Edit)
+        plat::DataSet::Post();
+}
+
+void TOKTTable::notificarDesplazamiento()
+{
+    if (IsEmpty())
+        return;
+    if (const NotifyEvent &despues = AfterScroll()) {
+        const NotifyEvent llamada = despues; // it may replace itself
+        llamada(*this);
+    }
+}
+
+QString TOKTTable::ValoresClaveTexto() const
+{
+    if (!plat::DataSet::Active() || IsEmpty())
+        return QString();
+    QString texto;
+    for (const QString &nombre : m_nombresCamposIndice)
+        texto += FieldByName(nombre)->AsString() + CRLF;
+    return texto;
+}
+
+QVariantList TOKTTable::ValoresClave() const
+{
+    QVariantList valores;
+    const bool conFilas = plat::DataSet::Active() && !IsEmpty();
+    for (const QString &nombre : m_nombresCamposIndice)
+        valores.append(conFilas ? QVariant(FieldByName(nombre)->AsString()) : QVariant());
+    return valores;
+}
+
+QVariantList TOKTTable::ValoresClaveTipados() const
+{
+    QVariantList valores;
+    if (!plat::DataSet::Active() || IsEmpty())
+        return valores;
+    for (const QString &nombre : m_nombresCamposIndice)
+        valores.append(FieldByName(nombre)->Value());
+    return valores;
+}
