@@ -120,6 +120,16 @@ bool TfGENEINIC::EnModoSilencioso() const
     return GradoSilencioProceso == QLatin1String("Silenciosa");
 }
 
+void TfGENEINIC::ShowMessage(const QString &Msg, const QString &)
+{
+    if (EnModoSilencioso()) {
+        MensajeProceso += QStringLiteral("\r\n") + Msg;
+        return;
+    }
+    plat::presenter().message(plat::Presenter::Kind::Information,
+                              QCoreApplication::applicationName(), Msg);
+}
+
 void TfGENEINIC::SetGradoSilencioProceso(const QString &Grado, const QString &)
 {
     GradoSilencioProceso = Grado;

@@ -8,6 +8,10 @@
 #include <functional>
 
 class TOKTDatabase;
+class TOKTTable;
+namespace plat {
+class DataSet;
+}
 
 // The progress window of long operations. The listings build it, name it with the prefix
 // "fGENEPROG", and install its maker with InstalarFabricaVentanaProgreso; the services form
@@ -67,6 +71,9 @@ public:
     // before it returns. Valor is not used.
     void MensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &Valor,
                          const QString &Mensaje);
+    // A plain message box with Msg; in the silent mode Msg is collected instead (after CR LF).
+    // Opciones is not read.
+    void ShowMessage(const QString &Msg, const QString &Opciones = QString());
     // Sets the degree of silence and empties the collected messages; Opciones is not used.
     void SetGradoSilencioProceso(const QString &Grado, const QString &Opciones = QString());
     bool EnModoSilencioso() const;
@@ -120,6 +127,58 @@ public:
     // The SQL of one column line: its normalised name, type, default and size; empty for a line
     // that is not a column or whose type has no SQL.
     QString GetSQLColumnDefinition(const QString &ScriptDATABASETXT);
+
+    // Company databases (empresas_bd.cpp). A company's database is the model database's alias
+    // followed by the company's code (code 0: the model database itself).
+    QString DatabaseNameEmpresa(int CodEmpresa);
+    // The database of a table's name: the general database's for the tables kept there, else the
+    // company connection's.
+    QString DatabaseNameTabla(const QString &NombreTabla);
+    // Prefijo ("BreltoERP" when empty), "_" and the program file's name.
+    QString GetFullAPPLICATIONNAME(const QString &Prefijo = QString());
+    // The parameter lines with which the services form connects a connection to a database.
+    QStringList ParametrosConexion(const QString &NombreBaseDatos);
+    // Points DatabaseAlt at another database: NombreBaseDatos when given, else the database of
+    // company CodEmpresa; CodEmpresa -1 names no company (the alias is then the model
+    // database's). Nothing happens when it is connected to that database already. The
+    // connection's failures raise plat::DatabaseError and leave it closed.
+    void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString &NombreBaseDatos);
+    // Makes a table or query work on company CodEmpresa's database (the active company's for 0)
+    // through the alternative connection: its database name becomes "?" and that database.
+    // Any other data set is left as it is.
+    void AsignarDatabaseNameAlternativo(plat::DataSet &Tabla, int CodEmpresa);
+
+    // Database and table creation (creacion_tablas.cpp). Names placed in the statements must be
+    // plain identifiers (letters, digits and "_", not starting with a digit); any other name is
+    // refused, with a message, before anything runs.
+    //
+    // Creates the database NombreBD on the server, or finds it there, and configures it; false,
+    // after a fatal message, when it cannot.
+    bool CreacionBaseDatosOK(const QString &NombreBD);
+    bool CreacionBDEmpresaOK(int CodEmpresa);
+    // Creates the table of Tabla from its definition: the standard structure files when
+    // ArchivoDATABASETXT is empty, "main;special" files, or an inline definition (a text holding
+    // "Tabla Temporal", whose first line may carry the instance number) that makes this station's
+    // own work table for Tabla's owner, dropped and built anew on every call. A DatabaseName
+    // beginning with "?" names the database of another company, reached through DatabaseAlt
+    // pointed at it for CodEmpresa (-1: no particular company).
+    //
+    // True when the table exists afterwards: created now, or found already there (made by
+    // another station meanwhile; a table that exists is never altered). False when the
+    // definition gives it no column, and, after a warning, when it names an invalid identifier.
+    // A statement the server refuses is warned about, its transaction rolled back (a caller's
+    // transaction is left to the caller), and creation ends with plat::SilentAbort. The first
+    // company is entered, and its database created, when the table created is EMPRESA itself.
+    bool CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABASETXT = QString(),
+                         int CodEmpresa = -1);
+    // The same for a table named NombreTabla in the database NombreDataBase ("Database",
+    // "DatabaseGeneral", "DatabaseAlt", "?" and a catalog, or a database name), for the active
+    // company, through a table component of its own.
+    bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase,
+                            const QString &ArchivoCfg);
+    // Opens Tabla on the connection of its database, creating the table first when it is
+    // missing. False, after a message, when it cannot be opened.
+    bool AperturaTablaOK(TOKTTable &Tabla);
 
 private:
     QString GetArchivoCfgEstandar();

@@ -1,5 +1,7 @@
 # Application services: the services form, its values and the form framework.
 target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
@@ -9,8 +11,10 @@ target_sources(genew PRIVATE
 duvurov_add_tests(genew_services_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/geneinic_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/estructuras_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_test.cpp
     LIBS genew)
 
 duvurov_add_tests(genew_services_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas_db_test.cpp
     LIBS genew)

@@ -12,6 +12,20 @@ QString NombreDriverBaseDatos = QStringLiteral("Microsoft SQL Server");
 QString RutaBaseDatosGeneral;
 QString PlantillaNumericaEstandar = QStringLiteral("#,###.##");
 std::array<QString, 6> PlantillasNumericas;
+QString NombreServidorSQL;
+QString CodigoUsuarioSQL = QStringLiteral("sa");
+QString ClaveUsuarioSQL;
+QString ProviderMSSQL = QStringLiteral("SQLOLEDB.1");
+QString NombreIntercalacionMSSQL = QStringLiteral("SQL_Latin1_General_Cp1_CI_AI");
+QString NivelAislamientoTransaccionesMSSQL = QStringLiteral("READ UNCOMMITTED");
+bool AutenticacionWindowsActivada = false;
+QString CodigoUsuarioActual;
+int CodigoEmpresaActual = 0;
+int IdSesionSQL = 0;
+QString BaseDatosTablasTemporales;
+int SemanasRegistroAccesos = 0;
+QString NombreEmpresaInstalacion = QStringLiteral("Empresa 1");
+QString VersionSQLServer;
 plat::sql::ConnectionSettings AjustesConexionSQL = AjustesConexionSQLIniciales();
 int SegundosEsperaConexionSQL = kSegundosEsperaConexionSQLDefecto;
 
@@ -46,7 +60,17 @@ GuardaValoresServicios::GuardaValoresServicios()
       m_plantilla(PlantillaNumericaEstandar),
       m_plantillas(PlantillasNumericas),
       m_conexion(AjustesConexionSQL),
-      m_segundosEspera(SegundosEsperaConexionSQL)
+      m_segundosEspera(SegundosEsperaConexionSQL),
+      m_ajustesConexion({NombreServidorSQL, CodigoUsuarioSQL, ClaveUsuarioSQL, ProviderMSSQL,
+                         NombreIntercalacionMSSQL, NivelAislamientoTransaccionesMSSQL}),
+      m_autenticacionWindows(AutenticacionWindowsActivada),
+      m_usuarioActual(CodigoUsuarioActual),
+      m_empresaActual(CodigoEmpresaActual),
+      m_idSesion(IdSesionSQL),
+      m_tablasTemporales(BaseDatosTablasTemporales),
+      m_semanasRegistro(SemanasRegistroAccesos),
+      m_empresaInstalacion(NombreEmpresaInstalacion),
+      m_versionServidor(VersionSQLServer)
 {
 }
 
@@ -61,4 +85,18 @@ GuardaValoresServicios::~GuardaValoresServicios()
     PlantillasNumericas = m_plantillas;
     AjustesConexionSQL = m_conexion;
     SegundosEsperaConexionSQL = m_segundosEspera;
+    NombreServidorSQL = m_ajustesConexion.at(0);
+    CodigoUsuarioSQL = m_ajustesConexion.at(1);
+    ClaveUsuarioSQL = m_ajustesConexion.at(2);
+    ProviderMSSQL = m_ajustesConexion.at(3);
+    NombreIntercalacionMSSQL = m_ajustesConexion.at(4);
+    NivelAislamientoTransaccionesMSSQL = m_ajustesConexion.at(5);
+    AutenticacionWindowsActivada = m_autenticacionWindows;
+    CodigoUsuarioActual = m_usuarioActual;
+    CodigoEmpresaActual = m_empresaActual;
+    IdSesionSQL = m_idSesion;
+    BaseDatosTablasTemporales = m_tablasTemporales;
+    SemanasRegistroAccesos = m_semanasRegistro;
+    NombreEmpresaInstalacion = m_empresaInstalacion;
+    VersionSQLServer = m_versionServidor;
 }

@@ -3,6 +3,7 @@
 #include "sql/connection_settings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -32,6 +33,35 @@ extern QString RutaBaseDatosGeneral;
 // PlantillasNumericas[1] to [5] ([0] is not used). The general data module loads them.
 extern QString PlantillaNumericaEstandar;
 extern std::array<QString, 6> PlantillasNumericas;
+
+// The connection settings of the configuration file's section "Microsoft SQL Server" and the
+// switch "AutenticacionWindows" of its section "Configuración", with the defaults that stand when
+// a key is missing: the server, the SQL login ("sa") and its password (kept unscrambled, never
+// logged or shown), the provider ("SQLOLEDB.1"), the collation of the databases the program
+// creates and the isolation level set on every connection.
+extern QString NombreServidorSQL;
+extern QString CodigoUsuarioSQL;
+extern QString ClaveUsuarioSQL;
+extern QString ProviderMSSQL;
+extern QString NombreIntercalacionMSSQL;
+extern QString NivelAislamientoTransaccionesMSSQL;
+extern bool AutenticacionWindowsActivada;
+
+// The running session: the signed-on user's code (empty before sign-on), the active company's
+// code (0 while none is active), and the server's session number of the general database's
+// connection (0 until it is read). Temporary tables are told apart by the last two.
+extern QString CodigoUsuarioActual;
+extern int CodigoEmpresaActual;
+extern int IdSesionSQL;
+// Where temporary work tables live: empty for the general database; a value holding "\" or ":"
+// names a folder, and then their names carry no owner.
+extern QString BaseDatosTablasTemporales;
+// Weeks of access register kept (0 keeps it all).
+extern int SemanasRegistroAccesos;
+// The name of the organisation that runs the installation: the first company takes it.
+extern QString NombreEmpresaInstalacion;
+// The server's version text, read when the services form connects.
+extern QString VersionSQLServer;
 
 // Where the site's databases live for the SQL layer: the engine and its place (the SQLite data
 // folder, or the PostgreSQL server and its credentials). A connection opens its catalog there.
@@ -64,4 +94,13 @@ private:
     std::array<QString, 6> m_plantillas;
     plat::sql::ConnectionSettings m_conexion;
     int m_segundosEspera;
+    QStringList m_ajustesConexion;
+    bool m_autenticacionWindows;
+    QString m_usuarioActual;
+    int m_empresaActual;
+    int m_idSesion;
+    QString m_tablasTemporales;
+    int m_semanasRegistro;
+    QString m_empresaInstalacion;
+    QString m_versionServidor;
 };

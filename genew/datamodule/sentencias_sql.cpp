@@ -1,0 +1,529 @@
+// The general statement runner: one statement on a connection chosen by name, its rows as one
+// text, and the repair of a statement that meets a table not created yet.
+#include "modulo_datos.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/metodos_publicados.h"
+#include "common/opciones.h"
+#include "common/rutinas_texto.h"
+#include "data/component_routines.h"
+#include "data/database.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "base/datetime.h"
+#include "base/errors.h"
+#include "base/regional.h"
+#include "sql/connection.h"
+#include "sql/tokenizer.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using plat::sql::Token;
+
+const QString kSentenciasErrorEjecucion =
+    QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
+const QString kSentenciasErrorLectura =
+    QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ");
+const QString kSentenciasOculto = QStringLiteral("'*****'");
+
+// The statement's first word in capitals: the text before the first blank, line break or "(",
+// leading blanks skipped.
+QString sentenciasPrimeraPalabra(const QString &sentencia)
+{
+    const QString texto = sentencia.trimmed();
+    qsizetype fin = 0;
+    while (fin < texto.size() && !texto.at(fin).isSpace() && texto.at(fin) != u'(')
+        ++fin;
+    return texto.left(fin).toUpper();
+}
+
+bool sentenciasEsSimbolo(const QString &sql, const Token &token, const char *simbolo)
+{
+    return token.kind == Token::Kind::Symbol &&
+           QStringView(sql).mid(token.start, token.length) == QLatin1String(simbolo);
+}
+
+bool sentenciasEsPalabra(const QString &sql, const Token &token, const char *palabra)
+{
+    return token.kind == Token::Kind::Word &&
+           QStringView(sql)
+                   .mid(token.start, token.length)
+                   .compare(QLatin1String(palabra), Qt::CaseInsensitive) == 0;
+}
+
+// In a statement that returns rows a comparison with NULL can never hold: "X = NULL" becomes
+// "X  IS NULL ", and, when forced, so does a comparison with an empty text ("X = ''"). Only
+// comparisons outside literals change. A text that cannot be read as tokens is changed as plain
+// text.
+QString sentenciasCompararNulos(const QString &sql, bool forzarNulos)
+{
+    std::vector<Token> tokens;
+    try {
+        tokens = plat::sql::tokenizeTsql(sql);
+    } catch (const std::exception &) {
+        QString texto = sql;
+        texto.replace(QStringLiteral("=NULL"), QStringLiteral(" IS NULL "));
+        texto.replace(QStringLiteral("= NULL"), QStringLiteral(" IS NULL "));
+        if (forzarNulos) {
+            texto.replace(QStringLiteral(" = ''"), QStringLiteral(" IS NULL "));
+            texto.replace(QStringLiteral(" = \"\""), QStringLiteral(" IS NULL "));
+        }
+        return texto;
+    }
+    QString texto = sql;
+    // From the end, so that the offsets of the tokens still to change stay right.
+    for (size_t i = tokens.size(); i-- > 1;) {
+        const Token &igual = tokens[i - 1];
+        const Token &valor = tokens[i];
+        if (!sentenciasEsSimbolo(sql, igual, "="))
+            continue;
+        const bool nulo = sentenciasEsPalabra(sql, valor, "NULL");
+        const bool vacio =
+            (valor.kind == Token::Kind::String || valor.kind == Token::Kind::QuotedName) &&
+            plat::sql::tokenValue(sql, valor).isEmpty();
+        if (nulo || (forzarNulos && vacio))
+            texto.replace(igual.start, valor.end() - igual.start, QStringLiteral(" IS NULL "));
+    }
+    return texto;
+}
+
+// Whether a name is that of a password (a column, a setting or a procedure).
+bool sentenciasEsNombreClave(const QString &nombre)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("password|passwd|pwd|contrase|claveacceso|claveusuario|secret"),
+        QRegularExpression::CaseInsensitiveOption);
+    return patron.match(nombre).hasMatch();
+}
+
+bool sentenciasEsNombre(const Token &token)
+{
+    return token.kind == Token::Kind::Word || token.kind == Token::Kind::QuotedName;
+}
+
+// The literals of an INSERT that go into password columns: "INSERT [INTO] name (columns) VALUES
+// (values) [, (values) ...]", a literal standing alone in a column's place.
+void sentenciasClavesInsert(const QString &sql, const std::vector<Token> &tokens, size_t inicio,
+                            std::vector<bool> &ocultar)
+{
+    size_t i = inicio + 1;
+    if (i < tokens.size() && sentenciasEsPalabra(sql, tokens[i], "INTO"))
+        ++i;
+    while (i < tokens.size() &&
+           (sentenciasEsNombre(tokens[i]) || sentenciasEsSimbolo(sql, tokens[i], ".")))
+        ++i;
+    if (i >= tokens.size() || !sentenciasEsSimbolo(sql, tokens[i], "("))
+        return;
+    std::vector<bool> columnasClave;
+    for (++i; i < tokens.size() && !sentenciasEsSimbolo(sql, tokens[i], ")"); ++i) {
+        if (sentenciasEsNombre(tokens[i]))
+            columnasClave.push_back(sentenciasEsNombreClave(plat::sql::tokenValue(sql, tokens[i])));
+    }
+    if (++i >= tokens.size() || !sentenciasEsPalabra(sql, tokens[i], "VALUES"))
+        return;
+    // Each group of values: the position of a value counts its commas at depth 1.
+    int profundidad = 0;
+    size_t posicion = 0;
+    size_t primero = 0; // the first token of the current value
+    for (++i; i < tokens.size(); ++i) {
+        const Token &token = tokens[i];
+        if (sentenciasEsSimbolo(sql, token, "(")) {
+            if (++profundidad == 1) {
+                posicion = 0;
+                primero = i + 1;
+            }
+        } else if (sentenciasEsSimbolo(sql, token, ")") || sentenciasEsSimbolo(sql, token, ",")) {
+            if (profundidad == 1) {
+                const bool solo = i == primero + 1 && tokens[primero].kind == Token::Kind::String;
+                if (solo && posicion < columnasClave.size() && columnasClave[posicion])
+                    ocultar[primero] = true;
+                ++posicion;
+                primero = i + 1;
+            }
+            if (sentenciasEsSimbolo(sql, token, ")"))
+                --profundidad;
+        } else if (profundidad == 0 && !sentenciasEsSimbolo(sql, token, ",")) {
+            break;
+        }
+    }
+}
+
+// The statement as a message may show it: the literals that hold passwords become '*****'.
+// They are the literals compared with or assigned to a password's name, given to a procedure
+// named after passwords, placed in a password column of an INSERT, or holding "password=" or
+// "pwd=" themselves (a connection string). A text that cannot be read as tokens shows nothing
+// after its first quote when it names a password.
+QString sentenciasOcultarClaves(const QString &sql)
+{
+    std::vector<Token> tokens;
+    try {
+        tokens = plat::sql::tokenizeTsql(sql);
+    } catch (const std::exception &) {
+        const qsizetype comilla = sql.indexOf(u'\'');
+        if (comilla < 0 || !sentenciasEsNombreClave(sql))
+            return sql;
+        return sql.left(comilla) + kSentenciasOculto;
+    }
+    std::vector<bool> ocultar(tokens.size(), false);
+    bool enProcedimientoClave = false;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &token = tokens[i];
+        if (token.kind == Token::Kind::String) {
+            static const QRegularExpression cadena(QStringLiteral("(password|pwd)\\s*="),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            if (enProcedimientoClave || cadena.match(plat::sql::tokenValue(sql, token)).hasMatch())
+                ocultar[i] = true;
+            continue;
+        }
+        if (sentenciasEsSimbolo(sql, token, ";")) {
+            enProcedimientoClave = false;
+            continue;
+        }
+        if (sentenciasEsPalabra(sql, token, "INSERT")) {
+            sentenciasClavesInsert(sql, tokens, i, ocultar);
+            continue;
+        }
+        if ((sentenciasEsPalabra(sql, token, "EXEC") ||
+             sentenciasEsPalabra(sql, token, "EXECUTE")) &&
+            i + 1 < tokens.size() && sentenciasEsNombre(tokens[i + 1])) {
+            // The procedure's name may carry its owner: look at its last part.
+            size_t j = i + 1;
+            while (j + 2 < tokens.size() && sentenciasEsSimbolo(sql, tokens[j + 1], "."))
+                j += 2;
+            enProcedimientoClave = sentenciasEsNombreClave(plat::sql::tokenValue(sql, tokens[j]));
+            continue;
+        }
+        if (!sentenciasEsNombre(token) ||
+            !sentenciasEsNombreClave(plat::sql::tokenValue(sql, token)))
+            continue;
+        size_t j = i + 1;
+        if (j < tokens.size() && (sentenciasEsSimbolo(sql, tokens[j], "=") ||
+                                  sentenciasEsSimbolo(sql, tokens[j], "<>") ||
+                                  sentenciasEsSimbolo(sql, tokens[j], "!=") ||
+                                  sentenciasEsPalabra(sql, tokens[j], "LIKE"))) {
+            ++j;
+        }
+        if (j < tokens.size() && tokens[j].kind == Token::Kind::String)
+            ocultar[j] = true;
+    }
+    QString texto = sql;
+    for (size_t i = tokens.size(); i-- > 0;) {
+        if (ocultar[i])
+            texto.replace(tokens[i].start, tokens[i].length, kSentenciasOculto);
+    }
+    return texto;
+}
+
+// The statement as it is sent: double quotes read as single ones (except under "XML"),
+// conditions on empty texts widened to NULL, and for a statement with rows the comparisons with
+// NULL turned into IS NULL.
+QString sentenciasPreparar(const QString &sentencia, const QString &opciones, bool conFilas)
+{
+    const QString marca = QStringLiteral("_DOBLESCOMILLAS_");
+    const bool xml = opciones.contains(QLatin1String("XML"));
+    QString sql = sentencia;
+    if (xml)
+        sql.replace(u'"', marca);
+    sql = AjustarCondicionesVacias(sql);
+    if (xml)
+        sql.replace(marca, QStringLiteral("\""));
+    if (conFilas)
+        sql = sentenciasCompararNulos(sql, opciones.contains(QLatin1String("ForzarNULL")));
+    return sql;
+}
+
+// The value of an option word that carries one ("DelimitadorStd=;"), read as lines of name and
+// value once every comma has become a line break; Defecto when missing or empty.
+QString sentenciasValorOpcion(const QString &opciones, const QString &palabra,
+                              const QString &defecto)
+{
+    if (!opciones.contains(palabra))
+        return defecto;
+    QString lineas = opciones;
+    lineas.replace(u',', CRLF);
+    return GetValorOpcionDefecto(palabra, lineas, defecto);
+}
+
+bool sentenciasEsReal(const plat::sql::ResultColumn &columna)
+{
+    static const QSet<QString> tipos = {QStringLiteral("float"),   QStringLiteral("real"),
+                                        QStringLiteral("decimal"), QStringLiteral("numeric"),
+                                        QStringLiteral("money"),   QStringLiteral("smallmoney")};
+    return tipos.contains(columna.sqlType) || columna.type.id() == QMetaType::Double ||
+           columna.type.id() == QMetaType::Float;
+}
+
+// The standard text of a value, as the callers read it back with the regional settings.
+QString sentenciasTextoValor(const QVariant &valor, const plat::sql::ResultColumn &columna)
+{
+    if (valor.isNull())
+        return QString();
+    if (columna.sqlType == QLatin1String("uniqueidentifier")) {
+        QString guid = valor.toString().toUpper();
+        guid.remove(u'{').remove(u'}');
+        return u'{' + guid + u'}';
+    }
+    plat::DateTime fecha;
+    if (columna.sqlType == QLatin1String("time") && valor.canConvert<plat::DateTime>()) {
+        fecha = valor.value<plat::DateTime>();
+        return plat::regional::timeToStr(fecha);
+    }
+    return VariantATexto(valor);
+}
+
+// The rows of a result as the runner's text.
+QString sentenciasTexto(const plat::sql::Result &filas, const QString &opciones)
+{
+    if (filas.rowCount() == 0)
+        return QString();
+    const QString delimitador =
+        sentenciasValorOpcion(opciones, QStringLiteral("DelimitadorStd"), QStringLiteral("|"));
+    const QString saltoMemo =
+        sentenciasValorOpcion(opciones, QStringLiteral("DelimitadorCRLFMemo"), QStringLiteral(" "));
+    const bool formatoIni = opciones.contains(QLatin1String("FormatoINI"));
+    const bool sinRowguid = opciones.contains(QLatin1String("rowguidOFF"));
+    const bool puntoDecimal = opciones.contains(QLatin1String("PuntoDecimal"));
+    const QString separador = formatoIni ? QStringLiteral("·") : delimitador;
+    const int columnas = filas.columnCount();
+    const auto esRowguid = [&filas](int c) {
+        return filas.columns[size_t(c)].name == QLatin1String("rowguid");
+    };
+
+    QString texto;
+    if (opciones.contains(QLatin1String("FieldNamesON"))) {
+        for (int c = 0; c < columnas; ++c) {
+            if (sinRowguid && esRowguid(c))
+                continue;
+            texto += filas.columns[size_t(c)].name;
+            if (c < columnas - 1)
+                texto += delimitador;
+        }
+        texto += CRLF;
+    }
+    for (int fila = 0; fila < filas.rowCount(); ++fila) {
+        if (columnas == 1 && !formatoIni) {
+            texto += sentenciasTextoValor(filas.value(fila, 0), filas.columns[0]) + CRLF;
+            continue;
+        }
+        for (int c = 0; c < columnas; ++c) {
+            const plat::sql::ResultColumn &columna = filas.columns[size_t(c)];
+            if (sinRowguid && esRowguid(c))
+                continue;
+            QString valor;
+            if (esRowguid(c)) {
+                valor.clear(); // never its value
+            } else if (columna.sqlType == QLatin1String("text")) {
+                valor = sentenciasTextoValor(filas.value(fila, c), columna);
+                valor.replace(CRLF, saltoMemo);
+            } else if (puntoDecimal && sentenciasEsReal(columna)) {
+                valor = plat::regional::floatToStr(VariantAFloat(filas.value(fila, c)));
+                valor.replace(u',', u'.');
+            } else {
+                valor = sentenciasTextoValor(filas.value(fila, c), columna);
+            }
+            if (formatoIni)
+                texto += columna.name + u'=';
+            texto += valor;
+            if (c < columnas - 1)
+                texto += separador;
+        }
+        texto += CRLF;
+    }
+    if (!opciones.contains(QLatin1String("NoEliminarUltimoCRLF")))
+        texto = QuitarCRLFFinal(texto);
+    return texto;
+}
+
+plat::sql::Result sentenciasEjecutar(TOKTQuery &consulta, const QString &sql)
+{
+    plat::sql::Connection *conexion = consulta.Connection();
+    if (!conexion) {
+        throw plat::DatabaseError(QStringLiteral("No hay conexión con la base de datos ") +
+                                  consulta.DatabaseName());
+    }
+    return conexion->execute(sql);
+}
+
+ResultadoSentenciaSQL sentenciasFallo(const QString &inicio, const std::exception &error)
+{
+    ResultadoSentenciaSQL resultado;
+    resultado.Correcto = false;
+    resultado.Motivo = TextoDeError(error);
+    resultado.Texto = inicio + resultado.Motivo;
+    if (const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error))
+        resultado.TipoError = sql->kind();
+    return resultado;
+}
+
+// A table named in a statement: its bare name and the database that holds it.
+struct SentenciasTablaNombrada
+{
+    QString tabla;
+    QString baseDatos;
+};
+
+// The tables named after FROM, JOIN, UPDATE, DELETE FROM and INTO, in order, each once.
+std::vector<SentenciasTablaNombrada> sentenciasTablasNombradas(const QString &sentencia,
+                                                               const QString &baseDatos)
+{
+    static const QRegularExpression blancos(QStringLiteral("\\s"));
+    static const QRegularExpression nombreValido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QString copia = sentencia;
+    copia.replace(blancos, QStringLiteral(" "));
+    const QString libre = CaracterNoUsado(copia);
+    if (libre.isEmpty())
+        return {};
+    for (const char *palabra : {"DELETE FROM ", "FROM ", "JOIN ", "UPDATE ", " INTO "})
+        copia.replace(QLatin1String(palabra), libre, Qt::CaseInsensitive);
+    std::vector<SentenciasTablaNombrada> tablas;
+    QSet<QString> vistas;
+    const QStringList piezas = copia.split(libre);
+    for (qsizetype i = 1; i < piezas.size(); ++i) {
+        QString nombre = GetElementoLista(0, piezas.at(i).trimmed(), QStringLiteral(" "));
+        while (!nombre.isEmpty() && QStringLiteral(",);").contains(nombre.back()))
+            nombre.chop(1);
+        if (nombre.isEmpty())
+            break;
+        nombre.remove(u'[').remove(u']');
+        const QStringList partes = nombre.split(u'.');
+        SentenciasTablaNombrada tabla{partes.last(), baseDatos};
+        if (partes.size() >= 3 && !partes.first().isEmpty())
+            tabla.baseDatos = partes.first();
+        // Derived tables, temporary #tables and variables are no table of the structure files.
+        if (!nombreValido.match(tabla.tabla).hasMatch())
+            continue;
+        const QString clave = tabla.baseDatos.toLower() + u'.' + tabla.tabla.toLower();
+        if (vistas.contains(clave))
+            continue;
+        vistas.insert(clave);
+        tablas.push_back(tabla);
+    }
+    return tablas;
+}
+
+} // namespace
+
+QString TModuloDatos::NombreBaseDatosSentencia(const QString &NombreDatabase)
+{
+    TfGENEINIC &servicios = fGENEINIC();
+    if (NombreDatabase == QLatin1String("master"))
+        return servicios.Database->DatabaseName();
+    if (NombreDatabase.startsWith(u'?'))
+        return NombreDatabase.mid(1);
+    if (NombreDatabase == QLatin1String("DatabaseGeneral"))
+        return servicios.DatabaseGeneral->DatabaseName();
+    if (NombreDatabase == QLatin1String("DatabaseAlt"))
+        return servicios.DatabaseAlt->DatabaseName();
+    if (NombreDatabase == QLatin1String("Database") || NombreDatabase.isEmpty())
+        return servicios.Database->DatabaseName();
+    return NombreDatabase;
+}
+
+ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &SentenciaSQL,
+                                                         const QString &NombreDatabase,
+                                                         const QString &Opciones)
+{
+    if (SentenciaSQL.trimmed().isEmpty())
+        return ResultadoSentenciaSQL();
+    const QString primera = Opciones.contains(QLatin1String("Query"))
+                                ? QStringLiteral("QUERY")
+                                : sentenciasPrimeraPalabra(SentenciaSQL);
+    const bool conFilas = primera == QLatin1String("SELECT") || primera == QLatin1String("WITH") ||
+                          primera == QLatin1String("QUERY");
+    const bool esExec = primera == QLatin1String("EXEC") || primera == QLatin1String("EXECUTE");
+    const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
+
+    TfGENEINIC &servicios = fGENEINIC();
+    TOKTQuery consulta(&servicios); // owned by the services form for the call
+    consulta.SetDatabaseName(NombreBaseDatosSentencia(NombreDatabase));
+    const QString sql = sentenciasPreparar(SentenciaSQL, Opciones, conFilas);
+
+    // A statement runs once; a procedure gives its rows from that one run.
+    plat::sql::Result filas;
+    try {
+        filas = sentenciasEjecutar(consulta, sql);
+    } catch (const std::exception &error) {
+        bool creadas = false;
+        if (!Opciones.contains(QLatin1String("No Crear Tabla")) && !esExec &&
+            EsErrorTablaNoExiste(error)) {
+            try {
+                creadas = CreacionTablasSentenciaSQL(sql, consulta.DatabaseName());
+            } catch (const std::exception &) {
+                creadas = false; // creation has reported why
+            }
+        }
+        if (!creadas) {
+            ResultadoSentenciaSQL fallo = sentenciasFallo(kSentenciasErrorEjecucion, error);
+            if (!silenciosa) {
+                MensajeAviso(fallo.Texto);
+                servicios.ShowMessage(
+                    QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
+                    sentenciasOcultarClaves(sql));
+            }
+            return fallo;
+        }
+        try {
+            filas = sentenciasEjecutar(consulta, sql);
+        } catch (const std::exception &otro) {
+            ResultadoSentenciaSQL fallo = sentenciasFallo(kSentenciasErrorLectura, otro);
+            if (!silenciosa) {
+                servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") +
+                                      CRLF + sentenciasOcultarClaves(SentenciaSQL));
+                MensajeAviso(fallo.Motivo);
+            }
+            return fallo;
+        }
+    }
+
+    ResultadoSentenciaSQL resultado;
+    if (!conFilas && !esExec)
+        return resultado;
+    try {
+        resultado.Texto = sentenciasTexto(filas, Opciones);
+    } catch (const std::exception &error) {
+        ResultadoSentenciaSQL fallo = sentenciasFallo(kSentenciasErrorLectura, error);
+        if (!silenciosa) {
+            servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
+                                  sentenciasOcultarClaves(SentenciaSQL));
+            MensajeAviso(fallo.Motivo);
+        }
+        return fallo;
+    }
+    return resultado;
+}
+
+bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
+                                              const QString &NombreDataBase)
+{
+    TfGENEINIC &servicios = fGENEINIC();
+    bool resultado = true;
+    for (const SentenciasTablaNombrada &tabla :
+         sentenciasTablasNombradas(SentenciaSQL, NombreBaseDatosSentencia(NombreDataBase))) {
+        TOKTTable componente(&servicios);
+        componente.SetDatabaseName(tabla.baseDatos);
+        plat::sql::Connection *conexion = componente.Connection();
+        if (conexion && !conexion->isOpen())
+            conexion->open();
+        if (conexion && conexion->catalog().tableExists(tabla.tabla))
+            continue;
+        // The same database addressed by its catalog: creation reaches it through DatabaseAlt.
+        componente.SetDatabaseName(u'?' + tabla.baseDatos);
+        componente.SetTableName(tabla.tabla);
+        try {
+            resultado = servicios.CreacionTablaOK(componente, QString(), CodigoEmpresaActual);
+        } catch (const plat::SilentAbort &) {
+            resultado = false; // creation has shown why
+        }
+    }
+    return resultado;
+}

@@ -1,0 +1,420 @@
+// Database and table creation: databases on the server, tables from the structure files or from
+// an inline definition, and opening a table that may not have been created yet.
+#include "geneinic.h"
+
+#include "estructuras.h"
+#include "valores_servicios.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/metodos_publicados.h"
+#include "common/rutinas_texto.h"
+#include "data/component_routines.h"
+#include "data/database.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+
+#include "base/errors.h"
+#include "sql/connection.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kCreacionTablaTemporal = QStringLiteral("Tabla Temporal");
+
+// The hourglass while the database works; the previous cursor comes back however creation ends.
+class CreacionCursorEspera
+{
+public:
+    CreacionCursorEspera()
+        : m_activo(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_activo)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~CreacionCursorEspera()
+    {
+        if (m_activo)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    CreacionCursorEspera(const CreacionCursorEspera &) = delete;
+    CreacionCursorEspera &operator=(const CreacionCursorEspera &) = delete;
+
+private:
+    bool m_activo;
+};
+
+// A name that may stand in a statement as it is written: letters, digits and "_", not starting
+// with a digit, at most 128 characters. Names come from files, settings and the site's own user
+// fields; none of them may add to a statement.
+bool creacionIdentificadorValido(const QString &nombre)
+{
+    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    return patron.match(nombre).hasMatch();
+}
+
+// The first name of a definition's lines that is not a plain identifier, or the empty text: the
+// columns' names, the indexes' names and the indexes' fields, as they are written in SQL.
+QString creacionNombreNoValido(const QStringList &lineas)
+{
+    for (const QString &linea : lineas) {
+        const QString tipo = ElementoDefinicion(linea, 1);
+        const QString nombre = ElementoDefinicion(linea, 3);
+        QStringList nombres;
+        if (tipo == QLatin1String("C")) {
+            nombres.append(NormalizarNombreColumna(nombre));
+        } else if (tipo == QLatin1String("I") && nombre != QLatin1String("<Primary>")) {
+            nombres.append(NormalizarNombreColumna(nombre));
+            QString campos = ElementoDefinicion(linea, 4);
+            campos.replace(u';', u',');
+            for (const QString &campo : campos.split(u','))
+                nombres.append(NormalizarNombreColumna(campo.trimmed()));
+        }
+        for (const QString &candidato : std::as_const(nombres)) {
+            if (!creacionIdentificadorValido(candidato))
+                return candidato;
+        }
+    }
+    return QString();
+}
+
+// The spelling of a table's name in a definition text (names compare without regard to case
+// there); the name itself when the text does not define the table.
+QString creacionNombreEnDefinicion(const QString &tabla, const QString &definicion)
+{
+    for (const QString &linea : LineasDeTexto(definicion)) {
+        const QString nombre = ElementoDefinicion(linea, 0);
+        if (nombre.compare(tabla, Qt::CaseInsensitive) == 0)
+            return nombre;
+    }
+    return tabla;
+}
+
+// The instance number of an inline definition's first line ("Tabla Temporal 2"); 0 without one.
+int creacionInstancia(const QString &primeraLinea)
+{
+    const qsizetype inicio = primeraLinea.indexOf(kCreacionTablaTemporal);
+    bool numero = false;
+    const int instancia =
+        primeraLinea.mid(inicio + kCreacionTablaTemporal.size()).trimmed().toInt(&numero);
+    return numero ? instancia : 0;
+}
+
+void creacionDeshacer(plat::sql::Connection &conexion, bool transaccionPropia)
+{
+    if (!transaccionPropia || !conexion.inTransaction())
+        return;
+    try {
+        conexion.rollback();
+    } catch (const std::exception &) {
+        // A connection that failed this far has nothing left to keep.
+    }
+}
+
+} // namespace
+
+bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
+{
+    const QString base = QStringLiteral("?master");
+    const QString intercalacion = NombreIntercalacionMSSQL.isEmpty()
+                                      ? QStringLiteral("SQL_Latin1_General_Cp1_CI_AI")
+                                      : NombreIntercalacionMSSQL;
+    if (!creacionIdentificadorValido(NombreBD) || !creacionIdentificadorValido(intercalacion)) {
+        MensajeErrorFatal(QStringLiteral("¡Imposible crear la base de datos ") + NombreBD +
+                          QStringLiteral("!. Motivo:") +
+                          QStringLiteral(" el nombre de la base de datos o de su intercalación "
+                                         "no es válido."));
+        return false;
+    }
+    const ResultadoSentenciaSQL creada = TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("USE master CREATE DATABASE ") + NombreBD + QStringLiteral("  COLLATE ") +
+            intercalacion,
+        base, QStringLiteral("Silenciosa,No Crear Tabla"));
+    if (!creada.Correcto) {
+        // Another station, or an earlier run, may have made it: then it is only configured.
+        bool existe = false;
+        try {
+            TOKTQuery servidor(this);
+            servidor.SetDatabaseName(base.mid(1));
+            plat::sql::Connection *conexion = servidor.Connection();
+            existe = conexion && conexion->catalogExists(NombreBD);
+        } catch (const std::exception &) {
+            existe = false;
+        }
+        if (!existe) {
+            MensajeErrorFatal(QStringLiteral("¡Imposible crear la base de datos ") + NombreBD +
+                              QStringLiteral("!. Motivo:") + creada.Motivo);
+            return false;
+        }
+    }
+    const QString nivel = VersionSQLServer.contains(QLatin1String("Microsoft SQL Server 2000"))
+                              ? QStringLiteral("80")
+                              : QStringLiteral("90");
+    for (const QString &sentencia : {QStringLiteral("USE master EXEC sp_dbcmptlevel ") + NombreBD +
+                                         QStringLiteral(", ") + nivel,
+                                     QStringLiteral("USE master ALTER DATABASE ") + NombreBD +
+                                         QStringLiteral(" SET RECOVERY SIMPLE")}) {
+        const ResultadoSentenciaSQL configurada = TModuloDatos::EjecutarSentenciaSQL(
+            sentencia, base, QStringLiteral("Silenciosa,No Crear Tabla"));
+        if (!configurada.Correcto) {
+            MensajeErrorFatal(QStringLiteral("¡Error configurando la base de datos ") + NombreBD +
+                              QStringLiteral("!. Motivo:") + configurada.Motivo);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TfGENEINIC::CreacionBDEmpresaOK(int CodEmpresa)
+{
+    return CreacionBaseDatosOK(NombreBaseDatosModelo + QString::number(CodEmpresa));
+}
+
+bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABASETXT,
+                                 int CodEmpresa)
+{
+    Tabla.Close();
+    const bool enLinea = ArchivoDATABASETXT.contains(kCreacionTablaTemporal);
+
+    QString definicion;
+    if (enLinea) {
+        definicion = ArchivoDATABASETXT;
+    } else if (ArchivoDATABASETXT.isEmpty()) {
+        definicion = GetArchivoCfgEstandar();
+    } else {
+        definicion =
+            GetArchivoCfg(GetElementoLista(0, ArchivoDATABASETXT, QStringLiteral(";")),
+                          GetElementoLista(1, ArchivoDATABASETXT, QStringLiteral(";")), QString());
+    }
+
+    // An inline definition makes this station's own work table for the table's owner, in the
+    // general database.
+    QStringList lineasEnLinea = LineasDeTexto(definicion);
+    if (enLinea) {
+        const int instancia =
+            creacionInstancia(lineasEnLinea.isEmpty() ? QString() : lineasEnLinea.takeFirst());
+        Tabla.SetDatabaseName(NombreBaseDatosGeneral);
+        try {
+            Tabla.SetTableName(TModuloDatos::NombreTablaReal(
+                TModuloDatos::NombreTablaTemporal(Tabla.Owner(), instancia)));
+        } catch (const std::exception &error) {
+            MensajeAviso(TextoDeError(error));
+            return false;
+        }
+    }
+
+    const bool marcada = Tabla.DatabaseName().startsWith(u'?');
+    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla.TableName());
+    Tabla.SetTableName(tabla);
+    if (!creacionIdentificadorValido(tabla)) {
+        MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
+                     QStringLiteral("!. Motivo: su nombre no es válido."));
+        return false;
+    }
+    if (marcada) {
+        const QString baseDatos = Tabla.DatabaseName().mid(1);
+        ActivarBaseDatosAltEmpresa(CodEmpresa, baseDatos);
+        Tabla.SetDatabaseName(baseDatos);
+    }
+
+    CreacionCursorEspera cursor;
+    // The table's own connection: existence, the transaction and the statements all go there.
+    // A table never bound to one takes the one its database name selects (the company's for
+    // the empty name).
+    if (!Tabla.Connection())
+        Tabla.SetDatabaseName(Tabla.DatabaseName());
+    plat::sql::Connection *conexion = Tabla.Connection();
+    if (!conexion) {
+        MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
+                     QStringLiteral("!. Motivo: no hay conexión con la base de datos ") +
+                     Tabla.DatabaseName());
+        return false;
+    }
+    if (!conexion->isOpen())
+        conexion->open();
+    // A table of the structure files that exists is never altered (another station may have
+    // made it a moment ago); an inline table is always built anew.
+    const auto terminar = [&Tabla, &tabla] {
+        Tabla.SetTableName(TModuloDatos::NombreTablaReal(tabla));
+        Tabla.SetExclusive(false);
+    };
+    if (!enLinea && conexion->catalog().tableExists(tabla)) {
+        terminar();
+        return true;
+    }
+    Tabla.SetExclusive(true);
+
+    QStringList lineas;
+    if (enLinea) {
+        for (const QString &linea : std::as_const(lineasEnLinea)) {
+            if (!linea.trimmed().isEmpty())
+                lineas.append(tabla + linea); // inline lines leave the table's element empty
+        }
+    } else {
+        const QString nombre = creacionNombreEnDefinicion(tabla, definicion);
+        lineas = LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Campos")));
+        if (tabla.compare(QLatin1String("CAMPOUSR"), Qt::CaseInsensitive) != 0)
+            lineas += CamposUsuarioTabla(nombre);
+        lineas += LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
+    }
+    const QString nombreNoValido = creacionNombreNoValido(lineas);
+    if (!nombreNoValido.isEmpty()) {
+        Tabla.SetExclusive(false);
+        MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
+                     QStringLiteral("!. Motivo: el nombre ") + nombreNoValido +
+                     QStringLiteral(" no es válido."));
+        return false;
+    }
+    // The table first, then one statement per index; nothing without a column.
+    QStringList sentencias = GetScriptTabla(lineas, QStringLiteral("Tablas,Indices"))
+                                 .split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    if (sentencias.isEmpty()) {
+        Tabla.SetExclusive(false);
+        return false;
+    }
+    if (enLinea && !AutenticacionWindowsActivada)
+        sentencias.first().remove(QStringLiteral("dbo."));
+
+    const bool transaccionPropia = !conexion->inTransaction();
+    if (transaccionPropia)
+        conexion->beginTransaction();
+    if (enLinea) {
+        try {
+            conexion->execute(QStringLiteral("IF OBJECT_ID(") + TextoLiteralSQL(tabla) +
+                              QStringLiteral(", 'U') IS NOT NULL DROP TABLE ") + tabla);
+        } catch (const std::exception &) {
+            // Creating it tells what is wrong.
+        }
+    }
+    bool creadaAqui = true;
+    try {
+        conexion->execute(sentencias.first());
+    } catch (const std::exception &error) {
+        creacionDeshacer(*conexion, transaccionPropia);
+        if (enLinea || !conexion->catalog().tableExists(tabla)) {
+            Tabla.SetExclusive(false);
+            MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") +
+                         TextoDeError(error));
+            ShowMessage(sentencias.first());
+            throw plat::SilentAbort();
+        }
+        creadaAqui = false; // another station created it meanwhile
+    }
+    if (creadaAqui) {
+        for (qsizetype i = 1; i < sentencias.size(); ++i) {
+            try {
+                conexion->execute(sentencias.at(i));
+            } catch (const std::exception &error) {
+                creacionDeshacer(*conexion, transaccionPropia);
+                Tabla.SetExclusive(false);
+                MensajeAviso(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") +
+                             TextoDeError(error));
+                throw plat::SilentAbort();
+            }
+        }
+        if (transaccionPropia)
+            conexion->commit();
+    }
+
+    terminar();
+    if (enLinea) {
+        Tabla.SetExclusive(true);
+        try {
+            try {
+                Tabla.Open();
+            } catch (const std::exception &) {
+                if (!AutenticacionWindowsActivada)
+                    throw;
+                Tabla.SetTableName(CodigoUsuarioActual + u'.' + tabla);
+                Tabla.Open();
+            }
+        } catch (const std::exception &error) {
+            MensajeErrorFatal(QStringLiteral("¡Imposible crear la tabla temporal! Motivo: ") +
+                              TextoDeError(error));
+            if (Tabla.plat::DataSet::Active())
+                Tabla.Cancel();
+            return false;
+        }
+    }
+
+    // The first company, when the table of companies itself has just been made.
+    plat::Component *propietario = Tabla.Owner();
+    const bool actualizador = propietario && EsFormulario(propietario) &&
+                              propietario->Name() == QLatin1String("fGENEACTU");
+    if (creadaAqui && !enLinea &&
+        tabla.compare(QLatin1String("EMPRESA"), Qt::CaseInsensitive) == 0 && !actualizador) {
+        try {
+            conexion->execute(
+                QStringLiteral(
+                    "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (1, ?, ?)"),
+                {NombreEmpresaInstalacion, NombreEmpresaInstalacion});
+        } catch (const std::exception &) {
+            MensajeErrorFatal(QStringLiteral("¡ Imposible crear el registro de la empresa 1 !"));
+            return true;
+        }
+        CreacionBDEmpresaOK(1);
+    }
+    return true;
+}
+
+bool TfGENEINIC::CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase,
+                                    const QString &ArchivoCfg)
+{
+    TOKTTable tabla(this);
+    tabla.SetDatabaseName(u'?' + TModuloDatos::NombreBaseDatosSentencia(NombreDataBase));
+    tabla.SetTableName(NombreTabla);
+    return CreacionTablaOK(tabla, ArchivoCfg, CodigoEmpresaActual);
+}
+
+bool TfGENEINIC::AperturaTablaOK(TOKTTable &Tabla)
+{
+    if (Tabla.Active())
+        return true;
+    const auto describir = [this, &Tabla](const QString &motivo) {
+        return motivo + CRLF + QStringLiteral("Tabla: ") + Tabla.TableName() + u'(' + Tabla.Name() +
+               u')' + QStringLiteral(" DataBase: ") + Tabla.DatabaseName();
+    };
+    bool alternativa = false;
+    try {
+        if (!EsTablaTemporal(Tabla.TableName())) {
+            if (EsTablaBDGeneral(Tabla.TableName())) {
+                Tabla.SetDatabaseName(DatabaseGeneral->DatabaseName());
+            } else if (Tabla.DatabaseName().startsWith(u'?')) {
+                ActivarBaseDatosAltEmpresa(-1, Tabla.DatabaseName().mid(1));
+                Tabla.SetDatabaseName(DatabaseAlt->DatabaseName());
+                alternativa = true;
+            } else {
+                Tabla.SetDatabaseName(Database->DatabaseName());
+            }
+        }
+        Tabla.Open();
+        return true;
+    } catch (const std::exception &error) {
+        if (!EsErrorTablaNoExiste(error)) {
+            MensajeErrorFatal(QStringLiteral("TRADUCIR: ") + TextoDeError(error) +
+                              QStringLiteral(" Tabla: ") + Tabla.TableName());
+            return false;
+        }
+    }
+
+    // The table is missing: create it, then open it.
+    Tabla.Close();
+    if (alternativa)
+        Tabla.SetDatabaseName(u'?' + Tabla.DatabaseName());
+    QString motivo = QStringLiteral("La tabla no existe y no ha sido posible crearla.");
+    try {
+        if (CreacionTablaOK(Tabla)) {
+            Tabla.Open();
+            return true;
+        }
+    } catch (const plat::SilentAbort &) {
+        return false; // creation has shown why
+    } catch (const std::exception &error) {
+        motivo = TextoDeError(error);
+    }
+    MensajeAviso(describir(motivo));
+    return false;
+}
