@@ -2,12 +2,16 @@
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/component_routines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_binding.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/data_source.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_params.cpp
     ${CMAKE_CURRENT_LIST_DIR}/query.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table.h
+    ${CMAKE_CURRENT_LIST_DIR}/table_editing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/table_filters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_navigation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/table_search.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_windows.cpp
 )
 
@@ -21,4 +25,8 @@ duvurov_add_tests(genew_data_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/query_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/table_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/table_windows_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/table_search_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/table_filters_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/table_editing_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/data_source_db_test.cpp
     LIBS genew)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "component_routines.h"
+
 #include "base/component.h"
 #include "dataset/dataset.h"
 
@@ -10,9 +12,11 @@
 #include <QVariantList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class TOKTDatabase;
+class TOKTDataSource;
 class TOKTTable;
 namespace plat {
 class DataSource;
@@ -26,6 +30,8 @@ public:
     virtual bool Mostrandose() const = 0;  // the grid is on screen
     virtual int FilasVisibles() const = 0; // rows it shows at once
     virtual bool MultiSeleccion() const = 0;
+    // The table moved under the grid: the grid puts its scroll bar where the table stands.
+    virtual void AjustarBarraDesplazamiento() {}
 };
 // Finds the grid that shows a table, or nullptr. The grids install theirs; until then no table
 // has a grid.
@@ -52,7 +58,9 @@ void InstalarBuscadorRejillaTabla(BuscadorRejillaTabla buscador);
 //
 // Files: table_model.cpp (binding, catalog and keys, opening), table_windows.cpp (window
 // statements, loading a window, probes), table_navigation.cpp (First, Last, Next, Prior, Bof,
-// Eof, Refresh). Main thread only.
+// Eof, Refresh), table_search.cpp (FindKey, FindNearest, ranges, Locate, the master's data
+// source), table_filters.cpp (SQL filters and the row filters), table_editing.cpp (Append,
+// Post, Delete, bookmarks, the hooks of a table read from a form). Main thread only.
 class TOKTTable : public QObject, public plat::DataSet
 {
     Q_OBJECT
@@ -64,6 +72,9 @@ class TOKTTable : public QObject, public plat::DataSet
     Q_PROPERTY(QString MasterFields READ MasterFields WRITE SetMasterFields)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
+    Q_PROPERTY(QString BookMark READ BookMark WRITE SetBookMark)
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
     Q_PROPERTY(QString FiltroWHERE READ FiltroWHERE WRITE SetFiltroWHERE)
     Q_PROPERTY(QString FiltroCalculado READ FiltroCalculado WRITE SetFiltroCalculado)
     Q_PROPERTY(QString FiltroUsuario READ FiltroUsuario WRITE SetFiltroUsuario)
@@ -108,21 +119,24 @@ public:
     void SetReadOnly(bool value);
 
     // The master's data source and the master's fields (names separated by ";"). The master's
-    // data source decides whether a closed master keeps the table closed.
+    // data source decides whether a closed master keeps the table closed. Setting a
+    // TOKTDataSource whose data set is open restricts the table to the master's current row at
+    // once (TOKTDataSource::actualizarTableDetail); setting none cancels the range
+    // (table_search.cpp).
     plat::DataSource *MasterSource() const { return fMasterSource; }
-    void SetMasterSource(plat::DataSource *value) { fMasterSource = value; }
+    void SetMasterSource(plat::DataSource *value);
     const QString &MasterFields() const { return fMasterFields; }
     void SetMasterFields(const QString &value) { fMasterFields = value; }
 
     // SQL conditions that every window statement carries, joined with the key range by
     // CalculaRangoFiltro; FiltroCalculado is a condition evaluated row by row, which makes the
-    // table load every row.
+    // table load every row. Their setters are in table_filters.cpp.
     const QString &FiltroWHERE() const { return fFiltroWHERE; }
-    void SetFiltroWHERE(const QString &value) { fFiltroWHERE = value; }
+    void SetFiltroWHERE(const QString &value);
     const QString &FiltroCalculado() const { return fFiltroCalculado; }
-    void SetFiltroCalculado(const QString &value) { fFiltroCalculado = value; }
+    void SetFiltroCalculado(const QString &value);
     const QString &FiltroUsuario() const { return fFiltroUsuario; }
-    void SetFiltroUsuario(const QString &value) { fFiltroUsuario = value; }
+    void SetFiltroUsuario(const QString &value);
     // The table's condition: "(range)", then, while Filtered, " AND (Filter)", " AND
     // (FiltroWHERE)" and "AND(FiltroUsuario)"; empty when there is none.
     QString CalculaRangoFiltro() const;
@@ -181,10 +195,10 @@ public:
 
     // --- Windows (table_windows.cpp) ------------------------------------------------------------
     // The statement of a window: purposes "first", "last", "next", "prior", "range", "findkey",
-    // "findnearest" (any other gives the empty text). Valores are the sought key values as texts
-    // ("findkey", "findnearest"); Tamano the size, empty to let the rules choose. Sets
-    // NumRegistrosBloque.
-    QString SentenciaBloque(const QString &Proposito, const QStringList &Valores,
+    // "findnearest" (any other gives the empty text). Valores are the sought key values
+    // ("findkey", "findnearest"), as the fields hold them or as texts; Tamano the size, empty to
+    // let the rules choose. Sets NumRegistrosBloque.
+    QString SentenciaBloque(const QString &Proposito, const QVariantList &Valores,
                             const QString &Tamano);
     // The size of the window last built, as written after TOP ("50", "1000", "100 PERCENT").
     const QString &NumRegistrosBloque() const { return m_numRegistrosBloque; }
@@ -200,10 +214,11 @@ public:
     // The rows after (">") or before ("<") the given key values, in the key's order. The values
     // are typed (as the fields hold them), one per key field from the first.
     QString CondicionClave(const QVariantList &Valores, const QString &Operador) const;
-    // Rows at or after ("Desde") or at or before the first `n` of the key values (texts).
-    QString CondicionClaveDesde(const QStringList &Valores, int n, const QString &Sentido) const;
-    // "WHERE (A = 'x' AND B = '5')": the rows equal to the key values (texts); empty for none.
-    QString CondicionClaveIgual(const QStringList &Valores) const;
+    // Rows at or after ("Desde") or at or before the first `n` of the key values (typed, or
+    // texts as the user writes them).
+    QString CondicionClaveDesde(const QVariantList &Valores, int n, const QString &Sentido) const;
+    // "WHERE (A = 'x' AND B = '5')": the rows equal to the key values; empty for none.
+    QString CondicionClaveIgual(const QVariantList &Valores) const;
 
     // The table takes over the rows of the open query (it is closed by the caller) and stands
     // on the first; the fields keep their display properties.
@@ -238,7 +253,101 @@ public:
     // restoring the detail tables cannot fail.
     void Refresh();
 
+    // --- Key search, ranges and Locate (table_search.cpp) ---------------------------------------
+    // Values are given one per key field from the first, as the fields hold them or as texts.
+    // A key found among the rows held costs no statement; otherwise the server is asked for the
+    // rows that start at the key. True when the table now stands on a row with those values (a
+    // text key matches without regard to case and surrounding blanks). A key that is not found
+    // leaves the table as it was. More values than key fields raise an error; a value that
+    // cannot be one of its key field's type is found nowhere.
+    bool FindKey(const QVariantList &Valores);
+    // Stands on the first row whose key is at or after the values, or on the last row.
+    void FindNearest(const QVariantList &Valores);
+    // Restricts the rows to a key range: equal start and end values on the leading key fields
+    // give equalities, the rest bounds (a Null value leaves its side open). An open table loads
+    // the first window of the range; a closed one keeps the range for its next Open. A range
+    // that comes out empty cancels the range. The elements are given as callers write them:
+    // SetRange({12, Desde}, {12, Hasta}).
+    void SetRange(std::initializer_list<TVarRec> Inicio, std::initializer_list<TVarRec> Fin);
+    void SetRange(const QVariantList &Inicio, const QVariantList &Fin);
+    // Finds a row by any fields (names separated by ";"; one value, or a QVariantList for
+    // several): by FindKey when they are the key's fields, else among the rows held (Options
+    // apply there), else the server gives the first matching key, which FindKey then positions.
+    bool Locate(const QString &KeyFields, const QVariant &KeyValues,
+                plat::LocateOptions Options = {});
+    // The lower ("Desde") or upper bound of a range over the first `n` of the values; a Null
+    // value leaves that key field unbounded. Empty when nothing bounds the rows.
+    QString CondicionRango(const QVariantList &Valores, int n, const QString &Sentido) const;
+    // "(Codigo='A7')", "(Cantidad=5)", "([Fecha Alta]='2024-03-05 00:00:00')": a field of the
+    // table equal to a value, written as a safe SQL literal of the field's type; "(Campo IS
+    // NULL)" for Null. A value that is not of the field's type raises a ConversionError.
+    QString CondicionCampo(const QString &Campo, const QVariant &Valor) const;
+
+    // --- Filters (table_filters.cpp) ------------------------------------------------------------
+    // SQL condition of the rows; an empty one also empties FiltroUsuario. Changing a filter of an
+    // open, filtered table reopens it (first window).
+    void SetFilter(const QString &value);
+    // Whether Filter, FiltroWHERE, FiltroUsuario and the row filters restrict the rows; changing
+    // it on an open table reopens it.
+    void SetFiltered(bool value);
+    // The row filter the data set calls for each row while filtered: the user's OnFilterRecord,
+    // then FiltroCalculado.
+    void FiltrarRegistro(plat::DataSet &DataSet, bool &Accept);
+    // FiltroCalculado for the row the fields read now: "Cantidad >= 5 AND Fecha < '01/02/2024'"
+    // (every condition holds) or "Familia = 'A' OR Familia = 'B'" (one does).
+    bool EvaluarFiltroCalculado();
+
+    // --- Editing and bookmarks (table_editing.cpp) ----------------------------------------------
+    // Last (the last window), then a new row after it.
+    void Append();
+    // Gives empty fields their neutral values and posts. An update that fails is tried once more
+    // after the table is read again at the row's key, with the values the row held; inserts and
+    // cancelled posts are never tried again.
+    void Post();
+    // Deletes the current row; in window mode the table then stands on the row that followed it
+    // (or the last row).
+    void Delete();
+    // Null texts become '', Null integers and floats (and a float that is not finite) 0, a Null
+    // date-time 30 December 1899. Other types stay as they are; a field that refuses the value
+    // is left alone.
+    void AsignarValoresNulos();
+    // Bookmarks are the row's key values (ValoresClaveTexto) as UTF-16 bytes, so they survive
+    // window changes; going to one is FindKey with them.
+    QByteArray GetBookmark() const;
+    void GotoBookmark(const QByteArray &Bookmark);
+    void FreeBookmark(const QByteArray &) {}
+    // "TOKTTable" followed by the bookmark's text; setting it positions an open table (a text
+    // without the prefix is a bookmark of the data set's own).
+    QString BookMark() const;
+    void SetBookMark(const QString &value);
+    // Read from a form: the form's OnNewRecord and AfterDelete handlers are kept and the table's
+    // own installed in front of them (new rows of a detail table take the master's values).
+    void Loaded() override;
+
+protected:
+    bool acceptRecord() override;
+    bool hasRecordFilter() const override;
+    void beforeWrite() override;
+
 private:
+    struct FiltroCalculadoCompilado;
+
+    // Search.
+    void terminarEdicion();
+    QVariantList clavesLeidas() const;
+    bool tomaVentanaVerdadera() const;
+    bool situarEntreFilas(const QVariantList &clave);
+    bool situarEnTablaCompleta(const QVariantList &clave);
+    QString literalClave(const QVariant &valor, int indice) const;
+
+    // Filters.
+    void reabrirSiFiltrada();
+    std::shared_ptr<const FiltroCalculadoCompilado> compilarFiltroCalculado(const QString &texto);
+
+    // Editing.
+    void CopiarValoresMaestro(plat::DataSet &DataSet);
+    void FinEliminacion(plat::DataSet &DataSet);
+
     // Model.
     void vincular(const QString &nombre);
     void cargarPrimeraVentana();
@@ -283,4 +392,9 @@ private:
     QStringList m_listaCamposIndices;
     std::unique_ptr<plat::DataSet> m_consultaAux;
     QString m_sentenciaVentana;
+
+    std::shared_ptr<const FiltroCalculadoCompilado> m_filtroCalculado;
+    NotifyEvent FOldOnNewRecord;
+    NotifyEvent FOldAfterDelete;
+    bool m_ganchosInstalados = false;
 };

@@ -166,7 +166,8 @@ TEST_P(TablaDb, SentenciasDeLasVentanas)
                              "ORDER BY Codigo ASC"));
     EXPECT_EQ(
         operario->SentenciaBloque(QStringLiteral("findkey"), {QStringLiteral("O'N")}, QString()),
-        QStringLiteral("SELECT Codigo,Nombre FROM OPERARIO WHERE (Codigo = 'O''N')"));
+        QStringLiteral("SELECT Codigo,Nombre FROM OPERARIO WHERE (Codigo = 'O''N') ORDER BY "
+                       "Codigo ASC"));
     EXPECT_EQ(operario->SentenciaBloque(QStringLiteral("otra"), {}, QString()), QString());
 
     // The table's condition goes into every window.

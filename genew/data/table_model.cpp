@@ -5,6 +5,7 @@
 
 #include "component_routines.h"
 #include "connection_binding.h"
+#include "data_source.h"
 #include "database.h"
 
 #include "common/literales_sql.h"
@@ -318,11 +319,14 @@ void TOKTTable::Open()
     else if (m_tiposCamposIndice.isEmpty())
         m_tiposCamposIndice = TiposCampos(fTableName, m_nombresCamposIndice);
     if (SQL().isEmpty())
-        SetSQL(SentenciaBloque(QStringLiteral("first"), QStringList(), QString()));
-    // A detail whose master is closed stays closed: its master opens it with a range later.
+        SetSQL(SentenciaBloque(QStringLiteral("first"), QVariantList(), QString()));
+    // A detail whose master is closed stays closed, but counts as asked to open: its master
+    // opens it with a range later.
     const plat::DataSet *maestro = fMasterSource ? fMasterSource->DataSet() : nullptr;
-    if (maestro && !maestro->Active())
+    if (maestro && !maestro->Active()) {
+        fActive = true;
         return;
+    }
     plat::DataSet::Open();
     fActive = true;
     fBOF = true;
@@ -398,8 +402,21 @@ void TOKTTable::RestaurarPropiedadesCampos()
             campo->SetTag(partes.value(0).toInt());
             bool numero = false;
             const int ancho = partes.value(1).toInt(&numero);
-            if (numero && ancho != campo->DisplayWidth())
-                campo->SetDisplayWidth(ancho);
+            if (numero && ancho != campo->DisplayWidth()) {
+                // The data source hears a layout change, not a new row: no detail follows.
+                auto *fuente = dynamic_cast<TOKTDataSource *>(MyDataSource);
+                if (fuente)
+                    fuente->AsignandoDisplayWidth = true;
+                try {
+                    campo->SetDisplayWidth(ancho);
+                } catch (...) {
+                    if (fuente)
+                        fuente->AsignandoDisplayWidth = false;
+                    throw;
+                }
+                if (fuente)
+                    fuente->AsignandoDisplayWidth = false;
+            }
         } catch (const std::exception &) {
             // The rest of this field's line is skipped.
         }
@@ -410,6 +427,10 @@ void TOKTTable::RestaurarPropiedadesCampos()
 
 RejillaTabla *TOKTTable::GridAsociado() const
 {
+    if (const auto *fuente = dynamic_cast<const TOKTDataSource *>(MyDataSource)) {
+        if (fuente->MyGrid)
+            return fuente->MyGrid;
+    }
     const BuscadorRejillaTabla &buscador = tablaBuscadorRejilla();
     return buscador ? buscador(*this) : nullptr;
 }
@@ -446,7 +467,7 @@ bool TOKTTable::filtroRegistroUsuario() const
 void TOKTTable::postearEdicion()
 {
     if (State() == plat::DataSetState::Edit)
-        plat::DataSet::Post();
+        Post();
 }
 
 void TOKTTable::notificarDesplazamiento()

@@ -71,7 +71,7 @@ void TOKTTable::First()
             plat::DataSet::First();
         } else {
             GuardarPropiedadesCampos();
-            SetSQL(SentenciaBloque(QStringLiteral("first"), QStringList(), QString()));
+            SetSQL(SentenciaBloque(QStringLiteral("first"), QVariantList(), QString()));
             plat::DataSet::Close(); // the same statement as before leaves it open
             Open();
         }
@@ -92,7 +92,7 @@ void TOKTTable::Last()
         } else {
             NavegacionFuenteSeparada fuente(MyDataSource, *this);
             try {
-                abrirAuxiliar(SentenciaBloque(QStringLiteral("last"), QStringList(), QString()));
+                abrirAuxiliar(SentenciaBloque(QStringLiteral("last"), QVariantList(), QString()));
                 CargarBloqueDesde(*m_consultaAux);
             } catch (...) {
                 m_consultaAux->Close();
@@ -163,7 +163,7 @@ void TOKTTable::CargarBloqueSiguiente()
     if (filas > 1)
         MoveBy(-(filas - 1)); // to the row at the top of the grid
     try {
-        abrirAuxiliar(SentenciaBloque(QStringLiteral("next"), QStringList(), QString()));
+        abrirAuxiliar(SentenciaBloque(QStringLiteral("next"), QVariantList(), QString()));
         CargarBloqueDesde(*m_consultaAux);
     } catch (...) {
         m_consultaAux->Close();
@@ -192,7 +192,7 @@ void TOKTTable::CargarBloqueAnterior()
     if (filas > 1)
         MoveBy(filas - 1); // to the row at the bottom of the grid
     try {
-        abrirAuxiliar(SentenciaBloque(QStringLiteral("prior"), QStringList(), QString()));
+        abrirAuxiliar(SentenciaBloque(QStringLiteral("prior"), QVariantList(), QString()));
         CargarBloqueDesde(*m_consultaAux);
     } catch (...) {
         m_consultaAux->Close();

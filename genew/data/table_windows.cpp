@@ -78,7 +78,7 @@ QString TOKTTable::tamanoVentana(const QString &proposito, const QString &tamano
     return QStringLiteral("1000");
 }
 
-QString TOKTTable::SentenciaBloque(const QString &Proposito, const QStringList &Valores,
+QString TOKTTable::SentenciaBloque(const QString &Proposito, const QVariantList &Valores,
                                    const QString &Tamano)
 {
     if (m_nombresCamposIndice.isEmpty()) {
@@ -137,13 +137,15 @@ QString TOKTTable::SentenciaBloque(const QString &Proposito, const QStringList &
                QStringLiteral(" ORDER BY ") + OrdenClave(asc);
     }
     if (findkey) {
+        // In key order: a search on the leading key fields stands on the first row that starts
+        // with them, and the window that follows starts after the last one.
         const QString E = CondicionClaveIgual(Valores);
         QString sentencia = QStringLiteral("SELECT ") + L + QStringLiteral(" FROM ") + T;
         if (!E.isEmpty())
             sentencia += u' ' + E + (C.isEmpty() ? QString() : QStringLiteral("         AND ") + C);
         else if (!C.isEmpty())
             sentencia += QStringLiteral(" WHERE ") + C;
-        return sentencia;
+        return sentencia + QStringLiteral(" ORDER BY ") + OrdenClave(asc);
     }
     return QString();
 }
@@ -236,7 +238,7 @@ QString TOKTTable::CondicionClave(const QVariantList &Valores, const QString &Op
     return u'(' + campos[0] + cota + literales[0] + QStringLiteral(" AND ") + condicion + u')';
 }
 
-QString TOKTTable::CondicionClaveDesde(const QStringList &Valores, int n,
+QString TOKTTable::CondicionClaveDesde(const QVariantList &Valores, int n,
                                        const QString &Sentido) const
 {
     const int m = int(Valores.size());
@@ -250,7 +252,7 @@ QString TOKTTable::CondicionClaveDesde(const QStringList &Valores, int n,
     const QString comparacion =
         Sentido == QLatin1String("Desde") ? QStringLiteral(">") : QStringLiteral("<");
     const auto literal = [&](int i) {
-        return LiteralSQLPorTipo(Valores.at(i), tipoCampoClave(i), m_nombresCamposIndice.at(i));
+        return LiteralSQLDeValor(Valores.at(i), tipoCampoClave(i), m_nombresCamposIndice.at(i));
     };
     QString condicion;
     if (m == 1) {
@@ -273,7 +275,7 @@ QString TOKTTable::CondicionClaveDesde(const QStringList &Valores, int n,
     return u'(' + condicion + u')';
 }
 
-QString TOKTTable::CondicionClaveIgual(const QStringList &Valores) const
+QString TOKTTable::CondicionClaveIgual(const QVariantList &Valores) const
 {
     if (Valores.isEmpty())
         return QString();
@@ -288,7 +290,7 @@ QString TOKTTable::CondicionClaveIgual(const QStringList &Valores) const
     for (int i = 0; i < Valores.size(); ++i) {
         partes.append(
             m_nombresCamposIndice.at(i) + QStringLiteral(" = ") +
-            LiteralSQLPorTipo(Valores.at(i), tipoCampoClave(i), m_nombresCamposIndice.at(i)));
+            LiteralSQLDeValor(Valores.at(i), tipoCampoClave(i), m_nombresCamposIndice.at(i)));
     }
     return QStringLiteral("WHERE (") + partes.join(QStringLiteral(" AND ")) + u')';
 }
@@ -305,7 +307,9 @@ void TOKTTable::abrirAuxiliar(const QString &sentencia)
 
 void TOKTTable::CargarBloqueDesde(plat::DataSet &Consulta)
 {
-    GuardarPropiedadesCampos();
+    // A closed table (a detail that its master opens) kept them when it closed.
+    if (plat::DataSet::Active())
+        GuardarPropiedadesCampos();
     replaceRowsFrom(Consulta);
     m_sentenciaVentana = Consulta.SQL();
     RestaurarPropiedadesCampos();
@@ -316,7 +320,7 @@ void TOKTTable::cargarPrimeraVentana()
 {
     DisableControls();
     try {
-        abrirAuxiliar(SentenciaBloque(QStringLiteral("first"), QStringList(), QString()));
+        abrirAuxiliar(SentenciaBloque(QStringLiteral("first"), QVariantList(), QString()));
         CargarBloqueDesde(*m_consultaAux);
         m_consultaAux->Close();
     } catch (...) {
@@ -334,7 +338,7 @@ void TOKTTable::cargarPrimeraVentana()
 bool TOKTTable::sondaSinFilas(const QString &proposito)
 {
     VentanaTamanoGuardado guardado(m_numRegistrosBloque, *m_consultaAux);
-    abrirAuxiliar(SentenciaBloque(proposito, QStringList(), QStringLiteral("1")));
+    abrirAuxiliar(SentenciaBloque(proposito, QVariantList(), QStringLiteral("1")));
     return m_consultaAux->IsEmpty();
 }
 
@@ -342,7 +346,7 @@ bool TOKTTable::sondaContieneClave(const QString &proposito)
 {
     const QVariantList clave = ValoresClaveTipados();
     VentanaTamanoGuardado guardado(m_numRegistrosBloque, *m_consultaAux);
-    abrirAuxiliar(SentenciaBloque(proposito, QStringList(), QString()));
+    abrirAuxiliar(SentenciaBloque(proposito, QVariantList(), QString()));
     if (clave.isEmpty() || m_consultaAux->IsEmpty())
         return false;
     return m_consultaAux->Locate(m_nombresCamposIndice.join(u';'),

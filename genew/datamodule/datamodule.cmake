@@ -1,17 +1,32 @@
-# General data module: the statement runner, table names and temporary tables.
+# General data module: the statement runners, table names and temporary tables, texts by
+# language, the error log, tables opened in a known state and the queries of its callers.
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/identificador_puesto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_datos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_datos.h
     ${CMAKE_CURRENT_LIST_DIR}/nombres_tablas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sentencias_sql.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/textos_idioma.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/textos_idioma.h
+    ${CMAKE_CURRENT_LIST_DIR}/registro_log.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/apertura_tablas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ejecutar_query.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/buffer_sentencias.h
+    ${CMAKE_CURRENT_LIST_DIR}/sentencias_ado.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/insert_sql.cpp
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/nombres_tablas_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/textos_idioma_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/buffer_sentencias_test.cpp
     LIBS genew)
 
 duvurov_add_tests(genew_datamodule_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/sentencias_sql_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/nombres_tablas_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/textos_idioma_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/apertura_tablas_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ejecutar_query_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/sentencias_ado_db_test.cpp
     LIBS genew)

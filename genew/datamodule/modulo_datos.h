@@ -1,12 +1,21 @@
 #pragma once
 
+#include "buffer_sentencias.h"
+
 #include "base/component.h"
 #include "sql/sql_error.h"
 
 #include <QObject>
 #include <QString>
 
+class TOKTQuery;
 class TOKTTable;
+namespace plat {
+class DataSet;
+}
+namespace plat::sql {
+class Connection;
+}
 
 // What a statement run by EjecutarSentenciaSQL gave. Texto keeps the format that callers parse:
 // the rows as text, or on failure the error text that begins "Error."; whether the statement
@@ -28,7 +37,11 @@ struct ResultadoSentenciaSQL
 // services form and from the values of the services unit.
 //
 // Files: sentencias_sql.cpp (the statement runner and its text result), nombres_tablas.cpp
-// (table and index names, temporary tables, the access-register purge).
+// (table and index names, temporary tables, the access-register purge), textos_idioma.cpp
+// (texts by language), registro_log.cpp (the error log), apertura_tablas.cpp (tables opened in a
+// known state, the progress window), ejecutar_query.cpp (queries the caller keeps),
+// sentencias_ado.cpp (the buffered and plain-connection runners), insert_sql.cpp (records
+// inserted from text).
 class TModuloDatos : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -68,6 +81,12 @@ public:
     // connections' for "DatabaseGeneral" and "DatabaseAlt"; the catalog after a leading "?";
     // any other name as it is.
     static QString NombreBaseDatosSentencia(const QString &NombreDatabase);
+    // The statement with its comparisons with NULL outside literals ("X = NULL") written as
+    // "X  IS NULL ", and under ForzarNULL its comparisons with an empty text too, as a statement
+    // that gives rows is sent. A literal 'NULL' is a text like any other.
+    static QString CompararNulosSQL(const QString &SentenciaSQL, bool ForzarNULL);
+    // The statement as a message may show it: the literals that hold passwords become '*****'.
+    static QString OcultarClavesSQL(const QString &SentenciaSQL);
 
     // --- Table names (nombres_tablas.cpp) -------------------------------------------------------
     // The name under which a table is written in SQL: "dbo." in front unless the name holds
@@ -94,8 +113,107 @@ public:
     // opens the tables again; false, after a fatal message, when one cannot be opened.
     static bool CambiarBaseDatosForm(plat::Component &Componente, int CodEmpresa);
 
+    // --- Buffered and plain-connection runners (sentencias_ado.cpp), INSERT (insert_sql.cpp) ---
+    // While true every call of EjecutarSentenciaSQLBuffer uses its buffer.
+    bool BufferActivado = false;
+    // EjecutarSentenciaSQL answered from Buffer when BufferActivado is set or Opciones holds
+    // "BufferActivado": a statement asked before of the same database with the same options
+    // gives the text it gave then, without the database. Failures are not kept.
+    ResultadoSentenciaSQL EjecutarSentenciaSQLBuffer(const QString &SentenciaSQL,
+                                                     BufferSentenciasSQL &Buffer,
+                                                     const QString &NombreDatabase,
+                                                     const QString &Opciones = QString());
+    // EjecutarSentenciaSQL itself.
+    static ResultadoSentenciaSQL EjecutarSentenciaADOSQL(const QString &SentenciaSQL,
+                                                         const QString &NombreDatabase,
+                                                         const QString &Opciones = QString());
+    // A statement on a plain connection: ADOConnectionLocal when given, else the connection that
+    // NombreDatabase names as for EjecutarSentenciaSQL. "ServerName=x," may name only a server
+    // the installation is configured for (any other is refused, and nothing runs). Only a
+    // statement whose first word is SELECT gives rows: values joined by "|", rows by CR LF (not
+    // after the last, unless "NoEliminarUltimoCRLF"), a memo's line breaks beside other columns
+    // as one blank or "DelimitadorCRLFMemo=x"; "= NULL" (and with "ForzarNULL" "= ''") compares
+    // as IS NULL. No table is created. On failure the text is "Error. No es posible ejecutar la
+    // sentencia SQL. Motivo: " and the reason, written to the error log and, unless
+    // "Silenciosa", warned about with the statement.
+    static ResultadoSentenciaSQL EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
+                                                         const QString &SentenciaSQL,
+                                                         const QString &NombreDatabase,
+                                                         const QString &Opciones);
+    // Inserts the record of ListaParametros: its first line the table (plain names, optionally
+    // with database and owner), then lines of a column, "=" and the value. A line with an empty
+    // name or value leaves its column to its default. Values are bound as they are, quotes,
+    // line breaks and ";" included; under "SustituirCRLF" a "·" stands for a line break. Runs
+    // as EjecutarSentenciaSQL does ("Silenciosa", "No Crear Tabla" and the creation of a missing
+    // table). True when the row went in; false, with a warning unless "Silenciosa", for a record
+    // without values or with a name that is not plain.
+    static bool InsertSQL(const QString &ListaParametros, const QString &NombreDatabase,
+                          const QString &Opciones = QString());
+    // The same with the option "ADOConnection".
+    static bool InsertADOSQL(const QString &ListaParametros, const QString &NombreDatabase,
+                             const QString &Opciones = QString());
+
+    // --- Queries the caller keeps (ejecutar_query.cpp) -------------------------------------------
+    // Opens or executes Query on the connection of its database name ("?" and a catalog, the
+    // empty name for the company's database, "DatabaseGeneral" for the general one), with no
+    // time-out. Words of Modo (case counts): "Open" or "ExecSQL", else a statement that begins
+    // with SELECT, (SELECT, WITH or (WITH (upper-cased, at its first character) is opened and
+    // any other executed; "Silencio" (also as part of "Silenciosa") shows no message; "Temporal"
+    // copies the opened rows into this station's temporary table of the general database and
+    // opens the query on that copy. An opened statement has its comparisons "= NULL" written as
+    // IS NULL. A missing table is created from the structure files and the statement run again
+    // (a failure then reaches the caller). On failure: "¡No es posible ejecutar la sentencia
+    // SQL. Motivo: " and the reason are warned about, with the statement, and a transaction of
+    // the services form that is running is marked as failed. True when it ran.
+    static bool EjecutarQuery(TOKTQuery &Query, const QString &Modo = QString());
+    // The same for a plain query: one without a connection works on the company's database, a
+    // connection string "?" and a catalog on that catalog. Its statement is opened when its
+    // first word is SELECT or (SELECT. "TimeOut=n," limits it to n seconds; when it runs out of
+    // time the user is asked whether to go on waiting, and it runs again without a limit when he
+    // says yes. A failure of the provider ("E_FAIL", "Error no especificado") runs it again
+    // without a limit, twice at most. Other failures are also written to the error log; a
+    // missing table that cannot be created gives false without a message.
+    static bool EjecutarQuery(plat::DataSet &Query, const QString &Modo = QString());
+
+    // --- Tables in a known state (apertura_tablas.cpp) ------------------------------------------
+    // Opens Tabla, creating it when missing, with its filter off and, when it has a key, on its
+    // primary index; a table that was open already loses its range too. False when it cannot
+    // be opened (the services form has said why) or cannot be put in that state.
+    static bool AbrirEIniciarTablaOK(TOKTTable &Tabla);
+    // The services form's progress window with Titulo and Mensaje in the user's language:
+    // Funcion "ON" opens it, "OFF" closes it, the empty text shows Mensaje. Of a Mensaje holding
+    // "..." only the part before the first "..." is translated; the rest is data.
+    static void MensajeProgreso(const QString &Funcion, const QString &Titulo,
+                                const QString &Mensaje, const QString &Valor = QString());
+
+    // --- Texts by language (textos_idioma.cpp) --------------------------------------------------
+    // ClaveTexto in language Idioma (IdiomaSesion when empty), looked up in the general
+    // database's TXIDIOMA: whole, through a stored key whose placeholders \X1, \X2 ... stand for
+    // the text's variable parts (numbers, dates, names), or word by word; ClaveTexto unchanged
+    // when nothing is found, when no language is in effect or while the general database is not
+    // connected. Each line "Nombre=valor" of Valores then replaces "$Nombre" (case counts) by the
+    // value, translated when it has a translation. Keys beginning "QR" or "LB" and keys of less
+    // than two characters (once "&" and the blanks at their ends are gone) come back as they are,
+    // without values. What the lookups find, and what they do not, stays in the run's cache.
+    static QString GetMsgIdioma(const QString &ClaveTexto, const QString &Valores = QString(),
+                                const QString &Idioma = QString());
+    // The same; Opciones "BuscarEnBD" asks the database even for keys the cache holds.
+    static QString GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QString &Valores,
+                                         const QString &Idioma, const QString &Opciones);
+    // Captions separated by ";" translated one by one and joined again by ";" (no final one);
+    // Campos itself when that gives nothing.
+    static QString GetCamposIdioma(const QString &Campos, const QString &Idioma = QString());
+
+    // --- Error log (registro_log.cpp) -----------------------------------------------------------
+    // Appends the line "user|yyyy/mm/dd|hh:nn:ss:zzz|Datos" (line breaks of Datos as blanks) to
+    // the run's log and writes the whole log to ArchivoLog; nothing while ArchivoLog is empty.
+    // Throws plat::Error when the file cannot be written.
+    static void RegistrarLog(const QString &Datos);
+
 private:
     static TModuloDatos *s_instancia;
+    // The answers to the catalog's questions of this module's life.
+    BufferSentenciasSQL BufferDatabaseTXT;
 };
 
 // The general data module; throws plat::FatalError when it does not exist.

@@ -527,3 +527,13 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
     }
     return resultado;
 }
+
+QString TModuloDatos::CompararNulosSQL(const QString &SentenciaSQL, bool ForzarNULL)
+{
+    return sentenciasCompararNulos(SentenciaSQL, ForzarNULL);
+}
+
+QString TModuloDatos::OcultarClavesSQL(const QString &SentenciaSQL)
+{
+    return sentenciasOcultarClaves(SentenciaSQL);
+}

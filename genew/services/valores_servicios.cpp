@@ -26,6 +26,11 @@ QString BaseDatosTablasTemporales;
 int SemanasRegistroAccesos = 0;
 QString NombreEmpresaInstalacion = QStringLiteral("Empresa 1");
 QString VersionSQLServer;
+QString IdiomaSesion;
+QString IntercalacionTXIDIOMA;
+QString ArchivoLog;
+bool TransaccionEnCurso = false;
+bool TransaccionConErrores = false;
 plat::sql::ConnectionSettings AjustesConexionSQL = AjustesConexionSQLIniciales();
 int SegundosEsperaConexionSQL = kSegundosEsperaConexionSQLDefecto;
 
@@ -70,7 +75,12 @@ GuardaValoresServicios::GuardaValoresServicios()
       m_tablasTemporales(BaseDatosTablasTemporales),
       m_semanasRegistro(SemanasRegistroAccesos),
       m_empresaInstalacion(NombreEmpresaInstalacion),
-      m_versionServidor(VersionSQLServer)
+      m_versionServidor(VersionSQLServer),
+      m_idiomaSesion(IdiomaSesion),
+      m_intercalacionTXIDIOMA(IntercalacionTXIDIOMA),
+      m_archivoLog(ArchivoLog),
+      m_transaccionEnCurso(TransaccionEnCurso),
+      m_transaccionConErrores(TransaccionConErrores)
 {
 }
 
@@ -99,4 +109,9 @@ GuardaValoresServicios::~GuardaValoresServicios()
     SemanasRegistroAccesos = m_semanasRegistro;
     NombreEmpresaInstalacion = m_empresaInstalacion;
     VersionSQLServer = m_versionServidor;
+    IdiomaSesion = m_idiomaSesion;
+    IntercalacionTXIDIOMA = m_intercalacionTXIDIOMA;
+    ArchivoLog = m_archivoLog;
+    TransaccionEnCurso = m_transaccionEnCurso;
+    TransaccionConErrores = m_transaccionConErrores;
 }

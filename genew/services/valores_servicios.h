@@ -63,6 +63,17 @@ extern QString NombreEmpresaInstalacion;
 // The server's version text, read when the services form connects.
 extern QString VersionSQLServer;
 
+// Texts by language: the language of the run (the command line's "T="; empty switches the
+// translation of texts off) and the collation of TXIDIOMA's columns (empty: none named).
+extern QString IdiomaSesion;
+extern QString IntercalacionTXIDIOMA;
+// The error log's file; empty keeps the log off.
+extern QString ArchivoLog;
+// A transaction of the services form is running, and a statement failed while it ran (its end
+// then rolls back).
+extern bool TransaccionEnCurso;
+extern bool TransaccionConErrores;
+
 // Where the site's databases live for the SQL layer: the engine and its place (the SQLite data
 // folder, or the PostgreSQL server and its credentials). A connection opens its catalog there.
 // Until the configuration file is read it comes from the environment: DUVUROV_SQL_SERVER (a
@@ -103,4 +114,9 @@ private:
     int m_semanasRegistro;
     QString m_empresaInstalacion;
     QString m_versionServidor;
+    QString m_idiomaSesion;
+    QString m_intercalacionTXIDIOMA;
+    QString m_archivoLog;
+    bool m_transaccionEnCurso;
+    bool m_transaccionConErrores;
 };

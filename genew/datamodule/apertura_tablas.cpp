@@ -1,0 +1,44 @@
+// Opening a table in a known state, and the progress window with texts in the user's language.
+#include "modulo_datos.h"
+
+#include "data/database.h"
+#include "data/table.h"
+#include "services/geneinic.h"
+
+bool TModuloDatos::AbrirEIniciarTablaOK(TOKTTable &Tabla)
+{
+    const bool abierta = Tabla.Active();
+    if (Tabla.Filtered()) {
+        try {
+            Tabla.SetFiltered(false);
+        } catch (const std::exception &) {
+            // The table opens unfiltered below all the same.
+        }
+    }
+    if (!fGENEINIC().AperturaTablaOK(Tabla))
+        return false; // reported there
+    try {
+        if (Tabla.IndexFieldCount() > 0) {
+            if (!Tabla.IndexName().isEmpty())
+                Tabla.SetIndexName(QString());
+            if (abierta)
+                Tabla.CancelRange();
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TModuloDatos::MensajeProgreso(const QString &Funcion, const QString &Titulo,
+                                   const QString &Mensaje, const QString &Valor)
+{
+    // A text with "..." is translated up to it; what follows (a name, a count) is data.
+    QString mensaje;
+    const qsizetype puntos = Mensaje.indexOf(QLatin1String("..."));
+    if (puntos < 0)
+        mensaje = GetMsgIdioma(Mensaje);
+    else
+        mensaje = GetMsgIdioma(Mensaje.left(puntos)) + Mensaje.mid(puntos);
+    fGENEINIC().MensajeProgreso(Funcion, GetMsgIdioma(Titulo), Valor, mensaje);
+}

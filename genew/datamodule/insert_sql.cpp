@@ -1,0 +1,165 @@
+// Inserting a record given as text: the table's name, then one line per column of its name, "="
+// and the value.
+#include "modulo_datos.h"
+
+#include "common/mensajes.h"
+#include "common/metodos_publicados.h"
+#include "common/rutinas_texto.h"
+#include "data/component_routines.h"
+#include "data/database.h"
+#include "data/query.h"
+#include "services/geneinic.h"
+
+#include "base/errors.h"
+#include "sql/connection.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kInsertErrorEjecucion =
+    QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
+const QString kInsertErrorSegundo =
+    QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ");
+
+// Names stand in the statement as they are written, so they must be plain: a column is an
+// identifier, a table may carry its database and owner ("GENERAL.dbo.USUARIO").
+bool insertColumnaValida(const QString &nombre)
+{
+    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return patron.match(nombre).hasMatch();
+}
+
+bool insertTablaValida(const QString &nombre)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.){0,2}[A-Za-z_][A-Za-z0-9_]*$"));
+    return patron.match(nombre).hasMatch();
+}
+
+void insertEjecutarEn(TOKTQuery &consulta, const QString &sql, const QVariantList &valores)
+{
+    plat::sql::Connection *conexion = consulta.Connection();
+    if (!conexion) {
+        throw plat::DatabaseError(QStringLiteral("No hay conexión con la base de datos ") +
+                                  consulta.DatabaseName());
+    }
+    conexion->execute(sql, valores);
+}
+
+ResultadoSentenciaSQL insertFallo(const QString &inicio, const std::exception &error)
+{
+    ResultadoSentenciaSQL resultado;
+    resultado.Correcto = false;
+    resultado.Motivo = TextoDeError(error);
+    resultado.Texto = inicio + resultado.Motivo;
+    return resultado;
+}
+
+// Runs the statement with its values bound, on the connection that NombreDatabase names, as the
+// statement runner does: a missing table is created from the structure files and the statement
+// run again; failures are warned about unless "Silenciosa".
+ResultadoSentenciaSQL insertEjecutar(const QString &sql, const QVariantList &valores,
+                                     const QString &nombreDatabase, const QString &opciones)
+{
+    TfGENEINIC &servicios = fGENEINIC();
+    const bool silenciosa = opciones.contains(QLatin1String("Silenciosa"));
+    TOKTQuery consulta(&servicios); // freed with the call
+    consulta.SetDatabaseName(TModuloDatos::NombreBaseDatosSentencia(nombreDatabase));
+    try {
+        insertEjecutarEn(consulta, sql, valores);
+        return ResultadoSentenciaSQL();
+    } catch (const std::exception &error) {
+        bool creadas = false;
+        if (!opciones.contains(QLatin1String("No Crear Tabla")) && EsErrorTablaNoExiste(error)) {
+            try {
+                creadas = TModuloDatos::CreacionTablasSentenciaSQL(sql, consulta.DatabaseName());
+            } catch (const std::exception &) {
+                creadas = false; // creation has said why
+            }
+        }
+        if (!creadas) {
+            const ResultadoSentenciaSQL fallo = insertFallo(kInsertErrorEjecucion, error);
+            if (!silenciosa) {
+                MensajeAviso(fallo.Texto);
+                servicios.ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia "
+                                                     "SQL: ") +
+                                      CRLF + sql);
+            }
+            return fallo;
+        }
+    }
+    try {
+        insertEjecutarEn(consulta, sql, valores);
+        return ResultadoSentenciaSQL();
+    } catch (const std::exception &error) {
+        const ResultadoSentenciaSQL fallo = insertFallo(kInsertErrorSegundo, error);
+        if (!silenciosa) {
+            servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
+                                  sql);
+            MensajeAviso(fallo.Motivo);
+        }
+        return fallo;
+    }
+}
+
+} // namespace
+
+bool TModuloDatos::InsertSQL(const QString &ListaParametros, const QString &NombreDatabase,
+                             const QString &Opciones)
+{
+    const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
+    const auto rechazar = [silenciosa](const QString &motivo) {
+        if (!silenciosa)
+            MensajeAviso(motivo);
+        return false;
+    };
+    const QStringList lineas = LineasDeTexto(ListaParametros);
+    const QString tabla = lineas.value(0).trimmed();
+    if (!insertTablaValida(tabla)) {
+        return rechazar(QStringLiteral("No es posible insertar el registro: el nombre de tabla '") +
+                        tabla + QStringLiteral("' no es válido."));
+    }
+    // Values are bound, never written into the statement: quotes, line breaks and ";" reach the
+    // column as they are. A "·" stands for a line break under "SustituirCRLF", for records whose
+    // values travel on one line.
+    const bool sustituirCRLF = Opciones.contains(QLatin1String("SustituirCRLF"));
+    QStringList columnas;
+    QVariantList valores;
+    for (qsizetype i = 1; i < lineas.size(); ++i) {
+        const qsizetype igual = lineas.at(i).indexOf(u'=');
+        if (igual < 0)
+            continue;
+        const QString nombre = lineas.at(i).left(igual).trimmed();
+        QString valor = lineas.at(i).mid(igual + 1);
+        if (sustituirCRLF)
+            valor.replace(QStringLiteral("·"), CRLF);
+        if (nombre.isEmpty() || valor.isEmpty())
+            continue; // the column takes its default
+        if (!insertColumnaValida(nombre)) {
+            return rechazar(QStringLiteral("No es posible insertar el registro en ") + tabla +
+                            QStringLiteral(": el nombre de columna '") + nombre +
+                            QStringLiteral("' no es válido."));
+        }
+        columnas.append(nombre);
+        valores.append(valor);
+    }
+    if (columnas.isEmpty()) {
+        return rechazar(QStringLiteral("No es posible insertar el registro en ") + tabla +
+                        QStringLiteral(": no tiene ningún valor."));
+    }
+    QStringList marcas;
+    marcas.fill(QStringLiteral("?"), columnas.size());
+    const QString sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
+                        columnas.join(QStringLiteral(", ")) + QStringLiteral(")  VALUES (") +
+                        marcas.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    return insertEjecutar(sql, valores, NombreDatabase, Opciones).Correcto;
+}
+
+bool TModuloDatos::InsertADOSQL(const QString &ListaParametros, const QString &NombreDatabase,
+                                const QString &Opciones)
+{
+    return InsertSQL(ListaParametros, NombreDatabase,
+                     Opciones.isEmpty() ? QStringLiteral("ADOConnection")
+                                        : Opciones + QStringLiteral(",ADOConnection"));
+}

@@ -1,0 +1,214 @@
+// The statement runner's companions: results answered from a buffer, and statements run on a
+// plain connection with a reduced text result.
+#include "buffer_sentencias.h"
+#include "modulo_datos.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/opciones.h"
+#include "common/rutinas_texto.h"
+#include "data/component_routines.h"
+#include "data/database.h"
+#include "data/query.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "base/errors.h"
+
+namespace {
+
+const QString kSentenciasAdoErrorEjecucion =
+    QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
+const QString kSentenciasAdoErrorLectura =
+    QStringLiteral("Error. Se ha producido un error en la Sentencia SQL!. Motivo: ");
+
+// The first word of a statement in capitals: the text before the first blank or line break,
+// leading blanks skipped.
+QString sentenciasAdoPrimeraPalabra(const QString &sentencia)
+{
+    const QString texto = sentencia.trimmed();
+    qsizetype fin = 0;
+    while (fin < texto.size() && !texto.at(fin).isSpace())
+        ++fin;
+    return texto.left(fin).toUpper();
+}
+
+// Whether a server named by an option is one of those the installation is configured for: the
+// connections' own servers carry its stored credentials, which never go anywhere else.
+bool sentenciasAdoServidorConfigurado(const QString &servidor)
+{
+    if (servidor.isEmpty() ||
+        servidor.compare(NombreServidorSQL, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const TfGENEINIC &servicios = fGENEINIC();
+    for (const TOKTDatabase *conexion :
+         {servicios.Database, servicios.DatabaseGeneral, servicios.DatabaseAlt}) {
+        if (!conexion->ServerName().isEmpty() &&
+            servidor.compare(conexion->ServerName(), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ResultadoSentenciaSQL sentenciasAdoFallo(const QString &inicio, const QString &motivo)
+{
+    ResultadoSentenciaSQL resultado;
+    resultado.Correcto = false;
+    resultado.Motivo = motivo;
+    resultado.Texto = inicio + motivo;
+    return resultado;
+}
+
+// The rows of an open query as text: values joined by "|", rows ended by CR LF; beside other
+// columns a memo's line breaks become Salto.
+QString sentenciasAdoTexto(plat::DataSet &consulta, const QString &salto, bool ultimoSalto)
+{
+    QString texto;
+    const int columnas = consulta.FieldCount();
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) {
+        for (int c = 0; c < columnas; ++c) {
+            const plat::Field *campo = consulta.Fields(c);
+            QString valor = VariantATexto(campo->Value());
+            if (columnas > 1 && campo->DataType() == plat::FieldType::Memo)
+                valor.replace(CRLF, salto);
+            texto += valor;
+            if (c < columnas - 1)
+                texto += u'|';
+        }
+        texto += CRLF;
+    }
+    return ultimoSalto ? texto : QuitarCRLFFinal(texto);
+}
+
+} // namespace
+
+const QString *BufferSentenciasSQL::Buscar(const QString &Clave) const
+{
+    const auto texto = m_textos.constFind(Clave);
+    return texto == m_textos.cend() ? nullptr : &texto.value();
+}
+
+void BufferSentenciasSQL::Anadir(const QString &Clave, const QString &Texto)
+{
+    if (m_textos.contains(Clave)) {
+        m_textos[Clave] = Texto;
+        return;
+    }
+    m_textos.insert(Clave, Texto);
+    m_orden.push_back(Clave);
+    while (m_textos.size() > kMaximoEntradas) {
+        m_textos.remove(m_orden.front());
+        m_orden.pop_front();
+    }
+}
+
+void BufferSentenciasSQL::Clear()
+{
+    m_textos.clear();
+    m_orden.clear();
+}
+
+ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQLBuffer(const QString &SentenciaSQL,
+                                                               BufferSentenciasSQL &Buffer,
+                                                               const QString &NombreDatabase,
+                                                               const QString &Opciones)
+{
+    if (!BufferActivado && !Opciones.contains(QLatin1String("BufferActivado")))
+        return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+    // The database by its real name, so that an answer never serves another company's database.
+    const QChar separador(0x1f);
+    const QString clave = NombreBaseDatosSentencia(NombreDatabase) + separador + Opciones +
+                          separador + SentenciaSQL;
+    if (const QString *texto = Buffer.Buscar(clave)) {
+        ResultadoSentenciaSQL guardado;
+        guardado.Texto = *texto;
+        return guardado;
+    }
+    const ResultadoSentenciaSQL resultado =
+        EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+    if (resultado.Correcto)
+        Buffer.Anadir(clave, resultado.Texto);
+    return resultado;
+}
+
+ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaADOSQL(const QString &SentenciaSQL,
+                                                            const QString &NombreDatabase,
+                                                            const QString &Opciones)
+{
+    return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+}
+
+ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaADOSQL(
+    plat::sql::Connection *ADOConnectionLocal, const QString &SentenciaSQL,
+    const QString &NombreDatabase, const QString &Opciones)
+{
+    const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
+    TfGENEINIC &servicios = fGENEINIC();
+    const QString sql = AjustarCondicionesVacias(SentenciaSQL);
+    const auto informar = [&](const ResultadoSentenciaSQL &fallo) {
+        RegistrarLog(fallo.Texto + QStringLiteral(" Sentencia SQL: ") + OcultarClavesSQL(sql));
+        if (!silenciosa) {
+            MensajeAviso(fallo.Texto);
+            servicios.ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") +
+                                  CRLF + OcultarClavesSQL(sql));
+        }
+        return fallo;
+    };
+
+    const QString servidor = Opciones.contains(QLatin1String("ServerName="))
+                                 ? GetTextoEntre(Opciones, QStringLiteral("ServerName="),
+                                                 QStringLiteral(","))
+                                 : QString();
+    if (!ADOConnectionLocal && !sentenciasAdoServidorConfigurado(servidor)) {
+        return informar(sentenciasAdoFallo(
+            kSentenciasAdoErrorEjecucion,
+            QStringLiteral("El servidor ") + servidor +
+                QStringLiteral(" no es ninguno de los servidores configurados.")));
+    }
+
+    TOKTQuery consulta(&servicios); // freed with the call
+    if (ADOConnectionLocal)
+        consulta.SetConnection(ADOConnectionLocal);
+    else
+        consulta.SetDatabaseName(NombreBaseDatosSentencia(NombreDatabase));
+    consulta.SetCommandTimeout(0);
+    const bool conFilas = sentenciasAdoPrimeraPalabra(sql) == QLatin1String("SELECT");
+    try {
+        if (conFilas) {
+            consulta.SetSQL(
+                CompararNulosSQL(sql, Opciones.contains(QLatin1String("ForzarNULL"))));
+            consulta.Open();
+        } else {
+            consulta.SetSQL(sql);
+            consulta.ExecSQL();
+            return ResultadoSentenciaSQL();
+        }
+    } catch (const std::exception &error) {
+        return informar(sentenciasAdoFallo(kSentenciasAdoErrorEjecucion, TextoDeError(error)));
+    }
+
+    QString salto = QStringLiteral(" ");
+    if (Opciones.contains(QLatin1String("DelimitadorCRLFMemo"))) {
+        QString lineas = Opciones;
+        lineas.replace(u',', CRLF);
+        salto = GetValorOpcionDefecto(QStringLiteral("DelimitadorCRLFMemo"), lineas, salto);
+    }
+    try {
+        ResultadoSentenciaSQL resultado;
+        resultado.Texto = sentenciasAdoTexto(
+            consulta, salto, Opciones.contains(QLatin1String("NoEliminarUltimoCRLF")));
+        return resultado;
+    } catch (const std::exception &error) {
+        const ResultadoSentenciaSQL fallo =
+            sentenciasAdoFallo(kSentenciasAdoErrorLectura, TextoDeError(error));
+        RegistrarLog(fallo.Texto + QStringLiteral(" Sentencia SQL: ") + OcultarClavesSQL(sql));
+        if (!silenciosa) {
+            servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
+                                  OcultarClavesSQL(SentenciaSQL));
+            MensajeAviso(fallo.Motivo);
+        }
+        return fallo;
+    }
+}

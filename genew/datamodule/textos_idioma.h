@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+// The translation cache of the run: what the lookups in TXIDIOMA found, per language and key
+// (keys compare without regard to case), including the keys found to have no translation, so
+// that a caption drawn again costs no query. It keeps at most kMaximoEntradas entries: once an
+// addition passes that, the kEntradasRecortadas oldest go.
+class CacheIdioma
+{
+public:
+    static constexpr int kMaximoEntradas = 10000;
+    static constexpr int kEntradasRecortadas = 1001;
+
+    struct Entrada
+    {
+        QString Texto;          // the translation; empty when there is none
+        bool Traducido = false; // false: the key was looked up and has no translation
+    };
+
+    // The entry of Clave in Idioma, or nullptr when the key was never looked up.
+    const Entrada *Buscar(const QString &Idioma, const QString &Clave) const;
+    // Texto is the translation of some cached key of Idioma (case counts).
+    bool EsTraduccion(const QString &Idioma, const QString &Texto) const;
+    // Stores a translation, or replaces what the key held.
+    void AnadirTraduccion(const QString &Idioma, const QString &Clave, const QString &Texto);
+    // Stores that the key has no translation.
+    void AnadirSinTraduccion(const QString &Idioma, const QString &Clave);
+    int Count() const { return int(m_entradas.size()); }
+    void Clear();
+
+private:
+    void anadir(const QString &idioma, const QString &clave, const Entrada &entrada);
+    void olvidarTraduccion(const QString &idioma, const Entrada &entrada);
+
+    QHash<QString, Entrada> m_entradas; // by language and folded key
+    QHash<QString, int> m_traducciones; // language and translation: how many keys give it
+    std::deque<QString> m_orden;        // the hash keys, oldest first
+};
+
+// The translation cache and the error log's lines of the run. Both live with the services form:
+// made empty with it and freed with it. The services form must exist.
+CacheIdioma &CacheTextosIdioma();
+QStringList &LineasLog();
