@@ -466,7 +466,9 @@ TEST_P(AltasConcurrentesDb, DosPuestosAnotanALaVezSinPerderNiRepetirFilas)
 {
     constexpr int kPuestos = 2;
     constexpr int kAltas = 150;
-    // Built and bound here; from then on each belongs to its thread alone.
+    // Each thread stands for a station: a table and a query of its own, built and bound here
+    // and from then on used by that thread alone. Bound to the catalog by name ("?"), they run
+    // on connections of their own and share nothing with the services form's.
     std::vector<std::unique_ptr<TOKTTable>> tablas;
     std::vector<std::unique_ptr<TOKTQuery>> consultas;
     for (int p = 0; p < kPuestos; ++p) {

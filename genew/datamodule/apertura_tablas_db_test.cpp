@@ -15,7 +15,8 @@ namespace {
 class AperturaVentanaProgreso : public QLabel, public plat::Component, public VentanaProgreso
 {
 public:
-    explicit AperturaVentanaProgreso(plat::Component &owner) : plat::Component(&owner)
+    explicit AperturaVentanaProgreso(plat::Component &owner)
+        : plat::Component(&owner)
     {
         SetName(QStringLiteral("fGENEPROG"));
     }
@@ -108,9 +109,9 @@ TEST_P(AperturaTablasDb, LaVentanaDeProgresoMuestraLosTextosTraducidos)
     ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("TXIDIOMA"),
                                           QStringLiteral("DatabaseGeneral"), QString()));
     form().DatabaseGeneral->Open();
-    for (const auto &[clave, texto] : {std::pair{"Exportando", "Exporting"},
-                                       std::pair{"Leyendo", "Reading"},
-                                       std::pair{"Escribiendo", "Writing"}}) {
+    for (const auto &[clave, texto] :
+         {std::pair{"Exportando", "Exporting"}, std::pair{"Leyendo", "Reading"},
+          std::pair{"Escribiendo", "Writing"}}) {
         baseGeneral().execute(
             QStringLiteral("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES ('EN', ?, ?)"),
             {QString::fromUtf8(clave), QString::fromUtf8(texto)});

@@ -158,9 +158,8 @@ bool ejecutarQueryCopiaTemporal(TOKTQuery &consulta, bool silencio)
                                                 columnas.join(QStringLiteral(", ")) + u')',
                                             base, opciones)
              .Correcto ||
-        !TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + copia + u' ' +
-                                                consulta.SQL(),
-                                            base, opciones)
+        !TModuloDatos::EjecutarSentenciaSQL(
+             QStringLiteral("INSERT INTO ") + copia + u' ' + consulta.SQL(), base, opciones)
              .Correcto) {
         return false;
     }
@@ -196,7 +195,8 @@ bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
     const bool abrir = modo.contains(QLatin1String("Open"));
     const bool silencio = modo.contains(QLatin1String("Silencio"));
     const bool conTiempo = modo.contains(QLatin1String("TimeOut="));
-    const QString textoTiempo = GetTextoEntre(modo, QStringLiteral("TimeOut="), QStringLiteral(","));
+    const QString textoTiempo =
+        GetTextoEntre(modo, QStringLiteral("TimeOut="), QStringLiteral(","));
     bool numero = false;
     int segundos = textoTiempo.toInt(&numero);
     if (!numero || segundos < 0)
@@ -282,10 +282,10 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
 
     QString modo = Modo;
     if (!modo.contains(QLatin1String("Open")) && !modo.contains(QLatin1String("ExecSQL"))) {
-        modo += ejecutarQueryEmpiezaPor(Query.SQL().toUpper(),
-                                        {"SELECT", "(SELECT", "WITH", "(WITH"})
-                    ? QStringLiteral(",Open")
-                    : QStringLiteral(",ExecSQL");
+        modo +=
+            ejecutarQueryEmpiezaPor(Query.SQL().toUpper(), {"SELECT", "(SELECT", "WITH", "(WITH"})
+                ? QStringLiteral(",Open")
+                : QStringLiteral(",ExecSQL");
     }
     const bool abrir = modo.contains(QLatin1String("Open"));
     const bool silencio = modo.contains(QLatin1String("Silencio"));

@@ -177,7 +177,8 @@ TEST_P(EjecutarQueryDb, CreaLaTablaQueFalta)
     // A table the structure files lack: false, and no message of its own.
     plana.SetSQL(QStringLiteral("SELECT Codigo FROM NODEFINIDA"));
     EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana));
-    EXPECT_TRUE(presentador->texts(Kind::Warning).filter(QStringLiteral("sentencia SQL")).isEmpty());
+    EXPECT_TRUE(
+        presentador->texts(Kind::Warning).filter(QStringLiteral("sentencia SQL")).isEmpty());
 }
 
 // A failure is warned about with the statement, unless silenced, and marks a running
@@ -216,7 +217,8 @@ TEST_P(EjecutarQueryDb, UnFalloAvisaYMarcaLaTransaccion)
     QFile log(ArchivoLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString linea = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(linea.contains(QStringLiteral("|¡No es posible ejecutar la sentencia SQL. Motivo: ")))
+    EXPECT_TRUE(
+        linea.contains(QStringLiteral("|¡No es posible ejecutar la sentencia SQL. Motivo: ")))
         << linea.toStdString();
     EXPECT_TRUE(linea.endsWith(QLatin1String(" Sentencia SQL: UPDATE VALORES SET NoExiste = "
                                              "'secreto' WHERE ClaveAcceso = '*****'\r\n")))
@@ -230,8 +232,9 @@ TEST_P(EjecutarQueryDb, UnFalloDelProveedorSeRepiteUnasPocasVeces)
     plana.SetSQL(QStringLiteral("SELECT E_FAIL FROM VALORES"));
     EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana, QStringLiteral("TimeOut=30,")));
     ASSERT_EQ(presentador->texts(Kind::Warning).size(), 1);
-    EXPECT_TRUE(presentador->texts(Kind::Warning).first().contains(QLatin1String("E_FAIL"),
-                                                                   Qt::CaseInsensitive));
+    EXPECT_TRUE(presentador->texts(Kind::Warning)
+                    .first()
+                    .contains(QLatin1String("E_FAIL"), Qt::CaseInsensitive));
 }
 
 // A statement that runs out of time asks whether to go on; on yes it runs again without a
@@ -295,9 +298,9 @@ TEST_P(EjecutarQueryDb, CopiaLasFilasEnUnaTablaTemporal)
     ASSERT_TRUE(copia.has_value());
     QStringList tipos;
     for (const plat::sql::ColumnDefinition &c : copia->columns) {
-        tipos.append(c.name + u' ' + c.type +
-                     (c.precision ? QStringLiteral("(%1,%2)").arg(c.precision).arg(c.scale)
-                                  : QString()));
+        tipos.append(
+            c.name + u' ' + c.type +
+            (c.precision ? QStringLiteral("(%1,%2)").arg(c.precision).arg(c.scale) : QString()));
     }
     EXPECT_EQ(tipos, QStringList({"N int", "C varchar", "Cambio decimal(28,12)",
                                   "FactorConversion decimal(28,12)", "Precio decimal(28,8)",

@@ -169,10 +169,10 @@ public:
     // The same for a plain query: one without a connection works on the company's database, a
     // connection string "?" and a catalog on that catalog. Its statement is opened when its
     // first word is SELECT or (SELECT. "TimeOut=n," limits it to n seconds; when it runs out of
-    // time the user is asked whether to go on waiting, and it runs again without a limit when he
-    // says yes. A failure of the provider ("E_FAIL", "Error no especificado") runs it again
-    // without a limit, twice at most. Other failures are also written to the error log; a
-    // missing table that cannot be created gives false without a message.
+    // time the user is asked whether to go on waiting, and on yes it runs again with no
+    // time-out. A failure of the provider ("E_FAIL", "Error no especificado") runs it again
+    // with no time-out; such repetitions are two at most. Other failures are also written to
+    // the error log; a missing table that cannot be created gives false without a message.
     static bool EjecutarQuery(plat::DataSet &Query, const QString &Modo = QString());
 
     // --- Tables in a known state (apertura_tablas.cpp) ------------------------------------------

@@ -31,8 +31,8 @@ void TModuloDatos::RegistrarLog(const QString &Datos)
 
     // The file holds the lines since the program started, in UTF-8, replaced whole.
     QSaveFile archivo(ArchivoLog);
-    if (!archivo.open(QIODevice::WriteOnly) ||
-        archivo.write(TextoDeLineas(lineas).toUtf8()) < 0 || !archivo.commit()) {
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(TextoDeLineas(lineas).toUtf8()) < 0 ||
+        !archivo.commit()) {
         throw plat::Error(QStringLiteral("No se puede escribir el archivo ") + ArchivoLog +
                           QStringLiteral(": ") + archivo.errorString());
     }

@@ -37,8 +37,7 @@ QString sentenciasAdoPrimeraPalabra(const QString &sentencia)
 // connections' own servers carry its stored credentials, which never go anywhere else.
 bool sentenciasAdoServidorConfigurado(const QString &servidor)
 {
-    if (servidor.isEmpty() ||
-        servidor.compare(NombreServidorSQL, Qt::CaseInsensitive) == 0) {
+    if (servidor.isEmpty() || servidor.compare(NombreServidorSQL, Qt::CaseInsensitive) == 0) {
         return true;
     }
     const TfGENEINIC &servicios = fGENEINIC();
@@ -119,8 +118,8 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQLBuffer(const QString &Se
         return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
     // The database by its real name, so that an answer never serves another company's database.
     const QChar separador(0x1f);
-    const QString clave = NombreBaseDatosSentencia(NombreDatabase) + separador + Opciones +
-                          separador + SentenciaSQL;
+    const QString clave =
+        NombreBaseDatosSentencia(NombreDatabase) + separador + Opciones + separador + SentenciaSQL;
     if (const QString *texto = Buffer.Buscar(clave)) {
         ResultadoSentenciaSQL guardado;
         guardado.Texto = *texto;
@@ -140,9 +139,10 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaADOSQL(const QString &Sente
     return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
 }
 
-ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaADOSQL(
-    plat::sql::Connection *ADOConnectionLocal, const QString &SentenciaSQL,
-    const QString &NombreDatabase, const QString &Opciones)
+ResultadoSentenciaSQL
+TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
+                                      const QString &SentenciaSQL, const QString &NombreDatabase,
+                                      const QString &Opciones)
 {
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
     TfGENEINIC &servicios = fGENEINIC();
@@ -157,10 +157,10 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaADOSQL(
         return fallo;
     };
 
-    const QString servidor = Opciones.contains(QLatin1String("ServerName="))
-                                 ? GetTextoEntre(Opciones, QStringLiteral("ServerName="),
-                                                 QStringLiteral(","))
-                                 : QString();
+    const QString servidor =
+        Opciones.contains(QLatin1String("ServerName="))
+            ? GetTextoEntre(Opciones, QStringLiteral("ServerName="), QStringLiteral(","))
+            : QString();
     if (!ADOConnectionLocal && !sentenciasAdoServidorConfigurado(servidor)) {
         return informar(sentenciasAdoFallo(
             kSentenciasAdoErrorEjecucion,
@@ -177,8 +177,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaADOSQL(
     const bool conFilas = sentenciasAdoPrimeraPalabra(sql) == QLatin1String("SELECT");
     try {
         if (conFilas) {
-            consulta.SetSQL(
-                CompararNulosSQL(sql, Opciones.contains(QLatin1String("ForzarNULL"))));
+            consulta.SetSQL(CompararNulosSQL(sql, Opciones.contains(QLatin1String("ForzarNULL"))));
             consulta.Open();
         } else {
             consulta.SetSQL(sql);

@@ -120,8 +120,9 @@ TEST_P(SentenciasAdoDb, ConexionPropiaYTextoReducido)
               QStringList{QStringLiteral("B")});
 
     // The connection the caller gives, and the connections by name.
-    EXPECT_EQ(TModuloDatos::EjecutarSentenciaADOSQL(db.get(), QStringLiteral("SELECT COUNT(*) "
-                                                                             "FROM VALORES"),
+    EXPECT_EQ(TModuloDatos::EjecutarSentenciaADOSQL(db.get(),
+                                                    QStringLiteral("SELECT COUNT(*) "
+                                                                   "FROM VALORES"),
                                                     QString(), QString())
                   .Texto,
               QStringLiteral("3"));
@@ -191,8 +192,9 @@ TEST_P(SentenciasAdoDb, UnFalloSeAvisaYSeRegistra)
                                              "ClaveAcceso = '*****'\r\n")));
 
     presentador->clear();
-    EXPECT_FALSE(TModuloDatos::EjecutarSentenciaADOSQL(nullptr, QStringLiteral("UPDATE NOEXISTE "
-                                                                               "SET A = 1"),
+    EXPECT_FALSE(TModuloDatos::EjecutarSentenciaADOSQL(nullptr,
+                                                       QStringLiteral("UPDATE NOEXISTE "
+                                                                      "SET A = 1"),
                                                        QStringLiteral("Database"),
                                                        QStringLiteral("Silenciosa"))
                      .Correcto);
@@ -230,12 +232,12 @@ TEST_P(SentenciasAdoDb, InsertaLosValoresTalCualSon)
         esperadas.append(QString::fromUtf8(caso.esperado));
     EXPECT_EQ(filas(*db, QStringLiteral("SELECT N, C, M FROM VALORES WHERE N >= 10 ORDER BY N")),
               esperadas);
-    EXPECT_TRUE(TModuloDatos::InsertADOSQL(QStringLiteral("VALORES\r\nN=19"),
-                                           QStringLiteral("Database")));
+    EXPECT_TRUE(
+        TModuloDatos::InsertADOSQL(QStringLiteral("VALORES\r\nN=19"), QStringLiteral("Database")));
 
     // A table not created yet is created first, in its own database.
-    EXPECT_TRUE(TModuloDatos::InsertSQL(QStringLiteral("INCIDENC\r\nCodigo=4\r\nDescripcion=Avería"),
-                                        QStringLiteral("Database")));
+    EXPECT_TRUE(TModuloDatos::InsertSQL(
+        QStringLiteral("INCIDENC\r\nCodigo=4\r\nDescripcion=Avería"), QStringLiteral("Database")));
     EXPECT_EQ(filas(empresaActual(), QStringLiteral("SELECT Codigo, Descripcion FROM INCIDENC")),
               QStringList{QStringLiteral("4|Avería")});
     EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();
@@ -260,8 +262,8 @@ TEST_P(SentenciasAdoDb, UnRegistroInservibleNoSeInserta)
     };
     for (const auto &caso : casos) {
         presentador->clear();
-        EXPECT_FALSE(TModuloDatos::InsertSQL(QString::fromUtf8(caso.registro),
-                                             QStringLiteral("Database")))
+        EXPECT_FALSE(
+            TModuloDatos::InsertSQL(QString::fromUtf8(caso.registro), QStringLiteral("Database")))
             << caso.registro;
         EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{QString::fromUtf8(caso.aviso)});
     }
@@ -273,8 +275,10 @@ TEST_P(SentenciasAdoDb, UnRegistroInservibleNoSeInserta)
     EXPECT_FALSE(TModuloDatos::InsertSQL(QStringLiteral("VALORES\r\nN=1\r\nC=otra"),
                                          QStringLiteral("Database")));
     ASSERT_EQ(presentador->texts(Kind::Warning).size(), 1);
-    EXPECT_TRUE(presentador->texts(Kind::Warning).first().startsWith(
-        QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ")));
+    EXPECT_TRUE(presentador->texts(Kind::Warning)
+                    .first()
+                    .startsWith(QStringLiteral(
+                        "Error. No es posible ejecutar la sentencia SQL. Motivo: ")));
     presentador->clear();
     EXPECT_FALSE(TModuloDatos::InsertSQL(QStringLiteral("VALORES\r\nN=1\r\nC=otra"),
                                          QStringLiteral("Database"), QStringLiteral("Silenciosa")));

@@ -195,7 +195,8 @@ QString textosRecursivo(const QString &clave, const QString &idioma);
 QString textosPatron(const QString &clave, TextosBusqueda &busqueda)
 {
     const std::vector<TextosToken> tokens = textosTokens(clave);
-    const QString seleccionClave = textosCondicionIdioma(busqueda).arg(QStringLiteral("ClaveTexto"));
+    const QString seleccionClave =
+        textosCondicionIdioma(busqueda).arg(QStringLiteral("ClaveTexto"));
     QString condicion;
     QString encontrada;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -252,16 +253,15 @@ QString textosPatron(const QString &clave, TextosBusqueda &busqueda)
         i = fin;
         if (parte.isEmpty())
             continue;
-        const bool literal = EsEnteroValido(parte, QString()) ||
-                             EsFechaValida(parte, QString()) || parte == clave;
+        const bool literal =
+            EsEnteroValido(parte, QString()) || EsFechaValida(parte, QString()) || parte == clave;
         partes.append(literal ? parte : textosRecursivo(parte, busqueda.idioma));
     }
 
     if (partes.size() != encontrada.count(QLatin1String("\\X")))
         return QString();
-    QString traduccion =
-        textosValor(textosCondicionIdioma(busqueda).arg(QStringLiteral("Texto")) + condicion,
-                    busqueda);
+    QString traduccion = textosValor(
+        textosCondicionIdioma(busqueda).arg(QStringLiteral("Texto")) + condicion, busqueda);
     if (traduccion.isEmpty())
         return QString();
     traduccion.replace(QStringLiteral("\\ X"), QStringLiteral("\\X"));
@@ -449,15 +449,20 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QSt
         if (!traduccion.isEmpty())
             resultado = traduccion;
     }
-    // The named values, each in the language of the lookup when it has a translation there.
+    // The named values, each in the language of the lookup when it has a translation there
+    // (numbers and dates have none).
     for (const QString &linea : LineasDeTexto(Valores)) {
         const qsizetype igual = linea.indexOf(u'=');
         if (igual < 0)
             continue;
         const QString valor = linea.mid(igual + 1);
         QString texto;
-        if (!busqueda.idioma.isEmpty())
+        if (!busqueda.idioma.isEmpty() && !valor.isEmpty() && !EsEnteroValido(valor, QString()) &&
+            !EsFechaValida(valor, QString())) {
             texto = textosDirecta(valor, busqueda);
+            if (texto.isEmpty() && !busqueda.fallo)
+                CacheTextosIdioma().AnadirSinTraduccion(busqueda.idioma, valor);
+        }
         resultado.replace(u'$' + linea.left(igual), texto.isEmpty() ? valor : texto);
     }
     return resultado;

@@ -142,21 +142,25 @@ TEST_P(TextosIdiomaDb, LaCacheResponde)
     EXPECT_EQ(msg("&Aceptar"), QStringLiteral("Accept"));
     EXPECT_EQ(msg("&Cancelar"), QStringLiteral("&Cancelar"));
     EXPECT_EQ(msg("El artículo 77 no existe"), QStringLiteral("Item 77 does not exist"));
+    EXPECT_EQ(msg("$A o $B", "A=Cliente\r\nB=Proveedor"), QStringLiteral("Customer o Proveedor"));
     baseGeneral().execute(QStringLiteral("DELETE FROM TXIDIOMA"));
-    traducciones({{"EN", "Cancelar", "Cancel"}, {"EN", "Accept", "Aceptado"}});
+    traducciones({{"EN", "Cancelar", "Cancel"},
+                  {"EN", "Accept", "Aceptado"},
+                  {"EN", "Proveedor", "Supplier"}});
 
     EXPECT_EQ(msg("Aceptar"), QStringLiteral("Accept"));
     EXPECT_EQ(msg("&Cancelar"), QStringLiteral("&Cancelar"));
     EXPECT_EQ(msg("El artículo 77 no existe"), QStringLiteral("Item 77 does not exist"));
+    EXPECT_EQ(msg("$A o $B", "A=Cliente\r\nB=Proveedor"), QStringLiteral("Customer o Proveedor"));
     // An answer that is itself a translation is not translated again.
     EXPECT_EQ(msg("Accept"), QStringLiteral("Accept"));
 
-    EXPECT_EQ(TModuloDatos::GetMsgIdiomaRecursivo(QStringLiteral("Cancelar"), QString(),
-                                                  QString(), QStringLiteral("BuscarEnBD")),
+    EXPECT_EQ(TModuloDatos::GetMsgIdiomaRecursivo(QStringLiteral("Cancelar"), QString(), QString(),
+                                                  QStringLiteral("BuscarEnBD")),
               QStringLiteral("Cancel"));
     EXPECT_EQ(msg("&Cancelar"), QStringLiteral("Cancel"));
-    EXPECT_EQ(TModuloDatos::GetMsgIdiomaRecursivo(QStringLiteral("Aceptar"), QString(),
-                                                  QString(), QStringLiteral("BuscarEnBD")),
+    EXPECT_EQ(TModuloDatos::GetMsgIdiomaRecursivo(QStringLiteral("Aceptar"), QString(), QString(),
+                                                  QStringLiteral("BuscarEnBD")),
               QStringLiteral("Aceptar"));
     EXPECT_TRUE(presentador->shown().empty());
 }

@@ -75,9 +75,9 @@ TEST(TextosIdioma, SinBaseDeDatosGeneralDevuelveLaClave)
 {
     GuardaValoresServicios guarda;
     IdiomaSesion = QStringLiteral("EN");
-    EXPECT_EQ(TModuloDatos::GetMsgIdioma(QStringLiteral("Hola $Nombre"),
-                                         QStringLiteral("Nombre=Ana")),
-              QStringLiteral("Hola $Nombre"));
+    EXPECT_EQ(
+        TModuloDatos::GetMsgIdioma(QStringLiteral("Hola $Nombre"), QStringLiteral("Nombre=Ana")),
+        QStringLiteral("Hola $Nombre"));
     AmbitoGENEINIC servicios;
     EXPECT_EQ(TModuloDatos::GetMsgIdioma(QStringLiteral("&Aceptar")), QStringLiteral("&Aceptar"));
     EXPECT_EQ(TModuloDatos::GetCamposIdioma(QStringLiteral("Codigo;Descripcion")),
