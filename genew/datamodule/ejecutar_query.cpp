@@ -1,5 +1,6 @@
 // Opening or executing a query that the caller prepared and keeps: the usual way the modules run
 // their own queries and walk the rows as a data set.
+#include "base/wait_cursor.h"
 #include "modulo_datos.h"
 
 #include "common/mensajes.h"
@@ -26,27 +27,6 @@ const QString kEjecutarQueryError =
 // for a statement that ran out of time; a failure that keeps coming back then ends the call.
 constexpr int kEjecutarQueryRepeticiones = 2;
 
-// The hourglass for the life of the guard (when the program has a screen).
-class EjecutarQueryCursorEspera
-{
-public:
-    EjecutarQueryCursorEspera()
-        : m_activo(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_activo)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~EjecutarQueryCursorEspera()
-    {
-        if (m_activo)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    EjecutarQueryCursorEspera(const EjecutarQueryCursorEspera &) = delete;
-    EjecutarQueryCursorEspera &operator=(const EjecutarQueryCursorEspera &) = delete;
-
-private:
-    bool m_activo;
-};
 
 bool ejecutarQueryEmpiezaPor(const QString &texto, std::initializer_list<const char *> inicios)
 {
@@ -245,7 +225,7 @@ bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
                                 QStringLiteral("NO"), respuesta);
             }
             if (respuesta == QLatin1String("SI")) {
-                EjecutarQueryCursorEspera espera;
+                plat::WaitCursor espera;
                 return repetir();
             }
             ejecutarQueryMarcarTransaccion();

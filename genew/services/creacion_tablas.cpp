@@ -1,5 +1,6 @@
 // Database and table creation: databases on the server, tables from the structure files or from
 // an inline definition, and opening a table that may not have been created yet.
+#include "base/wait_cursor.h"
 #include "geneinic.h"
 
 #include "estructuras.h"
@@ -25,27 +26,6 @@ namespace {
 
 const QString kCreacionTablaTemporal = QStringLiteral("Tabla Temporal");
 
-// The hourglass while the database works; the previous cursor comes back however creation ends.
-class CreacionCursorEspera
-{
-public:
-    CreacionCursorEspera()
-        : m_activo(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_activo)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~CreacionCursorEspera()
-    {
-        if (m_activo)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    CreacionCursorEspera(const CreacionCursorEspera &) = delete;
-    CreacionCursorEspera &operator=(const CreacionCursorEspera &) = delete;
-
-private:
-    bool m_activo;
-};
 
 // A name that may stand in a statement as it is written: letters, digits and "_", not starting
 // with a digit, at most 128 characters. Names come from files, settings and the site's own user
@@ -220,7 +200,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
         Tabla.SetDatabaseName(baseDatos);
     }
 
-    CreacionCursorEspera cursor;
+    plat::WaitCursor cursor;
     // The table's own connection: existence, the transaction and the statements all go there.
     // A table never bound to one takes the one its database name selects (the company's for
     // the empty name).
