@@ -292,13 +292,24 @@ GRANT SELECT ON duv_sys.sysobjects, duv_sys.sys_objects, duv_sys.sys_tables, duv
     duv_sys.sysdatabases, duv_sys.sysprocesses TO PUBLIC;
 )SQL";
 
+// Replacing the views takes their exclusive locks one after another, while a reader's open
+// transaction may hold one of them and wait for another: PostgreSQL then stops one of the two.
+// An installer stopped so starts again.
+struct InstallDeadlocked
+{
+};
+
 void run(PGconn *conn, const QByteArray &sql)
 {
     PGresult *result = PQexec(conn, sql.constData());
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const QString detail = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        const bool deadlocked = state && qstrcmp(state, "40P01") == 0;
         PQclear(result);
+        if (deadlocked)
+            throw InstallDeadlocked{};
         throw SqlError(SqlError::Kind::Other,
                        QStringLiteral("No se pudieron crear las vistas del catálogo en "
                                       "PostgreSQL: %1")
@@ -326,13 +337,12 @@ int installedVersion(PGconn *conn)
 } // namespace pgcat
 } // namespace
 
-void installPostgresCatalogViews(PGconn *conn)
+namespace {
+
+void installOnce(PGconn *conn, bool ownTransaction)
 {
-    if (pgcat::installedVersion(conn) >= pgcat::kViewsVersion)
-        return;
     // Read committed, so that a connection that waited for the lock sees what the one before
     // it installed.
-    const bool ownTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
     if (ownTransaction)
         pgcat::run(conn, "BEGIN ISOLATION LEVEL READ COMMITTED");
     try {
@@ -353,6 +363,30 @@ void installPostgresCatalogViews(PGconn *conn)
         if (ownTransaction)
             PQclear(PQexec(conn, "ROLLBACK"));
         throw;
+    }
+}
+
+} // namespace
+
+void installPostgresCatalogViews(PGconn *conn)
+{
+    if (pgcat::installedVersion(conn) >= pgcat::kViewsVersion)
+        return;
+    // Inside the caller's transaction there is nothing to start again: its work is lost.
+    const bool ownTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            installOnce(conn, ownTransaction);
+            return;
+        } catch (const pgcat::InstallDeadlocked &) {
+            if (!ownTransaction || attempt == kAttempts) {
+                throw SqlError(SqlError::Kind::Deadlock,
+                               QStringLiteral("No se pudieron crear las vistas del catálogo en "
+                                              "PostgreSQL: otra conexión las tenía bloqueadas."),
+                               QStringLiteral("deadlock"));
+            }
+        }
     }
 }
 

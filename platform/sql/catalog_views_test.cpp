@@ -1,10 +1,16 @@
 #include "testing/sql_fixture.h"
+#include "testing/test_support.h"
 
+#include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QThread>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using plat::sql::Connection;
@@ -326,23 +332,83 @@ TEST_P(CatalogViews, MasterHasNoTables)
               QStringList({"0"}));
 }
 
+// A PostgreSQL database of the test's own, dropped at the end. The catalog views are shared by
+// every catalog of a database: a test that puts them out of date does it where no other test
+// running beside it reads them.
+class PrivatePostgresDatabase
+{
+public:
+    PrivatePostgresDatabase()
+        : m_name(QStringLiteral("duv_test_%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->bounded(1000000)))
+    {
+        m_ok = runOnServer("CREATE DATABASE " + m_name.toLatin1());
+    }
+    ~PrivatePostgresDatabase()
+    {
+        if (m_ok && !runOnServer("DROP DATABASE " + m_name.toLatin1() + " WITH (FORCE)"))
+            ADD_FAILURE() << "no se ha podido borrar la base de datos " << m_name.toStdString();
+    }
+    bool ok() const { return m_ok; }
+    // The server's connection string turned to this database (libpq keeps a keyword's last value).
+    QString connInfo() const
+    {
+        return testsupport::postgresConnInfo() + QStringLiteral(" dbname=") + m_name;
+    }
+
+private:
+    static bool runOnServer(const QByteArray &sql)
+    {
+        PGconn *conn = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
+        bool ok = PQstatus(conn) == CONNECTION_OK;
+        if (ok) {
+            PGresult *result = PQexec(conn, sql.constData());
+            ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+            if (!ok)
+                ADD_FAILURE() << PQresultErrorMessage(result);
+            PQclear(result);
+        }
+        PQfinish(conn);
+        return ok;
+    }
+
+    QString m_name;
+    bool m_ok = false;
+};
+
 // Connections that open at once, while another one writes, all get the views: on SQLite each
 // makes its own without writing to the catalog; on PostgreSQL, with the views taken for old, one
 // connection installs them again while the others wait for it and then find them there.
 TEST_P(CatalogViews, ConnectionsOpeningTogetherAllGetTheViews)
 {
-    if (isPostgres())
-        db->execute(QStringLiteral("DELETE FROM duv_sys.views_installed"));
-    db->beginTransaction();
-    db->execute(QStringLiteral("INSERT INTO NOTA (Texto) VALUES ('abierta')"));
+    std::optional<PrivatePostgresDatabase> ownDatabase;
+    plat::sql::ConnectionSettings own = settings(catalogName);
+    std::unique_ptr<Connection> writer;
+    if (isPostgres()) {
+        ownDatabase.emplace();
+        ASSERT_TRUE(ownDatabase->ok());
+        own.server = ownDatabase->connInfo();
+        own.catalog = QStringLiteral("master");
+        Connection(own).createCatalog(catalogName);
+        own.catalog = catalogName;
+        writer = std::make_unique<Connection>(own);
+        for (const char *statement : kCatalogViewsTables)
+            writer->execute(QString::fromLatin1(statement));
+        writer->execute(QStringLiteral("DELETE FROM duv_sys.views_installed"));
+    } else {
+        writer = connect(catalogName);
+    }
+    writer->beginTransaction();
+    writer->execute(QStringLiteral("INSERT INTO NOTA (Texto) VALUES ('abierta')"));
     constexpr int kConnections = 8;
     std::latch start(kConnections);
     std::atomic<int> failures{0};
     std::vector<std::unique_ptr<QThread>> threads;
     for (int t = 0; t < kConnections; ++t) {
-        threads.emplace_back(QThread::create([this, &start, &failures] {
+        threads.emplace_back(QThread::create([&own, &start, &failures] {
             try {
-                Connection c(settings(catalogName));
+                Connection c(own);
                 start.arrive_and_wait();
                 c.open();
                 if (c.execute(QStringLiteral("SELECT COUNT(*) FROM SYSOBJECTS WHERE xtype = 'U'"))
@@ -359,9 +425,12 @@ TEST_P(CatalogViews, ConnectionsOpeningTogetherAllGetTheViews)
     }
     for (auto &thread : threads)
         thread->wait();
-    db->commit();
+    writer->commit();
     EXPECT_EQ(failures, 0);
     if (isPostgres()) {
-        EXPECT_EQ(lines("SELECT COUNT(*) FROM duv_sys.views_installed"), QStringList({"1"}));
+        EXPECT_EQ(catalogViewsLines(
+                      writer->execute(QStringLiteral("SELECT COUNT(*) FROM duv_sys.views_installed"))),
+                  QStringList({"1"}));
     }
+    writer.reset();
 }

@@ -14,7 +14,7 @@ target_sources(platform PRIVATE
 duvurov_add_tests(platform_sql_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/catalog_views_test.cpp
-    LIBS platform)
+    LIBS platform PkgConfig::LIBPQ)
 
 duvurov_add_tests(platform_sql_slow_tests LABELS db slow
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_concurrency_test.cpp
