@@ -14,6 +14,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/buffer_sentencias.h
     ${CMAKE_CURRENT_LIST_DIR}/sentencias_ado.cpp
     ${CMAKE_CURRENT_LIST_DIR}/insert_sql.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/incidencias.cpp
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
@@ -28,5 +29,6 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/textos_idioma_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/apertura_tablas_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ejecutar_query_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/incidencias_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/sentencias_ado_db_test.cpp
     LIBS genew)

@@ -112,6 +112,14 @@ public:
     // Moves the queries and tables owned by Componente to company CodEmpresa's database and
     // opens the tables again; false, after a fatal message, when one cannot be opened.
     static bool CambiarBaseDatosForm(plat::Component &Componente, int CodEmpresa);
+    // The column names of NombreTabla, one a line (the text of NombreCamposTabla). Condiciones
+    // takes the options of NombreCamposTabla; "Sin Campos Memo" stands for "SinMemos".
+    static QString ListaCamposTabla(const QString &NombreTabla,
+                                    const QString &Condiciones = QString());
+    // Readies a temporary table shared by the stations for this session's work: refreshed, this
+    // session's old rows (IdSesion = IdSesionSQL) deleted, and the table restricted to them (its
+    // first key field is IdSesion).
+    static void InicializarDatosTemporales(TOKTTable &Tabla);
 
     // --- Buffered and plain-connection runners (sentencias_ado.cpp), INSERT (insert_sql.cpp) ---
     // While true every call of EjecutarSentenciaSQLBuffer uses its buffer.
@@ -209,6 +217,15 @@ public:
     // the run's log and writes the whole log to ArchivoLog; nothing while ArchivoLog is empty.
     // Throws plat::Error when the file cannot be written.
     static void RegistrarLog(const QString &Datos);
+
+    // --- Application incidents (incidencias.cpp) -------------------------------------------------
+    // Records an incident in the general database's INCAPLIC (unless NivelCapturaIncidencias is
+    // "Ninguno"): the next number, today's date and time, the user and company of the session,
+    // Descripcion with what Sender tells of itself (name and class, parent, owner), Condiciones,
+    // the program's file name, the sender's caption when it is a form and the platform. A
+    // failure is warned about ("¡Imposible grabar la incidencia de la aplicación!"), never raised.
+    void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones,
+                                        QObject *Sender);
 
 private:
     static TModuloDatos *s_instancia;

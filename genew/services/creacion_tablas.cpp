@@ -374,6 +374,11 @@ bool TfGENEINIC::AperturaTablaOK(TOKTTable &Tabla)
         return true;
     } catch (const std::exception &error) {
         if (!EsErrorTablaNoExiste(error)) {
+            GeneracionIncidenciaAplicacion(describir(TextoDeError(error)),
+                                           QStringLiteral("Al entrar en ") + Name() +
+                                               QStringLiteral(" (AperturaTablaOK)"),
+                                           &Tabla);
+            RegistrarTablaPendienteDeReconstruir(&Tabla, error, &Tabla);
             MensajeErrorFatal(QStringLiteral("TRADUCIR: ") + TextoDeError(error) +
                               QStringLiteral(" Tabla: ") + Tabla.TableName());
             return false;
@@ -385,16 +390,22 @@ bool TfGENEINIC::AperturaTablaOK(TOKTTable &Tabla)
     if (alternativa)
         Tabla.SetDatabaseName(u'?' + Tabla.DatabaseName());
     QString motivo = QStringLiteral("La tabla no existe y no ha sido posible crearla.");
+    bool avisado = false;
     try {
         if (CreacionTablaOK(Tabla)) {
             Tabla.Open();
             return true;
         }
     } catch (const plat::SilentAbort &) {
-        return false; // creation has shown why
+        avisado = true; // creation has shown why
     } catch (const std::exception &error) {
         motivo = TextoDeError(error);
     }
-    MensajeAviso(describir(motivo));
+    GeneracionIncidenciaAplicacion(describir(motivo),
+                                   QStringLiteral("Al crear la tabla entrando en ") + Name() +
+                                       QStringLiteral(" (AperturaTablaOK)"),
+                                   &Tabla);
+    if (!avisado)
+        MensajeAviso(describir(motivo));
     return false;
 }

@@ -1,6 +1,8 @@
 #include "geneinic.h"
 
 #include "data/database.h"
+#include "datamodule/modulo_datos.h"
+#include "valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/presenter.h"
@@ -205,4 +207,18 @@ void TfGENEINIC::MensajeProgreso(const QString &Funcion, const QString &Titulo, 
             widget->repaint();
     }
     QCoreApplication::processEvents();
+}
+
+void TfGENEINIC::GeneracionIncidenciaAplicacion(const QString &Descripcion,
+                                                const QString &Condiciones, QObject *Sender)
+{
+    if (NivelCapturaIncidencias == QLatin1String("Ninguno"))
+        return;
+    if (TModuloDatos *modulo = TModuloDatos::Instancia())
+        modulo->GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);
+}
+
+void TfGENEINIC::RegistrarTablaPendienteDeReconstruir(plat::DataSet *, const std::exception &,
+                                                      QObject *)
+{
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 class TOKTDatabase;
@@ -179,6 +180,14 @@ public:
     // Opens Tabla on the connection of its database, creating the table first when it is
     // missing. False, after a message, when it cannot be opened.
     bool AperturaTablaOK(TOKTTable &Tabla);
+
+    // Incidents (geneinic.cpp). Records an application incident through the general data module,
+    // when it exists, unless NivelCapturaIncidencias is "Ninguno".
+    void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones,
+                                        QObject *Sender);
+    // The place where a table found damaged would be marked for rebuilding: nothing is marked.
+    void RegistrarTablaPendienteDeReconstruir(plat::DataSet *Tabla, const std::exception &E,
+                                              QObject *Sender);
 
 private:
     QString GetArchivoCfgEstandar();

@@ -29,6 +29,7 @@ QString VersionSQLServer;
 QString IdiomaSesion;
 QString IntercalacionTXIDIOMA;
 QString ArchivoLog;
+QString NivelCapturaIncidencias = QStringLiteral("Minimo");
 bool TransaccionEnCurso = false;
 bool TransaccionConErrores = false;
 plat::sql::ConnectionSettings AjustesConexionSQL = AjustesConexionSQLIniciales();
@@ -79,6 +80,7 @@ GuardaValoresServicios::GuardaValoresServicios()
       m_idiomaSesion(IdiomaSesion),
       m_intercalacionTXIDIOMA(IntercalacionTXIDIOMA),
       m_archivoLog(ArchivoLog),
+      m_nivelIncidencias(NivelCapturaIncidencias),
       m_transaccionEnCurso(TransaccionEnCurso),
       m_transaccionConErrores(TransaccionConErrores)
 {
@@ -112,6 +114,7 @@ GuardaValoresServicios::~GuardaValoresServicios()
     IdiomaSesion = m_idiomaSesion;
     IntercalacionTXIDIOMA = m_intercalacionTXIDIOMA;
     ArchivoLog = m_archivoLog;
+    NivelCapturaIncidencias = m_nivelIncidencias;
     TransaccionEnCurso = m_transaccionEnCurso;
     TransaccionConErrores = m_transaccionConErrores;
 }

@@ -69,6 +69,9 @@ extern QString IdiomaSesion;
 extern QString IntercalacionTXIDIOMA;
 // The error log's file; empty keeps the log off.
 extern QString ArchivoLog;
+// Which application incidents are recorded in INCAPLIC: "Ninguno", "Minimo" (the default: those
+// the program asks for and fatal failures) or "Maximo" (every failure reported).
+extern QString NivelCapturaIncidencias;
 // A transaction of the services form is running, and a statement failed while it ran (its end
 // then rolls back).
 extern bool TransaccionEnCurso;
@@ -117,6 +120,7 @@ private:
     QString m_idiomaSesion;
     QString m_intercalacionTXIDIOMA;
     QString m_archivoLog;
+    QString m_nivelIncidencias;
     bool m_transaccionEnCurso;
     bool m_transaccionConErrores;
 };

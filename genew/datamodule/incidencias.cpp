@@ -1,0 +1,130 @@
+// Application incidents: one row of the general database's INCAPLIC for each failure the program
+// asks to keep, so that support can read later what went wrong where.
+#include "modulo_datos.h"
+
+#include "common/mensajes.h"
+#include "common/metodos_publicados.h"
+#include "data/database.h"
+#include "data/table.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "base/clock.h"
+#include "base/regional.h"
+#include "dataset/field.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QWidget>
+
+namespace {
+
+// A failure while recording an incident (INCAPLIC cannot be created or opened) reports itself
+// through the same services, which would record an incident again: one at a time.
+bool incidenciasGrabando = false;
+
+// What the sender tells of itself: its name and class, its parent's and its owner's name.
+QString incidenciasDescripcionEmisor(QObject *emisor)
+{
+    if (!emisor)
+        return QString();
+    auto *componente = dynamic_cast<plat::Component *>(emisor);
+    const QString nombre = componente ? componente->Name() : emisor->objectName();
+    QString texto = CRLF + QStringLiteral("Sender: ") + nombre + QStringLiteral(" = ") +
+                    QString::fromLatin1(emisor->metaObject()->className());
+    if (auto *control = qobject_cast<QWidget *>(emisor); control && control->parentWidget()) {
+        QWidget *padre = control->parentWidget();
+        auto *componentePadre = dynamic_cast<plat::Component *>(padre);
+        texto += CRLF + QStringLiteral("Parent: ") +
+                 (componentePadre ? componentePadre->Name() : padre->objectName()) +
+                 QStringLiteral(" = ") + QString::fromLatin1(padre->metaObject()->className());
+    }
+    if (componente && componente->Owner())
+        texto += CRLF + QStringLiteral("Owner: ") + componente->Owner()->Name();
+    return texto;
+}
+
+// The caption of a sender that is a form; empty for anything else.
+QString incidenciasPrograma(QObject *emisor)
+{
+    auto *componente = dynamic_cast<plat::Component *>(emisor);
+    auto *ventana = qobject_cast<QWidget *>(emisor);
+    if (!componente || !ventana || !EsFormulario(componente))
+        return QString();
+    return ventana->windowTitle();
+}
+
+int incidenciasSiguienteNumero()
+{
+    const ResultadoSentenciaSQL ultimo = TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"),
+        QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+    return ultimo.Correcto ? ultimo.Texto.toInt() + 1 : 1; // unreadable counts as none
+}
+
+} // namespace
+
+void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
+                                                  const QString &Condiciones, QObject *Sender)
+{
+    if (NivelCapturaIncidencias == QLatin1String("Ninguno") || incidenciasGrabando)
+        return;
+    incidenciasGrabando = true;
+    TOKTTable incidencias(this);
+    incidencias.SetName(QStringLiteral("IncAplicacion"));
+    incidencias.SetDatabaseName(fGENEINIC().DatabaseGeneral->DatabaseName());
+    incidencias.SetTableName(QStringLiteral("INCAPLIC"));
+    bool grabada = false;
+    try {
+        if (fGENEINIC().AperturaTablaOK(incidencias)) {
+            const plat::DateTime ahora = plat::now();
+            // Two stations may take the same number at once: the second takes the next one.
+            constexpr int kIntentos = 3;
+            for (int intento = 1; !grabada; ++intento) {
+                incidencias.Append();
+                incidencias.FieldByName(QStringLiteral("NumeroIncidencia"))
+                    ->SetAsInteger(incidenciasSiguienteNumero());
+                incidencias.FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(ahora.datePart());
+                incidencias.FieldByName(QStringLiteral("Hora"))
+                    ->SetAsString(plat::regional::timeToStr(ahora));
+                incidencias.FieldByName(QStringLiteral("CodigoUsuario"))
+                    ->SetAsString(CodigoUsuarioActual);
+                incidencias.FieldByName(QStringLiteral("CodigoEmpresa"))
+                    ->SetAsInteger(CodigoEmpresaActual);
+                incidencias.FieldByName(QStringLiteral("Descripcion"))
+                    ->SetAsString(Descripcion + incidenciasDescripcionEmisor(Sender));
+                incidencias.FieldByName(QStringLiteral("Condiciones"))->SetAsString(Condiciones);
+                incidencias.FieldByName(QStringLiteral("Aplicacion"))
+                    ->SetAsString(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+                incidencias.FieldByName(QStringLiteral("Programa"))
+                    ->SetAsString(incidenciasPrograma(Sender));
+                incidencias.FieldByName(QStringLiteral("SistemaOperativo"))
+                    ->SetAsString(QSysInfo::prettyProductName());
+                try {
+                    incidencias.Post();
+                    grabada = true;
+                } catch (const plat::sql::SqlError &error) {
+                    incidencias.Cancel();
+                    if (error.kind() != plat::sql::SqlError::Kind::DuplicateKey ||
+                        intento == kIntentos)
+                        throw;
+                }
+            }
+        }
+    } catch (const std::exception &) {
+        // Said below; the row is not left half written.
+    }
+    if (!grabada) {
+        try {
+            if (incidencias.State() != plat::DataSetState::Browse &&
+                incidencias.State() != plat::DataSetState::Inactive)
+                incidencias.Cancel();
+        } catch (const std::exception &) {
+        }
+    }
+    incidencias.Close();
+    incidenciasGrabando = false;
+    if (!grabada)
+        MensajeAviso(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
+}
