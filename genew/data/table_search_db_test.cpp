@@ -8,11 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// Rows of a table keyed by (Operario, Numero): more than a first window and a next window hold.
-constexpr int kBusquedaFilas = 600;
-
+// A key of the test table; the fixture keeps them, so it has the fixture's linkage.
 struct BusquedaClave
 {
     QString operario;
@@ -24,6 +20,11 @@ std::ostream &operator<<(std::ostream &os, const BusquedaClave &clave)
 {
     return os << '(' << clave.operario.toStdString() << ", " << clave.numero << ')';
 }
+
+namespace {
+
+// Rows of a table keyed by (Operario, Numero): more than a first window and a next window hold.
+constexpr int kBusquedaFilas = 600;
 
 QString busquedaOperario(int numero)
 {
