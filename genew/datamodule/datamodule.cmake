@@ -15,6 +15,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sentencias_ado.cpp
     ${CMAKE_CURRENT_LIST_DIR}/insert_sql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/incidencias.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/posiciones_tabla.cpp
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
@@ -31,4 +32,5 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/ejecutar_query_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/incidencias_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/sentencias_ado_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/posiciones_tabla_db_test.cpp
     LIBS genew)

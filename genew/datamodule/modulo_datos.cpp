@@ -11,10 +11,13 @@ TModuloDatos::TModuloDatos(plat::Component *owner)
         throw plat::Error(QStringLiteral("El módulo de datos general ya existe."));
     SetName(QStringLiteral("ModuloDatos"));
     s_instancia = this;
+    // Last of the creation: from here on the catalog's answers are kept.
+    m_moduloCreado = true;
 }
 
 TModuloDatos::~TModuloDatos()
 {
+    m_moduloCreado = false;
     DestroyComponents();
     if (s_instancia == this)
         s_instancia = nullptr;

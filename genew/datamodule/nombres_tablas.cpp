@@ -163,3 +163,26 @@ bool TModuloDatos::CambiarBaseDatosForm(plat::Component &Componente, int CodEmpr
     }
     return true;
 }
+
+QString TModuloDatos::ListaCamposTabla(const QString &NombreTabla, const QString &Condiciones)
+{
+    QString opciones = Condiciones;
+    const qsizetype sinMemos = opciones.indexOf(QLatin1String("Sin Campos Memo"));
+    if (sinMemos >= 0)
+        opciones.replace(sinMemos, 15, QStringLiteral("SinMemos"));
+    QString campos = NombreCamposTabla(NombreTabla, opciones);
+    // A memo column of the extended list leaves an empty entry behind it.
+    while (campos.contains(QLatin1String(";;")))
+        campos.replace(QLatin1String(";;"), QLatin1String(";"));
+    campos.replace(u';', CRLF);
+    return QuitarCRLFFinal(campos);
+}
+
+void TModuloDatos::InicializarDatosTemporales(TOKTTable &Tabla)
+{
+    RefrescarTabla(&Tabla);
+    EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + Tabla.TableName() +
+                             QStringLiteral("  WHERE IdSesion = ") + QString::number(IdSesionSQL),
+                         QStringLiteral("Database"));
+    Tabla.SetRange(QVariantList{IdSesionSQL}, QVariantList{IdSesionSQL});
+}

@@ -161,3 +161,52 @@ TEST_P(NombresTablasDb, CambioDeBaseDeDatosDeUnFormulario)
     EXPECT_EQ(presentador->texts(Kind::Error),
               QStringList{QStringLiteral("¡No ha sido posible abrir la tabla ")});
 }
+
+// The column names one a line: memo columns left out on request, and none of the empty entries
+// that an extended list may hold.
+TEST_P(NombresTablasDb, ListaDeCamposDeUnaTabla)
+{
+    db->execute(QStringLiteral("CREATE TABLE NOTAS (Serie VARCHAR(5) DEFAULT '', "
+                               "Notas VARCHAR(MAX) NULL, Texto TEXT NULL, Numero INT DEFAULT 0, "
+                               "CONSTRAINT NOTAS_Clave1 PRIMARY KEY (Serie, Numero))"));
+    EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS")),
+              QStringLiteral("Serie\r\nNotas\r\nTexto\r\nNumero"));
+    EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS"),
+                                             QStringLiteral("Sin Campos Memo")),
+              QStringLiteral("Serie\r\nNotas\r\nNumero"));
+    EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS"),
+                                             QStringLiteral("CfgExtendida")),
+              QStringLiteral("Serie,ftString,5\r\nNotas,ftMemo,10\r\nTexto,ftMemo,16\r\n"
+                             "Numero,ftInteger,4"));
+    EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOEXISTE")), QString());
+}
+
+// A shared temporary table readied for this session loses this session's old rows, keeps the
+// other sessions' and shows this session's only.
+TEST_P(NombresTablasDb, DatosTemporalesDeLaSesion)
+{
+    db->execute(QStringLiteral("CREATE TABLE TEMPLISTADO (IdSesion INT DEFAULT 0, "
+                               "Linea INT DEFAULT 0, Texto VARCHAR(20) DEFAULT '', "
+                               "CONSTRAINT TEMPLISTADO_Clave1 PRIMARY KEY (IdSesion, Linea))"));
+    db->execute(QStringLiteral("INSERT INTO TEMPLISTADO (IdSesion, Linea, Texto) "
+                               "VALUES (51, 1, 'vieja'), (52, 1, 'otra sesión')"));
+    TOKTTable tabla(&form());
+    tabla.SetDatabaseName(catalogName);
+    tabla.SetTableName(QStringLiteral("TEMPLISTADO"));
+    tabla.Open();
+    TModuloDatos::InicializarDatosTemporales(tabla);
+    EXPECT_TRUE(tabla.Eof());
+
+    tabla.Append();
+    tabla.FieldByName(QStringLiteral("IdSesion"))->SetAsInteger(IdSesionSQL);
+    tabla.FieldByName(QStringLiteral("Linea"))->SetAsInteger(1);
+    tabla.FieldByName(QStringLiteral("Texto"))->SetAsString(QStringLiteral("nueva"));
+    tabla.Post();
+    QStringList vistas;
+    for (tabla.First(); !tabla.Eof(); tabla.Next())
+        vistas.append(tabla.FieldByName(QStringLiteral("Texto"))->AsString());
+    EXPECT_EQ(vistas, QStringList({"nueva"}));
+    EXPECT_EQ(filas(*db, QStringLiteral("SELECT IdSesion, Texto FROM TEMPLISTADO "
+                                        "ORDER BY IdSesion")),
+              QStringList({"51|nueva", "52|otra sesión"}));
+}

@@ -1,0 +1,425 @@
+// Where a table stands, written down and found again after the table was closed, reopened or
+// refreshed; and what the catalog says of a table's columns and of the fields of its indexes.
+#include "modulo_datos.h"
+
+#include "common/literales_sql.h"
+#include "common/rutinas_texto.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "services/valores_servicios.h"
+
+#include "base/errors.h"
+#include "base/regional.h"
+
+#include <memory>
+
+namespace {
+
+const QString kPosicionesSeparador = QStringLiteral(";");
+
+// The database whose catalog answers for a table: the general database's own name for a
+// temporary table, "DatabaseGeneral" for a table kept there, the company's otherwise. With
+// conBaseDatos a name that carries a database ("db.owner.table", "db..table" or "db.table") is
+// asked of that database; "dbo.table" only names the owner.
+QString posicionesBaseDatos(const QString &tabla, bool conBaseDatos)
+{
+    if (EsTablaTemporal(tabla))
+        return NombreBaseDatosGeneral;
+    if (EsTablaBDGeneral(tabla))
+        return QStringLiteral("DatabaseGeneral");
+    if (conBaseDatos && tabla.contains(u'.')) {
+        const QString primera = tabla.left(tabla.indexOf(u'.'));
+        if (tabla.count(u'.') > 1 ||
+            primera.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0) {
+            return primera;
+        }
+    }
+    return QStringLiteral("Database");
+}
+
+// The values of a ";" list with the final ";" of its last one: "A;1027;" gives A and 1027.
+QStringList posicionesTextos(const QString &texto)
+{
+    if (!texto.endsWith(kPosicionesSeparador))
+        return texto.split(kPosicionesSeparador);
+    return texto.chopped(1).split(kPosicionesSeparador);
+}
+
+// The field names of a key-field list; none for the empty list.
+QStringList posicionesCampos(const QString &lista)
+{
+    return lista.isEmpty() ? QStringList() : lista.split(kPosicionesSeparador);
+}
+
+// The SQL type that the data set's statement gave a column, or the empty text.
+QString posicionesTipoSQL(const plat::DataSet &tabla, const QString &campo)
+{
+    for (const plat::FieldDef &definicion : tabla.FieldDefs()) {
+        if (definicion.name.compare(campo, Qt::CaseInsensitive) == 0)
+            return definicion.sqlType.toLower();
+    }
+    return QString();
+}
+
+// A field that holds a time of day: a time column, or a date-time one named "...Hora..." in any
+// case (a time lies on 30 December 1899).
+bool posicionesCampoHora(const plat::DataSet &tabla, const plat::Field &campo)
+{
+    if (campo.DataType() != plat::FieldType::DateTime)
+        return false;
+    return campo.FieldName().toUpper().contains(QLatin1String("HORA")) ||
+           posicionesTipoSQL(tabla, campo.FieldName()) == QLatin1String("time");
+}
+
+// A key value as the positions write it: a time of day as its regional time (hours, minutes,
+// seconds), any other value as the field's display text.
+QString posicionesTextoCampo(const plat::DataSet &tabla, const plat::Field &campo)
+{
+    if (posicionesCampoHora(tabla, campo))
+        return plat::regional::timeToStr(campo.AsDateTime());
+    return campo.DisplayText();
+}
+
+// The texts of the named fields of the data set's current record, each followed by ";".
+QString posicionesTextosRegistro(const plat::DataSet &tabla, const QStringList &campos)
+{
+    QString texto;
+    for (const QString &nombre : campos)
+        texto += posicionesTextoCampo(tabla, *tabla.FieldByName(nombre)) + kPosicionesSeparador;
+    return texto;
+}
+
+// The values of the named fields of the current record, as the fields hold them.
+QVariantList posicionesValores(const plat::DataSet &tabla, const QStringList &campos)
+{
+    QVariantList valores;
+    for (const QString &nombre : campos)
+        valores.append(tabla.FieldByName(nombre)->Value());
+    return valores;
+}
+
+// The lower and upper bound that re-create a marked window for one key field, from the texts of
+// the window's first and last records. A time is widened by half a second on each side (the
+// texts carry no milliseconds); a date runs from the first day's 00:00:00 to the last day's
+// 23:59:59. An upper time that is no time leaves that side open.
+void posicionesLimites(const plat::DataSet &tabla, const plat::Field &campo, const QString &primero,
+                       const QString &ultimo, QVariant &desde, QVariant &hasta)
+{
+    if (posicionesCampoHora(tabla, campo)) {
+        constexpr double kMedioSegundo = 0.5 / 86400.0;
+        plat::DateTime hora;
+        if (plat::regional::tryStrToTime(primero, hora) && hora.value() >= kMedioSegundo)
+            desde = plat::regional::timeToStr(hora.addSeconds(-0.5));
+        else
+            desde = primero;
+        if (plat::regional::tryStrToTime(ultimo, hora))
+            hasta = plat::regional::timeToStr(hora.addSeconds(0.5));
+        else
+            hasta = QVariant();
+        return;
+    }
+    if (campo.DataType() == plat::FieldType::DateTime) {
+        // A text that already holds a time (a value that is not a midnight) starts there; the
+        // end is always the last day's last second.
+        desde = primero.trimmed().contains(u' ') ? primero : primero + QStringLiteral(" 00:00:00");
+        const QString dia = GetElementoLista(0, ultimo.trimmed(), QStringLiteral(" "));
+        hasta = dia + QStringLiteral(" 23:59:59");
+        return;
+    }
+    desde = primero;
+    hasta = ultimo;
+}
+
+// Stands on the record with these first-key values; false when the table has none.
+bool posicionesLocalizar(TOKTTable &tabla, const QStringList &clave, const QVariantList &valores)
+{
+    if (clave.isEmpty() || valores.size() != clave.size())
+        return false;
+    return tabla.Locate(clave.join(kPosicionesSeparador),
+                        valores.size() == 1 ? valores.front() : QVariant(valores));
+}
+
+// Reads a data set's statement again and goes back to the row at the same position, when
+// there still is one.
+void posicionesReconsultar(plat::DataSet &tabla)
+{
+    const QByteArray marca = tabla.GetBookmark();
+    tabla.Requery();
+    if (!marca.isEmpty() && tabla.BookmarkValid(marca))
+        tabla.GotoBookmark(marca);
+    tabla.FreeBookmark(marca);
+}
+
+} // namespace
+
+// --- Table and index metadata --------------------------------------------------------------------
+
+int TModuloDatos::IndiceCampo(const plat::DataSet &Tabla, const QString &Campo)
+{
+    for (int i = 0; i < Tabla.FieldCount(); ++i) {
+        if (Tabla.Fields(i)->FieldName() == Campo)
+            return i;
+    }
+    return 0;
+}
+
+QString TModuloDatos::NombreCamposIndice(const TOKTTable &Tabla, const QString &NombreIndice)
+{
+    return NombreCamposIndice(Tabla.TableName(), NombreIndice);
+}
+
+QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QString &NombreIndice)
+{
+    const QString tabla = NombreTablaOriginal(NombreTabla);
+    QString indice = NombreIndice;
+    if (indice.isEmpty())
+        indice = tabla + QStringLiteral("_Clave1");
+    else if (!indice.contains(u'_'))
+        indice = tabla + u'_' + indice;
+    const QString sentencia =
+        QStringLiteral("SELECT C.Name   FROM SYSINDEXES I JOIN SYSINDEXKEYS K   ON I.id = K.id "
+                       "AND I.indid = K.indid   JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = "
+                       "C.colid   WHERE I.Name = ") +
+        TextoLiteralSQL(indice) + QStringLiteral("  ORDER BY K.KeyNo");
+    const QString base = posicionesBaseDatos(NombreTabla, false);
+    // A temporary table's structure changes during a run: its answers are never kept.
+    TModuloDatos *modulo = s_instancia && s_instancia->m_moduloCreado ? s_instancia : nullptr;
+    const ResultadoSentenciaSQL resultado =
+        modulo && !EsTablaTemporal(NombreTabla)
+            ? modulo->EjecutarSentenciaSQLBuffer(sentencia, modulo->BufferDatabaseTXT, base,
+                                                 QStringLiteral("BufferActivado"))
+            : EjecutarSentenciaSQL(sentencia, base);
+    if (!resultado.Correcto)
+        return QString(); // the runner has said why
+    return QString(resultado.Texto).replace(CRLF, kPosicionesSeparador);
+}
+
+int TModuloDatos::NumeroCamposIndice(const TOKTTable &Tabla, const QString &NombreIndice)
+{
+    // Until the configuration names the general database there is nowhere to ask.
+    if (EsTablaTemporal(Tabla.TableName()) && NombreBaseDatosGeneral.isEmpty())
+        return 0;
+    return NumeroCamposIndice(Tabla.TableName(), NombreIndice);
+}
+
+int TModuloDatos::NumeroCamposIndice(const QString &NombreTabla, const QString &)
+{
+    const QString campos = NombreCamposIndice(NombreTabla, QString());
+    return campos.isEmpty() ? 0 : ContarCaracter(u';', campos) + 1;
+}
+
+QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QString &Opciones)
+{
+    if (NombreTabla.contains(u',')) {
+        // The columns that every table has, in the first one's order.
+        const QStringList tablas = NombreTabla.split(u',');
+        const QStringList primeras =
+            NombreCamposTabla(tablas.front().trimmed(), Opciones).split(kPosicionesSeparador);
+        QList<QStringList> otras;
+        for (qsizetype t = 1; t < tablas.size(); ++t) {
+            otras.append(
+                NombreCamposTabla(tablas.at(t).trimmed(), Opciones).split(kPosicionesSeparador));
+        }
+        QString comunes;
+        for (const QString &entrada : primeras) {
+            if (entrada.isEmpty())
+                continue;
+            bool enTodas = true;
+            for (const QStringList &lista : std::as_const(otras))
+                enTodas = enTodas && lista.contains(entrada, Qt::CaseInsensitive);
+            if (enTodas)
+                comunes += entrada + kPosicionesSeparador;
+        }
+        return comunes;
+    }
+
+    const bool extendida = Opciones.contains(QLatin1String("CfgExtendida"));
+    const QString base = posicionesBaseDatos(NombreTabla, true);
+    const QString literal = TextoLiteralSQL(NombreTablaOriginal(NombreTabla));
+    QString sentencia;
+    if (extendida) {
+        sentencia =
+            QStringLiteral("SELECT C.Name+','+       CASE          WHEN T.Name = 'varchar' AND "
+                           "C.length = -1 THEN 'ftMemo'         WHEN T.Name = 'varchar' THEN "
+                           "'ftString'         WHEN T.Name = 'datetime' THEN 'ftDateTime'         "
+                           "WHEN T.Name = 'int' THEN 'ftInteger'         WHEN T.Name = 'smallint' "
+                           "THEN 'ftSmallInt'         WHEN T.Name = 'text' THEN 'ftMemo'         "
+                           "WHEN T.Name = 'decimal' THEN 'ftFloat'         ELSE 'ftUnknown'       "
+                           "END+       ','+CAST(C.length AS VARCHAR)   FROM SYSCOLUMNS C   JOIN "
+                           "SYSTYPES T ON C.xtype = T.xtype   JOIN SYSOBJECTS O ON C.id = O.id "
+                           "WHERE O.name = ") +
+            literal;
+    } else {
+        sentencia = QStringLiteral("SELECT C.Name   FROM SYSCOLUMNS C JOIN SYSOBJECTS O        "
+                                   "ON C.id = O.id   WHERE O.name = ") +
+                    literal;
+    }
+    if (Opciones.contains(QLatin1String("SinMemos")))
+        sentencia += QStringLiteral(" AND C.xtype <> 35 ");
+    sentencia += QStringLiteral(" ORDER BY C.colid ");
+
+    TModuloDatos *modulo = s_instancia && s_instancia->m_moduloCreado ? s_instancia : nullptr;
+    const ResultadoSentenciaSQL resultado =
+        modulo && !EsTablaTemporal(NombreTabla)
+            ? modulo->EjecutarSentenciaSQLBuffer(sentencia, modulo->BufferDatabaseTXT, base,
+                                                 QStringLiteral("BufferActivado"))
+            : EjecutarSentenciaSQL(sentencia, base);
+    if (!resultado.Correcto)
+        return QString(); // the runner has said why
+    QString columnas = resultado.Texto;
+    // A varchar(max) column reads as a memo of 10 characters, as the structure files write it.
+    if (extendida)
+        columnas.replace(QLatin1String("ftMemo,-1"), QLatin1String("ftMemo,10"));
+    return columnas.replace(CRLF, kPosicionesSeparador);
+}
+
+// --- Positions -----------------------------------------------------------------------------------
+
+QString TModuloDatos::PosicionActual(plat::DataSet &Tabla)
+{
+    const auto *tabla = dynamic_cast<const TOKTTable *>(&Tabla);
+    const QString nombre = tabla ? tabla->TableName() : GetTablaSentenciaSQL(Tabla.SQL());
+    if (nombre.isEmpty())
+        return QString();
+    return posicionesTextosRegistro(Tabla, posicionesCampos(NombreCamposIndice(nombre, QString())));
+}
+
+QString TModuloDatos::PosicionUltima(TOKTTable &Tabla)
+{
+    try {
+        const QVariantList actual = GetPosicion(Tabla).toList();
+        auto grupo = std::make_unique<TOKTTable>(s_instancia);
+        grupo->SetDatabaseName(Tabla.DatabaseName());
+        grupo->SetTableName(Tabla.TableName());
+        if (!AbrirEIniciarTablaOK(*grupo))
+            return QString();
+        // The group of the first k-1 key fields; widened while it holds no record.
+        for (qsizetype k = grupo->IndexFieldCount(); k >= 1; --k) {
+            if (k >= 2) {
+                const QVariantList valores = actual.mid(0, k - 1);
+                grupo->SetRange(valores, valores);
+            } else if (!grupo->Range().isEmpty()) {
+                grupo->CancelRange();
+            }
+            grupo->Last();
+            if (!grupo->IsEmpty())
+                break;
+        }
+        if (grupo->IsEmpty())
+            return QString();
+        return PosicionActual(*grupo);
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+QVariant TModuloDatos::GetPosicion(TOKTTable &Tabla)
+{
+    const QStringList clave = posicionesCampos(NombreCamposIndice(Tabla, QString()));
+    if (clave.isEmpty())
+        return QVariant();
+    return posicionesValores(Tabla, clave);
+}
+
+bool TModuloDatos::GotoPosicion(TOKTTable &Tabla, const QVariant &Posicion)
+{
+    const QVariantList valores = Posicion.toList();
+    if (Posicion.isNull() || valores.isEmpty())
+        return false;
+    try {
+        return posicionesLocalizar(Tabla, posicionesCampos(NombreCamposIndice(Tabla, QString())),
+                                   valores);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QVariant TModuloDatos::MarcarPosicion(TOKTTable &Tabla)
+{
+    if (!Tabla.Active())
+        return QVariant();
+    QVariantList marca{Tabla.IndexName(), QString(), QString()};
+    const QByteArray registro = Tabla.GetBookmark();
+    const QStringList campos = posicionesCampos(NombreCamposIndice(Tabla, Tabla.IndexName()));
+    Tabla.First();
+    marca[1] = posicionesTextosRegistro(Tabla, campos);
+    Tabla.Last();
+    marca[2] = posicionesTextosRegistro(Tabla, campos);
+    if (!registro.isEmpty())
+        Tabla.GotoBookmark(registro);
+    Tabla.FreeBookmark(registro);
+    marca.append(posicionesValores(Tabla, posicionesCampos(NombreCamposIndice(Tabla, QString()))));
+    return marca;
+}
+
+bool TModuloDatos::IrAPosicion(TOKTTable &Tabla, const QVariant &Marca)
+{
+    const QVariantList marca = Marca.toList();
+    if (Marca.isNull() || marca.size() < 3)
+        return false;
+    try {
+        if (!Tabla.Active())
+            Tabla.Open();
+        const QString indice = marca.at(0).toString();
+        if (Tabla.IndexName() != indice)
+            Tabla.SetIndexName(indice);
+        if (!Tabla.Range().isEmpty())
+            Tabla.CancelRange();
+
+        // The marked window, when its texts give one value per field of the index (a value
+        // holding ";" would not): without it the record is sought among all the rows.
+        const QStringList campos = posicionesCampos(NombreCamposIndice(Tabla, indice));
+        const QStringList primeros = posicionesTextos(marca.at(1).toString());
+        const QStringList ultimos = posicionesTextos(marca.at(2).toString());
+        if (!campos.isEmpty() && primeros.size() == campos.size() &&
+            ultimos.size() == campos.size()) {
+            QVariantList desde;
+            QVariantList hasta;
+            for (qsizetype i = 0; i < campos.size(); ++i) {
+                QVariant inicio;
+                QVariant fin;
+                posicionesLimites(Tabla, *Tabla.FieldByName(campos.at(i)), primeros.at(i),
+                                  ultimos.at(i), inicio, fin);
+                desde.append(inicio);
+                hasta.append(fin);
+            }
+            Tabla.SetRange(desde, hasta);
+        }
+        return posicionesLocalizar(Tabla, posicionesCampos(NombreCamposIndice(Tabla, QString())),
+                                   marca.mid(3));
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TModuloDatos::EsTablaVacia(const plat::DataSet *Tabla)
+{
+    return !Tabla || !Tabla->Active() || Tabla->IsEmpty();
+}
+
+// --- Refreshing ----------------------------------------------------------------------------------
+
+void TModuloDatos::RefrescarTabla(plat::DataSet *Tabla, const QString &Modo)
+{
+    if (!Tabla || Tabla->State() != plat::DataSetState::Browse)
+        return;
+    if (auto *tabla = dynamic_cast<TOKTTable *>(Tabla)) {
+        const QVariant posicion = GetPosicion(*tabla);
+        tabla->Close();
+        tabla->Open();
+        GotoPosicion(*tabla, posicion);
+        return;
+    }
+    if (Modo == QLatin1String("Apertura/Cierre")) {
+        try {
+            posicionesReconsultar(*Tabla);
+        } catch (const std::exception &) {
+            // The data set keeps the rows it held.
+        }
+        return;
+    }
+    if (auto *consulta = dynamic_cast<TOKTQuery *>(Tabla))
+        consulta->Refresh();
+    else
+        posicionesReconsultar(*Tabla);
+}
