@@ -5,6 +5,13 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/data_source.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_params.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid.h
+    ${CMAKE_CURRENT_LIST_DIR}/grid_export.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid_export_xlsx.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid_model.h
+    ${CMAKE_CURRENT_LIST_DIR}/grid_paging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/query.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table.h
     ${CMAKE_CURRENT_LIST_DIR}/table_editing.cpp
@@ -14,10 +21,14 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/table_search.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_windows.cpp
 )
+# The grid's spreadsheets.
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET GLOBAL xlsxwriter)
+target_link_libraries(genew PRIVATE PkgConfig::XLSXWRITER)
 
 duvurov_add_tests(genew_data_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/database_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/component_routines_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/grid_export_test.cpp
     LIBS genew)
 
 duvurov_add_tests(genew_data_db_tests LABELS db
@@ -30,3 +41,15 @@ duvurov_add_tests(genew_data_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/table_editing_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/data_source_db_test.cpp
     LIBS genew)
+
+# The grid on the offscreen screen, and its export read back (the workbooks are unzipped with
+# zlib by the tests' own reader).
+find_package(ZLIB REQUIRED)
+duvurov_add_tests(genew_data_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/grid_gui_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_data_export_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/grid_export_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/xlsx_test_reader.cpp
+    LIBS genew ZLIB::ZLIB)

@@ -160,8 +160,9 @@ void TOKTTable::CargarBloqueSiguiente()
     fEOF = false;
     const int filas = filasRejilla();
     NavegacionControlesDesactivados controles(*this);
-    if (filas > 1)
-        MoveBy(-(filas - 1)); // to the row at the top of the grid
+    // To the row at the top of the grid; a window that holds fewer rows moves less, and the
+    // way back is as long as the way there.
+    const int atras = filas > 1 ? -MoveBy(-(filas - 1)) : 0;
     try {
         abrirAuxiliar(SentenciaBloque(QStringLiteral("next"), QVariantList(), QString()));
         CargarBloqueDesde(*m_consultaAux);
@@ -172,8 +173,8 @@ void TOKTTable::CargarBloqueSiguiente()
     m_consultaAux->Close();
     if (Bof())
         fBOF = SinRegistrosAnteriores();
-    if (filas > 1)
-        MoveBy(filas - 1);
+    if (atras > 0)
+        MoveBy(atras);
 }
 
 void TOKTTable::CargarBloqueAnterior()
@@ -189,8 +190,8 @@ void TOKTTable::CargarBloqueAnterior()
     fBOF = false;
     const int filas = filasRejilla();
     NavegacionControlesDesactivados controles(*this);
-    if (filas > 1)
-        MoveBy(filas - 1); // to the row at the bottom of the grid
+    // To the row at the bottom of the grid, as far as the window goes.
+    const int adelante = filas > 1 ? MoveBy(filas - 1) : 0;
     try {
         abrirAuxiliar(SentenciaBloque(QStringLiteral("prior"), QVariantList(), QString()));
         CargarBloqueDesde(*m_consultaAux);
@@ -202,8 +203,8 @@ void TOKTTable::CargarBloqueAnterior()
     plat::DataSet::Last();
     if (Eof())
         fEOF = SinRegistrosPosteriores();
-    if (filas > 1)
-        MoveBy(-(filas - 1));
+    if (adelante > 0)
+        MoveBy(-adelante);
 }
 
 // The current key among the rows held; false when it is not there.
