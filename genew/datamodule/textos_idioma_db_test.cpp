@@ -184,9 +184,8 @@ TEST_P(TextosIdiomaDb, UnaConsultaFallidaNoQuedaEnLaCache)
     EXPECT_EQ(msg("Aceptar"), QStringLiteral("Accept"));
 }
 
-// The collation of the table, when the services form found one, ends every lookup. Disabled
-// until the SQL layer reads COLLATE after an expression (it refuses the construct now).
-TEST_P(TextosIdiomaDb, DISABLED_ConLaIntercalacionDeLaTabla)
+// The collation of the table, when the services form found one, ends every lookup.
+TEST_P(TextosIdiomaDb, ConLaIntercalacionDeLaTabla)
 {
     IntercalacionTXIDIOMA = QStringLiteral("Modern_Spanish_CI_AS");
     EXPECT_EQ(msg("Aceptar"), QStringLiteral("Accept"));

@@ -85,6 +85,23 @@ QString expressionWrapped(const QString &text)
     return u'(' + text + u')';
 }
 
+// The engine's collation for one of SQL Server's: the databases compare text without case or
+// accents, so every case-insensitive collation is the engines' CI_AI (an accent-sensitive one
+// included, as the columns themselves are), a case-sensitive or binary one compares code points,
+// and the database's default is the column's own (no clause).
+QString expressionCollation(const QString &upperName, Dialect dialect)
+{
+    if (upperName == QLatin1String("DATABASE_DEFAULT") ||
+        upperName == QLatin1String("CATALOG_DEFAULT"))
+        return QString();
+    const bool binary = upperName.contains(QLatin1String("_BIN")) ||
+                        upperName.contains(QLatin1String("_CS_")) ||
+                        upperName.endsWith(QLatin1String("_CS"));
+    if (dialect == Dialect::SQLite)
+        return binary ? QStringLiteral("BINARY") : QStringLiteral("CI_AI");
+    return binary ? QStringLiteral("\"C\"") : QStringLiteral("duv_sys.ci_ai");
+}
+
 // An operand of an arithmetic operator: a chain of "||" needs parentheses, since PostgreSQL
 // binds "||" more loosely than + - * /.
 QString expressionArithmeticOperand(const Expr &e)
@@ -222,8 +239,19 @@ Expr StatementTranslator::parsePredicate()
     if (acceptWord("LIKE")) {
         const Expr pattern = parseAdditive();
         QString escape;
-        if (acceptWord("ESCAPE"))
-            escape = QLatin1String(" ESCAPE ") + parseAdditive().text;
+        if (acceptWord("ESCAPE")) {
+            QString character = parseAdditive().text;
+            // PostgreSQL compares the folded texts under the default collation; an escape
+            // character with a collation of its own would clash with it.
+            if (m_ctx.dialect == Dialect::PostgreSQL) {
+                for (const QLatin1String collation :
+                     {QLatin1String(" COLLATE duv_sys.ci_ai"), QLatin1String(" COLLATE \"C\"")}) {
+                    if (character.endsWith(collation))
+                        character.chop(collation.size());
+                }
+            }
+            escape = QLatin1String(" ESCAPE ") + character;
+        }
         else if (m_ctx.dialect == Dialect::PostgreSQL)
             escape = QStringLiteral(" ESCAPE ''"); // T-SQL has no escape character by default
         if (m_ctx.dialect == Dialect::PostgreSQL) {
@@ -403,7 +431,20 @@ Expr StatementTranslator::parseUnary()
         operand.makeCompound(op + expressionArithmeticOperand(operand));
         return operand;
     }
-    return parsePrimary();
+    Expr e = parsePrimary();
+    // expression COLLATE name: binds tighter than any operator, on the engines too.
+    while (acceptWord("COLLATE")) {
+        if (atEnd() || at()->kind != Token::Kind::Word)
+            syntaxError();
+        const QString collation = expressionCollation(upperWord(m_pos++), m_ctx.dialect);
+        if (collation.isEmpty())
+            continue;
+        e.text = (e.shape == Expr::Shape::Primary ? e.text : expressionWrapped(e.text))
+                 + QLatin1String(" COLLATE ") + collation;
+        e.shape = Expr::Shape::Primary;
+        e.topLevelOr = false;
+    }
+    return e;
 }
 
 Expr StatementTranslator::parsePrimary()

@@ -432,6 +432,29 @@ TEST(TranslatorTest, MapsTypesInCastAndConvert)
     });
 }
 
+// COLLATE after an expression binds to it alone; case-insensitive collations are the engines'
+// CI_AI, case-sensitive and binary ones compare code points, the database default says nothing.
+TEST(TranslatorTest, CollationsAfterExpressions)
+{
+    translatorTestExpect({
+        {"SELECT a FROM T WHERE a = 'x' COLLATE Modern_Spanish_CI_AI",
+         "SELECT a FROM T WHERE a = 'x' COLLATE CI_AI",
+         "SELECT a FROM T WHERE a = 'x' COLLATE duv_sys.ci_ai"},
+        {"SELECT a FROM T WHERE a + 'b' = c COLLATE Latin1_General_CS_AS ORDER BY a COLLATE "
+         "Latin1_General_BIN",
+         "SELECT a FROM T WHERE a || 'b' = c COLLATE BINARY ORDER BY a COLLATE BINARY",
+         "SELECT a FROM T WHERE a || 'b' = c COLLATE \"C\" ORDER BY a COLLATE \"C\""},
+        {"SELECT a FROM T WHERE a LIKE 'x%' ESCAPE '!' COLLATE Modern_Spanish_CI_AI",
+         "SELECT a FROM T WHERE a LIKE 'x%' ESCAPE '!' COLLATE CI_AI",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"default\" LIKE duv_fold('x%') ESCAPE '!'"},
+        {"SELECT a FROM T WHERE (a + 'x') COLLATE database_default = b",
+         "SELECT a FROM T WHERE (a || 'x') = b", "SELECT a FROM T WHERE (a || 'x') = b"},
+    });
+    EXPECT_TRUE(translatorTestText(Dialect::SQLite, QStringLiteral("SELECT a FROM T WHERE a = 'x' "
+                                                                   "COLLATE"))
+                    .startsWith(QLatin1String("error: ")));
+}
+
 TEST(TranslatorTest, FoldsLikeOnPostgres)
 {
     translatorTestExpect({
@@ -833,7 +856,6 @@ TEST(TranslatorTest, RefusesWhatItDoesNotTranslateNamingIt)
         {"EXEC sp_who", "sp_who"},
         {"EXEC ('SELECT 1')", "EXEC"},
         {"UPDATE A SET x = 1 FROM T A LEFT JOIN U ON U.k = A.k", "LEFT JOIN"},
-        {"SELECT a FROM T WHERE a = 'x' COLLATE Latin1_General_CI_AS", "COLLATE"},
         {"SET ARITHABORT ON", "SET ARITHABORT"},
         {"SELECT DATENAME(month, d) FROM T", "DATENAME"},
         {"SELECT DATEADD(fortnight, 1, d) FROM T", "DATEADD"},
