@@ -293,6 +293,11 @@ public:
                                         QObject *Sender);
 
 private:
+    // A question to the catalog about NombreTabla on the database Base: answered from the
+    // module's buffer once the module is created, except for temporary tables.
+    static ResultadoSentenciaSQL PreguntaCatalogo(const QString &Sentencia, const QString &Base,
+                                                  const QString &NombreTabla);
+
     static TModuloDatos *s_instancia;
     // The answers to the catalog's questions of this module's life.
     BufferSentenciasSQL BufferDatabaseTXT;

@@ -168,6 +168,19 @@ QString TModuloDatos::NombreCamposIndice(const TOKTTable &Tabla, const QString &
     return NombreCamposIndice(Tabla.TableName(), NombreIndice);
 }
 
+ResultadoSentenciaSQL TModuloDatos::PreguntaCatalogo(const QString &Sentencia,
+                                                     const QString &Base,
+                                                     const QString &NombreTabla)
+{
+    // A temporary table's structure changes during a run: its answers are never kept.
+    TModuloDatos *modulo = s_instancia && s_instancia->m_moduloCreado ? s_instancia : nullptr;
+    if (modulo && !EsTablaTemporal(NombreTabla)) {
+        return modulo->EjecutarSentenciaSQLBuffer(Sentencia, modulo->BufferDatabaseTXT, Base,
+                                                  QStringLiteral("BufferActivado"));
+    }
+    return EjecutarSentenciaSQL(Sentencia, Base);
+}
+
 QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QString &NombreIndice)
 {
     const QString tabla = NombreTablaOriginal(NombreTabla);
@@ -181,14 +194,8 @@ QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QStri
                        "AND I.indid = K.indid   JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = "
                        "C.colid   WHERE I.Name = ") +
         TextoLiteralSQL(indice) + QStringLiteral("  ORDER BY K.KeyNo");
-    const QString base = posicionesBaseDatos(NombreTabla, false);
-    // A temporary table's structure changes during a run: its answers are never kept.
-    TModuloDatos *modulo = s_instancia && s_instancia->m_moduloCreado ? s_instancia : nullptr;
     const ResultadoSentenciaSQL resultado =
-        modulo && !EsTablaTemporal(NombreTabla)
-            ? modulo->EjecutarSentenciaSQLBuffer(sentencia, modulo->BufferDatabaseTXT, base,
-                                                 QStringLiteral("BufferActivado"))
-            : EjecutarSentenciaSQL(sentencia, base);
+        PreguntaCatalogo(sentencia, posicionesBaseDatos(NombreTabla, false), NombreTabla);
     if (!resultado.Correcto)
         return QString(); // the runner has said why
     return QString(resultado.Texto).replace(CRLF, kPosicionesSeparador);
@@ -258,12 +265,7 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
         sentencia += QStringLiteral(" AND C.xtype <> 35 ");
     sentencia += QStringLiteral(" ORDER BY C.colid ");
 
-    TModuloDatos *modulo = s_instancia && s_instancia->m_moduloCreado ? s_instancia : nullptr;
-    const ResultadoSentenciaSQL resultado =
-        modulo && !EsTablaTemporal(NombreTabla)
-            ? modulo->EjecutarSentenciaSQLBuffer(sentencia, modulo->BufferDatabaseTXT, base,
-                                                 QStringLiteral("BufferActivado"))
-            : EjecutarSentenciaSQL(sentencia, base);
+    const ResultadoSentenciaSQL resultado = PreguntaCatalogo(sentencia, base, NombreTabla);
     if (!resultado.Correcto)
         return QString(); // the runner has said why
     QString columnas = resultado.Texto;
