@@ -137,6 +137,28 @@ TEST_P(Connections, TextComparesWithoutCaseOrAccents)
               QStringList({"3"}));
 }
 
+// LIKE on a number compares its text, as on SQL Server; text and parameters still fold.
+TEST_P(Connections, LikeOnNumbersComparesTheirText)
+{
+    run(*db, QStringLiteral("CREATE TABLE ORDENF (NumeroOrden INT DEFAULT 0, "
+                            "Descripcion VARCHAR(20) DEFAULT '', "
+                            "CONSTRAINT ORDENF_Clave1 PRIMARY KEY (NumeroOrden))"));
+    for (const int orden : {7, 12, 120, 212, 3012})
+        run(*db, QStringLiteral("INSERT INTO ORDENF (NumeroOrden, Descripcion) VALUES (?, ?)"),
+            {orden, QStringLiteral("Órden %1").arg(orden)});
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden "
+                                             "LIKE '12%' ORDER BY NumeroOrden"))),
+              QStringList({"12", "120"}));
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden "
+                                             "LIKE ? ORDER BY NumeroOrden"),
+                         {QStringLiteral("%12")})),
+              QStringList({"12", "212", "3012"}));
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE Descripcion "
+                                             "LIKE ? AND NumeroOrden NOT LIKE '%0%'"),
+                         {QStringLiteral("orden 1%")})),
+              QStringList({"12"}));
+}
+
 TEST_P(Connections, FailuresCarryTheWordsCallersMatch)
 {
     run(*db, QString::fromLatin1(kCreateMarcaje));

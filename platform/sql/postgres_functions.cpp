@@ -18,7 +18,7 @@ namespace pgfn {
 
 // Raise it whenever the script changes. CREATE OR REPLACE cannot change a function's result
 // type or argument names: a change of those needs a DROP FUNCTION ahead of the new definition.
-constexpr int kScriptVersion = 1;
+constexpr int kScriptVersion = 2;
 
 // Installers take turns on this advisory lock ("duvsys" in ASCII).
 constexpr const char *kLockStatement = "SELECT pg_advisory_xact_lock(110386143230323)";
@@ -52,6 +52,12 @@ $$;
 CREATE OR REPLACE FUNCTION duv_sys.duv_fold(s text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 AS $$ SELECT translate(lower(s), U&'@FOLD_FROM@', U&'@FOLD_TO@') $$;
+
+-- LIKE on a number compares its text, as SQL Server converts it. Text of every kind (varchar,
+-- literals, parameters) still takes the one above, whose type is the preferred one.
+CREATE OR REPLACE FUNCTION duv_sys.duv_fold(v anynonarray) RETURNS text
+LANGUAGE sql STABLE STRICT PARALLEL SAFE
+AS $$ SELECT duv_sys.duv_fold(v::text) $$;
 
 -- The statement's start, as SQL Server evaluates GETDATE() once per statement.
 CREATE OR REPLACE FUNCTION duv_sys.getdate() RETURNS timestamp
