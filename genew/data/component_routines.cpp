@@ -2,6 +2,7 @@
 
 #include "connection_binding.h"
 #include "database.h"
+#include "grid.h"
 
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
@@ -263,4 +264,28 @@ QString TextoDeError(const std::exception &Error)
     if (const auto *error = dynamic_cast<const plat::Error *>(&Error))
         return error->message();
     return QString::fromUtf8(Error.what());
+}
+
+plat::Field *CampoDeColumnaDBGrid(const TOKTDBGrid &Grid, const QString &NombreCampo)
+{
+    for (int i = 0; i < Grid.Columns().Count(); ++i) {
+        plat::Field *campo = Grid.Columns()[i]->Field();
+        if (campo && campo->FieldName().compare(NombreCampo, Qt::CaseInsensitive) == 0)
+            return campo;
+    }
+    return nullptr;
+}
+
+QString ListaCamposColumnasDBGrid(const TOKTDBGrid &Grid)
+{
+    QString lista;
+    const int columnas = Grid.Columns().Count();
+    for (int i = 0; i < columnas; ++i) {
+        if (const plat::Field *campo = Grid.Columns()[i]->Field()) {
+            lista += campo->FieldName();
+            if (i < columnas - 1)
+                lista += u',';
+        }
+    }
+    return lista;
 }

@@ -9,6 +9,10 @@
 #include <exception>
 
 class TOKTDatabase;
+class TOKTDBGrid;
+namespace plat {
+class Field;
+}
 
 // The free routines that the data components share: a statement's rows as one text, SQL
 // literals written by the column's SQL type, the elements of a list of values of any kind, and
@@ -118,6 +122,14 @@ QVariant VarRecAVariant(const TVarRec &Elemento);
 
 // "dbo.MARCAJE" gives "MARCAJE"; a name without "." or with more than one stays as it is.
 QString QuitarPropietarioTabla(const QString &NombreTabla);
+
+// The field of the first column of Grid bound to a field whose name is NombreCampo (without
+// regard to case); nullptr when none is.
+plat::Field *CampoDeColumnaDBGrid(const TOKTDBGrid &Grid, const QString &NombreCampo);
+// The field names of Grid's columns bound to a field, in column order, each followed by ","
+// unless its column is the last one: "Fecha,Operario" (a "," stays at the end when the last
+// columns are bound to no field).
+QString ListaCamposColumnasDBGrid(const TOKTDBGrid &Grid);
 
 // The names (text before the first "=", empty for a line without one) of a list of name=value
 // lines, joined by ",".

@@ -2,6 +2,7 @@
 // windows with keys, the scroll bar and the wheel; the current row; columns, titles, widths,
 // row height, multi-selection and the popup menu.
 
+#include "data/component_routines.h"
 #include "data/grid_model.h"
 #include "data/grid_test_support.h"
 #include "data/query.h"
@@ -339,6 +340,14 @@ TEST_P(RejillaGui, ColumnasTitulosYAnchos)
     // A field hidden from the core model still shows in a column that names it.
     columnas.Add()->SetFieldName(QStringLiteral("Notas"));
     EXPECT_EQ(modelo.data(modelo.index(2, 3)).toString(), QStringLiteral("Nota 3"));
+    // The fields of the columns: unbound columns give none, a "," stays after the last bound
+    // one when an unbound column ends the grid.
+    EXPECT_EQ(ListaCamposColumnasDBGrid(*rejilla), QStringLiteral("Nombre,Numero,Notas"));
+    EXPECT_EQ(CampoDeColumnaDBGrid(*rejilla, QStringLiteral("numero")),
+              tabla->FieldByName(QStringLiteral("Numero")));
+    EXPECT_EQ(CampoDeColumnaDBGrid(*rejilla, QStringLiteral("NoExiste")), nullptr);
+    columnas.Add()->SetFieldName(QStringLiteral("Otra"));
+    EXPECT_EQ(ListaCamposColumnasDBGrid(*rejilla), QStringLiteral("Nombre,Numero,Notas,"));
 
     // Without editing in the options no cell is editable.
     EXPECT_TRUE(modelo.flags(modelo.index(0, 0)) & Qt::ItemIsEditable);
