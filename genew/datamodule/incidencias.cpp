@@ -4,6 +4,7 @@
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
+#include "common/rutinas_texto.h"
 #include "data/database.h"
 #include "data/table.h"
 #include "services/geneinic.h"

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+class QImage;
 class TOKTDatabase;
 class TOKTTable;
 namespace plat {
@@ -188,6 +189,45 @@ public:
     // The place where a table found damaged would be marked for rebuilding: nothing is marked.
     void RegistrarTablaPendienteDeReconstruir(plat::DataSet *Tabla, const std::exception &E,
                                               QObject *Sender);
+
+    // Machine and launch services (common/rutinas_maquina.cpp).
+    //
+    // The hardware address of the first network adapter that has a non-zero one, as six
+    // upper-case hexadecimal pairs joined by "-"; empty when none has. "SinSeparadores" in
+    // Opciones drops the dashes and gives "000000000000" for none.
+    QString GetMACAddress(const QString &Opciones = QString());
+    // The network name of a path on a mounted network share ("//server/share/..." for SMB,
+    // "server:/export/..." for NFS); LocalPath itself for any other path.
+    QString GetUNCName(const QString &LocalPath);
+    // The lines of the DAZEVE.MAP name list, "text=number"; CargarDAZEVEMAP fills it from the
+    // file (a blank in a line stands for the "=") and empties it when the file cannot be read.
+    QStringList ListaDAZEVEMAP;
+    void CargarDAZEVEMAP(const QString &Archivo);
+    // The text of the first line of ListaDAZEVEMAP whose number (0 when it is none) is Id;
+    // empty when no line has it.
+    QString GetEntradaDAZEVEMAP(int Id);
+    // A file's lines (UTF-8 or UTF-16 with their mark, else ANSI) or picture into Objeto; false,
+    // leaving a picture as it was and a list empty, when the file is missing or unreadable.
+    bool LoadFromFile(QStringList &Objeto, const QString &Archivo);
+    bool LoadFromFile(QImage &Objeto, const QString &Archivo);
+    // The file dialog titled Titulo that starts at CarpetaRaiz: "Carpetas" in Opciones picks an
+    // existing folder, else "Archivos" an existing file; "Ocultos" shows hidden entries. True,
+    // with the choice in CarpetaRaiz, when the user accepts.
+    bool DlgAbrirArchivo(const QString &Titulo, QString &CarpetaRaiz, const QString &Opciones);
+    // EjecutarPrograma(Programa, Modo).
+    void ExecuteWindowsProgram(const QString &Programa, const QString &Modo);
+    // What the platform the suite was first written for needed registered before the embedded
+    // browser, the certificate library and the suite's .NET library could be used. Nothing of
+    // it exists here: the browser is QtWebEngine, certificates come from OpenSSL and the
+    // office documents from our own writers, so these do nothing.
+    void RegistrarBrowser();
+    void RegistrarLibreriaCAPICOM();
+    void RegistrarLibreriaBreltoERPnet();
+
+    // The reversible scramble of stored passwords (common/clave_almacenada.cpp): Texto as three
+    // or more decimal digits per character, or two or more upper-case hexadecimal digits when
+    // Opciones contains "HEX".
+    QString EncriptarTextoOKT(const QString &Texto, const QString &Opciones = QString());
 
 private:
     QString GetArchivoCfgEstandar();

@@ -34,6 +34,10 @@ bool TransaccionEnCurso = false;
 bool TransaccionConErrores = false;
 plat::sql::ConnectionSettings AjustesConexionSQL = AjustesConexionSQLIniciales();
 int SegundosEsperaConexionSQL = kSegundosEsperaConexionSQLDefecto;
+QString CarpetaPrograma;
+QString CarpetaTemporal;
+int DesplazamientoMenuLateral = 0;
+int DecimalesMonedaBase = 2;
 
 QString FechaCeroSQL()
 {
@@ -82,7 +86,11 @@ GuardaValoresServicios::GuardaValoresServicios()
       m_archivoLog(ArchivoLog),
       m_nivelIncidencias(NivelCapturaIncidencias),
       m_transaccionEnCurso(TransaccionEnCurso),
-      m_transaccionConErrores(TransaccionConErrores)
+      m_transaccionConErrores(TransaccionConErrores),
+      m_carpetaPrograma(CarpetaPrograma),
+      m_carpetaTemporal(CarpetaTemporal),
+      m_desplazamientoMenu(DesplazamientoMenuLateral),
+      m_decimalesMoneda(DecimalesMonedaBase)
 {
 }
 
@@ -117,4 +125,8 @@ GuardaValoresServicios::~GuardaValoresServicios()
     NivelCapturaIncidencias = m_nivelIncidencias;
     TransaccionEnCurso = m_transaccionEnCurso;
     TransaccionConErrores = m_transaccionConErrores;
+    CarpetaPrograma = m_carpetaPrograma;
+    CarpetaTemporal = m_carpetaTemporal;
+    DesplazamientoMenuLateral = m_desplazamientoMenu;
+    DecimalesMonedaBase = m_decimalesMoneda;
 }

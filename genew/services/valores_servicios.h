@@ -88,6 +88,16 @@ plat::sql::ConnectionSettings AjustesConexionSQLIniciales();
 extern int SegundosEsperaConexionSQL;
 inline constexpr int kSegundosEsperaConexionSQLDefecto = 15;
 
+// Folders: the program's (structure files, samples, the help file) and the temporary one (the
+// configuration's "DirectorioTemporalWindows", else the system's), each ending with "/".
+extern QString CarpetaPrograma;
+extern QString CarpetaTemporal;
+// The width in pixels that the main form's side menu takes (0 without one); a control centred
+// on the main form moves right by it.
+extern int DesplazamientoMenuLateral;
+// Decimals of the base currency, filled by the general data module.
+extern int DecimalesMonedaBase;
+
 // Keeps the values above for the life of the guard and puts them back afterwards (tests, and
 // operations that work for a while on other settings).
 class GuardaValoresServicios
@@ -123,4 +133,8 @@ private:
     QString m_nivelIncidencias;
     bool m_transaccionEnCurso;
     bool m_transaccionConErrores;
+    QString m_carpetaPrograma;
+    QString m_carpetaTemporal;
+    int m_desplazamientoMenu;
+    int m_decimalesMoneda;
 };

@@ -1,0 +1,328 @@
+#include "rutinas_maquina.h"
+
+#include "cp1252.h"
+#include "numeros_fechas.h"
+#include "rutinas_sistema.h"
+#include "rutinas_texto.h"
+
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "base/presenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString maquinaConSeparador(const QString &Carpeta)
+{
+    return Carpeta.endsWith(u'/') || Carpeta.endsWith(u'\\') ? Carpeta : Carpeta + u'/';
+}
+
+void maquinaMensaje(const QString &Texto)
+{
+    plat::presenter().message(plat::Presenter::Kind::Information,
+                              QCoreApplication::applicationName(), Texto);
+}
+
+// The system's number for a program that does not start: 2 missing, 13 not runnable.
+int maquinaCodigoArranque(const QString &Programa)
+{
+    const QString ruta =
+        Programa.contains(u'/') ? Programa : QStandardPaths::findExecutable(Programa);
+    const QFileInfo info(ruta.isEmpty() ? Programa : ruta);
+    if (!info.exists())
+        return 2;
+    if (info.isDir() || !info.isExecutable())
+        return 13;
+    return 1;
+}
+
+// A mount table's field, with its octal escapes ("\040" for a blank) read back.
+QString maquinaCampoMontaje(const QString &Campo)
+{
+    QString resultado;
+    for (qsizetype i = 0; i < Campo.size(); ++i) {
+        bool ok = false;
+        const int codigo =
+            Campo[i] == u'\\' && i + 3 < Campo.size() ? Campo.mid(i + 1, 3).toInt(&ok, 8) : 0;
+        if (ok) {
+            resultado += QChar(codigo);
+            i += 3;
+        } else {
+            resultado += Campo[i];
+        }
+    }
+    return resultado;
+}
+
+} // namespace
+
+QString GetNombreEquipo()
+{
+    return QSysInfo::machineHostName().left(260);
+}
+
+QString GetDirectorioTemporal()
+{
+    return maquinaConSeparador(QDir::tempPath());
+}
+
+QString CarpetaProgramaEfectiva()
+{
+    return CarpetaPrograma.isEmpty() ? maquinaConSeparador(QCoreApplication::applicationDirPath())
+                                     : maquinaConSeparador(CarpetaPrograma);
+}
+
+QString CarpetaTemporalEfectiva()
+{
+    return CarpetaTemporal.isEmpty() ? GetDirectorioTemporal()
+                                     : maquinaConSeparador(CarpetaTemporal);
+}
+
+QString GetArchivoAyudaCHM()
+{
+    const QString nombre = QStringLiteral("DAZEVE.CHM");
+    const QString temporal = RutaSistema(CarpetaTemporalEfectiva() + nombre);
+    const QString programa = RutaSistema(CarpetaProgramaEfectiva() + nombre);
+    if (QFileInfo::exists(temporal) || CopiarArchivo(programa, temporal))
+        return temporal;
+    return programa;
+}
+
+void EjecutarProcesoYEsperar(const QString &Programa, const QStringList &Argumentos)
+{
+    QProcess proceso;
+    proceso.setProgram(RutaSistema(Programa));
+    proceso.setArguments(Argumentos);
+    proceso.setProcessChannelMode(QProcess::ForwardedChannels);
+    proceso.setStandardInputFile(QProcess::nullDevice());
+    proceso.start();
+    if (!proceso.waitForStarted(-1)) {
+        maquinaMensaje(QStringLiteral("Error de Creación del Proceso: %1")
+                           .arg(maquinaCodigoArranque(RutaSistema(Programa))));
+        return;
+    }
+    if (proceso.state() != QProcess::NotRunning) {
+        QEventLoop bucle;
+        QObject::connect(&proceso, &QProcess::finished, &bucle, &QEventLoop::quit);
+        QObject::connect(&proceso, &QProcess::errorOccurred, &bucle, &QEventLoop::quit);
+        if (proceso.state() != QProcess::NotRunning)
+            bucle.exec();
+    }
+}
+
+bool CrearArchivoBat(const QString &Archivo, const QString &Texto)
+{
+    QString contenido;
+    for (const QString &linea : LineasDeTexto(Texto))
+        contenido += linea + u'\n';
+    QSaveFile archivo(RutaSistema(Archivo));
+    const bool escrito = archivo.open(QIODevice::WriteOnly) &&
+                         archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner) &&
+                         archivo.write(TextoAAnsi(contenido)) >= 0 && archivo.commit();
+    if (!escrito)
+        maquinaMensaje(QStringLiteral("Error de Creación del Archivo (.bat). Motivo: ") +
+                       archivo.errorString());
+    Esperar(1000);
+    return escrito;
+}
+
+double RedondearDecimalesDefecto(double Valor)
+{
+    return RedondearDecimales(Valor, DecimalesMonedaBase);
+}
+
+QString GetMACAddressDeCarpeta(const QString &CarpetaRed, const QString &Opciones)
+{
+    QString direccion;
+    const QDir red(CarpetaRed);
+    for (const QString &adaptador :
+         red.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+        QFile archivo(red.filePath(adaptador + QStringLiteral("/address")));
+        if (!archivo.open(QIODevice::ReadOnly))
+            continue; // an adapter without a hardware address
+        const QStringList bytes =
+            QString::fromLatin1(archivo.readAll()).trimmed().split(u':', Qt::SkipEmptyParts);
+        if (bytes.size() < 6)
+            continue;
+        QStringList pares;
+        bool cero = true;
+        for (int i = 0; i < 6; ++i) {
+            bool ok = false;
+            const int valor = bytes[i].toInt(&ok, 16);
+            if (!ok || valor < 0 || valor > 255)
+                break;
+            cero = cero && valor == 0;
+            pares << QStringLiteral("%1").arg(valor, 2, 16, QLatin1Char('0')).toUpper();
+        }
+        if (pares.size() == 6 && !cero) {
+            direccion = pares.join(u'-');
+            break;
+        }
+    }
+    if (Opciones.contains(QStringLiteral("SinSeparadores"))) {
+        direccion.remove(u'-');
+        if (direccion.isEmpty())
+            direccion = QStringLiteral("000000000000");
+    }
+    return direccion;
+}
+
+QString NombreUNCDeMontajes(const QString &LocalPath, const QString &Montajes)
+{
+    const QString ruta = QDir::cleanPath(QFileInfo(RutaSistema(LocalPath)).absoluteFilePath());
+    QString fuente, punto, tipo;
+    for (const QString &linea : LineasDeTexto(Montajes)) {
+        const QStringList campos = linea.split(u' ', Qt::SkipEmptyParts);
+        if (campos.size() < 3)
+            continue;
+        const QString montaje = maquinaCampoMontaje(campos[1]);
+        const bool dentro =
+            montaje == QLatin1String("/") || ruta == montaje || ruta.startsWith(montaje + u'/');
+        // The last mount of the longest mount point wins, as the system resolves it.
+        if (dentro && montaje.size() >= punto.size()) {
+            fuente = maquinaCampoMontaje(campos[0]);
+            punto = montaje;
+            tipo = campos[2];
+        }
+    }
+    static const QStringList tiposRed = {QStringLiteral("cifs"), QStringLiteral("smb3"),
+                                         QStringLiteral("smbfs"), QStringLiteral("nfs"),
+                                         QStringLiteral("nfs4")};
+    if (punto.isEmpty() || !tiposRed.contains(tipo))
+        return LocalPath;
+    QString resto = ruta.mid(punto == QLatin1String("/") ? 0 : punto.size());
+    if (fuente.endsWith(u'/') && resto.startsWith(u'/'))
+        resto.remove(0, 1);
+    return fuente + resto;
+}
+
+QString TfGENEINIC::GetMACAddress(const QString &Opciones)
+{
+    return GetMACAddressDeCarpeta(QStringLiteral("/sys/class/net"), Opciones);
+}
+
+QString TfGENEINIC::GetUNCName(const QString &LocalPath)
+{
+    QFile montajes(QStringLiteral("/proc/self/mounts"));
+    if (!montajes.open(QIODevice::ReadOnly))
+        return LocalPath;
+    return NombreUNCDeMontajes(LocalPath, QString::fromUtf8(montajes.readAll()));
+}
+
+void TfGENEINIC::CargarDAZEVEMAP(const QString &Archivo)
+{
+    ListaDAZEVEMAP.clear();
+    if (!LoadFromFile(ListaDAZEVEMAP, Archivo))
+        return;
+    // Lines written "text number" stand for "text=number".
+    for (QString &linea : ListaDAZEVEMAP) {
+        if (!linea.contains(u'=') && linea.trimmed().contains(u' '))
+            linea = linea.trimmed().replace(linea.trimmed().lastIndexOf(u' '), 1, u'=');
+    }
+}
+
+QString TfGENEINIC::GetEntradaDAZEVEMAP(int Id)
+{
+    for (const QString &linea : ListaDAZEVEMAP) {
+        const qsizetype igual = linea.indexOf(u'=');
+        if (igual < 0)
+            continue;
+        bool ok = false;
+        const int numero = linea.mid(igual + 1).trimmed().toInt(&ok);
+        if ((ok ? numero : 0) == Id)
+            return linea.left(igual);
+    }
+    return QString();
+}
+
+bool TfGENEINIC::LoadFromFile(QStringList &Objeto, const QString &Archivo)
+{
+    const QString ruta = RutaSistema(Archivo);
+    if (Archivo.isEmpty() || !QFileInfo(ruta).isFile())
+        return false;
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        Objeto.clear();
+        return false;
+    }
+    const QByteArray datos = archivo.readAll();
+    QString texto;
+    if (datos.startsWith("\xEF\xBB\xBF"))
+        texto = QString::fromUtf8(datos.mid(3));
+    else if (datos.startsWith("\xFF\xFE"))
+        texto = QString::fromUtf16(reinterpret_cast<const char16_t *>(datos.constData() + 2),
+                                   (datos.size() - 2) / 2);
+    else
+        texto = TextoDeAnsi(datos);
+    Objeto = LineasDeTexto(texto);
+    return true;
+}
+
+bool TfGENEINIC::LoadFromFile(QImage &Objeto, const QString &Archivo)
+{
+    const QString ruta = RutaSistema(Archivo);
+    if (Archivo.isEmpty() || !QFileInfo(ruta).isFile())
+        return false;
+    QImage imagen;
+    if (!imagen.load(ruta))
+        return false;
+    Objeto = imagen;
+    return true;
+}
+
+bool TfGENEINIC::DlgAbrirArchivo(const QString &Titulo, QString &CarpetaRaiz,
+                                 const QString &Opciones)
+{
+    QFileDialog dialogo;
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setWindowTitle(Titulo);
+    dialogo.setLabelText(QFileDialog::Accept, QStringLiteral("Seleccionar"));
+    const QFileInfo raiz(RutaSistema(CarpetaRaiz));
+    if (raiz.isDir()) {
+        dialogo.setDirectory(raiz.absoluteFilePath());
+    } else if (!CarpetaRaiz.isEmpty()) {
+        dialogo.setDirectory(raiz.absolutePath());
+        dialogo.selectFile(raiz.fileName());
+    }
+    if (Opciones.contains(QStringLiteral("Carpetas"))) {
+        dialogo.setFileMode(QFileDialog::Directory);
+        dialogo.setOption(QFileDialog::ShowDirsOnly);
+    } else if (Opciones.contains(QStringLiteral("Archivos"))) {
+        dialogo.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (Opciones.contains(QStringLiteral("Ocultos")))
+        dialogo.setFilter(dialogo.filter() | QDir::Hidden);
+    if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
+        return false;
+    const QStringList elegidos = dialogo.selectedFiles();
+    if (elegidos.isEmpty())
+        return false;
+    CarpetaRaiz = elegidos.first();
+    return true;
+}
+
+void TfGENEINIC::ExecuteWindowsProgram(const QString &Programa, const QString &Modo)
+{
+    EjecutarPrograma(Programa, Modo);
+}
+
+void TfGENEINIC::RegistrarBrowser() {}
+
+void TfGENEINIC::RegistrarLibreriaCAPICOM() {}
+
+void TfGENEINIC::RegistrarLibreriaBreltoERPnet() {}

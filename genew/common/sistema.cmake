@@ -1,0 +1,20 @@
+# System, file and process routines, registry records, machine and launch routines, and the
+# scramble of stored passwords.
+set(_sistema_sources
+    ${CMAKE_CURRENT_LIST_DIR}/registro_sistema.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rutinas_sistema.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rutinas_maquina.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/clave_almacenada.cpp
+)
+target_sources(genew PRIVATE ${_sistema_sources})
+
+duvurov_add_tests(genew_sistema_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/registro_sistema_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/rutinas_sistema_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/rutinas_maquina_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/clave_almacenada_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_sistema_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/rutinas_sistema_gui_test.cpp
+    LIBS genew)
