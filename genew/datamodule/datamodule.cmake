@@ -1,5 +1,6 @@
 # General data module: the statement runners, table names and temporary tables, texts by
-# language, the error log, tables opened in a known state and the queries of its callers.
+# language, the error log, tables opened in a known state, the queries of its callers, records
+# looked up by key, counters and inserts that retry on a key clash.
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/identificador_puesto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_datos.cpp
@@ -16,6 +17,8 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/insert_sql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/incidencias.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posiciones_tabla.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/busquedas_registros.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/contadores.cpp
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
@@ -33,4 +36,6 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/incidencias_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/sentencias_ado_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/posiciones_tabla_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/busquedas_registros_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/contadores_db_test.cpp
     LIBS genew)

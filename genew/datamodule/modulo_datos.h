@@ -12,7 +12,8 @@ class TOKTQuery;
 class TOKTTable;
 namespace plat {
 class DataSet;
-}
+class Field;
+} // namespace plat
 namespace plat::sql {
 class Connection;
 }
@@ -42,7 +43,8 @@ struct ResultadoSentenciaSQL
 // known state, the progress window), ejecutar_query.cpp (queries the caller keeps),
 // sentencias_ado.cpp (the buffered and plain-connection runners), insert_sql.cpp (records
 // inserted from text), posiciones_tabla.cpp (record positions, table and index metadata,
-// refreshing), incidencias.cpp (application incidents).
+// refreshing), incidencias.cpp (application incidents), busquedas_registros.cpp (records looked
+// up by key), contadores.cpp (counters and inserts that retry on a key clash).
 class TModuloDatos : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -258,6 +260,103 @@ public:
     // with Modo "Apertura/Cierre" its statement runs again and a failure is ignored; with any
     // other Modo it refreshes itself and a failure reaches the caller.
     static void RefrescarTabla(plat::DataSet *Tabla, const QString &Modo = QString());
+
+    // --- Record lookups (busquedas_registros.cpp) ------------------------------------------------
+    // A position is a text of key values separated by ";", one per field of the table's primary
+    // key in key order; a field list a text of names separated by ";". Values are compared as
+    // text literals. A table given by name is looked up in the database that holds it (the
+    // general one for its tables, else the company's). Names placed in the statements must be
+    // plain identifiers (a table may carry its database and owner); a lookup naming any other
+    // answers as for a missing record. The answers are read without locks: another station may
+    // change the record before the caller acts on them.
+    //
+    // Whether the company's database has an object (table, view, procedure...) of that name;
+    // false when the catalog could not be asked.
+    static bool ExisteTabla(const QString &NombreTabla);
+    // Whether a record of the data set's table (a TOKTTable's, else the first table after FROM
+    // of its statement) has the key values of Posicion.
+    static bool ExisteRegistro(plat::DataSet &Tabla, const QString &Posicion);
+    // The same for a table's name. A missing value stands for the empty text; with the option
+    // "ClaveParcial" key fields whose value is empty are not compared, so a leading part of the
+    // key can be tested. False for an empty name, a table without key or a failed question.
+    static bool ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                       const QString &Opciones = QString());
+    // The same by the fields of index Indice (a suffix, or a whole name) in the company's
+    // database; false when the index has no fields or the question fails.
+    static bool ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla, const QString &Posicion,
+                                                const QString &Indice);
+    // Stands Tabla on its first record whose fields Campos equal the values of Posicion, in
+    // order (one field: Posicion whole). True when it found one; a failure answers false.
+    static bool LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion, const QString &Campos);
+    // Whether the named table has such a record, asked through a table component of its own.
+    static bool LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                          const QString &Campos);
+    // The texts of the fields Campos (all, in table order, when empty) of the record of Tabla's
+    // table with the primary-key values of Posicion, as a QVariantList; Null when there is none.
+    // Read through a table of its own, so Tabla keeps its place, range and filter. A last key
+    // value "Ant:v" asks for the record before key v among those that share the key values
+    // before it. A time of day (a date-time field named "...HORA...") is given and returned as
+    // its time text ("9:05:00"); a field that cannot be read gives an empty element.
+    static QVariant MirarRegistro(TOKTTable &Tabla, const QString &Posicion, const QString &Campos);
+    // The same for a table's name, by SQL: the columns Campos ("*" when empty) of the first
+    // record whose key fields equal the values (an empty value also matches NULL; a value
+    // "d/m/y" is compared as that date). Null when there is none or the question fails.
+    static QVariant MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                          const QString &Campos);
+    // The texts of the fields Campos of the first record (in the order of CamposPosicion) of
+    // Tabla's table whose fields CamposPosicion equal the values ValoresPosicion; line breaks of
+    // a memo come back as "·". Null when there is none or anything fails.
+    static QVariant ConsultarRegistro(TOKTTable &Tabla, const QString &CamposPosicion,
+                                      const QString &ValoresPosicion, const QString &Campos);
+    static QVariant ConsultarRegistroSinTabla(const QString &NombreTabla,
+                                              const QString &CamposPosicion,
+                                              const QString &ValoresPosicion,
+                                              const QString &Campos);
+    // The sum of column Columna over the records of Tabla's table whose fields Campos (the
+    // fields of its current index when empty) equal the values of Valores; an empty value does
+    // not restrict. 0 when no record matches or anything fails.
+    static double SumaColumnaTabla(TOKTTable &Tabla, const QString &Campos, const QString &Valores,
+                                   const QString &Columna);
+    // The same for a table of the company's database given by name (Campos are not completed).
+    static double SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos,
+                                           const QString &Valores, const QString &Columna);
+
+    // --- Counters and safe inserts (contadores.cpp) ---------------------------------------------
+    // Numbers are the highest in use plus an increment, read when they are needed: two stations
+    // may read the same one, and the inserts below absorb that by retrying with the next number
+    // when the key clashes, so no number is ever stored twice and no row is lost.
+    //
+    // The operator code the module's creation reads; written into the commands it queues.
+    QString CodigoOperario;
+    // The next number for the last field of Tabla's primary key among the records whose other
+    // key fields hold the current record's values (the caller fills them before asking): their
+    // highest number plus Incremento, or Incremento when there is none. ValorMin and ValorMax
+    // (-1: none) bound the numbers looked at. A text counter counts only values that read as
+    // numbers ("0012" is 12, "A12" is ignored). A failed question reads as no number.
+    static int ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, int ValorMax);
+    // The highest value of the first key field of the named table plus Incremento.
+    static int ContadorLinea(const QString &NombreTabla, int Incremento);
+    // Runs SentenciaSQL on the company's database with every NombreVariable (case counts)
+    // replaced by a number, ValorInicial first; while the key clashes it tries the next one, up
+    // to "MaxIteraciones=n" attempts (100 by default; "Ilimitadas" allows a million). Gives the
+    // number used, or what the statement answered instead (its rows, or the error text after the
+    // last clash or another failure). Shows nothing.
+    static QString DoInsertarRegistro(const QString &SentenciaSQL, const QString &NombreVariable,
+                                      int ValorInicial, const QString &Opciones = QString());
+    // Posts the record being inserted in Tabla with Campo set to its number; while the key
+    // clashes the record is given the next number and posted again (up to 1000 times). When it
+    // had to be renumbered the user is told "El <campo> ha sido reasignado con el número <n>".
+    // Any other failure is warned about, leaves the record as the failed post left it and marks
+    // a running transaction of the services form as failed. True when the record was posted.
+    static bool GrabarRegistroSeguro(plat::DataSet &Tabla, plat::Field &Campo);
+    // Queues a command in QMANAGER with the next free Id, this station's name, the signed-on
+    // user and the module's operator, and the state "Encolado" ("Finalizado" when Parametros
+    // holds "EstadoFinalizado"). Fecha empty is today; Hora empty or "Auto" is now, stored on the
+    // zero date. Line breaks of the values are stored as "·". Gives the Id, or "Error" when it
+    // could not be queued (said once, with the reason).
+    QString InsertarComando(const QString &Comando, const QString &Funcion,
+                            const QString &Parametros, const QString &Origen, const QString &Fecha,
+                            const QString &Hora, const QString &IdInstanciaQM);
 
     // --- Texts by language (textos_idioma.cpp) --------------------------------------------------
     // ClaveTexto in language Idioma (IdiomaSesion when empty), looked up in the general

@@ -1,0 +1,474 @@
+// The small questions asked about single records: whether a table or a record exists, where a
+// record is, what some of its fields hold and what a column adds up to. Each comes in a form that
+// takes a table component and a "SinTabla" form that takes a table's name.
+#include "modulo_datos.h"
+
+#include "common/literales_sql.h"
+#include "common/numeros_fechas.h"
+#include "common/rutinas_texto.h"
+#include "data/database.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "base/datetime.h"
+#include "base/errors.h"
+#include "base/regional.h"
+#include "dataset/field.h"
+
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+const QString kBusquedasSeparador = QStringLiteral(";");
+const QString kBusquedasPrefijoAnterior = QStringLiteral("Ant:");
+
+// Names stand in the statements as they are written, so they must be plain: a field is an
+// identifier, a table may carry its database and owner ("GENERAL.dbo.USUARIO").
+bool busquedasCampoValido(const QString &nombre)
+{
+    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return patron.match(nombre).hasMatch();
+}
+
+bool busquedasTablaValida(const QString &nombre)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.){0,2}[A-Za-z_][A-Za-z0-9_]*$"));
+    return patron.match(nombre).hasMatch();
+}
+
+bool busquedasCamposValidos(const QStringList &campos)
+{
+    for (const QString &campo : campos) {
+        if (!busquedasCampoValido(campo))
+            return false;
+    }
+    return true;
+}
+
+// The names of a ";" list; none for the empty text.
+QStringList busquedasNombres(const QString &lista)
+{
+    return lista.isEmpty() ? QStringList() : lista.split(kBusquedasSeparador);
+}
+
+// The names of a field list with the empty ones (a final ";") left out.
+QStringList busquedasCampos(const QString &lista)
+{
+    return lista.split(kBusquedasSeparador, Qt::SkipEmptyParts);
+}
+
+// The database that holds a table given by its name: the general one for its tables.
+QString busquedasBaseDatosSentencia(const QString &tabla)
+{
+    return EsTablaBDGeneral(tabla) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
+}
+
+// A field that holds a time of day: a date-time field whose name holds "HORA" in any case.
+bool busquedasCampoHora(const plat::Field &campo)
+{
+    return campo.DataType() == plat::FieldType::DateTime &&
+           campo.FieldName().toUpper().contains(QLatin1String("HORA"));
+}
+
+// A key value for a time field: read as a time and written back as a time text; left as it
+// is when it is no time.
+QString busquedasNormalizarHora(const QString &valor)
+{
+    plat::DateTime hora;
+    if (plat::regional::tryStrToTime(valor, hora))
+        return plat::regional::timeToStr(hora);
+    return valor;
+}
+
+// A field's text as the lookups give it: a time of day as its time text.
+QString busquedasTextoCampo(const plat::Field &campo)
+{
+    if (busquedasCampoHora(campo))
+        return campo.IsNull() ? QString() : plat::regional::timeToStr(campo.AsDateTime());
+    return campo.AsString();
+}
+
+// A value "d/m/y" (exactly two "/") as a date in the SQL date format, a two-digit year
+// expanded; any other value, and one that is no date, as it is.
+QString busquedasValorFecha(const QString &valor)
+{
+    if (valor.count(u'/') != 2)
+        return valor;
+    const QStringList partes = valor.trimmed().split(u'/');
+    bool diaOk = false;
+    bool mesOk = false;
+    bool anyoOk = false;
+    const int dia = partes.at(0).toInt(&diaOk);
+    const int mes = partes.at(1).toInt(&mesOk);
+    const int anyo = partes.at(2).toInt(&anyoOk);
+    if (!diaOk || !mesOk || !anyoOk)
+        return valor;
+    try {
+        const plat::DateTime fecha = plat::DateTime::encodeDate(AnyoCuatroDigitos(anyo), mes, dia);
+        return VariantATextoSQL(QVariant::fromValue(fecha), QStringLiteral("Desentrecomillar"));
+    } catch (const std::exception &) {
+        return valor;
+    }
+}
+
+// A table component of the module's own on a table, opened in a known state; nullptr, after
+// the services form has said why, when it cannot be opened.
+std::unique_ptr<TOKTTable> busquedasAbrirTabla(const QString &baseDatos, const QString &tabla)
+{
+    auto componente = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
+    componente->SetDatabaseName(baseDatos);
+    componente->SetTableName(tabla);
+    if (!TModuloDatos::AbrirEIniciarTablaOK(*componente))
+        return nullptr;
+    return componente;
+}
+
+// Runs a SELECT on a query of its own, bound to a database name, and gives the query open on
+// its rows; nullptr when it failed (said unless Modo holds "Silencio").
+std::unique_ptr<TOKTQuery> busquedasAbrirConsulta(const QString &baseDatos, const QString &sql,
+                                                  const QString &modo)
+{
+    auto consulta = std::make_unique<TOKTQuery>(&fGENEINIC());
+    consulta->SetDatabaseName(baseDatos);
+    consulta->SetSQL(sql);
+    if (!TModuloDatos::EjecutarQuery(*consulta, QStringLiteral("Open,") + modo))
+        return nullptr;
+    return consulta;
+}
+
+// The first row of an open query as texts, the memo's line breaks as "·"; Null without rows.
+QVariant busquedasPrimeraFila(plat::DataSet &consulta, bool memoEnUnaLinea)
+{
+    if (consulta.IsEmpty())
+        return QVariant();
+    consulta.First();
+    QVariantList valores;
+    for (int i = 0; i < consulta.FieldCount(); ++i) {
+        const plat::Field &campo = *consulta.Fields(i);
+        QString texto = VariantATexto(campo.Value());
+        if (memoEnUnaLinea && campo.DataType() == plat::FieldType::Memo)
+            texto.replace(CRLF, QStringLiteral("·"));
+        valores.append(texto);
+    }
+    return valores;
+}
+
+// ConsultarRegistro on a table of a database, by SQL.
+QVariant busquedasConsultar(const QString &baseDatos, const QString &tabla,
+                            const QString &camposPosicion, const QString &valoresPosicion,
+                            const QString &campos)
+{
+    const QStringList seleccion = busquedasCampos(campos);
+    const QStringList condiciones = busquedasNombres(camposPosicion);
+    if (seleccion.isEmpty() || !busquedasCamposValidos(seleccion) ||
+        !busquedasCamposValidos(condiciones) || !busquedasTablaValida(tabla)) {
+        return QVariant();
+    }
+    const QStringList valores = valoresPosicion.split(kBusquedasSeparador);
+    QString sql =
+        QStringLiteral("SELECT TOP 1 ") + seleccion.join(u',') + QStringLiteral(" FROM ") + tabla;
+    for (qsizetype i = 0; i < condiciones.size(); ++i) {
+        sql += (i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + condiciones.at(i) +
+               QStringLiteral(" = ") + TextoLiteralSQL(valores.value(i));
+    }
+    if (!condiciones.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + condiciones.join(u',');
+    try {
+        const std::unique_ptr<TOKTQuery> consulta =
+            busquedasAbrirConsulta(baseDatos, sql, QStringLiteral("Silencio"));
+        return consulta ? busquedasPrimeraFila(*consulta, true) : QVariant();
+    } catch (const std::exception &) {
+        return QVariant();
+    }
+}
+
+// SumaColumnaTabla on a table of a database: the conditions of the fields with a value.
+double busquedasSumar(const QString &baseDatos, const QString &tabla, const QStringList &campos,
+                      const QString &valoresTexto, const QString &columna)
+{
+    if (!busquedasTablaValida(tabla) || !busquedasCampoValido(columna) ||
+        !busquedasCamposValidos(campos)) {
+        return 0;
+    }
+    const QStringList valores = valoresTexto.split(kBusquedasSeparador);
+    QStringList condiciones;
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        const QString valor = valores.value(i);
+        if (!valor.isEmpty())
+            condiciones.append(CondicionRangoSQL(campos.at(i), valor, valor, QString()));
+    }
+    QString sql =
+        QStringLiteral("SELECT SUM(") + columna + QStringLiteral(") FROM ") + tabla + u' ';
+    if (!condiciones.isEmpty())
+        sql += QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND "));
+    try {
+        const std::unique_ptr<TOKTQuery> consulta = busquedasAbrirConsulta(baseDatos, sql, {});
+        if (!consulta || consulta->IsEmpty() || consulta->FieldCount() == 0)
+            return 0;
+        consulta->First();
+        return VariantAFloat(consulta->Fields(0)->Value());
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+// Whether the table's current record carries the key values before the last one (the search
+// values, a time field by its time text); texts compare without regard to case and blanks at
+// their ends, as the key search does.
+bool busquedasMismoGrupo(const TOKTTable &tabla, const QStringList &clave,
+                         const QStringList &valores)
+{
+    for (qsizetype i = 0; i + 1 < valores.size(); ++i) {
+        const plat::Field &campo = *tabla.FieldByName(clave.at(i));
+        if (busquedasTextoCampo(campo).trimmed().compare(valores.at(i).trimmed(),
+                                                         Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- Tables and records --------------------------------------------------------------------------
+
+bool TModuloDatos::ExisteTabla(const QString &NombreTabla)
+{
+    const ResultadoSentenciaSQL resultado =
+        EjecutarSentenciaSQL(QStringLiteral("SELECT T.name FROM SYSOBJECTS T   WHERE T.name = ") +
+                                 TextoLiteralSQL(NombreTabla),
+                             QStringLiteral("Database"));
+    // A question that failed tells nothing of the table.
+    return resultado.Correcto && !resultado.Texto.isEmpty();
+}
+
+bool TModuloDatos::ExisteRegistro(plat::DataSet &Tabla, const QString &Posicion)
+{
+    const auto *tabla = dynamic_cast<const TOKTTable *>(&Tabla);
+    const QString nombre = tabla ? tabla->TableName() : GetTablaSentenciaSQL(Tabla.SQL());
+    if (nombre.isEmpty())
+        return false;
+    return ExisteRegistroSinTabla(nombre, Posicion);
+}
+
+bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                          const QString &Opciones)
+{
+    if (NombreTabla.isEmpty() || !busquedasTablaValida(NombreTabla))
+        return false;
+    const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, QString()));
+    if (clave.isEmpty())
+        return false;
+    const bool parcial = Opciones.contains(QLatin1String("ClaveParcial"));
+    const QStringList valores = Posicion.split(kBusquedasSeparador);
+    // A constant, not a field: a record whose first key field is empty would give an empty
+    // answer, as no record does.
+    QString sql = QStringLiteral("SELECT TOP 1 1 FROM ") + NombreTablaReal(NombreTabla) +
+                  QStringLiteral("  WHERE 1=1 ");
+    for (qsizetype i = 0; i < clave.size(); ++i) {
+        const QString valor = valores.value(i);
+        if (parcial && valor.isEmpty())
+            continue;
+        sql +=
+            QStringLiteral("  AND ") + clave.at(i) + QStringLiteral(" = ") + TextoLiteralSQL(valor);
+    }
+    const ResultadoSentenciaSQL resultado =
+        EjecutarSentenciaSQL(sql, busquedasBaseDatosSentencia(NombreTabla));
+    return resultado.Correcto && !resultado.Texto.isEmpty();
+}
+
+bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla,
+                                                   const QString &Posicion, const QString &Indice)
+{
+    if (!busquedasTablaValida(NombreTabla))
+        return false;
+    try {
+        const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, Indice));
+        if (clave.isEmpty())
+            return false;
+        const QStringList valores = Posicion.split(kBusquedasSeparador);
+        QStringList condiciones;
+        for (qsizetype i = 0; i < clave.size(); ++i) {
+            condiciones.append(u'(' + clave.at(i) + u'=' + TextoLiteralSQL(valores.value(i)) +
+                               u')');
+        }
+        const ResultadoSentenciaSQL resultado = EjecutarSentenciaSQL(
+            QStringLiteral("SELECT TOP 1 1 FROM ") + NombreTablaReal(NombreTabla) +
+                QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND ")),
+            QStringLiteral("Database"));
+        return resultado.Correcto && !resultado.Texto.isEmpty();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// --- Positioning ---------------------------------------------------------------------------------
+
+bool TModuloDatos::LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion,
+                                     const QString &Campos)
+{
+    try {
+        if (!Campos.contains(kBusquedasSeparador))
+            return Tabla.Locate(Campos, Posicion);
+        const QStringList valores = Posicion.split(kBusquedasSeparador);
+        QVariantList buscados;
+        for (qsizetype i = 0; i < Campos.count(kBusquedasSeparador) + 1; ++i)
+            buscados.append(valores.value(i));
+        return Tabla.Locate(Campos, buscados);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TModuloDatos::LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                             const QString &Campos)
+{
+    if (!busquedasTablaValida(NombreTabla))
+        return false;
+    try {
+        const std::unique_ptr<TOKTTable> tabla = busquedasAbrirTabla(
+            fGENEINIC().DatabaseNameTabla(NombreTabla), NombreTablaReal(NombreTabla));
+        return tabla && LocalizarRegistro(*tabla, Posicion, Campos);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// --- Reading fields ------------------------------------------------------------------------------
+
+QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
+                                     const QString &Campos)
+{
+    try {
+        const std::unique_ptr<TOKTTable> tabla =
+            busquedasAbrirTabla(Tabla.DatabaseName(), Tabla.TableName());
+        if (!tabla)
+            return QVariant();
+        const QStringList clave = tabla->NombresCamposIndice();
+        const QStringList posicion = Posicion.split(kBusquedasSeparador);
+        QStringList valores;
+        for (qsizetype i = 0; i < clave.size(); ++i) {
+            QString valor = posicion.value(i);
+            // "Ant:" on the last key value asks for the record before the one with that key.
+            if (i == clave.size() - 1 && valor.startsWith(kBusquedasPrefijoAnterior))
+                valor = valor.mid(kBusquedasPrefijoAnterior.size());
+            if (busquedasCampoHora(*tabla->FieldByName(clave.at(i))))
+                valor = busquedasNormalizarHora(valor);
+            valores.append(valor);
+        }
+        const bool anterior =
+            !clave.isEmpty() &&
+            posicion.value(clave.size() - 1).startsWith(kBusquedasPrefijoAnterior);
+
+        bool encontrado = false;
+        if (clave.isEmpty()) {
+            tabla->First();
+            encontrado = !tabla->IsEmpty();
+        } else {
+            encontrado = tabla->FindKey(QVariantList(valores.cbegin(), valores.cend()));
+        }
+        if (encontrado && anterior) {
+            const QString actual = tabla->ValoresClaveTexto();
+            tabla->Prior();
+            // Before the first record the table stays where it was.
+            encontrado =
+                tabla->ValoresClaveTexto() != actual && busquedasMismoGrupo(*tabla, clave, valores);
+        }
+        if (!encontrado)
+            return QVariant();
+
+        const QStringList nombres =
+            Campos.isEmpty() ? tabla->FieldNames() : Campos.split(kBusquedasSeparador);
+        QVariantList resultado;
+        for (const QString &nombre : nombres) {
+            QString texto;
+            try {
+                texto = busquedasTextoCampo(*tabla->FieldByName(nombre));
+            } catch (const std::exception &) {
+                // A field that cannot be read leaves its element empty.
+            }
+            resultado.append(texto);
+        }
+        return resultado;
+    } catch (const std::exception &) {
+        return QVariant();
+    }
+}
+
+QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                             const QString &Campos)
+{
+    const QStringList seleccion = busquedasCampos(Campos);
+    if (!busquedasTablaValida(NombreTabla) || !busquedasCamposValidos(seleccion))
+        return QVariant();
+    try {
+        const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, QString()));
+        const QStringList valores = Posicion.split(kBusquedasSeparador);
+        QStringList condiciones;
+        for (qsizetype i = 0; i < clave.size(); ++i) {
+            const QString valor = busquedasValorFecha(valores.value(i));
+            const QString &campo = clave.at(i);
+            if (valor.isEmpty()) {
+                condiciones.append(u'(' + campo + QStringLiteral(" = '' OR ") + campo +
+                                   QStringLiteral(" IS NULL)"));
+            } else {
+                condiciones.append(u'(' + campo + QStringLiteral(" = ") + TextoLiteralSQL(valor) +
+                                   u')');
+            }
+        }
+        QString sql =
+            QStringLiteral("SELECT ") +
+            (seleccion.isEmpty() ? QStringLiteral("*") : seleccion.join(QStringLiteral(", "))) +
+            QStringLiteral(" FROM ") + NombreTablaReal(NombreTabla);
+        if (!condiciones.isEmpty())
+            sql += CRLF + QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+        const std::unique_ptr<TOKTQuery> consulta = busquedasAbrirConsulta(
+            fGENEINIC().DatabaseNameTabla(NombreTabla), sql, QStringLiteral("Silencio"));
+        return consulta ? busquedasPrimeraFila(*consulta, false) : QVariant();
+    } catch (const std::exception &) {
+        return QVariant();
+    }
+}
+
+QVariant TModuloDatos::ConsultarRegistro(TOKTTable &Tabla, const QString &CamposPosicion,
+                                         const QString &ValoresPosicion, const QString &Campos)
+{
+    return busquedasConsultar(Tabla.DatabaseName(), Tabla.TableName(), CamposPosicion,
+                              ValoresPosicion, Campos);
+}
+
+QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla,
+                                                 const QString &CamposPosicion,
+                                                 const QString &ValoresPosicion,
+                                                 const QString &Campos)
+{
+    if (!busquedasTablaValida(NombreTabla))
+        return QVariant();
+    try {
+        return busquedasConsultar(fGENEINIC().DatabaseNameTabla(NombreTabla),
+                                  NombreTablaReal(NombreTabla), CamposPosicion, ValoresPosicion,
+                                  Campos);
+    } catch (const std::exception &) {
+        return QVariant();
+    }
+}
+
+// --- Sums ----------------------------------------------------------------------------------------
+
+double TModuloDatos::SumaColumnaTabla(TOKTTable &Tabla, const QString &Campos,
+                                      const QString &Valores, const QString &Columna)
+{
+    const QStringList campos =
+        Campos.isEmpty() ? Tabla.NombresCamposIndice() : busquedasNombres(Campos);
+    return busquedasSumar(Tabla.DatabaseName(), Tabla.TableName(), campos, Valores, Columna);
+}
+
+double TModuloDatos::SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos,
+                                              const QString &Valores, const QString &Columna)
+{
+    return busquedasSumar(QString(), NombreTabla, busquedasNombres(Campos), Valores, Columna);
+}

@@ -1,0 +1,351 @@
+// Line and document numbers, and the inserts that stay safe when two stations take the same
+// number at once.
+//
+// A number is the highest in use plus an increment, read when it is needed; nothing reserves it.
+// Two stations can therefore read the same number, and the second insert then clashes on the
+// key. The inserts here retry with the next number on such a clash (and only on it), so that
+// every row goes in once, each with a number of its own.
+#include "modulo_datos.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/rutinas_texto.h"
+#include "data/component_routines.h"
+#include "data/database.h"
+#include "data/table.h"
+#include "services/valores_servicios.h"
+
+#include "base/clock.h"
+#include "base/errors.h"
+#include "base/regional.h"
+#include "dataset/field.h"
+#include "sql/sql_error.h"
+
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <vector>
+
+namespace {
+
+// Attempts of GrabarRegistroSeguro, and of DoInsertarRegistro under "MaxIteraciones=Ilimitadas":
+// bounds that a clash the number cannot resolve (a key without the number) never passes.
+constexpr int kContadoresIntentosGrabar = 1000;
+constexpr int kContadoresIntentosIlimitados = 1000000;
+constexpr int kContadoresIntentosDefecto = 100;
+// InsertarComando: the attempt counted 0 to 100.
+constexpr int kContadoresIntentosComando = 101;
+
+bool contadoresTablaValida(const QString &nombre)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.){0,2}[A-Za-z_][A-Za-z0-9_]*$"));
+    return patron.match(nombre).hasMatch();
+}
+
+bool contadoresEsTexto(const plat::Field &campo)
+{
+    return campo.DataType() == plat::FieldType::String ||
+           campo.DataType() == plat::FieldType::WideString ||
+           campo.DataType() == plat::FieldType::Memo;
+}
+
+// The answer of a MAX question as a number: 0 for no rows, NULL, a failure or anything else
+// that is no whole number.
+int contadoresMaximo(const ResultadoSentenciaSQL &resultado)
+{
+    if (!resultado.Correcto)
+        return 0;
+    bool ok = false;
+    const int maximo = resultado.Texto.trimmed().toInt(&ok);
+    return ok ? maximo : 0;
+}
+
+// Whether a failed write clashed on a key: the layer's kind, or the words of the server's text.
+bool contadoresEsClaveRepetida(const std::exception &error)
+{
+    if (const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error))
+        return sql->kind() == plat::sql::SqlError::Kind::DuplicateKey;
+    const QString texto = TextoDeError(error);
+    return texto.toUpper().contains(QLatin1String("PRIMARY KEY")) ||
+           texto.contains(QLatin1String("Key violation"));
+}
+
+// A value of a record queued as text, kept on its one line: its line breaks become "·".
+QString contadoresEnUnaLinea(QString valor)
+{
+    valor.replace(CRLF, QStringLiteral("·"));
+    valor.replace(u'\r', QStringLiteral("·"));
+    valor.replace(u'\n', QStringLiteral("·"));
+    return valor;
+}
+
+// The values of the data fields of a data set's current record, by name, to be written back
+// into a new record: appending may load another window, whose fields are new objects. Fields
+// that cannot take a value are skipped then.
+struct ContadoresValorCampo
+{
+    QString nombre;
+    QVariant valor;
+};
+
+std::vector<ContadoresValorCampo> contadoresCopiarRegistro(const plat::DataSet &tabla)
+{
+    std::vector<ContadoresValorCampo> copia;
+    for (const plat::Field *campo : tabla.FieldList()) {
+        if (campo->FieldKind() == plat::Field::Kind::Data)
+            copia.push_back({campo->FieldName(), campo->Value()});
+    }
+    return copia;
+}
+
+void contadoresPegarRegistro(plat::DataSet &tabla, const std::vector<ContadoresValorCampo> &copia)
+{
+    for (const ContadoresValorCampo &valor : copia) {
+        plat::Field *campo = tabla.FindField(valor.nombre);
+        if (!campo || !campo->CanModify() || campo->DataType() == plat::FieldType::AutoInc)
+            continue;
+        try {
+            campo->SetValue(valor.valor);
+        } catch (const std::exception &) {
+            // The field keeps what the new record gave it.
+        }
+    }
+}
+
+// The table component's own operations where the data set is one (they fetch the last window
+// before appending and fill empty fields before posting).
+void contadoresAppend(plat::DataSet &tabla)
+{
+    if (auto *componente = dynamic_cast<TOKTTable *>(&tabla))
+        componente->Append();
+    else
+        tabla.Append();
+}
+
+void contadoresPost(plat::DataSet &tabla)
+{
+    if (auto *componente = dynamic_cast<TOKTTable *>(&tabla))
+        componente->Post();
+    else
+        tabla.Post();
+}
+
+} // namespace
+
+// --- Counters ------------------------------------------------------------------------------------
+
+int TModuloDatos::ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, int ValorMax)
+{
+    const QString nombreTabla = Tabla.TableName();
+    const QStringList clave = NombreCamposIndice(Tabla, QString()).split(u';', Qt::SkipEmptyParts);
+    if (clave.isEmpty() || !contadoresTablaValida(nombreTabla))
+        return Incremento; // nothing to count
+    // The counter is the key's last field; the others hold the record's group.
+    const QString contador = clave.back();
+    const plat::Field *campo = Tabla.FindField(contador);
+    const bool texto = campo && contadoresEsTexto(*campo);
+    // A text counter is compared and counted as the number it holds; the engine may weigh the
+    // bounds before the test that the text is a number, so the conversion carries that test.
+    const QString numero = texto ? QStringLiteral("CASE WHEN ISNUMERIC(") + contador +
+                                       QStringLiteral(") = 1 THEN CAST(") + contador +
+                                       QStringLiteral(" AS INTEGER) END")
+                                 : contador;
+
+    QStringList condiciones;
+    if (texto)
+        condiciones.append(QStringLiteral("ISNUMERIC(") + contador + QStringLiteral(") = 1"));
+    if (ValorMin != -1)
+        condiciones.append(numero + QStringLiteral(" >= ") + QString::number(ValorMin));
+    if (ValorMax != -1)
+        condiciones.append(numero + QStringLiteral(" <= ") + QString::number(ValorMax));
+    for (qsizetype i = 0; i + 1 < clave.size(); ++i) {
+        const plat::Field *grupo = Tabla.FindField(clave.at(i));
+        condiciones.append(clave.at(i) + u'=' +
+                           VariantATextoSQL(grupo ? grupo->Value() : QVariant(QString())));
+    }
+    QString donde;
+    if (!condiciones.isEmpty()) {
+        donde = QStringLiteral(" WHERE ");
+        for (qsizetype i = 0; i < condiciones.size(); ++i) {
+            if (i > 0)
+                donde += QStringLiteral(" AND ");
+            donde += QStringLiteral(" (") + condiciones.at(i) + QStringLiteral(") ");
+        }
+    }
+    const QString sql = QStringLiteral("SELECT MAX(") + numero + QStringLiteral(")  FROM ") +
+                        nombreTabla + QStringLiteral(" WITH(NOLOCK) ") + donde;
+    // The same database as the table, addressed by its catalog.
+    const ResultadoSentenciaSQL resultado = EjecutarSentenciaSQL(
+        sql, u'?' + Tabla.DatabaseName(), texto ? QStringLiteral("Silenciosa") : QString());
+    return contadoresMaximo(resultado) + Incremento;
+}
+
+int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
+{
+    const QString contador =
+        GetElementoLista(0, NombreCamposIndice(NombreTabla, QString()), QStringLiteral(";"));
+    if (contador.isEmpty() || !contadoresTablaValida(NombreTabla))
+        return Incremento;
+    const ResultadoSentenciaSQL resultado =
+        EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(") + contador + QStringLiteral(")  FROM ") +
+                                 NombreTabla + QStringLiteral(" WITH(NOLOCK)"),
+                             QStringLiteral("Database"));
+    return contadoresMaximo(resultado) + Incremento;
+}
+
+// --- Safe inserts --------------------------------------------------------------------------------
+
+QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QString &NombreVariable,
+                                         int ValorInicial, const QString &Opciones)
+{
+    const QString opciones = u',' + Opciones + u',';
+    int intentos = kContadoresIntentosDefecto;
+    if (opciones.contains(QLatin1String("MaxIteraciones="))) {
+        const QString texto =
+            GetTextoEntre(opciones, QStringLiteral("MaxIteraciones="), QStringLiteral(","))
+                .trimmed();
+        bool ok = false;
+        const int valor = texto.toInt(&ok);
+        if (texto == QLatin1String("Ilimitadas"))
+            intentos = kContadoresIntentosIlimitados;
+        else if (ok)
+            intentos = valor;
+    }
+
+    qint64 valor = ValorInicial;
+    while (true) {
+        QString sql = SentenciaSQL;
+        if (!NombreVariable.isEmpty())
+            sql.replace(NombreVariable, QString::number(valor), Qt::CaseSensitive);
+        const ResultadoSentenciaSQL resultado =
+            EjecutarSentenciaSQL(sql, QStringLiteral("Database"), QStringLiteral("Silenciosa,XML"));
+        if (resultado.Correcto)
+            return resultado.Texto.isEmpty() ? QString::number(valor) : resultado.Texto;
+        // Only a clash on the key is cured by the next number; a statement without the variable
+        // would clash again and again.
+        const bool repetida = resultado.TipoError == plat::sql::SqlError::Kind::DuplicateKey ||
+                              resultado.Motivo.contains(QLatin1String("PRIMARY KEY"));
+        ++valor;
+        if (!repetida || NombreVariable.isEmpty() || valor - ValorInicial >= intentos)
+            return resultado.Texto;
+    }
+}
+
+bool TModuloDatos::GrabarRegistroSeguro(plat::DataSet &Tabla, plat::Field &Campo)
+{
+    const QString nombreCampo = Campo.FieldName();
+    // Only a new record can take another number; an edited one keeps its key.
+    const bool insertando = Tabla.State() == plat::DataSetState::Insert;
+    qint64 numero = Campo.AsLargeInt();
+    const std::vector<ContadoresValorCampo> copia = contadoresCopiarRegistro(Tabla);
+    bool renumerado = false;
+    for (int intento = 1;; ++intento) {
+        QString motivo;
+        try {
+            if (intento > 1)
+                contadoresPegarRegistro(Tabla, copia);
+            if (insertando)
+                Tabla.FieldByName(nombreCampo)->SetValue(numero);
+            contadoresPost(Tabla);
+            break;
+        } catch (const std::exception &error) {
+            motivo = TextoDeError(error);
+            if (insertando && contadoresEsClaveRepetida(error) &&
+                intento < kContadoresIntentosGrabar) {
+                // Another station holds the number: a new record with the next one.
+                try {
+                    Tabla.Cancel();
+                    contadoresAppend(Tabla);
+                    ++numero;
+                    renumerado = true;
+                    continue;
+                } catch (const std::exception &otro) {
+                    motivo = TextoDeError(otro);
+                }
+            }
+        }
+        // The record stays as the failed post left it; the caller's transaction must not end as
+        // if it had gone in.
+        if (TransaccionEnCurso)
+            TransaccionConErrores = true;
+        MensajeAviso(QStringLiteral("No ha sido posible grabar el registro. Motivo: ") + motivo);
+        return false;
+    }
+    if (renumerado) {
+        MensajeInformacion(QStringLiteral("El ") + SepararPalabras(nombreCampo) +
+                           QStringLiteral(" ha sido reasignado con el número ") +
+                           Tabla.FieldByName(nombreCampo)->AsString());
+    }
+    return true;
+}
+
+QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Funcion,
+                                      const QString &Parametros, const QString &Origen,
+                                      const QString &Fecha, const QString &Hora,
+                                      const QString &IdInstanciaQM)
+{
+    const plat::DateTime ahora = plat::now();
+    const QString desentrecomillar = QStringLiteral("Desentrecomillar");
+    // Dates reach the table in the SQL date format; a date or time that the regional settings
+    // do not read is stored as the caller wrote it.
+    QString fecha = Fecha;
+    plat::DateTime leida;
+    if (fecha.isEmpty())
+        fecha = VariantATextoSQL(QVariant::fromValue(ahora.datePart()), desentrecomillar);
+    else if (plat::regional::tryStrToDate(fecha, leida))
+        fecha = VariantATextoSQL(QVariant::fromValue(leida.datePart()), desentrecomillar);
+    // A time lies on the zero date: its date part goes in front of the time.
+    const QString diaCero = GetElementoLista(0, FechaCeroSQL(), QStringLiteral(" "));
+    QString hora = Hora;
+    if (hora.isEmpty() || hora == QLatin1String("Auto"))
+        hora = plat::regional::timeToStr(ahora);
+    if (plat::regional::tryStrToTime(hora, leida)) {
+        hora = VariantATextoSQL(QVariant::fromValue(leida.timePart()), desentrecomillar);
+        if (!hora.startsWith(diaCero))
+            hora = diaCero + u' ' + GetElementoLista(1, hora, QStringLiteral(" "));
+    } else if (!hora.startsWith(diaCero)) {
+        hora = diaCero + u' ' + hora;
+    }
+    const QString estado = Parametros.contains(QLatin1String("EstadoFinalizado"))
+                               ? QStringLiteral("Finalizado")
+                               : QStringLiteral("Encolado");
+    QString opciones = QStringLiteral("SustituirSubCRLF");
+    if (Funcion == QLatin1String("ModuloDatos.EjecutarSentenciaSQL"))
+        opciones += QStringLiteral(",NoSustituirComillaSimple");
+
+    const auto linea = [](const char *columna, const QString &valor) {
+        return QString::fromLatin1(columna) + u'=' + contadoresEnUnaLinea(valor) + CRLF;
+    };
+    bool ultimo = false;
+    for (int intento = 0; intento < kContadoresIntentosComando; ++intento) {
+        const int id =
+            contadoresMaximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
+                                                  QStringLiteral("Database"))) +
+            1;
+        const QString registro =
+            QStringLiteral("QMANAGER") + CRLF + linea("Id", QString::number(id)) +
+            linea("Comando", Comando) + linea("Funcion", Funcion) + linea("Fecha", fecha) +
+            linea("Hora", hora) + linea("Parametros", Parametros) +
+            linea("CodigoUsuario", CodigoUsuarioActual) + linea("CodigoOperario", CodigoOperario) +
+            linea("Estado", estado) + linea("IdFromDevice", QSysInfo::machineHostName()) +
+            linea("Origen", Origen) + linea("IdInstanciaQM", IdInstanciaQM);
+        // A clash with another station's command is expected and retried quietly; the last
+        // attempt says why it failed.
+        ultimo = ultimo || intento == kContadoresIntentosComando - 1;
+        if (InsertSQL(registro, QStringLiteral("Database"),
+                      ultimo ? opciones : opciones + QStringLiteral(",Silenciosa"))) {
+            return QString::number(id);
+        }
+        if (ultimo)
+            break;
+        // No command took the Id: the failure is not a clash, and the next number would not
+        // cure it. One more attempt, which reports.
+        if (contadoresMaximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
+                                                  QStringLiteral("Database"),
+                                                  QStringLiteral("Silenciosa"))) < id) {
+            ultimo = true;
+        }
+    }
+    return QStringLiteral("Error");
+}
