@@ -17,6 +17,10 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/insert_sql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/incidencias.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posiciones_tabla.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bloqueos_registro.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/navegacion_consultas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/copia_tablas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ciclo_modulo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/busquedas_registros.cpp
     ${CMAKE_CURRENT_LIST_DIR}/contadores.cpp
 )
@@ -36,6 +40,10 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/incidencias_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/sentencias_ado_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/posiciones_tabla_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/bloqueos_registro_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/navegacion_consultas_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/copia_tablas_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ciclo_modulo_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/busquedas_registros_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/contadores_db_test.cpp
     LIBS genew)

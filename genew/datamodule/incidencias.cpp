@@ -73,7 +73,6 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
         return;
     incidenciasGrabando = true;
     TOKTTable incidencias(this);
-    incidencias.SetName(QStringLiteral("IncAplicacion"));
     incidencias.SetDatabaseName(fGENEINIC().DatabaseGeneral->DatabaseName());
     incidencias.SetTableName(QStringLiteral("INCAPLIC"));
     bool grabada = false;

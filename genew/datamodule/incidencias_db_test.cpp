@@ -118,6 +118,8 @@ TEST_P(IncidenciasDb, EmisorNivelYModulo)
 // recording the failure does not start another recording.
 TEST_P(IncidenciasDb, UnaIncidenciaQueNoSePuedeGrabarSeAvisaSinDejarFila)
 {
+    // The module's creation made the real one.
+    baseGeneral().execute(QStringLiteral("DROP TABLE INCAPLIC"));
     baseGeneral().execute(QStringLiteral("CREATE TABLE INCAPLIC (NumeroIncidencia INT DEFAULT 0, "
                                          "Descripcion VARCHAR(20) DEFAULT '', "
                                          "CONSTRAINT INCAPLIC_Clave1 PRIMARY KEY "

@@ -7,7 +7,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <array>
+
+class TOKTDataSource;
+class QAbstractItemModel;
 class TOKTQuery;
 class TOKTTable;
 namespace plat {
@@ -44,7 +49,11 @@ struct ResultadoSentenciaSQL
 // sentencias_ado.cpp (the buffered and plain-connection runners), insert_sql.cpp (records
 // inserted from text), posiciones_tabla.cpp (record positions, table and index metadata,
 // refreshing), incidencias.cpp (application incidents), busquedas_registros.cpp (records looked
-// up by key), contadores.cpp (counters and inserts that retry on a key clash).
+// up by key), contadores.cpp (counters and inserts that retry on a key clash),
+// bloqueos_registro.cpp (row locks between stations, the server's time),
+// navegacion_consultas.cpp (record navigation, field display handlers), ciclo_modulo.cpp (the
+// module's creation and destruction, its tables and the general parameters), copia_tablas.cpp
+// (copying field values and rows between tables, emptying a table).
 class TModuloDatos : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -358,6 +367,142 @@ public:
                             const QString &Parametros, const QString &Origen, const QString &Fecha,
                             const QString &Hora, const QString &IdInstanciaQM);
 
+    // --- Row locks and server time (bloqueos_registro.cpp) --------------------------------------
+    // Takes the lock named Funcion between stations: its LOCKTAB row, added when missing, is
+    // held for this module until LockTableOFF, the module's end or the end of the process; no
+    // other station can take it meanwhile. While a lock is held (of any name) nothing happens:
+    // a module holds one lock at most. A station that asks for a lock held elsewhere waits for
+    // it as long as a busy database is waited for (AjustesConexionSQL.busyTimeoutMs), then gets
+    // the database's error; any failure reaches the caller.
+    void LockTableON(const QString &Funcion);
+    // Releases the lock held, if any; the LOCKTAB row stays.
+    void LockTableOFF();
+    // The database server's date and time as text, by the first word that Opciones holds:
+    // "DateTime" (or none) "dd/mm/yyyy hh:mm:ss", "Date" "dd/mm/yyyy", "Time" "hh:mm:ss". The
+    // runner's text: an error text when it failed.
+    static QString GetServerDateTime(const QString &Opciones = QString());
+
+    // --- Life cycle and general parameters (ciclo_modulo.cpp) -----------------------------------
+    // The constructor runs ModuloDatosCreate and the destructor ModuloDatosDestroy.
+    //
+    // The creation: opens (creating them when missing) the general database's USUARIO, INCAPLIC
+    // and EMPRESA; gives an empty USUARIO its first user, CodigoAdministradorInicial, named and
+    // categorised "Administrador", who becomes the current user; and, unless the running
+    // program is one of the suite's main programs and only while a company is active, stands
+    // Empresa on it, opens PARAGENE and loads the numeric templates, the VAT and surcharge
+    // rates and the base currency, opens the company's tables and reads the current user's
+    // operator. Tables that cannot be opened are reported and the creation goes on. Last of
+    // all ModuloDatosCreado is set.
+    void ModuloDatosCreate();
+    // Clears ModuloDatosCreado first, then empties the module's lists and caches.
+    void ModuloDatosDestroy();
+    // After a PARAGENE record is posted: the base currency's values again, from its
+    // CodigoMonedaBase.
+    void ParamGeneralesAfterPost(plat::DataSet &DataSet);
+    // The calculated fields of the current PARAGENE record: OrganismoTributario (the demo one
+    // under "TicketBAIDemo", else the company's, from the scrambled lines of
+    // EMPRESA.Configuracion) and the "SI"/"NO" flags that follow from its text; TieneLOGSDH and
+    // TieneLOGDuXA are read from the latest PARAFACT record.
+    void ParamGeneralesCalcFields(plat::DataSet &DataSet);
+
+    // The module's tables, owned by it: PARAGENE with its persistent and calculated fields, and
+    // USUARIO, RESPDOC, INCAPLIC, EMPRESA, MONEDA, GRANTAB, GRANALIS and REGACCES; the two
+    // tables without a name that the report preview exports through.
+    TOKTTable *const ParamGenerales;
+    TOKTTable *const Usuario;
+    TOKTTable *const Responsabilidad;
+    TOKTTable *const IncAplicacion;
+    TOKTTable *const Empresa;
+    TOKTDataSource *const DSEmpresa;
+    TOKTTable *const Moneda;
+    TOKTDataSource *const DSMoneda;
+    TOKTTable *const GATablas;
+    TOKTTable *const GAnalisis;
+    TOKTTable *const RegistroAccesos;
+    TOKTTable *const QR_Export_Table;
+    TOKTTable *const QR_Export_LTable;
+    TOKTDataSource *const DSQR_Export_Table;
+    // The work query of some of the module's operations.
+    TOKTQuery *const Query1;
+
+    // Grids whose columns the user moved, each "form.grid"; a change waits while
+    // HayQueEsperarALaListaRejillasCambiadas is set.
+    QStringList ListaRejillasCambiadas;
+    bool HayQueEsperarALaListaRejillasCambiadas = false;
+    // Error lines collected while importing records.
+    QStringList ListaErrores;
+    // The general buffer of the pick-list validation.
+    QStringList BufferGeneral;
+    // VAT and equivalence-surcharge percentages: [0] is 0 (exempt), [1] to [5] are PARAGENE's
+    // Iva1 to Iva5 and Recargo1 to Recargo5. Kept as they were while no company is active.
+    std::array<double, 6> PorcentajeIVA{};
+    std::array<double, 6> PorcentajeRgo{};
+    // A multiple deletion is running.
+    bool EsEliminacionMultiple = false;
+    // The tax authority that replaces the company's under "TicketBAIDemo"; empty: none.
+    QString OrganismoTributarioDemo;
+
+    // --- Copying and emptying tables (copia_tablas.cpp) -----------------------------------------
+    // Sets each field of TablaDestino's current record (in editing or inserting) to the text of
+    // the same-named field of TablaOrigen's: the fields of the ";" list Campos up to its first
+    // empty element, or every field of TablaOrigen when Campos is empty. With "NoCopiarBlancos"
+    // in Opciones an empty source value leaves the field alone. A field missing on either side,
+    // or that refuses the value, is skipped silently.
+    static void CopiaCamposCoincidentes(plat::DataSet &TablaOrigen, plat::DataSet &TablaDestino,
+                                        const QString &Campos,
+                                        const QString &Opciones = QString());
+    // Copies the rows of TablaOrigen inside its range and filter into TablaDestino (usually the
+    // same table of another company). Rows correspond by the fields of the source's current
+    // index. Modo, compared exactly: "Agregar" adds the rows the destination lacks, "Sustituir"
+    // overwrites the destination rows the source has, "Agregar/Sustituir" replaces them and adds
+    // the rest; any other copies nothing. Only the columns both tables have are copied. The
+    // steps run as one unit: on a failure (warned about, with the statement) the destination is
+    // left as it was, or, inside a caller's transaction, that transaction is marked as failed.
+    // True when the copy was made.
+    static bool CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDestino,
+                                const QString &Modo);
+    // Deletes every row of Tabla (an edit or insert is cancelled first): at once when it can,
+    // else row by row, leaving the rows that refuse and warning "¡La tabla <name>(<table>) no
+    // se ha sido vaciada completamente!" when any is left.
+    static void VaciarTabla(TOKTTable &Tabla);
+
+    // --- Record navigation and field display (navegacion_consultas.cpp) -----------------------
+    // Moves a query that shows one record of a table: its first field is the key K, its table
+    // the first after FROM. Accion "Primero", "Ultimo", "Siguiente", "Anterior", "Actual", or
+    // "Anterior=v" / "Actual=v" for the key v in place of the current one; keys compare as
+    // texts. The query is opened again on the record found, as it was (request-live) and with
+    // all the table's columns. Answers "" when the record was found; "Primer_Registro" or
+    // "Ultimo_Registro" when the move ran past an end and the query stands on that end;
+    // "Registro_No_Encontrado" ("¡El registro no existe!") when the wanted key does not exist,
+    // the table is empty, a name cannot be placed in a statement or the question failed: the
+    // query is then left as it was. Messages unless Opciones holds "Silenciosa".
+    static QString NavegarDataSet(TOKTQuery &Query, const QString &Accion,
+                                  const QString &Opciones = QString());
+    // Opens Query on the records of a table whose fields equal given values. Parametros: the
+    // table, then conditions "field=value", all separated by "|". Options: "RequestLive" makes
+    // the query accept edits; "SinMemos" leaves text columns out. True when the query opened
+    // and holds a record; false too, without a statement, for a name that is not plain.
+    static bool BuscarEnQuery(TOKTQuery &Query, const QString &Parametros,
+                              const QString &Opciones = QString());
+    // The table's columns for a SELECT, joined by "," (NombreCamposTabla and its options);
+    // empty when the catalog could not be asked.
+    static QString GetClausulaSELECTTabla(const QString &NombreTabla,
+                                          const QString &Opciones = QString());
+    // Display handlers of fields (plat::Field's OnGetText and OnSetText): a date-time of the
+    // zero date (or day 1899) shown empty; a time shown without its date, midnight empty; a
+    // zero integer shown empty; a time typed as hours alone ("8") stored as "8:00:00", an empty
+    // one as "00:00:00".
+    static void GetTextFecha(plat::Field &Sender, QString &Text, bool DisplayText);
+    static void GetTextHora(plat::Field &Sender, QString &Text, bool DisplayText);
+    static void GetTextInteger(plat::Field &Sender, QString &Text, bool DisplayText);
+    static void SetTextHora(plat::Field &Sender, const QString &Text);
+    // Empties every cell of a string grid's model.
+    static void VaciarStringGrid(QAbstractItemModel &StringGrid);
+    // True when CIF is not empty and holds no "-".
+    static bool EsCIFCorrecto(const QString &CIF);
+    // The identity document number without its "." and blanks: "12.345.678 Z" is "12345678Z".
+    static QString NormalizarDNI(const QString &DNI);
+
     // --- Texts by language (textos_idioma.cpp) --------------------------------------------------
     // ClaveTexto in language Idioma (IdiomaSesion when empty), looked up in the general
     // database's TXIDIOMA: whole, through a stored key whose placeholders \X1, \X2 ... stand for
@@ -397,12 +542,21 @@ private:
     static ResultadoSentenciaSQL PreguntaCatalogo(const QString &Sentencia, const QString &Base,
                                                   const QString &NombreTabla);
 
+    // The creation's parts (ciclo_modulo.cpp): the components as the module is designed, the
+    // general parameters with the company's tables, and the base currency's values (those of
+    // MONEDA's Codigo, or 0, 1 and empty texts when it has none).
+    void DeclararComponentes();
+    void CargarParametrosGenerales();
+    void CargarMonedaBase(int Codigo);
+
     static TModuloDatos *s_instancia;
     // The answers to the catalog's questions of this module's life.
     BufferSentenciasSQL BufferDatabaseTXT;
     // Set at the end of the constructor and cleared at the start of the destructor: while it is
     // set the catalog's questions go through BufferDatabaseTXT.
     bool m_moduloCreado = false;
+    // The lock of LockTableON while it is held; a child of the module, so it ends with it.
+    QObject *m_bloqueoLOCKTAB = nullptr;
 };
 
 // The general data module; throws plat::FatalError when it does not exist.

@@ -182,6 +182,14 @@ public:
     // missing. False, after a message, when it cannot be opened.
     bool AperturaTablaOK(TOKTTable &Tabla);
 
+    // Opening a form's tables (apertura_formulario.cpp). Opens every TOKTTable owned by Sender
+    // that has a table name, in component order, on the general connection for the general
+    // database's tables and on the company connection for the others, creating a missing table
+    // from the structure files. PARAGENE is left closed while no company is active. A table
+    // that cannot be opened or created is reported, recorded as an application incident and
+    // left closed; the rest are opened all the same, and Sender is never freed.
+    void AbrirTablasForm(plat::Component &Sender);
+
     // Incidents (geneinic.cpp). Records an application incident through the general data module,
     // when it exists, unless NivelCapturaIncidencias is "Ninguno".
     void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones,

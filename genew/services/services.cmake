@@ -1,5 +1,6 @@
 # Application services: the services form, its values and the form framework.
 target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/apertura_formulario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp

@@ -38,6 +38,13 @@ QString CarpetaPrograma;
 QString CarpetaTemporal;
 int DesplazamientoMenuLateral = 0;
 int DecimalesMonedaBase = 2;
+double CambioMonedaBase = 1.0;
+QString AbreviaturaMonedaBase;
+QString DescripcionMonedaBase;
+std::array<QStringList, 6> CamposPlantillasNumericas;
+QString CodigoAdministradorInicial = QStringLiteral("ADMIN");
+bool ModuloDatosCreado = false;
+QString OpcionesModoDemo;
 
 QString FechaCeroSQL()
 {
@@ -90,7 +97,13 @@ GuardaValoresServicios::GuardaValoresServicios()
       m_carpetaPrograma(CarpetaPrograma),
       m_carpetaTemporal(CarpetaTemporal),
       m_desplazamientoMenu(DesplazamientoMenuLateral),
-      m_decimalesMoneda(DecimalesMonedaBase)
+      m_decimalesMoneda(DecimalesMonedaBase),
+      m_cambioMoneda(CambioMonedaBase),
+      m_textosMoneda({AbreviaturaMonedaBase, DescripcionMonedaBase}),
+      m_camposPlantillas(CamposPlantillasNumericas),
+      m_administradorInicial(CodigoAdministradorInicial),
+      m_moduloDatosCreado(ModuloDatosCreado),
+      m_modoDemo(OpcionesModoDemo)
 {
 }
 
@@ -129,4 +142,11 @@ GuardaValoresServicios::~GuardaValoresServicios()
     CarpetaTemporal = m_carpetaTemporal;
     DesplazamientoMenuLateral = m_desplazamientoMenu;
     DecimalesMonedaBase = m_decimalesMoneda;
+    CambioMonedaBase = m_cambioMoneda;
+    AbreviaturaMonedaBase = m_textosMoneda.at(0);
+    DescripcionMonedaBase = m_textosMoneda.at(1);
+    CamposPlantillasNumericas = m_camposPlantillas;
+    CodigoAdministradorInicial = m_administradorInicial;
+    ModuloDatosCreado = m_moduloDatosCreado;
+    OpcionesModoDemo = m_modoDemo;
 }

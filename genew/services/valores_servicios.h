@@ -97,6 +97,21 @@ extern QString CarpetaTemporal;
 extern int DesplazamientoMenuLateral;
 // Decimals of the base currency, filled by the general data module.
 extern int DecimalesMonedaBase;
+// The base currency's rate, abbreviation and description, filled with its decimals (1, empty
+// and empty when the currency is not found).
+extern double CambioMonedaBase;
+extern QString AbreviaturaMonedaBase;
+extern QString DescripcionMonedaBase;
+// The field-name fragments that take templates 1 to 5 ([0] is not used), each list sorted
+// without regard to case; the general data module fills them with the templates.
+extern std::array<QStringList, 6> CamposPlantillasNumericas;
+// The code the general data module gives the first user of an empty USUARIO.
+extern QString CodigoAdministradorInicial;
+// The general data module exists: set as the last step of its creation, cleared as the first of
+// its destruction.
+extern bool ModuloDatosCreado;
+// The configuration key "ModoDemo": option words such as "TicketBAIDemo".
+extern QString OpcionesModoDemo;
 
 // Keeps the values above for the life of the guard and puts them back afterwards (tests, and
 // operations that work for a while on other settings).
@@ -137,4 +152,10 @@ private:
     QString m_carpetaTemporal;
     int m_desplazamientoMenu;
     int m_decimalesMoneda;
+    double m_cambioMoneda;
+    QStringList m_textosMoneda;
+    std::array<QStringList, 6> m_camposPlantillas;
+    QString m_administradorInicial;
+    bool m_moduloDatosCreado;
+    QString m_modoDemo;
 };
