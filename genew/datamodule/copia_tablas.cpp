@@ -187,7 +187,8 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
         condicion.isEmpty() ? QString() : QStringLiteral(" AND (") + condicion + u')';
     const QString lista = columnas.join(QStringLiteral(", "));
     // The source rows (alias O) that correspond to the destination's current row.
-    const QString enOrigen = QStringLiteral("SELECT 1 FROM ") + fuente + QStringLiteral(" O WHERE ") +
+    const QString enOrigen = QStringLiteral("SELECT 1 FROM ") + fuente +
+                             QStringLiteral(" O WHERE ") +
                              copiaUnion(clave, QStringLiteral("O"), tablaDestino) + yCondicion;
 
     QStringList sentencias;
