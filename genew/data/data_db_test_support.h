@@ -11,6 +11,23 @@
 
 #include <memory>
 
+// The lines the services form gives a connection to catalogo before it connects, as the
+// start-up sets them (parameter lines, the SQL date format in effect).
+inline void configurarConexionPrueba(TOKTDatabase &conexion, const QString &catalogo)
+{
+    conexion.Close();
+    conexion.Params().Clear();
+    for (const QString &linea :
+         {QStringLiteral("SERVER NAME=SERVIDOR"), QStringLiteral("DATABASE NAME=") + catalogo,
+          QStringLiteral("USER NAME=sa"), QStringLiteral("HOST NAME=PUESTO"),
+          QStringLiteral("APPLICATION NAME=Terminal"), QStringLiteral("PASSWORD="),
+          QStringLiteral("DRIVER NAME=SQLOLEDB.1"),
+          QStringLiteral("AUTENTICACION WINDOWS=NO")}) {
+        conexion.Params().Add(linea);
+    }
+    conexion.FormatoFechaSQL = FormatoFechaSQLAplicacion;
+}
+
 // A test of the data components on each engine: the services form exists, its Database
 // connection is set up on the test's catalog as the start-up sets it up (parameter lines, the
 // ISO SQL date format), and messages go to a scripted presenter.
@@ -25,29 +42,13 @@ protected:
         AjustesConexionSQL = settings(QStringLiteral("master"));
         FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
         servicios = std::make_unique<AmbitoGENEINIC>();
-        configurar(*fGENEINIC().Database, catalogName);
+        configurarConexionPrueba(*fGENEINIC().Database, catalogName);
     }
 
     void TearDown() override
     {
         servicios.reset(); // its connections close before the catalogs go
         SqlTest::TearDown();
-    }
-
-    // The lines the services form gives a connection before it connects.
-    static void configurar(TOKTDatabase &conexion, const QString &catalogo)
-    {
-        conexion.Close();
-        conexion.Params().Clear();
-        for (const QString &linea :
-             {QStringLiteral("SERVER NAME=SERVIDOR"), QStringLiteral("DATABASE NAME=") + catalogo,
-              QStringLiteral("USER NAME=sa"), QStringLiteral("HOST NAME=PUESTO"),
-              QStringLiteral("APPLICATION NAME=Terminal"), QStringLiteral("PASSWORD="),
-              QStringLiteral("DRIVER NAME=SQLOLEDB.1"),
-              QStringLiteral("AUTENTICACION WINDOWS=NO")}) {
-            conexion.Params().Add(linea);
-        }
-        conexion.FormatoFechaSQL = FormatoFechaSQLAplicacion;
     }
 
     // Runs statements on the test's own connection, in one transaction.

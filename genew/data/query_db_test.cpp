@@ -33,7 +33,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         general = newCatalog(QStringLiteral("GEN"));
-        configurar(*fGENEINIC().DatabaseGeneral, general);
+        configurarConexionPrueba(*fGENEINIC().DatabaseGeneral, general);
         for (TOKTDatabase *conexion : {fGENEINIC().Database, fGENEINIC().DatabaseGeneral}) {
             conexion->Conexion().execute(QStringLiteral(
                 "CREATE TABLE NOTA (Codigo INT DEFAULT 0, Nombre VARCHAR(20) DEFAULT '', "
@@ -167,7 +167,7 @@ TEST_P(ConsultaDb, LaConsultaSigueASuConexionCuandoSeReabre)
     EXPECT_EQ(consulta.RecordCount(), 3);
     consulta.Close();
     // The services form closes the connection and opens it on another catalog.
-    configurar(*fGENEINIC().Database, general);
+    configurarConexionPrueba(*fGENEINIC().Database, general);
     consulta.Open();
     EXPECT_EQ(consultaDbColumna(consulta, "Codigo"), QStringList{QStringLiteral("9")});
 }

@@ -18,12 +18,9 @@
 
 namespace {
 
-// What a station started by the tests below is told by its parent.
-const char *const kBloqueosVarCatalogo = "DUVUROV_BLOQUEO_CATALOGO";
-const char *const kBloqueosVarCarpeta = "DUVUROV_BLOQUEO_CARPETA";
-const char *const kBloqueosVarMotor = "DUVUROV_BLOQUEO_MOTOR";
-// "Intentar:F1,F2,...": tries each lock in turn and tells "F=OK" or "F=ERROR"; "Contar": takes
-// the lock kBloqueosFuncionConteo kBloqueosVueltas times and adds one to CONTEO under it.
+// What a station started by the tests below is told to do by its parent. "Intentar:F1,F2,...":
+// tries each lock in turn and tells "F=OK" or "F=ERROR"; "Contar": takes the lock
+// kBloqueosFuncionConteo kBloqueosVueltas times and adds one to CONTEO under it.
 const char *const kBloqueosVarOrden = "DUVUROV_BLOQUEO_ORDEN";
 constexpr int kBloqueosPuestos = 3;
 constexpr int kBloqueosVueltas = 30;
@@ -61,21 +58,6 @@ bool bloqueosContarUnaVez()
     return dentro == 1;
 }
 
-// The lines the services form gives its company connection before it connects.
-void bloqueosConfigurar(TOKTDatabase &conexion, const QString &catalogo)
-{
-    conexion.Close();
-    conexion.Params().Clear();
-    for (const QString &linea :
-         {QStringLiteral("SERVER NAME=SERVIDOR"), QStringLiteral("DATABASE NAME=") + catalogo,
-          QStringLiteral("USER NAME=sa"), QStringLiteral("HOST NAME=PUESTO"),
-          QStringLiteral("APPLICATION NAME=Terminal"), QStringLiteral("PASSWORD="),
-          QStringLiteral("DRIVER NAME=SQLOLEDB.1"), QStringLiteral("AUTENTICACION WINDOWS=NO")}) {
-        conexion.Params().Add(linea);
-    }
-    conexion.FormatoFechaSQL = FormatoFechaSQLAplicacion;
-}
-
 } // namespace
 
 class BloqueosDb : public BasesDatosDbTest
@@ -105,27 +87,18 @@ protected:
     // an order; its output.
     QString puesto(const QString &orden)
     {
-        QProcess proceso;
-        proceso.setProcessEnvironment(entornoPuesto(orden));
-        proceso.setProcessChannelMode(QProcess::MergedChannels);
-        proceso.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=BloqueosPuesto.Actuar")});
-        EXPECT_TRUE(proceso.waitForFinished(-1));
-        const QString salida = QString::fromUtf8(proceso.readAll());
-        EXPECT_EQ(proceso.exitCode(), 0) << salida.toStdString();
+        const std::unique_ptr<QProcess> proceso = lanzarPuestoBloqueos(orden);
+        EXPECT_TRUE(proceso->waitForFinished(-1));
+        const QString salida = QString::fromUtf8(proceso->readAll());
+        EXPECT_EQ(proceso->exitCode(), 0) << salida.toStdString();
         EXPECT_TRUE(salida.contains(QLatin1String("[  PASSED  ] 1 test"))) << salida.toStdString();
         return salida;
     }
 
-    QProcessEnvironment entornoPuesto(const QString &orden)
+    std::unique_ptr<QProcess> lanzarPuestoBloqueos(const QString &orden)
     {
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QString::fromLatin1(kBloqueosVarCatalogo), catalogName);
-        entorno.insert(QString::fromLatin1(kBloqueosVarCarpeta), settings(catalogName).folder);
-        entorno.insert(QString::fromLatin1(kBloqueosVarMotor),
-                       isPostgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
-        entorno.insert(QString::fromLatin1(kBloqueosVarOrden), orden);
-        return entorno;
+        return lanzarPuesto(QStringLiteral("BloqueosPuesto.Actuar"),
+                            {{QString::fromLatin1(kBloqueosVarOrden), orden}});
     }
 
     std::unique_ptr<TModuloDatos> modulo;
@@ -189,14 +162,8 @@ TEST_P(BloqueosDb, PuestosSimultaneosNuncaCompartenElBloqueo)
                                                    QStringLiteral("Database"))
                     .Correcto);
     std::vector<std::unique_ptr<QProcess>> puestos;
-    for (int p = 0; p < kBloqueosPuestos; ++p) {
-        auto proceso = std::make_unique<QProcess>();
-        proceso->setProcessEnvironment(entornoPuesto(QStringLiteral("Contar")));
-        proceso->setProcessChannelMode(QProcess::MergedChannels);
-        proceso->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=BloqueosPuesto.Actuar")});
-        puestos.push_back(std::move(proceso));
-    }
+    for (int p = 0; p < kBloqueosPuestos; ++p)
+        puestos.push_back(lanzarPuestoBloqueos(QStringLiteral("Contar")));
     for (auto &proceso : puestos) {
         ASSERT_TRUE(proceso->waitForFinished(-1));
         const QString salida = QString::fromUtf8(proceso->readAll());
@@ -235,26 +202,12 @@ TEST_P(BloqueosDb, HoraDelServidor)
 // One station of the tests above: runs only when one of them starts it.
 TEST(BloqueosPuesto, Actuar)
 {
-    const QString catalogo = qEnvironmentVariable(kBloqueosVarCatalogo);
-    if (catalogo.isEmpty())
+    if (AmbitoPuesto::Catalogo().isEmpty())
         GTEST_SKIP() << "sólo como puesto de las pruebas de bloqueos";
     const QString orden = qEnvironmentVariable(kBloqueosVarOrden);
-    GuardaValoresServicios guarda;
-    plat::sql::ConnectionSettings ajustes;
-    ajustes.engine = qEnvironmentVariable(kBloqueosVarMotor) == QLatin1String("PostgreSQL")
-                         ? plat::sql::Engine::PostgreSQL
-                         : plat::sql::Engine::SQLite;
-    ajustes.folder = qEnvironmentVariable(kBloqueosVarCarpeta);
-    ajustes.server = testsupport::postgresConnInfo();
-    ajustes.catalog = QStringLiteral("master");
     // A lock held elsewhere is waited for a short while when only trying, long when counting.
-    ajustes.busyTimeoutMs = orden == QLatin1String("Contar") ? 120000 : 300;
-    AjustesConexionSQL = ajustes;
-    FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
-    CodigoUsuarioActual = QStringLiteral("ADMIN");
-    plat::ScopedScriptedPresenter presentador;
-    AmbitoGENEINIC servicios;
-    bloqueosConfigurar(*fGENEINIC().Database, catalogo);
+    AmbitoPuesto puesto(orden == QLatin1String("Contar") ? 120000 : 300);
+    auto &presentador = puesto.presentador;
     TModuloDatos modulo(&plat::Component::Application());
     presentador->clear(); // what the module's creation said is not this station's concern
 

@@ -42,28 +42,10 @@ const QStringList kContadoresTablas = {
                    "QMANAGER_Clave1 PRIMARY KEY (Id))"),
 };
 
-// What a station of the concurrent test is told by its parent.
-const char *const kContadoresVarCatalogo = "DUVUROV_PUESTO_CATALOGO";
-const char *const kContadoresVarCarpeta = "DUVUROV_PUESTO_CARPETA";
-const char *const kContadoresVarMotor = "DUVUROV_PUESTO_MOTOR";
+// What a station of the concurrent test is told by its parent: its name.
 const char *const kContadoresVarPuesto = "DUVUROV_PUESTO_NOMBRE";
 constexpr int kContadoresPuestos = 3;
 constexpr int kContadoresAltas = 40;
-
-// The lines the services form gives its company connection before it connects.
-void contadoresConfigurar(TOKTDatabase &conexion, const QString &catalogo)
-{
-    conexion.Close();
-    conexion.Params().Clear();
-    for (const QString &linea :
-         {QStringLiteral("SERVER NAME=SERVIDOR"), QStringLiteral("DATABASE NAME=") + catalogo,
-          QStringLiteral("USER NAME=sa"), QStringLiteral("HOST NAME=PUESTO"),
-          QStringLiteral("APPLICATION NAME=Terminal"), QStringLiteral("PASSWORD="),
-          QStringLiteral("DRIVER NAME=SQLOLEDB.1"), QStringLiteral("AUTENTICACION WINDOWS=NO")}) {
-        conexion.Params().Add(linea);
-    }
-    conexion.FormatoFechaSQL = FormatoFechaSQLAplicacion;
-}
 
 // What a station appends, kContadoresAltas times: a ticket by statement, a command in the queue
 // and a work report through a table component, each with the next number it reads.
@@ -350,21 +332,11 @@ TEST_P(ContadoresDb, ComandoQueNoPuedeEncolarse)
 // each with a number no other row has.
 TEST_P(ContadoresDb, PuestosSimultaneosNoRepitenNingunNumero)
 {
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QString::fromLatin1(kContadoresVarCatalogo), catalogName);
-    entorno.insert(QString::fromLatin1(kContadoresVarCarpeta), settings(catalogName).folder);
-    entorno.insert(QString::fromLatin1(kContadoresVarMotor),
-                   isPostgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
     std::vector<std::unique_ptr<QProcess>> puestos;
     for (int p = 0; p < kContadoresPuestos; ++p) {
-        auto puesto = std::make_unique<QProcess>();
-        QProcessEnvironment propio = entorno;
-        propio.insert(QString::fromLatin1(kContadoresVarPuesto), QStringLiteral("P%1").arg(p));
-        puesto->setProcessEnvironment(propio);
-        puesto->setProcessChannelMode(QProcess::MergedChannels);
-        puesto->start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=ContadoresPuesto.Anotar")});
-        puestos.push_back(std::move(puesto));
+        const QString nombre = QStringLiteral("P%1").arg(p);
+        puestos.push_back(lanzarPuesto(QStringLiteral("ContadoresPuesto.Anotar"),
+                                       {{QString::fromLatin1(kContadoresVarPuesto), nombre}}));
     }
     for (int p = 0; p < kContadoresPuestos; ++p) {
         QProcess &puesto = *puestos[size_t(p)];
@@ -400,24 +372,11 @@ TEST_P(ContadoresDb, PuestosSimultaneosNoRepitenNingunNumero)
 // One station of the test above: runs only when that test starts it.
 TEST(ContadoresPuesto, Anotar)
 {
-    const QString catalogo = qEnvironmentVariable(kContadoresVarCatalogo);
+    const QString catalogo = AmbitoPuesto::Catalogo();
     if (catalogo.isEmpty())
         GTEST_SKIP() << "sólo como puesto de PuestosSimultaneosNoRepitenNingunNumero";
-    GuardaValoresServicios guarda;
-    plat::sql::ConnectionSettings ajustes;
-    ajustes.engine = qEnvironmentVariable(kContadoresVarMotor) == QLatin1String("PostgreSQL")
-                         ? plat::sql::Engine::PostgreSQL
-                         : plat::sql::Engine::SQLite;
-    ajustes.folder = qEnvironmentVariable(kContadoresVarCarpeta);
-    ajustes.server = testsupport::postgresConnInfo();
-    ajustes.catalog = QStringLiteral("master");
-    ajustes.busyTimeoutMs = 60000;
-    AjustesConexionSQL = ajustes;
-    FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
-    CodigoUsuarioActual = QStringLiteral("ADMIN");
-    plat::ScopedScriptedPresenter presentador;
-    AmbitoGENEINIC servicios;
-    contadoresConfigurar(*fGENEINIC().Database, catalogo);
+    AmbitoPuesto puesto(60000);
+    auto &presentador = puesto.presentador;
     // Renumbering is expected here: its messages are collected, not shown.
     fGENEINIC().SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
     TModuloDatos modulo(&plat::Component::Application());

@@ -4,7 +4,11 @@
 #include "datamodule/identificador_puesto.h"
 
 #include "common/rutinas_texto.h"
+#include "testing/test_support.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 // The services form as the start-up leaves it, on each engine: the company connection on the
@@ -24,7 +28,7 @@ protected:
         NombreBaseDatosGeneral = general;
         NombreBaseDatosModelo = catalogName;
         RutaBaseDatosGeneral.clear();
-        configurar(*fGENEINIC().DatabaseGeneral, general);
+        configurarConexionPrueba(*fGENEINIC().DatabaseGeneral, general);
         FijarIdentificadorPuesto(QStringLiteral("PUESTO1"));
         IdSesionSQL = 51;
         CodigoUsuarioActual = QStringLiteral("ADMIN");
@@ -71,6 +75,59 @@ protected:
     plat::sql::Connection &empresaActual() { return form().Database->Conexion(); }
     plat::sql::Connection &baseGeneral() { return form().DatabaseGeneral->Conexion(); }
 
+    // Another station for the concurrency tests: a copy of this test program that runs only
+    // the test Prueba ("Suite.Name", one that begins with AmbitoPuesto) on this test's catalog,
+    // with Variables (name, value) added to its environment. Its output and exit code merged.
+    std::unique_ptr<QProcess> lanzarPuesto(const QString &Prueba,
+                                           const QList<std::pair<QString, QString>> &Variables)
+    {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("DUVUROV_PUESTO_CATALOGO"), catalogName);
+        entorno.insert(QStringLiteral("DUVUROV_PUESTO_CARPETA"), settings(catalogName).folder);
+        entorno.insert(QStringLiteral("DUVUROV_PUESTO_MOTOR"),
+                       isPostgres() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
+        for (const auto &[nombre, valor] : Variables)
+            entorno.insert(nombre, valor);
+        auto proceso = std::make_unique<QProcess>();
+        proceso->setProcessEnvironment(entorno);
+        proceso->setProcessChannelMode(QProcess::MergedChannels);
+        proceso->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=") + Prueba});
+        return proceso;
+    }
+
     QString general;
     QStringList creados;
+};
+
+// What a station started by lanzarPuesto stands on: the services values, a scripted presenter
+// and the services form with its company connection on the parent's catalog, as the start-up
+// leaves them for the user ADMIN. A station waits BusyTimeoutMs for a busy database.
+class AmbitoPuesto
+{
+public:
+    // The parent's catalog; empty when this program was not started as a station.
+    static QString Catalogo() { return qEnvironmentVariable("DUVUROV_PUESTO_CATALOGO"); }
+
+    explicit AmbitoPuesto(int BusyTimeoutMs)
+    {
+        plat::sql::ConnectionSettings ajustes;
+        ajustes.engine = qEnvironmentVariable("DUVUROV_PUESTO_MOTOR") ==
+                                 QLatin1String("PostgreSQL")
+                             ? plat::sql::Engine::PostgreSQL
+                             : plat::sql::Engine::SQLite;
+        ajustes.folder = qEnvironmentVariable("DUVUROV_PUESTO_CARPETA");
+        ajustes.server = testsupport::postgresConnInfo();
+        ajustes.catalog = QStringLiteral("master");
+        ajustes.busyTimeoutMs = BusyTimeoutMs;
+        AjustesConexionSQL = ajustes;
+        FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
+        CodigoUsuarioActual = QStringLiteral("ADMIN");
+        servicios = std::make_unique<AmbitoGENEINIC>();
+        configurarConexionPrueba(*fGENEINIC().Database, Catalogo());
+    }
+
+    GuardaValoresServicios guarda;
+    plat::ScopedScriptedPresenter presentador;
+    std::unique_ptr<AmbitoGENEINIC> servicios;
 };
