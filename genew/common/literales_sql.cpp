@@ -164,3 +164,15 @@ QString EntrecomillarLista(const QString &Lista)
     }
     return literales.isEmpty() ? QStringLiteral("''") : literales.join(u',');
 }
+
+QString PatronLikeLiteral(const QString &Texto, QChar Escape)
+{
+    QString patron;
+    patron.reserve(Texto.size());
+    for (const QChar c : Texto) {
+        if (c == Escape || c == u'%' || c == u'_' || c == u'[')
+            patron += Escape;
+        patron += c;
+    }
+    return patron;
+}

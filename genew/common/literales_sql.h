@@ -34,6 +34,9 @@ QString CondicionRangoSQL(const QString &Campo, const QString &Desde, const QStr
 // rows where X is NULL as well and "X <> ''" to exclude them. Text inside literals is never
 // touched.
 QString AjustarCondicionesVacias(const QString &SentenciaSQL);
+// Texto as a LIKE pattern that matches it alone: its wildcards "%", "_", "[" and the escape
+// character itself are preceded by Escape (the pattern goes with " ESCAPE '<Escape>'").
+QString PatronLikeLiteral(const QString &Texto, QChar Escape);
 // "a, b,c," gives 'a','b','c' (each item a quoted text; empty items dropped; an empty list '').
 QString EntrecomillarLista(const QString &Lista);
 

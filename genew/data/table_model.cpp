@@ -22,19 +22,6 @@ BuscadorRejillaTabla &tablaBuscadorRejilla()
     return buscador;
 }
 
-// The catalog's index names are matched with LIKE: the table's name must match as written, so
-// its "_", "%", "[" (and the escape character itself) are escaped with "!".
-QString tablaPatronIndices(const QString &tabla)
-{
-    QString patron;
-    for (const QChar c : tabla) {
-        if (c == u'!' || c == u'%' || c == u'_' || c == u'[')
-            patron += u'!';
-        patron += c;
-    }
-    return patron + QStringLiteral("!_%");
-}
-
 // The value of a name=value line of the catalog, the name compared without regard to case.
 QString tablaValorCatalogo(const QStringList &catalogo, const QString &nombre)
 {
@@ -214,7 +201,8 @@ void TOKTTable::CargarIndices()
         QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON "
                        "I.id = K.id AND I.indid = K.indid      JOIN SYSCOLUMNS C ON I.id = C.id "
                        "AND K.colid = C.colid WHERE I.Name LIKE ") +
-        TextoLiteralSQL(tablaPatronIndices(tabla)) +
+        // The table's own name as written, then "_" and any suffix.
+        TextoLiteralSQL(PatronLikeLiteral(tabla, u'!') + QStringLiteral("!_%")) +
         QStringLiteral(" ESCAPE '!' ORDER BY I.name, K.KeyNo");
     if (m_conexion && !m_conexion->Connected())
         m_conexion->Open();

@@ -155,19 +155,6 @@ QString textosUnir(const std::vector<TextosToken> &tokens, size_t desde, size_t 
     return texto;
 }
 
-// A LIKE pattern that matches Texto itself: its wildcards and the escape character stand for
-// themselves.
-QString textosLiteralLike(const QString &texto)
-{
-    QString patron;
-    for (const QChar c : texto) {
-        if (c == u'\\' || c == u'%' || c == u'_' || c == u'[')
-            patron += u'\\';
-        patron += c;
-    }
-    return patron;
-}
-
 // Where the placeholder of variable part n ("\X" and n, not followed by another digit) stands in
 // Texto; -1 when it does not.
 qsizetype textosPosicionMarcador(const QString &texto, int n)
@@ -200,7 +187,7 @@ QString textosPatron(const QString &clave, TextosBusqueda &busqueda)
     QString condicion;
     QString encontrada;
     for (size_t i = 0; i < tokens.size(); ++i) {
-        QString patron = textosLiteralLike(tokens[i].texto);
+        QString patron = PatronLikeLiteral(tokens[i].texto, u'\\');
         if (i == 0)
             patron += u'%';
         else if (i == tokens.size() - 1)
