@@ -5,6 +5,7 @@
 #include "row_set.h"
 
 #include "sql/connection.h"
+#include "sql/connection_string.h"
 #include "sql/result.h"
 #include "sql/sql_types.h"
 
@@ -22,37 +23,10 @@ DataSet::ConnectionFactory &datasetConnectionFactory()
     return factory;
 }
 
-// The connection of a text of "name=value" items separated by ";".
+// The connection of a connection string of the platform's own form.
 std::unique_ptr<sql::Connection> datasetDefaultConnection(const QString &text)
 {
-    sql::ConnectionSettings settings;
-    QString dataSource;
-    for (const QString &item : text.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype eq = item.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString name = item.left(eq).trimmed();
-        const QString value = item.mid(eq + 1).trimmed();
-        const auto is = [&name](const char *key) {
-            return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-        };
-        if (is("Provider") || is("Engine")) {
-            settings.engine = value.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)
-                                  ? sql::Engine::PostgreSQL
-                                  : sql::Engine::SQLite;
-        } else if (is("Data Source")) {
-            dataSource = value;
-        } else if (is("Initial Catalog")) {
-            settings.catalog = value;
-        } else if (is("Password")) {
-            settings.password = value;
-        }
-    }
-    if (settings.engine == sql::Engine::PostgreSQL)
-        settings.server = dataSource;
-    else
-        settings.folder = dataSource;
-    return std::make_unique<sql::Connection>(settings);
+    return std::make_unique<sql::Connection>(sql::settingsFromConnectionString(text));
 }
 
 // Sets a connection's command time-out for one statement and puts the old one back.

@@ -1,6 +1,8 @@
 #include "connection.h"
 
+#include "connection_string.h"
 #include "engine.h"
+#include "identifiers.h"
 #include "sql_error.h"
 #include "translator.h"
 #include "values.h"
@@ -16,6 +18,13 @@ bool isMaster(const QString &catalog)
     return catalog.isEmpty() || catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
 }
 
+// A catalog named by a caller: "master" and none need no check.
+void checkNamedCatalog(const QString &catalog)
+{
+    if (!isMaster(catalog))
+        checkCatalogName(catalog);
+}
+
 // Columns of the SQL Server system views that hold text, so that "+" next to them concatenates.
 const char *const kSystemTextColumns[] = {
     "name", "xtype", "type", "table_name", "column_name", "data_type", "collation_name",
@@ -29,13 +38,7 @@ QString ConnectionSettings::describe() const
 {
     if (engine == Engine::SQLite)
         return QStringLiteral("SQLite en %1").arg(folder);
-    // Only the place: a password given in the connection string is left out.
-    QStringList parts;
-    for (const QString &word : server.split(u' ', Qt::SkipEmptyParts)) {
-        if (!word.startsWith(QLatin1String("password"), Qt::CaseInsensitive))
-            parts.append(word);
-    }
-    return QStringLiteral("PostgreSQL (%1)").arg(parts.join(u' '));
+    return QStringLiteral("PostgreSQL (%1)").arg(describePostgresConnectionString(server));
 }
 
 int Result::columnIndex(const QString &name) const
@@ -67,6 +70,7 @@ void Connection::open()
 {
     if (m_engine->isOpen())
         return;
+    checkNamedCatalog(m_settings.catalog);
     m_engine->open(m_settings);
     m_catalog = isMaster(m_settings.catalog) ? QString() : m_settings.catalog;
     m_inTransaction = false;
@@ -77,8 +81,9 @@ void Connection::open()
 
 void Connection::close()
 {
-    if (m_engine && m_engine->isOpen())
+    if (m_engine) // also releases the named locks
         m_engine->close();
+    m_locks.clear();
     m_inTransaction = false;
 }
 
@@ -96,6 +101,10 @@ const Translation &Connection::translate(const QString &tsql)
     if (m_translations.size() >= kTranslationCacheLimit)
         m_translations.clear();
     auto translation = std::make_shared<const Translation>(m_translator->translate(tsql, m_catalog));
+    // Three-part names reach other catalogs (attached files on SQLite): checked once, here,
+    // before the translation is kept.
+    for (const QString &other : translation->catalogs)
+        checkCatalogName(other);
     return **m_translations.insert(key, std::move(translation));
 }
 
@@ -217,6 +226,7 @@ bool Connection::catalogExists(const QString &catalog)
 {
     if (isMaster(catalog))
         return true;
+    checkCatalogName(catalog);
     if (!m_engine->isOpen())
         open();
     return m_engine->catalogExists(catalog);
@@ -224,6 +234,7 @@ bool Connection::catalogExists(const QString &catalog)
 
 void Connection::createCatalog(const QString &catalog)
 {
+    checkCatalogName(catalog);
     if (!m_engine->isOpen())
         open();
     if (m_engine->catalogExists(catalog)) {
@@ -237,6 +248,7 @@ void Connection::createCatalog(const QString &catalog)
 
 void Connection::useCatalog(const QString &catalog)
 {
+    checkNamedCatalog(catalog);
     if (!m_engine->isOpen())
         open();
     if (m_inTransaction) {
@@ -254,6 +266,7 @@ void Connection::useCatalog(const QString &catalog)
 
 void Connection::dropCatalog(const QString &catalog)
 {
+    checkNamedCatalog(catalog);
     if (!m_engine->isOpen())
         open();
     if (isMaster(catalog) || catalog.compare(m_catalog, Qt::CaseInsensitive) == 0) {
@@ -275,6 +288,77 @@ Catalog &Connection::catalog()
     if (!m_engine->isOpen())
         open();
     return m_engine->catalog();
+}
+
+namespace {
+
+QString lockKey(const QString &catalog, const QString &name)
+{
+    return catalog.toUpper() + u'\x1f' + name;
+}
+
+} // namespace
+
+bool Connection::tryLock(const QString &name, int waitMs)
+{
+    if (!m_engine->isOpen())
+        open();
+    const QString key = lockKey(m_catalog, name);
+    if (m_locks.contains(key))
+        return true;
+    if (!m_engine->tryLock(m_catalog, name, waitMs))
+        return false;
+    m_locks.insert(key, ++m_lockSerial);
+    return true;
+}
+
+void Connection::unlock(const QString &name)
+{
+    const auto it = m_locks.find(lockKey(m_catalog, name));
+    if (it != m_locks.end())
+        releaseLock(m_catalog, name, *it);
+}
+
+bool Connection::holdsLock(const QString &name) const
+{
+    return m_locks.contains(lockKey(m_catalog, name));
+}
+
+std::unique_ptr<HeldLock> Connection::lock(const QString &name, int waitMs)
+{
+    if (holdsLock(name) || !tryLock(name, waitMs))
+        return nullptr;
+    return std::unique_ptr<HeldLock>(
+        new HeldLock(m_self, m_catalog, name, m_locks.value(lockKey(m_catalog, name))));
+}
+
+void Connection::releaseLock(const QString &catalog, const QString &name, quint64 serial)
+{
+    const auto it = m_locks.find(lockKey(catalog, name));
+    if (it == m_locks.end() || *it != serial)
+        return; // released already, or taken again since by another holder
+    m_locks.erase(it);
+    m_engine->unlock(catalog, name);
+}
+
+HeldLock::HeldLock(std::weak_ptr<Connection *> connection, QString catalog, QString name,
+                   quint64 serial)
+    : m_connection(std::move(connection))
+    , m_catalog(std::move(catalog))
+    , m_name(std::move(name))
+    , m_serial(serial)
+{}
+
+HeldLock::~HeldLock()
+{
+    const std::shared_ptr<Connection *> connection = m_connection.lock();
+    if (!connection)
+        return;
+    try {
+        (*connection)->releaseLock(m_catalog, m_name, m_serial);
+    } catch (...) {
+        // The lock ends with the connection's session or file anyway.
+    }
 }
 
 bool Connection::isTextColumn(const QString &, const QString &column)

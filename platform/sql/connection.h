@@ -13,9 +13,31 @@
 
 namespace plat::sql {
 
+class Connection;
 class EngineConnection;
 struct Translation;
 class Translator;
+
+// A named lock taken through Connection::lock(), released when this object ends. It may outlive
+// its connection: the lock then ended with the connection (closed or destroyed).
+class HeldLock
+{
+public:
+    ~HeldLock();
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+
+    const QString &name() const { return m_name; }
+
+private:
+    friend class Connection;
+    HeldLock(std::weak_ptr<Connection *> connection, QString catalog, QString name, quint64 serial);
+
+    std::weak_ptr<Connection *> m_connection;
+    QString m_catalog;
+    QString m_name;
+    quint64 m_serial;
+};
 
 // A connection of the SQL layer: the system writes SQL Server's dialect, the connection runs it
 // on SQLite or PostgreSQL. Not thread-safe: one connection per thread.
@@ -60,6 +82,22 @@ public:
 
     Catalog &catalog();
 
+    // Named locks between stations. A name is held by one connection at a time among all the
+    // connections to the same catalog, on this station and on others; names are compared as
+    // given (case counts). A lock is held until unlock(), close() or the end of the process,
+    // whatever happens meanwhile to transactions; changing the catalog keeps it.
+    // tryLock takes it and gives true, at once when this connection holds it already; when
+    // another holds it, it waits up to waitMs for it and gives false if it stays held. Throws
+    // SqlError when the lock cannot be asked for.
+    bool tryLock(const QString &name, int waitMs = 0);
+    // Releases a name this connection holds in its current catalog; nothing when it holds none.
+    void unlock(const QString &name);
+    bool holdsLock(const QString &name) const;
+    // tryLock as an object that releases the lock when it ends; null when it was not taken,
+    // also when this connection holds the name already (through another HeldLock or tryLock):
+    // each HeldLock is the one holder of its name.
+    std::unique_ptr<HeldLock> lock(const QString &name, int waitMs = 0);
+
     // The translation of a text for this connection's engine, cached per text and catalog.
     const Translation &translate(const QString &tsql);
 
@@ -68,6 +106,8 @@ private:
     void loadTextColumns();
     void schemaChanged();
     void runHelpIndex(const QString &table, Result &result);
+    friend class HeldLock;
+    void releaseLock(const QString &catalog, const QString &name, quint64 serial);
 
     ConnectionSettings m_settings;
     QString m_catalog;
@@ -79,6 +119,11 @@ private:
     QElapsedTimer m_textColumnsAge;
     bool m_inTransaction = false;
     Isolation m_isolation = Isolation::ReadCommitted;
+    // Named locks held: "CATALOG\x1fname" -> the serial number of the taking.
+    QHash<QString, quint64> m_locks;
+    quint64 m_lockSerial = 0;
+    // Lets a HeldLock know whether this connection still exists.
+    std::shared_ptr<Connection *> m_self = std::make_shared<Connection *>(this);
 };
 
 } // namespace plat::sql

@@ -18,10 +18,17 @@ struct ConnectionSettings
     QString server;
     QString password; // never logged, never shown in a message
     QString catalog;  // the catalog to open; empty or "master" for none
+    // SQLite: how long a statement waits for a file another station writes; also how long a
+    // named lock held elsewhere is waited for by the callers that wait "as for a busy database".
     int busyTimeoutMs = 30000;
+    // PostgreSQL: how long opening waits for a server that does not answer (libpq's
+    // connect_timeout); a connect_timeout written in `server` wins. 0: libpq's default (no limit).
+    // SQLite opens a file and waits only as busyTimeoutMs says.
+    int connectTimeoutSeconds = 15;
     int commandTimeoutSeconds = 0; // 0: no limit
 
-    // A readable description for messages: engine and place, never the password.
+    // A readable description for messages: engine and place, never a credential, however the
+    // connection string writes it (key=value, quoted, or a URI).
     QString describe() const;
 };
 

@@ -1,7 +1,19 @@
 #include "base/datetime.h"
 #include "sql/sql_error.h"
 #include "testing/sql_fixture.h"
+#include "testing/test_support.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
 
 using plat::DateTime;
 using plat::sql::Connection;
@@ -293,4 +305,195 @@ TEST_P(Connections, StatementsOfTheirOwnTextDoNotPileUpOnTheServer)
                   .value(0, 0)
                   .toInt(),
               512);
+}
+
+// A catalog name is a plain identifier wherever it is given: a name that could point outside
+// the data folder (a SQLite catalog is a file there) is refused before any file is touched.
+TEST_P(Connections, CatalogNamesMustBePlainIdentifiers)
+{
+    const QString folder = settings(catalogName).folder;
+    // A file beside the data folder that "../<name>" would reach on SQLite.
+    const QString outsideName = QStringLiteral("FUERA%1").arg(QCoreApplication::applicationPid());
+    const QString outside = QDir(folder).absoluteFilePath(QStringLiteral("../") + outsideName +
+                                                          QStringLiteral(".sqlite"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Connection master(settings(QStringLiteral("master")));
+    const QStringList bad = {QStringLiteral("../") + outsideName,
+                             QStringLiteral("a/b"),
+                             QStringLiteral("x.y"),
+                             QStringLiteral("a b"),
+                             QStringLiteral("a;b"),
+                             QStringLiteral("1ABC"),
+                             QStringLiteral("A\nB"),
+                             QStringLiteral("Ñandú"),
+                             QStringLiteral("A").repeated(129)};
+    const auto refused = [](const char *what, const std::function<void()> &call) {
+        try {
+            call();
+            ADD_FAILURE() << what << ": admitido";
+        } catch (const SqlError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("no es válido")))
+                << what << ": " << e.what();
+        }
+    };
+    for (const QString &name : bad) {
+        SCOPED_TRACE(name.toStdString());
+        refused("drop", [&] { master.dropCatalog(name); });
+        refused("create", [&] { master.createCatalog(name); });
+        refused("exists", [&] { master.catalogExists(name); });
+        refused("use", [&] { master.useCatalog(name); });
+        refused("open", [&] { Connection(settings(name)).open(); });
+    }
+    // Through statements: USE, CREATE and DROP DATABASE, and a three-part name.
+    refused("USE", [&] { run(master, QStringLiteral("USE [../%1]").arg(outsideName)); });
+    refused("CREATE", [&] { run(master, QStringLiteral("CREATE DATABASE [a b]")); });
+    refused("three-part", [&] { run(*db, QStringLiteral("SELECT * FROM [x y].dbo.T")); });
+    EXPECT_TRUE(QFile::exists(outside));
+    QFile::remove(outside);
+
+    // A plain name as long as PostgreSQL keeps names works.
+    const QString longest = QStringLiteral("L").repeated(63 - 3) + QStringLiteral("_Z9");
+    master.createCatalog(longest);
+    EXPECT_TRUE(master.catalogExists(longest));
+    master.dropCatalog(longest);
+}
+
+// A statement that runs past its command time-out fails as a time-out, in SQL Server's words,
+// whether it computes or waits for a row another connection writes; the connection goes on.
+TEST_P(Connections, StatementsPastTheirCommandTimeoutTimeOut)
+{
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (1)"));
+    auto other = connect(catalogName);
+    other->beginTransaction();
+    run(*other, QStringLiteral("UPDATE MARCAJE SET Turno = 2 WHERE Numero = 1"));
+
+    db->setCommandTimeout(1);
+    const auto timesOut = [this](const QString &sql) {
+        try {
+            run(*db, sql);
+            ADD_FAILURE() << "sin límite: " << sql.toStdString();
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::Timeout) << e.what();
+            EXPECT_TRUE(
+                e.message().contains(QLatin1String("timeout expired"), Qt::CaseInsensitive));
+            EXPECT_TRUE(e.message().contains(QLatin1String("tiempo de espera")));
+        }
+    };
+    // Waiting for the row (SQLite: for the file) that the other connection holds. The busy
+    // time-out of the test's connections is a minute: the command time-out comes first.
+    timesOut(QStringLiteral("UPDATE MARCAJE SET Turno = 3 WHERE Numero = 1"));
+    if (isPostgres()) {
+        // Inside a transaction, which goes on. (On SQLite the transaction itself would wait for
+        // the file.)
+        db->beginTransaction();
+        run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (2)"));
+        timesOut(QStringLiteral("UPDATE MARCAJE SET Turno = 3 WHERE Numero = 1"));
+        db->commit();
+    }
+    other->rollback();
+    // Computing: counting ten thousand million rows.
+    run(*db, QStringLiteral("CREATE TABLE CIFRA (Valor INT DEFAULT 0)"));
+    QStringList values;
+    for (int i = 0; i < 100; ++i)
+        values.append(QStringLiteral("(%1)").arg(i));
+    run(*db, QStringLiteral("INSERT INTO CIFRA (Valor) VALUES ") + values.join(u','));
+    timesOut(QStringLiteral("SELECT COUNT(*) FROM CIFRA a, CIFRA b, CIFRA c, CIFRA d, CIFRA e"));
+
+    db->setCommandTimeout(0);
+    run(*db, QStringLiteral("UPDATE MARCAJE SET Turno = 4 WHERE Numero = 1"));
+    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Turno FROM MARCAJE WHERE Numero = 1"))),
+              QStringList{"4"});
+}
+
+// Named locks: one connection holds a name at a time, across connections of this process and
+// others; they outlive transactions, end with their holder, and belong to their catalog.
+TEST_P(Connections, NamedLocksHaveOneHolder)
+{
+    auto a = connect(catalogName);
+    auto b = connect(catalogName);
+    const QString name = QStringLiteral("Cierre de lote");
+    EXPECT_TRUE(a->tryLock(name));
+    EXPECT_TRUE(a->holdsLock(name));
+    EXPECT_TRUE(a->tryLock(name)); // held already
+    EXPECT_FALSE(b->tryLock(name, 50));
+    EXPECT_FALSE(b->holdsLock(name));
+    EXPECT_TRUE(b->tryLock(QStringLiteral("cierre de lote"))); // names are compared as given
+    a->unlock(name);
+    EXPECT_FALSE(a->holdsLock(name));
+    EXPECT_TRUE(b->tryLock(name));
+    b->unlock(name);
+
+    // Taken inside a transaction, kept after its rollback.
+    a->beginTransaction();
+    EXPECT_TRUE(a->tryLock(name));
+    a->rollback();
+    EXPECT_FALSE(b->tryLock(name));
+    // Closing the holder ends it.
+    a->close();
+    EXPECT_FALSE(a->holdsLock(name));
+    EXPECT_TRUE(b->tryLock(name));
+    b->unlock(name);
+
+    // As an object: released when it ends, harmless when it outlives its connection.
+    {
+        const auto held = a->lock(name);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(b->lock(name), nullptr);
+        EXPECT_EQ(a->lock(name), nullptr); // one holder per name, in this connection too
+    }
+    EXPECT_TRUE(b->tryLock(name));
+    b->unlock(name);
+    auto c = connect(catalogName);
+    auto orphan = c->lock(name);
+    ASSERT_TRUE(orphan);
+    c.reset();
+    orphan.reset();
+    EXPECT_TRUE(b->tryLock(name));
+
+    // A wait ends as soon as the holder lets go.
+    std::unique_ptr<QThread> releaser(QThread::create([&b, &name] {
+        QThread::msleep(200);
+        b->unlock(name);
+    }));
+    releaser->start();
+    EXPECT_TRUE(a->tryLock(name, 60000));
+    releaser->wait();
+
+    // Another catalog has names of its own.
+    auto elsewhere = connect(newCatalog(QStringLiteral("OTRO")));
+    EXPECT_TRUE(elsewhere->tryLock(name));
+}
+
+// A server that takes the connection and never answers: opening gives up after the settings'
+// connect time-out instead of waiting for ever.
+TEST(ConnectionSettingsPostgres, ConnectTimeoutEndsTheWaitForASilentServer)
+{
+    REQUIRE_POSTGRES();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // the system completes connections; no one answers
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+
+    plat::sql::ConnectionSettings settings;
+    settings.engine = plat::sql::Engine::PostgreSQL;
+    settings.server = QStringLiteral("host=127.0.0.1 port=%1 user=nadie password=S3cr3t")
+                          .arg(ntohs(address.sin_port));
+    settings.connectTimeoutSeconds = 2;
+    try {
+        Connection(settings).open();
+        ADD_FAILURE() << "abierta";
+    } catch (const SqlError &e) {
+        EXPECT_EQ(e.kind(), SqlError::Kind::Login) << e.what();
+        EXPECT_FALSE(e.message().contains(QLatin1String("S3cr3t"))) << e.what();
+    }
+    ::close(listener);
 }

@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "connection_settings.h"
 #include "result.h"
+#include "sql_error.h"
 #include "translator.h"
 
 #include <memory>
@@ -40,7 +41,22 @@ public:
     virtual void setCommandTimeout(int seconds) = 0;
 
     virtual Catalog &catalog() = 0;
+
+    // Named locks between stations, per catalog: see Connection::tryLock(). The engine keeps
+    // no count: the connection asks for a name it does not hold and releases one it holds.
+    // Closing the connection releases every lock it holds; changing its catalog does not.
+    virtual bool tryLock(const QString &catalog, const QString &name, int waitMs) = 0;
+    virtual void unlock(const QString &catalog, const QString &name) = 0;
 };
+
+// The error of a statement stopped because it ran past the command time-out, on either engine.
+inline SqlError timeoutError(const QString &engineText)
+{
+    return SqlError(SqlError::Kind::Timeout,
+                    QStringLiteral("Query timeout expired. Se ha agotado el tiempo de espera de la "
+                                   "sentencia."),
+                    engineText);
+}
 
 std::unique_ptr<EngineConnection> makeSqliteConnection();
 std::unique_ptr<EngineConnection> makePostgresConnection();

@@ -7,12 +7,16 @@
 #include "sql_error.h"
 #include "values.h"
 
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <map>
 
 namespace plat::sql {
@@ -71,8 +75,9 @@ SqlError postgresError(const PGresult *res, PGconn *conn, const QString &stateme
         return SqlError(SqlError::Kind::Busy,
                         QStringLiteral("Lock request time out period exceeded."), text);
     }
+    // The statement time-out (the command time-out of the connection) stops it with 57014.
     if (sqlstate == QLatin1String("57014"))
-        return SqlError(SqlError::Kind::Other, QStringLiteral("Query timeout expired"), text);
+        return timeoutError(text);
     if (sqlstate == QLatin1String("42703")) {
         static const QRegularExpression column(QStringLiteral("column \"?([^\" ]+)\"? does not exist"));
         return SqlError(SqlError::Kind::Other,
@@ -156,10 +161,23 @@ public:
         m_settings = settings;
         const QByteArray conninfo = settings.server.toUtf8();
         const QByteArray password = settings.password.toUtf8();
-        // The connection string comes first; what follows fills what it leaves out.
-        const char *keys[] = {"dbname", "fallback_application_name",
+        const QByteArray timeout = QByteArray::number(std::max(0, settings.connectTimeoutSeconds));
+        // libpq's own reading of a string it cannot read quotes the string: say it without it.
+        if (char *error = nullptr;
+            PQconninfoOption *options = PQconninfoParse(conninfo.constData(), &error)) {
+            PQconninfoFree(options);
+        } else {
+            PQfreemem(error);
+            throw SqlError(SqlError::Kind::Login,
+                           QStringLiteral("La cadena de conexión del servidor PostgreSQL no es "
+                                          "válida. Login failed for user."));
+        }
+        // Entries before the connection string (dbname, expanded) are overridden by what it
+        // says; entries after it override it.
+        const char *keys[] = {"connect_timeout", "dbname", "fallback_application_name",
                               settings.password.isEmpty() ? nullptr : "password", nullptr};
-        const char *values[] = {conninfo.constData(), "duvurov", password.constData(), nullptr};
+        const char *values[] = {settings.connectTimeoutSeconds > 0 ? timeout.constData() : nullptr,
+                                conninfo.constData(), "duvurov", password.constData(), nullptr};
         m_conn = PQconnectdbParams(keys, values, 1);
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
@@ -201,6 +219,11 @@ public:
     {
         if (!m_conn)
             return;
+        // The server ends a session's locks only once it has seen the session end, a moment
+        // after PQfinish returns: released here, they are free when close() returns.
+        if (m_tookLocks && PQstatus(m_conn) == CONNECTION_OK)
+            PQclear(PQexec(m_conn, "SELECT pg_advisory_unlock_all()"));
+        m_tookLocks = false;
         m_catalog.reset();
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -348,7 +371,49 @@ public:
 
     Catalog &catalog() override { return *m_catalog; }
 
+    // A named lock is an advisory lock of the session, in the two-key space (apart from the
+    // one-key locks of the installers), keyed by a hash of the catalog and the name. It is
+    // asked for with pg_try_advisory_lock, so that a wait never leaves a statement running or
+    // spoils an open transaction; the server ends it with the session.
+    bool tryLock(const QString &catalog, const QString &name, int waitMs) override
+    {
+        const QStringList keys = lockKeys(catalog, name);
+        const QDeadlineTimer deadline(std::max(0, waitMs));
+        int delayMs = 2;
+        while (true) {
+            const auto rows =
+                postgresRows(m_conn, "SELECT pg_try_advisory_lock($1::int4, $2::int4)", keys);
+            if (!rows.empty() && rows.front().value(0) == QLatin1String("t")) {
+                m_tookLocks = true;
+                return true;
+            }
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(ulong(std::min<qint64>(delayMs, deadline.remainingTime())));
+            delayMs = std::min(delayMs * 2, 50);
+        }
+    }
+
+    void unlock(const QString &catalog, const QString &name) override
+    {
+        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+            return; // the session, and its locks, are gone
+        postgresRows(m_conn, "SELECT pg_advisory_unlock($1::int4, $2::int4)",
+                     lockKeys(catalog, name));
+    }
+
 private:
+    static QStringList lockKeys(const QString &catalog, const QString &name)
+    {
+        const QByteArray hash = QCryptographicHash::hash(
+            (catalog.toUpper() + u'\x1f' + name).toUtf8(), QCryptographicHash::Sha1);
+        const auto word = [&hash](int at) {
+            return qint32(quint32(quint8(hash[at])) << 24 | quint32(quint8(hash[at + 1])) << 16 |
+                          quint32(quint8(hash[at + 2])) << 8 | quint32(quint8(hash[at + 3])));
+        };
+        return {QString::number(word(0)), QString::number(word(4))};
+    }
+
     static QByteArray literal(const QString &text)
     {
         QString quoted = text;
@@ -694,6 +759,7 @@ private:
     std::map<Oid, std::map<int, ColumnDefinition>> m_declared;
     bool m_pendingBegin = false;
     bool m_inTransaction = false;
+    bool m_tookLocks = false; // a named lock was taken in this session
     const char *m_beginText = "BEGIN";
 };
 

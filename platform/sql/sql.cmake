@@ -3,6 +3,8 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/catalog_views_postgres.cpp
     ${CMAKE_CURRENT_LIST_DIR}/catalog_views_sqlite.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/connection_string.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/identifiers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_catalog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_engine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sql_error.cpp
@@ -18,4 +20,8 @@ duvurov_add_tests(platform_sql_tests LABELS db
 
 duvurov_add_tests(platform_sql_slow_tests LABELS db slow
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_concurrency_test.cpp
+    LIBS platform)
+
+duvurov_add_tests(platform_connection_string_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_string_test.cpp
     LIBS platform)

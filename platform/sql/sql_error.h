@@ -10,11 +10,21 @@ namespace plat::sql {
 //   DuplicateKey  "Violation of PRIMARY KEY constraint ... Key violation ..."
 //   Login         "Login failed for user '<U>'."
 //   Deadlock      "A deadlock was detected ..."
+//   Timeout       "Query timeout expired. Se ha agotado el tiempo de espera ..."
 // `engineText` keeps the engine's own words (never with a password in them).
 class SqlError : public DatabaseError
 {
 public:
-    enum class Kind { MissingTable, DuplicateKey, Busy, Deadlock, Login, Syntax, Other };
+    enum class Kind {
+        MissingTable,
+        DuplicateKey,
+        Busy,
+        Deadlock,
+        Login,
+        Syntax,
+        Other,
+        Timeout, // the statement ran past its command time-out and was stopped
+    };
 
     SqlError(Kind kind, const QString &message, const QString &engineText = QString());
 

@@ -6,17 +6,27 @@
 #include "sqlite_functions.h"
 #include "values.h"
 
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <iterator>
 
 namespace plat::sql {
 
@@ -49,6 +59,9 @@ SqlError sqliteError(sqlite3 *db, int code, const QString &statement)
                             .arg(table),
                         text);
     }
+    // The layer interrupts a statement only when it runs past its command time-out.
+    if (primary == SQLITE_INTERRUPT)
+        return timeoutError(text);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         return SqlError(SqlError::Kind::Busy,
                         QStringLiteral("Lock request time out period exceeded. La base de datos "
@@ -101,6 +114,14 @@ public:
 
     void close() override
     {
+        closeDatabase();
+        for (const int descriptor : std::as_const(m_locks))
+            ::close(descriptor); // also ends its flock
+        m_locks.clear();
+    }
+
+    void closeDatabase()
+    {
         if (!m_db)
             return;
         for (sqlite3_stmt *stmt : std::as_const(m_statements))
@@ -143,7 +164,7 @@ public:
                                           "is entered correctly.")
                                .arg(catalog));
         }
-        close();
+        closeDatabase(); // the named locks stay
         openMain(catalog);
     }
 
@@ -202,8 +223,7 @@ public:
             }
         }
         if (rc != SQLITE_DONE) {
-            const SqlError error = sqliteError(m_db, sqlite3_extended_errcode(m_db),
-                                               statement.text);
+            const SqlError error = engineError(statement.text);
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
             throw error;
@@ -237,7 +257,64 @@ public:
 
     Catalog &catalog() override { return *m_catalog; }
 
+    // A named lock is an exclusive flock on "<CATALOG>.locks/<hash of the name>.lock" beside the
+    // catalog's file, held while the file stays open; the system ends it with the process.
+    bool tryLock(const QString &catalog, const QString &name, int waitMs) override
+    {
+        const QString key = lockKey(catalog, name);
+        const QString folder =
+            QDir(m_settings.folder)
+                .filePath((catalog.isEmpty() ? QStringLiteral("MASTER") : catalog.toUpper()) +
+                          QStringLiteral(".locks"));
+        if (!QDir().mkpath(folder)) {
+            throw SqlError(
+                SqlError::Kind::Other,
+                QStringLiteral("No se puede crear la carpeta de bloqueos %1.").arg(folder));
+        }
+        const QString file = QDir(folder).filePath(
+            QString::fromLatin1(
+                QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+            QStringLiteral(".lock"));
+        const int descriptor =
+            ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            throw SqlError(SqlError::Kind::Other,
+                           QStringLiteral("No se puede abrir el archivo de bloqueo %1.").arg(file));
+        }
+        const QDeadlineTimer deadline(std::max(0, waitMs));
+        int delayMs = 2;
+        while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(descriptor);
+                throw SqlError(SqlError::Kind::Other,
+                               QStringLiteral("No se puede bloquear el archivo %1.").arg(file));
+            }
+            if (deadline.hasExpired()) {
+                ::close(descriptor);
+                return false;
+            }
+            QThread::msleep(ulong(std::min<qint64>(delayMs, deadline.remainingTime())));
+            delayMs = std::min(delayMs * 2, 50);
+        }
+        m_locks.insert(key, descriptor);
+        return true;
+    }
+
+    void unlock(const QString &catalog, const QString &name) override
+    {
+        const auto it = m_locks.find(lockKey(catalog, name));
+        if (it == m_locks.end())
+            return;
+        ::close(*it);
+        m_locks.erase(it);
+    }
+
 private:
+    static QString lockKey(const QString &catalog, const QString &name)
+    {
+        return catalog.toUpper() + u'\x1f' + name;
+    }
+
     QString fileOf(const QString &catalog) const
     {
         return QDir(m_settings.folder).filePath(catalog.toUpper() + QStringLiteral(".sqlite"));
@@ -256,10 +333,12 @@ private:
             throw error;
         }
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, m_settings.busyTimeoutMs);
+        sqlite3_busy_handler(m_db, &SqliteConnection::onBusy, this);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
         exec("PRAGMA foreign_keys=OFF");
+        // Functions are registered in C and the catalog views are temporary views: both belong
+        // to the connection, not to the file, so there is no installed version to look for.
         installSqliteFunctions(m_db);
         installSqliteCatalogViews(m_db);
         m_catalog = makeSqliteCatalog(m_db);
@@ -285,13 +364,55 @@ private:
         return c->m_timer.isValid() && c->m_timer.elapsed() > qint64(c->m_timeoutSeconds) * 1000;
     }
 
+    // A statement waiting for a file that another connection writes: it waits as long as
+    // busyTimeoutMs says (then fails as busy), but no longer than its command time-out allows
+    // (then fails as timed out), as a lock wait counts in SQL Server's command time-out.
+    static int onBusy(void *self, int count)
+    {
+        static constexpr int kDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+        auto *c = static_cast<SqliteConnection *>(self);
+        if (count == 0)
+            c->m_busyWait.start();
+        qint64 left = qint64(c->m_settings.busyTimeoutMs) - c->m_busyWait.elapsed();
+        if (c->m_timeoutSeconds > 0 && c->m_timer.isValid()) {
+            const qint64 commandLeft = qint64(c->m_timeoutSeconds) * 1000 - c->m_timer.elapsed();
+            if (commandLeft <= 0) {
+                c->m_timedOut = true;
+                return 0;
+            }
+            left = std::min(left, commandLeft);
+        }
+        if (left <= 0)
+            return 0;
+        const int delay = kDelaysMs[std::min<size_t>(size_t(count), std::size(kDelaysMs) - 1)];
+        sqlite3_sleep(int(std::min<qint64>(delay, left)));
+        return 1;
+    }
+
+    // The statement clock: the command time-out counts from here.
+    void startStatement()
+    {
+        m_timer.start();
+        m_timedOut = false;
+    }
+
+    SqlError engineError(const QString &statement) const
+    {
+        const int code = sqlite3_extended_errcode(m_db);
+        const int primary = code & 0xff;
+        if (m_timedOut && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED))
+            return timeoutError(sqliteMessage(m_db));
+        return sqliteError(m_db, code, statement);
+    }
+
     void exec(const char *sql)
     {
+        startStatement();
         char *message = nullptr;
         const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
         sqlite3_free(message);
         if (rc != SQLITE_OK)
-            throw sqliteError(m_db, sqlite3_extended_errcode(m_db), QString::fromLatin1(sql));
+            throw engineError(QString::fromLatin1(sql));
     }
 
     void attachCatalogs(const QStringList &catalogs)
@@ -326,7 +447,7 @@ private:
 
     sqlite3_stmt *prepare(const QString &text)
     {
-        m_timer.start();
+        startStatement();
         if (sqlite3_stmt *cached = m_statements.value(text))
             return cached;
         if (m_statements.size() >= kSqliteStatementCacheLimit) {
@@ -340,7 +461,7 @@ private:
         const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
                                           SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
         if (rc != SQLITE_OK)
-            throw sqliteError(m_db, sqlite3_extended_errcode(m_db), text);
+            throw engineError(text);
         if (!stmt) // only blanks or comments
             throw SqlError(SqlError::Kind::Syntax, QStringLiteral("Sentencia SQL vacía."));
         m_statements.insert(text, stmt);
@@ -484,7 +605,10 @@ private:
     QSet<QString> m_attached;
     std::unique_ptr<Catalog> m_catalog;
     int m_timeoutSeconds = 0;
-    QElapsedTimer m_timer;
+    QElapsedTimer m_timer;       // since the current statement started
+    QElapsedTimer m_busyWait;    // since the current wait for a busy file started
+    bool m_timedOut = false;     // the busy wait ended on the command time-out
+    QHash<QString, int> m_locks; // named locks held: their files' descriptors
 };
 
 } // namespace
