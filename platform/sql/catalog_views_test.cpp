@@ -1,3 +1,4 @@
+#include "sql/sql_error.h"
 #include "testing/sql_fixture.h"
 #include "testing/test_support.h"
 
@@ -433,4 +434,125 @@ TEST_P(CatalogViews, ConnectionsOpeningTogetherAllGetTheViews)
                   QStringList({"1"}));
     }
     writer.reset();
+}
+
+namespace {
+
+// One value read on a libpq connection; empty on failure (which the test reports).
+QString catalogViewsPgValue(const QString &conninfo, const char *sql)
+{
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    QString value;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult *result = PQexec(conn, sql);
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+            value = QString::fromUtf8(PQgetvalue(result, 0, 0));
+        else if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            ADD_FAILURE() << sql << ": " << PQresultErrorMessage(result);
+        PQclear(result);
+    } else {
+        ADD_FAILURE() << PQerrorMessage(conn);
+    }
+    PQfinish(conn);
+    return value;
+}
+
+// A login role of the test's own that owns nothing, dropped at the end (after the databases
+// where it was granted anything).
+class RestrictedRole
+{
+public:
+    RestrictedRole()
+        : m_name(QStringLiteral("duv_lector_%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->bounded(1000000)))
+    {
+        catalogViewsPgValue(testsupport::postgresConnInfo(),
+                            ("CREATE ROLE " + m_name.toLatin1() + " LOGIN").constData());
+    }
+    ~RestrictedRole()
+    {
+        catalogViewsPgValue(testsupport::postgresConnInfo(),
+                            ("DROP ROLE IF EXISTS " + m_name.toLatin1()).constData());
+    }
+    const QString &name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+// The functions and the catalog views are installed once per database, each with its version:
+// a connection that finds the current versions installs nothing; a database left by an older
+// program is brought up to date; and a role that may not create anything opens a prepared
+// database and reads the catalog views.
+// (SQLite keeps its functions and views in each connection, not in the file.)
+TEST(CatalogViewsPostgres, InstalledOncePerDatabaseWithTheirVersion)
+{
+    REQUIRE_POSTGRES();
+    RestrictedRole role;
+    PrivatePostgresDatabase database;
+    ASSERT_TRUE(database.ok());
+    const QString conninfo = database.connInfo();
+    const QString catalogName = QStringLiteral("EMPRESA");
+    plat::sql::ConnectionSettings own;
+    own.engine = plat::sql::Engine::PostgreSQL;
+    own.server = conninfo;
+    Connection(own).createCatalog(catalogName);
+    own.catalog = catalogName;
+    {
+        Connection admin(own);
+        for (const char *statement : kCatalogViewsTables)
+            admin.execute(QString::fromLatin1(statement));
+    }
+    // The transactions that last wrote the version rows, a view and a function: installing
+    // anything again changes them.
+    const char *const stamps =
+        "SELECT (SELECT xmin FROM duv_sys.installed)::text || '/' || "
+        "(SELECT xmin FROM duv_sys.views_installed)::text || '/' || "
+        "(SELECT xmin FROM pg_class WHERE oid = 'duv_sys.sysobjects'::regclass)::text || '/' || "
+        "(SELECT xmin FROM pg_proc WHERE oid = 'duv_sys.getdate()'::regprocedure)::text";
+    const char *const versions =
+        "SELECT (SELECT string_agg(version::text, ',') FROM duv_sys.installed) || '/' || "
+        "(SELECT string_agg(version::text, ',') FROM duv_sys.views_installed)";
+    const QString installed = catalogViewsPgValue(conninfo, versions);
+    const QString first = catalogViewsPgValue(conninfo, stamps);
+    ASSERT_FALSE(first.isEmpty());
+    {
+        Connection again(own);
+        again.open();
+        EXPECT_EQ(again.execute(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype = 'U'"))
+                      .value(0, 0)
+                      .toInt(),
+                  4);
+    }
+    EXPECT_EQ(catalogViewsPgValue(conninfo, stamps), first);
+
+    // An older program's versions are upgraded by the next connection.
+    catalogViewsPgValue(conninfo, "UPDATE duv_sys.installed SET version = 1");
+    catalogViewsPgValue(conninfo, "UPDATE duv_sys.views_installed SET version = 0");
+    Connection(own).open();
+    EXPECT_EQ(catalogViewsPgValue(conninfo, versions), installed);
+    EXPECT_NE(catalogViewsPgValue(conninfo, stamps), first);
+
+    // A role that can read the catalog's tables and create nothing.
+    const QByteArray schema = catalogName.toLower().toLatin1();
+    for (const QByteArray &grant :
+         {QByteArray("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
+          "GRANT USAGE ON SCHEMA " + schema + " TO " + role.name().toLatin1(),
+          "GRANT SELECT ON ALL TABLES IN SCHEMA " + schema + " TO " + role.name().toLatin1()}) {
+        catalogViewsPgValue(conninfo, grant.constData());
+    }
+    plat::sql::ConnectionSettings reader = own;
+    reader.server = conninfo + QStringLiteral(" user=") + role.name();
+    Connection restricted(reader);
+    restricted.open();
+    EXPECT_EQ(catalogViewsLines(restricted.execute(QStringLiteral(
+                  "SELECT name FROM sysobjects WHERE xtype = 'U' AND name LIKE 'm%'"))),
+              QStringList{QStringLiteral("MARCAJE")});
+    EXPECT_EQ(restricted.execute(QStringLiteral("SELECT len('abc ')")).value(0, 0).toInt(), 3);
+    EXPECT_THROW(restricted.execute(QStringLiteral("CREATE TABLE NUEVA (A INT)")),
+                 plat::sql::SqlError);
+    restricted.close();
 }

@@ -450,6 +450,16 @@ QString firstValue(PGconn *conn, const char *sql)
     return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
 }
 
+// The version of the functions in the database; 0 when they were never installed.
+int installedVersion(PGconn *conn)
+{
+    if (firstValue(conn, "SELECT to_regclass('duv_sys.installed') IS NOT NULL") !=
+        QLatin1String("t")) {
+        return 0;
+    }
+    return firstValue(conn, "SELECT coalesce(max(version), 0) FROM duv_sys.installed").toInt();
+}
+
 } // namespace pgfn
 } // namespace
 
@@ -465,20 +475,17 @@ QByteArray postgresInstallScript()
 
 void installPostgresFunctions(PGconn *conn)
 {
+    // A database that holds this version or a later one needs nothing, not even the lock: the
+    // usual case, and the only one a role that cannot create objects can open.
+    if (pgfn::installedVersion(conn) >= pgfn::kScriptVersion)
+        return;
     // Read committed, so that a waiter sees what the installer before it committed.
     const bool ownTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
     if (ownTransaction)
         pgfn::runOrThrow(conn, "BEGIN ISOLATION LEVEL READ COMMITTED");
     try {
         pgfn::runOrThrow(conn, pgfn::kLockStatement);
-        int installed = 0;
-        if (pgfn::firstValue(conn, "SELECT to_regclass('duv_sys.installed') IS NOT NULL") ==
-            QLatin1String("t")) {
-            installed =
-                pgfn::firstValue(conn, "SELECT coalesce(max(version), 0) FROM duv_sys.installed")
-                    .toInt();
-        }
-        if (installed < pgfn::kScriptVersion)
+        if (pgfn::installedVersion(conn) < pgfn::kScriptVersion)
             pgfn::runOrThrow(conn, postgresInstallScript().constData());
         if (ownTransaction)
             pgfn::runOrThrow(conn, "COMMIT");

@@ -16,9 +16,12 @@ namespace plat::sql {
 // Connections use "search_path = <catalog schema>, duv_sys" to reach them unqualified.
 QByteArray postgresInstallScript();
 
-// Runs the script unless the database already holds this version or a later one. Safe when
-// several connections do it at once: they take turns on an advisory lock inside a transaction
-// of their own (or inside the caller's one, when the connection is in a transaction).
+// Runs the script unless the database already holds this version or a later one. That is found
+// with two reads and no lock, so a connection to a prepared database installs nothing, and a
+// role that cannot create objects can open it. An older version (a newer program) is upgraded
+// safely when several connections do it at once: they take turns on an advisory lock inside a
+// transaction of their own (or inside the caller's one, when the connection is in a
+// transaction), and each reads the version again under it.
 // Throws SqlError when the server refuses.
 void installPostgresFunctions(PGconn *conn);
 
