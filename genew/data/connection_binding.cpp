@@ -8,6 +8,7 @@
 
 #include "dataset/dataset.h"
 #include "sql/connection.h"
+#include "sql/connection_string.h"
 
 #include <QPointer>
 
@@ -43,7 +44,7 @@ QString CadenaConexionCatalogo(const QString &cadenaBase, const QString &catalog
     QString nombre = catalogo;
     nombre.remove(u'?');
     return GetElementoLista(0, cadenaBase, QStringLiteral("Initial Catalog")) +
-           QStringLiteral("Initial Catalog=") + quoteConnectionStringValue(nombre) +
+           QStringLiteral("Initial Catalog=") + plat::sql::quoteConnectionStringValue(nombre) +
            QStringLiteral(";Data Source") +
            GetElementoLista(1, cadenaBase, QStringLiteral("Data Source"));
 }
@@ -126,7 +127,7 @@ std::unique_ptr<plat::sql::Connection> ConexionDeCadena(const QString &cadena)
 {
     QString proveedor;
     QString catalogo;
-    for (const auto &[nombre, valor] : parseConnectionString(cadena)) {
+    for (const auto &[nombre, valor] : plat::sql::parseConnectionString(cadena)) {
         if (nombre.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0)
             proveedor = valor;
         else if (nombre.compare(QLatin1String("Initial Catalog"), Qt::CaseInsensitive) == 0)

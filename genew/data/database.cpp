@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "sql/connection.h"
+#include "sql/connection_string.h"
 
 namespace {
 
@@ -23,88 +24,12 @@ int databaseConnectTimeout()
                                          : kSegundosEsperaConexionSQLDefecto;
 }
 
-// A libpq connection string that gives up on a silent server after the configured time.
-QString databaseWithConnectTimeout(const QString &server, int seconds)
-{
-    if (server.contains(QLatin1String("connect_timeout"), Qt::CaseInsensitive))
-        return server;
-    const QString setting = QStringLiteral("connect_timeout=%1").arg(seconds);
-    const bool uri = server.startsWith(QLatin1String("postgresql://"))
-                     || server.startsWith(QLatin1String("postgres://"));
-    if (uri)
-        return server + (server.contains(u'?') ? u'&' : u'?') + setting;
-    return server.trimmed().isEmpty() ? setting : server + u' ' + setting;
-}
-
 QString databaseClosedMessage(const QString &name)
 {
     return QStringLiteral("La conexión %1 no está abierta.").arg(name);
 }
 
 } // namespace
-
-QString quoteConnectionStringValue(const QString &value)
-{
-    const bool plain = !value.contains(u';') && !value.contains(u'"') && !value.contains(u'\'')
-                       && value == value.trimmed();
-    if (plain)
-        return value;
-    if (!value.contains(u'"'))
-        return u'"' + value + u'"';
-    if (!value.contains(u'\''))
-        return u'\'' + value + u'\'';
-    QString doubled = value;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
-}
-
-QList<QPair<QString, QString>> parseConnectionString(const QString &text)
-{
-    QList<QPair<QString, QString>> properties;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && (text.at(i).isSpace() || text.at(i) == u';'))
-            ++i;
-        if (i >= n)
-            break;
-        const qsizetype equals = text.indexOf(u'=', i);
-        if (equals < 0)
-            break;
-        const QString key = text.mid(i, equals - i).trimmed();
-        i = equals + 1;
-        while (i < n && text.at(i) == u' ')
-            ++i;
-        QString value;
-        if (i < n && (text.at(i) == u'"' || text.at(i) == u'\'')) {
-            const QChar quote = text.at(i++);
-            bool closed = false;
-            while (i < n) {
-                if (text.at(i) == quote) {
-                    if (i + 1 < n && text.at(i + 1) == quote) {
-                        value += quote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += text.at(i++);
-            }
-            if (!closed)
-                break;
-            while (i < n && text.at(i) != u';') // only blanks may follow a quoted value
-                ++i;
-        } else {
-            const qsizetype end = text.indexOf(u';', i);
-            value = text.mid(i, end < 0 ? -1 : end - i).trimmed();
-            i = end < 0 ? n : end;
-        }
-        properties.append({key, value});
-    }
-    return properties;
-}
 
 TOKTDatabase::TOKTDatabase(plat::Component *AOwner) : plat::Component(AOwner)
 {
@@ -199,12 +124,12 @@ void TOKTDatabase::paramsChanged()
 QString TOKTDatabase::GetConnectionString() const
 {
     const auto value = [this](const char *name) {
-        return quoteConnectionStringValue(m_params.Values(QLatin1String(name)));
+        return plat::sql::quoteConnectionStringValue(m_params.Values(QLatin1String(name)));
     };
     QString provider = m_params.Values(QLatin1String(kDatabaseDriverName));
     if (provider.isEmpty())
         provider = QStringLiteral("SQLOLEDB");
-    QString text = QStringLiteral("Provider=") + quoteConnectionStringValue(provider);
+    QString text = QStringLiteral("Provider=") + plat::sql::quoteConnectionStringValue(provider);
     if (m_params.Values(QLatin1String(kDatabaseWindowsAuthentication)) == QLatin1String("SI")) {
         text += QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;");
     } else {
@@ -246,8 +171,7 @@ void TOKTDatabase::Open()
         return;
     plat::sql::ConnectionSettings settings = AjustesConexionSQL;
     settings.catalog = m_params.Values(QLatin1String(kDatabaseDatabaseName));
-    if (settings.engine == plat::sql::Engine::PostgreSQL)
-        settings.server = databaseWithConnectTimeout(settings.server, databaseConnectTimeout());
+    settings.connectTimeoutSeconds = databaseConnectTimeout();
     auto connection = std::make_unique<plat::sql::Connection>(settings);
     connection->setIsolation(m_isolationLevel);
     connection->open();

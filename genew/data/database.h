@@ -115,10 +115,3 @@ private:
     QString m_connectionString;
     std::unique_ptr<plat::sql::Connection> m_connection;
 };
-
-// A value written into a connection string: quoted when it holds ";", a quote or blanks at its
-// ends, so that no value can add or change a property ("Password=a;b" reads as one password).
-QString quoteConnectionStringValue(const QString &value);
-// The properties of a connection string, in order, with their values unquoted.
-// A property without "=" or with an unclosed quote ends the reading (the rest is not a property).
-QList<QPair<QString, QString>> parseConnectionString(const QString &text);

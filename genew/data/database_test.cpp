@@ -3,8 +3,11 @@
 #include "services/valores_servicios.h"
 
 #include "base/errors.h"
+#include "sql/connection_string.h"
 
 #include <gtest/gtest.h>
+
+using plat::sql::parseConnectionString;
 
 namespace {
 
@@ -304,29 +307,4 @@ TEST(DatabaseParams, UnCambioRechazadoNoCambiaNada)
     EXPECT_THROW(params.SetValues(QStringLiteral("A"), QStringLiteral("2")), plat::DatabaseError);
     EXPECT_THROW(params.Clear(), plat::DatabaseError);
     EXPECT_EQ(params.Lines(), QStringList{QStringLiteral("A=1")});
-}
-
-TEST(CadenaConexion, LecturaDePropiedades)
-{
-    const DatabaseProps props = parseConnectionString(QStringLiteral(
-        "Provider=SQLOLEDB; Password=\"a;b\"\"c\" ;User ID='x''y';Data Source=S;;Vacia=;"
-        "Application Name=A"));
-    ASSERT_EQ(props.size(), 6);
-    EXPECT_EQ(props[0], qMakePair(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB")));
-    EXPECT_EQ(props[1].second, QStringLiteral("a;b\"c"));
-    EXPECT_EQ(props[2].second, QStringLiteral("x'y"));
-    EXPECT_EQ(props[3].second, QStringLiteral("S"));
-    EXPECT_EQ(props[4], qMakePair(QStringLiteral("Vacia"), QString()));
-    EXPECT_EQ(props[5].second, QStringLiteral("A"));
-    // An unclosed quote ends the reading.
-    EXPECT_EQ(parseConnectionString(QStringLiteral("A=1;B=\"abierto;C=3")).size(), 1);
-    EXPECT_TRUE(parseConnectionString(QString()).isEmpty());
-
-    for (const char *valor : {"simple", "", "a;b", "a\"b", "a'b", "a'\"b", " x", "x "}) {
-        const QString v = QString::fromUtf8(valor);
-        const DatabaseProps leidas =
-            parseConnectionString(QStringLiteral("K=") + quoteConnectionStringValue(v) + u';');
-        ASSERT_EQ(leidas.size(), 1) << valor;
-        EXPECT_EQ(leidas[0].second, v) << valor;
-    }
 }

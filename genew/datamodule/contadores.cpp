@@ -61,14 +61,11 @@ int contadoresMaximo(const ResultadoSentenciaSQL &resultado)
     return ok ? maximo : 0;
 }
 
-// Whether a failed write clashed on a key: the layer's kind, or the words of the server's text.
+// Whether a failed write clashed on a key, as the SQL layer tells it.
 bool contadoresEsClaveRepetida(const std::exception &error)
 {
-    if (const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error))
-        return sql->kind() == plat::sql::SqlError::Kind::DuplicateKey;
-    const QString texto = TextoDeError(error);
-    return texto.toUpper().contains(QLatin1String("PRIMARY KEY")) ||
-           texto.contains(QLatin1String("Key violation"));
+    const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error);
+    return sql && sql->kind() == plat::sql::SqlError::Kind::DuplicateKey;
 }
 
 // A value of a record queued as text, kept on its one line: its line breaks become "·".
@@ -224,8 +221,7 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
             return resultado.Texto.isEmpty() ? QString::number(valor) : resultado.Texto;
         // Only a clash on the key is cured by the next number; a statement without the variable
         // would clash again and again.
-        const bool repetida = resultado.TipoError == plat::sql::SqlError::Kind::DuplicateKey ||
-                              resultado.Motivo.contains(QLatin1String("PRIMARY KEY"));
+        const bool repetida = resultado.TipoError == plat::sql::SqlError::Kind::DuplicateKey;
         ++valor;
         if (!repetida || NombreVariable.isEmpty() || valor - ValorInicial >= intentos)
             return resultado.Texto;

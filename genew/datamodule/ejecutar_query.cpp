@@ -14,6 +14,7 @@
 #include "services/valores_servicios.h"
 
 #include "sql/connection.h"
+#include "sql/sql_error.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -51,15 +52,11 @@ void ejecutarQueryAvisar(const QString &error, const QString &sql)
                             TModuloDatos::OcultarClavesSQL(sql));
 }
 
-// A statement stopped because it ran past its time-out: SQL Server's provider says "tiempo de
-// espera", the engines of the SQL layer "Query timeout expired" (PostgreSQL) and "interrupted"
-// (SQLite, whose statements are interrupted only when their time runs out).
-bool ejecutarQueryTiempoAgotado(const QString &error)
+// A statement stopped because it ran past its time-out, as the SQL layer tells it.
+bool ejecutarQueryTiempoAgotado(const std::exception &error)
 {
-    const QString texto = error.toLower();
-    return texto.contains(QLatin1String("tiempo de espera")) ||
-           texto.contains(QLatin1String("timeout expired")) ||
-           texto.contains(QLatin1String("interrupted"));
+    const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error);
+    return sql && sql->kind() == plat::sql::SqlError::Kind::Timeout;
 }
 
 // The column of a field in the temporary copy of a query's rows.
@@ -216,7 +213,7 @@ bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
             ejecutarQueryMarcarTransaccion();
             return false;
         }
-        if (repeticiones > 0 && conTiempo && ejecutarQueryTiempoAgotado(error)) {
+        if (repeticiones > 0 && conTiempo && ejecutarQueryTiempoAgotado(fallo)) {
             QString respuesta;
             if (!silencio) {
                 MensajePregunta(QStringLiteral("El tiempo de espera para la consulta se ha "
