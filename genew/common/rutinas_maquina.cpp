@@ -82,8 +82,15 @@ QString GetDirectorioTemporal()
 
 QString CarpetaProgramaEfectiva()
 {
-    return CarpetaPrograma.isEmpty() ? maquinaConSeparador(QCoreApplication::applicationDirPath())
-                                     : maquinaConSeparador(CarpetaPrograma);
+    if (!CarpetaPrograma.isEmpty())
+        return maquinaConSeparador(CarpetaPrograma);
+    // Installed, the program is <prefix>/bin/duvurov and its files are in <prefix>/share/duvurov.
+    // The build tree has the same shape: every executable lies one folder below its top, where
+    // the build copies the files. A program copied into a folder with its files finds them there.
+    const QString ejecutable =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString compartida = QDir::cleanPath(ejecutable + QStringLiteral("/../share/duvurov"));
+    return maquinaConSeparador(QFileInfo(compartida).isDir() ? compartida : ejecutable);
 }
 
 QString CarpetaTemporalEfectiva()

@@ -12,8 +12,10 @@
 QString GetNombreEquipo();
 // The system's temporary folder, ending with "/".
 QString GetDirectorioTemporal();
-// CarpetaPrograma, or the executable's folder while the start-up has not set it; CarpetaTemporal,
-// or GetDirectorioTemporal while it is empty. Both end with a separator.
+// The folder of the program's files (structure files, samples, the help file): CarpetaPrograma
+// when set; otherwise "share/duvurov" beside the executable's folder (bin/../share/duvurov, as
+// installed and in the build tree) when it exists, else the executable's own folder.
+// CarpetaTemporal, or GetDirectorioTemporal while it is empty. Both end with a separator.
 QString CarpetaProgramaEfectiva();
 QString CarpetaTemporalEfectiva();
 // GetArchivoDATABASETXT, the structure file, is kept with the structure files

@@ -42,12 +42,13 @@ duvurov_add_tests(genew_data_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/data_source_db_test.cpp
     LIBS genew)
 
-# The grid on the offscreen screen, and its export read back (the workbooks are unzipped with
-# zlib by the tests' own reader).
+# The grid on the offscreen screen (a walk through 100,000 rows is slow), and its export read
+# back (the workbooks are unzipped with zlib by the tests' own reader).
 find_package(ZLIB REQUIRED)
 duvurov_add_tests(genew_data_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/grid_gui_test.cpp
-    LIBS genew)
+    LIBS genew
+    SLOW "*/RejillaGui.TeclasYBarraRecorrenCienMilFilas/*")
 
 duvurov_add_tests(genew_data_export_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/grid_export_db_test.cpp

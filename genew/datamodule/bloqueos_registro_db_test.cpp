@@ -97,7 +97,7 @@ protected:
 
     std::unique_ptr<QProcess> lanzarPuestoBloqueos(const QString &orden)
     {
-        return lanzarPuesto(QStringLiteral("BloqueosPuesto.Actuar"),
+        return lanzarPuesto(QStringLiteral("BloqueosPuesto.DISABLED_Actuar"),
                             {{QString::fromLatin1(kBloqueosVarOrden), orden}});
     }
 
@@ -200,7 +200,7 @@ TEST_P(BloqueosDb, HoraDelServidor)
 }
 
 // One station of the tests above: runs only when one of them starts it.
-TEST(BloqueosPuesto, Actuar)
+TEST(BloqueosPuesto, DISABLED_Actuar)
 {
     if (AmbitoPuesto::Catalogo().isEmpty())
         GTEST_SKIP() << "sólo como puesto de las pruebas de bloqueos";

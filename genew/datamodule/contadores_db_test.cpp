@@ -335,7 +335,7 @@ TEST_P(ContadoresDb, PuestosSimultaneosNoRepitenNingunNumero)
     std::vector<std::unique_ptr<QProcess>> puestos;
     for (int p = 0; p < kContadoresPuestos; ++p) {
         const QString nombre = QStringLiteral("P%1").arg(p);
-        puestos.push_back(lanzarPuesto(QStringLiteral("ContadoresPuesto.Anotar"),
+        puestos.push_back(lanzarPuesto(QStringLiteral("ContadoresPuesto.DISABLED_Anotar"),
                                        {{QString::fromLatin1(kContadoresVarPuesto), nombre}}));
     }
     for (int p = 0; p < kContadoresPuestos; ++p) {
@@ -370,7 +370,7 @@ TEST_P(ContadoresDb, PuestosSimultaneosNoRepitenNingunNumero)
 }
 
 // One station of the test above: runs only when that test starts it.
-TEST(ContadoresPuesto, Anotar)
+TEST(ContadoresPuesto, DISABLED_Anotar)
 {
     const QString catalogo = AmbitoPuesto::Catalogo();
     if (catalogo.isEmpty())

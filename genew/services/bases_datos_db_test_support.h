@@ -76,8 +76,9 @@ protected:
     plat::sql::Connection &baseGeneral() { return form().DatabaseGeneral->Conexion(); }
 
     // Another station for the concurrency tests: a copy of this test program that runs only
-    // the test Prueba ("Suite.Name", one that begins with AmbitoPuesto) on this test's catalog,
-    // with Variables (name, value) added to its environment. Its output and exit code merged.
+    // the test Prueba ("Suite.DISABLED_Name", one that begins with AmbitoPuesto; DISABLED_
+    // keeps it out of every other run) on this test's catalog, with Variables (name, value)
+    // added to its environment. Its output and exit code merged.
     std::unique_ptr<QProcess> lanzarPuesto(const QString &Prueba,
                                            const QList<std::pair<QString, QString>> &Variables)
     {
@@ -92,7 +93,8 @@ protected:
         proceso->setProcessEnvironment(entorno);
         proceso->setProcessChannelMode(QProcess::MergedChannels);
         proceso->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=") + Prueba});
+                       {QStringLiteral("--gtest_filter=") + Prueba,
+                        QStringLiteral("--gtest_also_run_disabled_tests")});
         return proceso;
     }
 

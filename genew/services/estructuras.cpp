@@ -9,13 +9,13 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
+#include "common/rutinas_maquina.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,18 +101,7 @@ QString CarpetaEstructuras()
 {
     if (!RutaBaseDatosGeneral.trimmed().isEmpty())
         return QString(RutaBaseDatosGeneral).replace(u'\\', u'/');
-    const QString programa =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    const QString junto = QDir(programa).filePath(QStringLiteral("structure"));
-    if (QFileInfo(junto).isDir())
-        return junto;
-    // A program run from a build tree finds the source tree's files above it.
-    QDir carpeta(programa);
-    for (int nivel = 0; nivel < 3 && carpeta.cdUp(); ++nivel) {
-        if (QFileInfo::exists(carpeta.filePath(QStringLiteral("structure/DATABASE.TXT"))))
-            return carpeta.filePath(QStringLiteral("structure"));
-    }
-    return junto;
+    return CarpetaProgramaEfectiva() + QStringLiteral("structure");
 }
 
 QString GetArchivoDATABASETXT()

@@ -15,9 +15,8 @@
 QString ElementoDefinicion(const QString &Linea, int Indice);
 
 // The folder of the structure files: the general database's path (PathBaseDatosGeneral) when
-// set, a "\" in it standing for a folder separator; otherwise the folder "structure" beside the
-// program, or, in a build tree, the first "structure" holding DATABASE.TXT in a folder above the
-// program's (at most three levels up).
+// set, a "\" in it standing for a folder separator; otherwise "structure" in the folder of the
+// program's files (CarpetaProgramaEfectiva: share/duvurov as installed and in the build tree).
 QString CarpetaEstructuras();
 // The main structure file: DATABASE.TXT in that folder. The special file is the same path with
 // the extension ".ESP", the complementary file with ".VRT".

@@ -6,8 +6,10 @@
 
 #include "base/scripted_presenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -272,10 +274,22 @@ TEST_F(Estructuras, CarpetaDeLasEstructuras)
     EXPECT_EQ(GetArchivoDATABASETXT(), ruta(QStringLiteral("DATABASE.TXT")));
     RutaBaseDatosGeneral = QStringLiteral("C:\\ERP\\Datos");
     EXPECT_EQ(GetArchivoDATABASETXT(), QStringLiteral("C:/ERP/Datos/DATABASE.TXT"));
-    // Without a path, the program's structure folder.
+    // Without a path, "structure" in the folder of the program's files: the one named by the
+    // program folder's setting when set.
     RutaBaseDatosGeneral.clear();
-    EXPECT_TRUE(GetArchivoDATABASETXT().endsWith(QStringLiteral("/structure/DATABASE.TXT")))
-        << GetArchivoDATABASETXT().toStdString();
+    CarpetaPrograma = carpeta.path();
+    EXPECT_EQ(GetArchivoDATABASETXT(), ruta(QStringLiteral("structure/DATABASE.TXT")));
+    // Otherwise share/duvurov beside the executable's folder, as installed. The build tree has
+    // the same shape and the build copies the files there, wherever the build tree lies.
+    CarpetaPrograma.clear();
+    const QString compartida = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                               QStringLiteral("/../share/duvurov"));
+    EXPECT_EQ(GetArchivoDATABASETXT(), compartida + QStringLiteral("/structure/DATABASE.TXT"));
+    for (const char *extension : {"TXT", "ESP", "VRT"}) {
+        EXPECT_TRUE(QFileInfo::exists(compartida + QStringLiteral("/structure/DATABASE.") +
+                                      QLatin1String(extension)))
+            << extension;
+    }
 }
 
 TEST_F(Estructuras, ArchivoEnCodigoAnsi)

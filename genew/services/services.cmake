@@ -15,7 +15,13 @@ duvurov_add_tests(genew_services_tests LABELS unit
             ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_test.cpp
     LIBS genew)
 
+# The installation's test installs the build into a folder of its own and runs the program there.
 duvurov_add_tests(genew_services_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas_db_test.cpp
-    LIBS genew)
+            ${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp
+    LIBS genew
+    DEPENDS duvurov)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES
+    COMPILE_DEFINITIONS
+        "DUVUROV_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";DUVUROV_CMAKE_COMMAND=\"${CMAKE_COMMAND}\"")

@@ -34,7 +34,7 @@ bool TransaccionEnCurso = false;
 bool TransaccionConErrores = false;
 plat::sql::ConnectionSettings AjustesConexionSQL = AjustesConexionSQLIniciales();
 int SegundosEsperaConexionSQL = kSegundosEsperaConexionSQLDefecto;
-QString CarpetaPrograma;
+QString CarpetaPrograma = qEnvironmentVariable("DUVUROV_PROGRAM_FOLDER");
 QString CarpetaTemporal;
 int DesplazamientoMenuLateral = 0;
 int DecimalesMonedaBase = 2;

@@ -89,7 +89,10 @@ extern int SegundosEsperaConexionSQL;
 inline constexpr int kSegundosEsperaConexionSQLDefecto = 15;
 
 // Folders: the program's (structure files, samples, the help file) and the temporary one (the
-// configuration's "DirectorioTemporalWindows", else the system's), each ending with "/".
+// configuration's "DirectorioTemporalWindows", else the system's), each ending with "/". The
+// program folder starts as the environment's DUVUROV_PROGRAM_FOLDER, as written there; while it
+// is empty the program's files are found from the executable (CarpetaProgramaEfectiva, which
+// also adds the final "/").
 extern QString CarpetaPrograma;
 extern QString CarpetaTemporal;
 // The width in pixels that the main form's side menu takes (0 without one); a control centred

@@ -289,10 +289,14 @@ TEST_P(Connections, SelectStarFollowsATableMadeAnew)
     EXPECT_EQ(r.rowCount(), 0);
 }
 
-TEST_P(Connections, StatementsOfTheirOwnTextDoNotPileUpOnTheServer)
+// PostgreSQL keeps prepared statements on the server.
+class PostgresConnections : public SqlTest
 {
-    if (!isPostgres())
-        GTEST_SKIP() << "PostgreSQL keeps prepared statements on the server";
+};
+INSTANTIATE_FOR_POSTGRES(PostgresConnections);
+
+TEST_P(PostgresConnections, StatementsOfTheirOwnTextDoNotPileUpOnTheServer)
+{
     run(*db, QStringLiteral("CREATE TABLE T (A INT DEFAULT 0, "
                             "CONSTRAINT T_Clave1 PRIMARY KEY (A))"));
     for (int i = 0; i < 1500; ++i)

@@ -4,10 +4,7 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/postgres_functions.cpp
 )
 
+# The tests talk to the engines through their C interfaces, as the functions do.
 duvurov_add_tests(platform_sqlfunctions_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/sql_functions_test.cpp
-    LIBS platform)
-if(TARGET platform_sqlfunctions_tests)
-    # The tests talk to the engines through their C interfaces, as the functions do.
-    target_link_libraries(platform_sqlfunctions_tests PRIVATE SQLite::SQLite3 PkgConfig::LIBPQ)
-endif()
+    LIBS platform SQLite::SQLite3 PkgConfig::LIBPQ)

@@ -11,7 +11,8 @@ duvurov_add_tests(platform_translator_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/translator_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/translator_fuzz_test.cpp
     LIBS platform)
-if(TARGET platform_translator_tests)
-    # The round trips on the engines talk to them through their C interfaces.
-    target_link_libraries(platform_translator_tests PRIVATE SQLite::SQLite3 PkgConfig::LIBPQ)
-endif()
+
+# The translated statements on the engines, through their C interfaces.
+duvurov_add_tests(platform_translator_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/translator_engines_test.cpp
+    LIBS platform SQLite::SQLite3 PkgConfig::LIBPQ)

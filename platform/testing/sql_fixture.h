@@ -52,3 +52,9 @@ std::string engineName(const ::testing::TestParamInfo<plat::sql::Engine> &info);
                              ::testing::Values(plat::sql::Engine::SQLite,                       \
                                                plat::sql::Engine::PostgreSQL),                  \
                              testsupport::engineName)
+
+// A suite about what only PostgreSQL does (its server-side state, its catalog): instantiated for
+// that engine alone, so that SQLite runs show no skipped copy of it.
+#define INSTANTIATE_FOR_POSTGRES(Suite)                                                            \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(plat::sql::Engine::PostgreSQL),     \
+                             testsupport::engineName)

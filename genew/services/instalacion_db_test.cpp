@@ -1,0 +1,90 @@
+// The program installed into an empty prefix: bin/duvurov starts, and a program in bin/ finds
+// the structure files in share/duvurov and creates the tables they define. The build's folder
+// and CMake come from the build (DUVUROV_BUILD_DIR, DUVUROV_CMAKE_COMMAND).
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tests of table creation from the program's own structure files, on SQLite: each fails when
+// the structure files are not found.
+const char kInstalacionPruebasTablas[] =
+    "Engines/CreacionTablasDb.AbrirCadaTablaLaCrea/SQLite:"
+    "Engines/ScriptsTablaDb.LasTablasDelProgramaSeCreanComoSeDefinen/SQLite";
+
+// The environment of an installed program: its own working folder, configuration folder and
+// SQLite data folder, and no setting that names the program's files.
+QProcessEnvironment instalacionEntorno(const QDir &trabajo)
+{
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.remove(QStringLiteral("DUVUROV_PROGRAM_FOLDER"));
+    entorno.remove(QStringLiteral("DUVUROV_SQL_SERVER"));
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), trabajo.filePath(QStringLiteral("config")));
+    entorno.insert(QStringLiteral("DUVUROV_SQL_FOLDER"), trabajo.filePath(QStringLiteral("datos")));
+    return entorno;
+}
+
+} // namespace
+
+TEST(Instalacion, ElProgramaInstaladoEncuentraSusArchivosYCreaSusTablas)
+{
+    QTemporaryDir temporal;
+    ASSERT_TRUE(temporal.isValid());
+    const QDir prefijo(temporal.filePath(QStringLiteral("prefijo")));
+    const QDir trabajo(temporal.filePath(QStringLiteral("trabajo")));
+    ASSERT_TRUE(QDir().mkpath(trabajo.path()));
+
+    QProcess instalar;
+    instalar.setProcessChannelMode(QProcess::MergedChannels);
+    instalar.start(QStringLiteral(DUVUROV_CMAKE_COMMAND),
+                   {QStringLiteral("--install"), QStringLiteral(DUVUROV_BUILD_DIR),
+                    QStringLiteral("--prefix"), prefijo.path()});
+    ASSERT_TRUE(instalar.waitForFinished(120000));
+    ASSERT_EQ(instalar.exitCode(), 0) << instalar.readAll().toStdString();
+
+    const QString programa = prefijo.filePath(QStringLiteral("bin/duvurov"));
+    ASSERT_TRUE(QFileInfo(programa).isExecutable()) << programa.toStdString();
+    for (const char *extension : {"TXT", "ESP", "VRT"}) {
+        EXPECT_TRUE(QFileInfo::exists(prefijo.filePath(
+            QStringLiteral("share/duvurov/structure/DATABASE.") + QLatin1String(extension))))
+            << extension;
+    }
+
+    // The program starts and keeps running (a failure at its start ends it at once); it is then
+    // stopped.
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.setProcessEnvironment(instalacionEntorno(trabajo));
+    terminal.setWorkingDirectory(trabajo.path());
+    terminal.start(programa, {});
+    ASSERT_TRUE(terminal.waitForStarted(10000));
+    EXPECT_FALSE(terminal.waitForFinished(1500)) << terminal.readAll().toStdString();
+    terminal.kill();
+    terminal.waitForFinished(10000);
+
+    // This test program, copied beside the installed one, finds the structure files as the
+    // program does and creates every table they define.
+    const QString copia = prefijo.filePath(
+        QStringLiteral("bin/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copia));
+    ASSERT_TRUE(QFile::setPermissions(copia, QFile::permissions(programa)));
+    QProcess pruebas;
+    pruebas.setProcessChannelMode(QProcess::MergedChannels);
+    pruebas.setProcessEnvironment(instalacionEntorno(trabajo));
+    pruebas.setWorkingDirectory(trabajo.path());
+    pruebas.start(copia,
+                  {QStringLiteral("--gtest_filter=") + QLatin1String(kInstalacionPruebasTablas)});
+    ASSERT_TRUE(pruebas.waitForFinished(600000));
+    const QString salida = QString::fromUtf8(pruebas.readAll());
+    EXPECT_EQ(pruebas.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QLatin1String("[  PASSED  ] 2 tests."))) << salida.toStdString();
+}
