@@ -18,7 +18,7 @@ namespace pgfn {
 
 // Raise it whenever the script changes. CREATE OR REPLACE cannot change a function's result
 // type or argument names: a change of those needs a DROP FUNCTION ahead of the new definition.
-constexpr int kScriptVersion = 2;
+constexpr int kScriptVersion = 3;
 
 // Installers take turns on this advisory lock ("duvsys" in ASCII).
 constexpr const char *kLockStatement = "SELECT pg_advisory_xact_lock(110386143230323)";
@@ -58,6 +58,132 @@ AS $$ SELECT translate(lower(s), U&'@FOLD_FROM@', U&'@FOLD_TO@') $$;
 CREATE OR REPLACE FUNCTION duv_sys.duv_fold(v anynonarray) RETURNS text
 LANGUAGE sql STABLE STRICT PARALLEL SAFE
 AS $$ SELECT duv_sys.duv_fold(v::text) $$;
+
+-- A character of a LIKE pattern, already folded, written for a regular expression: inside a
+-- bracket expression or outside one.
+CREATE OR REPLACE FUNCTION duv_sys.duv_like_char(c text, in_class boolean) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+SELECT CASE WHEN strpos(CASE WHEN in_class THEN '\]-[^' ELSE '\^$.|?*+()[]{}' END,
+                        c COLLATE "C") > 0
+            THEN '\' || c ELSE c END
+$$;
+
+-- SQL Server's LIKE pattern (% _ [abc] [a-z] [^a], and esc as escape character unless it is
+-- '') as a regular expression over duv_fold's text, for patterns known only at run time; the
+-- translator writes the same for literal ones. Ranges are folded and one whose folded ends are
+-- reversed matches nothing; "[" without "]" is a character; trailing blanks of the text do not
+-- count. Every text variable is in "C": the arguments may come with the ci_ai collation.
+CREATE OR REPLACE FUNCTION duv_sys.duv_like_regex(pattern text, esc text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+DECLARE
+    p text COLLATE "C" := pattern;
+    e text COLLATE "C" := esc;
+    n integer := length(pattern);
+    i integer := 1;
+    k integer;
+    c text COLLATE "C";
+    lo text COLLATE "C";
+    hi text COLLATE "C";
+    negated boolean;
+    closed boolean;
+    several boolean;
+    single text COLLATE "C";
+    ranges text COLLATE "C";
+    items text[] COLLATE "C" := '{}';
+    from_item integer := 1;
+    to_item integer;
+    prefix text COLLATE "C" := '^';
+    suffix text COLLATE "C" := ' *$';
+BEGIN
+    IF length(e) > 1 THEN
+        RAISE EXCEPTION 'La expresión ESCAPE debe ser un solo carácter.' USING ERRCODE = '22019';
+    END IF;
+    WHILE i <= n LOOP
+        c := substr(p, i, 1);
+        IF e <> '' AND c = e THEN
+            IF i < n THEN
+                c := substr(p, i + 1, 1);
+            END IF;
+            items := items || duv_sys.duv_like_char(duv_sys.duv_fold(c COLLATE "default"), false);
+            i := i + 2;
+        ELSIF c = '%' THEN
+            IF cardinality(items) = 0 OR items[cardinality(items)] <> '.*' THEN
+                items := items || '.*'::text;
+            END IF;
+            i := i + 1;
+        ELSIF c = '_' THEN
+            items := items || '.'::text;
+            i := i + 1;
+        ELSIF c = '[' THEN
+            k := i + 1;
+            negated := k <= n AND substr(p, k, 1) = '^';
+            IF negated THEN
+                k := k + 1;
+            END IF;
+            closed := false;
+            several := false;
+            single := NULL;
+            ranges := '';
+            WHILE k <= n LOOP
+                lo := substr(p, k, 1);
+                IF e <> '' AND lo = e AND k < n THEN
+                    lo := substr(p, k + 1, 1);
+                    k := k + 2;
+                ELSIF lo = ']' THEN
+                    closed := true;
+                    k := k + 1;
+                    EXIT;
+                ELSE
+                    k := k + 1;
+                END IF;
+                hi := lo;
+                IF k < n AND substr(p, k, 1) = '-' AND substr(p, k + 1, 1) <> ']' THEN
+                    hi := substr(p, k + 1, 1);
+                    k := k + 2;
+                END IF;
+                lo := duv_sys.duv_fold(lo COLLATE "default");
+                hi := duv_sys.duv_fold(hi COLLATE "default");
+                CONTINUE WHEN lo > hi;
+                IF ranges = '' THEN
+                    single := lo;
+                END IF;
+                IF lo <> hi OR lo <> single THEN
+                    several := true;
+                END IF;
+                ranges := ranges || duv_sys.duv_like_char(lo, true)
+                          || CASE WHEN lo < hi THEN '-' || duv_sys.duv_like_char(hi, true)
+                                  ELSE '' END;
+            END LOOP;
+            IF closed THEN
+                items := items || CASE
+                    WHEN ranges = '' AND negated THEN '.'
+                    WHEN ranges = '' THEN '(?!)'
+                    WHEN NOT negated AND NOT several THEN duv_sys.duv_like_char(single, false)
+                    ELSE '[' || CASE WHEN negated THEN '^' ELSE '' END || ranges || ']' END;
+                i := k;
+            ELSE
+                items := items || '\['::text;
+                i := i + 1;
+            END IF;
+        ELSE
+            items := items || duv_sys.duv_like_char(duv_sys.duv_fold(c COLLATE "default"), false);
+            i := i + 1;
+        END IF;
+    END LOOP;
+    to_item := cardinality(items);
+    IF to_item >= 1 AND items[1] = '.*' THEN
+        prefix := '';
+        from_item := 2;
+    END IF;
+    IF to_item >= from_item AND items[to_item] = '.*' THEN
+        suffix := '';
+        to_item := to_item - 1;
+    END IF;
+    RETURN prefix || array_to_string(items[from_item:to_item], '') || suffix;
+END
+$$;
 
 -- The statement's start, as SQL Server evaluates GETDATE() once per statement.
 CREATE OR REPLACE FUNCTION duv_sys.getdate() RETURNS timestamp

@@ -2,7 +2,10 @@
 // CONVERT, column references.
 
 #include "sql_error.h"
+#include "sqlite_functions.h"
 #include "translator_internal.h"
+
+#include <cstring>
 
 #include <unordered_map>
 
@@ -128,7 +131,124 @@ bool expressionIsComparison(QStringView op)
            || op == u">=" || op == u"!<" || op == u"!>";
 }
 
+// A character of a LIKE pattern, folded as duv_fold folds, written for a regular expression:
+// inside a bracket expression or outside one.
+void expressionRegexCharacter(QString &out, char32_t c, bool inClass)
+{
+    const char32_t folded = foldCharacter(c);
+    const char *special = inClass ? "\\]-[^" : "\\^$.|?*+()[]{}";
+    if (folded < 128 && std::strchr(special, int(folded)) && folded != 0)
+        out += u'\\';
+    out += QString::fromUcs4(&folded, 1);
+}
+
 } // namespace
+
+// SQL Server's LIKE pattern (% _ [abc] [a-z] [^a], `escape` unless null) as a PostgreSQL regular
+// expression over duv_fold's text, read as the engines' like() reads it: ranges are folded, a
+// range whose folded ends are reversed matches nothing, "[" without "]" is a character, trailing
+// blanks of the text do not count. duv_like_regex writes the same at run time. `hasClass` says
+// whether the pattern has a class at all (without one the engine's own LIKE serves).
+QString likePatternRegex(QStringView pattern, QChar escape, bool *hasClass)
+{
+    const QList<uint> p = pattern.toUcs4();
+    const qsizetype n = p.size();
+    const bool hasEscape = !escape.isNull();
+    const char32_t esc = escape.unicode();
+    const QString run = QStringLiteral(".*");
+    QStringList items;
+    *hasClass = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const char32_t c = p[i];
+        QString item;
+        if (hasEscape && c == esc) {
+            expressionRegexCharacter(item, i + 1 < n ? p[i + 1] : c, false);
+            i += 2;
+        } else if (c == U'%') {
+            ++i;
+            if (!items.isEmpty() && items.back() == run)
+                continue;
+            item = run;
+        } else if (c == U'_') {
+            item = QStringLiteral(".");
+            ++i;
+        } else if (c == U'[') {
+            qsizetype k = i + 1;
+            const bool negated = k < n && p[k] == U'^';
+            if (negated)
+                ++k;
+            bool closed = false;
+            QString ranges;
+            char32_t only = 0;
+            bool several = false;
+            while (k < n) {
+                char32_t first = p[k];
+                if (hasEscape && first == esc && k + 1 < n) {
+                    first = p[k + 1];
+                    k += 2;
+                } else if (first == U']') {
+                    closed = true;
+                    ++k;
+                    break;
+                } else {
+                    ++k;
+                }
+                char32_t last = first;
+                if (k + 1 < n && p[k] == U'-' && p[k + 1] != U']') {
+                    last = p[k + 1];
+                    k += 2;
+                }
+                first = foldCharacter(first);
+                last = foldCharacter(last);
+                if (first > last)
+                    continue;
+                if (ranges.isEmpty())
+                    only = first;
+                if (first != last || first != only)
+                    several = true;
+                expressionRegexCharacter(ranges, first, true);
+                if (first != last) {
+                    ranges += u'-';
+                    expressionRegexCharacter(ranges, last, true);
+                }
+            }
+            if (closed) {
+                *hasClass = true;
+                if (ranges.isEmpty())
+                    item = negated ? QStringLiteral(".") : QStringLiteral("(?!)");
+                else if (!negated && !several)
+                    expressionRegexCharacter(item, only, false);
+                else
+                    item = u'[' + (negated ? QStringLiteral("^") : QString()) + ranges + u']';
+                i = k;
+            } else {
+                item = QStringLiteral("\\[");
+                ++i;
+            }
+        } else {
+            expressionRegexCharacter(item, c, false);
+            ++i;
+        }
+        items.append(item);
+    }
+    qsizetype first = 0;
+    qsizetype last = items.size();
+    QString prefix = QStringLiteral("^");
+    QString suffix = QStringLiteral(" *$");
+    if (last >= 1 && items.front() == run) {
+        prefix.clear();
+        first = 1;
+    }
+    if (last > first && items.back() == run) {
+        suffix.clear();
+        --last;
+    }
+    QString out = prefix;
+    for (qsizetype k = first; k < last; ++k)
+        out += items[k];
+    return out + suffix;
+}
 
 bool TypeSpec::isText() const
 {
@@ -237,12 +357,17 @@ Expr StatementTranslator::parsePredicate()
         ++m_pos;
     const QLatin1String notText(negated ? " NOT" : "");
     if (acceptWord("LIKE")) {
+        const int patternStart = m_pos;
         const Expr pattern = parseAdditive();
-        QString escape;
+        const bool literalPattern =
+            m_pos == patternStart + 1 && m_tokens[size_t(patternStart)].kind == Token::Kind::String;
+        QString character;
+        int escapeStart = -1;
         if (acceptWord("ESCAPE")) {
-            QString character = parseAdditive().text;
-            // PostgreSQL compares the folded texts under the default collation; an escape
-            // character with a collation of its own would clash with it.
+            escapeStart = m_pos;
+            character = parseAdditive().text;
+            // PostgreSQL compares the folded texts under a collation of its own choosing; an
+            // escape character with a collation of its own would clash with it.
             if (m_ctx.dialect == Dialect::PostgreSQL) {
                 for (const QLatin1String collation :
                      {QLatin1String(" COLLATE duv_sys.ci_ai"), QLatin1String(" COLLATE \"C\"")}) {
@@ -250,19 +375,48 @@ Expr StatementTranslator::parsePredicate()
                         character.chop(collation.size());
                 }
             }
-            escape = QLatin1String(" ESCAPE ") + character;
         }
-        else if (m_ctx.dialect == Dialect::PostgreSQL)
-            escape = QStringLiteral(" ESCAPE ''"); // T-SQL has no escape character by default
-        if (m_ctx.dialect == Dialect::PostgreSQL) {
-            // ci_ai columns refuse LIKE: compare folded texts under the default collation.
-            left.makeCompound(QLatin1String("duv_fold(") + left.text
-                              + QLatin1String(") COLLATE \"default\"") + notText
-                              + QLatin1String(" LIKE duv_fold(") + pattern.text + u')'
-                              + escape);
+        if (m_ctx.dialect == Dialect::SQLite) {
+            // The engine's like() is SQL Server's, folded.
+            left.makeCompound(
+                left.text + notText + QLatin1String(" LIKE ") + pattern.text +
+                (escapeStart < 0 ? QString() : QLatin1String(" ESCAPE ") + character));
+            return left;
+        }
+        // PostgreSQL: ci_ai columns refuse LIKE, so both sides are folded and compared under
+        // another collation. The engine's LIKE has no character classes: a pattern with one
+        // becomes a regular expression, now when it is a literal, at run time otherwise.
+        const QString folded = QLatin1String("duv_fold(") + left.text + u')';
+        bool hasClass = true;
+        QString regex;
+        if (literalPattern) {
+            QChar escape;
+            // A literal escape character, with any collation dropped above.
+            const Token *escapeToken = escapeStart < 0 ? nullptr : &m_tokens[size_t(escapeStart)];
+            const bool constantEscape =
+                !escapeToken ||
+                (escapeToken->kind == Token::Kind::String &&
+                 character == textOf(escapeStart).mid(escapeToken->national ? 1 : 0) &&
+                 valueOf(escapeStart).size() == 1);
+            if (constantEscape) {
+                if (escapeStart >= 0)
+                    escape = valueOf(escapeStart).at(0);
+                regex = likePatternRegex(valueOf(patternStart), escape, &hasClass);
+            }
+        }
+        if (!hasClass) {
+            left.makeCompound(folded + QLatin1String(" COLLATE \"default\"") + notText +
+                              QLatin1String(" LIKE duv_fold(") + pattern.text + u')' +
+                              QLatin1String(" ESCAPE ") +
+                              (escapeStart < 0 ? QStringLiteral("''") : character));
         } else {
-            left.makeCompound(left.text + notText + QLatin1String(" LIKE ") + pattern.text
-                              + escape);
+            const QString match = negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ ");
+            const QString right =
+                regex.isNull()
+                    ? QLatin1String("duv_like_regex(") + pattern.text + QLatin1String(", ") +
+                          (escapeStart < 0 ? QStringLiteral("''") : character) + u')'
+                    : u'\'' + regex.replace(u'\'', QLatin1String("''")) + u'\'';
+            left.makeCompound(folded + QLatin1String(" COLLATE \"C\"") + match + right);
         }
         return left;
     }

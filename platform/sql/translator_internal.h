@@ -33,6 +33,10 @@ bool upperAscii(QStringView word, char *buffer, int capacity, int *length);
 // True when `word` equals the ASCII upper-case `upper`, without regard to case.
 bool sameWord(QStringView word, const char *upper);
 
+// SQL Server's LIKE pattern as a PostgreSQL regular expression over folded text
+// (translator_expressions.cpp); `escape` null when none.
+QString likePatternRegex(QStringView pattern, QChar escape, bool *hasClass);
+
 // A fixed set of ASCII keywords, looked up without regard to case and without allocating.
 class WordSet
 {

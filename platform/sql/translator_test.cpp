@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -460,14 +462,35 @@ TEST(TranslatorTest, FoldsLikeOnPostgres)
     translatorTestExpect({
         {"SELECT a FROM T WHERE a LIKE 'x%'", "SELECT a FROM T WHERE a LIKE 'x%'",
          "SELECT a FROM T WHERE duv_fold(a) COLLATE \"default\" LIKE duv_fold('x%') ESCAPE ''"},
+        // A pattern known only at run time may hold classes: the engine turns it into a
+        // regular expression then.
         {"SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
          "SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
-         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"default\" NOT LIKE duv_fold($1) "
-         "ESCAPE '!'"},
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" !~ duv_like_regex($1, '!')"},
         {"SELECT a FROM T WHERE a + 'x' LIKE '%' + b + '%' AND c = 1",
          "SELECT a FROM T WHERE a || 'x' LIKE '%' || b || '%' AND c = 1",
-         "SELECT a FROM T WHERE duv_fold(a || 'x') COLLATE \"default\" LIKE "
-         "duv_fold('%' || b || '%') ESCAPE '' AND c = 1"},
+         "SELECT a FROM T WHERE duv_fold(a || 'x') COLLATE \"C\" ~ "
+         "duv_like_regex('%' || b || '%', '') AND c = 1"},
+        {"SELECT a FROM T WHERE a LIKE 'x[' + b + ']' ESCAPE ?",
+         "SELECT a FROM T WHERE a LIKE 'x[' || b || ']' ESCAPE ?",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" ~ duv_like_regex('x[' || b || ']', "
+         "$1)"},
+        // A literal pattern with classes becomes one now, over folded text: "[_]" is "_",
+        // "[eé]" is "e", ranges fold, and trailing blanks of the text do not count.
+        {"SELECT name FROM sysindexes WHERE name LIKE 'MARCAJE[_]%'",
+         "SELECT name FROM sysindexes WHERE name LIKE 'MARCAJE[_]%'",
+         "SELECT name FROM sysindexes WHERE duv_fold(name) COLLATE \"C\" ~ '^marcaje_'"},
+        {"SELECT a FROM T WHERE a LIKE N'%m[eé]s[aá]%' OR a NOT LIKE '[A-C]_[^a-cñ]x'",
+         "SELECT a FROM T WHERE a LIKE '%m[eé]s[aá]%' OR a NOT LIKE '[A-C]_[^a-cñ]x'",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" ~ 'mesa' OR duv_fold(a) COLLATE "
+         "\"C\" !~ '^[a-c].[^a-cn]x *$'"},
+        {"SELECT a FROM T WHERE a LIKE '[%][[][]]a.b(c)*[.^-][!]]!%%' ESCAPE '!'",
+         "SELECT a FROM T WHERE a LIKE '[%][[][]]a.b(c)*[.^-][!]]!%%' ESCAPE '!'",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" ~ "
+         "'^%\\[(?!)\\]a\\.b\\(c\\)\\*[.\\^\\-]\\]%'"},
+        {"SELECT a FROM T WHERE a LIKE '[z-a]it''s[^]' ESCAPE '\\'",
+         "SELECT a FROM T WHERE a LIKE '[z-a]it''s[^]' ESCAPE '\\'",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" ~ '^(?!)it''s. *$'"},
     });
 }
 
@@ -729,7 +752,7 @@ TEST(TranslatorTest, CountsAndNumbersParameters)
     EXPECT_EQ(postgres.parameterCount, 4);
     EXPECT_EQ(postgres.statements.at(0).text,
               QStringLiteral("SELECT '?', \"a?b\" FROM T WHERE a = $1 AND duv_fold(b) COLLATE "
-                             "\"default\" LIKE duv_fold($2) ESCAPE '' AND c IN ($3, $4)"));
+                             "\"C\" ~ duv_like_regex($2, '') AND c IN ($3, $4)"));
 
     // Each statement numbers its own, and says how many of the input's it takes.
     const Translation batch = translatorTestRun(
@@ -1131,6 +1154,60 @@ void translatorTestExercise(TranslatorTestEngine &db)
     db.query(QStringLiteral("SELECT Codigo INTO #Copia FROM OPERARIO WHERE Codigo <> 'C3'"));
     EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM #Copia")), rows({"2"}));
     db.query(QStringLiteral("IF OBJECT_ID('tempdb..#Copia') IS NOT NULL DROP TABLE #Copia"));
+
+    // LIKE as SQL Server reads it, the pattern written in the statement and bound, with and
+    // without an escape character: classes, ranges, negation, brackets that stand for
+    // themselves, all without regard to case and accents.
+    db.query(QStringLiteral("CREATE TABLE PALABRA (Texto VARCHAR(30)) INSERT INTO PALABRA "
+                            "(Texto) VALUES ('MARCAJE_Clave1'), ('MARCAJEXClave'), ('Mesa'), "
+                            "('mésá'), ('Bravo'), ('c-3'), ('a[b]'), ('100%'), ('1000'), "
+                            "('Ñu'), ('x')"));
+    struct LikeCase
+    {
+        const char *pattern;
+        const char *escape;   // null: none
+        QStringList expected; // sorted
+        bool negated = false;
+    };
+    const LikeCase likeCases[] = {
+        {"MARCAJE[_]%", nullptr, rows({"MARCAJE_Clave1"})},
+        {"[a-c]%", nullptr, rows({"Bravo", "a[b]", "c-3"})},
+        {"[A-C]%", nullptr, rows({"Bravo", "a[b]", "c-3"})},
+        {"[^a-m]%", nullptr, rows({"100%", "1000", "x", "Ñu"})},
+        {"%m[eé]s[aá]%", nullptr, rows({"Mesa", "mésá"})},
+        {"%M[E]S[A]", nullptr, rows({"Mesa", "mésá"})},
+        {"C[-]3", nullptr, rows({"c-3"})},
+        {"a[[]b]", nullptr, rows({"a[b]"})},
+        {"100[%]", nullptr, rows({"100%"})},
+        {"[z-a]%", nullptr, rows({})},
+        {"_", nullptr, rows({"x"})},
+        {"ñ%", nullptr, rows({"Ñu"})},
+        {"100!%", "!", rows({"100%"})},
+        {"a![b]", "!", rows({"a[b]"})},
+        {"[!]a]%", "!", rows({"a[b]"})},
+        {"[^x]%", nullptr, rows({"x"}), true},
+    };
+    for (const LikeCase &c : likeCases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        SCOPED_TRACE(pattern.toStdString());
+        const QString head = QStringLiteral("SELECT Texto FROM PALABRA WHERE Texto") +
+                             (c.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "));
+        QString literal =
+            head + u'\'' + QString(pattern).replace(u'\'', QLatin1String("''")) + u'\'';
+        QString bound = head + u'?';
+        QStringList parameters{pattern};
+        if (c.escape) {
+            literal += QStringLiteral(" ESCAPE '%1'").arg(QLatin1String(c.escape));
+            bound += QStringLiteral(" ESCAPE ?");
+            parameters << QLatin1String(c.escape);
+        }
+        for (const auto &[tsql, values] :
+             {std::pair{literal, QStringList()}, std::pair{bound, parameters}}) {
+            QStringList found = db.query(tsql, values);
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, c.expected) << tsql.toStdString();
+        }
+    }
 
     db.query(QStringLiteral("ALTER TABLE OPERARIO ADD Turno VARCHAR(5) DEFAULT 'M' NULL, "
                             "Baja DATETIME NULL"));
