@@ -269,17 +269,15 @@ bool TypeSpec::isInteger() const
            || name == QLatin1String("tinyint") || name == QLatin1String("bigint");
 }
 
-bool StatementTranslator::isString(const Expr &expr) const
+bool StatementTranslator::isString(const Expr &expr)
 {
     if (expr.str != Expr::Str::Maybe)
         return expr.str == Expr::Str::Yes;
     if (!m_ctx.textColumns || !*m_ctx.textColumns)
         return false;
     for (const auto &[qualifier, column] : expr.columns) {
-        if ((*m_ctx.textColumns)(qualifier >= 0 ? valueOf(qualifier) : QString(),
-                                 valueOf(column))) {
+        if (isTextColumn(qualifier, column))
             return true;
-        }
     }
     return false;
 }

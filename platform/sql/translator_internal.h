@@ -136,6 +136,21 @@ struct QueryMember
     bool parenthesised = false; // body is a whole parenthesised query
 };
 
+// A table that names columns at one level of a statement: a query with its FROM, or an UPDATE
+// or DELETE with its target and FROM. Read from the tokens the first time a column needs it.
+struct ScopeTable
+{
+    QString alias; // as written; empty when none
+    QString table; // as declared, without catalog or owner; empty for a derived table
+};
+
+struct Scope
+{
+    int start = 0; // the level's first token
+    bool read = false;
+    std::vector<ScopeTable> tables;
+};
+
 struct SelectInto
 {
     bool present = false;
@@ -235,10 +250,11 @@ private:
     Expr columnReference(const NameParts &name);
     std::vector<Expr> parseArguments(int minimum, int maximum, const QString &function);
     QString parseSubquery();
+    bool isTextColumn(int qualifier, int column);
     TypeSpec parseType();
     QString castText(const QString &operand, const TypeSpec &type) const;
     QString postgresType(const TypeSpec &type) const;
-    bool isString(const Expr &expr) const;
+    bool isString(const Expr &expr);
 
     // Queries and data changes (translator_query.cpp).
     QString parseQuery(SelectInto *into = nullptr);
@@ -254,6 +270,8 @@ private:
     QString renderFrom(const std::vector<FromItem> &items) const;
     int findTarget(const std::vector<FromItem> &items, const NameParts &target) const;
     QString joinConditions(const QList<const Expr *> &conditions) const;
+    void readScope(Scope &scope) const;
+    int skipParentheses(int open) const;
     void translateSelect();
     void translateInsert();
     void translateUpdate();
@@ -277,6 +295,24 @@ private:
     int m_depth = 0;
     int m_parameters = 0;   // parameters written so far
     int m_derivedTables = 0; // names the tables that wrap members of a UNION
+    std::vector<Scope> m_scopes; // the levels that enclose the current token, innermost last
+};
+
+// Opens a level of names (a query, an UPDATE, a DELETE) at the current token for its lifetime.
+class ScopeGuard
+{
+public:
+    explicit ScopeGuard(std::vector<Scope> &scopes, int start)
+        : m_scopes(scopes)
+    {
+        m_scopes.push_back(Scope{start, false, {}});
+    }
+    ~ScopeGuard() { m_scopes.pop_back(); }
+    ScopeGuard(const ScopeGuard &) = delete;
+    ScopeGuard &operator=(const ScopeGuard &) = delete;
+
+private:
+    std::vector<Scope> &m_scopes;
 };
 
 // Bounds the nesting of parentheses and sub-queries, so that no text overflows the stack.
