@@ -250,25 +250,6 @@ QString likePatternRegex(QStringView pattern, QChar escape, bool *hasClass)
     return out + suffix;
 }
 
-bool TypeSpec::isText() const
-{
-    return name == QLatin1String("varchar") || name == QLatin1String("nvarchar")
-           || name == QLatin1String("char") || name == QLatin1String("nchar")
-           || name == QLatin1String("text") || name == QLatin1String("ntext");
-}
-
-bool TypeSpec::isDateTime() const
-{
-    return name == QLatin1String("datetime") || name == QLatin1String("smalldatetime")
-           || name == QLatin1String("datetime2");
-}
-
-bool TypeSpec::isInteger() const
-{
-    return name == QLatin1String("int") || name == QLatin1String("smallint")
-           || name == QLatin1String("tinyint") || name == QLatin1String("bigint");
-}
-
 bool StatementTranslator::isString(const Expr &expr)
 {
     if (expr.str != Expr::Str::Maybe)
@@ -973,7 +954,7 @@ Expr StatementTranslator::parseConvert()
         else
             e.text = QLatin1String("CAST(") + converted + QLatin1String(" AS ")
                      + postgresType(type) + u')';
-    } else if (type.isDateTime() || type.name == QLatin1String("date")) {
+    } else if (type.isDateTime() || type.is(TypeFamily::Date)) {
         const QString converted = QLatin1String("duv_convert_datetime(") + operand.text
                                   + QLatin1String(", ") + style + u')';
         if (type.isDateTime())
@@ -1000,15 +981,8 @@ TypeSpec StatementTranslator::parseType()
         expectWord("PRECISION");
         type.name = QStringLiteral("float");
     }
-    static const char *const known[] = {
-        "char", "varchar", "nchar", "nvarchar", "text", "ntext", "int", "smallint", "tinyint",
-        "bigint", "bit", "decimal", "numeric", "float", "real", "money", "smallmoney",
-        "datetime", "smalldatetime", "datetime2", "date", "time", "image", "varbinary",
-        "binary", "uniqueidentifier"};
-    bool isKnown = false;
-    for (const char *k : known)
-        isKnown = isKnown || type.name == QLatin1String(k);
-    if (!isKnown)
+    type.type = findSqlServerType(type.name);
+    if (!type.type)
         unsupported(QStringLiteral("tipo %1").arg(type.name.toUpper()));
 
     if (acceptSymbol(u'(')) {
@@ -1021,8 +995,7 @@ TypeSpec StatementTranslator::parseType()
                 syntaxError();
             return v;
         };
-        const bool sized = type.isText() || type.name == QLatin1String("varbinary")
-                           || type.name == QLatin1String("binary");
+        const bool sized = type.type->size == TypeSize::Length;
         if (sized && acceptWord("MAX")) {
             type.length = -1;
         } else if (sized) {
@@ -1041,43 +1014,15 @@ TypeSpec StatementTranslator::parseType()
 // The engine's type for CAST, without collation.
 QString StatementTranslator::postgresType(const TypeSpec &t) const
 {
-    const QString &n = t.name;
-    if (n == QLatin1String("varchar") || n == QLatin1String("nvarchar"))
-        return t.length > 0 ? QStringLiteral("varchar(%1)").arg(t.length) : QStringLiteral("text");
-    if (n == QLatin1String("char") || n == QLatin1String("nchar"))
-        return t.length > 0 ? QStringLiteral("char(%1)").arg(t.length) : QStringLiteral("text");
-    if (n == QLatin1String("text") || n == QLatin1String("ntext"))
-        return QStringLiteral("text");
-    if (n == QLatin1String("int"))
-        return QStringLiteral("integer");
-    if (n == QLatin1String("smallint") || n == QLatin1String("tinyint")
-        || n == QLatin1String("bit")) {
-        return QStringLiteral("smallint");
-    }
-    if (n == QLatin1String("bigint"))
-        return QStringLiteral("bigint");
-    if (n == QLatin1String("decimal") || n == QLatin1String("numeric")) {
-        if (!t.hasPrecision)
-            return QStringLiteral("numeric(18,0)");
-        return QStringLiteral("numeric(%1,%2)").arg(t.precision).arg(t.scale);
-    }
-    if (n == QLatin1String("float"))
-        return QStringLiteral("double precision");
-    if (n == QLatin1String("real"))
-        return QStringLiteral("real");
-    if (n == QLatin1String("money"))
-        return QStringLiteral("numeric(19,4)");
-    if (n == QLatin1String("smallmoney"))
-        return QStringLiteral("numeric(10,4)");
-    if (t.isDateTime())
-        return QStringLiteral("timestamp(3)");
-    if (n == QLatin1String("date"))
-        return QStringLiteral("date");
-    if (n == QLatin1String("time"))
-        return QStringLiteral("time(3)");
-    if (n == QLatin1String("uniqueidentifier"))
-        return QStringLiteral("varchar(36)");
-    return QStringLiteral("bytea"); // image, varbinary, binary
+    const SqlServerType &type = *t.type;
+    const bool sized = type.size == TypeSize::Length ? t.length > 0 : t.hasPrecision;
+    if (!sized || type.postgresSized.empty())
+        return QString::fromLatin1(type.postgres.data(), qsizetype(type.postgres.size()));
+    QString out =
+        QString::fromLatin1(type.postgresSized.data(), qsizetype(type.postgresSized.size()));
+    if (type.size == TypeSize::Length)
+        return out.arg(t.length);
+    return out.arg(t.precision).arg(t.scale);
 }
 
 QString StatementTranslator::castText(const QString &operand, const TypeSpec &t) const
@@ -1088,37 +1033,41 @@ QString StatementTranslator::castText(const QString &operand, const TypeSpec &t)
     if (m_ctx.dialect == Dialect::PostgreSQL)
         return cast(postgresType(t));
 
-    const QString &n = t.name;
-    if (t.isText() || n == QLatin1String("uniqueidentifier")) {
+    switch (t.type->family) {
+    case TypeFamily::Text:
+    case TypeFamily::Guid: {
         const QString text = cast(QStringLiteral("TEXT"));
         if (t.length <= 0)
             return text;
-        return QLatin1String("SUBSTR(") + text + QLatin1String(", 1, ") + QString::number(t.length)
-               + u')';
+        return QLatin1String("SUBSTR(") + text + QLatin1String(", 1, ") +
+               QString::number(t.length) + u')';
     }
-    if (t.isInteger() || n == QLatin1String("bit"))
+    case TypeFamily::Integer:
+    case TypeFamily::Bit:
         return cast(QStringLiteral("INTEGER"));
-    if (n == QLatin1String("float") || n == QLatin1String("real"))
+    case TypeFamily::Float:
         return cast(QStringLiteral("REAL"));
-    if (n == QLatin1String("decimal") || n == QLatin1String("numeric")
-        || n == QLatin1String("money") || n == QLatin1String("smallmoney")) {
+    case TypeFamily::Decimal:
+    case TypeFamily::Money: {
         // SQL Server rounds to the type's scale.
-        const int scale = n.endsWith(QLatin1String("money")) ? 4 : t.scale;
+        const int scale = t.type->fixedScale >= 0 ? t.type->fixedScale : t.scale;
         if (scale > 0) {
-            return QLatin1String("ROUND(") + cast(QStringLiteral("REAL")) + QLatin1String(", ")
-                   + QString::number(scale) + u')';
+            return QLatin1String("ROUND(") + cast(QStringLiteral("REAL")) + QLatin1String(", ") +
+                   QString::number(scale) + u')';
         }
-        return QLatin1String("CAST(ROUND(") + cast(QStringLiteral("REAL"))
-               + QLatin1String(") AS INTEGER)");
+        return QLatin1String("CAST(ROUND(") + cast(QStringLiteral("REAL")) +
+               QLatin1String(") AS INTEGER)");
     }
-    if (t.isDateTime())
+    case TypeFamily::DateTime:
         return QLatin1String("duv_convert_datetime(") + operand + QLatin1String(", 121)");
-    if (n == QLatin1String("date")) {
-        return QLatin1String("SUBSTR(duv_convert_datetime(") + operand
-               + QLatin1String(", 121), 1, 10)");
-    }
-    if (n == QLatin1String("time"))
+    case TypeFamily::Date:
+        return QLatin1String("SUBSTR(duv_convert_datetime(") + operand +
+               QLatin1String(", 121), 1, 10)");
+    case TypeFamily::Time:
         unsupported(QStringLiteral("CAST a TIME"));
+    case TypeFamily::Binary:
+        break;
+    }
     return cast(QStringLiteral("BLOB"));
 }
 

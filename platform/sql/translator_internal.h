@@ -9,6 +9,7 @@
 // of "||". Parameters go out as private markers and get their final spelling ("?", "?n", "$n")
 // once the whole statement is written, since a rewrite may move them (TOP becomes LIMIT).
 
+#include "sqlserver_types.h"
 #include "tokenizer.h"
 #include "translator.h"
 
@@ -102,14 +103,16 @@ struct TableName
 struct TypeSpec
 {
     QString name;       // lower case; INTEGER is "int", DOUBLE PRECISION is "float"
+    const SqlServerType *type = nullptr; // the table's entry for `name`
     int length = 0;     // 0 when none, -1 for MAX
     int precision = 0;
     int scale = 0;
     bool hasPrecision = false;
 
-    bool isText() const;
-    bool isDateTime() const; // datetime, smalldatetime, datetime2
-    bool isInteger() const;
+    bool is(TypeFamily family) const { return type && type->family == family; }
+    bool isText() const { return is(TypeFamily::Text); }
+    bool isDateTime() const { return is(TypeFamily::DateTime); } // not date alone
+    bool isInteger() const { return is(TypeFamily::Integer); }
 };
 
 // One source of a FROM clause and how it joins the ones before it.

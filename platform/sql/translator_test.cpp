@@ -5,6 +5,7 @@
 #include "sql/postgres_functions.h"
 #include "sql/sql_error.h"
 #include "sql/sqlite_functions.h"
+#include "sql/sqlserver_types.h"
 #include "sql/translator.h"
 #include "testing/test_support.h"
 
@@ -1263,6 +1264,23 @@ void translatorTestExercise(TranslatorTestEngine &db)
             std::sort(found.begin(), found.end());
             EXPECT_EQ(found, c.expected) << tsql.toStdString();
         }
+    }
+
+    // Every type of the table declares a column and converts a value on both engines.
+    for (const plat::sql::SqlServerType &type : plat::sql::sqlServerTypes()) {
+        const QString name = QString::fromLatin1(type.name.data(), qsizetype(type.name.size()));
+        SCOPED_TRACE(name.toStdString());
+        const QString sized =
+            type.size == plat::sql::TypeSize::Length ? name + QStringLiteral("(10)") : name;
+        db.query(QStringLiteral("CREATE TABLE TIPO (C %1 NULL, D %2 NULL) "
+                                "INSERT INTO TIPO (C, D) VALUES (NULL, NULL)")
+                     .arg(name, sized));
+        if (type.family != plat::sql::TypeFamily::Time || db.dialect() != Dialect::SQLite) {
+            EXPECT_EQ(db.query(QStringLiteral("SELECT CAST(C AS %1), CONVERT(%2, D) FROM TIPO")
+                                   .arg(name, sized)),
+                      rows({"NULL|NULL"}));
+        }
+        db.query(QStringLiteral("DROP TABLE TIPO"));
     }
 
     db.query(QStringLiteral("ALTER TABLE OPERARIO ADD Turno VARCHAR(5) DEFAULT 'M' NULL, "
