@@ -338,8 +338,10 @@ Expr StatementTranslator::parsePredicate()
     if (acceptWord("LIKE")) {
         const int patternStart = m_pos;
         const Expr pattern = parseAdditive();
-        const bool literalPattern =
-            m_pos == patternStart + 1 && m_tokens[size_t(patternStart)].kind == Token::Kind::String;
+        const Token::Kind patternKind = m_tokens[size_t(patternStart)].kind;
+        const bool literalPattern = m_pos == patternStart + 1 && patternKind == Token::Kind::String;
+        const bool parameterPattern =
+            m_pos == patternStart + 1 && patternKind == Token::Kind::Parameter;
         QString character;
         int escapeStart = -1;
         if (acceptWord("ESCAPE")) {
@@ -390,11 +392,21 @@ Expr StatementTranslator::parsePredicate()
                               (escapeStart < 0 ? QStringLiteral("''") : character));
         } else {
             const QString match = negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ ");
-            const QString right =
-                regex.isNull()
-                    ? QLatin1String("duv_like_regex(") + pattern.text + QLatin1String(", ") +
-                          (escapeStart < 0 ? QStringLiteral("''") : character) + u')'
-                    : u'\'' + regex.replace(u'\'', QLatin1String("''")) + u'\'';
+            QString right;
+            if (regex.isNull()) {
+                right = QLatin1String("duv_like_regex(") + pattern.text + QLatin1String(", ") +
+                        (escapeStart < 0 ? QStringLiteral("''") : character) + u')';
+                // A bound pattern is the same for every row: as a sub-query the engine turns it
+                // into a regular expression once per run, even in a plan made for any value.
+                const Token::Kind escapeKind =
+                    escapeStart < 0 ? Token::Kind::String : m_tokens[size_t(escapeStart)].kind;
+                if (parameterPattern &&
+                    (escapeKind == Token::Kind::String || escapeKind == Token::Kind::Parameter)) {
+                    right = QLatin1String("(SELECT ") + right + u')';
+                }
+            } else {
+                right = u'\'' + regex.replace(u'\'', QLatin1String("''")) + u'\'';
+            }
             left.makeCompound(folded + QLatin1String(" COLLATE \"C\"") + match + right);
         }
         return left;

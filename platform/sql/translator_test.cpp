@@ -465,10 +465,11 @@ TEST(TranslatorTest, FoldsLikeOnPostgres)
         {"SELECT a FROM T WHERE a LIKE 'x%'", "SELECT a FROM T WHERE a LIKE 'x%'",
          "SELECT a FROM T WHERE duv_fold(a) COLLATE \"default\" LIKE duv_fold('x%') ESCAPE ''"},
         // A pattern known only at run time may hold classes: the engine turns it into a
-        // regular expression then.
+        // regular expression then, once per run when it is bound.
         {"SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
          "SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
-         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" !~ duv_like_regex($1, '!')"},
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" !~ (SELECT duv_like_regex($1, "
+         "'!'))"},
         {"SELECT a FROM T WHERE a + 'x' LIKE '%' + b + '%' AND c = 1",
          "SELECT a FROM T WHERE a || 'x' LIKE '%' || b || '%' AND c = 1",
          "SELECT a FROM T WHERE duv_fold(a || 'x') COLLATE \"C\" ~ "
@@ -754,7 +755,7 @@ TEST(TranslatorTest, CountsAndNumbersParameters)
     EXPECT_EQ(postgres.parameterCount, 4);
     EXPECT_EQ(postgres.statements.at(0).text,
               QStringLiteral("SELECT '?', \"a?b\" FROM T WHERE a = $1 AND duv_fold(b) COLLATE "
-                             "\"C\" ~ duv_like_regex($2, '') AND c IN ($3, $4)"));
+                             "\"C\" ~ (SELECT duv_like_regex($2, '')) AND c IN ($3, $4)"));
 
     // Each statement numbers its own, and says how many of the input's it takes.
     const Translation batch = translatorTestRun(
