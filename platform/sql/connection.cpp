@@ -56,9 +56,7 @@ Connection::Connection(ConnectionSettings settings) : m_settings(std::move(setti
                                                    : makePostgresConnection();
     m_translator = std::make_unique<Translator>(
         m_engine->dialect(),
-        [this](const QString &qualifier, const QString &column) {
-            return isTextColumn(qualifier, column);
-        });
+        [this](const QString &table, const QString &column) { return columnText(table, column); });
 }
 
 Connection::~Connection()
@@ -361,16 +359,31 @@ HeldLock::~HeldLock()
     }
 }
 
-bool Connection::isTextColumn(const QString &, const QString &column)
+ColumnText Connection::columnText(const QString &table, const QString &column)
 {
-    const QString key = column.toLower();
-    // A name not seen may be a column of a table that another station created since the names
-    // were read: read them again, at most once a second.
-    if (!m_textColumnsLoaded
-        || (!m_textColumns.contains(key) && m_textColumnsAge.elapsed() > 1000)) {
+    const QString tableKey = table.toLower();
+    const QString columnKey = column.toLower();
+    auto known = [&]() {
+        return table.isEmpty() ? m_textColumnNames.contains(columnKey)
+                               : m_textColumns.contains(tableKey);
+    };
+    // A name not seen may be a table (or a column) that another station created since the
+    // names were read: read them again, at most once a second.
+    if (!m_textColumnsLoaded || (!known() && m_textColumnsAge.elapsed() > 1000))
         loadTextColumns();
+    if (table.isEmpty()) {
+        const auto it = m_textColumnNames.constFind(columnKey);
+        if (it == m_textColumnNames.constEnd())
+            return ColumnText::Unknown;
+        return *it ? ColumnText::Text : ColumnText::NotText;
     }
-    return m_textColumns.value(key, false);
+    const auto columns = m_textColumns.constFind(tableKey);
+    if (columns == m_textColumns.constEnd())
+        return ColumnText::Unknown;
+    const auto it = columns->constFind(columnKey);
+    if (it == columns->constEnd())
+        return ColumnText::Unknown;
+    return *it ? ColumnText::Text : ColumnText::NotText;
 }
 
 void Connection::loadTextColumns()
@@ -378,18 +391,15 @@ void Connection::loadTextColumns()
     m_textColumnsLoaded = true;
     m_textColumnsAge.start();
     m_textColumns.clear();
+    m_textColumnNames.clear();
     for (const char *name : kSystemTextColumns)
-        m_textColumns.insert(QString::fromLatin1(name), true);
-    Catalog &cat = m_engine->catalog();
-    for (const QString &table : cat.tables()) {
-        const auto definition = cat.table(table);
-        if (!definition)
-            continue;
-        for (const ColumnDefinition &c : definition->columns) {
-            const QString name = c.name.toLower();
-            if (!m_textColumns.contains(name))
-                m_textColumns.insert(name, isTextSqlType(c.type));
-        }
+        m_textColumnNames.insert(QString::fromLatin1(name), true);
+    for (const CatalogColumn &c : m_engine->catalog().columns()) {
+        const QString name = c.column.toLower();
+        const bool text = isTextSqlType(c.type);
+        m_textColumns[c.table.toLower()].insert(name, text);
+        if (!m_textColumnNames.contains(name))
+            m_textColumnNames.insert(name, text);
     }
 }
 

@@ -102,7 +102,7 @@ public:
     const Translation &translate(const QString &tsql);
 
 private:
-    bool isTextColumn(const QString &qualifier, const QString &column);
+    ColumnText columnText(const QString &table, const QString &column);
     void loadTextColumns();
     void schemaChanged();
     void runHelpIndex(const QString &table, Result &result);
@@ -114,7 +114,11 @@ private:
     std::unique_ptr<EngineConnection> m_engine;
     std::unique_ptr<Translator> m_translator;
     QHash<QString, std::shared_ptr<const Translation>> m_translations;
-    QHash<QString, bool> m_textColumns; // lower-case column name -> is text; built on demand
+    // Built on demand from the catalog, keys in lower case: table -> column -> is text; and,
+    // for names the statement does not tie to a table, column -> is text in the first table
+    // (by name) that has it, the system views' text columns included.
+    QHash<QString, QHash<QString, bool>> m_textColumns;
+    QHash<QString, bool> m_textColumnNames;
     bool m_textColumnsLoaded = false;
     QElapsedTimer m_textColumnsAge;
     bool m_inTransaction = false;

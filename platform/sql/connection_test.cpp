@@ -501,3 +501,29 @@ TEST(ConnectionSettingsPostgres, ConnectTimeoutEndsTheWaitForASilentServer)
     }
     ::close(listener);
 }
+
+// Two tables with a column of the same name, text in one and a number in the other: "+" adds or
+// joins texts by the column's own table, whichever table the catalog lists first.
+TEST_P(Connections, PlusFollowsTheTypeOfTheColumnsOwnTable)
+{
+    run(*db, QStringLiteral("CREATE TABLE ATEXTO (Codigo VARCHAR(10) DEFAULT '', Clave INT "
+                            "DEFAULT 0, CONSTRAINT ATEXTO_Clave1 PRIMARY KEY (Clave)) "
+                            "CREATE TABLE NUMERO (Codigo INT DEFAULT 0, Clave INT DEFAULT 0, "
+                            "CONSTRAINT NUMERO_Clave1 PRIMARY KEY (Clave))"));
+    run(*db, QStringLiteral("INSERT INTO ATEXTO (Codigo, Clave) VALUES ('12', 1) "
+                            "INSERT INTO NUMERO (Codigo, Clave) VALUES (12, 1)"));
+    const std::pair<const char *, const char *> cases[] = {
+        {"SELECT Codigo + Codigo FROM NUMERO", "24"},
+        {"SELECT Codigo + Codigo FROM ATEXTO", "1212"},
+        {"SELECT N.Codigo + N.Codigo FROM dbo.NUMERO N JOIN ATEXTO A ON A.Clave = N.Clave", "24"},
+        {"SELECT A.Codigo + A.Codigo FROM NUMERO N, ATEXTO AS A WHERE A.Clave = N.Clave", "1212"},
+        {"SELECT NUMERO.Codigo + NUMERO.Codigo FROM ATEXTO, NUMERO", "24"},
+        {"SELECT Codigo + Codigo FROM NUMERO WHERE Clave IN (SELECT Clave + Clave - 1 FROM "
+         "ATEXTO WHERE Codigo + 'x' = '12x')",
+         "24"},
+    };
+    for (const auto &[sql, expected] : cases) {
+        const Result r = run(*db, QString::fromUtf8(sql));
+        EXPECT_EQ(column(r), QStringList({QString::fromUtf8(expected)})) << sql;
+    }
+}

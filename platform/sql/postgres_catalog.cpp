@@ -180,6 +180,32 @@ public:
         return def;
     }
 
+    std::vector<CatalogColumn> columns() override
+    {
+        std::vector<CatalogColumn> out;
+        for (const QStringList &row : postgresRows(
+                 m_conn,
+                 "SELECT c.relname, coalesce(obj_description(c.oid, 'pg_class'), ''), a.attname, "
+                 "format_type(a.atttypid, a.atttypmod), coalesce(col_description(c.oid, "
+                 "a.attnum), '') FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                 "JOIN pg_attribute a ON a.attrelid = c.oid WHERE n.nspname = current_schema() "
+                 "AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+                 "ORDER BY c.oid, a.attnum")) {
+            ColumnDefinition c;
+            if (!parsePostgresColumnComment(row.at(4), c)) {
+                c.name = row.at(2);
+                postgresTypeToSqlServer(row.at(3), c);
+            }
+            out.push_back({row.at(1).isEmpty() ? row.at(0) : row.at(1), c.name, c.type});
+        }
+        // Tables in the order of tables(): by name without regard to case.
+        std::stable_sort(out.begin(), out.end(),
+                         [](const CatalogColumn &a, const CatalogColumn &b) {
+                             return a.table.compare(b.table, Qt::CaseInsensitive) < 0;
+                         });
+        return out;
+    }
+
 private:
     QString tableOid(const QString &table)
     {

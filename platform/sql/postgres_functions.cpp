@@ -4,12 +4,16 @@
 
 #include "sql_error.h"
 #include "sqlite_functions.h"
+#include "sqlserver_types.h"
 
 #include <QString>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <vector>
 
 namespace plat::sql {
 
@@ -18,13 +22,14 @@ namespace pgfn {
 
 // Raise it whenever the script changes. CREATE OR REPLACE cannot change a function's result
 // type or argument names: a change of those needs a DROP FUNCTION ahead of the new definition.
-constexpr int kScriptVersion = 2;
+constexpr int kScriptVersion = 3;
 
 // Installers take turns on this advisory lock ("duvsys" in ASCII).
 constexpr const char *kLockStatement = "SELECT pg_advisory_xact_lock(110386143230323)";
 
 // @FOLD_FROM@ and @FOLD_TO@ are the accented letters and their plain letters; @VERSION@ is
-// kScriptVersion. Bodies name everything of duv_sys with its schema: they run under the
+// kScriptVersion; @STYLE_CASES@ and the @..._STYLES@ lists come from the table of CONVERT
+// styles. Bodies name everything of duv_sys with its schema: they run under the
 // caller's search_path. Expressions that may carry the nondeterministic collation of a column
 // switch to "C" before substring searches and regular expressions, which refuse it.
 constexpr const char *kScript = R"SQL(
@@ -58,6 +63,132 @@ AS $$ SELECT translate(lower(s), U&'@FOLD_FROM@', U&'@FOLD_TO@') $$;
 CREATE OR REPLACE FUNCTION duv_sys.duv_fold(v anynonarray) RETURNS text
 LANGUAGE sql STABLE STRICT PARALLEL SAFE
 AS $$ SELECT duv_sys.duv_fold(v::text) $$;
+
+-- A character of a LIKE pattern, already folded, written for a regular expression: inside a
+-- bracket expression or outside one.
+CREATE OR REPLACE FUNCTION duv_sys.duv_like_char(c text, in_class boolean) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+SELECT CASE WHEN strpos(CASE WHEN in_class THEN '\]-[^' ELSE '\^$.|?*+()[]{}' END,
+                        c COLLATE "C") > 0
+            THEN '\' || c ELSE c END
+$$;
+
+-- SQL Server's LIKE pattern (% _ [abc] [a-z] [^a], and esc as escape character unless it is
+-- '') as a regular expression over duv_fold's text, for patterns known only at run time; the
+-- translator writes the same for literal ones. Ranges are folded and one whose folded ends are
+-- reversed matches nothing; "[" without "]" is a character; trailing blanks of the text do not
+-- count. Every text variable is in "C": the arguments may come with the ci_ai collation.
+CREATE OR REPLACE FUNCTION duv_sys.duv_like_regex(pattern text, esc text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+DECLARE
+    p text COLLATE "C" := pattern;
+    e text COLLATE "C" := esc;
+    n integer := length(pattern);
+    i integer := 1;
+    k integer;
+    c text COLLATE "C";
+    lo text COLLATE "C";
+    hi text COLLATE "C";
+    negated boolean;
+    closed boolean;
+    several boolean;
+    single text COLLATE "C";
+    ranges text COLLATE "C";
+    items text[] COLLATE "C" := '{}';
+    from_item integer := 1;
+    to_item integer;
+    prefix text COLLATE "C" := '^';
+    suffix text COLLATE "C" := ' *$';
+BEGIN
+    IF length(e) > 1 THEN
+        RAISE EXCEPTION 'La expresión ESCAPE debe ser un solo carácter.' USING ERRCODE = '22019';
+    END IF;
+    WHILE i <= n LOOP
+        c := substr(p, i, 1);
+        IF e <> '' AND c = e THEN
+            IF i < n THEN
+                c := substr(p, i + 1, 1);
+            END IF;
+            items := items || duv_sys.duv_like_char(duv_sys.duv_fold(c COLLATE "default"), false);
+            i := i + 2;
+        ELSIF c = '%' THEN
+            IF cardinality(items) = 0 OR items[cardinality(items)] <> '.*' THEN
+                items := items || '.*'::text;
+            END IF;
+            i := i + 1;
+        ELSIF c = '_' THEN
+            items := items || '.'::text;
+            i := i + 1;
+        ELSIF c = '[' THEN
+            k := i + 1;
+            negated := k <= n AND substr(p, k, 1) = '^';
+            IF negated THEN
+                k := k + 1;
+            END IF;
+            closed := false;
+            several := false;
+            single := NULL;
+            ranges := '';
+            WHILE k <= n LOOP
+                lo := substr(p, k, 1);
+                IF e <> '' AND lo = e AND k < n THEN
+                    lo := substr(p, k + 1, 1);
+                    k := k + 2;
+                ELSIF lo = ']' THEN
+                    closed := true;
+                    k := k + 1;
+                    EXIT;
+                ELSE
+                    k := k + 1;
+                END IF;
+                hi := lo;
+                IF k < n AND substr(p, k, 1) = '-' AND substr(p, k + 1, 1) <> ']' THEN
+                    hi := substr(p, k + 1, 1);
+                    k := k + 2;
+                END IF;
+                lo := duv_sys.duv_fold(lo COLLATE "default");
+                hi := duv_sys.duv_fold(hi COLLATE "default");
+                CONTINUE WHEN lo > hi;
+                IF ranges = '' THEN
+                    single := lo;
+                END IF;
+                IF lo <> hi OR lo <> single THEN
+                    several := true;
+                END IF;
+                ranges := ranges || duv_sys.duv_like_char(lo, true)
+                          || CASE WHEN lo < hi THEN '-' || duv_sys.duv_like_char(hi, true)
+                                  ELSE '' END;
+            END LOOP;
+            IF closed THEN
+                items := items || CASE
+                    WHEN ranges = '' AND negated THEN '.'
+                    WHEN ranges = '' THEN '(?!)'
+                    WHEN NOT negated AND NOT several THEN duv_sys.duv_like_char(single, false)
+                    ELSE '[' || CASE WHEN negated THEN '^' ELSE '' END || ranges || ']' END;
+                i := k;
+            ELSE
+                items := items || '\['::text;
+                i := i + 1;
+            END IF;
+        ELSE
+            items := items || duv_sys.duv_like_char(duv_sys.duv_fold(c COLLATE "default"), false);
+            i := i + 1;
+        END IF;
+    END LOOP;
+    to_item := cardinality(items);
+    IF to_item >= 1 AND items[1] = '.*' THEN
+        prefix := '';
+        from_item := 2;
+    END IF;
+    IF to_item >= from_item AND items[to_item] = '.*' THEN
+        suffix := '';
+        to_item := to_item - 1;
+    END IF;
+    RETURN prefix || array_to_string(items[from_item:to_item], '') || suffix;
+END
+$$;
 
 -- The statement's start, as SQL Server evaluates GETDATE() once per statement.
 CREATE OR REPLACE FUNCTION duv_sys.getdate() RETURNS timestamp
@@ -266,31 +397,7 @@ LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
 AS $$
 BEGIN
     CASE style
-        WHEN 0, 100 THEN
-            RETURN to_char(value, 'Mon ') || lpad(to_char(value, 'FMDD'), 2)
-                   || to_char(value, ' YYYY ') || lpad(to_char(value, 'FMHH12'), 2)
-                   || to_char(value, ':MIAM');
-        WHEN 1 THEN RETURN to_char(value, 'MM/DD/YY');
-        WHEN 101 THEN RETURN to_char(value, 'MM/DD/YYYY');
-        WHEN 2 THEN RETURN to_char(value, 'YY.MM.DD');
-        WHEN 102 THEN RETURN to_char(value, 'YYYY.MM.DD');
-        WHEN 3 THEN RETURN to_char(value, 'DD/MM/YY');
-        WHEN 103 THEN RETURN to_char(value, 'DD/MM/YYYY');
-        WHEN 4 THEN RETURN to_char(value, 'DD.MM.YY');
-        WHEN 104 THEN RETURN to_char(value, 'DD.MM.YYYY');
-        WHEN 5 THEN RETURN to_char(value, 'DD-MM-YY');
-        WHEN 105 THEN RETURN to_char(value, 'DD-MM-YYYY');
-        WHEN 8, 108 THEN RETURN to_char(value, 'HH24:MI:SS');
-        WHEN 10 THEN RETURN to_char(value, 'MM-DD-YY');
-        WHEN 110 THEN RETURN to_char(value, 'MM-DD-YYYY');
-        WHEN 11 THEN RETURN to_char(value, 'YY/MM/DD');
-        WHEN 111 THEN RETURN to_char(value, 'YYYY/MM/DD');
-        WHEN 12 THEN RETURN to_char(value, 'YYMMDD');
-        WHEN 112 THEN RETURN to_char(value, 'YYYYMMDD');
-        WHEN 14, 114 THEN RETURN to_char(value, 'HH24:MI:SS:MS');
-        WHEN 20, 120 THEN RETURN to_char(value, 'YYYY-MM-DD HH24:MI:SS');
-        WHEN 21, 121 THEN RETURN to_char(value, 'YYYY-MM-DD HH24:MI:SS.MS');
-        WHEN 23 THEN RETURN to_char(value, 'YYYY-MM-DD');
+@STYLE_CASES@
         ELSE
             RAISE EXCEPTION 'El estilo % no es válido al convertir una fecha en texto.', style
                 USING ERRCODE = '22023';
@@ -359,19 +466,19 @@ LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
 AS $$
 DECLARE
     v text := btrim(value COLLATE "C", E' \t\r\n');
-    iso boolean := style IN (20, 21, 23, 120, 121, 126);
+    iso boolean := style IN (@ISO_STYLES@);
     m text[];
 BEGIN
-    IF style IN (101, 103, 104, 105) THEN
+    IF style IN (@SLASHED_STYLES@) THEN
         m := regexp_match(v, '^([0-9]{1,2})[/.-]([0-9]{1,2})[/.-]([0-9]{4})(.*)$');
         IF m IS NOT NULL THEN
-            IF style = 101 THEN
+            IF style IN (@MONTH_FIRST_STYLES@) THEN
                 RETURN duv_sys.duv_make_datetime(m[3]::integer, m[1]::integer, m[2]::integer,
                                                  m[4]);
             END IF;
             RETURN duv_sys.duv_make_datetime(m[3]::integer, m[2]::integer, m[1]::integer, m[4]);
         END IF;
-    ELSIF style = 112 THEN
+    ELSIF style IN (@COMPACT_STYLES@) THEN
         m := regexp_match(v, '^([0-9]{4})([0-9]{2})([0-9]{2})(.*)$');
         IF m IS NOT NULL THEN
             RETURN duv_sys.duv_make_datetime(m[1]::integer, m[2]::integer, m[3]::integer, m[4]);
@@ -397,7 +504,7 @@ RETURNS timestamp
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
 AS $$
 BEGIN
-    IF style NOT IN (101, 103, 104, 105, 112, 20, 21, 23, 120, 121, 126) THEN
+    IF style NOT IN (@READ_STYLES@) THEN
         RAISE EXCEPTION 'El estilo % no es válido al convertir un texto en fecha.', style
             USING ERRCODE = '22023';
     END IF;
@@ -460,13 +567,109 @@ int installedVersion(PGconn *conn)
     return firstValue(conn, "SELECT coalesce(max(version), 0) FROM duv_sys.installed").toInt();
 }
 
+// A style's form as an expression over `value`: runs that to_char writes go into one call of
+// it, fields padded with a blank through lpad.
+QString styleExpression(std::string_view form)
+{
+    struct Token
+    {
+        std::string_view name;
+        const char *toChar; // to_char's pattern; null for a padded field
+        const char *padded; // to_char's pattern of a field padded with a blank to 2
+    };
+    static const Token tokens[] = {
+        {"yyyy", "YYYY", nullptr}, {"yy", "YY", nullptr},   {"MM", "MM", nullptr},
+        {"dd", "DD", nullptr},     {"hh", "HH24", nullptr}, {"mi", "MI", nullptr},
+        {"ss", "SS", nullptr},     {"mmm", "MS", nullptr},  {"Mon", "Mon", nullptr},
+        {"AM", "AM", nullptr},     {"_d", nullptr, "FMDD"}, {"_h", nullptr, "FMHH12"},
+    };
+    QStringList pieces;
+    QString pattern;
+    auto flush = [&]() {
+        if (!pattern.isEmpty())
+            pieces << QStringLiteral("to_char(value, '%1')").arg(pattern);
+        pattern.clear();
+    };
+    size_t i = 0;
+    while (i < form.size()) {
+        const Token *found = nullptr;
+        for (const Token &token : tokens) {
+            if (form.substr(i, token.name.size()) == token.name) {
+                found = &token;
+                break;
+            }
+        }
+        if (!found) {
+            const char c = form[i++];
+            // to_char reads letters as patterns: other text goes quoted.
+            if (std::isalpha(static_cast<unsigned char>(c)))
+                pattern += u'"' + QChar::fromLatin1(c) + u'"';
+            else
+                pattern += QChar::fromLatin1(c);
+            continue;
+        }
+        i += found->name.size();
+        if (found->toChar) {
+            pattern += QLatin1String(found->toChar);
+        } else {
+            flush();
+            pieces << QStringLiteral("lpad(to_char(value, '%1'), 2)")
+                          .arg(QLatin1String(found->padded));
+        }
+    }
+    flush();
+    return pieces.join(QLatin1String(" || "));
+}
+
+// The WHEN lines of duv_convert_text, one for each form, its styles in the table's order.
+QString styleCases()
+{
+    std::vector<std::pair<std::string_view, QStringList>> forms;
+    for (const ConvertStyle &entry : convertStyles()) {
+        if (entry.form.empty())
+            continue;
+        auto same = std::find_if(forms.begin(), forms.end(),
+                                 [&entry](const auto &f) { return f.first == entry.form; });
+        if (same == forms.end())
+            forms.push_back({entry.form, {QString::number(entry.style)}});
+        else
+            same->second << QString::number(entry.style);
+    }
+    QStringList lines;
+    for (const auto &[form, styles] : forms) {
+        lines << QStringLiteral("        WHEN %1 THEN RETURN %2;")
+                     .arg(styles.join(QLatin1String(", ")), styleExpression(form));
+    }
+    return lines.join(u'\n');
+}
+
+// The styles whose reading is one of `readings`, as a list for IN (...).
+QString stylesReadAs(std::initializer_list<StyleReading> readings)
+{
+    QStringList styles;
+    for (const ConvertStyle &entry : convertStyles()) {
+        if (std::find(readings.begin(), readings.end(), entry.reading) != readings.end())
+            styles << QString::number(entry.style);
+    }
+    return styles.join(QLatin1String(", "));
+}
+
 } // namespace pgfn
 } // namespace
 
 QByteArray postgresInstallScript()
 {
+    using R = StyleReading;
     const auto [from, to] = accentFoldTranslation();
     QString script = QString::fromUtf8(pgfn::kScript);
+    script.replace(QLatin1String("@STYLE_CASES@"), pgfn::styleCases());
+    script.replace(QLatin1String("@ISO_STYLES@"), pgfn::stylesReadAs({R::Iso}));
+    script.replace(QLatin1String("@SLASHED_STYLES@"),
+                   pgfn::stylesReadAs({R::MonthDayYear, R::DayMonthYear}));
+    script.replace(QLatin1String("@MONTH_FIRST_STYLES@"), pgfn::stylesReadAs({R::MonthDayYear}));
+    script.replace(QLatin1String("@COMPACT_STYLES@"), pgfn::stylesReadAs({R::Compact}));
+    script.replace(QLatin1String("@READ_STYLES@"),
+                   pgfn::stylesReadAs({R::MonthDayYear, R::DayMonthYear, R::Compact, R::Iso}));
     script.replace(QLatin1String("@FOLD_FROM@"), pgfn::unicodeEscaped(from));
     script.replace(QLatin1String("@FOLD_TO@"), pgfn::unicodeEscaped(to));
     script.replace(QLatin1String("@VERSION@"), QString::number(pgfn::kScriptVersion));

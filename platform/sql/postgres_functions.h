@@ -9,8 +9,8 @@ namespace plat::sql {
 
 // The script that creates, in the schema duv_sys, SQL Server's functions that PostgreSQL lacks
 // (getdate, len, charindex, isnumeric, dateadd, datediff, datepart, year, month, day,
-// replicate, space, newid, duv_fold, duv_convert_text, duv_convert_datetime, spid,
-// duv_sqlserver_version), the collation duv_sys.ci_ai for text columns, and the operator
+// replicate, space, newid, duv_fold, duv_like_regex, duv_convert_text, duv_convert_datetime,
+// spid, duv_sqlserver_version), the collation duv_sys.ci_ai for text columns, and the operator
 // duv_sys.+ (text, text) for concatenation; it ends by recording its version in
 // duv_sys.installed. Every statement may run again over an earlier install.
 // Connections use "search_path = <catalog schema>, duv_sys" to reach them unqualified.

@@ -464,6 +464,74 @@ void expectLikeCases(Engine &engine, const QString &sql, std::span<const LikeCas
     }
 }
 
+// Character classes, ranges and negation, folded like the rest: SQLite's like() reads them,
+// PostgreSQL's duv_like_regex turns them into a regular expression.
+const LikeCase kClassLikeCases[] = {
+    {"abc", "[a-c]bc", "1"},
+    {"dbc", "[a-c]bc", "0"},
+    {"Bbc", "[a-c]bc", "1"},
+    {"bbc", "[A-C]BC", "1"},
+    {"abc", "[^a]bc", "0"},
+    {"xbc", "[^a]bc", "1"},
+    {"Ábc", "[a]bc", "1"},
+    {"Ñu", "[m-o]U", "1"},
+    {"mésa", "%M[EÉ]S[AÁ]%", "1"},
+    {"MESA", "%m[eé]s[aá]%", "1"},
+    {"MARCAJE_Clave1", "MARCAJE[_]%", "1"},
+    {"MARCAJEXClave1", "MARCAJE[_]%", "0"},
+    {"a-z", "a[-]z", "1"},
+    {"a%b", "a[%]b", "1"},
+    {"axb", "a[%]b", "0"},
+    {"[x", "[[]x", "1"},
+    {"a[b", "a[b", "1"}, // no closing bracket: an ordinary character
+    {"a]b", "a]b", "1"},
+    {"ab", "a[]b", "0"}, // an empty class matches nothing, a negated one anything
+    {"axb", "a[^]b", "1"},
+    {"ab", "[z-a]b", "0"},                           // reversed ends: nothing
+    {"a.b(c)*+?{1}|$^\\", "a.b(c)*+?{1}|$^\\", "1"}, // what regular expressions reserve
+    {"axb", "a.b", "0"},
+    {"a^b", "a[\\^]b", "1"},
+    {"a\\b", "a[\\^]b", "1"},
+    // Trailing blanks of the text do not count; those of the pattern do.
+    {"abc  ", "abc", "1"},
+    {"abc  ", "abc ", "1"},
+    {"abc", "abc ", "0"},
+    {" abc", "abc", "0"},
+    {"abc  ", "[a]bc", "1"},
+    // A backslash is an ordinary character.
+    {"C:\\dir\\x", "C:\\d%", "1"},
+    {"line\nbreak", "line_break", "1"},
+    {"line\nbreak", "%[^x]%", "1"},
+};
+
+struct EscapeCase
+{
+    const char *text;
+    const char *pattern;
+    const char *escape;
+    const char *expected;
+};
+
+void expectEscapeCases(Engine &engine, const QString &sql)
+{
+    const EscapeCase escapes[] = {
+        {"a_b", "a!_b", "!", "1"},     {"axb", "a!_b", "!", "0"},
+        {"100%", "100!%", "!", "1"},   {"1000", "100!%", "!", "0"},
+        {"a[b]", "a![b]", "!", "1"},   {"a!", "a!", "!", "1"}, // at the end it stands for itself
+        {"a]", "a[!]]", "!", "1"},     {"a!", "a[!]]", "!", "0"},
+        {"a_b", "aE_b", "E", "1"},     {"aexb", "ae_b", "E", "1"}, // compared as written
+        {"abc", "abc", "!!", "ERROR"},
+    };
+    for (const EscapeCase &c : escapes) {
+        EXPECT_EQ(engine.value(sql, {QString::fromUtf8(c.text), QString::fromUtf8(c.pattern),
+                                     QString::fromUtf8(c.escape)}),
+                  QLatin1String(c.expected))
+            << engine.name() << ": " << c.text << " LIKE " << c.pattern << " ESCAPE " << c.escape
+            << "\n"
+            << engine.lastError().toStdString();
+    }
+}
+
 // Text columns compare, order, group and index without regard to case and accents.
 void expectCiAiComparisons(Engine &engine)
 {
@@ -628,51 +696,8 @@ TEST(SqlFunctionsSqlite, LikeMatchesAsSqlServer)
 {
     SqliteEngine engine;
     expectLikeCases(engine, QStringLiteral("SELECT ?1 LIKE ?2"), kSharedLikeCases);
-
-    const LikeCase cases[] = {
-        // Character classes, ranges and negation, folded like the rest.
-        {"abc", "[a-c]bc", "1"},
-        {"dbc", "[a-c]bc", "0"},
-        {"abc", "[^a]bc", "0"},
-        {"xbc", "[^a]bc", "1"},
-        {"Ábc", "[a]bc", "1"},
-        {"Ñu", "[m-o]U", "1"},
-        {"a-z", "a[-]z", "1"},
-        {"a%b", "a[%]b", "1"},
-        {"axb", "a[%]b", "0"},
-        {"[x", "[[]x", "1"},
-        {"a[b", "a[b", "1"}, // no closing bracket: an ordinary character
-        {"a]b", "a]b", "1"},
-        // Trailing blanks of the text do not count; those of the pattern do.
-        {"abc  ", "abc", "1"},
-        {"abc  ", "abc ", "1"},
-        {"abc", "abc ", "0"},
-        {" abc", "abc", "0"},
-        // A backslash is an ordinary character.
-        {"C:\\dir\\x", "C:\\d%", "1"},
-    };
-    expectLikeCases(engine, QStringLiteral("SELECT ?1 LIKE ?2"), cases);
-
-    struct EscapeCase
-    {
-        const char *text;
-        const char *pattern;
-        const char *escape;
-        const char *expected;
-    };
-    const EscapeCase escapes[] = {
-        {"a_b", "a!_b", "!", "1"},     {"axb", "a!_b", "!", "0"},
-        {"100%", "100!%", "!", "1"},   {"1000", "100!%", "!", "0"},
-        {"a[b]", "a![b]", "!", "1"},   {"a!", "a!", "!", "1"}, // at the end it stands for itself
-        {"abc", "abc", "!!", "ERROR"},
-    };
-    for (const EscapeCase &c : escapes) {
-        EXPECT_EQ(engine.value(QStringLiteral("SELECT ?1 LIKE ?2 ESCAPE ?3"),
-                               {QString::fromUtf8(c.text), QString::fromUtf8(c.pattern),
-                                QString::fromUtf8(c.escape)}),
-                  QLatin1String(c.expected))
-            << c.text << " LIKE " << c.pattern << " ESCAPE " << c.escape;
-    }
+    expectLikeCases(engine, QStringLiteral("SELECT ?1 LIKE ?2"), kClassLikeCases);
+    expectEscapeCases(engine, QStringLiteral("SELECT ?1 LIKE ?2 ESCAPE ?3"));
     EXPECT_EQ(engine.value(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE NULL")), kNull);
 
     // A constant pattern over many rows, and NOT LIKE.
@@ -780,6 +805,25 @@ TEST(SqlFunctionsPostgres, LikeThroughFolding)
                     QStringLiteral("SELECT (duv_fold(?1) COLLATE \"default\" LIKE duv_fold(?2))"
                                    "::integer"),
                     kSharedLikeCases);
+    // Patterns known only at run time, and those with classes, go through a regular expression.
+    const QString regex =
+        QStringLiteral("SELECT (duv_fold(?1) COLLATE \"C\" ~ duv_like_regex(?2, ''))::integer");
+    expectLikeCases(engine, regex, kSharedLikeCases);
+    expectLikeCases(engine, regex, kClassLikeCases);
+    expectEscapeCases(engine, QStringLiteral("SELECT (duv_fold(?1) COLLATE \"C\" ~ "
+                                             "duv_like_regex(?2, ?3))::integer"));
+    // On ci_ai columns, which refuse regular expressions themselves. The escape character is
+    // compared as written: "E" is no escape for "e".
+    ASSERT_TRUE(engine.exec(
+        QStringLiteral("CREATE TABLE words (w varchar(20) COLLATE duv_sys.ci_ai, p text COLLATE "
+                       "duv_sys.ci_ai, e text COLLATE duv_sys.ci_ai)")));
+    ASSERT_TRUE(engine.exec(QStringLiteral(
+        "INSERT INTO words VALUES ('Mesa', '%m[eé]s[aá]', 'E'), ('mésá', 'M[E]SA', '!'), "
+        "('Bravo', '[^b]%', '!')")));
+    EXPECT_EQ(engine.rows(QStringLiteral(
+                  "SELECT w FROM words WHERE duv_fold(w) COLLATE \"C\" ~ duv_like_regex(p, e) "
+                  "ORDER BY w COLLATE \"C\"")),
+              QStringList({"Mesa", "mésá"}));
 }
 
 TEST(SqlFunctionsPostgres, CiAiCollation)

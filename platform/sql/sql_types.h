@@ -10,6 +10,14 @@ namespace plat::sql {
 
 enum class Dialect { SQLite, PostgreSQL };
 
+// What a catalog says of a column, so that "+" next to it becomes string concatenation when it
+// holds text.
+enum class ColumnText {
+    Unknown, // no such table, or no such column in it
+    Text,
+    NotText,
+};
+
 enum class Isolation { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable, Snapshot };
 
 // A column as CREATE TABLE declares it, in SQL Server's terms.

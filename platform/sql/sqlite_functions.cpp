@@ -4,6 +4,7 @@
 #include "sqlite_functions.h"
 
 #include "sql_error.h"
+#include "sqlserver_types.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -477,35 +478,28 @@ std::optional<qint64> stampArgument(sqlite3_value *value)
     return parseIsoStamp(textOf(value));
 }
 
-// The styles that duv_convert_datetime reads.
-bool isReadableStyle(int style)
-{
-    constexpr int styles[] = {101, 103, 104, 105, 112, 20, 21, 23, 120, 121, 126};
-    return std::find(std::begin(styles), std::end(styles), style) != std::end(styles);
-}
-
-std::optional<qint64> parseStyledStamp(std::string_view text, int style)
+// A text in a style that CONVERT(DATETIME, text, style) reads.
+std::optional<qint64> parseStyledStamp(std::string_view text, StyleReading reading)
 {
     StampScanner scan(text);
     int year = 0;
     int month = 0;
     int day = 0;
-    switch (style) {
-    case 101:
-    case 103:
-    case 104:
-    case 105: {
+    switch (reading) {
+    case StyleReading::MonthDayYear:
+    case StyleReading::DayMonthYear: {
         int first = 0;
         int second = 0;
         if (!scan.number(1, 2, first) || !scan.takeOneOf("/.-") || !scan.number(1, 2, second) ||
             !scan.takeOneOf("/.-") || !scan.number(4, 4, year)) {
             return std::nullopt;
         }
-        month = style == 101 ? first : second;
-        day = style == 101 ? second : first;
+        const bool monthFirst = reading == StyleReading::MonthDayYear;
+        month = monthFirst ? first : second;
+        day = monthFirst ? second : first;
         return readTimeAndFinish(scan, year, month, day);
     }
-    case 112:
+    case StyleReading::Compact:
         if (!scan.number(4, 4, year) || !scan.number(2, 2, month) || !scan.number(2, 2, day))
             return std::nullopt;
         return readTimeAndFinish(scan, year, month, day);
@@ -531,42 +525,7 @@ bool isStoredForm(std::string_view text)
 constexpr const char *kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// SQL Server's styles for CONVERT(VARCHAR, date-time, style), written with the tokens yyyy, yy,
-// MM, dd, hh (24 hours), mi, ss and mmm; other characters stand for themselves.
-struct StyleForm
-{
-    int style;
-    std::string_view form;
-};
-
-constexpr StyleForm kStyleForms[] = {
-    {1, "MM/dd/yy"},
-    {101, "MM/dd/yyyy"},
-    {2, "yy.MM.dd"},
-    {102, "yyyy.MM.dd"},
-    {3, "dd/MM/yy"},
-    {103, "dd/MM/yyyy"},
-    {4, "dd.MM.yy"},
-    {104, "dd.MM.yyyy"},
-    {5, "dd-MM-yy"},
-    {105, "dd-MM-yyyy"},
-    {8, "hh:mi:ss"},
-    {108, "hh:mi:ss"},
-    {10, "MM-dd-yy"},
-    {110, "MM-dd-yyyy"},
-    {11, "yy/MM/dd"},
-    {111, "yyyy/MM/dd"},
-    {12, "yyMMdd"},
-    {112, "yyyyMMdd"},
-    {14, "hh:mi:ss:mmm"},
-    {114, "hh:mi:ss:mmm"},
-    {20, "yyyy-MM-dd hh:mi:ss"},
-    {120, "yyyy-MM-dd hh:mi:ss"},
-    {21, "yyyy-MM-dd hh:mi:ss.mmm"},
-    {121, "yyyy-MM-dd hh:mi:ss.mmm"},
-    {23, "yyyy-MM-dd"},
-};
-
+// A style's form (see ConvertStyle) filled in with a date-time's fields.
 std::string expandStyleForm(std::string_view form, const StampFields &f)
 {
     struct Token
@@ -575,17 +534,30 @@ std::string expandStyleForm(std::string_view form, const StampFields &f)
         const char *format;
         int value;
     };
+    const int hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
     const Token tokens[] = {
         {"yyyy", "%04d", f.year}, {"yy", "%02d", f.year % 100}, {"MM", "%02d", f.month},
         {"dd", "%02d", f.day},    {"hh", "%02d", f.hour},       {"mi", "%02d", f.minute},
-        {"ss", "%02d", f.second}, {"mmm", "%03d", f.msec},
+        {"ss", "%02d", f.second}, {"mmm", "%03d", f.msec},      {"_d", "%2d", f.day},
+        {"_h", "%2d", hour12},
     };
     std::string out;
     size_t i = 0;
     while (i < form.size()) {
+        const std::string_view rest = form.substr(i);
+        if (rest.substr(0, 3) == "Mon") {
+            out += kMonthAbbreviations[f.month - 1];
+            i += 3;
+            continue;
+        }
+        if (rest.substr(0, 2) == "AM") {
+            out += f.hour < 12 ? "AM" : "PM";
+            i += 2;
+            continue;
+        }
         bool matched = false;
         for (const Token &token : tokens) {
-            if (form.substr(i, token.name.size()) == token.name) {
+            if (rest.substr(0, token.name.size()) == token.name) {
                 char number[16];
                 std::snprintf(number, sizeof number, token.format, token.value);
                 out += number;
@@ -600,23 +572,13 @@ std::string expandStyleForm(std::string_view form, const StampFields &f)
     return out;
 }
 
-// CONVERT(VARCHAR, date-time, style). Empty for a style that SQL Server does not have.
+// CONVERT(VARCHAR, date-time, style). Empty for a style that SQL Server does not write.
 std::optional<std::string> formatStyledStamp(qint64 stamp, int style)
 {
-    const StampFields f = fieldsOf(stamp);
-    if (style == 0 || style == 100) {
-        // "mon dd yyyy hh:miAM", day and hour padded with blanks: "Mar  5 2024  2:07PM".
-        const int hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
-        char text[64];
-        std::snprintf(text, sizeof text, "%s %2d %04d %2d:%02d%s", kMonthAbbreviations[f.month - 1],
-                      f.day, f.year, hour12, f.minute, f.hour < 12 ? "AM" : "PM");
-        return std::string(text);
-    }
-    for (const StyleForm &entry : kStyleForms) {
-        if (entry.style == style)
-            return expandStyleForm(entry.form, f);
-    }
-    return std::nullopt;
+    const ConvertStyle *entry = findConvertStyle(style);
+    if (!entry || entry->form.empty())
+        return std::nullopt;
+    return expandStyleForm(entry->form, fieldsOf(stamp));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1133,7 +1095,8 @@ void sqlConvertDatetime(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const int style = sqlite3_value_int(argv[1]);
-    if (!isReadableStyle(style)) {
+    const ConvertStyle *entry = findConvertStyle(style);
+    if (!entry || entry->reading == StyleReading::None) {
         resultError(ctx, "El estilo " + std::to_string(style) +
                              " no es válido al convertir un texto en fecha.");
         return;
@@ -1144,7 +1107,7 @@ void sqlConvertDatetime(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const std::string_view text = textOf(argv[0]);
-    std::optional<qint64> stamp = parseStyledStamp(text, style);
+    std::optional<qint64> stamp = parseStyledStamp(text, entry->reading);
     if (!stamp && isStoredForm(withoutBlanksAround(text)))
         stamp = parseIsoStamp(text);
     if (!stamp) {

@@ -1,5 +1,6 @@
 # The SQL layer's translator: sources and tests.
 target_sources(platform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/sqlserver_types.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tokenizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/translator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/translator_ddl.cpp

@@ -53,9 +53,12 @@ struct Translation
     QHash<QString, QString> aliases;
 };
 
-// Answers whether a name, as written in a statement (with its qualifier, alias or table, when it
-// has one), is a text column of the current catalog. Lets "+" become string concatenation.
-using TextColumnResolver = std::function<bool(const QString &qualifier, const QString &column)>;
+// Answers for a column of a table. The translator gives the table as declared, without catalog
+// or owner, having resolved the statement's aliases and, for a column written without one, tried
+// each table of its query. An empty `table` means the statement does not say (a derived table,
+// a table of another catalog, a name found in none of its tables): the resolver then answers for
+// the name in the catalog at large.
+using TextColumnResolver = std::function<ColumnText(const QString &table, const QString &column)>;
 
 // Turns the T-SQL that the system writes into one engine's dialect. Pure: no database access
 // but through the resolver. Throws SqlError (kind Syntax) naming the construct it cannot

@@ -106,20 +106,19 @@ QString ddlIsoDateTime(const QString &text)
 // accents and date-time text as dates, on both engines.
 QString StatementTranslator::columnType(const TypeSpec &t) const
 {
+    const SqlServerType &type = *t.type;
     if (m_ctx.dialect == Dialect::PostgreSQL) {
-        // varchar columns are blank-padded text without a length: PostgreSQL then ignores
-        // trailing blanks in comparisons and keys, as SQL Server does for varchar, and keeps
-        // the value as written. Like SQLite, it does not check the declared length.
-        if ((t.name == QLatin1String("varchar") || t.name == QLatin1String("nvarchar"))
-            && t.length > 0)
-            return QStringLiteral("bpchar COLLATE duv_sys.ci_ai");
-        return t.isText() ? postgresType(t) + QLatin1String(" COLLATE duv_sys.ci_ai")
+        // Like SQLite, PostgreSQL does not check the declared length of a text column.
+        QString out = t.length > 0 && !type.postgresSizedColumn.empty()
+                          ? QString::fromLatin1(type.postgresSizedColumn.data(),
+                                                qsizetype(type.postgresSizedColumn.size()))
                           : postgresType(t);
+        return t.isText() ? out + QLatin1String(" COLLATE duv_sys.ci_ai") : out;
     }
-    QString out = t.name == QLatin1String("int") ? QStringLiteral("INT") : t.name.toUpper();
+    QString out = QString::fromLatin1(type.sqlite.data(), qsizetype(type.sqlite.size()));
     if (t.length > 0) {
         out += u'(' + QString::number(t.length) + u')';
-    } else if (t.hasPrecision && t.name != QLatin1String("float")) {
+    } else if (t.hasPrecision && type.sqliteKeepsPrecision) {
         out += u'(' + QString::number(t.precision) + u',' + QString::number(t.scale) + u')';
     }
     if (t.isText())
@@ -325,9 +324,7 @@ void StatementTranslator::translateCreateTable()
     }
     if (identityColumns > 1)
         unsupported(QStringLiteral("dos columnas IDENTITY"));
-    if (identity && !identity->type.isInteger()
-        && !(identity->type.name == QLatin1String("decimal")
-             || identity->type.name == QLatin1String("numeric"))) {
+    if (identity && !identity->type.isInteger() && !identity->type.is(TypeFamily::Decimal)) {
         unsupported(QStringLiteral("IDENTITY en una columna %1").arg(identity->type.name));
     }
     // On SQLite an identity that is the whole key becomes the rowid, numbered by the engine.

@@ -3,10 +3,13 @@
 
 #include "sql/postgres_functions.h"
 #include "sql/sqlite_functions.h"
+#include "sql/sqlserver_types.h"
 #include "sql/translator.h"
 #include "testing/test_support.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -14,17 +17,18 @@
 
 namespace {
 
+using plat::sql::ColumnText;
 using plat::sql::Dialect;
 using plat::sql::TranslatedStatement;
 using plat::sql::Translation;
 using plat::sql::Translator;
 
 // Text columns as a catalog would answer for them, whatever the table.
-bool translatorTestTextColumn(const QString &, const QString &column)
+ColumnText translatorTestTextColumn(const QString &, const QString &column)
 {
     static const QStringList names{QStringLiteral("Nombre"), QStringLiteral("Descripcion"),
                                    QStringLiteral("Texto")};
-    return names.contains(column, Qt::CaseInsensitive);
+    return names.contains(column, Qt::CaseInsensitive) ? ColumnText::Text : ColumnText::Unknown;
 }
 
 // Runs translated text on one engine and gives the rows of each result as "a|b" lines.
@@ -249,6 +253,77 @@ void translatorTestExercise(TranslatorTestEngine &db)
     db.query(QStringLiteral("SELECT Codigo INTO #Copia FROM OPERARIO WHERE Codigo <> 'C3'"));
     EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM #Copia")), rows({"2"}));
     db.query(QStringLiteral("IF OBJECT_ID('tempdb..#Copia') IS NOT NULL DROP TABLE #Copia"));
+
+    // LIKE as SQL Server reads it, the pattern written in the statement and bound, with and
+    // without an escape character: classes, ranges, negation, brackets that stand for
+    // themselves, all without regard to case and accents.
+    db.query(QStringLiteral("CREATE TABLE PALABRA (Texto VARCHAR(30)) INSERT INTO PALABRA "
+                            "(Texto) VALUES ('MARCAJE_Clave1'), ('MARCAJEXClave'), ('Mesa'), "
+                            "('mésá'), ('Bravo'), ('c-3'), ('a[b]'), ('100%'), ('1000'), "
+                            "('Ñu'), ('x')"));
+    struct LikeCase
+    {
+        const char *pattern;
+        const char *escape;   // null: none
+        QStringList expected; // sorted
+        bool negated = false;
+    };
+    const LikeCase likeCases[] = {
+        {"MARCAJE[_]%", nullptr, rows({"MARCAJE_Clave1"})},
+        {"[a-c]%", nullptr, rows({"Bravo", "a[b]", "c-3"})},
+        {"[A-C]%", nullptr, rows({"Bravo", "a[b]", "c-3"})},
+        {"[^a-m]%", nullptr, rows({"100%", "1000", "x", "Ñu"})},
+        {"%m[eé]s[aá]%", nullptr, rows({"Mesa", "mésá"})},
+        {"%M[E]S[A]", nullptr, rows({"Mesa", "mésá"})},
+        {"C[-]3", nullptr, rows({"c-3"})},
+        {"a[[]b]", nullptr, rows({"a[b]"})},
+        {"100[%]", nullptr, rows({"100%"})},
+        {"[z-a]%", nullptr, rows({})},
+        {"_", nullptr, rows({"x"})},
+        {"ñ%", nullptr, rows({"Ñu"})},
+        {"100!%", "!", rows({"100%"})},
+        {"a![b]", "!", rows({"a[b]"})},
+        {"[!]a]%", "!", rows({"a[b]"})},
+        {"[^x]%", nullptr, rows({"x"}), true},
+    };
+    for (const LikeCase &c : likeCases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        SCOPED_TRACE(pattern.toStdString());
+        const QString head = QStringLiteral("SELECT Texto FROM PALABRA WHERE Texto") +
+                             (c.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "));
+        QString literal =
+            head + u'\'' + QString(pattern).replace(u'\'', QLatin1String("''")) + u'\'';
+        QString bound = head + u'?';
+        QStringList parameters{pattern};
+        if (c.escape) {
+            literal += QStringLiteral(" ESCAPE '%1'").arg(QLatin1String(c.escape));
+            bound += QStringLiteral(" ESCAPE ?");
+            parameters << QLatin1String(c.escape);
+        }
+        for (const auto &[tsql, values] :
+             {std::pair{literal, QStringList()}, std::pair{bound, parameters}}) {
+            QStringList found = db.query(tsql, values);
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, c.expected) << tsql.toStdString();
+        }
+    }
+
+    // Every type of the table declares a column and converts a value on both engines.
+    for (const plat::sql::SqlServerType &type : plat::sql::sqlServerTypes()) {
+        const QString name = QString::fromLatin1(type.name.data(), qsizetype(type.name.size()));
+        SCOPED_TRACE(name.toStdString());
+        const QString sized =
+            type.size == plat::sql::TypeSize::Length ? name + QStringLiteral("(10)") : name;
+        db.query(QStringLiteral("CREATE TABLE TIPO (C %1 NULL, D %2 NULL) "
+                                "INSERT INTO TIPO (C, D) VALUES (NULL, NULL)")
+                     .arg(name, sized));
+        if (type.family != plat::sql::TypeFamily::Time || db.dialect() != Dialect::SQLite) {
+            EXPECT_EQ(db.query(QStringLiteral("SELECT CAST(C AS %1), CONVERT(%2, D) FROM TIPO")
+                                   .arg(name, sized)),
+                      rows({"NULL|NULL"}));
+        }
+        db.query(QStringLiteral("DROP TABLE TIPO"));
+    }
 
     db.query(QStringLiteral("ALTER TABLE OPERARIO ADD Turno VARCHAR(5) DEFAULT 'M' NULL, "
                             "Baja DATETIME NULL"));

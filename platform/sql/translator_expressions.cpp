@@ -2,7 +2,10 @@
 // CONVERT, column references.
 
 #include "sql_error.h"
+#include "sqlite_functions.h"
 #include "translator_internal.h"
+
+#include <cstring>
 
 #include <unordered_map>
 
@@ -128,38 +131,134 @@ bool expressionIsComparison(QStringView op)
            || op == u">=" || op == u"!<" || op == u"!>";
 }
 
+// A character of a LIKE pattern, folded as duv_fold folds, written for a regular expression:
+// inside a bracket expression or outside one.
+void expressionRegexCharacter(QString &out, char32_t c, bool inClass)
+{
+    const char32_t folded = foldCharacter(c);
+    const char *special = inClass ? "\\]-[^" : "\\^$.|?*+()[]{}";
+    if (folded < 128 && std::strchr(special, int(folded)) && folded != 0)
+        out += u'\\';
+    out += QString::fromUcs4(&folded, 1);
+}
+
 } // namespace
 
-bool TypeSpec::isText() const
+// SQL Server's LIKE pattern (% _ [abc] [a-z] [^a], `escape` unless null) as a PostgreSQL regular
+// expression over duv_fold's text, read as the engines' like() reads it: ranges are folded, a
+// range whose folded ends are reversed matches nothing, "[" without "]" is a character, trailing
+// blanks of the text do not count. duv_like_regex writes the same at run time. `hasClass` says
+// whether the pattern has a class at all (without one the engine's own LIKE serves).
+QString likePatternRegex(QStringView pattern, QChar escape, bool *hasClass)
 {
-    return name == QLatin1String("varchar") || name == QLatin1String("nvarchar")
-           || name == QLatin1String("char") || name == QLatin1String("nchar")
-           || name == QLatin1String("text") || name == QLatin1String("ntext");
+    const QList<uint> p = pattern.toUcs4();
+    const qsizetype n = p.size();
+    const bool hasEscape = !escape.isNull();
+    const char32_t esc = escape.unicode();
+    const QString run = QStringLiteral(".*");
+    QStringList items;
+    *hasClass = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const char32_t c = p[i];
+        QString item;
+        if (hasEscape && c == esc) {
+            expressionRegexCharacter(item, i + 1 < n ? p[i + 1] : c, false);
+            i += 2;
+        } else if (c == U'%') {
+            ++i;
+            if (!items.isEmpty() && items.back() == run)
+                continue;
+            item = run;
+        } else if (c == U'_') {
+            item = QStringLiteral(".");
+            ++i;
+        } else if (c == U'[') {
+            qsizetype k = i + 1;
+            const bool negated = k < n && p[k] == U'^';
+            if (negated)
+                ++k;
+            bool closed = false;
+            QString ranges;
+            char32_t only = 0;
+            bool several = false;
+            while (k < n) {
+                char32_t first = p[k];
+                if (hasEscape && first == esc && k + 1 < n) {
+                    first = p[k + 1];
+                    k += 2;
+                } else if (first == U']') {
+                    closed = true;
+                    ++k;
+                    break;
+                } else {
+                    ++k;
+                }
+                char32_t last = first;
+                if (k + 1 < n && p[k] == U'-' && p[k + 1] != U']') {
+                    last = p[k + 1];
+                    k += 2;
+                }
+                first = foldCharacter(first);
+                last = foldCharacter(last);
+                if (first > last)
+                    continue;
+                if (ranges.isEmpty())
+                    only = first;
+                if (first != last || first != only)
+                    several = true;
+                expressionRegexCharacter(ranges, first, true);
+                if (first != last) {
+                    ranges += u'-';
+                    expressionRegexCharacter(ranges, last, true);
+                }
+            }
+            if (closed) {
+                *hasClass = true;
+                if (ranges.isEmpty())
+                    item = negated ? QStringLiteral(".") : QStringLiteral("(?!)");
+                else if (!negated && !several)
+                    expressionRegexCharacter(item, only, false);
+                else
+                    item = u'[' + (negated ? QStringLiteral("^") : QString()) + ranges + u']';
+                i = k;
+            } else {
+                item = QStringLiteral("\\[");
+                ++i;
+            }
+        } else {
+            expressionRegexCharacter(item, c, false);
+            ++i;
+        }
+        items.append(item);
+    }
+    qsizetype first = 0;
+    qsizetype last = items.size();
+    QString prefix = QStringLiteral("^");
+    QString suffix = QStringLiteral(" *$");
+    if (last >= 1 && items.front() == run) {
+        prefix.clear();
+        first = 1;
+    }
+    if (last > first && items.back() == run) {
+        suffix.clear();
+        --last;
+    }
+    QString out = prefix;
+    for (qsizetype k = first; k < last; ++k)
+        out += items[k];
+    return out + suffix;
 }
 
-bool TypeSpec::isDateTime() const
-{
-    return name == QLatin1String("datetime") || name == QLatin1String("smalldatetime")
-           || name == QLatin1String("datetime2");
-}
-
-bool TypeSpec::isInteger() const
-{
-    return name == QLatin1String("int") || name == QLatin1String("smallint")
-           || name == QLatin1String("tinyint") || name == QLatin1String("bigint");
-}
-
-bool StatementTranslator::isString(const Expr &expr) const
+bool StatementTranslator::isString(const Expr &expr)
 {
     if (expr.str != Expr::Str::Maybe)
         return expr.str == Expr::Str::Yes;
     if (!m_ctx.textColumns || !*m_ctx.textColumns)
         return false;
     for (const auto &[qualifier, column] : expr.columns) {
-        if ((*m_ctx.textColumns)(qualifier >= 0 ? valueOf(qualifier) : QString(),
-                                 valueOf(column))) {
+        if (isTextColumn(qualifier, column))
             return true;
-        }
     }
     return false;
 }
@@ -237,12 +336,19 @@ Expr StatementTranslator::parsePredicate()
         ++m_pos;
     const QLatin1String notText(negated ? " NOT" : "");
     if (acceptWord("LIKE")) {
+        const int patternStart = m_pos;
         const Expr pattern = parseAdditive();
-        QString escape;
+        const Token::Kind patternKind = m_tokens[size_t(patternStart)].kind;
+        const bool literalPattern = m_pos == patternStart + 1 && patternKind == Token::Kind::String;
+        const bool parameterPattern =
+            m_pos == patternStart + 1 && patternKind == Token::Kind::Parameter;
+        QString character;
+        int escapeStart = -1;
         if (acceptWord("ESCAPE")) {
-            QString character = parseAdditive().text;
-            // PostgreSQL compares the folded texts under the default collation; an escape
-            // character with a collation of its own would clash with it.
+            escapeStart = m_pos;
+            character = parseAdditive().text;
+            // PostgreSQL compares the folded texts under a collation of its own choosing; an
+            // escape character with a collation of its own would clash with it.
             if (m_ctx.dialect == Dialect::PostgreSQL) {
                 for (const QLatin1String collation :
                      {QLatin1String(" COLLATE duv_sys.ci_ai"), QLatin1String(" COLLATE \"C\"")}) {
@@ -250,19 +356,58 @@ Expr StatementTranslator::parsePredicate()
                         character.chop(collation.size());
                 }
             }
-            escape = QLatin1String(" ESCAPE ") + character;
         }
-        else if (m_ctx.dialect == Dialect::PostgreSQL)
-            escape = QStringLiteral(" ESCAPE ''"); // T-SQL has no escape character by default
-        if (m_ctx.dialect == Dialect::PostgreSQL) {
-            // ci_ai columns refuse LIKE: compare folded texts under the default collation.
-            left.makeCompound(QLatin1String("duv_fold(") + left.text
-                              + QLatin1String(") COLLATE \"default\"") + notText
-                              + QLatin1String(" LIKE duv_fold(") + pattern.text + u')'
-                              + escape);
+        if (m_ctx.dialect == Dialect::SQLite) {
+            // The engine's like() is SQL Server's, folded.
+            left.makeCompound(
+                left.text + notText + QLatin1String(" LIKE ") + pattern.text +
+                (escapeStart < 0 ? QString() : QLatin1String(" ESCAPE ") + character));
+            return left;
+        }
+        // PostgreSQL: ci_ai columns refuse LIKE, so both sides are folded and compared under
+        // another collation. The engine's LIKE has no character classes: a pattern with one
+        // becomes a regular expression, now when it is a literal, at run time otherwise.
+        const QString folded = QLatin1String("duv_fold(") + left.text + u')';
+        bool hasClass = true;
+        QString regex;
+        if (literalPattern) {
+            QChar escape;
+            // A literal escape character, with any collation dropped above.
+            const Token *escapeToken = escapeStart < 0 ? nullptr : &m_tokens[size_t(escapeStart)];
+            const bool constantEscape =
+                !escapeToken ||
+                (escapeToken->kind == Token::Kind::String &&
+                 character == textOf(escapeStart).mid(escapeToken->national ? 1 : 0) &&
+                 valueOf(escapeStart).size() == 1);
+            if (constantEscape) {
+                if (escapeStart >= 0)
+                    escape = valueOf(escapeStart).at(0);
+                regex = likePatternRegex(valueOf(patternStart), escape, &hasClass);
+            }
+        }
+        if (!hasClass) {
+            left.makeCompound(folded + QLatin1String(" COLLATE \"default\"") + notText +
+                              QLatin1String(" LIKE duv_fold(") + pattern.text + u')' +
+                              QLatin1String(" ESCAPE ") +
+                              (escapeStart < 0 ? QStringLiteral("''") : character));
         } else {
-            left.makeCompound(left.text + notText + QLatin1String(" LIKE ") + pattern.text
-                              + escape);
+            const QString match = negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ ");
+            QString right;
+            if (regex.isNull()) {
+                right = QLatin1String("duv_like_regex(") + pattern.text + QLatin1String(", ") +
+                        (escapeStart < 0 ? QStringLiteral("''") : character) + u')';
+                // A bound pattern is the same for every row: as a sub-query the engine turns it
+                // into a regular expression once per run, even in a plan made for any value.
+                const Token::Kind escapeKind =
+                    escapeStart < 0 ? Token::Kind::String : m_tokens[size_t(escapeStart)].kind;
+                if (parameterPattern &&
+                    (escapeKind == Token::Kind::String || escapeKind == Token::Kind::Parameter)) {
+                    right = QLatin1String("(SELECT ") + right + u')';
+                }
+            } else {
+                right = u'\'' + regex.replace(u'\'', QLatin1String("''")) + u'\'';
+            }
+            left.makeCompound(folded + QLatin1String(" COLLATE \"C\"") + match + right);
         }
         return left;
     }
@@ -821,7 +966,7 @@ Expr StatementTranslator::parseConvert()
         else
             e.text = QLatin1String("CAST(") + converted + QLatin1String(" AS ")
                      + postgresType(type) + u')';
-    } else if (type.isDateTime() || type.name == QLatin1String("date")) {
+    } else if (type.isDateTime() || type.is(TypeFamily::Date)) {
         const QString converted = QLatin1String("duv_convert_datetime(") + operand.text
                                   + QLatin1String(", ") + style + u')';
         if (type.isDateTime())
@@ -848,15 +993,8 @@ TypeSpec StatementTranslator::parseType()
         expectWord("PRECISION");
         type.name = QStringLiteral("float");
     }
-    static const char *const known[] = {
-        "char", "varchar", "nchar", "nvarchar", "text", "ntext", "int", "smallint", "tinyint",
-        "bigint", "bit", "decimal", "numeric", "float", "real", "money", "smallmoney",
-        "datetime", "smalldatetime", "datetime2", "date", "time", "image", "varbinary",
-        "binary", "uniqueidentifier"};
-    bool isKnown = false;
-    for (const char *k : known)
-        isKnown = isKnown || type.name == QLatin1String(k);
-    if (!isKnown)
+    type.type = findSqlServerType(type.name);
+    if (!type.type)
         unsupported(QStringLiteral("tipo %1").arg(type.name.toUpper()));
 
     if (acceptSymbol(u'(')) {
@@ -869,8 +1007,7 @@ TypeSpec StatementTranslator::parseType()
                 syntaxError();
             return v;
         };
-        const bool sized = type.isText() || type.name == QLatin1String("varbinary")
-                           || type.name == QLatin1String("binary");
+        const bool sized = type.type->size == TypeSize::Length;
         if (sized && acceptWord("MAX")) {
             type.length = -1;
         } else if (sized) {
@@ -889,43 +1026,15 @@ TypeSpec StatementTranslator::parseType()
 // The engine's type for CAST, without collation.
 QString StatementTranslator::postgresType(const TypeSpec &t) const
 {
-    const QString &n = t.name;
-    if (n == QLatin1String("varchar") || n == QLatin1String("nvarchar"))
-        return t.length > 0 ? QStringLiteral("varchar(%1)").arg(t.length) : QStringLiteral("text");
-    if (n == QLatin1String("char") || n == QLatin1String("nchar"))
-        return t.length > 0 ? QStringLiteral("char(%1)").arg(t.length) : QStringLiteral("text");
-    if (n == QLatin1String("text") || n == QLatin1String("ntext"))
-        return QStringLiteral("text");
-    if (n == QLatin1String("int"))
-        return QStringLiteral("integer");
-    if (n == QLatin1String("smallint") || n == QLatin1String("tinyint")
-        || n == QLatin1String("bit")) {
-        return QStringLiteral("smallint");
-    }
-    if (n == QLatin1String("bigint"))
-        return QStringLiteral("bigint");
-    if (n == QLatin1String("decimal") || n == QLatin1String("numeric")) {
-        if (!t.hasPrecision)
-            return QStringLiteral("numeric(18,0)");
-        return QStringLiteral("numeric(%1,%2)").arg(t.precision).arg(t.scale);
-    }
-    if (n == QLatin1String("float"))
-        return QStringLiteral("double precision");
-    if (n == QLatin1String("real"))
-        return QStringLiteral("real");
-    if (n == QLatin1String("money"))
-        return QStringLiteral("numeric(19,4)");
-    if (n == QLatin1String("smallmoney"))
-        return QStringLiteral("numeric(10,4)");
-    if (t.isDateTime())
-        return QStringLiteral("timestamp(3)");
-    if (n == QLatin1String("date"))
-        return QStringLiteral("date");
-    if (n == QLatin1String("time"))
-        return QStringLiteral("time(3)");
-    if (n == QLatin1String("uniqueidentifier"))
-        return QStringLiteral("varchar(36)");
-    return QStringLiteral("bytea"); // image, varbinary, binary
+    const SqlServerType &type = *t.type;
+    const bool sized = type.size == TypeSize::Length ? t.length > 0 : t.hasPrecision;
+    if (!sized || type.postgresSized.empty())
+        return QString::fromLatin1(type.postgres.data(), qsizetype(type.postgres.size()));
+    QString out =
+        QString::fromLatin1(type.postgresSized.data(), qsizetype(type.postgresSized.size()));
+    if (type.size == TypeSize::Length)
+        return out.arg(t.length);
+    return out.arg(t.precision).arg(t.scale);
 }
 
 QString StatementTranslator::castText(const QString &operand, const TypeSpec &t) const
@@ -936,37 +1045,41 @@ QString StatementTranslator::castText(const QString &operand, const TypeSpec &t)
     if (m_ctx.dialect == Dialect::PostgreSQL)
         return cast(postgresType(t));
 
-    const QString &n = t.name;
-    if (t.isText() || n == QLatin1String("uniqueidentifier")) {
+    switch (t.type->family) {
+    case TypeFamily::Text:
+    case TypeFamily::Guid: {
         const QString text = cast(QStringLiteral("TEXT"));
         if (t.length <= 0)
             return text;
-        return QLatin1String("SUBSTR(") + text + QLatin1String(", 1, ") + QString::number(t.length)
-               + u')';
+        return QLatin1String("SUBSTR(") + text + QLatin1String(", 1, ") +
+               QString::number(t.length) + u')';
     }
-    if (t.isInteger() || n == QLatin1String("bit"))
+    case TypeFamily::Integer:
+    case TypeFamily::Bit:
         return cast(QStringLiteral("INTEGER"));
-    if (n == QLatin1String("float") || n == QLatin1String("real"))
+    case TypeFamily::Float:
         return cast(QStringLiteral("REAL"));
-    if (n == QLatin1String("decimal") || n == QLatin1String("numeric")
-        || n == QLatin1String("money") || n == QLatin1String("smallmoney")) {
+    case TypeFamily::Decimal:
+    case TypeFamily::Money: {
         // SQL Server rounds to the type's scale.
-        const int scale = n.endsWith(QLatin1String("money")) ? 4 : t.scale;
+        const int scale = t.type->fixedScale >= 0 ? t.type->fixedScale : t.scale;
         if (scale > 0) {
-            return QLatin1String("ROUND(") + cast(QStringLiteral("REAL")) + QLatin1String(", ")
-                   + QString::number(scale) + u')';
+            return QLatin1String("ROUND(") + cast(QStringLiteral("REAL")) + QLatin1String(", ") +
+                   QString::number(scale) + u')';
         }
-        return QLatin1String("CAST(ROUND(") + cast(QStringLiteral("REAL"))
-               + QLatin1String(") AS INTEGER)");
+        return QLatin1String("CAST(ROUND(") + cast(QStringLiteral("REAL")) +
+               QLatin1String(") AS INTEGER)");
     }
-    if (t.isDateTime())
+    case TypeFamily::DateTime:
         return QLatin1String("duv_convert_datetime(") + operand + QLatin1String(", 121)");
-    if (n == QLatin1String("date")) {
-        return QLatin1String("SUBSTR(duv_convert_datetime(") + operand
-               + QLatin1String(", 121), 1, 10)");
-    }
-    if (n == QLatin1String("time"))
+    case TypeFamily::Date:
+        return QLatin1String("SUBSTR(duv_convert_datetime(") + operand +
+               QLatin1String(", 121), 1, 10)");
+    case TypeFamily::Time:
         unsupported(QStringLiteral("CAST a TIME"));
+    case TypeFamily::Binary:
+        break;
+    }
     return cast(QStringLiteral("BLOB"));
 }
 

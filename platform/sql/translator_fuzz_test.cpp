@@ -140,8 +140,11 @@ void fuzzCheck(const Translator &sqlite, const Translator &postgres, const QStri
 
 TEST(TranslatorFuzzTest, ReturnsOrRaisesSqlErrorOnAnyText)
 {
-    const Translator sqlite(Dialect::SQLite,
-                            [](const QString &, const QString &c) { return c.size() % 2 == 0; });
+    using plat::sql::ColumnText;
+    const Translator sqlite(Dialect::SQLite, [](const QString &t, const QString &c) {
+        const ColumnText answers[] = {ColumnText::Unknown, ColumnText::Text, ColumnText::NotText};
+        return answers[(t.size() + c.size()) % 3];
+    });
     const Translator postgres(Dialect::PostgreSQL);
     std::mt19937 rng(20240305);
 

@@ -9,6 +9,7 @@
 // of "||". Parameters go out as private markers and get their final spelling ("?", "?n", "$n")
 // once the whole statement is written, since a rewrite may move them (TOP becomes LIMIT).
 
+#include "sqlserver_types.h"
 #include "tokenizer.h"
 #include "translator.h"
 
@@ -32,6 +33,10 @@ bool upperAscii(QStringView word, char *buffer, int capacity, int *length);
 
 // True when `word` equals the ASCII upper-case `upper`, without regard to case.
 bool sameWord(QStringView word, const char *upper);
+
+// SQL Server's LIKE pattern as a PostgreSQL regular expression over folded text
+// (translator_expressions.cpp); `escape` null when none.
+QString likePatternRegex(QStringView pattern, QChar escape, bool *hasClass);
 
 // A fixed set of ASCII keywords, looked up without regard to case and without allocating.
 class WordSet
@@ -98,14 +103,16 @@ struct TableName
 struct TypeSpec
 {
     QString name;       // lower case; INTEGER is "int", DOUBLE PRECISION is "float"
+    const SqlServerType *type = nullptr; // the table's entry for `name`
     int length = 0;     // 0 when none, -1 for MAX
     int precision = 0;
     int scale = 0;
     bool hasPrecision = false;
 
-    bool isText() const;
-    bool isDateTime() const; // datetime, smalldatetime, datetime2
-    bool isInteger() const;
+    bool is(TypeFamily family) const { return type && type->family == family; }
+    bool isText() const { return is(TypeFamily::Text); }
+    bool isDateTime() const { return is(TypeFamily::DateTime); } // not date alone
+    bool isInteger() const { return is(TypeFamily::Integer); }
 };
 
 // One source of a FROM clause and how it joins the ones before it.
@@ -130,6 +137,21 @@ struct QueryMember
     QString top;        // the row count of TOP, empty when none
     bool percent = false;
     bool parenthesised = false; // body is a whole parenthesised query
+};
+
+// A table that names columns at one level of a statement: a query with its FROM, or an UPDATE
+// or DELETE with its target and FROM. Read from the tokens the first time a column needs it.
+struct ScopeTable
+{
+    QString alias; // as written; empty when none
+    QString table; // as declared, without catalog or owner; empty for a derived table
+};
+
+struct Scope
+{
+    int start = 0; // the level's first token
+    bool read = false;
+    std::vector<ScopeTable> tables;
 };
 
 struct SelectInto
@@ -231,10 +253,11 @@ private:
     Expr columnReference(const NameParts &name);
     std::vector<Expr> parseArguments(int minimum, int maximum, const QString &function);
     QString parseSubquery();
+    bool isTextColumn(int qualifier, int column);
     TypeSpec parseType();
     QString castText(const QString &operand, const TypeSpec &type) const;
     QString postgresType(const TypeSpec &type) const;
-    bool isString(const Expr &expr) const;
+    bool isString(const Expr &expr);
 
     // Queries and data changes (translator_query.cpp).
     QString parseQuery(SelectInto *into = nullptr);
@@ -250,6 +273,8 @@ private:
     QString renderFrom(const std::vector<FromItem> &items) const;
     int findTarget(const std::vector<FromItem> &items, const NameParts &target) const;
     QString joinConditions(const QList<const Expr *> &conditions) const;
+    void readScope(Scope &scope) const;
+    int skipParentheses(int open) const;
     void translateSelect();
     void translateInsert();
     void translateUpdate();
@@ -273,6 +298,24 @@ private:
     int m_depth = 0;
     int m_parameters = 0;   // parameters written so far
     int m_derivedTables = 0; // names the tables that wrap members of a UNION
+    std::vector<Scope> m_scopes; // the levels that enclose the current token, innermost last
+};
+
+// Opens a level of names (a query, an UPDATE, a DELETE) at the current token for its lifetime.
+class ScopeGuard
+{
+public:
+    explicit ScopeGuard(std::vector<Scope> &scopes, int start)
+        : m_scopes(scopes)
+    {
+        m_scopes.push_back(Scope{start, false, {}});
+    }
+    ~ScopeGuard() { m_scopes.pop_back(); }
+    ScopeGuard(const ScopeGuard &) = delete;
+    ScopeGuard &operator=(const ScopeGuard &) = delete;
+
+private:
+    std::vector<Scope> &m_scopes;
 };
 
 // Bounds the nesting of parentheses and sub-queries, so that no text overflows the stack.

@@ -39,6 +39,9 @@ QString StatementTranslator::parseSubquery()
 QString StatementTranslator::parseQuery(SelectInto *into)
 {
     DepthGuard guard(*this);
+    // Each member names its own columns; ORDER BY those of the first.
+    const int start = m_pos;
+    const ScopeGuard scope(m_scopes, start);
     std::vector<QueryMember> members;
     QStringList operators;
     members.push_back(parseQueryMember(into));
@@ -53,8 +56,11 @@ QString StatementTranslator::parseQuery(SelectInto *into)
         else
             break;
         operators << op;
+        m_scopes.back() = Scope{m_pos, false, {}};
         members.push_back(parseQueryMember(nullptr));
     }
+    if (members.size() > 1)
+        m_scopes.back() = Scope{start, false, {}};
     QString orderBy;
     if (isWord("ORDER") && isWord(1, "BY")) {
         m_pos += 2;
@@ -461,6 +467,187 @@ int StatementTranslator::findTarget(const std::vector<FromItem> &items,
     return -1;
 }
 
+// The index of the ")" that closes the "(" at `open`, or of the statement's end.
+int StatementTranslator::skipParentheses(int open) const
+{
+    int depth = 0;
+    for (int i = open; i < m_end; ++i) {
+        const Token &t = m_tokens[size_t(i)];
+        if (t.kind != Token::Kind::Symbol || t.length != 1)
+            continue;
+        if (m_ctx.sql[t.start] == u'(')
+            ++depth;
+        else if (m_ctx.sql[t.start] == u')' && --depth == 0)
+            return i;
+    }
+    return m_end;
+}
+
+// The tables that a level names, read from its tokens without translating them: the sources
+// after FROM, JOIN and the commas of a FROM, and the target right after UPDATE or DELETE.
+// Sub-queries and the further members of a UNION are levels of their own and are skipped; a
+// parenthesised join is not.
+void StatementTranslator::readScope(Scope &scope) const
+{
+    scope.read = true;
+    auto symbolAt = [this](int i, char16_t c) {
+        const Token &t = m_tokens[size_t(i)];
+        return t.kind == Token::Kind::Symbol && t.length == 1 && m_ctx.sql[t.start] == c;
+    };
+    auto wordAt = [this](int i, const char *upper) {
+        const Token &t = m_tokens[size_t(i)];
+        return t.kind == Token::Kind::Word && sameWord(textOf(i), upper);
+    };
+    auto nameAt = [this](int i) {
+        if (i >= m_end)
+            return false;
+        const Token &t = m_tokens[size_t(i)];
+        return t.kind == Token::Kind::QuotedName ||
+               (t.kind == Token::Kind::Word && !reservedWords().contains(textOf(i)));
+    };
+    bool inFrom = false;
+    bool expectSource = false;
+    int groups = 0; // parenthesised joins open here
+    for (int i = scope.start; i < m_end; ++i) {
+        if (symbolAt(i, u'(')) {
+            if (expectSource && i + 1 < m_end && !wordAt(i + 1, "SELECT") &&
+                !symbolAt(i + 1, u'(')) {
+                ++groups;
+                continue;
+            }
+            const int close = skipParentheses(i);
+            if (expectSource) {
+                // A derived table: its alias names columns that no table declares.
+                int j = close + 1;
+                if (j < m_end && wordAt(j, "AS"))
+                    ++j;
+                if (nameAt(j)) {
+                    scope.tables.push_back({valueOf(j), QString()});
+                    i = j;
+                } else {
+                    i = close;
+                }
+                expectSource = false;
+            } else {
+                i = close;
+            }
+            continue;
+        }
+        if (symbolAt(i, u')')) {
+            if (groups == 0)
+                return; // the end of this sub-query
+            --groups;
+            continue;
+        }
+        if (symbolAt(i, u',')) {
+            expectSource = inFrom;
+            continue;
+        }
+        const Token &t = m_tokens[size_t(i)];
+        if (t.kind == Token::Kind::Word) {
+            if (wordAt(i, "FROM") || wordAt(i, "JOIN")) {
+                inFrom = true;
+                expectSource = true;
+                continue;
+            }
+            if (i == scope.start && (wordAt(i, "UPDATE") || wordAt(i, "DELETE"))) {
+                expectSource = !(i + 1 < m_end && wordAt(i + 1, "FROM"));
+                continue;
+            }
+            if (wordAt(i, "ON")) {
+                expectSource = false;
+                continue;
+            }
+            if (wordAt(i, "UNION") || wordAt(i, "EXCEPT") || wordAt(i, "INTERSECT"))
+                return; // the next member is a level of its own
+            if (wordAt(i, "WHERE") || wordAt(i, "GROUP") || wordAt(i, "HAVING") ||
+                wordAt(i, "ORDER") || wordAt(i, "SET") || wordAt(i, "OPTION") || wordAt(i, "FOR")) {
+                inFrom = false;
+                expectSource = false;
+                continue;
+            }
+        }
+        if (!expectSource || !nameAt(i))
+            continue;
+        // [CAT.][owner.]T [[AS] alias]
+        int last = i;
+        int j = i;
+        for (;;) {
+            if (nameAt(j))
+                last = j++;
+            if (j >= m_end || !symbolAt(j, u'.'))
+                break;
+            ++j; // CAT..T leaves a part empty
+        }
+        ScopeTable table{QString(), valueOf(last)};
+        if (j < m_end && wordAt(j, "AS"))
+            ++j;
+        if (nameAt(j))
+            table.alias = valueOf(j++);
+        scope.tables.push_back(std::move(table));
+        expectSource = false;
+        i = j - 1;
+    }
+}
+
+// Whether a column reference (qualifier token or -1, name token) is a text column: the
+// qualifier is an alias or a table of an enclosing level; a bare name belongs to the innermost
+// level whose tables have it.
+bool StatementTranslator::isTextColumn(int qualifier, int column)
+{
+    const TextColumnResolver &resolve = *m_ctx.textColumns;
+    const QString name = valueOf(column);
+    auto anyTable = [&]() { return resolve(QString(), name) == ColumnText::Text; };
+    for (Scope &scope : m_scopes) {
+        if (!scope.read)
+            readScope(scope);
+    }
+    if (qualifier >= 0) {
+        const QString q = valueOf(qualifier);
+        const ScopeTable *found = nullptr;
+        for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend() && !found; ++scope) {
+            for (const ScopeTable &t : scope->tables) {
+                if (t.alias.compare(q, Qt::CaseInsensitive) == 0) {
+                    found = &t;
+                    break;
+                }
+            }
+        }
+        for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend() && !found; ++scope) {
+            for (const ScopeTable &t : scope->tables) {
+                if (t.alias.isEmpty() && t.table.compare(q, Qt::CaseInsensitive) == 0) {
+                    found = &t;
+                    break;
+                }
+            }
+        }
+        const QString table = found ? found->table : q;
+        if (table.isEmpty())
+            return anyTable();
+        const ColumnText answer = resolve(table, name);
+        return answer == ColumnText::Unknown ? anyTable() : answer == ColumnText::Text;
+    }
+    for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend(); ++scope) {
+        bool known = false;
+        bool derived = false;
+        for (const ScopeTable &t : scope->tables) {
+            if (t.table.isEmpty()) {
+                derived = true;
+                continue;
+            }
+            const ColumnText answer = resolve(t.table, name);
+            if (answer == ColumnText::Text)
+                return true;
+            known = known || answer == ColumnText::NotText;
+        }
+        if (known)
+            return false;
+        if (derived)
+            break;
+    }
+    return anyTable();
+}
+
 QString StatementTranslator::joinConditions(const QList<const Expr *> &conditions) const
 {
     QString out;
@@ -557,6 +744,7 @@ void StatementTranslator::translateInsert()
 // WHERE: both engines want UPDATE T [AS A] SET ... FROM others WHERE ...
 void StatementTranslator::translateUpdate()
 {
+    const ScopeGuard scope(m_scopes, m_pos);
     expectWord("UPDATE");
     if (isWord("TOP"))
         unsupported(QStringLiteral("UPDATE TOP"));
@@ -642,6 +830,7 @@ void StatementTranslator::translateUpdate()
 // join selects, by their row identity.
 void StatementTranslator::translateDelete()
 {
+    const ScopeGuard scope(m_scopes, m_pos);
     expectWord("DELETE");
     if (isWord("TOP"))
         unsupported(QStringLiteral("DELETE TOP"));

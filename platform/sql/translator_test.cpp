@@ -3,12 +3,16 @@
 // refuses. The translated statements run on real engines in translator_engines_test.cpp.
 
 #include "sql/sql_error.h"
+#include "sql/sqlserver_types.h"
 #include "sql/translator.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using plat::sql::ColumnText;
 using plat::sql::Dialect;
 using plat::sql::SqlError;
 using plat::sql::TranslatedStatement;
@@ -16,11 +20,11 @@ using plat::sql::Translation;
 using plat::sql::Translator;
 
 // Text columns as a catalog would answer for them, whatever the table.
-bool translatorTestTextColumn(const QString &, const QString &column)
+ColumnText translatorTestTextColumn(const QString &, const QString &column)
 {
     static const QStringList names{QStringLiteral("Nombre"), QStringLiteral("Descripcion"),
                                    QStringLiteral("Texto")};
-    return names.contains(column, Qt::CaseInsensitive);
+    return names.contains(column, Qt::CaseInsensitive) ? ColumnText::Text : ColumnText::Unknown;
 }
 
 Translation translatorTestRun(Dialect dialect, const QString &tsql,
@@ -453,14 +457,36 @@ TEST(TranslatorTest, FoldsLikeOnPostgres)
     translatorTestExpect({
         {"SELECT a FROM T WHERE a LIKE 'x%'", "SELECT a FROM T WHERE a LIKE 'x%'",
          "SELECT a FROM T WHERE duv_fold(a) COLLATE \"default\" LIKE duv_fold('x%') ESCAPE ''"},
+        // A pattern known only at run time may hold classes: the engine turns it into a
+        // regular expression then, once per run when it is bound.
         {"SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
          "SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
-         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"default\" NOT LIKE duv_fold($1) "
-         "ESCAPE '!'"},
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" !~ (SELECT duv_like_regex($1, "
+         "'!'))"},
         {"SELECT a FROM T WHERE a + 'x' LIKE '%' + b + '%' AND c = 1",
          "SELECT a FROM T WHERE a || 'x' LIKE '%' || b || '%' AND c = 1",
-         "SELECT a FROM T WHERE duv_fold(a || 'x') COLLATE \"default\" LIKE "
-         "duv_fold('%' || b || '%') ESCAPE '' AND c = 1"},
+         "SELECT a FROM T WHERE duv_fold(a || 'x') COLLATE \"C\" ~ "
+         "duv_like_regex('%' || b || '%', '') AND c = 1"},
+        {"SELECT a FROM T WHERE a LIKE 'x[' + b + ']' ESCAPE ?",
+         "SELECT a FROM T WHERE a LIKE 'x[' || b || ']' ESCAPE ?",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" ~ duv_like_regex('x[' || b || ']', "
+         "$1)"},
+        // A literal pattern with classes becomes one now, over folded text: "[_]" is "_",
+        // "[eé]" is "e", ranges fold, and trailing blanks of the text do not count.
+        {"SELECT name FROM sysindexes WHERE name LIKE 'MARCAJE[_]%'",
+         "SELECT name FROM sysindexes WHERE name LIKE 'MARCAJE[_]%'",
+         "SELECT name FROM sysindexes WHERE duv_fold(name) COLLATE \"C\" ~ '^marcaje_'"},
+        {"SELECT a FROM T WHERE a LIKE N'%m[eé]s[aá]%' OR a NOT LIKE '[A-C]_[^a-cñ]x'",
+         "SELECT a FROM T WHERE a LIKE '%m[eé]s[aá]%' OR a NOT LIKE '[A-C]_[^a-cñ]x'",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" ~ 'mesa' OR duv_fold(a) COLLATE "
+         "\"C\" !~ '^[a-c].[^a-cn]x *$'"},
+        {"SELECT a FROM T WHERE a LIKE '[%][[][]]a.b(c)*[.^-][!]]!%%' ESCAPE '!'",
+         "SELECT a FROM T WHERE a LIKE '[%][[][]]a.b(c)*[.^-][!]]!%%' ESCAPE '!'",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" ~ "
+         "'^%\\[(?!)\\]a\\.b\\(c\\)\\*[.\\^\\-]\\]%'"},
+        {"SELECT a FROM T WHERE a LIKE '[z-a]it''s[^]' ESCAPE '\\'",
+         "SELECT a FROM T WHERE a LIKE '[z-a]it''s[^]' ESCAPE '\\'",
+         "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" ~ '^(?!)it''s. *$'"},
     });
 }
 
@@ -722,7 +748,7 @@ TEST(TranslatorTest, CountsAndNumbersParameters)
     EXPECT_EQ(postgres.parameterCount, 4);
     EXPECT_EQ(postgres.statements.at(0).text,
               QStringLiteral("SELECT '?', \"a?b\" FROM T WHERE a = $1 AND duv_fold(b) COLLATE "
-                             "\"default\" LIKE duv_fold($2) ESCAPE '' AND c IN ($3, $4)"));
+                             "\"C\" ~ (SELECT duv_like_regex($2, '')) AND c IN ($3, $4)"));
 
     // Each statement numbers its own, and says how many of the input's it takes.
     const Translation batch = translatorTestRun(
@@ -781,29 +807,84 @@ TEST(TranslatorTest, RecordsAliasesForPostgres)
 TEST(TranslatorTest, AsksTheResolverOnlyAboutOperandsOfPlus)
 {
     std::vector<std::pair<QString, QString>> asked;
-    const Translator translator(Dialect::SQLite, [&asked](const QString &q, const QString &c) {
-        asked.emplace_back(q, c);
-        return c == QLatin1String("Nombre");
+    const Translator translator(Dialect::SQLite, [&asked](const QString &t, const QString &c) {
+        asked.emplace_back(t, c);
+        return c == QLatin1String("Nombre") ? ColumnText::Text : ColumnText::NotText;
     });
     EXPECT_EQ(translator.translate(QStringLiteral("SELECT a, b FROM T WHERE c = 1 ORDER BY d"))
                   .statements.at(0).text,
               QStringLiteral("SELECT a, b FROM T WHERE c = 1 ORDER BY d"));
     EXPECT_TRUE(asked.empty());
 
+    // The resolver hears of the table, not of the alias or qualifier as written.
     EXPECT_EQ(translator.translate(QStringLiteral("SELECT [dbo].[T].[Nombre] + A.x, "
                                                   "Codigo + Precio FROM T A"))
                   .statements.at(0).text,
               QStringLiteral("SELECT \"T\".\"Nombre\" || A.x, Codigo + Precio FROM T A"));
     const std::vector<std::pair<QString, QString>> expected{
         {QStringLiteral("T"), QStringLiteral("Nombre")},
-        {QString(), QStringLiteral("Codigo")},
-        {QString(), QStringLiteral("Precio")}};
+        {QStringLiteral("T"), QStringLiteral("Codigo")},
+        {QStringLiteral("T"), QStringLiteral("Precio")}};
     EXPECT_EQ(asked, expected);
 
     // Without a resolver only the other string operands make a concatenation.
     EXPECT_EQ(Translator(Dialect::SQLite).translate(QStringLiteral("SELECT Nombre + a FROM T"))
                   .statements.at(0).text,
               QStringLiteral("SELECT Nombre + a FROM T"));
+}
+
+// Two tables with a column of the same name, text in one and a number in the other: "+" next
+// to it follows the table that the alias, the qualifier or the query's own tables name.
+TEST(TranslatorTest, DecidesConcatenationFromTheColumnsTable)
+{
+    const auto resolver = [](const QString &table, const QString &column) {
+        const QString key = table.toUpper() + u'.' + column.toUpper();
+        if (key == QLatin1String("TEXTO.CODIGO") || key == QLatin1String(".CODIGO"))
+            return ColumnText::Text;
+        if (key == QLatin1String("NUMERO.CODIGO") || key == QLatin1String("NUMERO.OTRO"))
+            return ColumnText::NotText;
+        return ColumnText::Unknown;
+    };
+    const Translator translator(Dialect::SQLite, resolver);
+    auto text = [&translator](const char *tsql) {
+        return translator.translate(QString::fromUtf8(tsql)).statements.at(0).text;
+    };
+    const std::pair<const char *, const char *> cases[] = {
+        {"SELECT Codigo + Codigo FROM NUMERO", "SELECT Codigo + Codigo FROM NUMERO"},
+        {"SELECT Codigo + Codigo FROM TEXTO", "SELECT Codigo || Codigo FROM TEXTO"},
+        {"SELECT N.Codigo + 1, T.Codigo + 'x' FROM dbo.NUMERO N JOIN TEXTO AS T ON 1 = 1",
+         "SELECT N.Codigo + 1, T.Codigo || 'x' FROM NUMERO N JOIN TEXTO AS T ON 1 = 1"},
+        {"SELECT NUMERO.Codigo + TEXTO.Otro FROM NUMERO, TEXTO",
+         "SELECT NUMERO.Codigo + TEXTO.Otro FROM NUMERO, TEXTO"},
+        {"SELECT Otro + Codigo FROM NUMERO WITH (NOLOCK) WHERE Codigo IN (SELECT Codigo + "
+         "Codigo FROM TEXTO)",
+         "SELECT Otro + Codigo FROM NUMERO WHERE Codigo IN (SELECT Codigo || Codigo FROM "
+         "TEXTO)"},
+        // A column that the inner query's tables lack belongs to the outer query.
+        {"SELECT 1 FROM TEXTO WHERE EXISTS (SELECT 1 FROM NUMERO WHERE Otro + Codigo > 0)",
+         "SELECT 1 FROM TEXTO WHERE EXISTS (SELECT 1 FROM NUMERO WHERE Otro + Codigo > 0)"},
+        {"SELECT 1 FROM NUMERO X WHERE EXISTS (SELECT 1 FROM (SELECT 1 AS y) D, TEXTO "
+         "WHERE X.Codigo + 1 > 0)",
+         "SELECT 1 FROM NUMERO X WHERE EXISTS (SELECT 1 FROM (SELECT 1 AS y) D, TEXTO "
+         "WHERE X.Codigo + 1 > 0)"},
+        {"UPDATE N SET Otro = T.Codigo + N.Codigo FROM NUMERO N JOIN TEXTO T ON T.Otro = N.Otro",
+         "UPDATE NUMERO AS N SET Otro = T.Codigo || N.Codigo FROM TEXTO T WHERE T.Otro = "
+         "N.Otro"},
+        {"UPDATE NUMERO SET Otro = Codigo + 1", "UPDATE NUMERO SET Otro = Codigo + 1"},
+        {"DELETE FROM TEXTO WHERE Codigo + 'x' = 'ax'",
+         "DELETE FROM TEXTO WHERE Codigo || 'x' = 'ax'"},
+        // A derived table's columns, and tables that the catalog does not know: the name in
+        // the catalog at large.
+        {"SELECT D.Codigo + 1 FROM (SELECT Codigo FROM NUMERO) D",
+         "SELECT D.Codigo || 1 FROM (SELECT Codigo FROM NUMERO) D"},
+        {"SELECT Codigo + 1 FROM OTRA", "SELECT Codigo || 1 FROM OTRA"},
+        {"SELECT Codigo + Codigo FROM NUMERO UNION SELECT Codigo + Codigo FROM TEXTO",
+         "SELECT Codigo + Codigo FROM NUMERO UNION SELECT Codigo || Codigo FROM TEXTO"},
+    };
+    for (const auto &[input, output] : cases) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(text(input), QString::fromUtf8(output));
+    }
 }
 
 // Inputs that must fail, and a word that the message must hold.

@@ -1,5 +1,7 @@
 #include "values.h"
 
+#include "sqlserver_types.h"
+
 #include <QDateTime>
 
 namespace plat::sql {
@@ -130,15 +132,15 @@ void parseSqlType(const QString &declared, ColumnDefinition &column)
         name = QStringLiteral("decimal");
     column.type = name;
     column.length = column.precision = column.scale = 0;
-    if (open < 0 && (name == QLatin1String("varchar") || name == QLatin1String("nvarchar")
-                     || name == QLatin1String("varbinary"))) {
+    const SqlServerType *type = findSqlServerType(name);
+    if (open < 0 && type && type->allowsMax) {
         column.length = -1; // written without a length only for (MAX), which SQLite cannot spell
     } else if (open >= 0) {
         const int close = text.indexOf(u')', open);
         const QStringList args = text.mid(open + 1, close - open - 1).split(u',');
         if (args.value(0).trimmed().compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) {
             column.length = -1;
-        } else if (name == QLatin1String("decimal")) {
+        } else if (type && type->family == TypeFamily::Decimal) {
             column.precision = args.value(0).trimmed().toInt();
             column.scale = args.value(1).trimmed().toInt();
         } else {
@@ -149,33 +151,20 @@ void parseSqlType(const QString &declared, ColumnDefinition &column)
 
 QMetaType metaTypeOfSqlType(const QString &type)
 {
-    if (isTextSqlType(type) || type == QLatin1String("uniqueidentifier"))
-        return QMetaType::fromType<QString>();
-    if (type == QLatin1String("int") || type == QLatin1String("smallint")
-        || type == QLatin1String("tinyint"))
-        return QMetaType::fromType<int>();
-    if (type == QLatin1String("bigint"))
-        return QMetaType::fromType<qlonglong>();
-    if (type == QLatin1String("decimal") || type == QLatin1String("float")
-        || type == QLatin1String("real") || type == QLatin1String("money")
-        || type == QLatin1String("double"))
+    if (const SqlServerType *known = findSqlServerType(type))
+        return metaTypeOf(*known);
+    // Declarations of tables that SQLite made itself.
+    if (type == QLatin1String("double"))
         return QMetaType::fromType<double>();
-    if (type == QLatin1String("bit"))
-        return QMetaType::fromType<bool>();
-    if (type == QLatin1String("datetime") || type == QLatin1String("smalldatetime")
-        || type == QLatin1String("date") || type == QLatin1String("datetime2"))
-        return QMetaType::fromType<DateTime>();
-    if (type == QLatin1String("image") || type == QLatin1String("varbinary")
-        || type == QLatin1String("binary") || type == QLatin1String("blob"))
+    if (type == QLatin1String("blob"))
         return QMetaType::fromType<QByteArray>();
     return QMetaType();
 }
 
 bool isTextSqlType(const QString &type)
 {
-    return type == QLatin1String("varchar") || type == QLatin1String("nvarchar")
-           || type == QLatin1String("char") || type == QLatin1String("nchar")
-           || type == QLatin1String("text") || type == QLatin1String("ntext");
+    const SqlServerType *known = findSqlServerType(type);
+    return known && known->family == TypeFamily::Text;
 }
 
 } // namespace plat::sql

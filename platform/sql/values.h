@@ -25,7 +25,7 @@ bool dateTimeOf(const QVariant &value, DateTime &result);
 // A column type as written in SQL ("VARCHAR(20)", "decimal(28, 8)", "INTEGER", "varchar(max)"),
 // split into SQL Server's type name in lower case ("int" for INTEGER), length, precision, scale.
 void parseSqlType(const QString &declared, ColumnDefinition &column);
-// The type that values of a SQL Server type carry in results.
+// The type that values of a SQL Server type carry in results (sqlserver_types.h has the table).
 QMetaType metaTypeOfSqlType(const QString &sqlServerType);
 bool isTextSqlType(const QString &sqlServerType);
 

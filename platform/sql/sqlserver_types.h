@@ -1,0 +1,92 @@
+#pragma once
+
+// SQL Server's data types and CONVERT styles, one table of each, as both engines take them. The
+// translator reads the types for CAST, CONVERT and CREATE TABLE, the engines for the types of
+// the values they give back and of the columns they declare; SQLite's conversion functions and
+// the PostgreSQL ones that the layer installs read the styles.
+
+#include <QMetaType>
+#include <QString>
+
+#include <span>
+#include <string_view>
+
+namespace plat::sql {
+
+enum class TypeFamily : quint8 {
+    Text,    // char, varchar, nchar, nvarchar, text, ntext
+    Integer, // tinyint, smallint, int, bigint
+    Bit,
+    Decimal,  // decimal, numeric: precision and scale of their own
+    Money,    // money, smallmoney: a scale of 4
+    Float,    // float, real
+    DateTime, // datetime, smalldatetime, datetime2
+    Date,
+    Time,
+    Binary, // binary, varbinary, image
+    Guid,   // uniqueidentifier
+};
+
+// What a type takes in parentheses after its name, when it takes anything.
+enum class TypeSize : quint8 {
+    Length,    // (n), or (MAX)
+    Precision, // (p[, s])
+};
+
+struct SqlServerType
+{
+    std::string_view name; // SQL Server's, in lower case: "varchar"
+    TypeFamily family;
+    TypeSize size;
+    // Written without a length, the type is (MAX): varchar, nvarchar, varbinary. SQLite keeps
+    // such a column's declaration without one, having no way to spell (MAX).
+    bool allowsMax;
+    // SQLite's declaration: SQL Server's spelling, from which SQLite takes the affinity.
+    std::string_view sqlite;
+    // Whether SQLite's declaration carries the precision ("DECIMAL(28,8)"); float's does not.
+    bool sqliteKeepsPrecision;
+    // PostgreSQL's type without a size, and with one: %1 the length or precision, %2 the scale
+    // (empty: the same type whatever the size).
+    std::string_view postgres;
+    std::string_view postgresSized;
+    // PostgreSQL's column type when the declaration has a size, where it differs from CAST's:
+    // varchar(n) columns are blank-padded text without a length, so that trailing blanks do not
+    // count in comparisons and keys, as in SQL Server.
+    std::string_view postgresSizedColumn;
+    int fixedScale; // money's 4; -1 when the type has no scale of its own
+};
+
+// Every SQL Server type the layer takes, in a fixed order.
+std::span<const SqlServerType> sqlServerTypes();
+// The type of that name (lower case, as SQL Server spells it); null when the layer does not
+// take it.
+const SqlServerType *findSqlServerType(QStringView name);
+
+// The type that values of a type carry in results; invalid for a type without one (time).
+QMetaType metaTypeOf(const SqlServerType &type);
+
+// How CONVERT(DATETIME, text, style) reads a text in a style.
+enum class StyleReading : quint8 {
+    None,         // not read: the style is for output only
+    MonthDayYear, // mm/dd/yyyy (or with "." or "-"), then an optional time
+    DayMonthYear, // dd/mm/yyyy (or with "." or "-"), then an optional time
+    Compact,      // yyyymmdd, then an optional time
+    Iso,          // yyyy-mm-dd, then an optional time
+};
+
+struct ConvertStyle
+{
+    int style;
+    // CONVERT(VARCHAR, date-time, style), written with the tokens yyyy, yy, MM, dd, hh (24
+    // hours), mi, ss, mmm, Mon (the month's English abbreviation), _d (the day padded with a
+    // blank to two characters), _h (the hour of 12 padded with a blank) and AM (AM or PM); other
+    // characters stand for themselves. Empty: not written in this style.
+    std::string_view form;
+    StyleReading reading;
+};
+
+// Every style the layer takes, in a fixed order.
+std::span<const ConvertStyle> convertStyles();
+const ConvertStyle *findConvertStyle(int style);
+
+} // namespace plat::sql
