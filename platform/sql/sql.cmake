@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_catalog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_engine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/secrets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sql_error.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlite_catalog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlite_engine.cpp
@@ -14,8 +15,13 @@ target_sources(platform PRIVATE
 duvurov_add_tests(platform_sql_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/catalog_views_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/sql_error_db_test.cpp
     LIBS platform PkgConfig::LIBPQ)
 
 duvurov_add_tests(platform_sql_slow_tests LABELS db slow
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_concurrency_test.cpp
+    LIBS platform)
+
+duvurov_add_tests(platform_secrets_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/secrets_test.cpp
     LIBS platform)
