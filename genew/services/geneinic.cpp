@@ -163,10 +163,11 @@ void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Res
                                              ValorDefecto == QLatin1String("SI"));
         Respuesta = si ? QStringLiteral("SI") : QStringLiteral("NO");
     } else if (Tipo == QLatin1String("P")) {
-        // The presenter's prompt has no hidden entry yet: a password prompt at least starts empty.
-        const QString inicial = Respuesta == QLatin1String("Password") ? QString() : Respuesta;
-        const std::optional<QString> valor =
-            presentador.prompt(QStringLiteral("Pregunta"), texto, inicial);
+        // "Password" asks for a password: an empty entry that hides what is typed.
+        const bool clave = Respuesta == QLatin1String("Password");
+        const std::optional<QString> valor = presentador.prompt(
+            QStringLiteral("Pregunta"), texto, clave ? QString() : Respuesta,
+            clave ? plat::Presenter::Entry::Secret : plat::Presenter::Entry::Plain);
         Respuesta = valor.value_or(QString());
     } else {
         // An unknown kind shows the bare text.
