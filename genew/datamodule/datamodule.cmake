@@ -28,6 +28,7 @@ target_sources(genew PRIVATE
 duvurov_add_tests(genew_datamodule_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/nombres_tablas_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/textos_idioma_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/registro_log_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/buffer_sentencias_test.cpp
     LIBS genew)
 

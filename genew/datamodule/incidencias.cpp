@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "base/regional.h"
 #include "dataset/field.h"
+#include "sql/secrets.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -79,6 +80,9 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
     try {
         if (fGENEINIC().AperturaTablaOK(incidencias)) {
             const plat::DateTime ahora = plat::now();
+            // Support reads the row: a statement or a connection it quotes shows no password.
+            const QString descripcion = plat::sql::maskSecrets(Descripcion);
+            const QString condiciones = plat::sql::maskSecrets(Condiciones);
             // Two stations may take the same number at once: the second takes the next one.
             constexpr int kIntentos = 3;
             for (int intento = 1; !grabada; ++intento) {
@@ -93,8 +97,8 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
                 incidencias.FieldByName(QStringLiteral("CodigoEmpresa"))
                     ->SetAsInteger(CodigoEmpresaActual);
                 incidencias.FieldByName(QStringLiteral("Descripcion"))
-                    ->SetAsString(Descripcion + incidenciasDescripcionEmisor(Sender));
-                incidencias.FieldByName(QStringLiteral("Condiciones"))->SetAsString(Condiciones);
+                    ->SetAsString(descripcion + incidenciasDescripcionEmisor(Sender));
+                incidencias.FieldByName(QStringLiteral("Condiciones"))->SetAsString(condiciones);
                 incidencias.FieldByName(QStringLiteral("Aplicacion"))
                     ->SetAsString(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
                 incidencias.FieldByName(QStringLiteral("Programa"))

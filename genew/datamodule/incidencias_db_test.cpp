@@ -4,10 +4,15 @@
 #include "data/table.h"
 
 #include "base/clock.h"
+#include "base/presenter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
+
+using Kind = plat::Presenter::Kind;
 
 namespace {
 
@@ -128,4 +133,85 @@ TEST_P(IncidenciasDb, UnaIncidenciaQueNoSePuedeGrabarSeAvisaSinDejarFila)
     EXPECT_EQ(avisosDeIncidencia(), 1);
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT COUNT(*) FROM INCAPLIC")),
               QStringList({"0"}));
+}
+
+// Statements with a password that fail, run with the error log on: the log file, every message
+// shown and the incident kept in INCAPLIC name the statement, masked, and never the password,
+// whether it failed in the translator or in the engine, and even when a caller quotes the
+// statement or a connection string as it was.
+TEST_P(IncidenciasDb, UnaSentenciaConClaveQueFallaNoDejaLaClaveEnNingunSitio)
+{
+    ejecutar({QStringLiteral("CREATE TABLE CLAVES (Codigo VARCHAR(10) NOT NULL, Clave "
+                             "VARCHAR(20) NULL, CONSTRAINT CLAVES_Clave1 PRIMARY KEY (Codigo))")});
+    QTemporaryDir carpeta;
+    ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
+    const struct
+    {
+        const char *sentencia;
+        const char *mostrada;
+        bool soloPostgres = false; // the engine that repeats the value in its words
+    } casos[] = {
+        {"CREATE LOGIN ana WITH PASSWORD = 'secreto'", "CREATE LOGIN ana WITH PASSWORD = '*****'"},
+        {"UPDATE CLAVES SET Clave = 'secreto' WHERE NoExiste = 1",
+         "UPDATE CLAVES SET Clave = '*****' WHERE NoExiste = 1"},
+        {"INSERT INTO CLAVES (Codigo, Clave) VALUES (NULL, 'secreto')",
+         "INSERT INTO CLAVES (Codigo, Clave) VALUES (NULL, '*****')"},
+        {"UPDATE CLAVES SET Clave = CONVERT(INT, 'secreto')",
+         "UPDATE CLAVES SET Clave = CONVERT(INT, '*****')", true},
+        {"SELECT * FROM OPENROWSET('SQLOLEDB', 'Server=x;Uid=sa;Pwd=secreto', 'SELECT 1')",
+         "SELECT * FROM OPENROWSET('SQLOLEDB', '*****', 'SELECT 1')"},
+    };
+    int numero = 0;
+    QStringList registradas;
+    for (const auto &caso : casos) {
+        if (caso.soloPostgres && !isPostgres())
+            continue;
+        SCOPED_TRACE(caso.sentencia);
+        const QString sentencia = QString::fromUtf8(caso.sentencia);
+        const QString mostrada = QString::fromUtf8(caso.mostrada);
+        registradas.append(mostrada);
+        presentador->clear();
+        const ResultadoSentenciaSQL fallo =
+            TModuloDatos::EjecutarSentenciaADOSQL(nullptr, sentencia, QStringLiteral("Database"),
+                                                  QString());
+        ASSERT_FALSE(fallo.Correcto);
+        // What the program shows: the failure, and the statement for diagnosis.
+        EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{fallo.Texto});
+        EXPECT_EQ(presentador->texts(Kind::Information),
+                  QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n") +
+                              mostrada});
+        for (const QString &texto : presentador->texts())
+            EXPECT_FALSE(texto.contains(QLatin1String("secreto"))) << texto.toStdString();
+        EXPECT_FALSE(fallo.Texto.contains(QLatin1String("secreto")));
+
+        // The incident as the failure's handler keeps it, and one from a careless caller.
+        form().GeneracionIncidenciaAplicacion(fallo.Texto, QString(), nullptr);
+        form().GeneracionIncidenciaAplicacion(
+            fallo.Motivo + QStringLiteral("\r\nSentencia: ") + sentencia,
+            QStringLiteral("Conexión: Server=db;User Id=sa;Password=secreto;Database=x"),
+            nullptr);
+        numero += 2;
+        const QStringList filasIncidencias = incidencias();
+        ASSERT_EQ(filasIncidencias.size(), numero);
+        EXPECT_EQ(filasIncidencias.at(numero - 2),
+                  QStringLiteral("%1|ADMIN|3|%2||").arg(numero - 1).arg(fallo.Texto));
+        EXPECT_EQ(filasIncidencias.at(numero - 1),
+                  QStringLiteral("%1|ADMIN|3|%2\r\nSentencia: %3|Conexión: Server=db;User "
+                                 "Id=sa;Password=*****;Database=x|")
+                      .arg(numero)
+                      .arg(fallo.Motivo, mostrada));
+    }
+
+    // The log: one line per failure, with the statement masked.
+    QFile log(ArchivoLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lineas =
+        QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), registradas.size());
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        EXPECT_TRUE(lineas.at(i).endsWith(QStringLiteral(" Sentencia SQL: ") + registradas.at(i)))
+            << lineas.at(i).toStdString();
+        EXPECT_FALSE(lineas.at(i).contains(QLatin1String("secreto")));
+    }
+    EXPECT_EQ(avisosDeIncidencia(), 0);
 }

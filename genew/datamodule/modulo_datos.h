@@ -97,7 +97,8 @@ public:
     // "X  IS NULL ", and under ForzarNULL its comparisons with an empty text too, as a statement
     // that gives rows is sent. A literal 'NULL' is a text like any other.
     static QString CompararNulosSQL(const QString &SentenciaSQL, bool ForzarNULL);
-    // The statement as a message may show it: the literals that hold passwords become '*****'.
+    // The statement as a message may show it: the literals that hold passwords become '*****'
+    // (plat::sql::maskSecrets, the one masking of the program).
     static QString OcultarClavesSQL(const QString &SentenciaSQL);
 
     // --- Table names (nombres_tablas.cpp) -------------------------------------------------------

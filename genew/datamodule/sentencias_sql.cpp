@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "base/regional.h"
 #include "sql/connection.h"
+#include "sql/secrets.h"
 #include "sql/tokenizer.h"
 
 #include <QRegularExpression>
@@ -34,7 +35,6 @@ const QString kSentenciasErrorEjecucion =
     QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
 const QString kSentenciasErrorLectura =
     QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ");
-const QString kSentenciasOculto = QStringLiteral("'*****'");
 
 // The statement's first word in capitals: the text before the first blank, line break or "(",
 // leading blanks skipped.
@@ -93,133 +93,6 @@ QString sentenciasCompararNulos(const QString &sql, bool forzarNulos)
             plat::sql::tokenValue(sql, valor).isEmpty();
         if (nulo || (forzarNulos && vacio))
             texto.replace(igual.start, valor.end() - igual.start, QStringLiteral(" IS NULL "));
-    }
-    return texto;
-}
-
-// Whether a name is that of a password (a column, a setting or a procedure).
-bool sentenciasEsNombreClave(const QString &nombre)
-{
-    static const QRegularExpression patron(
-        QStringLiteral("password|passwd|pwd|contrase|claveacceso|claveusuario|secret"),
-        QRegularExpression::CaseInsensitiveOption);
-    return patron.match(nombre).hasMatch();
-}
-
-bool sentenciasEsNombre(const Token &token)
-{
-    return token.kind == Token::Kind::Word || token.kind == Token::Kind::QuotedName;
-}
-
-// The literals of an INSERT that go into password columns: "INSERT [INTO] name (columns) VALUES
-// (values) [, (values) ...]", a literal standing alone in a column's place.
-void sentenciasClavesInsert(const QString &sql, const std::vector<Token> &tokens, size_t inicio,
-                            std::vector<bool> &ocultar)
-{
-    size_t i = inicio + 1;
-    if (i < tokens.size() && sentenciasEsPalabra(sql, tokens[i], "INTO"))
-        ++i;
-    while (i < tokens.size() &&
-           (sentenciasEsNombre(tokens[i]) || sentenciasEsSimbolo(sql, tokens[i], ".")))
-        ++i;
-    if (i >= tokens.size() || !sentenciasEsSimbolo(sql, tokens[i], "("))
-        return;
-    std::vector<bool> columnasClave;
-    for (++i; i < tokens.size() && !sentenciasEsSimbolo(sql, tokens[i], ")"); ++i) {
-        if (sentenciasEsNombre(tokens[i]))
-            columnasClave.push_back(sentenciasEsNombreClave(plat::sql::tokenValue(sql, tokens[i])));
-    }
-    if (++i >= tokens.size() || !sentenciasEsPalabra(sql, tokens[i], "VALUES"))
-        return;
-    // Each group of values: the position of a value counts its commas at depth 1.
-    int profundidad = 0;
-    size_t posicion = 0;
-    size_t primero = 0; // the first token of the current value
-    for (++i; i < tokens.size(); ++i) {
-        const Token &token = tokens[i];
-        if (sentenciasEsSimbolo(sql, token, "(")) {
-            if (++profundidad == 1) {
-                posicion = 0;
-                primero = i + 1;
-            }
-        } else if (sentenciasEsSimbolo(sql, token, ")") || sentenciasEsSimbolo(sql, token, ",")) {
-            if (profundidad == 1) {
-                const bool solo = i == primero + 1 && tokens[primero].kind == Token::Kind::String;
-                if (solo && posicion < columnasClave.size() && columnasClave[posicion])
-                    ocultar[primero] = true;
-                ++posicion;
-                primero = i + 1;
-            }
-            if (sentenciasEsSimbolo(sql, token, ")"))
-                --profundidad;
-        } else if (profundidad == 0 && !sentenciasEsSimbolo(sql, token, ",")) {
-            break;
-        }
-    }
-}
-
-// The statement as a message may show it: the literals that hold passwords become '*****'.
-// They are the literals compared with or assigned to a password's name, given to a procedure
-// named after passwords, placed in a password column of an INSERT, or holding "password=" or
-// "pwd=" themselves (a connection string). A text that cannot be read as tokens shows nothing
-// after its first quote when it names a password.
-QString sentenciasOcultarClaves(const QString &sql)
-{
-    std::vector<Token> tokens;
-    try {
-        tokens = plat::sql::tokenizeTsql(sql);
-    } catch (const std::exception &) {
-        const qsizetype comilla = sql.indexOf(u'\'');
-        if (comilla < 0 || !sentenciasEsNombreClave(sql))
-            return sql;
-        return sql.left(comilla) + kSentenciasOculto;
-    }
-    std::vector<bool> ocultar(tokens.size(), false);
-    bool enProcedimientoClave = false;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const Token &token = tokens[i];
-        if (token.kind == Token::Kind::String) {
-            static const QRegularExpression cadena(QStringLiteral("(password|pwd)\\s*="),
-                                                   QRegularExpression::CaseInsensitiveOption);
-            if (enProcedimientoClave || cadena.match(plat::sql::tokenValue(sql, token)).hasMatch())
-                ocultar[i] = true;
-            continue;
-        }
-        if (sentenciasEsSimbolo(sql, token, ";")) {
-            enProcedimientoClave = false;
-            continue;
-        }
-        if (sentenciasEsPalabra(sql, token, "INSERT")) {
-            sentenciasClavesInsert(sql, tokens, i, ocultar);
-            continue;
-        }
-        if ((sentenciasEsPalabra(sql, token, "EXEC") ||
-             sentenciasEsPalabra(sql, token, "EXECUTE")) &&
-            i + 1 < tokens.size() && sentenciasEsNombre(tokens[i + 1])) {
-            // The procedure's name may carry its owner: look at its last part.
-            size_t j = i + 1;
-            while (j + 2 < tokens.size() && sentenciasEsSimbolo(sql, tokens[j + 1], "."))
-                j += 2;
-            enProcedimientoClave = sentenciasEsNombreClave(plat::sql::tokenValue(sql, tokens[j]));
-            continue;
-        }
-        if (!sentenciasEsNombre(token) ||
-            !sentenciasEsNombreClave(plat::sql::tokenValue(sql, token)))
-            continue;
-        size_t j = i + 1;
-        if (j < tokens.size() && (sentenciasEsSimbolo(sql, tokens[j], "=") ||
-                                  sentenciasEsSimbolo(sql, tokens[j], "<>") ||
-                                  sentenciasEsSimbolo(sql, tokens[j], "!=") ||
-                                  sentenciasEsPalabra(sql, tokens[j], "LIKE"))) {
-            ++j;
-        }
-        if (j < tokens.size() && tokens[j].kind == Token::Kind::String)
-            ocultar[j] = true;
-    }
-    QString texto = sql;
-    for (size_t i = tokens.size(); i-- > 0;) {
-        if (ocultar[i])
-            texto.replace(tokens[i].start, tokens[i].length, kSentenciasOculto);
     }
     return texto;
 }
@@ -468,7 +341,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
                 MensajeAviso(fallo.Texto);
                 servicios.ShowMessage(
                     QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
-                    sentenciasOcultarClaves(sql));
+                    plat::sql::maskSecrets(sql));
             }
             return fallo;
         }
@@ -478,7 +351,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
             ResultadoSentenciaSQL fallo = sentenciasFallo(kSentenciasErrorLectura, otro);
             if (!silenciosa) {
                 servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") +
-                                      CRLF + sentenciasOcultarClaves(SentenciaSQL));
+                                      CRLF + plat::sql::maskSecrets(SentenciaSQL));
                 MensajeAviso(fallo.Motivo);
             }
             return fallo;
@@ -494,7 +367,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
         ResultadoSentenciaSQL fallo = sentenciasFallo(kSentenciasErrorLectura, error);
         if (!silenciosa) {
             servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
-                                  sentenciasOcultarClaves(SentenciaSQL));
+                                  plat::sql::maskSecrets(SentenciaSQL));
             MensajeAviso(fallo.Motivo);
         }
         return fallo;
@@ -535,5 +408,5 @@ QString TModuloDatos::CompararNulosSQL(const QString &SentenciaSQL, bool ForzarN
 
 QString TModuloDatos::OcultarClavesSQL(const QString &SentenciaSQL)
 {
-    return sentenciasOcultarClaves(SentenciaSQL);
+    return plat::sql::maskSecrets(SentenciaSQL);
 }

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/presenter.h"
+#include "sql/secrets.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -124,12 +125,14 @@ bool TfGENEINIC::EnModoSilencioso() const
 
 void TfGENEINIC::ShowMessage(const QString &Msg, const QString &)
 {
+    // A message may quote a statement or a connection: it never shows a password.
+    const QString texto = plat::sql::maskSecrets(Msg);
     if (EnModoSilencioso()) {
-        MensajeProceso += QStringLiteral("\r\n") + Msg;
+        MensajeProceso += QStringLiteral("\r\n") + texto;
         return;
     }
     plat::presenter().message(plat::Presenter::Kind::Information,
-                              QCoreApplication::applicationName(), Msg);
+                              QCoreApplication::applicationName(), texto);
 }
 
 void TfGENEINIC::SetGradoSilencioProceso(const QString &Grado, const QString &)
@@ -142,9 +145,11 @@ void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Res
                          const QString &ValorDefecto)
 {
     using Kind = plat::Presenter::Kind;
-    const QString texto = Texto.contains(QLatin1String("TRADUCIR:"))
-                              ? geneinicTraducirTexto(Texto)
-                              : Texto;
+    // The error dialog and every other message go through the masking of passwords: a failure's
+    // text may quote a statement or a connection.
+    const QString texto = plat::sql::maskSecrets(Texto.contains(QLatin1String("TRADUCIR:"))
+                                                     ? geneinicTraducirTexto(Texto)
+                                                     : Texto);
     plat::Presenter &presentador = plat::presenter();
     if (Tipo == QLatin1String("I")) {
         presentador.message(Kind::Information, QStringLiteral("Información"), texto);
@@ -158,10 +163,11 @@ void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Res
                                              ValorDefecto == QLatin1String("SI"));
         Respuesta = si ? QStringLiteral("SI") : QStringLiteral("NO");
     } else if (Tipo == QLatin1String("P")) {
-        // The presenter's prompt has no hidden entry yet: a password prompt at least starts empty.
-        const QString inicial = Respuesta == QLatin1String("Password") ? QString() : Respuesta;
-        const std::optional<QString> valor =
-            presentador.prompt(QStringLiteral("Pregunta"), texto, inicial);
+        // "Password" asks for a password: an empty entry that hides what is typed.
+        const bool clave = Respuesta == QLatin1String("Password");
+        const std::optional<QString> valor = presentador.prompt(
+            QStringLiteral("Pregunta"), texto, clave ? QString() : Respuesta,
+            clave ? plat::Presenter::Entry::Secret : plat::Presenter::Entry::Plain);
         Respuesta = valor.value_or(QString());
     } else {
         // An unknown kind shows the bare text.

@@ -16,37 +16,6 @@ using Kind = plat::Presenter::Kind;
 
 namespace {
 
-// A scripted presenter that also keeps the value each prompt started from.
-class GeneinicPresentadorConValores : public plat::ScriptedPresenter
-{
-public:
-    std::optional<QString> prompt(const QString &caption, const QString &text,
-                                  const QString &value) override
-    {
-        iniciales.append(value);
-        return ScriptedPresenter::prompt(caption, text, value);
-    }
-    QStringList iniciales;
-};
-
-// Installs a presenter for the life of the guard.
-class GeneinicPresentadorInstalado
-{
-public:
-    GeneinicPresentadorInstalado()
-    {
-        auto presentador = std::make_unique<GeneinicPresentadorConValores>();
-        m_presentador = presentador.get();
-        m_anterior = plat::setPresenter(std::move(presentador));
-    }
-    ~GeneinicPresentadorInstalado() { plat::setPresenter(std::move(m_anterior)); }
-    GeneinicPresentadorConValores *operator->() { return m_presentador; }
-
-private:
-    GeneinicPresentadorConValores *m_presentador;
-    std::unique_ptr<plat::Presenter> m_anterior;
-};
-
 // A progress window as the listings build one: a widget and a component of the application.
 class GeneinicVentanaProgresoDePrueba : public QLabel,
                                         public plat::Component,
@@ -112,19 +81,21 @@ TEST(TfGENEINIC, UnaInstanciaDeLaAplicacionConSusTresConexiones)
 TEST(TfGENEINIC, MensajePorTipos)
 {
     AmbitoGENEINIC servicios;
-    GeneinicPresentadorInstalado guion;
+    plat::ScopedScriptedPresenter guion;
     guion->answerQuestion(false);
     guion->answerQuestion(true);
     guion->answerPrompt(QStringLiteral("1234"));
     guion->answerPrompt(std::nullopt);
     guion->answerPrompt(QStringLiteral("secreta"));
 
+    using Entry = plat::Presenter::Entry;
     const struct
     {
         const char *tipo, *respuestaInicial, *defecto;
         Kind mostrado;
         const char *titulo, *respuesta, *inicialMostrada;
         bool terminacion;
+        Entry entrada = Entry::Plain;
     } casos[] = {
         {"I", "x", "NO", Kind::Information, "Información", "x", nullptr, false},
         {"A", "x", "NO", Kind::Warning, "Advertencia", "x", nullptr, false},
@@ -132,26 +103,36 @@ TEST(TfGENEINIC, MensajePorTipos)
         {"C", "", "NO", Kind::Question, "Confirmar", "SI", nullptr, false},
         {"P", "inicial", "NO", Kind::Prompt, "Pregunta", "1234", "inicial", false},
         {"P", "inicial", "NO", Kind::Prompt, "Pregunta", "", "inicial", false}, // cancelled
-        {"P", "Password", "NO", Kind::Prompt, "Pregunta", "secreta", "", false},
+        // A password prompt: an empty, hidden entry, and the answer recorded nowhere.
+        {"P", "Password", "NO", Kind::Prompt, "Pregunta", "secreta", "", false, Entry::Secret},
         {"Z", "x", "NO", Kind::Information, "", "x", nullptr, false}, // unknown: the bare text
         {"E", "x", "NO", Kind::Error, "Error", "x", nullptr, true},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.tipo);
         const size_t antes = guion->shown().size();
-        const qsizetype iniciales = guion->iniciales.size();
         QString respuesta = QString::fromUtf8(c.respuestaInicial);
         fGENEINIC().Mensaje(QString::fromUtf8(c.tipo), QStringLiteral("texto"), respuesta,
                             QString::fromUtf8(c.defecto));
         ASSERT_EQ(guion->shown().size(), antes + 1);
-        EXPECT_EQ(guion->shown().back().kind, c.mostrado);
-        EXPECT_EQ(guion->shown().back().caption, QString::fromUtf8(c.titulo));
-        EXPECT_EQ(guion->shown().back().text, QStringLiteral("texto"));
+        const plat::ScriptedPresenter::Shown &visto = guion->shown().back();
+        EXPECT_EQ(visto.kind, c.mostrado);
+        EXPECT_EQ(visto.caption, QString::fromUtf8(c.titulo));
+        EXPECT_EQ(visto.text, QStringLiteral("texto"));
         EXPECT_EQ(respuesta, QString::fromUtf8(c.respuesta));
         if (c.inicialMostrada) {
-            EXPECT_EQ(guion->iniciales.value(iniciales), QString::fromUtf8(c.inicialMostrada));
+            EXPECT_EQ(visto.entry, c.entrada);
+            EXPECT_EQ(visto.value, QString::fromUtf8(c.inicialMostrada));
+            if (c.entrada == Entry::Secret)
+                EXPECT_EQ(visto.answer, std::nullopt);
+            else
+                EXPECT_EQ(visto.answer.value_or(QString()), QString::fromUtf8(c.respuesta));
         }
         EXPECT_EQ(fGENEINIC().TerminacionSolicitada(), c.terminacion);
+    }
+    for (const plat::ScriptedPresenter::Shown &visto : guion->shown()) {
+        EXPECT_NE(visto.value, QStringLiteral("secreta"));
+        EXPECT_NE(visto.answer, std::optional<QString>(QStringLiteral("secreta")));
     }
     EXPECT_TRUE(guion->allAnswersUsed());
     QCoreApplication::processEvents(); // the queued end finds no event loop: the tests go on

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -54,11 +55,12 @@ bool QtPresenter::question(const QString &caption, const QString &text, bool def
 }
 
 std::optional<QString> QtPresenter::prompt(const QString &caption, const QString &text,
-                                           const QString &value)
+                                           const QString &value, Entry entry)
 {
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(text);
+    dialog.setTextEchoMode(entry == Entry::Secret ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(value);
     dialog.setOkButtonText(QStringLiteral("Aceptar"));
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));

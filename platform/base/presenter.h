@@ -17,6 +17,8 @@ class Presenter
 {
 public:
     enum class Kind { Information, Warning, Error, Question, Prompt, Modal };
+    // How a prompt's entry shows what is typed: as it is, or hidden (a password).
+    enum class Entry { Plain, Secret };
 
     virtual ~Presenter() = default;
 
@@ -24,9 +26,10 @@ public:
     virtual void message(Kind kind, const QString &caption, const QString &text) = 0;
     // A yes/no question; the default answer has the focus.
     virtual bool question(const QString &caption, const QString &text, bool defaultYes) = 0;
-    // A prompt for a value that starts from `value`; no value when the user cancels.
+    // A prompt for a value that starts from `value`; no value when the user cancels. A secret
+    // entry shows no typed character, and nothing records what was typed.
     virtual std::optional<QString> prompt(const QString &caption, const QString &text,
-                                          const QString &value) = 0;
+                                          const QString &value, Entry entry) = 0;
     // Runs a modal form and returns its result code (QDialog::Accepted, Rejected, ...).
     virtual int execModal(QDialog &dialog) = 0;
 };
@@ -42,7 +45,7 @@ public:
     void message(Kind kind, const QString &caption, const QString &text) override;
     bool question(const QString &caption, const QString &text, bool defaultYes) override;
     std::optional<QString> prompt(const QString &caption, const QString &text,
-                                  const QString &value) override;
+                                  const QString &value, Entry entry) override;
     int execModal(QDialog &dialog) override;
 };
 

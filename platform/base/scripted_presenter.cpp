@@ -5,6 +5,19 @@
 
 namespace plat {
 
+namespace {
+
+ScriptedPresenter::Shown shownOf(Presenter::Kind kind, const QString &caption, const QString &text)
+{
+    ScriptedPresenter::Shown shown;
+    shown.kind = kind;
+    shown.caption = caption;
+    shown.text = text;
+    return shown;
+}
+
+} // namespace
+
 QStringList ScriptedPresenter::texts(Kind kind) const
 {
     QStringList out;
@@ -39,12 +52,12 @@ void ScriptedPresenter::clear()
 
 void ScriptedPresenter::message(Kind kind, const QString &caption, const QString &text)
 {
-    m_shown.push_back({kind, caption, text});
+    m_shown.push_back(shownOf(kind, caption, text));
 }
 
 bool ScriptedPresenter::question(const QString &caption, const QString &text, bool defaultYes)
 {
-    m_shown.push_back({Kind::Question, caption, text});
+    m_shown.push_back(shownOf(Kind::Question, caption, text));
     if (m_questions.empty()) {
         ++m_unanswered;
         return defaultYes;
@@ -55,21 +68,28 @@ bool ScriptedPresenter::question(const QString &caption, const QString &text, bo
 }
 
 std::optional<QString> ScriptedPresenter::prompt(const QString &caption, const QString &text,
-                                                 const QString &value)
+                                                 const QString &value, Entry entry)
 {
-    m_shown.push_back({Kind::Prompt, caption, text});
+    Shown shown = shownOf(Kind::Prompt, caption, text);
+    shown.entry = entry;
+    std::optional<QString> answer;
     if (m_prompts.empty()) {
         ++m_unanswered;
-        return std::nullopt;
+    } else {
+        answer = m_prompts.front();
+        m_prompts.pop_front();
     }
-    const std::optional<QString> answer = m_prompts.front();
-    m_prompts.pop_front();
+    if (entry == Entry::Plain) {
+        shown.value = value;
+        shown.answer = answer;
+    }
+    m_shown.push_back(std::move(shown));
     return answer;
 }
 
 int ScriptedPresenter::execModal(QDialog &dialog)
 {
-    m_shown.push_back({Kind::Modal, dialog.windowTitle(), QString()});
+    m_shown.push_back(shownOf(Kind::Modal, dialog.windowTitle(), QString()));
     if (m_modals.empty()) {
         ++m_unanswered;
         return QDialog::Rejected;

@@ -1,4 +1,5 @@
 #include "connection_string.h"
+#include "secrets.h"
 
 #include <QRegularExpression>
 
@@ -24,13 +25,6 @@ ConninfoPtr parseConninfo(const QString &conninfo)
     ConninfoPtr options(PQconninfoParse(conninfo.toUtf8().constData(), &error));
     PQfreemem(error);
     return options;
-}
-
-bool isSecretName(const QString &name)
-{
-    const QString lower = name.toLower().remove(u' ');
-    return lower.contains(QLatin1String("password")) || lower == QLatin1String("pwd") ||
-           lower.contains(QLatin1String("secret"));
 }
 
 // What no reader understood: every "password=..." or "pwd=..." and every password in a URL

@@ -42,11 +42,16 @@ QString postgresQuoteIdentifier(const QString &name)
     return u'"' + quoted + u'"';
 }
 
-SqlError postgresError(const PGresult *res, PGconn *conn, const QString &statement)
+SqlError postgresFailure(const PGresult *res, PGconn *conn)
 {
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const QString sqlstate = state ? QString::fromLatin1(state) : QString();
-    const QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn))
+    // The primary message alone: the full one quotes the statement ("LINE 1: ...") and the
+    // key values, which stay out of messages.
+    const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString text = QString::fromUtf8(primary ? primary
+                                           : res   ? PQresultErrorMessage(res)
+                                                   : PQerrorMessage(conn))
                              .trimmed();
     const auto field = [res](int code) {
         const char *v = res ? PQresultErrorField(res, code) : nullptr;
@@ -87,9 +92,7 @@ SqlError postgresError(const PGresult *res, PGconn *conn, const QString &stateme
     }
     if (sqlstate.startsWith(QLatin1String("42")) && sqlstate != QLatin1String("42P07")) {
         return SqlError(SqlError::Kind::Syntax,
-                        QStringLiteral("Incorrect syntax: %1. Sentencia: %2")
-                            .arg(text, statement.left(300)),
-                        text);
+                        QStringLiteral("Incorrect syntax: %1.").arg(text), text);
     }
     if (sqlstate.startsWith(QLatin1String("08")) || sqlstate.startsWith(QLatin1String("28"))
         || sqlstate == QLatin1String("3D000") || PQstatus(conn) != CONNECTION_OK) {
@@ -100,6 +103,12 @@ SqlError postgresError(const PGresult *res, PGconn *conn, const QString &stateme
                         text);
     }
     return SqlError(SqlError::Kind::Other, text, text);
+}
+
+// The failure with the statement that caused it, kept apart from its message.
+SqlError postgresError(const PGresult *res, PGconn *conn, const QString &statement)
+{
+    return SqlError(postgresFailure(res, conn), statement);
 }
 
 bool postgresIsPreparable(const QString &text)

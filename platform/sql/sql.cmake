@@ -7,6 +7,7 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/identifiers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_catalog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_engine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/secrets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sql_error.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlite_catalog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlite_engine.cpp
@@ -16,6 +17,7 @@ target_sources(platform PRIVATE
 duvurov_add_tests(platform_sql_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/catalog_views_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/sql_error_db_test.cpp
     LIBS platform PkgConfig::LIBPQ)
 
 duvurov_add_tests(platform_sql_slow_tests LABELS db slow
@@ -24,4 +26,8 @@ duvurov_add_tests(platform_sql_slow_tests LABELS db slow
 
 duvurov_add_tests(platform_connection_string_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_string_test.cpp
+    LIBS platform)
+
+duvurov_add_tests(platform_secrets_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/secrets_test.cpp
     LIBS platform)

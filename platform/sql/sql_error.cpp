@@ -1,11 +1,28 @@
 #include "sql_error.h"
 
+#include "secrets.h"
+
 namespace plat::sql {
 
-SqlError::SqlError(Kind kind, const QString &message, const QString &engineText)
-    : DatabaseError(message), m_kind(kind), m_engineText(engineText)
-{
-}
+SqlError::SqlError(Kind kind, const QString &message, const QString &engineText,
+                   const QString &statement)
+    : SqlError(kind, message, engineText, [&statement] {
+        Masked masked;
+        masked.statement = maskSecrets(statement, masked.secrets);
+        return masked;
+    }())
+{}
+
+SqlError::SqlError(const SqlError &failure, const QString &statement)
+    : SqlError(failure.kind(), failure.message(), failure.engineText(), statement)
+{}
+
+SqlError::SqlError(Kind kind, const QString &message, const QString &engineText, Masked masked)
+    : DatabaseError(withoutSecretValues(message, masked.secrets))
+    , m_kind(kind)
+    , m_engineText(withoutSecretValues(engineText, masked.secrets))
+    , m_statement(std::move(masked.statement))
+{}
 
 SqlError SqlError::missingTable(const QString &table, const QString &engineText)
 {
@@ -16,12 +33,9 @@ SqlError SqlError::missingTable(const QString &table, const QString &engineText)
 
 SqlError SqlError::unsupported(const QString &construct, const QString &statement)
 {
-    QString shown = statement.simplified();
-    if (shown.size() > 200)
-        shown = shown.left(200) + QStringLiteral("...");
     return SqlError(Kind::Syntax,
-                    QStringLiteral("Construcción SQL no admitida: %1. Sentencia: %2")
-                        .arg(construct, shown));
+                    QStringLiteral("Construcción SQL no admitida: %1.").arg(construct), QString(),
+                    statement);
 }
 
 } // namespace plat::sql

@@ -2,6 +2,8 @@
 
 #include "base/errors.h"
 
+#include <QStringList>
+
 namespace plat::sql {
 
 // Every failure of the SQL layer. The message holds the words that SQL Server would say for the
@@ -11,7 +13,9 @@ namespace plat::sql {
 //   Login         "Login failed for user '<U>'."
 //   Deadlock      "A deadlock was detected ..."
 //   Timeout       "Query timeout expired. Se ha agotado el tiempo de espera ..."
-// `engineText` keeps the engine's own words (never with a password in them).
+// `engineText` keeps the engine's own words. The statement that failed is kept apart from the
+// message, with its passwords masked (secrets.h): a message and the engine's words never quote the
+// statement, and any password of the statement that they repeat becomes *****.
 class SqlError : public DatabaseError
 {
 public:
@@ -26,10 +30,16 @@ public:
         Timeout, // the statement ran past its command time-out and was stopped
     };
 
-    SqlError(Kind kind, const QString &message, const QString &engineText = QString());
+    SqlError(Kind kind, const QString &message, const QString &engineText = QString(),
+             const QString &statement = QString());
+    // The same failure, told of the statement that caused it.
+    SqlError(const SqlError &failure, const QString &statement);
 
     Kind kind() const { return m_kind; }
     const QString &engineText() const { return m_engineText; }
+    // The statement that failed, its passwords masked; empty when the failure has none. This is
+    // the form a log, a message or a stored incident may show.
+    const QString &statement() const { return m_statement; }
 
     // The message for a table that does not exist.
     static SqlError missingTable(const QString &table, const QString &engineText = QString());
@@ -37,8 +47,16 @@ public:
     static SqlError unsupported(const QString &construct, const QString &statement);
 
 private:
+    struct Masked
+    {
+        QString statement;
+        QStringList secrets;
+    };
+    SqlError(Kind kind, const QString &message, const QString &engineText, Masked masked);
+
     Kind m_kind;
     QString m_engineText;
+    QString m_statement;
 };
 
 } // namespace plat::sql

@@ -40,7 +40,7 @@ QString sqliteMessage(sqlite3 *db)
 }
 
 // The words of a SQL Server error for an engine failure.
-SqlError sqliteError(sqlite3 *db, int code, const QString &statement)
+SqlError sqliteFailure(sqlite3 *db, int code)
 {
     const QString text = sqliteMessage(db);
     const int primary = code & 0xff;
@@ -82,11 +82,15 @@ SqlError sqliteError(sqlite3 *db, int code, const QString &statement)
     }
     if (text.contains(QLatin1String("syntax error")) || text.contains(QLatin1String("incomplete input"))) {
         return SqlError(SqlError::Kind::Syntax,
-                        QStringLiteral("Incorrect syntax: %1. Sentencia: %2")
-                            .arg(text, statement.left(300)),
-                        text);
+                        QStringLiteral("Incorrect syntax: %1.").arg(text), text);
     }
     return SqlError(SqlError::Kind::Other, text, text);
+}
+
+// The failure with the statement that caused it, kept apart from its message.
+SqlError sqliteError(sqlite3 *db, int code, const QString &statement)
+{
+    return SqlError(sqliteFailure(db, code), statement);
 }
 
 class SqliteConnection final : public EngineConnection

@@ -42,11 +42,7 @@ bool tokenizerIsWordPart(QChar c)
 
 [[noreturn]] void tokenizerFail(const QString &message, QStringView sql)
 {
-    QString shown = sql.toString().simplified();
-    if (shown.size() > 200)
-        shown = shown.left(200) + QStringLiteral("...");
-    throw SqlError(SqlError::Kind::Syntax,
-                   QStringLiteral("%1 Sentencia: %2").arg(message, shown));
+    throw SqlError(SqlError::Kind::Syntax, message, QString(), sql.toString());
 }
 
 // Scans a delimited run starting after its opening delimiter; a doubled closing delimiter is
@@ -110,7 +106,6 @@ std::vector<Token> tokenizeTsql(QStringView sql)
         if (u == u'/' && next == u'*') {
             // T-SQL comments nest.
             int depth = 0;
-            const int start = i;
             while (i < n) {
                 if (sql[i] == u'/' && i + 1 < n && sql[i + 1] == u'*') {
                     ++depth;
@@ -125,7 +120,7 @@ std::vector<Token> tokenizeTsql(QStringView sql)
             }
             if (depth != 0) {
                 tokenizerFail(QStringLiteral("Falta la marca de fin de comentario '*/'."),
-                              sql.mid(start));
+                              sql);
             }
             continue;
         }
@@ -136,7 +131,7 @@ std::vector<Token> tokenizeTsql(QStringView sql)
             if (end < 0) {
                 tokenizerFail(QStringLiteral("Falta la comilla de cierre después de la cadena "
                                              "de caracteres."),
-                              sql.mid(start));
+                              sql);
             }
             push(Token::Kind::String, start, end, national);
             i = end;
@@ -148,7 +143,7 @@ std::vector<Token> tokenizeTsql(QStringView sql)
             if (end < 0) {
                 tokenizerFail(QStringLiteral("Falta el cierre del identificador entre "
                                              "delimitadores."),
-                              sql.mid(start));
+                              sql);
             }
             push(Token::Kind::QuotedName, start, end);
             i = end;

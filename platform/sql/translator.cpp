@@ -429,12 +429,9 @@ void StatementTranslator::syntaxError() const
 {
     const QString near = atEnd() ? QStringLiteral("fin de la sentencia")
                                  : textOf(m_pos).toString();
-    QString shown = statementText().simplified();
-    if (shown.size() > 200)
-        shown = shown.left(200) + QStringLiteral("...");
     throw SqlError(SqlError::Kind::Syntax,
-                   QStringLiteral("Sintaxis incorrecta cerca de '%1'. Sentencia: %2")
-                       .arg(near, shown));
+                   QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(near), QString(),
+                   statementText());
 }
 
 void StatementTranslator::unsupported(const QString &construct) const
