@@ -62,6 +62,8 @@ public:
 
     // The translation of a text for this connection's engine, cached per text and catalog.
     const Translation &translate(const QString &tsql);
+    // How many translations the cache holds now.
+    qsizetype translationCacheSize() const { return m_translations.size(); }
 
 private:
     bool isTextColumn(const QString &qualifier, const QString &column);
