@@ -210,6 +210,38 @@ QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const Q
     return TextoLiteralSQL(Valor.toString());
 }
 
+QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo)
+{
+    const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
+    if (rutinasEsTipoFecha(TipoSQL) || (esFecha && !rutinasEsTipoTexto(TipoSQL))) {
+        if (esFecha)
+            return Valor; // as held, date included, even in a "Hora" field
+        plat::DateTime fecha(0.0);
+        if (Valor.isNull() || !plat::regional::tryStrToDateTime(VariantATexto(Valor), fecha))
+            fecha = plat::DateTime(0.0);
+        if (NombreCampo.contains(QLatin1String("Hora")))
+            fecha = fecha.timePart();
+        return QVariant::fromValue(fecha);
+    }
+    if (TipoSQL == QLatin1String("decimal")) {
+        // The digits of the literal: a double's binary value is not the column's decimal one.
+        return Valor.isNull() ? QStringLiteral("0") : rutinasNumeroExacto(VariantAFloat(Valor));
+    }
+    if (rutinasEsTipoEntero(TipoSQL)) {
+        if (rutinasEsEntero(Valor))
+            return Valor.toLongLong();
+        qint64 entero = 0;
+        if (Valor.isNull() || !plat::regional::tryStrToInt(VariantATexto(Valor), entero))
+            entero = 0;
+        return entero;
+    }
+    if (Valor.isNull() || rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
+        return Valor.isNull() ? QStringLiteral("") : Valor.toString();
+    if (rutinasEsNumeroReal(Valor))
+        return rutinasNumeroExacto(Valor.toDouble());
+    return Valor;
+}
+
 QVariant VarRecAVariant(const TVarRec &Elemento)
 {
     switch (Elemento.tipo()) {

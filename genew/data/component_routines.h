@@ -48,6 +48,11 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
 // Null is written as the empty text of its type ('0', 0, '').
 QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL,
                           const QString &NombreCampo);
+// The value to bind in place of that literal: a date-time as itself (milliseconds kept), an
+// integer as a whole number, a text as a text, a decimal or other real number as the exact
+// digits the literal writes (no binary rounding reaches a numeric column); Null as the empty
+// value of its type. A statement that binds it reads the same whatever the value.
+QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo);
 
 // One element of a list of values of any kind, as callers write the start and end values of a
 // key range: SetRange({12, Fecha}, {12, Fecha + 1}).

@@ -450,8 +450,6 @@ bool EscribirExportacionRejilla(TOKTDBGrid &Rejilla, ExportacionRejilla &Exporta
     if (ds->State() == plat::DataSetState::Edit || ds->State() == plat::DataSetState::Insert) {
         if (!ds->Modified())
             ds->Cancel();
-        else if (tabla)
-            tabla->Post();
         else
             ds->Post();
     }

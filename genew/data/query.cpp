@@ -52,15 +52,3 @@ qint64 TOKTQuery::ExecSQL()
     SetCommandTimeout(0);
     return plat::DataSet::ExecSQL();
 }
-
-void TOKTQuery::Refresh()
-{
-    if (!plat::DataSet::Active())
-        return;
-    const QByteArray marca = GetBookmark();
-    Requery();
-    if (marca.isEmpty() || !BookmarkValid(marca))
-        return;
-    GotoBookmark(marca);
-    FreeBookmark(marca);
-}

@@ -40,12 +40,12 @@ public:
     bool ReadOnly() const { return fReadOnly; }
     void SetReadOnly(bool value);
 
-    void Open();
-    qint64 ExecSQL();
-    // Runs the statement again and returns to the row that was current (the same position).
-    // Nothing happens on a closed query. A statement that fails raises its error, since the rows
-    // shown would be stale; a position that no longer exists leaves the query on its first row.
-    void Refresh();
+    void Open() override;
+    qint64 ExecSQL() override;
+    // Parameters: the SQL text may name them (":Codigo"; a name used twice is one parameter) and
+    // they are set by name, ParamByName(QStringLiteral("Codigo")).SetValue(...); "?" marks take
+    // Params in order (see plat::DataSet). Refresh runs the statement again and returns to the
+    // row that was current (the first row when it is gone); nothing happens while closed.
 
 private:
     QString fDatabaseName;

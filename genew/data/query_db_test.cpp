@@ -273,3 +273,38 @@ TEST_P(ConsultaDb, RefrescarVuelveAlMismoSitio)
     EXPECT_TRUE(consulta.Active());
     EXPECT_EQ(consulta.RecordCount(), 2);
 }
+
+TEST_P(ConsultaDb, ParametrosPorNombre)
+{
+    TOKTQuery consulta;
+    consulta.SetDatabaseName(QStringLiteral("OKTPDX"));
+    consulta.SetSQL(QStringLiteral("SELECT Codigo, Nombre FROM NOTA WHERE Codigo >= :desde AND "
+                                   "(Nombre <> :excluido OR Codigo = :DESDE) ORDER BY Codigo"));
+    EXPECT_EQ(consulta.Parameters().Names(),
+              QStringList({QStringLiteral("desde"), QStringLiteral("excluido")}));
+    consulta.ParamByName(QStringLiteral("DESDE")).SetValue(2);
+    consulta.ParamByName(QStringLiteral("Excluido")).SetValue(QStringLiteral("dos"));
+    consulta.SetCommandTimeout(5);
+    // Held as a data set, the query still opens its own way (no time-out) and runs by name.
+    plat::DataSet &conjunto = consulta;
+    conjunto.Open();
+    EXPECT_EQ(consulta.CommandTimeout(), 0);
+    EXPECT_EQ(consultaDbColumna(consulta, "Codigo"),
+              QStringList({QStringLiteral("2"), QStringLiteral("3")}));
+    consulta.ParamByName(QStringLiteral("desde")).SetValue(3);
+    conjunto.Refresh();
+    EXPECT_EQ(consultaDbColumna(consulta, "Codigo"), QStringList({QStringLiteral("3")}));
+
+    conjunto.Close();
+    conjunto.SetSQL(QStringLiteral("UPDATE NOTA SET Nombre = :nombre WHERE Codigo = :codigo OR "
+                                   "Nombre = :NOMBRE"));
+    conjunto.ParamByName(QStringLiteral("nombre")).SetValue(QStringLiteral("uno"));
+    conjunto.ParamByName(QStringLiteral("codigo")).SetValue(3);
+    consulta.SetCommandTimeout(5);
+    EXPECT_EQ(conjunto.ExecSQL(), 2);
+    EXPECT_EQ(consulta.CommandTimeout(), 0);
+    EXPECT_EQ(EjecutarSQLATexto(QStringLiteral("SELECT Codigo FROM NOTA WHERE Nombre = 'uno' "
+                                               "ORDER BY Codigo"),
+                                fGENEINIC().Database, QString()),
+              QStringLiteral("1") + CRLF + QStringLiteral("3"));
+}

@@ -46,15 +46,21 @@ void InstalarBuscadorRejillaTabla(BuscadorRejillaTabla buscador);
 // here, a key that does not identify a row, a lookup or a grid that needs every row) the table
 // loads all its rows at once: the window size "100 PERCENT" (whole-table mode).
 //
-// The operations that share a name with the data set's (Open, Close, First, Last, Next, Prior,
-// Bof, Eof, Refresh, Active) hide them without replacing them: callers that hold a TOKTTable get
-// the windows; the data set's own machinery (data sources, its internal moves) keeps the base
-// ones. Bof and Eof tell the true beginning and end of the data, not of the window.
+// The table replaces the data set's virtual operations (Open, Close, First, Last, Next, Prior,
+// Bof, Eof, Refresh, Locate, bookmarks, Append, Post, Delete, the filter), so a caller that holds
+// it as a plat::DataSet gets the windows too. Its own code reaches the data set's versions as
+// plat::DataSet::Next() and so on: they move among the rows held. Active alone is not replaced:
+// the table's Active is its own open flag (see below), and the data set's tells whether rows are
+// open. Bof and Eof tell the true beginning and end of the data, not of the window.
 //
 // Window flags. fBOF says the window held is the first one (no row precedes it), fEOF that it is
 // the last one. They are set when the table opens (fBOF true, fEOF when the window is empty), by
-// First and Last, and by the window loads; reading Bof or Eof away from the base's edges clears
-// them. In whole-table mode they copy the base's.
+// First and Last, by the window loads and by the key search. Reading Bof or Eof changes nothing:
+// in window mode they are the base's edge and the flag together, in whole-table mode the base's.
+//
+// Window statements bind the key values they start from as "?" parameters, so the statement of
+// a purpose (next, prior, findkey, ...) reads the same on every page and the SQL layer translates
+// it once.
 //
 // Files: table_model.cpp (binding, catalog and keys, opening), table_windows.cpp (window
 // statements, loading a window, probes), table_navigation.cpp (First, Last, Next, Prior, Bof,
@@ -149,9 +155,9 @@ public:
     // key is loaded when unknown, an empty SQL text becomes the first window's statement. A
     // table whose master's data set is closed stays closed. Nothing happens while a row is
     // being deleted.
-    void Open();
+    void Open() override;
     // Keeps the fields' display properties, empties the SQL text and closes.
-    void Close();
+    void Close() override;
     // Drops the table / deletes its rows (and opens it again when it was open).
     void DeleteTable();
     void EmptyTable();
@@ -197,14 +203,17 @@ public:
     // The statement of a window: purposes "first", "last", "next", "prior", "range", "findkey",
     // "findnearest" (any other gives the empty text). Valores are the sought key values
     // ("findkey", "findnearest"), as the fields hold them or as texts; Tamano the size, empty to
-    // let the rules choose. Sets NumRegistrosBloque.
+    // let the rules choose. Sets NumRegistrosBloque. With Parametros the key values are written
+    // as "?" and their typed values appended to it, in order (as the windows run them); without,
+    // as SQL literals.
     QString SentenciaBloque(const QString &Proposito, const QVariantList &Valores,
-                            const QString &Tamano);
+                            const QString &Tamano, QVariantList *Parametros = nullptr);
     // The size of the window last built, as written after TOP ("50", "1000", "100 PERCENT").
     const QString &NumRegistrosBloque() const { return m_numRegistrosBloque; }
     bool ModoTablaCompleta() const;
-    // The statement whose rows the table holds now.
+    // The statement whose rows the table holds now, and the values of its "?" marks.
     const QString &SentenciaVentana() const { return m_sentenciaVentana; }
+    const QVariantList &ParametrosVentana() const { return m_parametrosVentana; }
 
     // The fields of a window statement ("*" with no fields), the key order in direction
     // "ASC" or "DESC", and a key field's direction.
@@ -213,12 +222,17 @@ public:
     QString SentidoCampo(const QString &Campo, const QString &Sentido) const;
     // The rows after (">") or before ("<") the given key values, in the key's order. The values
     // are typed (as the fields hold them), one per key field from the first.
-    QString CondicionClave(const QVariantList &Valores, const QString &Operador) const;
+    // These three write the values as literals, or, given Parametros, as "?" with the typed
+    // values appended to it in the order of the marks.
+    QString CondicionClave(const QVariantList &Valores, const QString &Operador,
+                           QVariantList *Parametros = nullptr) const;
     // Rows at or after ("Desde") or at or before the first `n` of the key values (typed, or
     // texts as the user writes them).
-    QString CondicionClaveDesde(const QVariantList &Valores, int n, const QString &Sentido) const;
+    QString CondicionClaveDesde(const QVariantList &Valores, int n, const QString &Sentido,
+                                QVariantList *Parametros = nullptr) const;
     // "WHERE (A = 'x' AND B = '5')": the rows equal to the key values; empty for none.
-    QString CondicionClaveIgual(const QVariantList &Valores) const;
+    QString CondicionClaveIgual(const QVariantList &Valores,
+                                QVariantList *Parametros = nullptr) const;
 
     // The table takes over the rows of the open query (it is closed by the caller) and stands
     // on the first; the fields keep their display properties.
@@ -241,17 +255,18 @@ public:
 
     // --- Navigation (table_navigation.cpp) ------------------------------------------------------
     // Each first posts a row being edited.
-    void First();
-    void Last();
-    void Next();
-    void Prior();
-    // The true beginning and end of the data (the C macro EOF rules out the capitals).
-    bool Bof();
-    bool Eof();
+    void First() override;
+    void Last() override;
+    void Next() override;
+    void Prior() override;
+    // The true beginning and end of the data (the C macro EOF rules out the capitals). They
+    // only read: no statement, no move, no flag changes.
+    bool Bof() const override;
+    bool Eof() const override;
     // Runs the statement of the rows held again and returns to the current key. Errors of the
     // statement reach the caller (the rows shown would be stale); returning to the key and
     // restoring the detail tables cannot fail.
-    void Refresh();
+    void Refresh() override;
 
     // --- Key search, ranges and Locate (table_search.cpp) ---------------------------------------
     // Values are given one per key field from the first, as the fields hold them or as texts.
@@ -274,7 +289,7 @@ public:
     // several): by FindKey when they are the key's fields, else among the rows held (Options
     // apply there), else the server gives the first matching key, which FindKey then positions.
     bool Locate(const QString &KeyFields, const QVariant &KeyValues,
-                plat::LocateOptions Options = {});
+                plat::LocateOptions Options = {}) override;
     // The lower ("Desde") or upper bound of a range over the first `n` of the values; a Null
     // value leaves that key field unbounded. Empty when nothing bounds the rows.
     QString CondicionRango(const QVariantList &Valores, int n, const QString &Sentido) const;
@@ -286,10 +301,10 @@ public:
     // --- Filters (table_filters.cpp) ------------------------------------------------------------
     // SQL condition of the rows; an empty one also empties FiltroUsuario. Changing a filter of an
     // open, filtered table reopens it (first window).
-    void SetFilter(const QString &value);
+    void SetFilter(const QString &value) override;
     // Whether Filter, FiltroWHERE, FiltroUsuario and the row filters restrict the rows; changing
     // it on an open table reopens it.
-    void SetFiltered(bool value);
+    void SetFiltered(bool value) override;
     // The row filter the data set calls for each row while filtered: the user's OnFilterRecord,
     // then FiltroCalculado.
     void FiltrarRegistro(plat::DataSet &DataSet, bool &Accept);
@@ -299,22 +314,22 @@ public:
 
     // --- Editing and bookmarks (table_editing.cpp) ----------------------------------------------
     // Last (the last window), then a new row after it.
-    void Append();
+    void Append() override;
     // Gives empty fields their neutral values and posts. An update that fails is tried once more
     // after the table is read again at the row's key, with the values the row held; inserts and
     // cancelled posts are never tried again.
-    void Post();
+    void Post() override;
     // Deletes the current row; in window mode the table then stands on the row that followed it
     // (or the last row).
-    void Delete();
+    void Delete() override;
     // Null texts become '', Null integers and floats (and a float that is not finite) 0, a Null
     // date-time 30 December 1899. Other types stay as they are; a field that refuses the value
     // is left alone.
     void AsignarValoresNulos();
     // Bookmarks are the row's key values (ValoresClaveTexto) as UTF-16 bytes, so they survive
     // window changes; going to one is FindKey with them.
-    QByteArray GetBookmark() const;
-    void GotoBookmark(const QByteArray &Bookmark);
+    QByteArray GetBookmark() const override;
+    void GotoBookmark(const QByteArray &Bookmark) override;
     void FreeBookmark(const QByteArray &) {}
     // "TOKTTable" followed by the bookmark's text; setting it positions an open table (a text
     // without the prefix is a bookmark of the data set's own).
@@ -361,7 +376,13 @@ private:
     QString tamanoVentana(const QString &proposito, const QString &tamano) const;
     bool sondaSinFilas(const QString &proposito);
     bool sondaContieneClave(const QString &proposito);
-    void abrirAuxiliar(const QString &sentencia);
+    void abrirAuxiliar(const QString &sentencia, const QVariantList &parametros = {});
+    // Opens the auxiliary query on a window statement built as SentenciaBloque builds it, its
+    // key values bound.
+    void abrirVentana(const QString &proposito, const QVariantList &valores, const QString &tamano);
+    QString valoresEnCondicion(const QString &plantilla, const QVariantList &Valores,
+                               QVariantList *Parametros) const;
+    QString plantillaClaveDesde(int m, int n, const QString &Sentido) const;
     int filasRejilla() const;
     bool volverAClave(const QVariantList &valores);
 
@@ -392,6 +413,7 @@ private:
     QStringList m_listaCamposIndices;
     std::unique_ptr<plat::DataSet> m_consultaAux;
     QString m_sentenciaVentana;
+    QVariantList m_parametrosVentana;
 
     std::shared_ptr<const FiltroCalculadoCompilado> m_filtroCalculado;
     NotifyEvent FOldOnNewRecord;

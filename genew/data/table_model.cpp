@@ -306,8 +306,11 @@ void TOKTTable::Open()
         CargarCamposIndice(fTableName, fIndexName);
     else if (m_tiposCamposIndice.isEmpty())
         m_tiposCamposIndice = TiposCampos(fTableName, m_nombresCamposIndice);
-    if (SQL().isEmpty())
-        SetSQL(SentenciaBloque(QStringLiteral("first"), QVariantList(), QString()));
+    if (SQL().isEmpty()) {
+        QVariantList parametros;
+        SetSQL(SentenciaBloque(QStringLiteral("first"), QVariantList(), QString(), &parametros));
+        SetParams(parametros);
+    }
     // A detail whose master is closed stays closed, but counts as asked to open: its master
     // opens it with a range later.
     const plat::DataSet *maestro = fMasterSource ? fMasterSource->DataSet() : nullptr;
@@ -320,6 +323,7 @@ void TOKTTable::Open()
     fBOF = true;
     fEOF = IsEmpty();
     m_sentenciaVentana = SQL();
+    m_parametrosVentana = Params();
     RestaurarPropiedadesCampos();
 }
 
@@ -334,6 +338,7 @@ void TOKTTable::Close()
     fBOF = true;
     fEOF = true;
     m_sentenciaVentana.clear();
+    m_parametrosVentana.clear();
 }
 
 void TOKTTable::DeleteTable()

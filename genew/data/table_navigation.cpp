@@ -71,7 +71,10 @@ void TOKTTable::First()
             plat::DataSet::First();
         } else {
             GuardarPropiedadesCampos();
-            SetSQL(SentenciaBloque(QStringLiteral("first"), QVariantList(), QString()));
+            QVariantList parametros;
+            SetSQL(
+                SentenciaBloque(QStringLiteral("first"), QVariantList(), QString(), &parametros));
+            SetParams(parametros);
             plat::DataSet::Close(); // the same statement as before leaves it open
             Open();
         }
@@ -92,7 +95,7 @@ void TOKTTable::Last()
         } else {
             NavegacionFuenteSeparada fuente(MyDataSource, *this);
             try {
-                abrirAuxiliar(SentenciaBloque(QStringLiteral("last"), QVariantList(), QString()));
+                abrirVentana(QStringLiteral("last"), QVariantList(), QString());
                 CargarBloqueDesde(*m_consultaAux);
             } catch (...) {
                 m_consultaAux->Close();
@@ -123,28 +126,20 @@ void TOKTTable::Prior()
         CargarBloqueAnterior();
 }
 
-bool TOKTTable::Bof()
+// In window mode the base's edge is the data's edge only in the first (last) window. The flags
+// describe the window held, whatever the position, so reading leaves them alone.
+bool TOKTTable::Bof() const
 {
-    if (ModoTablaCompleta()) {
-        fBOF = plat::DataSet::Bof();
-        return fBOF;
-    }
-    if (plat::DataSet::Bof())
-        return fBOF;
-    fBOF = false;
-    return false;
+    if (ModoTablaCompleta())
+        return plat::DataSet::Bof();
+    return plat::DataSet::Bof() && fBOF;
 }
 
-bool TOKTTable::Eof()
+bool TOKTTable::Eof() const
 {
-    if (ModoTablaCompleta()) {
-        fEOF = plat::DataSet::Eof();
-        return fEOF;
-    }
-    if (plat::DataSet::Eof())
-        return fEOF;
-    fEOF = false;
-    return false;
+    if (ModoTablaCompleta())
+        return plat::DataSet::Eof();
+    return plat::DataSet::Eof() && fEOF;
 }
 
 void TOKTTable::CargarBloqueSiguiente()
@@ -164,7 +159,7 @@ void TOKTTable::CargarBloqueSiguiente()
     // way back is as long as the way there.
     const int atras = filas > 1 ? -MoveBy(-(filas - 1)) : 0;
     try {
-        abrirAuxiliar(SentenciaBloque(QStringLiteral("next"), QVariantList(), QString()));
+        abrirVentana(QStringLiteral("next"), QVariantList(), QString());
         CargarBloqueDesde(*m_consultaAux);
     } catch (...) {
         m_consultaAux->Close();
@@ -193,7 +188,7 @@ void TOKTTable::CargarBloqueAnterior()
     // To the row at the bottom of the grid, as far as the window goes.
     const int adelante = filas > 1 ? MoveBy(filas - 1) : 0;
     try {
-        abrirAuxiliar(SentenciaBloque(QStringLiteral("prior"), QVariantList(), QString()));
+        abrirVentana(QStringLiteral("prior"), QVariantList(), QString());
         CargarBloqueDesde(*m_consultaAux);
     } catch (...) {
         m_consultaAux->Close();
@@ -242,12 +237,13 @@ void TOKTTable::Refresh()
     {
         NavegacionFuenteSeparada fuente(MyDataSource, *this);
         // The statement of the rows held: the base's own, or the one of the window taken over.
-        const QString sentencia = m_sentenciaVentana.isEmpty() ? SQL() : m_sentenciaVentana;
-        if (sentencia == SQL()) {
+        const bool propia = m_sentenciaVentana.isEmpty() ||
+                            (m_sentenciaVentana == SQL() && m_parametrosVentana == Params());
+        if (propia) {
             Requery();
         } else {
             try {
-                abrirAuxiliar(sentencia);
+                abrirAuxiliar(m_sentenciaVentana, m_parametrosVentana);
                 CargarBloqueDesde(*m_consultaAux);
             } catch (...) {
                 m_consultaAux->Close();

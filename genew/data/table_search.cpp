@@ -178,10 +178,12 @@ bool TOKTTable::situarEnTablaCompleta(const QVariantList &clave)
     if (ModoTablaCompleta()) {
         if (situarEntreFilas(clave))
             return true;
-        const QString sentencia = m_sentenciaVentana.isEmpty() ? SQL() : m_sentenciaVentana;
+        const bool propia = m_sentenciaVentana.isEmpty();
+        const QString sentencia = propia ? SQL() : m_sentenciaVentana;
+        const QVariantList parametros = propia ? Params() : m_parametrosVentana;
         const QString tamano = m_numRegistrosBloque;
         BusquedaAlSalir cierre([this] { m_consultaAux->Close(); });
-        abrirAuxiliar(sentencia);
+        abrirAuxiliar(sentencia, parametros);
         CargarBloqueDesde(*m_consultaAux);
         m_numRegistrosBloque = tamano;
         fBOF = plat::DataSet::Bof();
@@ -226,7 +228,7 @@ bool TOKTTable::FindKey(const QVariantList &Valores)
             m_numRegistrosBloque = tamanoAnterior;
         m_consultaAux->Close();
     });
-    abrirAuxiliar(SentenciaBloque(QStringLiteral("findkey"), buscados, QString()));
+    abrirVentana(QStringLiteral("findkey"), buscados, QString());
     if (m_consultaAux->IsEmpty())
         return false;
     // The server compares texts without regard to case and blanks, and a window from the key
@@ -280,7 +282,7 @@ void TOKTTable::FindNearest(const QVariantList &Valores)
             m_numRegistrosBloque = tamanoAnterior;
         m_consultaAux->Close();
     });
-    abrirAuxiliar(SentenciaBloque(QStringLiteral("findnearest"), Valores, QStringLiteral("1")));
+    abrirVentana(QStringLiteral("findnearest"), Valores, QStringLiteral("1"));
     if (m_consultaAux->IsEmpty()) {
         // Beyond the last key: the last row.
         m_consultaAux->Close();
@@ -404,7 +406,7 @@ void TOKTTable::SetRange(const QVariantList &Inicio, const QVariantList &Fin)
     }
     BusquedaControles controles(*this, GridAsociado());
     BusquedaAlSalir cierre([this] { m_consultaAux->Close(); });
-    abrirAuxiliar(SentenciaBloque(QStringLiteral("range"), QVariantList(), QString()));
+    abrirVentana(QStringLiteral("range"), QVariantList(), QString());
     CargarBloqueDesde(*m_consultaAux);
     fBOF = true;
     fEOF = IsEmpty();

@@ -48,6 +48,16 @@ QString ventanaOperadorContrario(const QString &operador)
     return operador == QLatin1String(">") ? QStringLiteral("<") : QStringLiteral(">");
 }
 
+// The key conditions are first written with a mark for each key value (a character of Unicode's
+// private use area, which no name holds), in whatever order is convenient; the marks are then
+// replaced in the order they stand in the text, so that "?" parameters come out in text order.
+constexpr char16_t kVentanaPrimeraMarca = 0xE000;
+
+QString ventanaMarca(int indice)
+{
+    return QString(QChar(char16_t(kVentanaPrimeraMarca + indice)));
+}
+
 } // namespace
 
 bool TOKTTable::ModoTablaCompleta() const
@@ -79,7 +89,7 @@ QString TOKTTable::tamanoVentana(const QString &proposito, const QString &tamano
 }
 
 QString TOKTTable::SentenciaBloque(const QString &Proposito, const QVariantList &Valores,
-                                   const QString &Tamano)
+                                   const QString &Tamano, QVariantList *Parametros)
 {
     if (m_nombresCamposIndice.isEmpty()) {
         try {
@@ -111,14 +121,14 @@ QString TOKTTable::SentenciaBloque(const QString &Proposito, const QVariantList 
     if (Proposito == QLatin1String("next")) {
         return QStringLiteral("SELECT TOP ") + S + u' ' + L + QStringLiteral(" FROM ") + T +
                QStringLiteral(" WHERE ") +
-               CondicionClave(ValoresClaveTipados(), QStringLiteral(">")) +
+               CondicionClave(ValoresClaveTipados(), QStringLiteral(">"), Parametros) +
                (C.isEmpty() ? QString() : QStringLiteral("         AND ") + C) +
                QStringLiteral(" ORDER BY ") + OrdenClave(asc);
     }
     if (Proposito == QLatin1String("prior")) {
         return QStringLiteral("SELECT ") + L + QStringLiteral(" FROM (SELECT TOP ") + S + u' ' + L +
                QStringLiteral("      FROM ") + T + QStringLiteral("      WHERE ") +
-               CondicionClave(ValoresClaveTipados(), QStringLiteral("<")) +
+               CondicionClave(ValoresClaveTipados(), QStringLiteral("<"), Parametros) +
                (C.isEmpty() ? QString() : QStringLiteral("           AND ") + C) +
                QStringLiteral("      ORDER BY ") + OrdenClave(desc) +
                QStringLiteral(") AS C ORDER BY ") + OrdenClave(asc);
@@ -127,7 +137,8 @@ QString TOKTTable::SentenciaBloque(const QString &Proposito, const QVariantList 
     if ((findkey && MyDataSource) || Proposito == QLatin1String("findnearest")) {
         return QStringLiteral("SELECT TOP ") + S + u' ' + L + QStringLiteral(" FROM ") + T +
                QStringLiteral(" WHERE ") +
-               CondicionClaveDesde(Valores, int(Valores.size()), QStringLiteral("Desde")) +
+               CondicionClaveDesde(Valores, int(Valores.size()), QStringLiteral("Desde"),
+                                   Parametros) +
                (C.isEmpty() ? QString() : QStringLiteral("         AND ") + C) +
                QStringLiteral(" ORDER BY ") + OrdenClave(asc);
     }
@@ -139,7 +150,7 @@ QString TOKTTable::SentenciaBloque(const QString &Proposito, const QVariantList 
     if (findkey) {
         // In key order: a search on the leading key fields stands on the first row that starts
         // with them, and the window that follows starts after the last one.
-        const QString E = CondicionClaveIgual(Valores);
+        const QString E = CondicionClaveIgual(Valores, Parametros);
         QString sentencia = QStringLiteral("SELECT ") + L + QStringLiteral(" FROM ") + T;
         if (!E.isEmpty())
             sentencia += u' ' + E + (C.isEmpty() ? QString() : QStringLiteral("         AND ") + C);
@@ -192,54 +203,107 @@ QString TOKTTable::tipoCampoClave(int indice) const
     return QString();
 }
 
+// Replaces the value marks of a key condition, in text order: by "?" with the value to bind
+// appended to Parametros, or by the value's literal.
+QString TOKTTable::valoresEnCondicion(const QString &plantilla, const QVariantList &Valores,
+                                      QVariantList *Parametros) const
+{
+    QString texto;
+    texto.reserve(plantilla.size() + 16 * Valores.size());
+    for (const QChar c : plantilla) {
+        const int i = int(c.unicode()) - int(kVentanaPrimeraMarca);
+        if (i < 0 || i >= Valores.size()) {
+            texto += c;
+            continue;
+        }
+        const QString &campo = m_nombresCamposIndice.at(i);
+        if (Parametros) {
+            Parametros->append(ValorSQLDeValor(Valores.at(i), tipoCampoClave(i), campo));
+            texto += u'?';
+        } else {
+            texto += LiteralSQLDeValor(Valores.at(i), tipoCampoClave(i), campo);
+        }
+    }
+    return texto;
+}
+
 // Row values compare from the left, the first unequal pair deciding: exactly the rows of
 // "(A = 'x' AND B > '5') OR (A > 'x')", in a form the engines seek with. A key whose fields run
 // in different directions compares each field in its own direction, in the long form, behind a
 // bound on the first field that still lets the engine seek.
-QString TOKTTable::CondicionClave(const QVariantList &Valores, const QString &Operador) const
+QString TOKTTable::CondicionClave(const QVariantList &Valores, const QString &Operador,
+                                  QVariantList *Parametros) const
 {
     const int n = int(std::min<qsizetype>(Valores.size(), m_nombresCamposIndice.size()));
     if (n == 0)
         return QStringLiteral("((1=2))");
     QStringList campos;
-    QStringList literales;
+    QStringList marcas;
     QStringList operadores;
     bool mismoSentido = true;
     for (int i = 0; i < n; ++i) {
         const QString &campo = m_nombresCamposIndice.at(i);
         campos.append(campo);
-        literales.append(LiteralSQLDeValor(Valores.at(i), tipoCampoClave(i), campo));
+        marcas.append(ventanaMarca(i));
         const bool descendente = SentidoCampo(campo, QStringLiteral("ASC")) != QLatin1String("ASC");
         operadores.append(descendente ? ventanaOperadorContrario(Operador) : Operador);
         mismoSentido = mismoSentido && operadores.back() == operadores.front();
     }
+    QString condicion;
     if (n == 1) {
-        return QStringLiteral("((") + campos[0] + u' ' + operadores[0] + u' ' + literales[0] +
-               QStringLiteral("))");
+        condicion = QStringLiteral("((") + campos[0] + u' ' + operadores[0] + u' ' + marcas[0] +
+                    QStringLiteral("))");
+    } else if (mismoSentido) {
+        condicion = QStringLiteral("((") + campos.join(QStringLiteral(", ")) +
+                    QStringLiteral(") ") + operadores[0] + QStringLiteral(" (") +
+                    marcas.join(QStringLiteral(", ")) + QStringLiteral("))");
+    } else {
+        // ((A = 'x' AND B < '5') OR ((A > 'x'))), built from the last field back.
+        condicion = QStringLiteral("((") + campos[0] + u' ' + operadores[0] + u' ' + marcas[0] +
+                    QStringLiteral("))");
+        for (int k = 2; k <= n; ++k) {
+            QString tramo = QStringLiteral("((");
+            for (int i = 0; i < k - 1; ++i)
+                tramo += campos[i] + QStringLiteral(" = ") + marcas[i] + QStringLiteral(" AND ");
+            tramo += campos[k - 1] + u' ' + operadores[k - 1] + u' ' + marcas[k - 1] +
+                     QStringLiteral(") OR ") + condicion + u')';
+            condicion = tramo;
+        }
+        const QString cota =
+            operadores[0] == QLatin1String(">") ? QStringLiteral(" >= ") : QStringLiteral(" <= ");
+        condicion =
+            u'(' + campos[0] + cota + marcas[0] + QStringLiteral(" AND ") + condicion + u')';
     }
-    if (mismoSentido) {
-        return QStringLiteral("((") + campos.join(QStringLiteral(", ")) + QStringLiteral(") ") +
-               operadores[0] + QStringLiteral(" (") + literales.join(QStringLiteral(", ")) +
-               QStringLiteral("))");
-    }
-    // ((A = 'x' AND B < '5') OR ((A > 'x'))), built from the last field back.
-    QString condicion = QStringLiteral("((") + campos[0] + u' ' + operadores[0] + u' ' +
-                        literales[0] + QStringLiteral("))");
-    for (int k = 2; k <= n; ++k) {
-        QString tramo = QStringLiteral("((");
-        for (int i = 0; i < k - 1; ++i)
-            tramo += campos[i] + QStringLiteral(" = ") + literales[i] + QStringLiteral(" AND ");
-        tramo += campos[k - 1] + u' ' + operadores[k - 1] + u' ' + literales[k - 1] +
-                 QStringLiteral(") OR ") + condicion + u')';
-        condicion = tramo;
-    }
-    const QString cota =
-        operadores[0] == QLatin1String(">") ? QStringLiteral(" >= ") : QStringLiteral(" <= ");
-    return u'(' + campos[0] + cota + literales[0] + QStringLiteral(" AND ") + condicion + u')';
+    return valoresEnCondicion(condicion, Valores, Parametros);
 }
 
-QString TOKTTable::CondicionClaveDesde(const QVariantList &Valores, int n,
-                                       const QString &Sentido) const
+QString TOKTTable::plantillaClaveDesde(int m, int n, const QString &Sentido) const
+{
+    const QString comparacion =
+        Sentido == QLatin1String("Desde") ? QStringLiteral(">") : QStringLiteral("<");
+    QString condicion;
+    if (m == 1) {
+        condicion = u'(' + m_nombresCamposIndice.at(0) + comparacion + QStringLiteral("= ") +
+                    ventanaMarca(0) + u')';
+    } else if (n == 0) {
+        condicion = QStringLiteral("(1=2)");
+    } else if (n == 1) {
+        condicion = u'(' + m_nombresCamposIndice.at(0) + comparacion + ventanaMarca(0) + u')';
+    } else {
+        condicion = QStringLiteral("(");
+        for (int i = 0; i < n - 1; ++i) {
+            condicion += m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + ventanaMarca(i) +
+                         QStringLiteral(" AND ");
+        }
+        condicion += m_nombresCamposIndice.at(n - 1) + comparacion +
+                     (n == m ? QStringLiteral("= ") : QString()) + ventanaMarca(n - 1) +
+                     QStringLiteral(") OR ") + plantillaClaveDesde(m, n - 1, Sentido);
+    }
+    return u'(' + condicion + u')';
+}
+
+QString TOKTTable::CondicionClaveDesde(const QVariantList &Valores, int n, const QString &Sentido,
+                                       QVariantList *Parametros) const
 {
     const int m = int(Valores.size());
     if (m > m_nombresCamposIndice.size()) {
@@ -249,33 +313,10 @@ QString TOKTTable::CondicionClaveDesde(const QVariantList &Valores, int n,
                 .arg(m_nombresCamposIndice.size())
                 .arg(Name()));
     }
-    const QString comparacion =
-        Sentido == QLatin1String("Desde") ? QStringLiteral(">") : QStringLiteral("<");
-    const auto literal = [&](int i) {
-        return LiteralSQLDeValor(Valores.at(i), tipoCampoClave(i), m_nombresCamposIndice.at(i));
-    };
-    QString condicion;
-    if (m == 1) {
-        condicion = u'(' + m_nombresCamposIndice.at(0) + comparacion + QStringLiteral("= ") +
-                    literal(0) + u')';
-    } else if (n == 0) {
-        condicion = QStringLiteral("(1=2)");
-    } else if (n == 1) {
-        condicion = u'(' + m_nombresCamposIndice.at(0) + comparacion + literal(0) + u')';
-    } else {
-        condicion = QStringLiteral("(");
-        for (int i = 0; i < n - 1; ++i) {
-            condicion += m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + literal(i) +
-                         QStringLiteral(" AND ");
-        }
-        condicion += m_nombresCamposIndice.at(n - 1) + comparacion +
-                     (n == m ? QStringLiteral("= ") : QString()) + literal(n - 1) +
-                     QStringLiteral(") OR ") + CondicionClaveDesde(Valores, n - 1, Sentido);
-    }
-    return u'(' + condicion + u')';
+    return valoresEnCondicion(plantillaClaveDesde(m, n, Sentido), Valores, Parametros);
 }
 
-QString TOKTTable::CondicionClaveIgual(const QVariantList &Valores) const
+QString TOKTTable::CondicionClaveIgual(const QVariantList &Valores, QVariantList *Parametros) const
 {
     if (Valores.isEmpty())
         return QString();
@@ -287,22 +328,30 @@ QString TOKTTable::CondicionClaveIgual(const QVariantList &Valores) const
                 .arg(Name()));
     }
     QStringList partes;
-    for (int i = 0; i < Valores.size(); ++i) {
-        partes.append(
-            m_nombresCamposIndice.at(i) + QStringLiteral(" = ") +
-            LiteralSQLDeValor(Valores.at(i), tipoCampoClave(i), m_nombresCamposIndice.at(i)));
-    }
-    return QStringLiteral("WHERE (") + partes.join(QStringLiteral(" AND ")) + u')';
+    for (int i = 0; i < Valores.size(); ++i)
+        partes.append(m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + ventanaMarca(i));
+    return valoresEnCondicion(QStringLiteral("WHERE (") + partes.join(QStringLiteral(" AND ")) +
+                                  u')',
+                              Valores, Parametros);
 }
 
 // --- Windows -------------------------------------------------------------------------------------
 
-void TOKTTable::abrirAuxiliar(const QString &sentencia)
+void TOKTTable::abrirAuxiliar(const QString &sentencia, const QVariantList &parametros)
 {
     m_consultaAux->Close();
     m_consultaAux->SetSQL(sentencia);
+    m_consultaAux->SetParams(parametros);
     m_consultaAux->SetCommandTimeout(0);
     m_consultaAux->Open();
+}
+
+void TOKTTable::abrirVentana(const QString &proposito, const QVariantList &valores,
+                             const QString &tamano)
+{
+    QVariantList parametros;
+    const QString sentencia = SentenciaBloque(proposito, valores, tamano, &parametros);
+    abrirAuxiliar(sentencia, parametros);
 }
 
 void TOKTTable::CargarBloqueDesde(plat::DataSet &Consulta)
@@ -312,6 +361,7 @@ void TOKTTable::CargarBloqueDesde(plat::DataSet &Consulta)
         GuardarPropiedadesCampos();
     replaceRowsFrom(Consulta);
     m_sentenciaVentana = Consulta.SQL();
+    m_parametrosVentana = Consulta.Params();
     RestaurarPropiedadesCampos();
     notificarDesplazamiento();
 }
@@ -320,7 +370,7 @@ void TOKTTable::cargarPrimeraVentana()
 {
     DisableControls();
     try {
-        abrirAuxiliar(SentenciaBloque(QStringLiteral("first"), QVariantList(), QString()));
+        abrirVentana(QStringLiteral("first"), QVariantList(), QString());
         CargarBloqueDesde(*m_consultaAux);
         m_consultaAux->Close();
     } catch (...) {
@@ -338,7 +388,7 @@ void TOKTTable::cargarPrimeraVentana()
 bool TOKTTable::sondaSinFilas(const QString &proposito)
 {
     VentanaTamanoGuardado guardado(m_numRegistrosBloque, *m_consultaAux);
-    abrirAuxiliar(SentenciaBloque(proposito, QVariantList(), QStringLiteral("1")));
+    abrirVentana(proposito, QVariantList(), QStringLiteral("1"));
     return m_consultaAux->IsEmpty();
 }
 
@@ -346,7 +396,7 @@ bool TOKTTable::sondaContieneClave(const QString &proposito)
 {
     const QVariantList clave = ValoresClaveTipados();
     VentanaTamanoGuardado guardado(m_numRegistrosBloque, *m_consultaAux);
-    abrirAuxiliar(SentenciaBloque(proposito, QVariantList(), QString()));
+    abrirVentana(proposito, QVariantList(), QString());
     if (clave.isEmpty() || m_consultaAux->IsEmpty())
         return false;
     return m_consultaAux->Locate(m_nombresCamposIndice.join(u';'),

@@ -335,3 +335,174 @@ TEST_P(VentanasDb, LasSondasDejanElTamanoDeLaVentana)
     EXPECT_TRUE(tabla->EnUltimoBloque());
     EXPECT_FALSE(tabla->ADOQueryAux().Active());
 }
+
+TEST_P(VentanasDb, VistaComoConjuntoDeDatosLaTablaRecorreSusVentanas)
+{
+    auto tabla = marcaje();
+    tabla->NumRegistrosBloqueInicial = QStringLiteral("10");
+    // Whoever holds the table as a data set (a data source, a data-module routine) moves it the
+    // table's way: across every window edge, to the true beginning and end.
+    plat::DataSet &conjunto = *tabla;
+    conjunto.Open();
+    EXPECT_TRUE(tabla->Active());
+    const auto numero = [&conjunto] {
+        return conjunto.FieldByName(QStringLiteral("Numero"))->AsInteger();
+    };
+    std::vector<int> adelante;
+    for (conjunto.First(); !conjunto.Eof(); conjunto.Next())
+        adelante.push_back(numero());
+    EXPECT_EQ(adelante, referencia);
+    std::vector<int> atras;
+    for (conjunto.Last(); !conjunto.Bof(); conjunto.Prior())
+        atras.push_back(numero());
+    std::reverse(atras.begin(), atras.end());
+    EXPECT_EQ(atras, referencia);
+
+    // Bookmarks are the table's, made of the key: they survive a change of window. (They are
+    // the key's texts, so the row's time is one of whole seconds.)
+    int fila = 0;
+    for (; fila < 15 || conjunto.FieldByName(QStringLiteral("Fecha"))
+                                ->Value()
+                                .value<plat::DateTime>()
+                                .time()
+                                .msec() != 0;
+         ++fila) {
+        conjunto.Next();
+    }
+    ASSERT_EQ(numero(), referencia[size_t(fila)]);
+    const QByteArray marca = conjunto.GetBookmark();
+    conjunto.Last();
+    conjunto.GotoBookmark(marca);
+    EXPECT_EQ(numero(), referencia[size_t(fila)]);
+    // Locate by the key is the table's key search, also outside the rows held.
+    conjunto.First();
+    const QVariantList clave = [&] {
+        TOKTTable otra;
+        otra.SetDatabaseName(QStringLiteral("OKTPDX"));
+        otra.SetTableName(QStringLiteral("MARCAJE"));
+        otra.Open();
+        otra.Last();
+        return otra.ValoresClaveTipados();
+    }();
+    EXPECT_TRUE(conjunto.Locate(QStringLiteral("Operario;Fecha;Numero"), QVariant(clave)));
+    EXPECT_EQ(numero(), referencia.back());
+    conjunto.Close();
+    EXPECT_FALSE(tabla->Active());
+    EXPECT_TRUE(tabla->SentenciaVentana().isEmpty());
+}
+
+TEST_P(VentanasDb, LeerBofYEofNoCambiaNada)
+{
+    auto tabla = marcaje();
+    tabla->NumRegistrosBloqueInicial = QStringLiteral("10");
+    int sentencias = 0; // statements of the windows and the probes
+    tabla->ADOQueryAux().SetBeforeOpen([&sentencias](plat::DataSet &) { ++sentencias; });
+    tabla->SetBeforeOpen([&sentencias](plat::DataSet &) { ++sentencias; });
+    tabla->Open();
+
+    struct Estado
+    {
+        bool bof, eof;
+        int numero, recNo, filas, sentencias;
+        QString ventana;
+        QVariantList parametros;
+        bool operator==(const Estado &) const = default;
+    };
+    const auto estado = [&] {
+        return Estado{tabla->Bof(),
+                      tabla->Eof(),
+                      ventanasNumero(*tabla),
+                      tabla->RecNo(),
+                      tabla->RecordCount(),
+                      sentencias,
+                      tabla->SentenciaVentana(),
+                      tabla->ParametrosVentana()};
+    };
+    const auto comprobar = [&](const char *donde, bool bof, bool eof) {
+        SCOPED_TRACE(donde);
+        const Estado antes = estado();
+        EXPECT_EQ(antes.bof, bof);
+        EXPECT_EQ(antes.eof, eof);
+        EXPECT_TRUE(estado() == antes); // read twice: the same, and nothing moved or ran
+        const plat::DataSet &conjunto = *tabla;
+        EXPECT_EQ(conjunto.Bof(), bof);
+        EXPECT_EQ(conjunto.Eof(), eof);
+        EXPECT_TRUE(estado() == antes);
+    };
+    comprobar("al abrir", true, false);
+    tabla->MoveBy(5);
+    comprobar("dentro de la primera ventana", false, false);
+    tabla->MoveBy(4);
+    comprobar("en la última fila de la primera ventana", false, false);
+    tabla->Next();
+    comprobar("en la primera fila de la ventana siguiente", false, false);
+    tabla->Last();
+    comprobar("al final", false, true);
+    tabla->Prior();
+    comprobar("antes del final", false, false);
+
+    // What was read on the way changes nothing later: back at the first row of the first window,
+    // Prior knows it is the beginning without asking the server.
+    tabla->First();
+    tabla->Next();
+    comprobar("segunda fila", false, false);
+    tabla->Prior();
+    const int antes = sentencias;
+    tabla->Prior();
+    EXPECT_TRUE(tabla->Bof());
+    EXPECT_EQ(sentencias, antes);
+    // The same at the end of the last window.
+    tabla->Last();
+    tabla->Prior();
+    comprobar("penúltima fila", false, false);
+    tabla->Next();
+    const int alFinal = sentencias;
+    tabla->Next();
+    EXPECT_TRUE(tabla->Eof());
+    EXPECT_EQ(sentencias, alFinal);
+    EXPECT_EQ(ventanasNumero(*tabla), referencia.back());
+}
+
+TEST_P(VentanasDb, LasVentanasNoLlenanLaCacheDeTraducciones)
+{
+    const plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+    auto tabla = marcaje();
+    tabla->NumRegistrosBloqueInicial = QStringLiteral("10");
+    tabla->Open();
+    // One walk each way (every statement of the windows and probes is translated once), keeping
+    // keys far apart to search for afterwards.
+    std::vector<QVariantList> claves;
+    for (int i = 0; !tabla->Eof(); tabla->Next(), ++i) {
+        if (i % 47 == 0)
+            claves.push_back(tabla->ValoresClaveTipados());
+    }
+    while (!tabla->Bof())
+        tabla->Prior();
+    tabla->FindKey(claves.back());
+    tabla->FindNearest(claves.front());
+    const qsizetype textos = conexion.translationCacheSize();
+
+    // The key values go as parameters: the date-times with their milliseconds, typed.
+    tabla->First();
+    for (int i = 0; i < 10; ++i)
+        tabla->Next();
+    ASSERT_EQ(tabla->ParametrosVentana().size(), 3);
+    EXPECT_EQ(tabla->ParametrosVentana().at(1).userType(), qMetaTypeId<plat::DateTime>());
+    EXPECT_FALSE(tabla->SentenciaVentana().contains(QLatin1String("2024")));
+
+    // Many more windows, searches and probes, each from another key: no new texts.
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        std::vector<int> numeros = ventanasHaciaDelante(*tabla);
+        EXPECT_FALSE(numeros.empty());
+        tabla->First();
+    }
+    for (auto it = claves.rbegin(); it != claves.rend(); ++it) {
+        EXPECT_TRUE(tabla->FindKey(*it));
+        EXPECT_EQ(tabla->ValoresClaveTipados(), *it);
+        tabla->FindNearest(*it);
+        tabla->Next();
+        tabla->Prior();
+        EXPECT_EQ(tabla->ValoresClaveTipados(), *it);
+    }
+    EXPECT_LE(conexion.translationCacheSize(), textos + 2);
+}

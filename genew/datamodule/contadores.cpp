@@ -110,24 +110,6 @@ void contadoresPegarRegistro(plat::DataSet &tabla, const std::vector<ContadoresV
     }
 }
 
-// The table component's own operations where the data set is one (they fetch the last window
-// before appending and fill empty fields before posting).
-void contadoresAppend(plat::DataSet &tabla)
-{
-    if (auto *componente = dynamic_cast<TOKTTable *>(&tabla))
-        componente->Append();
-    else
-        tabla.Append();
-}
-
-void contadoresPost(plat::DataSet &tabla)
-{
-    if (auto *componente = dynamic_cast<TOKTTable *>(&tabla))
-        componente->Post();
-    else
-        tabla.Post();
-}
-
 } // namespace
 
 // --- Counters ------------------------------------------------------------------------------------
@@ -243,7 +225,7 @@ bool TModuloDatos::GrabarRegistroSeguro(plat::DataSet &Tabla, plat::Field &Campo
                 contadoresPegarRegistro(Tabla, copia);
             if (insertando)
                 Tabla.FieldByName(nombreCampo)->SetValue(numero);
-            contadoresPost(Tabla);
+            Tabla.Post();
             break;
         } catch (const std::exception &error) {
             motivo = TextoDeError(error);
@@ -252,7 +234,7 @@ bool TModuloDatos::GrabarRegistroSeguro(plat::DataSet &Tabla, plat::Field &Campo
                 // Another station holds the number: a new record with the next one.
                 try {
                     Tabla.Cancel();
-                    contadoresAppend(Tabla);
+                    Tabla.Append();
                     ++numero;
                     renumerado = true;
                     continue;

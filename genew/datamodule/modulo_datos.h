@@ -18,6 +18,8 @@ class TOKTTable;
 namespace plat {
 class DataSet;
 class Field;
+enum class FieldType;
+enum class ParamDirection;
 } // namespace plat
 namespace plat::sql {
 class Connection;
@@ -173,6 +175,11 @@ public:
     // The same with the option "ADOConnection".
     static bool InsertADOSQL(const QString &ListaParametros, const QString &NombreDatabase,
                              const QString &Opciones = QString());
+    // Adds to Query's parameters one named Nombre (without regard to case: a name it already has
+    // stays one parameter, which takes the new direction, type and size and keeps its value). A
+    // ":Nombre" of the query's SQL text takes its value when the query runs.
+    static void CrearParametro(plat::DataSet &Query, const QString &Nombre,
+                               plat::ParamDirection Direccion, plat::FieldType Tipo, int Tamano);
 
     // --- Queries the caller keeps (ejecutar_query.cpp) -------------------------------------------
     // Opens or executes Query on the connection of its database name ("?" and a catalog, the

@@ -14,6 +14,7 @@
 #include "services/valores_servicios.h"
 
 #include "base/errors.h"
+#include "dataset/dataset.h"
 
 namespace {
 
@@ -210,4 +211,10 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
         }
         return fallo;
     }
+}
+
+void TModuloDatos::CrearParametro(plat::DataSet &Query, const QString &Nombre,
+                                  plat::ParamDirection Direccion, plat::FieldType Tipo, int Tamano)
+{
+    Query.Parameters().CreateParameter(Nombre, Tipo, Direccion, Tamano);
 }

@@ -1,6 +1,9 @@
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
+#include "data/query.h"
+#include "dataset/field.h"
+
 #include "base/presenter.h"
 
 #include <QFile>
@@ -285,4 +288,33 @@ TEST_P(SentenciasAdoDb, UnRegistroInservibleNoSeInserta)
     EXPECT_FALSE(TModuloDatos::InsertSQL(QStringLiteral("VALORES"), QStringLiteral("Database"),
                                          QStringLiteral("Silenciosa")));
     EXPECT_TRUE(presentador->shown().empty());
+}
+
+TEST_P(SentenciasAdoDb, ParametrosCreadosPorNombre)
+{
+    TOKTQuery consulta;
+    consulta.SetDatabaseName(QString()); // the company's database
+    // A parameter made before the text names it, and one made again with another type: each
+    // name is one parameter, bound at every place the text names it.
+    TModuloDatos::CrearParametro(consulta, QStringLiteral("$Texto"), plat::ParamDirection::Input,
+                                 plat::FieldType::String, 255);
+    consulta.SetSQL(QStringLiteral("SELECT N FROM VALORES WHERE C = :$Texto OR (N = :#N AND "
+                                   "C <> :$texto) ORDER BY N"));
+    TModuloDatos::CrearParametro(consulta, QStringLiteral("#N"), plat::ParamDirection::Input,
+                                 plat::FieldType::Float, 8);
+    TModuloDatos::CrearParametro(consulta, QStringLiteral("#n"), plat::ParamDirection::Input,
+                                 plat::FieldType::Integer, 4);
+    ASSERT_EQ(consulta.Parameters().Count(), 2);
+    const plat::Parameter &numero = consulta.ParamByName(QStringLiteral("#N"));
+    EXPECT_EQ(numero.DataType(), plat::FieldType::Integer);
+    EXPECT_EQ(numero.Size(), 4);
+    EXPECT_EQ(consulta.ParamByName(QStringLiteral("$TEXTO")).Size(), 255);
+
+    consulta.ParamByName(QStringLiteral("$Texto")).SetValue(QStringLiteral("a"));
+    consulta.ParamByName(QStringLiteral("#N")).SetValue(3);
+    consulta.Open();
+    QStringList hallados;
+    for (; !consulta.Eof(); consulta.Next())
+        hallados.append(consulta.FieldByName(QStringLiteral("N"))->AsString());
+    EXPECT_EQ(hallados, QStringList({QStringLiteral("1"), QStringLiteral("3")}));
 }

@@ -189,7 +189,7 @@ void DataSet::SetConnection(sql::Connection *connection)
 {
     if (connection == m_connection && m_connectionString.isEmpty() && !m_connectionProvider)
         return;
-    Close();
+    DataSet::Close();
     m_connection = connection;
     m_connectionString.clear();
     m_connectionProvider = nullptr;
@@ -201,7 +201,7 @@ void DataSet::SetConnectionString(const QString &connectionString)
 {
     if (connectionString == m_connectionString && !m_connection && !m_connectionProvider)
         return;
-    Close();
+    DataSet::Close();
     m_connection = nullptr;
     m_connectionString = connectionString;
     m_connectionProvider = nullptr;
@@ -211,7 +211,7 @@ void DataSet::SetConnectionString(const QString &connectionString)
 
 void DataSet::SetConnectionProvider(ConnectionProvider provider)
 {
-    Close();
+    DataSet::Close();
     m_connection = nullptr;
     m_connectionString.clear();
     m_connectionProvider = std::move(provider);
@@ -233,8 +233,11 @@ void DataSet::SetSQL(const QString &sql)
 {
     if (sql == m_sql)
         return;
-    Close();
+    DataSet::Close();
     m_sql = sql;
+    m_parsed = parseNamedParameters(sql);
+    m_parsedFor = sql;
+    m_parameters.assignNames(m_parsed.names);
 }
 
 void DataSet::SetUpdateTableName(const QString &table)
@@ -277,8 +280,43 @@ qint64 DataSet::ExecSQL()
         fail(int(DataSetError::Kind::InvalidOperation),
              QStringLiteral("%1 no tiene conexión con la base de datos").arg(label()));
     }
+    QVariantList values;
+    const QString statement = boundStatement(m_sql, values);
     DataSetTimeoutScope timeout(*connection, m_commandTimeout);
-    return connection->execute(m_sql, m_params).rowsAffected;
+    return connection->execute(statement, values).rowsAffected;
+}
+
+QString DataSet::boundStatement(const QString &statement, QVariantList &values)
+{
+    if (statement != m_parsedFor) {
+        m_parsed = parseNamedParameters(statement);
+        m_parsedFor = statement;
+    }
+    if (!m_parsed.hasNames()) {
+        values = m_params;
+        return statement;
+    }
+    values.clear();
+    values.reserve(qsizetype(m_parsed.marks.size()));
+    qsizetype positional = 0;
+    for (const int mark : m_parsed.marks) {
+        if (mark < 0) {
+            if (positional < m_params.size())
+                values.append(m_params.at(positional++));
+            continue;
+        }
+        const QString &name = m_parsed.names.at(mark);
+        const Parameter *parameter = m_parameters.FindParam(name);
+        if (!parameter) {
+            fail(int(DataSetError::Kind::ParamNotFound),
+                 QStringLiteral("La sentencia de %1 usa el parámetro %2, que no existe")
+                     .arg(label(), name));
+        }
+        values.append(parameter->Value());
+    }
+    // Values left over reach the SQL layer, which reports how many the statement takes.
+    values.append(m_params.mid(positional));
+    return m_parsed.text;
 }
 
 QString DataSet::selectStatement() const
@@ -298,8 +336,10 @@ sql::Result DataSet::fetchResult()
         fail(int(DataSetError::Kind::InvalidOperation),
              QStringLiteral("%1 no tiene ninguna sentencia SQL que abrir").arg(label()));
     }
+    QVariantList values;
+    const QString bound = boundStatement(statement, values);
     DataSetTimeoutScope timeout(*connection, m_commandTimeout);
-    return connection->execute(statement, m_params);
+    return connection->execute(bound, values);
 }
 
 // --- Opening -------------------------------------------------------------------------------------
@@ -358,12 +398,22 @@ void DataSet::Requery()
     fire(EventSlot::AfterScroll);
 }
 
+void DataSet::Refresh()
+{
+    if (!Active())
+        return;
+    const QByteArray bookmark = DataSet::GetBookmark();
+    Requery();
+    if (!bookmark.isEmpty() && BookmarkValid(bookmark))
+        DataSet::GotoBookmark(bookmark);
+}
+
 void DataSet::CloneCursor(DataSet &source)
 {
     source.checkActive();
     if (&source == this)
         return;
-    Close();
+    DataSet::Close();
     fire(EventSlot::BeforeOpen);
     try {
         bindFields(source.m_fieldDefs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "field.h"
+#include "parameters.h"
 
 #include "base/component.h"
 #include "base/errors.h"
@@ -93,6 +94,17 @@ struct FieldDef
 // its own handler in front of the one a form set. Event order follows the platform: see
 // Open, Append, Post, Cancel, Delete and the movers.
 //
+// Parameters: the SQL text may carry "?" marks, which take the values of Params in order, and
+// ":Name" marks (see parameters.h), which take the value of the parameter of that name; the
+// statement sent to the SQL layer has "?" in their place, a name's value at each of its places.
+//
+// Subclasses: the operations marked "virtual" below (opening, moving, Bof and Eof, bookmarks,
+// Locate, Append, Post, Delete, the filter) may be replaced, so that whoever holds a DataSet
+// gets a subclass's behaviour (a table that reads its rows a window at a time). Inside the
+// data set itself, the machinery calls its own versions (DataSet::Close when the statement
+// changes, DataSet::Post when a move ends an edit, DataSet::First when the filter changes), so a
+// subclass may call the base versions from its own without recursion. Bof and Eof only read.
+//
 // Main thread only.
 class DataSet : public Component
 {
@@ -128,11 +140,18 @@ public:
     // The connection the default factory makes of a connection string (not opened).
     static std::unique_ptr<sql::Connection> DefaultConnection(const QString &connectionString);
 
-    // T-SQL text with "?" parameters. Changing it closes the data set.
+    // T-SQL text with "?" and ":Name" parameters. Changing it closes the data set; the named
+    // parameters become those of the new text (a name already there keeps its value).
     const QString &SQL() const { return m_sql; }
     void SetSQL(const QString &sql);
+    // The values of the "?" marks, in order.
     const QVariantList &Params() const { return m_params; }
     void SetParams(const QVariantList &params) { m_params = params; }
+    // The named parameters; ParamByName raises DataSetError::ParamNotFound for a name the data
+    // set lacks. Parameters may also be created by hand (Parameters().CreateParameter).
+    ParameterList &Parameters() { return m_parameters; }
+    const ParameterList &Parameters() const { return m_parameters; }
+    Parameter &ParamByName(const QString &name) const { return m_parameters.ParamByName(name); }
     // Seconds that a statement of this data set may run; 0 (the default) waits for ever. The
     // connection's own limit is set for the statement and put back after it.
     int CommandTimeout() const { return m_commandTimeout; }
@@ -145,18 +164,21 @@ public:
     void SetUpdateTableName(const QString &table);
 
     // Runs the SQL text as a statement without rows; returns the rows it affected.
-    qint64 ExecSQL();
+    virtual qint64 ExecSQL();
 
     // --- Opening ------------------------------------------------------------------------------
     // BeforeOpen, then the statement runs and the fields are bound, state Browse, AfterOpen, and
     // AfterScroll when there is a row. A failure leaves the data set closed.
-    void Open();
+    virtual void Open();
     // BeforeClose, state Inactive, AfterClose. Pending changes are dropped without events.
-    void Close();
+    virtual void Close();
     bool Active() const { return m_state != DataSetState::Inactive; }
     void SetActive(bool active) { active ? Open() : Close(); }
     // Runs the statement again and stands on the first row (BeforeScroll, AfterScroll).
     void Requery();
+    // Runs the statement again and returns to the row that was current (by its bookmark; the
+    // first row when it is gone). Nothing happens while closed.
+    virtual void Refresh();
     // Opens this data set on the rows of another open one: the two share the rows until either
     // changes them. The other's persistent fields are not copied; this one binds its own.
     void CloneCursor(DataSet &source);
@@ -164,13 +186,13 @@ public:
     // --- Moving -------------------------------------------------------------------------------
     // Each first ends an edit (posts a modified row), then BeforeScroll, the move, AfterScroll.
     // Next on the last row sets Eof and stays; Next at Eof fires BeforeScroll only.
-    void First();
-    void Last();
-    void Next();
-    void Prior();
+    virtual void First();
+    virtual void Last();
+    virtual void Next();
+    virtual void Prior();
     int MoveBy(int distance); // rows actually moved, negative backwards
-    bool Bof() const { return m_bof; }
-    bool Eof() const { return m_eof; }
+    virtual bool Bof() const { return m_bof; }
+    virtual bool Eof() const { return m_eof; }
     bool IsEmpty() const { return RecordCount() == 0; }
     int RecordCount() const;
     int RecNo() const { return m_pos + 1; } // 0 when there is no row
@@ -178,8 +200,8 @@ public:
 
     // A bookmark of the current row (empty without one): UTF-16 text of the row's id, so that it
     // survives as text. GotoBookmark raises DataSetError::BookmarkNotFound for a row that is gone.
-    QByteArray GetBookmark() const;
-    void GotoBookmark(const QByteArray &bookmark);
+    virtual QByteArray GetBookmark() const;
+    virtual void GotoBookmark(const QByteArray &bookmark);
     bool BookmarkValid(const QByteArray &bookmark) const;
     void FreeBookmark(const QByteArray &) {}
 
@@ -187,7 +209,8 @@ public:
     // value, or a QVariantList for several fields) and moves to it. Texts compare exactly, or
     // without regard to case, or by their beginning (PartialKey). BeforeScroll always,
     // AfterScroll when found.
-    bool Locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options = {});
+    virtual bool Locate(const QString &keyFields, const QVariant &keyValues,
+                        LocateOptions options = {});
     // The value of `resultFields` (a QVariantList for several) in the first matching row, without
     // moving; Null when no row matches.
     QVariant Lookup(const QString &keyFields, const QVariant &keyValues,
@@ -197,10 +220,10 @@ public:
     // While Filtered is on, rows that the record filter refuses are not shown. Changing either
     // on an open data set filters its rows again and stands on the first.
     bool Filtered() const { return m_filtered; }
-    void SetFiltered(bool filtered);
+    virtual void SetFiltered(bool filtered);
     // An SQL condition kept for subclasses that write it into their statements.
     const QString &Filter() const { return m_filterText; }
-    void SetFilter(const QString &filter) { m_filterText = filter; }
+    virtual void SetFilter(const QString &filter) { m_filterText = filter; }
 
     // --- Fields -------------------------------------------------------------------------------
     int FieldCount() const { return int(m_fields.size()); }
@@ -227,16 +250,16 @@ public:
     // BeforeInsert, BeforeScroll, a new row before the current one (Append: after the last),
     // state Insert, OnNewRecord, AfterInsert, AfterScroll. A failing OnNewRecord undoes it.
     void Insert();
-    void Append();
+    virtual void Append();
     // UpdateRecord to the controls, BeforePost, the row is written, state Browse, AfterPost.
     // A failure goes to OnPostError (Fail, Abort or Retry); failing, the state and the buffer
     // stay, so the caller may correct the row and post again.
-    void Post();
+    virtual void Post();
     // BeforeCancel, the buffer is dropped (an inserted row goes), state Browse, AfterCancel.
     void Cancel();
     // BeforeDelete, BeforeScroll, the row is deleted, AfterDelete, AfterScroll; the following
     // row becomes current (the last, when the deleted one was). In Insert it cancels.
-    void Delete();
+    virtual void Delete();
     // Key state: fields write to a key buffer that subclasses search with (keyBuffer()).
     void SetKey();
     void EditKey();
@@ -382,6 +405,9 @@ protected:
     const QVariant *currentRowValues() const;
     // Sends an event to the data sources (nothing while controls are disabled).
     void dataEvent(DataEvent event, Field *field = nullptr, int distance = 0);
+    // The statement as the SQL layer takes it: ":Name" marks written as "?", and the values of
+    // all its marks in order (Params for "?", the named parameters for the names).
+    QString boundStatement(const QString &statement, QVariantList &values);
     // Sets the cursor flags directly (subclasses that manage windows of rows).
     void setBofEof(bool bof, bool eof)
     {
@@ -486,6 +512,9 @@ private:
     QString m_connectionString;
     QString m_sql;
     QVariantList m_params;
+    ParameterList m_parameters;
+    NamedStatement m_parsed; // the marks of m_parsedFor
+    QString m_parsedFor;
     int m_commandTimeout = 0;
     LockType m_lockType = LockType::Optimistic;
     QString m_updateTable;

@@ -37,12 +37,12 @@ void DataSet::checkBrowseMode()
     case DataSetState::Insert:
         dataEvent(DataEvent::UpdateRecord);
         if (m_modified)
-            Post();
+            DataSet::Post();
         else
             Cancel();
         break;
     case DataSetState::SetKey:
-        Post();
+        DataSet::Post();
         break;
     default:
         break;

@@ -17,6 +17,7 @@ public:
         NotEditing, // a field is written outside edit, insert or key state
         ReadOnly,   // the data set or the field cannot be modified
         FieldNotFound,
+        ParamNotFound,
         FieldTypeMismatch,
         RequiredField, // a required field is empty when posting
         RowChanged,    // the row changed or vanished on the server since it was read

@@ -373,7 +373,7 @@ void DataSet::refilter()
     m_calcCache.clear();
     buildFilterIndex();
     m_pos = RecordCount() > 0 ? 0 : -1;
-    First();
+    DataSet::First();
 }
 
 void DataSet::SetFiltered(bool filtered)

@@ -100,6 +100,8 @@ public:
 
     // The translation of a text for this connection's engine, cached per text and catalog.
     const Translation &translate(const QString &tsql);
+    // How many translations the cache holds now.
+    qsizetype translationCacheSize() const { return m_translations.size(); }
 
 private:
     ColumnText columnText(const QString &table, const QString &column);

@@ -1,0 +1,195 @@
+#include "parameters.h"
+
+#include "dataset_error.h"
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+bool parameterNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool parameterNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+bool parameterKindMark(QChar c)
+{
+    return c == u'$' || c == u'#' || c == u'&';
+}
+
+// The end of a run quoted by `close` that starts at `from` (just after the opening character);
+// a doubled `close` stands for itself. The text's end when it is never closed.
+qsizetype parameterQuotedEnd(const QString &sql, qsizetype from, QChar close)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = from;
+    while (i < n) {
+        if (sql.at(i) == close) {
+            if (i + 1 < n && sql.at(i + 1) == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return n;
+}
+
+// The end of a block comment that starts at `from` (its "/*"); block comments nest.
+qsizetype parameterBlockCommentEnd(const QString &sql, qsizetype from)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    qsizetype i = from;
+    while (i < n) {
+        if (i + 1 < n && sql.at(i) == u'/' && sql.at(i + 1) == u'*') {
+            ++depth;
+            i += 2;
+        } else if (i + 1 < n && sql.at(i) == u'*' && sql.at(i + 1) == u'/') {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+Parameter::Parameter(const QString &name, FieldType dataType, ParamDirection direction, int size)
+    : m_name(name)
+    , m_dataType(dataType)
+    , m_direction(direction)
+    , m_size(size)
+{}
+
+Parameter *ParameterList::FindParam(const QString &name) const
+{
+    for (const auto &item : m_items) {
+        if (item->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return item.get();
+    }
+    return nullptr;
+}
+
+Parameter &ParameterList::ParamByName(const QString &name) const
+{
+    if (Parameter *parameter = FindParam(name))
+        return *parameter;
+    throw DataSetError(DataSetError::Kind::ParamNotFound,
+                       QStringLiteral("No existe el parámetro %1").arg(name));
+}
+
+Parameter &ParameterList::CreateParameter(const QString &name, FieldType dataType,
+                                          ParamDirection direction, int size)
+{
+    if (Parameter *parameter = FindParam(name)) {
+        parameter->SetDataType(dataType);
+        parameter->SetDirection(direction);
+        parameter->SetSize(size);
+        return *parameter;
+    }
+    m_items.push_back(std::make_unique<Parameter>(name, dataType, direction, size));
+    return *m_items.back();
+}
+
+QStringList ParameterList::Names() const
+{
+    QStringList names;
+    for (const auto &item : m_items)
+        names.append(item->Name());
+    return names;
+}
+
+void ParameterList::assignNames(const QStringList &names)
+{
+    std::vector<std::unique_ptr<Parameter>> items;
+    items.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        auto it = std::find_if(m_items.begin(), m_items.end(), [&name](const auto &item) {
+            return item && item->Name().compare(name, Qt::CaseInsensitive) == 0;
+        });
+        items.push_back(it != m_items.end() ? std::move(*it) : std::make_unique<Parameter>(name));
+    }
+    m_items = std::move(items);
+}
+
+NamedStatement parseNamedParameters(const QString &sql)
+{
+    NamedStatement parsed;
+    const qsizetype n = sql.size();
+    // Most statements hold no ":" at all: their positional values go as they are.
+    if (!sql.contains(u':')) {
+        parsed.text = sql;
+        return parsed;
+    }
+    QString &out = parsed.text;
+    out.clear();
+    out.reserve(n);
+    qsizetype copied = 0; // sql[copied, i) is still to be copied to `out`
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            i = parameterQuotedEnd(sql, i + 1, c);
+        } else if (c == u'[') {
+            i = parameterQuotedEnd(sql, i + 1, u']');
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? n : end;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            i = parameterBlockCommentEnd(sql, i);
+        } else if (c == u'?') {
+            parsed.marks.push_back(-1);
+            ++i;
+        } else if (c == u':') {
+            if (i + 1 < n && sql.at(i + 1) == u':') {
+                i += 2; // "::" and whatever follows it are no mark
+                while (i < n && parameterNameChar(sql.at(i)))
+                    ++i;
+                continue;
+            }
+            const bool afterWord = i > 0 && parameterNameChar(sql.at(i - 1));
+            qsizetype start = i + 1;
+            if (start < n && parameterKindMark(sql.at(start)))
+                ++start;
+            if (afterWord || start >= n || !parameterNameStart(sql.at(start))) {
+                ++i;
+                continue;
+            }
+            qsizetype end = start + 1;
+            while (end < n && parameterNameChar(sql.at(end)))
+                ++end;
+            const QString name = sql.mid(i + 1, end - i - 1);
+            qsizetype index = 0;
+            while (index < parsed.names.size() &&
+                   parsed.names.at(index).compare(name, Qt::CaseInsensitive) != 0) {
+                ++index;
+            }
+            if (index == parsed.names.size()) {
+                index = parsed.names.size();
+                parsed.names.append(name);
+            }
+            parsed.marks.push_back(int(index));
+            out += QStringView(sql).mid(copied, i - copied);
+            out += u'?';
+            copied = end;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    out += QStringView(sql).mid(copied);
+    return parsed;
+}
+
+} // namespace plat
