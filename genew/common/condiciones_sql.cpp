@@ -15,10 +15,7 @@ namespace {
 // A bound of an integer field: its digits, or "0" when it is not a non-zero integer.
 QString condicionesEntero(const QString &texto)
 {
-    qint64 valor = 0;
-    if (!plat::regional::tryStrToInt(texto, valor) || valor == 0)
-        return QStringLiteral("0");
-    return QString::number(valor);
+    return QString::number(EnteroSQL(texto).value_or(0));
 }
 
 // A bound of a date field: the number of days, written as a quoted date.

@@ -6,6 +6,7 @@
 #include "base/datetime.h"
 #include "base/errors.h"
 #include "base/regional.h"
+#include "sql/identifiers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -349,23 +350,8 @@ int VariantAEntero(const QVariant &Valor)
 
 bool NombreIdentificadorValido(const QString &Nombre, QString &NombreValido)
 {
-    if (Nombre.isEmpty()) {
-        NombreValido.clear();
-        return false;
-    }
-    QString nombre = Nombre;
-    if (nombre.at(0) >= u'0' && nombre.at(0) <= u'9')
-        nombre[0] = u'_';
-    nombre.truncate(25);
-    for (QChar &c : nombre) {
-        const char16_t u = c.unicode();
-        const bool valido = u == u'_' || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
-                            (u >= u'0' && u <= u'9');
-        if (!valido)
-            c = u'_';
-    }
-    NombreValido = nombre;
-    return nombre == Nombre;
+    NombreValido = plat::sql::plainIdentifierFrom(Nombre, 25);
+    return !Nombre.isEmpty() && NombreValido == Nombre;
 }
 
 QString SetSeccionTexto(const QString &Seccion, const QString &Texto, const QString &Cuerpo)

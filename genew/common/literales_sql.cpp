@@ -6,8 +6,10 @@
 
 #include "base/datetime.h"
 #include "base/regional.h"
+#include "sql/identifiers.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -27,20 +29,24 @@ std::optional<plat::DateTime> literalesFechaDeVariant(const QVariant &valor)
     return std::nullopt;
 }
 
-bool literalesEsEntero(int tipo)
+enum class LiteralesEntero { Ninguno, ConSigno, SinSigno };
+
+// Whether a variant's type is one of the integers, and which kind.
+LiteralesEntero literalesClaseEntero(int tipo)
 {
     switch (tipo) {
     case QMetaType::Int:
-    case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Long:
+        return LiteralesEntero::ConSigno;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
     case QMetaType::ULong:
-        return true;
+        return LiteralesEntero::SinSigno;
     default:
-        return false;
+        return LiteralesEntero::Ninguno;
     }
 }
 
@@ -71,9 +77,7 @@ QVariant literalesPrimerElemento(const QVariant &valor)
 
 QString TextoLiteralSQL(const QString &Texto)
 {
-    QString doblado = Texto;
-    doblado.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + doblado + u'\'';
+    return plat::sql::textLiteral(Texto);
 }
 
 QString NumeroLiteralSQL(double Valor)
@@ -81,6 +85,75 @@ QString NumeroLiteralSQL(double Valor)
     if (!std::isfinite(Valor))
         return QStringLiteral("NULL");
     return QString::number(Valor, 'g', 15); // the C locale: "." and no grouping
+}
+
+std::optional<qint64> EnteroSQL(const QVariant &Valor)
+{
+    const QVariant valor = literalesPrimerElemento(Valor);
+    if (valor.isNull())
+        return std::nullopt;
+    const int tipo = valor.userType();
+    const LiteralesEntero clase = literalesClaseEntero(tipo);
+    if (clase == LiteralesEntero::ConSigno || literalesEsByte(tipo))
+        return valor.toLongLong();
+    if (clase == LiteralesEntero::SinSigno) {
+        const qulonglong sinSigno = valor.toULongLong();
+        if (sinSigno > qulonglong(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(sinSigno);
+    }
+    if (tipo == QMetaType::Bool)
+        return valor.toBool() ? 1 : 0;
+    if (literalesEsReal(tipo)) {
+        // Rounded as the current rounding mode does, halves to the even one; 2^63 itself is
+        // beyond, so the bounds compare exactly.
+        const double redondeado = std::nearbyint(valor.toDouble());
+        constexpr double kLimite = 9223372036854775808.0; // 2^63
+        if (!std::isfinite(redondeado) || redondeado < -kLimite || redondeado >= kLimite)
+            return std::nullopt;
+        return qint64(redondeado);
+    }
+    QString texto;
+    if (tipo == QMetaType::QString)
+        texto = valor.toString();
+    else if (tipo == QMetaType::QByteArray)
+        texto = QString::fromUtf8(valor.toByteArray());
+    else
+        return std::nullopt;
+    qint64 entero = 0;
+    if (!plat::regional::tryStrToInt(texto, entero))
+        return std::nullopt;
+    return entero;
+}
+
+QString NumeroSeisDecimalesSQL(double Valor)
+{
+    QString texto = plat::regional::formatFloat(QStringLiteral("0.000000"), Valor);
+    texto.replace(plat::regional::kDecimalSeparator, u'.');
+    return texto;
+}
+
+QString NumeroExactoSQL(double Valor)
+{
+    if (!std::isfinite(Valor) || Valor == 0.0)
+        return QStringLiteral("0");
+    const QString seis = NumeroSeisDecimalesSQL(Valor);
+    if (seis.toDouble() == Valor)
+        return seis;
+    for (int cifras = 7; cifras < 17; ++cifras) {
+        const QString texto = QString::number(Valor, 'g', cifras);
+        if (texto.toDouble() == Valor)
+            return texto;
+    }
+    return QString::number(Valor, 'g', 17);
+}
+
+QString TextoFechaHoraSQL(plat::DateTime Valor, const QString &FormatoFecha, bool Milesimas)
+{
+    const bool conMilesimas = Milesimas && Valor.time().msec() != 0;
+    const QString hora =
+        conMilesimas ? QStringLiteral(" hh:nn:ss.zzz") : QStringLiteral(" hh:nn:ss");
+    return plat::regional::formatDateTime(FormatoFecha + hora, Valor);
 }
 
 QString VariantATextoSQL(const QVariant &Valor, const QString &Opciones)
@@ -92,18 +165,17 @@ QString VariantATextoSQL(const QVariant &Valor, const QString &Opciones)
     const int tipo = Valor.userType();
     QString texto;
     if (const std::optional<plat::DateTime> fecha = literalesFechaDeVariant(Valor)) {
-        texto = fecha->value() == 0.0
-                    ? FechaCeroSQL()
-                    : plat::regional::formatDateTime(
-                          FormatoFechaSQLAplicacion + QStringLiteral(" hh:nn:ss"), *fecha);
+        texto = TextoFechaHoraSQL(*fecha, FormatoFechaSQLAplicacion, false);
     } else if (literalesEsReal(tipo)) {
         const double numero = Valor.toDouble();
         if (!std::isfinite(numero))
             return nulo;
-        texto = plat::regional::formatFloat(QStringLiteral("0.000000"), numero);
-        texto.replace(plat::regional::kDecimalSeparator, u'.');
-    } else if (literalesEsEntero(tipo)) {
-        texto = Valor.toString();
+        texto = NumeroSeisDecimalesSQL(numero);
+    } else if (literalesClaseEntero(tipo) != LiteralesEntero::Ninguno) {
+        const std::optional<qint64> entero = EnteroSQL(Valor);
+        if (!entero)
+            return nulo;
+        texto = QString::number(*entero);
     } else if (tipo == QMetaType::Bool) {
         texto = Valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     } else if (Valor.canConvert<QString>()) {

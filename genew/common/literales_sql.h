@@ -1,7 +1,11 @@
 #pragma once
 
+#include "base/datetime.h"
+
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 // Values as SQL literals, WHERE conditions, and where a table lives. The statements are written
 // in SQL Server's dialect; the SQL layer runs them on the engine in use. Every value that reaches
@@ -12,8 +16,9 @@
 // their quotes doubled, date-times in FormatoFechaSQLAplicacion with " hh:nn:ss" (the date 0 is
 // FechaCeroSQL()), Booleans True or False; all enclosed in single quotes unless Opciones holds
 // "Desentrecomillar" (the caller then places the text inside quotes of its own, and quotes stay
-// doubled). Null, and a number that is not finite, give NULL without quotes, or the empty text
-// with "Desentrecomillar".
+// doubled). Null, a number that is not finite and an integer that EnteroSQL refuses (an unsigned
+// one beyond the 64-bit signed range) give NULL without quotes, or the empty text with
+// "Desentrecomillar".
 QString VariantATextoSQL(const QVariant &Valor, const QString &Opciones = QString());
 // Valor (or element 0 of a list) as plain text with the Spanish settings; empty for Null, for a
 // byte and for anything that cannot be read.
@@ -56,3 +61,30 @@ QString GetBaseDatosEmpresa(int Empresa);
 QString TextoLiteralSQL(const QString &Texto);
 // A number as an SQL literal with "." as the decimal separator, up to 15 significant digits.
 QString NumeroLiteralSQL(double Valor);
+
+// The writers of literals above and those of the data components read integers, numbers and
+// date-times only through the routines below, so that a value gives the same literal whichever
+// routine writes it.
+
+// The integer that Valor stands for in an integer column, the one rule by which every literal
+// of an integer is written; nothing when it stands for none. It is the integer that an integer
+// field would hold after taking Valor, without the field's own range:
+//   integers of every width: themselves; an unsigned one beyond the 64-bit signed range: none;
+//   a Boolean: 1 or 0;
+//   a real number: rounded to the nearest integer, halves to the even one (2.5 gives 2); NaN,
+//     the infinities and numbers beyond the 64-bit signed range: none;
+//   a text or bytes, as people write integers (plat::regional::tryStrToInt): blanks around, an
+//     optional sign and decimal digits, or "$" and hexadecimal digits ("12", " -7 ", "+12",
+//     "$1F"); "12abc", "1e5", "12,5", "1.000", the empty text and texts beyond 64 bits: none;
+//   a list: its first element; Null, a date-time and any other value: none.
+std::optional<qint64> EnteroSQL(const QVariant &Valor);
+// A number with six decimals and "." as the decimal separator ("12.500000"), as decimal columns
+// are written. Valor must be finite.
+QString NumeroSeisDecimalesSQL(double Valor);
+// A number with every digit it holds and "." as the decimal separator: six decimals when they
+// say it all ("1.500000"), otherwise up to 17 significant digits ("1.23456789"); "0" for zero
+// and for a number that is not finite.
+QString NumeroExactoSQL(double Valor);
+// The text of a date literal, without its quotes: Valor in FormatoFecha (stored-format codes d,
+// m, y) followed by " hh:nn:ss", and by ".zzz" when Milesimas is set and Valor has milliseconds.
+QString TextoFechaHoraSQL(plat::DateTime Valor, const QString &FormatoFecha, bool Milesimas);

@@ -2,11 +2,16 @@
 // the statement runs and finds what it should.
 #include "common/literales_sql.h"
 
+#include "data/component_routines.h"
 #include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 #include "sql/connection.h"
 #include "testing/sql_fixture.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -61,6 +66,12 @@ protected:
     {
         return literalesDbColumna(db->execute(
             QStringLiteral("SELECT Codigo FROM PIEZA WHERE %1 ORDER BY Codigo").arg(condicion)));
+    }
+
+    QStringList codigosEntero(const QString &literal)
+    {
+        return literalesDbColumna(
+            db->execute(QStringLiteral("SELECT Id FROM ENTERO WHERE Id = %1").arg(literal)));
     }
 
     GuardaValoresServicios guarda;
@@ -167,4 +178,58 @@ TEST_P(LiteralesSqlDb, ComparacionesConElTextoVacioYListas)
               QStringList({"1", "4"}));
     EXPECT_EQ(codigos(QStringLiteral("Nombre IN (%1)").arg(EntrecomillarLista(QString()))),
               QStringList());
+}
+
+// An integer key compared with the literal of a value of any form, as the table's windows and
+// searches write it: the engine finds the row of the integer the value stands for, at both ends
+// of the 64-bit range too, and the row of 0 for a value that stands for none.
+TEST_P(LiteralesSqlDb, EnterosDeCualquierFormaEnUnaClave)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    db->execute(QStringLiteral("CREATE TABLE ENTERO (Id BIGINT NOT NULL, Corto INTEGER NULL, "
+                               "CONSTRAINT ENTERO_Clave1 PRIMARY KEY (Id))"));
+    for (const qint64 id : {kMin, qint64(-7), qint64(0), qint64(1), qint64(2), qint64(12), kMax}) {
+        db->execute(QStringLiteral("INSERT INTO ENTERO (Id, Corto) VALUES (?, ?)"),
+                    {QVariant(id), id == kMin || id == kMax ? QVariant() : QVariant(id)});
+    }
+    const struct
+    {
+        const char *nombre;
+        QVariant valor;
+        qint64 id;
+    } casos[] = {
+        {"int", 12, 12},
+        {"negativo", -7, -7},
+        {"máximo", QVariant(kMax), kMax},
+        {"mínimo", QVariant(kMin), kMin},
+        {"texto máximo", QStringLiteral("9223372036854775807"), kMax},
+        {"texto mínimo", QStringLiteral("-9223372036854775808"), kMin},
+        {"texto con + y blancos", QStringLiteral(" +12 "), 12},
+        {"booleano", true, 1},
+        {"real mitad", 2.5, 2},
+        {"unsigned enorme", QVariant(std::numeric_limits<qulonglong>::max()), 0},
+        {"texto con letras", QStringLiteral("12abc"), 0},
+        {"texto inyectado", QStringLiteral("1; DELETE FROM ENTERO"), 0},
+        {"NaN", std::nan(""), 0},
+        {"nulo", QVariant(), 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        for (const char *tipo : {"bigint", "int"}) {
+            const QString literal =
+                LiteralSQLDeValor(c.valor, QString::fromUtf8(tipo), QStringLiteral("Id"));
+            const plat::sql::Result r =
+                db->execute(QStringLiteral("SELECT Id FROM ENTERO WHERE Id = %1").arg(literal));
+            ASSERT_EQ(r.rowCount(), 1) << tipo << " " << literal.toStdString();
+            EXPECT_EQ(r.value(0, 0).toLongLong(), c.id) << tipo;
+        }
+        // The typeless literal of an integer, unquoted as numbers are placed in statements.
+        if (const std::optional<qint64> entero = EnteroSQL(c.valor)) {
+            EXPECT_EQ(codigosEntero(
+                          VariantATextoSQL(QVariant(*entero), QStringLiteral("Desentrecomillar"))),
+                      QStringList{QString::number(c.id)});
+        }
+    }
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM ENTERO")).value(0, 0).toInt(), 7);
 }

@@ -1,5 +1,6 @@
 #include "common/literales_sql.h"
 
+#include "data/component_routines.h"
 #include "services/valores_servicios.h"
 
 #include "base/datetime.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 using plat::DateTime;
 
@@ -253,4 +256,114 @@ TEST_F(LiteralesSql, NumerosYTextosLiterales)
     EXPECT_EQ(NumeroLiteralSQL(1234567.25), QStringLiteral("1234567.25"));
     EXPECT_EQ(NumeroLiteralSQL(0.1), QStringLiteral("0.1"));
     EXPECT_EQ(NumeroLiteralSQL(std::nan("")), QStringLiteral("NULL"));
+}
+
+// Every writer of literals reads integers by one rule: a value gives the same integer in a
+// typeless literal, in a literal of an integer column and in a key condition, or none in each.
+TEST_F(LiteralesSql, EnterosDeCualquierForma)
+{
+    using Entero = std::optional<qint64>;
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const Entero ninguno;
+    const struct
+    {
+        const char *nombre;
+        QVariant valor;
+        Entero entero;
+    } casos[] = {
+        {"int", 42, 42},
+        {"int negativo", -7, -7},
+        {"int mínimo", std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+        {"short", QVariant::fromValue(short(-12)), -12},
+        {"long", QVariant::fromValue(long(5000000000)), 5000000000},
+        {"qlonglong máximo", QVariant(kMax), kMax},
+        {"qlonglong mínimo", QVariant(kMin), kMin},
+        {"unsigned", QVariant(4000000000u), 4000000000},
+        {"unsigned corto", QVariant::fromValue(ushort(65535)), 65535},
+        {"unsigned 64 en el límite", QVariant(qulonglong(kMax)), kMax},
+        // Beyond the signed range it is no integer, never one that wrapped round to -1.
+        {"unsigned 64 enorme", QVariant(std::numeric_limits<qulonglong>::max()), ninguno},
+        {"booleano verdadero", true, 1},
+        {"booleano falso", false, 0},
+        {"real entero", 12.0, 12},
+        {"real 1e5", 1e5, 100000},
+        {"real con fracción", 12.7, 13},
+        {"real mitad, al par de abajo", 2.5, 2},
+        {"real mitad, al par de arriba", 3.5, 4},
+        {"real negativo mitad", -2.5, -2},
+        {"float", QVariant(7.0f), 7},
+        {"real -2^63", -9223372036854775808.0, kMin},
+        {"real 2^63", 9223372036854775808.0, ninguno},
+        {"real enorme", 1e300, ninguno},
+        {"NaN", std::nan(""), ninguno},
+        {"infinito", HUGE_VAL, ninguno},
+        {"menos infinito", -HUGE_VAL, ninguno},
+        {"texto", QStringLiteral("12"), 12},
+        {"texto con +", QStringLiteral("+12"), 12},
+        {"texto negativo entre blancos", QStringLiteral(" -7 "), -7},
+        {"texto hexadecimal", QStringLiteral("$1F"), 31},
+        {"texto máximo", QStringLiteral("9223372036854775807"), kMax},
+        {"texto mínimo", QStringLiteral("-9223372036854775808"), kMin},
+        {"texto enorme", QStringLiteral("9223372036854775808"), ninguno},
+        {"texto con letras", QStringLiteral("12abc"), ninguno},
+        {"texto con exponente", QStringLiteral("1e5"), ninguno},
+        {"texto con decimales", QStringLiteral("12,5"), ninguno},
+        {"texto con punto de miles", QStringLiteral("1.000"), ninguno},
+        {"texto de dos números", QStringLiteral("1 2"), ninguno},
+        {"texto vacío", QStringLiteral(""), ninguno},
+        {"texto de blancos", QStringLiteral("  "), ninguno},
+        {"texto inyectado", QStringLiteral("1; DELETE FROM T"), ninguno},
+        {"bytes", QByteArray("34"), 34},
+        {"lista", QVariantList{7, QStringLiteral("x")}, 7},
+        {"nulo", QVariant(), ninguno},
+        {"entero nulo", QVariant(QMetaType::fromType<int>()), ninguno},
+    };
+    const auto tipoEntero = [](const QVariant &v) {
+        for (const QMetaType::Type t :
+             {QMetaType::Int, QMetaType::UInt, QMetaType::LongLong, QMetaType::ULongLong,
+              QMetaType::Short, QMetaType::UShort, QMetaType::Long, QMetaType::ULong}) {
+            if (v.userType() == t)
+                return true;
+        }
+        return false;
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(EnteroSQL(c.valor), c.entero);
+        const QString digitos = QString::number(c.entero.value_or(0));
+        // A column of an integer type: the integer quoted, '0' for none.
+        for (const char *tipo : {"int", "smallint", "tinyint", "bigint"}) {
+            EXPECT_EQ(LiteralSQLDeValor(c.valor, QString::fromUtf8(tipo), QStringLiteral("Id")),
+                      u'\'' + digitos + u'\'')
+                << tipo;
+        }
+        // Texts as people type them into a field: the same integer.
+        if (c.valor.userType() == QMetaType::QString) {
+            EXPECT_EQ(
+                LiteralSQLPorTipo(c.valor.toString(), QStringLiteral("int"), QStringLiteral("Id")),
+                u'\'' + digitos + u'\'');
+        }
+        // A typeless literal of an integer: its digits, or NULL when it is none.
+        if (tipoEntero(c.valor) && !c.valor.isNull()) {
+            EXPECT_EQ(VariantATextoSQL(c.valor),
+                      c.entero ? u'\'' + digitos + u'\'' : QStringLiteral("NULL"));
+        }
+    }
+}
+
+TEST_F(LiteralesSql, NumerosConTodasSusCifrasYFechas)
+{
+    EXPECT_EQ(NumeroSeisDecimalesSQL(1.5), QStringLiteral("1.500000"));
+    EXPECT_EQ(NumeroExactoSQL(1.5), QStringLiteral("1.500000"));
+    EXPECT_EQ(NumeroExactoSQL(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(NumeroExactoSQL(1e20), QStringLiteral("100000000000000000000.000000"));
+    EXPECT_EQ(NumeroExactoSQL(std::nan("")), QStringLiteral("0"));
+    const DateTime conMilesimas = DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9, 42));
+    EXPECT_EQ(TextoFechaHoraSQL(conMilesimas, kFormatoFechaSQLISO, true),
+              QStringLiteral("2024-03-05 07:05:09.042"));
+    EXPECT_EQ(TextoFechaHoraSQL(conMilesimas, QStringLiteral("dd/mm/yyyy"), false),
+              QStringLiteral("05/03/2024 07:05:09"));
+    EXPECT_EQ(TextoFechaHoraSQL(conMilesimas.datePart(), kFormatoFechaSQLISO, true),
+              QStringLiteral("2024-03-05 00:00:00"));
 }

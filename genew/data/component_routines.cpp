@@ -37,34 +37,7 @@ QString rutinasLiteralFecha(plat::DateTime valor, bool soloHora)
 {
     if (soloHora)
         valor = valor.timePart();
-    const bool conMilesimas = valor.time().msec() != 0;
-    const QString formato = rutinasFormatoFecha() + (conMilesimas ? QStringLiteral(" hh:nn:ss.zzz")
-                                                                  : QStringLiteral(" hh:nn:ss"));
-    return TextoLiteralSQL(plat::regional::formatDateTime(formato, valor));
-}
-
-// A non-zero number with six decimals, as decimal columns are written ("1.500000").
-QString rutinasDecimalSeisCifras(double numero)
-{
-    QString texto = plat::regional::formatFloat(QStringLiteral("0.000000"), numero);
-    texto.replace(plat::regional::kDecimalSeparator, u'.');
-    return texto;
-}
-
-// A number as it is held, every digit of it: six decimals when they say it all.
-QString rutinasNumeroExacto(double numero)
-{
-    if (!std::isfinite(numero) || numero == 0.0)
-        return QStringLiteral("0");
-    const QString seis = rutinasDecimalSeisCifras(numero);
-    if (seis.toDouble() == numero)
-        return seis;
-    for (int cifras = 7; cifras < 17; ++cifras) {
-        const QString texto = QString::number(numero, 'g', cifras);
-        if (texto.toDouble() == numero)
-            return texto;
-    }
-    return QString::number(numero, 'g', 17);
+    return TextoLiteralSQL(TextoFechaHoraSQL(valor, rutinasFormatoFecha(), true));
 }
 
 bool rutinasEsTipoTexto(const QString &tipo)
@@ -89,21 +62,6 @@ bool rutinasEsTipoFecha(const QString &tipo)
 bool rutinasEsNumeroReal(const QVariant &valor)
 {
     return valor.userType() == QMetaType::Double || valor.userType() == QMetaType::Float;
-}
-
-bool rutinasEsEntero(const QVariant &valor)
-{
-    switch (valor.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The value of a result's cell as a field's text shows it.
@@ -164,14 +122,10 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
             !std::isfinite(numero)) {
             return QStringLiteral("0");
         }
-        return rutinasDecimalSeisCifras(numero);
+        return NumeroSeisDecimalesSQL(numero);
     }
-    if (TipoSQL == QLatin1String("int") || TipoSQL == QLatin1String("smallint")) {
-        qint64 entero = 0;
-        if (!plat::regional::tryStrToInt(Valor, entero))
-            entero = 0;
-        return TextoLiteralSQL(QString::number(entero));
-    }
+    if (TipoSQL == QLatin1String("int") || TipoSQL == QLatin1String("smallint"))
+        return TextoLiteralSQL(QString::number(EnteroSQL(Valor).value_or(0)));
     if (TipoSQL == QLatin1String("datetime")) {
         plat::DateTime fecha;
         if (!plat::regional::tryStrToDateTime(Valor, fecha))
@@ -184,7 +138,8 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
 
 QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo)
 {
-    if (Valor.isNull())
+    // Null in an integer column is the integer 0 (below), whatever the type's name.
+    if (Valor.isNull() && !rutinasEsTipoEntero(TipoSQL))
         return LiteralSQLPorTipo(QString(), TipoSQL, NombreCampo);
     const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
     if (rutinasEsTipoFecha(TipoSQL) || (esFecha && !rutinasEsTipoTexto(TipoSQL))) {
@@ -194,17 +149,14 @@ QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const Q
         return LiteralSQLPorTipo(VariantATexto(Valor), QStringLiteral("datetime"), NombreCampo);
     }
     if (TipoSQL == QLatin1String("decimal"))
-        return rutinasNumeroExacto(VariantAFloat(Valor));
-    if (rutinasEsTipoEntero(TipoSQL)) {
-        if (rutinasEsEntero(Valor))
-            return TextoLiteralSQL(QString::number(Valor.toLongLong()));
-        return LiteralSQLPorTipo(VariantATexto(Valor), QStringLiteral("int"), NombreCampo);
-    }
+        return NumeroExactoSQL(VariantAFloat(Valor));
+    if (rutinasEsTipoEntero(TipoSQL))
+        return TextoLiteralSQL(QString::number(EnteroSQL(Valor).value_or(0)));
     if (rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
         return TextoLiteralSQL(Valor.toString());
     // Other types (float, real, numeric, bit, ...): the value's own digits, quoted.
     if (rutinasEsNumeroReal(Valor))
-        return TextoLiteralSQL(rutinasNumeroExacto(Valor.toDouble()));
+        return TextoLiteralSQL(NumeroExactoSQL(Valor.toDouble()));
     if (Valor.userType() == QMetaType::Bool)
         return TextoLiteralSQL(Valor.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
     return TextoLiteralSQL(Valor.toString());
@@ -225,20 +177,14 @@ QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QS
     }
     if (TipoSQL == QLatin1String("decimal")) {
         // The digits of the literal: a double's binary value is not the column's decimal one.
-        return Valor.isNull() ? QStringLiteral("0") : rutinasNumeroExacto(VariantAFloat(Valor));
+        return Valor.isNull() ? QStringLiteral("0") : NumeroExactoSQL(VariantAFloat(Valor));
     }
-    if (rutinasEsTipoEntero(TipoSQL)) {
-        if (rutinasEsEntero(Valor))
-            return Valor.toLongLong();
-        qint64 entero = 0;
-        if (Valor.isNull() || !plat::regional::tryStrToInt(VariantATexto(Valor), entero))
-            entero = 0;
-        return entero;
-    }
+    if (rutinasEsTipoEntero(TipoSQL))
+        return QVariant::fromValue(EnteroSQL(Valor).value_or(0)); // as the literal writers read it
     if (Valor.isNull() || rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
         return Valor.isNull() ? QStringLiteral("") : Valor.toString();
     if (rutinasEsNumeroReal(Valor))
-        return rutinasNumeroExacto(Valor.toDouble());
+        return NumeroExactoSQL(Valor.toDouble());
     return Valor;
 }
 

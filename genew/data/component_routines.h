@@ -35,7 +35,7 @@ QString EjecutarSQLATexto(const QString &SentenciaSQL, TOKTDatabase *Conexion,
 // column of SQL type TipoSQL ("int", "varchar", "datetime", ...; compared as written, case
 // counts) named NombreCampo:
 //   "decimal": a number with six decimals and "." (not quoted); "0" for zero or no number;
-//   "int", "smallint": the integer quoted ('12'; '0' when none);
+//   "int", "smallint": the integer quoted ('12'; '0' when EnteroSQL reads none);
 //   "varchar", "text" and any other type: the text quoted, inner quotes doubled;
 //   "datetime": the date-time quoted, with its time: FormatoFechaSQLActual (or, while that is
 //     empty, the application's FormatoFechaSQLAplicacion) followed by " hh:nn:ss" (and ".zzz"
@@ -45,7 +45,9 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
 // The same for a value as a field holds it (QString, int, double, plat::DateTime, ...), with no
 // round trip through text: a date-time keeps its milliseconds, a number every digit it has. The
 // conditions of the table's windows are written with it, so that no row is skipped or repeated.
-// Null is written as the empty text of its type ('0', 0, '').
+// Integer types ("int", "smallint", "tinyint", "bigint") take the integer EnteroSQL reads from
+// the value, quoted, '0' when it reads none (a Boolean is '1' or '0', 2.5 is '2'). Null is
+// written as the empty text of its type ('0', 0, '').
 QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL,
                           const QString &NombreCampo);
 // The value to bind in place of that literal: a date-time as itself (milliseconds kept), an

@@ -97,7 +97,7 @@ QString busquedaLiteralCampo(const plat::Field &campo, const QVariant &valor)
     case plat::FieldType::Integer:
     case plat::FieldType::LargeInt:
     case plat::FieldType::AutoInc:
-        return QString::number(valor.toLongLong());
+        return QString::number(EnteroSQL(valor).value_or(0));
     case plat::FieldType::Float:
         return LiteralSQLDeValor(valor, QStringLiteral("decimal"), campo.FieldName());
     case plat::FieldType::Boolean:

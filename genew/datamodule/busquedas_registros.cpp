@@ -16,8 +16,7 @@
 #include "base/errors.h"
 #include "base/regional.h"
 #include "dataset/field.h"
-
-#include <QRegularExpression>
+#include "sql/identifiers.h"
 
 #include <memory>
 
@@ -26,29 +25,11 @@ namespace {
 const QString kBusquedasSeparador = QStringLiteral(";");
 const QString kBusquedasPrefijoAnterior = QStringLiteral("Ant:");
 
-// Names stand in the statements as they are written, so they must be plain: a field is an
+// Names stand in the statements as they are written, so they must be plain: a field is a plain
 // identifier, a table may carry its database and owner ("GENERAL.dbo.USUARIO").
-bool busquedasCampoValido(const QString &nombre)
-{
-    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return patron.match(nombre).hasMatch();
-}
-
-bool busquedasTablaValida(const QString &nombre)
-{
-    static const QRegularExpression patron(
-        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.){0,2}[A-Za-z_][A-Za-z0-9_]*$"));
-    return patron.match(nombre).hasMatch();
-}
-
-bool busquedasCamposValidos(const QStringList &campos)
-{
-    for (const QString &campo : campos) {
-        if (!busquedasCampoValido(campo))
-            return false;
-    }
-    return true;
-}
+using plat::sql::arePlainIdentifiers;
+using plat::sql::isPlainIdentifier;
+using plat::sql::isQualifiedName;
 
 // The names of a ";" list; none for the empty text.
 QStringList busquedasNombres(const QString &lista)
@@ -165,8 +146,8 @@ QVariant busquedasConsultar(const QString &baseDatos, const QString &tabla,
 {
     const QStringList seleccion = busquedasCampos(campos);
     const QStringList condiciones = busquedasNombres(camposPosicion);
-    if (seleccion.isEmpty() || !busquedasCamposValidos(seleccion) ||
-        !busquedasCamposValidos(condiciones) || !busquedasTablaValida(tabla)) {
+    if (seleccion.isEmpty() || !arePlainIdentifiers(seleccion) ||
+        !arePlainIdentifiers(condiciones) || !isQualifiedName(tabla)) {
         return QVariant();
     }
     const QStringList valores = valoresPosicion.split(kBusquedasSeparador);
@@ -191,8 +172,7 @@ QVariant busquedasConsultar(const QString &baseDatos, const QString &tabla,
 double busquedasSumar(const QString &baseDatos, const QString &tabla, const QStringList &campos,
                       const QString &valoresTexto, const QString &columna)
 {
-    if (!busquedasTablaValida(tabla) || !busquedasCampoValido(columna) ||
-        !busquedasCamposValidos(campos)) {
+    if (!isQualifiedName(tabla) || !isPlainIdentifier(columna) || !arePlainIdentifiers(campos)) {
         return 0;
     }
     const QStringList valores = valoresTexto.split(kBusquedasSeparador);
@@ -258,7 +238,7 @@ bool TModuloDatos::ExisteRegistro(plat::DataSet &Tabla, const QString &Posicion)
 bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
                                           const QString &Opciones)
 {
-    if (NombreTabla.isEmpty() || !busquedasTablaValida(NombreTabla))
+    if (NombreTabla.isEmpty() || !isQualifiedName(NombreTabla))
         return false;
     const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, QString()));
     if (clave.isEmpty())
@@ -284,7 +264,7 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QStr
 bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla,
                                                    const QString &Posicion, const QString &Indice)
 {
-    if (!busquedasTablaValida(NombreTabla))
+    if (!isQualifiedName(NombreTabla))
         return false;
     try {
         const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, Indice));
@@ -327,7 +307,7 @@ bool TModuloDatos::LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion,
 bool TModuloDatos::LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
                                              const QString &Campos)
 {
-    if (!busquedasTablaValida(NombreTabla))
+    if (!isQualifiedName(NombreTabla))
         return false;
     try {
         const std::unique_ptr<TOKTTable> tabla = busquedasAbrirTabla(
@@ -403,7 +383,7 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
                                              const QString &Campos)
 {
     const QStringList seleccion = busquedasCampos(Campos);
-    if (!busquedasTablaValida(NombreTabla) || !busquedasCamposValidos(seleccion))
+    if (!isQualifiedName(NombreTabla) || !arePlainIdentifiers(seleccion))
         return QVariant();
     try {
         const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, QString()));
@@ -446,7 +426,7 @@ QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla,
                                                  const QString &ValoresPosicion,
                                                  const QString &Campos)
 {
-    if (!busquedasTablaValida(NombreTabla))
+    if (!isQualifiedName(NombreTabla))
         return QVariant();
     try {
         return busquedasConsultar(fGENEINIC().DatabaseNameTabla(NombreTabla),

@@ -19,9 +19,9 @@
 #include "base/errors.h"
 #include "base/regional.h"
 #include "dataset/field.h"
+#include "sql/identifiers.h"
 #include "sql/sql_error.h"
 
-#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <vector>
@@ -35,13 +35,6 @@ constexpr int kContadoresIntentosIlimitados = 1000000;
 constexpr int kContadoresIntentosDefecto = 100;
 // InsertarComando: the attempt counted 0 to 100.
 constexpr int kContadoresIntentosComando = 101;
-
-bool contadoresTablaValida(const QString &nombre)
-{
-    static const QRegularExpression patron(
-        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.){0,2}[A-Za-z_][A-Za-z0-9_]*$"));
-    return patron.match(nombre).hasMatch();
-}
 
 bool contadoresEsTexto(const plat::Field &campo)
 {
@@ -118,7 +111,7 @@ int TModuloDatos::ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, 
 {
     const QString nombreTabla = Tabla.TableName();
     const QStringList clave = NombreCamposIndice(Tabla, QString()).split(u';', Qt::SkipEmptyParts);
-    if (clave.isEmpty() || !contadoresTablaValida(nombreTabla))
+    if (clave.isEmpty() || !plat::sql::isQualifiedName(nombreTabla))
         return Incremento; // nothing to count
     // The counter is the key's last field; the others hold the record's group.
     const QString contador = clave.back();
@@ -164,7 +157,7 @@ int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
 {
     const QString contador =
         GetElementoLista(0, NombreCamposIndice(NombreTabla, QString()), QStringLiteral(";"));
-    if (contador.isEmpty() || !contadoresTablaValida(NombreTabla))
+    if (contador.isEmpty() || !plat::sql::isQualifiedName(NombreTabla))
         return Incremento;
     const ResultadoSentenciaSQL resultado =
         EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(") + contador + QStringLiteral(")  FROM ") +

@@ -13,8 +13,8 @@
 #include "dataset/field.h"
 #include "sql/catalog.h"
 #include "sql/connection.h"
+#include "sql/identifiers.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -24,13 +24,6 @@ const QString kCopiaModoSustituir = QStringLiteral("Sustituir");
 const QString kCopiaModoAgregarSustituir = QStringLiteral("Agregar/Sustituir");
 const QString kCopiaErrorEjecucion =
     QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
-
-// Names are placed in the statements as they are: only plain identifiers may be.
-bool copiaIdentificador(const QString &nombre)
-{
-    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return patron.match(nombre).hasMatch();
-}
 
 // Closes the progress window however the copy ends.
 class CopiaProgreso
@@ -168,10 +161,9 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
     } catch (const std::exception &error) {
         motivo = TextoDeError(error);
     }
-    bool nombresValidos = copiaIdentificador(catalogoOrigen) &&
-                          copiaIdentificador(tablaOrigen) && copiaIdentificador(tablaDestino);
-    for (const QString &nombre : clave + columnas)
-        nombresValidos = nombresValidos && copiaIdentificador(nombre);
+    // Names are placed in the statements as they are: only plain identifiers may be.
+    const bool nombresValidos = plat::sql::arePlainIdentifiers(
+        QStringList{catalogoOrigen, tablaOrigen, tablaDestino} + clave + columnas);
     if (!nombresValidos || clave.isEmpty() || columnas.isEmpty()) {
         if (motivo.isEmpty()) {
             motivo = QStringLiteral("no es posible copiar los registros de ") +

@@ -12,8 +12,7 @@
 
 #include "base/errors.h"
 #include "sql/connection.h"
-
-#include <QRegularExpression>
+#include "sql/identifiers.h"
 
 namespace {
 
@@ -21,21 +20,6 @@ const QString kInsertErrorEjecucion =
     QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
 const QString kInsertErrorSegundo =
     QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ");
-
-// Names stand in the statement as they are written, so they must be plain: a column is an
-// identifier, a table may carry its database and owner ("GENERAL.dbo.USUARIO").
-bool insertColumnaValida(const QString &nombre)
-{
-    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return patron.match(nombre).hasMatch();
-}
-
-bool insertTablaValida(const QString &nombre)
-{
-    static const QRegularExpression patron(
-        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.){0,2}[A-Za-z_][A-Za-z0-9_]*$"));
-    return patron.match(nombre).hasMatch();
-}
 
 void insertEjecutarEn(TOKTQuery &consulta, const QString &sql, const QVariantList &valores)
 {
@@ -116,7 +100,9 @@ bool TModuloDatos::InsertSQL(const QString &ListaParametros, const QString &Nomb
     };
     const QStringList lineas = LineasDeTexto(ListaParametros);
     const QString tabla = lineas.value(0).trimmed();
-    if (!insertTablaValida(tabla)) {
+    // Names stand in the statement as they are written, so they must be plain: a column is a
+    // plain identifier, a table may carry its database and owner ("GENERAL.dbo.USUARIO").
+    if (!plat::sql::isQualifiedName(tabla)) {
         return rechazar(QStringLiteral("No es posible insertar el registro: el nombre de tabla '") +
                         tabla + QStringLiteral("' no es válido."));
     }
@@ -136,7 +122,7 @@ bool TModuloDatos::InsertSQL(const QString &ListaParametros, const QString &Nomb
             valor.replace(QStringLiteral("·"), CRLF);
         if (nombre.isEmpty() || valor.isEmpty())
             continue; // the column takes its default
-        if (!insertColumnaValida(nombre)) {
+        if (!plat::sql::isPlainIdentifier(nombre)) {
             return rechazar(QStringLiteral("No es posible insertar el registro en ") + tabla +
                             QStringLiteral(": el nombre de columna '") + nombre +
                             QStringLiteral("' no es válido."));

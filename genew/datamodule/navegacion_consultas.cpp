@@ -9,26 +9,16 @@
 #include "data/query.h"
 
 #include "dataset/field.h"
+#include "sql/identifiers.h"
 
 #include <QAbstractItemModel>
-#include <QRegularExpression>
 
 namespace {
 
-// Names stand in the statements as they are written, so they must be plain: a field is an
+// Names stand in the statements as they are written, so they must be plain: a field is a plain
 // identifier, a table may carry its database and owner ("GENERAL.dbo.USUARIO").
-bool navegacionCampoValido(const QString &nombre)
-{
-    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return patron.match(nombre).hasMatch();
-}
-
-bool navegacionTablaValida(const QString &nombre)
-{
-    static const QRegularExpression patron(
-        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.){0,2}[A-Za-z_][A-Za-z0-9_]*$"));
-    return patron.match(nombre).hasMatch();
-}
+using plat::sql::isPlainIdentifier;
+using plat::sql::isQualifiedName;
 
 enum class NavegacionSentido { Ninguno, HaciaElPrimero, HaciaElUltimo };
 
@@ -61,7 +51,7 @@ QString TModuloDatos::NavegarDataSet(TOKTQuery &Query, const QString &Accion,
         return noExiste();
     const QString K = Query.Fields(0)->FieldName();
     const QString T = GetTablaSentenciaSQL(Query.SQL());
-    if (!navegacionCampoValido(K) || !navegacionTablaValida(T))
+    if (!isPlainIdentifier(K) || !isQualifiedName(T))
         return noExiste();
     QString V = Query.Fields(0)->AsString();
     const QString opcionesRunner = silenciosa ? QStringLiteral("Silenciosa") : QString();
@@ -151,14 +141,14 @@ bool TModuloDatos::BuscarEnQuery(TOKTQuery &Query, const QString &Parametros,
 
     const QStringList partes = Parametros.split(u'|');
     const QString tabla = partes.value(0).trimmed();
-    if (!navegacionTablaValida(tabla))
+    if (!isQualifiedName(tabla))
         return false;
     QStringList condiciones;
     for (qsizetype i = 1; i < partes.size(); ++i) {
         if (partes.at(i).isEmpty())
             continue;
         const QString campo = partes.at(i).section(u'=', 0, 0).trimmed();
-        if (!navegacionCampoValido(campo))
+        if (!isPlainIdentifier(campo))
             return false;
         condiciones.append(campo + QStringLiteral(" = ") +
                            TextoLiteralSQL(partes.at(i).section(u'=', 1)));

@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "base/regional.h"
 #include "sql/connection.h"
+#include "sql/identifiers.h"
 #include "sql/secrets.h"
 #include "sql/tokenizer.h"
 
@@ -250,7 +251,6 @@ std::vector<SentenciasTablaNombrada> sentenciasTablasNombradas(const QString &se
                                                                const QString &baseDatos)
 {
     static const QRegularExpression blancos(QStringLiteral("\\s"));
-    static const QRegularExpression nombreValido(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QString copia = sentencia;
     copia.replace(blancos, QStringLiteral(" "));
     const QString libre = CaracterNoUsado(copia);
@@ -273,7 +273,7 @@ std::vector<SentenciasTablaNombrada> sentenciasTablasNombradas(const QString &se
         if (partes.size() >= 3 && !partes.first().isEmpty())
             tabla.baseDatos = partes.first();
         // Derived tables, temporary #tables and variables are no table of the structure files.
-        if (!nombreValido.match(tabla.tabla).hasMatch())
+        if (!plat::sql::isPlainIdentifier(tabla.tabla))
             continue;
         const QString clave = tabla.baseDatos.toLower() + u'.' + tabla.tabla.toLower();
         if (vistas.contains(clave))

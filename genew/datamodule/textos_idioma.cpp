@@ -12,8 +12,7 @@
 #include "services/valores_servicios.h"
 
 #include "base/component.h"
-
-#include <QRegularExpression>
+#include "sql/identifiers.h"
 
 #include <vector>
 
@@ -57,8 +56,7 @@ struct TextosBusqueda
 // accent-insensitive; nothing when none is known or when it is not a plain name.
 QString textosIntercalacion()
 {
-    static const QRegularExpression nombreValido(QStringLiteral("^[A-Za-z0-9_]+$"));
-    if (IntercalacionTXIDIOMA.isEmpty() || !nombreValido.match(IntercalacionTXIDIOMA).hasMatch())
+    if (!plat::sql::isPlainIdentifier(IntercalacionTXIDIOMA))
         return QString();
     QString nombre = IntercalacionTXIDIOMA;
     const qsizetype as = nombre.indexOf(QLatin1String("_AS"));

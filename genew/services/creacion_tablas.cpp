@@ -18,26 +18,17 @@
 
 #include "base/errors.h"
 #include "sql/connection.h"
+#include "sql/identifiers.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 namespace {
 
 const QString kCreacionTablaTemporal = QStringLiteral("Tabla Temporal");
 
-
-// A name that may stand in a statement as it is written: letters, digits and "_", not starting
-// with a digit, at most 128 characters. Names come from files, settings and the site's own user
-// fields; none of them may add to a statement.
-bool creacionIdentificadorValido(const QString &nombre)
-{
-    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
-    return patron.match(nombre).hasMatch();
-}
-
 // The first name of a definition's lines that is not a plain identifier, or the empty text: the
-// columns' names, the indexes' names and the indexes' fields, as they are written in SQL.
+// columns' names, the indexes' names and the indexes' fields, as they are written in SQL. Names
+// come from files, settings and the site's own user fields; none of them may add to a statement.
 QString creacionNombreNoValido(const QStringList &lineas)
 {
     for (const QString &linea : lineas) {
@@ -54,7 +45,7 @@ QString creacionNombreNoValido(const QStringList &lineas)
                 nombres.append(NormalizarNombreColumna(campo.trimmed()));
         }
         for (const QString &candidato : std::as_const(nombres)) {
-            if (!creacionIdentificadorValido(candidato))
+            if (!plat::sql::isPlainIdentifier(candidato))
                 return candidato;
         }
     }
@@ -102,7 +93,7 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
     const QString intercalacion = NombreIntercalacionMSSQL.isEmpty()
                                       ? QStringLiteral("SQL_Latin1_General_Cp1_CI_AI")
                                       : NombreIntercalacionMSSQL;
-    if (!creacionIdentificadorValido(NombreBD) || !creacionIdentificadorValido(intercalacion)) {
+    if (!plat::sql::isPlainIdentifier(NombreBD) || !plat::sql::isPlainIdentifier(intercalacion)) {
         MensajeErrorFatal(QStringLiteral("¡Imposible crear la base de datos ") + NombreBD +
                           QStringLiteral("!. Motivo:") +
                           QStringLiteral(" el nombre de la base de datos o de su intercalación "
@@ -189,7 +180,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     const bool marcada = Tabla.DatabaseName().startsWith(u'?');
     const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla.TableName());
     Tabla.SetTableName(tabla);
-    if (!creacionIdentificadorValido(tabla)) {
+    if (!plat::sql::isPlainIdentifier(tabla)) {
         MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
                      QStringLiteral("!. Motivo: su nombre no es válido."));
         return false;

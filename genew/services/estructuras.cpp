@@ -11,6 +11,7 @@
 #include "common/metodos_publicados.h"
 #include "common/rutinas_maquina.h"
 #include "common/rutinas_texto.h"
+#include "data/component_routines.h"
 #include "data/database.h"
 
 #include "base/errors.h"
@@ -73,13 +74,6 @@ QString estructurasLineasBloque(const QString &tabla, const QString &texto, cons
             lineas += linea + CRLF;
     }
     return lineas;
-}
-
-QString estructurasMotivo(const std::exception &error)
-{
-    if (const auto *propio = dynamic_cast<const plat::Error *>(&error))
-        return propio->message();
-    return QString::fromUtf8(error.what());
 }
 
 // The path of a structure file beside the main one, with another extension.
@@ -266,7 +260,7 @@ QStringList TfGENEINIC::CamposUsuarioTabla(const QString &NombreTabla)
         if (!EsErrorTablaNoExiste(error)) {
             MensajeAviso(
                 QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
-                estructurasMotivo(error));
+                TextoDeError(error));
         }
         return {};
     }

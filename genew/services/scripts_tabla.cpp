@@ -9,6 +9,7 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "data/component_routines.h"
 #include "data/database.h"
 
 #include "base/errors.h"
@@ -54,13 +55,6 @@ std::pair<QString, QString> scriptsTablaTipoDeCatalogo(const plat::sql::ColumnDe
     if (tipo == QLatin1String("varbinary"))
         return {QStringLiteral("ftBlob"), longitud};
     return {tipo, longitud};
-}
-
-QString scriptsTablaMotivo(const std::exception &error)
-{
-    if (const auto *propio = dynamic_cast<const plat::Error *>(&error))
-        return propio->message();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -209,7 +203,7 @@ QString TfGENEINIC::GetScriptCfgTablaFromDB(const QString &NombreTabla,
         }
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
-                     scriptsTablaMotivo(error));
+                     TextoDeError(error));
         return QString();
     }
     if (!definicion)

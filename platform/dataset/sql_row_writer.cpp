@@ -3,8 +3,7 @@
 #include "dataset_error.h"
 
 #include "sql/connection.h"
-
-#include <QRegularExpression>
+#include "sql/identifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +34,7 @@ SqlRowWriter::SqlRowWriter(sql::Connection &connection, const QString &table)
 
 QString SqlRowWriter::quotedName(const QString &name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    QString inner = name;
-    inner.replace(u']', QStringLiteral("]]"));
-    return u'[' + inner + u']';
+    return sql::bracketedName(name);
 }
 
 QString SqlRowWriter::locatedRow(const std::vector<WriteColumn> &columns,

@@ -2,6 +2,8 @@
 
 #include "sql_error.h"
 
+#include <algorithm>
+
 namespace plat::sql {
 
 namespace {
@@ -11,6 +13,11 @@ constexpr qsizetype kIdentifierMaxLength = 128;
 bool isAsciiLetter(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool isIdentifierChar(char16_t c)
+{
+    return isAsciiLetter(c) || c == u'_' || (c >= u'0' && c <= u'9');
 }
 
 } // namespace
@@ -23,11 +30,29 @@ bool isPlainIdentifier(QStringView name)
     if (!isAsciiLetter(first) && first != u'_')
         return false;
     for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (!isAsciiLetter(u) && u != u'_' && !(u >= u'0' && u <= u'9'))
+        if (!isIdentifierChar(c.unicode()))
             return false;
     }
     return true;
+}
+
+bool arePlainIdentifiers(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (!isPlainIdentifier(name))
+            return false;
+    }
+    return true;
+}
+
+bool isQualifiedName(QStringView name)
+{
+    qsizetype parts = 0;
+    for (const QStringView part : name.tokenize(u'.')) {
+        if (++parts > 3 || !isPlainIdentifier(part))
+            return false;
+    }
+    return parts > 0;
 }
 
 void checkCatalogName(const QString &catalog)
@@ -44,6 +69,41 @@ void checkCatalogName(const QString &catalog)
                                   "cifra ni pasar de %2 caracteres.")
                        .arg(shown)
                        .arg(kIdentifierMaxLength));
+}
+
+QString plainIdentifierFrom(QStringView name, qsizetype maxLength)
+{
+    QString made = name.left(std::clamp<qsizetype>(maxLength, 0, kIdentifierMaxLength)).toString();
+    for (QChar &c : made) {
+        if (!isIdentifierChar(c.unicode()))
+            c = u'_';
+    }
+    if (!made.isEmpty() && made.front().isDigit())
+        made.front() = u'_';
+    return made;
+}
+
+QString bracketedName(const QString &name)
+{
+    if (isPlainIdentifier(name))
+        return name;
+    QString inner = name;
+    inner.replace(u']', QStringLiteral("]]"));
+    return u'[' + inner + u']';
+}
+
+QString textLiteral(QStringView text)
+{
+    QString literal;
+    literal.reserve(text.size() + 2);
+    literal += u'\'';
+    for (const QChar c : text) {
+        if (c == u'\'')
+            literal += c;
+        literal += c;
+    }
+    literal += u'\'';
+    return literal;
 }
 
 } // namespace plat::sql

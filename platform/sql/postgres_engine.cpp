@@ -2,6 +2,7 @@
 // catalog, then duv_sys (the layer's functions and catalog views).
 
 #include "engine.h"
+#include "identifiers.h"
 #include "postgres_catalog.h"
 #include "postgres_functions.h"
 #include "sql_error.h"
@@ -423,12 +424,7 @@ private:
         return {QString::number(word(0)), QString::number(word(4))};
     }
 
-    static QByteArray literal(const QString &text)
-    {
-        QString quoted = text;
-        quoted.replace(u'\'', QStringLiteral("''"));
-        return "'" + quoted.toUtf8() + "'";
-    }
+    static QByteArray literal(const QString &text) { return textLiteral(text).toUtf8(); }
 
     void exec(const QByteArray &sql)
     {
