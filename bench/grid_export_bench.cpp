@@ -61,7 +61,7 @@ struct GridExportFixture
             Connection master(settings);
             master.createCatalog(catalog);
         }
-        AjustesConexionSQL = settings;
+        Servicios().AjustesConexionSQL = settings;
         settings.catalog = catalog;
         fill(settings);
 
@@ -71,7 +71,7 @@ struct GridExportFixture
         database.Params().Add(QStringLiteral("SERVER NAME=BENCH"));
         database.Params().Add(QStringLiteral("DATABASE NAME=") + catalog);
         database.FormatoFechaSQL = kFormatoFechaSQLISO;
-        FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
+        Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
         database.Open();
 
         table = new TOKTTable(&form);

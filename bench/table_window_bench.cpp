@@ -150,13 +150,13 @@ struct WindowFixture
     {
         TOKTDatabase &database = *fGENEINIC().Database;
         database.Close();
-        AjustesConexionSQL = catalog.settings;
-        AjustesConexionSQL.catalog = QStringLiteral("master");
+        Servicios().AjustesConexionSQL = catalog.settings;
+        Servicios().AjustesConexionSQL.catalog = QStringLiteral("master");
         database.Params().Clear();
         database.Params().Add(QStringLiteral("SERVER NAME=BENCH"));
         database.Params().Add(QStringLiteral("DATABASE NAME=") + catalog.settings.catalog);
         database.FormatoFechaSQL = kFormatoFechaSQLISO;
-        FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
+        Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
         database.Open();
     }
 };

@@ -22,7 +22,7 @@ QString condicionesEntero(const QString &texto)
 QString condicionesFecha(const QString &texto)
 {
     const plat::DateTime fecha(TextoAFloat(texto));
-    return TextoLiteralSQL(plat::regional::formatDateTime(FormatoFechaSQLAplicacion, fecha));
+    return TextoLiteralSQL(plat::regional::formatDateTime(Servicios().FormatoFechaSQL, fecha));
 }
 
 struct CondicionesLiteral

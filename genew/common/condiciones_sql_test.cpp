@@ -18,7 +18,7 @@ QString condicionesDias(int anyo, int mes, int dia)
 TEST(CondicionesSql, CondicionRangoSQL)
 {
     GuardaValoresServicios guarda;
-    FormatoFechaSQLAplicacion = QStringLiteral("mm/dd/yyyy");
+    Servicios().FormatoFechaSQL = QStringLiteral("mm/dd/yyyy");
     const QString d5 = condicionesDias(2024, 3, 5);
     const QString d6 = condicionesDias(2024, 3, 6);
     const struct
@@ -67,7 +67,7 @@ TEST(CondicionesSql, CondicionRangoSQL)
             << c.campo << " " << c.desde.toStdString() << ".." << c.hasta.toStdString() << " "
             << c.tipo;
     }
-    FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
+    Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
     EXPECT_EQ(CondicionRangoSQL(QStringLiteral("Fecha"), d5, d5, QStringLiteral("ftDate")),
               QStringLiteral("(Fecha = '2024-03-05')"));
 }

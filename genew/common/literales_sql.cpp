@@ -165,7 +165,7 @@ QString VariantATextoSQL(const QVariant &Valor, const QString &Opciones)
     const int tipo = Valor.userType();
     QString texto;
     if (const std::optional<plat::DateTime> fecha = literalesFechaDeVariant(Valor)) {
-        texto = TextoFechaHoraSQL(*fecha, FormatoFechaSQLAplicacion, false);
+        texto = TextoFechaHoraSQL(*fecha, Servicios().FormatoFechaSQL, false);
     } else if (literalesEsReal(tipo)) {
         const double numero = Valor.toDouble();
         if (!std::isfinite(numero))

@@ -13,7 +13,7 @@
 // numbers are checked and written with "." as the decimal separator, and a missing value is NULL.
 
 // Valor as an SQL literal: numbers "12.500000" (six decimals), integers their digits, texts with
-// their quotes doubled, date-times in FormatoFechaSQLAplicacion with " hh:nn:ss" (the date 0 is
+// their quotes doubled, date-times in FormatoFechaSQL with " hh:nn:ss" (the date 0 is
 // FechaCeroSQL()), Booleans True or False; all enclosed in single quotes unless Opciones holds
 // "Desentrecomillar" (the caller then places the text inside quotes of its own, and quotes stay
 // doubled). Null, a number that is not finite and an integer that EnteroSQL refuses (an unsigned
@@ -30,7 +30,7 @@ double VariantAFloat(const QVariant &Valor);
 // A bracketed condition on Campo between Desde and Hasta, an equality when both are the same
 // text. TipoCampo: "ftInteger", "ftSmallint", "CAST_AS_INTEGER" (a text column holding numbers),
 // "ftFloat", "ftBCD" (bounds typed the Spanish way), "ftDate", "ftDateTime" (bounds as the
-// number of days, written as dates in FormatoFechaSQLAplicacion), or any other for texts. An
+// number of days, written as dates in FormatoFechaSQL), or any other for texts. An
 // integer bound that is not a non-zero integer becomes 0. An empty (or zero) lower bound also
 // takes the rows where Campo is NULL.
 QString CondicionRangoSQL(const QString &Campo, const QString &Desde, const QString &Hasta,

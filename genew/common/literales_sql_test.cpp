@@ -28,7 +28,7 @@ protected:
 
 TEST_F(LiteralesSql, VariantATextoSQL)
 {
-    FormatoFechaSQLAplicacion = QStringLiteral("mm/dd/yyyy");
+    Servicios().FormatoFechaSQL = QStringLiteral("mm/dd/yyyy");
     const QVariant nulo;
     const QVariant textoNulo(QMetaType::fromType<QString>());
     const struct
@@ -78,16 +78,16 @@ TEST_F(LiteralesSql, VariantATextoSQL)
 
 TEST_F(LiteralesSql, LasFechasSiguenElFormatoSQL)
 {
-    FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
+    Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
     EXPECT_EQ(VariantATextoSQL(QVariant::fromValue(kLiteralesMuestra)),
               QStringLiteral("'2024-03-05 07:05:09'"));
     EXPECT_EQ(VariantATextoSQL(QVariant::fromValue(DateTime(0))),
               QStringLiteral("'1899-12-30 00:00:00'"));
-    FormatoFechaSQLAplicacion = QStringLiteral("dd/mm/yyyy");
+    Servicios().FormatoFechaSQL = QStringLiteral("dd/mm/yyyy");
     EXPECT_EQ(VariantATextoSQL(QVariant::fromValue(DateTime(0))),
               QStringLiteral("'30/12/1899 00:00:00'"));
     // Quoted text in the format is written as it stands.
-    FormatoFechaSQLAplicacion = QStringLiteral("yyyy'-'mm");
+    Servicios().FormatoFechaSQL = QStringLiteral("yyyy'-'mm");
     EXPECT_EQ(VariantATextoSQL(QVariant::fromValue(kLiteralesMuestra)),
               QStringLiteral("'2024-03 07:05:09'"));
 }
@@ -173,7 +173,7 @@ TEST_F(LiteralesSql, GetTablaSentenciaSQL)
 
 TEST_F(LiteralesSql, EsTablaBDGeneral)
 {
-    NombreBaseDatosGeneral = QStringLiteral("GENERAL");
+    Servicios().AliasBaseDatosGeneral = QStringLiteral("GENERAL");
     const struct
     {
         const char *tabla;
@@ -198,7 +198,7 @@ TEST_F(LiteralesSql, EsTablaBDGeneral)
         EXPECT_EQ(EsTablaBDGeneral(QString::fromUtf8(c.tabla)), c.general) << c.tabla;
 
     // Without a general database alias no name is taken for one of its tables by its prefix.
-    NombreBaseDatosGeneral.clear();
+    Servicios().AliasBaseDatosGeneral.clear();
     EXPECT_FALSE(EsTablaBDGeneral(QStringLiteral("MARCAJE")));
     EXPECT_TRUE(EsTablaBDGeneral(QStringLiteral("TXIDIOMA")));
 }
@@ -224,8 +224,8 @@ TEST_F(LiteralesSql, EsTablaTemporal)
 
 TEST_F(LiteralesSql, GetBaseDatosEmpresa)
 {
-    NombreBaseDatosModelo = QStringLiteral("BD");
-    RutaBaseDatosGeneral = QStringLiteral("/datos/general");
+    Servicios().AliasBaseDatosModelo = QStringLiteral("BD");
+    Servicios().PathBaseDatosGeneral = QStringLiteral("/datos/general");
     const struct
     {
         const char *driver;
@@ -242,7 +242,7 @@ TEST_F(LiteralesSql, GetBaseDatosEmpresa)
         {"Otro motor", 4, ""},
     };
     for (const auto &c : casos) {
-        NombreDriverBaseDatos = QString::fromUtf8(c.driver);
+        Servicios().MotorBaseDatos = QString::fromUtf8(c.driver);
         EXPECT_EQ(GetBaseDatosEmpresa(c.empresa), QString::fromUtf8(c.esperado))
             << c.driver << " " << c.empresa;
     }

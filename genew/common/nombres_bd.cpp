@@ -41,8 +41,8 @@ QString GetTablaSentenciaSQL(const QString &SentenciaSQL)
 
 bool EsTablaBDGeneral(const QString &Tabla)
 {
-    if (!NombreBaseDatosGeneral.isEmpty()
-        && Tabla.startsWith(NombreBaseDatosGeneral + u'.', Qt::CaseInsensitive)) {
+    if (!Servicios().AliasBaseDatosGeneral.isEmpty()
+        && Tabla.startsWith(Servicios().AliasBaseDatosGeneral + u'.', Qt::CaseInsensitive)) {
         return true;
     }
     const QString nombre = nombresSinPropietario(Tabla);
@@ -61,15 +61,15 @@ bool EsTablaTemporal(const QString &Tabla)
 
 QString GetBaseDatosEmpresa(int Empresa)
 {
-    if (NombreDriverBaseDatos == QLatin1String("Microsoft SQL Server")
-        || NombreDriverBaseDatos == QLatin1String("Interbase")) {
-        return Empresa == 0 ? NombreBaseDatosModelo
-                            : NombreBaseDatosModelo + QString::number(Empresa);
+    if (Servicios().MotorBaseDatos == QLatin1String("Microsoft SQL Server")
+        || Servicios().MotorBaseDatos == QLatin1String("Interbase")) {
+        return Empresa == 0 ? Servicios().AliasBaseDatosModelo
+                            : Servicios().AliasBaseDatosModelo + QString::number(Empresa);
     }
     // A file-based engine keeps each company in a folder under the general database's.
-    if (NombreDriverBaseDatos == QLatin1String("Paradox") || NombreDriverBaseDatos.isEmpty()) {
-        return Empresa == 0 ? RutaBaseDatosGeneral
-                            : RutaBaseDatosGeneral + u'/' + QString::number(Empresa);
+    if (Servicios().MotorBaseDatos == QLatin1String("Paradox") || Servicios().MotorBaseDatos.isEmpty()) {
+        return Empresa == 0 ? Servicios().PathBaseDatosGeneral
+                            : Servicios().PathBaseDatosGeneral + u'/' + QString::number(Empresa);
     }
     return QString();
 }

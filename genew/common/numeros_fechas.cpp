@@ -94,8 +94,8 @@ bool EsCero(double Valor)
 QString FormatearNumero(int Plantilla, long double Valor)
 {
     const double valor = std::isfinite(Valor) ? double(Valor) : 0.0;
-    const QString &plantilla = (Plantilla >= 1 && Plantilla <= 5) ? PlantillasNumericas[Plantilla]
-                                                                    : PlantillaNumericaEstandar;
+    const QString &plantilla = (Plantilla >= 1 && Plantilla <= 5) ? Servicios().PlantillasExtendidas[Plantilla]
+                                                                    : Servicios().PlantillaEstandar;
     return plat::regional::formatFloat(plantilla, valor);
 }
 

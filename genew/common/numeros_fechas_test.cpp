@@ -117,8 +117,8 @@ TEST(NumerosFechas, EsCeroEnPrecisionExtendida)
 TEST(NumerosFechas, FormatearNumeroConLasPlantillas)
 {
     GuardaValoresServicios guarda;
-    PlantillaNumericaEstandar = QStringLiteral("#,##0.00");
-    PlantillasNumericas[2] = QStringLiteral("0.0000");
+    Servicios().PlantillaEstandar = QStringLiteral("#,##0.00");
+    Servicios().PlantillasExtendidas[2] = QStringLiteral("0.0000");
     EXPECT_EQ(FormatearNumero(0, 1234.5L), QStringLiteral("1.234,50"));
     EXPECT_EQ(FormatearNumero(2, 1234.5L), QStringLiteral("1234,5000"));
     EXPECT_EQ(FormatearNumero(9, 1234.5L), QStringLiteral("1.234,50")); // outside: the standard

@@ -82,8 +82,8 @@ QString GetDirectorioTemporal()
 
 QString CarpetaProgramaEfectiva()
 {
-    if (!CarpetaPrograma.isEmpty())
-        return maquinaConSeparador(CarpetaPrograma);
+    if (!Servicios().DirectorioPrograma.isEmpty())
+        return maquinaConSeparador(Servicios().DirectorioPrograma);
     // Installed, the program is <prefix>/bin/duvurov and its files are in <prefix>/share/duvurov.
     // The build tree has the same shape: every executable lies one folder below its top, where
     // the build copies the files. A program copied into a folder with its files finds them there.
@@ -95,8 +95,8 @@ QString CarpetaProgramaEfectiva()
 
 QString CarpetaTemporalEfectiva()
 {
-    return CarpetaTemporal.isEmpty() ? GetDirectorioTemporal()
-                                     : maquinaConSeparador(CarpetaTemporal);
+    return Servicios().DirectorioTemporalWindows.isEmpty() ? GetDirectorioTemporal()
+                                     : maquinaConSeparador(Servicios().DirectorioTemporalWindows);
 }
 
 QString GetArchivoAyudaCHM()
@@ -150,7 +150,7 @@ bool CrearArchivoBat(const QString &Archivo, const QString &Texto)
 
 double RedondearDecimalesDefecto(double Valor)
 {
-    return RedondearDecimales(Valor, DecimalesMonedaBase);
+    return RedondearDecimales(Valor, Servicios().DecimalesMonedaBase);
 }
 
 QString GetMACAddressDeCarpeta(const QString &CarpetaRed, const QString &Opciones)

@@ -12,10 +12,10 @@
 QString GetNombreEquipo();
 // The system's temporary folder, ending with "/".
 QString GetDirectorioTemporal();
-// The folder of the program's files (structure files, samples, the help file): CarpetaPrograma
+// The folder of the program's files (structure files, samples, the help file): DirectorioPrograma
 // when set; otherwise "share/duvurov" beside the executable's folder (bin/../share/duvurov, as
 // installed and in the build tree) when it exists, else the executable's own folder.
-// CarpetaTemporal, or GetDirectorioTemporal while it is empty. Both end with a separator.
+// DirectorioTemporalWindows, or GetDirectorioTemporal while it is empty. Both end with a separator.
 QString CarpetaProgramaEfectiva();
 QString CarpetaTemporalEfectiva();
 // GetArchivoDATABASETXT, the structure file, is kept with the structure files

@@ -43,9 +43,9 @@ TEST(RutinasMaquinaTest, ArchivoAyudaCopiadoALaCarpetaTemporal)
 {
     GuardaValoresServicios valores;
     QTemporaryDir dir;
-    CarpetaPrograma = dir.filePath(QStringLiteral("programa"));
-    CarpetaTemporal = dir.filePath(QStringLiteral("temporal")) + u'/';
-    QDir().mkpath(CarpetaTemporal);
+    Servicios().DirectorioPrograma = dir.filePath(QStringLiteral("programa"));
+    Servicios().DirectorioTemporalWindows = dir.filePath(QStringLiteral("temporal")) + u'/';
+    QDir().mkpath(Servicios().DirectorioTemporalWindows);
     const QString enPrograma = dir.filePath(QStringLiteral("programa/DAZEVE.CHM"));
     const QString enTemporal = dir.filePath(QStringLiteral("temporal/DAZEVE.CHM"));
 
@@ -198,9 +198,9 @@ TEST(RutinasMaquinaTest, CrearArchivoBat)
 TEST(RutinasMaquinaTest, RedondearDecimalesDefecto)
 {
     GuardaValoresServicios valores;
-    DecimalesMonedaBase = 2;
+    Servicios().DecimalesMonedaBase = 2;
     EXPECT_DOUBLE_EQ(RedondearDecimalesDefecto(1.005), 1.01);
-    DecimalesMonedaBase = 0;
+    Servicios().DecimalesMonedaBase = 0;
     EXPECT_DOUBLE_EQ(RedondearDecimalesDefecto(2.5), 3.0);
     EXPECT_DOUBLE_EQ(RedondearDecimalesDefecto(-2.5), -3.0);
 }

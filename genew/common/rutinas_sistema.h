@@ -94,7 +94,7 @@ void FijarFormularioPrincipal(QWidget *Formulario);
 // Moves or widens Control inside its parent (or the main form, when it has none): "Centro",
 // "Centro-Horizontal", "Centro-Vertical", "Derecha" (4 pixels from the right edge),
 // "Expandir-Derecha" (widened to 4 pixels from the right edge), "Abajo"; any other text does
-// nothing. Centring on the main form adds DesplazamientoMenuLateral to the left.
+// nothing. Centring on the main form adds DesplazamientoLateral to the left.
 void AlinearControl(QWidget &Control, const QString &Posicion);
 // The first component owned by Propietario named Nombre (without regard to case); with
 // Recursivo, each component's own components are searched before its next sibling.

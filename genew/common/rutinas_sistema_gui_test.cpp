@@ -47,7 +47,7 @@ TEST(RutinasSistemaGuiTest, AlinearControlEnElFormularioPrincipalConMenuLateral)
     QWidget control(&principal);
     control.resize(100, 50);
     FijarFormularioPrincipal(&principal);
-    DesplazamientoMenuLateral = 100;
+    Servicios().DesplazamientoLateral = 100;
     AlinearControl(control, QStringLiteral("Centro"));
     FijarFormularioPrincipal(nullptr);
     // Halves are truncated; the side menu's width moves the control right.

@@ -28,7 +28,7 @@ namespace {
 // (the engines read no other form than the connections' SQL date format).
 QString rutinasFormatoFecha()
 {
-    return FormatoFechaSQLActual.isEmpty() ? FormatoFechaSQLAplicacion : FormatoFechaSQLActual;
+    return FormatoFechaSQLActual.isEmpty() ? Servicios().FormatoFechaSQL : FormatoFechaSQLActual;
 }
 
 // A date-time with its time of day, milliseconds only when there are some; `soloHora` keeps the

@@ -38,7 +38,7 @@ QString EjecutarSQLATexto(const QString &SentenciaSQL, TOKTDatabase *Conexion,
 //   "int", "smallint": the integer quoted ('12'; '0' when EnteroSQL reads none);
 //   "varchar", "text" and any other type: the text quoted, inner quotes doubled;
 //   "datetime": the date-time quoted, with its time: FormatoFechaSQLActual (or, while that is
-//     empty, the application's FormatoFechaSQLAplicacion) followed by " hh:nn:ss" (and ".zzz"
+//     empty, the application's FormatoFechaSQL) followed by " hh:nn:ss" (and ".zzz"
 //     when the milliseconds are not zero); for a field whose name holds "Hora" the time of day
 //     on 30 December 1899. A text that is no date-time is 0 (30 December 1899).
 QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QString &NombreCampo);

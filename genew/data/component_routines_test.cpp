@@ -79,7 +79,7 @@ TEST(RutinasComponentes, LiteralPorTipoDeUnTexto)
 TEST(RutinasComponentes, LiteralDeFechaSinFormatoActualUsaElDeLaAplicacion)
 {
     GuardaValoresServicios guarda;
-    FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
+    Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
     RutinasFormatoFecha formato{QString()};
     EXPECT_EQ(LiteralSQLPorTipo(QStringLiteral("05/03/2024 7:05:09"), QStringLiteral("datetime"),
                                 QStringLiteral("Fecha")),

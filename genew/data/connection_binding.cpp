@@ -137,7 +137,7 @@ std::unique_ptr<plat::sql::Connection> ConexionDeCadena(const QString &cadena)
         proveedor.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
         return plat::DataSet::DefaultConnection(cadena);
     }
-    plat::sql::ConnectionSettings ajustes = AjustesConexionSQL;
+    plat::sql::ConnectionSettings ajustes = Servicios().AjustesConexionSQL;
     ajustes.catalog = catalogo;
     return std::make_unique<plat::sql::Connection>(ajustes);
 }

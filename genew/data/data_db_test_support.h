@@ -25,7 +25,7 @@ inline void configurarConexionPrueba(TOKTDatabase &conexion, const QString &cata
           QStringLiteral("AUTENTICACION WINDOWS=NO")}) {
         conexion.Params().Add(linea);
     }
-    conexion.FormatoFechaSQL = FormatoFechaSQLAplicacion;
+    conexion.FormatoFechaSQL = Servicios().FormatoFechaSQL;
 }
 
 // A test of the data components on each engine: the services form exists, its Database
@@ -39,8 +39,8 @@ protected:
         SqlTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        AjustesConexionSQL = settings(QStringLiteral("master"));
-        FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
+        Servicios().AjustesConexionSQL = settings(QStringLiteral("master"));
+        Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
         servicios = std::make_unique<AmbitoGENEINIC>();
         configurarConexionPrueba(*fGENEINIC().Database, catalogName);
     }

@@ -20,7 +20,7 @@ const char *const kDatabaseApplicationName = "APPLICATION NAME";
 
 int databaseConnectTimeout()
 {
-    return SegundosEsperaConexionSQL > 0 ? SegundosEsperaConexionSQL
+    return Servicios().SegundosEsperaConexionSQL > 0 ? Servicios().SegundosEsperaConexionSQL
                                          : kSegundosEsperaConexionSQLDefecto;
 }
 
@@ -169,7 +169,7 @@ void TOKTDatabase::Open()
 {
     if (Connected())
         return;
-    plat::sql::ConnectionSettings settings = AjustesConexionSQL;
+    plat::sql::ConnectionSettings settings = Servicios().AjustesConexionSQL;
     settings.catalog = m_params.Values(QLatin1String(kDatabaseDatabaseName));
     settings.connectTimeoutSeconds = databaseConnectTimeout();
     auto connection = std::make_unique<plat::sql::Connection>(settings);

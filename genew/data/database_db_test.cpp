@@ -56,7 +56,7 @@ protected:
         SqlTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        AjustesConexionSQL = settings(QStringLiteral("master"));
+        Servicios().AjustesConexionSQL = settings(QStringLiteral("master"));
     }
 
     // A connection of the services form's kind on one catalog, configured by its lines.

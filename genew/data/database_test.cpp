@@ -27,7 +27,7 @@ QString databaseValue(const DatabaseProps &props, const char *key)
 class DatabaseTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SegundosEsperaConexionSQL = 15; }
+    void SetUp() override { Servicios().SegundosEsperaConexionSQL = 15; }
 
     GuardaValoresServicios guarda;
 };
@@ -141,11 +141,11 @@ TEST_F(DatabaseTest, NingunValorAnadeNiCambiaPropiedades)
 TEST_F(DatabaseTest, ElTiempoDeEsperaNuncaEsIlimitado)
 {
     TOKTDatabase db;
-    SegundosEsperaConexionSQL = 0;
+    Servicios().SegundosEsperaConexionSQL = 0;
     db.SetServerName(QStringLiteral("S"));
     EXPECT_EQ(databaseValue(parseConnectionString(db.ConnectionString()), "Connect Timeout"),
               QString::number(kSegundosEsperaConexionSQLDefecto));
-    SegundosEsperaConexionSQL = 40;
+    Servicios().SegundosEsperaConexionSQL = 40;
     EXPECT_EQ(databaseValue(parseConnectionString(db.GetConnectionString()), "Connect Timeout"),
               QStringLiteral("40"));
 }
@@ -160,7 +160,7 @@ TEST_F(DatabaseTest, LasPropiedadesYLosParametrosSeReflejan)
     // Setting a property to the value its line holds changes nothing, and builds nothing: the
     // string keeps the time-out it was built with.
     const QStringList antes = db.Params().Lines();
-    SegundosEsperaConexionSQL = 99;
+    Servicios().SegundosEsperaConexionSQL = 99;
     db.SetServerName(QStringLiteral("SRV"));
     EXPECT_EQ(db.Params().Lines(), antes);
     EXPECT_TRUE(db.ConnectionString().contains(QLatin1String("Connect Timeout=15;")));

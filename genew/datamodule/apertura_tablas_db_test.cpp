@@ -116,7 +116,7 @@ TEST_P(AperturaTablasDb, LaVentanaDeProgresoMuestraLosTextosTraducidos)
             QStringLiteral("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES ('EN', ?, ?)"),
             {QString::fromUtf8(clave), QString::fromUtf8(texto)});
     }
-    IdiomaSesion = QStringLiteral("EN");
+    Servicios().IdiomaAplicacion = QStringLiteral("EN");
     InstalarFabricaVentanaProgreso(
         [](plat::Component &owner) { return new AperturaVentanaProgreso(owner); });
 

@@ -150,7 +150,7 @@ void TModuloDatos::ModuloDatosCreate()
 
     // 1. Caches and buffers of a new session.
     BufferDatabaseTXT = BufferSentenciasSQL();
-    PlantillaNumericaEstandar = QStringLiteral("#,###.##");
+    Servicios().PlantillaEstandar = QStringLiteral("#,###.##");
     BufferActivado = false;
     BufferGeneral.clear();
     EsEliminacionMultiple = false;
@@ -178,13 +178,13 @@ void TModuloDatos::ModuloDatosCreate()
         try {
             Usuario->Append();
             Usuario->FieldByName(QStringLiteral("Codigo"))
-                ->SetAsString(CodigoAdministradorInicial);
+                ->SetAsString(Servicios().CodigoAdministradorInicial);
             Usuario->FieldByName(QStringLiteral("Nombre"))
                 ->SetAsString(QStringLiteral("Administrador"));
             Usuario->FieldByName(QStringLiteral("Categoria"))
                 ->SetAsString(QStringLiteral("Administrador"));
             Usuario->Post();
-            CodigoUsuarioActual = CodigoAdministradorInicial;
+            Servicios().UsuarioActual = Servicios().CodigoAdministradorInicial;
         } catch (const std::exception &) {
             try {
                 Usuario->Cancel();
@@ -201,10 +201,10 @@ void TModuloDatos::ModuloDatosCreate()
                                    EsProgramaActual(QStringLiteral("VELDWIN.EXE")) ||
                                    EsProgramaActual(QStringLiteral("BreltoERP.EXE"));
     if (!programaPrincipal) {
-        if (CodigoEmpresaActual != 0) {
+        if (Servicios().EmpresaActual != 0) {
             bool situada = false;
             try {
-                situada = Empresa->Active() && Empresa->FindKey({CodigoEmpresaActual});
+                situada = Empresa->Active() && Empresa->FindKey({Servicios().EmpresaActual});
             } catch (const std::exception &) {
                 situada = false;
             }
@@ -216,11 +216,11 @@ void TModuloDatos::ModuloDatosCreate()
         }
 
         // 5. The signed-on user's operator, once a company's database is active.
-        if (servicios.Database->DatabaseName().compare(NombreBaseDatosModelo,
+        if (servicios.Database->DatabaseName().compare(Servicios().AliasBaseDatosModelo,
                                                        Qt::CaseInsensitive) != 0) {
             const ResultadoSentenciaSQL operario = EjecutarSentenciaSQL(
                 QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ") +
-                    TextoLiteralSQL(CodigoUsuarioActual),
+                    TextoLiteralSQL(Servicios().UsuarioActual),
                 QStringLiteral("Database"));
             bool numero = false;
             const int codigo = operario.Correcto ? operario.Texto.trimmed().toInt(&numero) : 0;
@@ -232,7 +232,7 @@ void TModuloDatos::ModuloDatosCreate()
     HayQueEsperarALaListaRejillasCambiadas = true;
     ListaRejillasCambiadas.clear();
     HayQueEsperarALaListaRejillasCambiadas = false;
-    ModuloDatosCreado = true;
+    Servicios().ModuloDatosCreado = true;
     m_moduloCreado = true;
 }
 
@@ -248,21 +248,21 @@ void TModuloDatos::CargarParametrosGenerales()
             // field names that take them ("PlantillaNumerica2=#,##0.000 Precio,PrecioCoste").
             const QString estandar = campo(QStringLiteral("PlantillaNumericaStd"))->AsString();
             if (!estandar.isEmpty())
-                PlantillaNumericaEstandar =
+                Servicios().PlantillaEstandar =
                     estandar == QLatin1String("Ninguna") ? QString() : estandar;
             const QString extendidas = campo(QStringLiteral("PlantillaNumericaExt"))->AsString();
             for (int i = 1; i <= 5; ++i) {
                 const QString clave = QStringLiteral("PlantillaNumerica") + QString::number(i);
                 if (!extendidas.contains(clave)) {
-                    PlantillasNumericas[size_t(i)] = PlantillaNumericaEstandar;
+                    Servicios().PlantillasExtendidas[size_t(i)] = Servicios().PlantillaEstandar;
                     continue;
                 }
                 const QString valor = GetValorOpcion(clave, extendidas);
-                PlantillasNumericas[size_t(i)] = valor.section(u' ', 0, 0);
+                Servicios().PlantillasExtendidas[size_t(i)] = valor.section(u' ', 0, 0);
                 QStringList fragmentos = valor.section(u' ', 1, 1).split(u',', Qt::SkipEmptyParts);
                 fragmentos.sort(Qt::CaseInsensitive);
                 fragmentos.removeDuplicates();
-                CamposPlantillasNumericas[size_t(i)] = fragmentos;
+                Servicios().CamposPlantillaExtendida[size_t(i)] = fragmentos;
             }
             // Tax rates: 0 is the exempt one.
             PorcentajeIVA[0] = 0;
@@ -310,20 +310,20 @@ void TModuloDatos::CargarMonedaBase(int Codigo)
             AbrirEIniciarTablaOK(*Moneda);
         }
         if (Moneda->Active() && Moneda->FindKey({Codigo})) {
-            DecimalesMonedaBase = Moneda->FieldByName(QStringLiteral("Decimales"))->AsInteger();
-            CambioMonedaBase = Moneda->FieldByName(QStringLiteral("Cambio"))->AsFloat();
-            AbreviaturaMonedaBase = Moneda->FieldByName(QStringLiteral("Abreviatura"))->AsString();
-            DescripcionMonedaBase = Moneda->FieldByName(QStringLiteral("Descripcion"))->AsString();
+            Servicios().DecimalesMonedaBase = Moneda->FieldByName(QStringLiteral("Decimales"))->AsInteger();
+            Servicios().CambioMonedaBase = Moneda->FieldByName(QStringLiteral("Cambio"))->AsFloat();
+            Servicios().AbreviaturaMonedaBase = Moneda->FieldByName(QStringLiteral("Abreviatura"))->AsString();
+            Servicios().DescripcionMonedaBase = Moneda->FieldByName(QStringLiteral("Descripcion"))->AsString();
             encontrada = true;
         }
     } catch (const std::exception &) {
         encontrada = false;
     }
     if (!encontrada) {
-        DecimalesMonedaBase = 0;
-        CambioMonedaBase = 1;
-        AbreviaturaMonedaBase.clear();
-        DescripcionMonedaBase.clear();
+        Servicios().DecimalesMonedaBase = 0;
+        Servicios().CambioMonedaBase = 1;
+        Servicios().AbreviaturaMonedaBase.clear();
+        Servicios().DescripcionMonedaBase.clear();
     }
 }
 
@@ -331,7 +331,7 @@ void TModuloDatos::ModuloDatosDestroy()
 {
     // First: nothing may take the module for a ready one while it goes.
     m_moduloCreado = false;
-    ModuloDatosCreado = false;
+    Servicios().ModuloDatosCreado = false;
     ListaRejillasCambiadas.clear();
     BufferDatabaseTXT = BufferSentenciasSQL();
     BufferGeneral.clear();
@@ -360,12 +360,12 @@ void TModuloDatos::ParamGeneralesCalcFields(plat::DataSet &DataSet)
     // company's configuration is scrambled, name and value. Only the active company's row is
     // read: Empresa may stand on another one when the active company was not found.
     QString organismo;
-    if (OpcionesModoDemo.contains(QLatin1String("TicketBAIDemo")) &&
+    if (Servicios().OpcionesModoDemo.contains(QLatin1String("TicketBAIDemo")) &&
         !OrganismoTributarioDemo.isEmpty()) {
         organismo = OrganismoTributarioDemo;
     } else if (Empresa->Active() && !Empresa->IsEmpty() &&
                Empresa->FieldByName(QStringLiteral("Codigo"))->AsInteger() ==
-                   CodigoEmpresaActual) {
+                   Servicios().EmpresaActual) {
         const QString configuracion =
             Empresa->FieldByName(QStringLiteral("Configuracion"))->AsString();
         const QString clave =

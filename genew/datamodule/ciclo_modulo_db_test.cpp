@@ -61,10 +61,10 @@ protected:
                   QStringLiteral("INSERT INTO PARAFACT (IdRegistro, CfgOrganismoTributario, "
                                  "CfgTransporte) VALUES (1, '[SDH]' + CHAR(13) + CHAR(10) + "
                                  "'LOGSDH=SI', '[DuXA]' + CHAR(13) + CHAR(10) + 'LOGDuXA=NO')")});
-        CodigoUsuarioActual = QStringLiteral("O'Brien");
-        CodigoEmpresaActual = 1;
+        Servicios().UsuarioActual = QStringLiteral("O'Brien");
+        Servicios().EmpresaActual = 1;
         // The company connection is not the model database: a company is active.
-        NombreBaseDatosModelo = QStringLiteral("MODELO");
+        Servicios().AliasBaseDatosModelo = QStringLiteral("MODELO");
     }
 
     QString calculado(const char *campo)
@@ -82,11 +82,11 @@ INSTANTIATE_FOR_ENGINES(CicloModuloDb);
 TEST_P(CicloModuloDb, CarpetaVaciaCreaTablasYPrimerUsuario)
 {
     empresa(1); // EMPRESA's creation enters the first company and makes its database
-    CodigoUsuarioActual.clear();
-    CodigoAdministradorInicial = QStringLiteral("JEFE");
-    PlantillaNumericaEstandar = QStringLiteral("#,##0");
+    Servicios().UsuarioActual.clear();
+    Servicios().CodigoAdministradorInicial = QStringLiteral("JEFE");
+    Servicios().PlantillaEstandar = QStringLiteral("#,##0");
     crearModulo();
-    EXPECT_TRUE(ModuloDatosCreado);
+    EXPECT_TRUE(Servicios().ModuloDatosCreado);
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
     for (const char *tabla : {"USUARIO", "INCAPLIC", "EMPRESA"}) {
         EXPECT_NO_THROW(baseGeneral().execute(QStringLiteral("SELECT COUNT(*) FROM ") +
@@ -96,18 +96,18 @@ TEST_P(CicloModuloDb, CarpetaVaciaCreaTablasYPrimerUsuario)
     EXPECT_EQ(filas(baseGeneral(),
                     QStringLiteral("SELECT Codigo, Nombre, Categoria FROM USUARIO")),
               QStringList({"JEFE|Administrador|Administrador"}));
-    EXPECT_EQ(CodigoUsuarioActual, QStringLiteral("JEFE"));
+    EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("JEFE"));
     EXPECT_EQ(modulo->CodigoOperario, QStringLiteral("0"));
-    EXPECT_EQ(PlantillaNumericaEstandar, QStringLiteral("#,###.##"));
+    EXPECT_EQ(Servicios().PlantillaEstandar, QStringLiteral("#,###.##"));
     EXPECT_FALSE(modulo->ParamGenerales->Active());
 
     modulo.reset();
-    EXPECT_FALSE(ModuloDatosCreado);
-    CodigoAdministradorInicial = QStringLiteral("OTRO");
+    EXPECT_FALSE(Servicios().ModuloDatosCreado);
+    Servicios().CodigoAdministradorInicial = QStringLiteral("OTRO");
     crearModulo();
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT COUNT(*) FROM USUARIO")),
               QStringList({"1"}));
-    EXPECT_EQ(CodigoUsuarioActual, QStringLiteral("JEFE"));
+    EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("JEFE"));
 }
 
 // With a company active the parameters give the templates, the rates, the base currency and the
@@ -116,27 +116,27 @@ TEST_P(CicloModuloDb, CarpetaVaciaCreaTablasYPrimerUsuario)
 TEST_P(CicloModuloDb, EmpresaActivaCargaParametros)
 {
     prepararEmpresa(QStringLiteral("Bizkaia (T)"));
-    PlantillasNumericas[4] = QStringLiteral("antes");
+    Servicios().PlantillasExtendidas[4] = QStringLiteral("antes");
     crearModulo();
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT Codigo FROM USUARIO")),
               QStringList({"O'Brien"}));
 
-    EXPECT_EQ(PlantillaNumericaEstandar, QStringLiteral("#,##0.0"));
-    EXPECT_EQ(PlantillasNumericas[1], QStringLiteral("#,##0.0"));
-    EXPECT_EQ(PlantillasNumericas[2], QStringLiteral("#,##0.000"));
-    EXPECT_EQ(PlantillasNumericas[3], QStringLiteral("#,##0.00"));
-    EXPECT_EQ(PlantillasNumericas[4], QStringLiteral("#,##0.0"));
-    EXPECT_EQ(CamposPlantillasNumericas[2], QStringList({"Precio", "PrecioCoste"}));
-    EXPECT_EQ(CamposPlantillasNumericas[3], QStringList({"Importe"}));
+    EXPECT_EQ(Servicios().PlantillaEstandar, QStringLiteral("#,##0.0"));
+    EXPECT_EQ(Servicios().PlantillasExtendidas[1], QStringLiteral("#,##0.0"));
+    EXPECT_EQ(Servicios().PlantillasExtendidas[2], QStringLiteral("#,##0.000"));
+    EXPECT_EQ(Servicios().PlantillasExtendidas[3], QStringLiteral("#,##0.00"));
+    EXPECT_EQ(Servicios().PlantillasExtendidas[4], QStringLiteral("#,##0.0"));
+    EXPECT_EQ(Servicios().CamposPlantillaExtendida[2], QStringList({"Precio", "PrecioCoste"}));
+    EXPECT_EQ(Servicios().CamposPlantillaExtendida[3], QStringList({"Importe"}));
     const std::array<double, 6> iva{0, 21, 10, 4, 0, 5};
     const std::array<double, 6> recargo{0, 5.2, 1.4, 0.5, 0, 1.75};
     EXPECT_EQ(modulo->PorcentajeIVA, iva);
     EXPECT_EQ(modulo->PorcentajeRgo, recargo);
-    EXPECT_EQ(DecimalesMonedaBase, 2);
-    EXPECT_DOUBLE_EQ(CambioMonedaBase, 1.0);
-    EXPECT_EQ(AbreviaturaMonedaBase, QStringLiteral("EUR"));
-    EXPECT_EQ(DescripcionMonedaBase, QStringLiteral("Euro"));
+    EXPECT_EQ(Servicios().DecimalesMonedaBase, 2);
+    EXPECT_DOUBLE_EQ(Servicios().CambioMonedaBase, 1.0);
+    EXPECT_EQ(Servicios().AbreviaturaMonedaBase, QStringLiteral("EUR"));
+    EXPECT_EQ(Servicios().DescripcionMonedaBase, QStringLiteral("Euro"));
     EXPECT_EQ(modulo->CodigoOperario, QStringLiteral("12"));
     for (TOKTTable *tabla : {modulo->Responsabilidad, modulo->GATablas, modulo->GAnalisis,
                              modulo->RegistroAccesos, modulo->Moneda})
@@ -154,16 +154,16 @@ TEST_P(CicloModuloDb, EmpresaActivaCargaParametros)
     modulo->ParamGenerales->Edit();
     modulo->ParamGenerales->FieldByName(QStringLiteral("CodigoMonedaBase"))->SetAsInteger(3);
     modulo->ParamGenerales->Post();
-    EXPECT_EQ(DecimalesMonedaBase, 3);
-    EXPECT_DOUBLE_EQ(CambioMonedaBase, 1.08);
-    EXPECT_EQ(AbreviaturaMonedaBase, QStringLiteral("USD"));
+    EXPECT_EQ(Servicios().DecimalesMonedaBase, 3);
+    EXPECT_DOUBLE_EQ(Servicios().CambioMonedaBase, 1.08);
+    EXPECT_EQ(Servicios().AbreviaturaMonedaBase, QStringLiteral("USD"));
     modulo->ParamGenerales->Edit();
     modulo->ParamGenerales->FieldByName(QStringLiteral("CodigoMonedaBase"))->SetAsInteger(9);
     modulo->ParamGenerales->Post();
-    EXPECT_EQ(DecimalesMonedaBase, 0);
-    EXPECT_DOUBLE_EQ(CambioMonedaBase, 1.0);
-    EXPECT_TRUE(AbreviaturaMonedaBase.isEmpty());
-    EXPECT_TRUE(DescripcionMonedaBase.isEmpty());
+    EXPECT_EQ(Servicios().DecimalesMonedaBase, 0);
+    EXPECT_DOUBLE_EQ(Servicios().CambioMonedaBase, 1.0);
+    EXPECT_TRUE(Servicios().AbreviaturaMonedaBase.isEmpty());
+    EXPECT_TRUE(Servicios().DescripcionMonedaBase.isEmpty());
 }
 
 // The flags that each tax authority gives, here through the demonstration one.
@@ -171,7 +171,7 @@ TEST_P(CicloModuloDb, IndicadoresDelOrganismoTributario)
 {
     prepararEmpresa(QString());
     crearModulo();
-    OpcionesModoDemo = QStringLiteral("Facturas,TicketBAIDemo");
+    Servicios().OpcionesModoDemo = QStringLiteral("Facturas,TicketBAIDemo");
     struct Caso
     {
         const char *organismo;
@@ -205,14 +205,14 @@ TEST_P(CicloModuloDb, PlantillaNingunaYEmpresaQueNoExiste)
 {
     prepararEmpresa(QStringLiteral("Gipuzkoa"));
     ejecutar({QStringLiteral("UPDATE PARAGENE SET PlantillaNumericaStd = 'Ninguna'")});
-    CodigoEmpresaActual = 7;
+    Servicios().EmpresaActual = 7;
     crearModulo();
     EXPECT_EQ(presentador->texts(),
               QStringList({"¡No ha sido posible posicionar el objeto de la tabla EMPRESA!"}));
-    EXPECT_TRUE(PlantillaNumericaEstandar.isEmpty());
-    EXPECT_TRUE(PlantillasNumericas[1].isEmpty());
-    EXPECT_EQ(PlantillasNumericas[2], QStringLiteral("#,##0.000"));
-    EXPECT_TRUE(PlantillasNumericas[5].isEmpty());
+    EXPECT_TRUE(Servicios().PlantillaEstandar.isEmpty());
+    EXPECT_TRUE(Servicios().PlantillasExtendidas[1].isEmpty());
+    EXPECT_EQ(Servicios().PlantillasExtendidas[2], QStringLiteral("#,##0.000"));
+    EXPECT_TRUE(Servicios().PlantillasExtendidas[5].isEmpty());
     EXPECT_EQ(modulo->PorcentajeIVA[1], 21.0);
     EXPECT_TRUE(calculado("OrganismoTributario").isEmpty());
     EXPECT_EQ(calculado("TieneTicketBAI"), QStringLiteral("NO"));

@@ -238,8 +238,8 @@ bool TModuloDatos::GrabarRegistroSeguro(plat::DataSet &Tabla, plat::Field &Campo
         }
         // The record stays as the failed post left it; the caller's transaction must not end as
         // if it had gone in.
-        if (TransaccionEnCurso)
-            TransaccionConErrores = true;
+        if (Servicios().TransaccionEnCurso)
+            Servicios().TransaccionConErrores = true;
         MensajeAviso(QStringLiteral("No ha sido posible grabar el registro. Motivo: ") + motivo);
         return false;
     }
@@ -298,7 +298,7 @@ QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Fun
             QStringLiteral("QMANAGER") + CRLF + linea("Id", QString::number(id)) +
             linea("Comando", Comando) + linea("Funcion", Funcion) + linea("Fecha", fecha) +
             linea("Hora", hora) + linea("Parametros", Parametros) +
-            linea("CodigoUsuario", CodigoUsuarioActual) + linea("CodigoOperario", CodigoOperario) +
+            linea("CodigoUsuario", Servicios().UsuarioActual) + linea("CodigoOperario", CodigoOperario) +
             linea("Estado", estado) + linea("IdFromDevice", QSysInfo::machineHostName()) +
             linea("Origen", Origen) + linea("IdInstanciaQM", IdInstanciaQM);
         // A clash with another station's command is expected and retried quietly; the last

@@ -259,12 +259,12 @@ TEST_P(ContadoresDb, GrabarRegistroQueFallaPorOtraCausa)
     plat::Field &campo = *partes.FieldByName(QStringLiteral("NumeroParte"));
     campo.SetAsInteger(1);
     db->execute(QStringLiteral("DROP TABLE PARTES"));
-    TransaccionEnCurso = true;
-    TransaccionConErrores = false;
+    Servicios().TransaccionEnCurso = true;
+    Servicios().TransaccionConErrores = false;
     // Not posted: the caller hears of it, the user is told why and the transaction will roll
     // back.
     EXPECT_FALSE(TModuloDatos::GrabarRegistroSeguro(partes, campo));
-    EXPECT_TRUE(TransaccionConErrores);
+    EXPECT_TRUE(Servicios().TransaccionConErrores);
     EXPECT_EQ(partes.State(), plat::DataSetState::Insert);
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 1);

@@ -244,7 +244,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
             }
         }
         if (!propia)
-            TransaccionConErrores = true;
+            Servicios().TransaccionConErrores = true;
     }
     if (!correcto)
         copiaAviso(kCopiaErrorEjecucion + motivo, enCurso);

@@ -220,12 +220,12 @@ TEST_P(CopiaTablasDb, FalloAMitadDeCopiaNoPierdeFilas)
         << avisos.join(u'\n').toStdString();
 
     // The same inside a transaction the caller opened on the destination.
-    TransaccionConErrores = false;
+    Servicios().TransaccionConErrores = false;
     a.Connection()->beginTransaction();
     EXPECT_FALSE(TModuloDatos::CopiarRegistros(de, a, QStringLiteral("Agregar/Sustituir")));
-    EXPECT_TRUE(TransaccionConErrores);
+    EXPECT_TRUE(Servicios().TransaccionConErrores);
     a.Connection()->rollback();
-    TransaccionConErrores = false;
+    Servicios().TransaccionConErrores = false;
     EXPECT_EQ(filas(*enOtra, QStringLiteral("SELECT Familia, Codigo, Nombre FROM ARTICULO")),
               antes);
 }

@@ -41,8 +41,8 @@ bool ejecutarQueryEmpiezaPor(const QString &texto, std::initializer_list<const c
 // A statement that failed while a transaction of the services form runs makes its end roll back.
 void ejecutarQueryMarcarTransaccion()
 {
-    if (TransaccionEnCurso)
-        TransaccionConErrores = true;
+    if (Servicios().TransaccionEnCurso)
+        Servicios().TransaccionConErrores = true;
 }
 
 void ejecutarQueryAvisar(const QString &error, const QString &sql)
@@ -126,7 +126,7 @@ bool ejecutarQueryCopiaTemporal(TOKTQuery &consulta, bool silencio)
     // the copy, naming the general database: so that connection never works on an outdated
     // idea of the table.
     const QString opciones = silencio ? QStringLiteral("Silenciosa") : QString();
-    const QString copia = NombreBaseDatosGeneral + QStringLiteral(".dbo.") + tabla;
+    const QString copia = Servicios().AliasBaseDatosGeneral + QStringLiteral(".dbo.") + tabla;
     const QString base = consulta.DatabaseName();
     TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DROP TABLE ") + copia, base,
                                        QStringLiteral("No Crear Tabla,Silenciosa"));

@@ -196,25 +196,25 @@ TEST_P(EjecutarQueryDb, UnFalloAvisaYMarcaLaTransaccion)
     EXPECT_EQ(presentador->texts(Kind::Information),
               QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n"
                                          "SELECT NoExiste FROM VALORES")});
-    EXPECT_FALSE(TransaccionConErrores);
+    EXPECT_FALSE(Servicios().TransaccionConErrores);
 
     presentador->clear();
-    TransaccionEnCurso = true;
+    Servicios().TransaccionEnCurso = true;
     EXPECT_FALSE(TModuloDatos::EjecutarQuery(consulta, QStringLiteral("Silenciosa")));
     EXPECT_TRUE(presentador->shown().empty());
-    EXPECT_TRUE(TransaccionConErrores);
+    EXPECT_TRUE(Servicios().TransaccionConErrores);
 
     // A plain query also writes the failure to the error log, its passwords hidden.
     QTemporaryDir carpeta;
-    ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
-    TransaccionConErrores = false;
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
+    Servicios().TransaccionConErrores = false;
     plat::DataSet plana;
     plana.SetSQL(QStringLiteral("UPDATE VALORES SET NoExiste = 'secreto' WHERE ClaveAcceso = "
                                 "'secreto'"));
     EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana, QStringLiteral("Silencio")));
     EXPECT_TRUE(presentador->shown().empty());
-    EXPECT_TRUE(TransaccionConErrores);
-    QFile log(ArchivoLog);
+    EXPECT_TRUE(Servicios().TransaccionConErrores);
+    QFile log(Servicios().ArchivoLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString linea = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(
@@ -253,10 +253,10 @@ TEST_P(EjecutarQueryDb, ElTiempoAgotadoSePregunta)
     // Silenced: false, without asking.
     plat::DataSet plana;
     plana.SetSQL(larga);
-    TransaccionEnCurso = true;
+    Servicios().TransaccionEnCurso = true;
     EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana, QStringLiteral("Silencio,TimeOut=1,")));
     EXPECT_TRUE(guion->shown().empty());
-    EXPECT_TRUE(TransaccionConErrores);
+    EXPECT_TRUE(Servicios().TransaccionConErrores);
 
     // The user does not want to wait.
     guion->answerQuestion(false);

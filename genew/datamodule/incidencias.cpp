@@ -70,7 +70,7 @@ int incidenciasSiguienteNumero()
 void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
                                                   const QString &Condiciones, QObject *Sender)
 {
-    if (NivelCapturaIncidencias == QLatin1String("Ninguno") || incidenciasGrabando)
+    if (Servicios().NivelCapturaIncidencias == QLatin1String("Ninguno") || incidenciasGrabando)
         return;
     incidenciasGrabando = true;
     TOKTTable incidencias(this);
@@ -93,9 +93,9 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
                 incidencias.FieldByName(QStringLiteral("Hora"))
                     ->SetAsString(plat::regional::timeToStr(ahora));
                 incidencias.FieldByName(QStringLiteral("CodigoUsuario"))
-                    ->SetAsString(CodigoUsuarioActual);
+                    ->SetAsString(Servicios().UsuarioActual);
                 incidencias.FieldByName(QStringLiteral("CodigoEmpresa"))
-                    ->SetAsInteger(CodigoEmpresaActual);
+                    ->SetAsInteger(Servicios().EmpresaActual);
                 incidencias.FieldByName(QStringLiteral("Descripcion"))
                     ->SetAsString(descripcion + incidenciasDescripcionEmisor(Sender));
                 incidencias.FieldByName(QStringLiteral("Condiciones"))->SetAsString(condiciones);

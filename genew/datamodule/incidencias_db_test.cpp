@@ -34,7 +34,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        CodigoEmpresaActual = 3;
+        Servicios().EmpresaActual = 3;
     }
 
     void TearDown() override
@@ -105,9 +105,9 @@ TEST_P(IncidenciasDb, EmisorNivelYModulo)
     ventana.setWindowTitle(QStringLiteral("Diario de Marcajes"));
     form().GeneracionIncidenciaAplicacion(QStringLiteral("Fallo sin emisor"),
                                           QStringLiteral("Prueba"), nullptr);
-    NivelCapturaIncidencias = QStringLiteral("Ninguno");
+    Servicios().NivelCapturaIncidencias = QStringLiteral("Ninguno");
     form().GeneracionIncidenciaAplicacion(QStringLiteral("No se graba"), QString(), nullptr);
-    NivelCapturaIncidencias = QStringLiteral("Maximo");
+    Servicios().NivelCapturaIncidencias = QStringLiteral("Maximo");
     modulo->GeneracionIncidenciaAplicacion(QStringLiteral("Con ventana"), QString(), &ventana);
     modulo.reset();
     form().GeneracionIncidenciaAplicacion(QStringLiteral("Sin módulo"), QString(), nullptr);
@@ -144,7 +144,7 @@ TEST_P(IncidenciasDb, UnaSentenciaConClaveQueFallaNoDejaLaClaveEnNingunSitio)
     ejecutar({QStringLiteral("CREATE TABLE CLAVES (Codigo VARCHAR(10) NOT NULL, Clave "
                              "VARCHAR(20) NULL, CONSTRAINT CLAVES_Clave1 PRIMARY KEY (Codigo))")});
     QTemporaryDir carpeta;
-    ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
     const struct
     {
         const char *sentencia;
@@ -203,7 +203,7 @@ TEST_P(IncidenciasDb, UnaSentenciaConClaveQueFallaNoDejaLaClaveEnNingunSitio)
     }
 
     // The log: one line per failure, with the statement masked.
-    QFile log(ArchivoLog);
+    QFile log(Servicios().ArchivoLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lineas =
         QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

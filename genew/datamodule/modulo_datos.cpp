@@ -39,7 +39,7 @@ TModuloDatos::TModuloDatos(plat::Component *owner)
         ModuloDatosCreate();
     } catch (...) {
         m_moduloCreado = false;
-        ModuloDatosCreado = false;
+        Servicios().ModuloDatosCreado = false;
         s_instancia = nullptr;
         throw;
     }

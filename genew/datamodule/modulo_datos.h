@@ -122,7 +122,7 @@ public:
     // session, user, owner and instance always get the same name. Throws plat::DatabaseError
     // when the name cannot be registered.
     static QString NombreTablaTemporal(plat::Component *Sender, int NInstancia);
-    // Deletes the access-register rows older than SemanasRegistroAccesos weeks (none when 0).
+    // Deletes the access-register rows older than RegistroAccesoHorizonte weeks (none when 0).
     static void LimpiarHistorialRegistroAccesos();
     // Moves the queries and tables owned by Componente to company CodEmpresa's database and
     // opens the tables again; false, after a fatal message, when one cannot be opened.
@@ -132,7 +132,7 @@ public:
     static QString ListaCamposTabla(const QString &NombreTabla,
                                     const QString &Condiciones = QString());
     // Readies a temporary table shared by the stations for this session's work: refreshed, this
-    // session's old rows (IdSesion = IdSesionSQL) deleted, and the table restricted to them (its
+    // session's old rows (IdSesion = SesionSQL) deleted, and the table restricted to them (its
     // first key field is IdSesion).
     static void InicializarDatosTemporales(TOKTTable &Tabla);
 
@@ -216,7 +216,7 @@ public:
 
     // --- Record positions and table metadata (posiciones_tabla.cpp) -----------------------------
     // The catalog is asked about a temporary table in the general database (by the name
-    // NombreBaseDatosGeneral), about a table of the general database on "DatabaseGeneral" and
+    // AliasBaseDatosGeneral), about a table of the general database on "DatabaseGeneral" and
     // about any other in the company's database. Once the module has been created the answers
     // are kept in its buffer for the run, except those about temporary tables, whose structure
     // changes during a run. Index names: a name holding "_" is whole, any other is a suffix of
@@ -512,7 +512,7 @@ public:
     static QString NormalizarDNI(const QString &DNI);
 
     // --- Texts by language (textos_idioma.cpp) --------------------------------------------------
-    // ClaveTexto in language Idioma (IdiomaSesion when empty), looked up in the general
+    // ClaveTexto in language Idioma (IdiomaAplicacion when empty), looked up in the general
     // database's TXIDIOMA: whole, through a stored key whose placeholders \X1, \X2 ... stand for
     // the text's variable parts (numbers, dates, names), or word by word; ClaveTexto unchanged
     // when nothing is found, when no language is in effect or while the general database is not

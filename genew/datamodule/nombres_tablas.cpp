@@ -41,7 +41,7 @@ QString TModuloDatos::NombreTablaReal(const QString &NombreTabla)
     if (NombreTabla.contains(QLatin1String("dbo.")))
         return NombreTabla;
     if (EsTablaTemporal(NombreTabla) &&
-        (BaseDatosTablasTemporales.contains(u'\\') || BaseDatosTablasTemporales.contains(u':')))
+        (Servicios().BaseDatosTablasTemporales.contains(u'\\') || Servicios().BaseDatosTablasTemporales.contains(u':')))
         return NombreTabla;
     return QStringLiteral("dbo.") + NombreTabla;
 }
@@ -90,7 +90,7 @@ QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstanci
     const QString propietario = nombresPropietario(Sender);
     const QString nombreLargo = QStringLiteral("TEMP_") + IdentificadorPuesto() + u'_' +
                                 propietario + u'_' + QString::number(NInstancia) + u'_' +
-                                QString::number(IdSesionSQL) + u'_' + CodigoUsuarioActual;
+                                QString::number(Servicios().SesionSQL) + u'_' + Servicios().UsuarioActual;
     const QString consulta =
         QStringLiteral(
             "SELECT NombreTablaTemporal FROM NOMBTTEM   WHERE NombreTablaTemporalOrg = ") +
@@ -132,10 +132,10 @@ QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstanci
 
 void TModuloDatos::LimpiarHistorialRegistroAccesos()
 {
-    if (SemanasRegistroAccesos <= 0)
+    if (Servicios().RegistroAccesoHorizonte <= 0)
         return;
     EjecutarSentenciaSQL(QStringLiteral("DELETE FROM REGACCES   WHERE Fecha < DATEADD(day, -") +
-                             QString::number(SemanasRegistroAccesos * 7) + QStringLiteral(", ") +
+                             QString::number(Servicios().RegistroAccesoHorizonte * 7) + QStringLiteral(", ") +
                              VariantATextoSQL(QVariant::fromValue(plat::today())) +
                              QStringLiteral(")"),
                          QStringLiteral("Database"));
@@ -182,7 +182,7 @@ void TModuloDatos::InicializarDatosTemporales(TOKTTable &Tabla)
 {
     RefrescarTabla(&Tabla);
     EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + Tabla.TableName() +
-                             QStringLiteral("  WHERE IdSesion = ") + QString::number(IdSesionSQL),
+                             QStringLiteral("  WHERE IdSesion = ") + QString::number(Servicios().SesionSQL),
                          QStringLiteral("Database"));
-    Tabla.SetRange(QVariantList{IdSesionSQL}, QVariantList{IdSesionSQL});
+    Tabla.SetRange(QVariantList{Servicios().SesionSQL}, QVariantList{Servicios().SesionSQL});
 }

@@ -46,10 +46,10 @@ TEST_P(NombresTablasDb, NombresDeTablasTemporales)
     FijarIdentificadorPuesto(QStringLiteral("PUESTO2"));
     EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0),
               QStringLiteral("TEMP000003_fGENEBUSQ"));
-    IdSesionSQL = 52;
+    Servicios().SesionSQL = 52;
     EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0),
               QStringLiteral("TEMP000004_fGENEBUSQ"));
-    CodigoUsuarioActual = QStringLiteral("O'NEIL");
+    Servicios().UsuarioActual = QStringLiteral("O'NEIL");
     EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0),
               QStringLiteral("TEMP000005_fGENEBUSQ"));
     plat::Component suelto;
@@ -57,8 +57,8 @@ TEST_P(NombresTablasDb, NombresDeTablasTemporales)
     EXPECT_EQ(TModuloDatos::NombreTablaTemporal(nullptr, 0), QStringLiteral("TEMP000006_Unknown"));
 
     FijarIdentificadorPuesto(QStringLiteral("PUESTO1"));
-    IdSesionSQL = 51;
-    CodigoUsuarioActual = QStringLiteral("ADMIN");
+    Servicios().SesionSQL = 51;
+    Servicios().UsuarioActual = QStringLiteral("ADMIN");
     EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0), primero);
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT Contador, NombreTablaTemporalOrg FROM "
                                                   "NOMBTTEM WHERE Contador IN (1, 5) ORDER BY 1")),
@@ -101,11 +101,11 @@ TEST_P(NombresTablasDb, PurgaDelRegistroDeAccesos)
     plat::ScopedClock reloj(plat::DateTime::fromDateTime(QDate(2026, 12, 12), QTime(18, 30)));
     const QString consulta = QStringLiteral("SELECT NombreTabla FROM REGACCES ORDER BY Fecha");
 
-    SemanasRegistroAccesos = 0;
+    Servicios().RegistroAccesoHorizonte = 0;
     TModuloDatos::LimpiarHistorialRegistroAccesos();
     EXPECT_EQ(filas(*db, consulta).size(), 3);
 
-    SemanasRegistroAccesos = 4;
+    Servicios().RegistroAccesoHorizonte = 4;
     TModuloDatos::LimpiarHistorialRegistroAccesos();
     EXPECT_EQ(filas(*db, consulta),
               (QStringList{QStringLiteral("LIMITE"), QStringLiteral("NUEVA")}));
@@ -198,7 +198,7 @@ TEST_P(NombresTablasDb, DatosTemporalesDeLaSesion)
     EXPECT_TRUE(tabla.Eof());
 
     tabla.Append();
-    tabla.FieldByName(QStringLiteral("IdSesion"))->SetAsInteger(IdSesionSQL);
+    tabla.FieldByName(QStringLiteral("IdSesion"))->SetAsInteger(Servicios().SesionSQL);
     tabla.FieldByName(QStringLiteral("Linea"))->SetAsInteger(1);
     tabla.FieldByName(QStringLiteral("Texto"))->SetAsString(QStringLiteral("nueva"));
     tabla.Post();

@@ -31,7 +31,7 @@ TEST(NombresTablas, NombreRealYOriginal)
         {"TEMP0001", "C:\\Temp", "dbo.TEMP0001", "TEMP0001"},
     };
     for (const auto &caso : casos) {
-        BaseDatosTablasTemporales = QString::fromUtf8(caso.carpetaTemporales);
+        Servicios().BaseDatosTablasTemporales = QString::fromUtf8(caso.carpetaTemporales);
         EXPECT_EQ(TModuloDatos::NombreTablaReal(QString::fromUtf8(caso.nombre)),
                   QString::fromUtf8(caso.real))
             << caso.nombre << " " << caso.carpetaTemporales;

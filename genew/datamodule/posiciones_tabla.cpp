@@ -24,7 +24,7 @@ const QString kPosicionesSeparador = QStringLiteral(";");
 QString posicionesBaseDatos(const QString &tabla, bool conBaseDatos)
 {
     if (EsTablaTemporal(tabla))
-        return NombreBaseDatosGeneral;
+        return Servicios().AliasBaseDatosGeneral;
     if (EsTablaBDGeneral(tabla))
         return QStringLiteral("DatabaseGeneral");
     if (conBaseDatos && tabla.contains(u'.')) {
@@ -204,7 +204,7 @@ QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QStri
 int TModuloDatos::NumeroCamposIndice(const TOKTTable &Tabla, const QString &NombreIndice)
 {
     // Until the configuration names the general database there is nowhere to ask.
-    if (EsTablaTemporal(Tabla.TableName()) && NombreBaseDatosGeneral.isEmpty())
+    if (EsTablaTemporal(Tabla.TableName()) && Servicios().AliasBaseDatosGeneral.isEmpty())
         return 0;
     return NumeroCamposIndice(Tabla.TableName(), NombreIndice);
 }

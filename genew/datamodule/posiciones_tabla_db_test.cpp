@@ -173,7 +173,7 @@ TEST_P(PosicionesTablaDb, CadaTablaSePreguntaASuBaseDeDatos)
     TOKTTable temporal(&form());
     temporal.SetTableName(QStringLiteral("TEMP000001_fPRUEBA"));
     EXPECT_EQ(TModuloDatos::NumeroCamposIndice(temporal, QString()), 2);
-    NombreBaseDatosGeneral.clear(); // the configuration has not been read
+    Servicios().AliasBaseDatosGeneral.clear(); // the configuration has not been read
     EXPECT_EQ(TModuloDatos::NumeroCamposIndice(temporal, QString()), 0);
     EXPECT_TRUE(presentador->shown().empty());
 }

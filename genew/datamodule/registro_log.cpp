@@ -15,7 +15,7 @@
 
 void TModuloDatos::RegistrarLog(const QString &Datos)
 {
-    if (ArchivoLog.isEmpty())
+    if (Servicios().ArchivoLog.isEmpty())
         return;
     // One entry a line: every line break of the data becomes a blank. A statement or a
     // connection quoted in the data shows no password.
@@ -25,7 +25,7 @@ void TModuloDatos::RegistrarLog(const QString &Datos)
     // One reading of the clock: a date and a time read apart could straddle midnight.
     const plat::DateTime ahora = plat::now();
     const QString linea =
-        CodigoUsuarioActual + u'|' +
+        Servicios().UsuarioActual + u'|' +
         plat::regional::formatDateTime(QStringLiteral("yyyy/mm/dd"), ahora) + u'|' +
         plat::regional::formatDateTime(QStringLiteral("hh:nn:ss:zzz"), ahora) + u'|' + datos;
     // The file holds the lines of this run, as the run's list does: the first line of the run
@@ -38,9 +38,9 @@ void TModuloDatos::RegistrarLog(const QString &Datos)
     const QFile::Permissions propietario = QFile::ReadOwner | QFile::WriteOwner;
     const QFile::Permissions ajenos = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    QFile archivo(ArchivoLog);
+    QFile archivo(Servicios().ArchivoLog);
     const auto fallo = [&archivo] {
-        return plat::Error(QStringLiteral("No se puede escribir el archivo ") + ArchivoLog +
+        return plat::Error(QStringLiteral("No se puede escribir el archivo ") + Servicios().ArchivoLog +
                            QStringLiteral(": ") + archivo.errorString());
     };
     const QIODevice::OpenMode modo = primeraDeLaEjecucion ? QIODevice::Truncate

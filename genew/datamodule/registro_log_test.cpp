@@ -62,15 +62,15 @@ TEST(RegistroLog, AnadeUnaLineaPorEntradaSinReescribirElArchivo)
     AmbitoGENEINIC servicios;
     plat::ScopedClock reloj(plat::DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9, 42)));
     QTemporaryDir carpeta;
-    ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
-    CodigoUsuarioActual = QStringLiteral("ANA");
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
+    Servicios().UsuarioActual = QStringLiteral("ANA");
     const QByteArray anterior = "LUIS|2024/03/04|18:00:00:000|De otra ejecución\r\n";
     {
-        QFile archivo(ArchivoLog);
+        QFile archivo(Servicios().ArchivoLog);
         ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
         archivo.write(anterior);
     }
-    const ino_t inodo = estadoDe(ArchivoLog).st_ino;
+    const ino_t inodo = estadoDe(Servicios().ArchivoLog).st_ino;
 
     LineasLog().clear();
     QString esperado;
@@ -78,16 +78,16 @@ TEST(RegistroLog, AnadeUnaLineaPorEntradaSinReescribirElArchivo)
         TModuloDatos::RegistrarLog(QStringLiteral("Entrada %1").arg(i));
         esperado += QStringLiteral("ANA|2024/03/05|07:05:09:042|Entrada %1\r\n").arg(i);
         if (i == 100) {
-            EXPECT_EQ(estadoDe(ArchivoLog).st_ino, inodo);
+            EXPECT_EQ(estadoDe(Servicios().ArchivoLog).st_ino, inodo);
             // A line the run's list does not hold stays: later entries never rewrite the file.
-            QFile archivo(ArchivoLog);
+            QFile archivo(Servicios().ArchivoLog);
             ASSERT_TRUE(archivo.open(QIODevice::WriteOnly | QIODevice::Append));
             archivo.write("Ajena\r\n");
             esperado += QStringLiteral("Ajena\r\n");
         }
     }
-    EXPECT_EQ(estadoDe(ArchivoLog).st_ino, inodo);
-    EXPECT_EQ(contenido(ArchivoLog), esperado);
+    EXPECT_EQ(estadoDe(Servicios().ArchivoLog).st_ino, inodo);
+    EXPECT_EQ(contenido(Servicios().ArchivoLog), esperado);
     EXPECT_EQ(LineasLog().size(), 200);
 }
 
@@ -99,8 +99,8 @@ TEST(RegistroLog, LaFechaYLaHoraSonDeUnaLectura)
     GuardaValoresServicios guarda;
     AmbitoGENEINIC servicios;
     QTemporaryDir carpeta;
-    ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
-    CodigoUsuarioActual = QStringLiteral("ANA");
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
+    Servicios().UsuarioActual = QStringLiteral("ANA");
     auto propio = std::make_unique<RelojPorLecturas>(std::deque<plat::DateTime>{
         plat::DateTime::fromDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999)),
         plat::DateTime::fromDateTime(QDate(2025, 1, 1), QTime(0, 0, 0, 0))});
@@ -112,7 +112,7 @@ TEST(RegistroLog, LaFechaYLaHoraSonDeUnaLectura)
     plat::setClock(std::move(anterior));
 
     EXPECT_EQ(lecturas, 1);
-    EXPECT_EQ(contenido(ArchivoLog),
+    EXPECT_EQ(contenido(Servicios().ArchivoLog),
               QStringLiteral("ANA|2024/12/31|23:59:59:999|Cambio de año\r\n"));
 }
 
@@ -124,26 +124,26 @@ TEST(RegistroLog, SoloLoLeeElUsuarioYNoGuardaClaves)
     GuardaValoresServicios guarda;
     AmbitoGENEINIC servicios;
     QTemporaryDir carpeta;
-    CodigoUsuarioActual = QStringLiteral("ANA");
+    Servicios().UsuarioActual = QStringLiteral("ANA");
     const mode_t mascara = ::umask(0);
-    ArchivoLog = carpeta.filePath(QStringLiteral("nuevo.log"));
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("nuevo.log"));
     TModuloDatos::RegistrarLog(QStringLiteral("Error. Sentencia SQL: UPDATE USUARIO SET Clave "
                                               "= 'secreto' WHERE Codigo = 'ANA'"));
-    EXPECT_EQ(estadoDe(ArchivoLog).st_mode & 0777, 0600u);
-    EXPECT_FALSE(contenido(ArchivoLog).contains(QLatin1String("secreto")));
-    EXPECT_TRUE(contenido(ArchivoLog)
+    EXPECT_EQ(estadoDe(Servicios().ArchivoLog).st_mode & 0777, 0600u);
+    EXPECT_FALSE(contenido(Servicios().ArchivoLog).contains(QLatin1String("secreto")));
+    EXPECT_TRUE(contenido(Servicios().ArchivoLog)
                     .endsWith(QStringLiteral(
                         "|Error. Sentencia SQL: UPDATE USUARIO SET Clave = '*****' WHERE Codigo "
                         "= 'ANA'\r\n")));
 
-    ArchivoLog = carpeta.filePath(QStringLiteral("abierto.log"));
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("abierto.log"));
     {
-        QFile archivo(ArchivoLog);
+        QFile archivo(Servicios().ArchivoLog);
         ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
         ASSERT_TRUE(archivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                            QFile::ReadOther));
     }
     TModuloDatos::RegistrarLog(QStringLiteral("Otra"));
     ::umask(mascara);
-    EXPECT_EQ(estadoDe(ArchivoLog).st_mode & 0777, 0600u);
+    EXPECT_EQ(estadoDe(Servicios().ArchivoLog).st_mode & 0777, 0600u);
 }

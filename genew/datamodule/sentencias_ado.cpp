@@ -38,7 +38,7 @@ QString sentenciasAdoPrimeraPalabra(const QString &sentencia)
 // connections' own servers carry its stored credentials, which never go anywhere else.
 bool sentenciasAdoServidorConfigurado(const QString &servidor)
 {
-    if (servidor.isEmpty() || servidor.compare(NombreServidorSQL, Qt::CaseInsensitive) == 0) {
+    if (servidor.isEmpty() || servidor.compare(Servicios().NombreServidorSQL, Qt::CaseInsensitive) == 0) {
         return true;
     }
     const TfGENEINIC &servicios = fGENEINIC();

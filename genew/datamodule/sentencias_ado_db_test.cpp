@@ -152,7 +152,7 @@ TEST_P(SentenciasAdoDb, SoloLosServidoresConfigurados)
     EXPECT_EQ(ado(QStringLiteral("SELECT C FROM VALORES WHERE N = 1"),
                   QStringLiteral("ServerName=servidor,Silenciosa")),
               QStringLiteral("A"));
-    NombreServidorSQL = QStringLiteral("PLANTA\\SQL");
+    Servicios().NombreServidorSQL = QStringLiteral("PLANTA\\SQL");
     EXPECT_EQ(ado(QStringLiteral("SELECT C FROM VALORES WHERE N = 1"),
                   QStringLiteral("ServerName=planta\\sql")),
               QStringLiteral("A"));
@@ -172,7 +172,7 @@ TEST_P(SentenciasAdoDb, SoloLosServidoresConfigurados)
 TEST_P(SentenciasAdoDb, UnFalloSeAvisaYSeRegistra)
 {
     QTemporaryDir carpeta;
-    ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
     const ResultadoSentenciaSQL fallo = TModuloDatos::EjecutarSentenciaADOSQL(
         nullptr, QStringLiteral("SELECT Codigo FROM INCIDENC WHERE ClaveAcceso = 'x'"),
         QStringLiteral("Database"), QString());
@@ -187,7 +187,7 @@ TEST_P(SentenciasAdoDb, UnFalloSeAvisaYSeRegistra)
               QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n"
                                          "SELECT Codigo FROM INCIDENC WHERE ClaveAcceso = "
                                          "'*****'")});
-    QFile log(ArchivoLog);
+    QFile log(Servicios().ArchivoLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll())
                     .endsWith(u'|' + fallo.Texto +

@@ -393,7 +393,7 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
         componente.SetDatabaseName(u'?' + tabla.baseDatos);
         componente.SetTableName(tabla.tabla);
         try {
-            resultado = servicios.CreacionTablaOK(componente, QString(), CodigoEmpresaActual);
+            resultado = servicios.CreacionTablaOK(componente, QString(), Servicios().EmpresaActual);
         } catch (const plat::SilentAbort &) {
             resultado = false; // creation has shown why
         }

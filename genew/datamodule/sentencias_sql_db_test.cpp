@@ -214,7 +214,7 @@ TEST_P(SentenciasSqlDb, ElMensajeDeErrorNoMuestraClaves)
 TEST_P(SentenciasSqlDb, CreaLasTablasQueFaltan)
 {
     // The active company plays no part in where the tables go.
-    CodigoEmpresaActual = 5;
+    Servicios().EmpresaActual = 5;
     EXPECT_EQ(ejecutarSQL(QStringLiteral("SELECT COUNT(*) FROM MARCAJE")).Texto,
               QStringLiteral("0"));
     EXPECT_TRUE(empresaActual().catalog().tableExists(QStringLiteral("MARCAJE")));

@@ -56,9 +56,9 @@ struct TextosBusqueda
 // accent-insensitive; nothing when none is known or when it is not a plain name.
 QString textosIntercalacion()
 {
-    if (!plat::sql::isPlainIdentifier(IntercalacionTXIDIOMA))
+    if (!plat::sql::isPlainIdentifier(Servicios().IntercalacionTextos))
         return QString();
-    QString nombre = IntercalacionTXIDIOMA;
+    QString nombre = Servicios().IntercalacionTextos;
     const qsizetype as = nombre.indexOf(QLatin1String("_AS"));
     if (as >= 0)
         nombre.replace(as, 3, QStringLiteral("_AI"));
@@ -422,7 +422,7 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QSt
         return ClaveTexto;
     }
     TextosBusqueda busqueda;
-    busqueda.idioma = Idioma.isEmpty() ? IdiomaSesion : Idioma;
+    busqueda.idioma = Idioma.isEmpty() ? Servicios().IdiomaAplicacion : Idioma;
     busqueda.buscarEnBD = Opciones.contains(QLatin1String("BuscarEnBD"));
     QString resultado = ClaveTexto;
     if (!busqueda.idioma.isEmpty()) {

@@ -31,7 +31,7 @@ protected:
             {"EN", "Sin marcas de texto", "No placeholders"},
             {"EN", "Cliente", "Customer"},
         });
-        IdiomaSesion = QStringLiteral("EN");
+        Servicios().IdiomaAplicacion = QStringLiteral("EN");
     }
 
     struct Fila
@@ -98,7 +98,7 @@ TEST_P(TextosIdiomaDb, TraduceTextosEnteros)
     EXPECT_EQ(TModuloDatos::GetCamposIdioma(QString()), QString());
 
     // With no language in effect nothing is looked up, but values are filled in.
-    IdiomaSesion.clear();
+    Servicios().IdiomaAplicacion.clear();
     EXPECT_EQ(msg("Aceptar"), QStringLiteral("Aceptar"));
     EXPECT_EQ(msg("Hola $Nombre", "Nombre=Cliente"), QStringLiteral("Hola Cliente"));
     EXPECT_TRUE(presentador->shown().empty());
@@ -187,7 +187,7 @@ TEST_P(TextosIdiomaDb, UnaConsultaFallidaNoQuedaEnLaCache)
 // The collation of the table, when the services form found one, ends every lookup.
 TEST_P(TextosIdiomaDb, ConLaIntercalacionDeLaTabla)
 {
-    IntercalacionTXIDIOMA = QStringLiteral("Modern_Spanish_CI_AS");
+    Servicios().IntercalacionTextos = QStringLiteral("Modern_Spanish_CI_AS");
     EXPECT_EQ(msg("Aceptar"), QStringLiteral("Accept"));
     EXPECT_EQ(msg("El artículo 9 no existe"), QStringLiteral("Item 9 does not exist"));
     EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();

@@ -74,7 +74,7 @@ TEST(CacheIdioma, PasadoElLimiteOlvidaLasMasAntiguas)
 TEST(TextosIdioma, SinBaseDeDatosGeneralDevuelveLaClave)
 {
     GuardaValoresServicios guarda;
-    IdiomaSesion = QStringLiteral("EN");
+    Servicios().IdiomaAplicacion = QStringLiteral("EN");
     EXPECT_EQ(
         TModuloDatos::GetMsgIdioma(QStringLiteral("Hola $Nombre"), QStringLiteral("Nombre=Ana")),
         QStringLiteral("Hola $Nombre"));
@@ -92,13 +92,13 @@ TEST(RegistroLog, EscribeLasLineasDeLaEjecucion)
     plat::ScopedClock reloj(plat::DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9, 42)));
     QTemporaryDir carpeta;
     const QString archivo = carpeta.filePath(QStringLiteral("errores.log"));
-    CodigoUsuarioActual = QStringLiteral("ANA");
+    Servicios().UsuarioActual = QStringLiteral("ANA");
 
     // Off while no file is named.
     TModuloDatos::RegistrarLog(QStringLiteral("nada"));
     EXPECT_TRUE(LineasLog().isEmpty());
 
-    ArchivoLog = archivo;
+    Servicios().ArchivoLog = archivo;
     TModuloDatos::RegistrarLog(QStringLiteral("Fallo en\r\nla sentencia\n'ñ'"));
     reloj.clock().advanceSeconds(3600 * 14);
     TModuloDatos::RegistrarLog(QStringLiteral("Otro"));
@@ -109,6 +109,6 @@ TEST(RegistroLog, EscribeLasLineasDeLaEjecucion)
                              "ANA|2024/03/05|21:05:09:042|Otro\r\n"));
 
     // A file that cannot be written is the caller's failure.
-    ArchivoLog = carpeta.filePath(QStringLiteral("no/existe/errores.log"));
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("no/existe/errores.log"));
     EXPECT_THROW(TModuloDatos::RegistrarLog(QStringLiteral("x")), plat::Error);
 }

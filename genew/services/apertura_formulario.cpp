@@ -44,7 +44,7 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
         if (!tabla || tabla->TableName().isEmpty())
             continue;
         // The general parameters belong to a company: without one there are none to open.
-        if (tabla->TableName().contains(QLatin1String("PARAGENE")) && CodigoEmpresaActual == 0)
+        if (tabla->TableName().contains(QLatin1String("PARAGENE")) && Servicios().EmpresaActual == 0)
             continue;
         try {
             tabla->Close();

@@ -25,13 +25,13 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         general = newCatalog(QStringLiteral("GEN"));
-        NombreBaseDatosGeneral = general;
-        NombreBaseDatosModelo = catalogName;
-        RutaBaseDatosGeneral.clear();
+        Servicios().AliasBaseDatosGeneral = general;
+        Servicios().AliasBaseDatosModelo = catalogName;
+        Servicios().PathBaseDatosGeneral.clear();
         configurarConexionPrueba(*fGENEINIC().DatabaseGeneral, general);
         FijarIdentificadorPuesto(QStringLiteral("PUESTO1"));
-        IdSesionSQL = 51;
-        CodigoUsuarioActual = QStringLiteral("ADMIN");
+        Servicios().SesionSQL = 51;
+        Servicios().UsuarioActual = QStringLiteral("ADMIN");
     }
 
     void TearDown() override
@@ -122,9 +122,9 @@ public:
         ajustes.server = testsupport::postgresConnInfo();
         ajustes.catalog = QStringLiteral("master");
         ajustes.busyTimeoutMs = BusyTimeoutMs;
-        AjustesConexionSQL = ajustes;
-        FormatoFechaSQLAplicacion = kFormatoFechaSQLISO;
-        CodigoUsuarioActual = QStringLiteral("ADMIN");
+        Servicios().AjustesConexionSQL = ajustes;
+        Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
+        Servicios().UsuarioActual = QStringLiteral("ADMIN");
         servicios = std::make_unique<AmbitoGENEINIC>();
         configurarConexionPrueba(*fGENEINIC().Database, Catalogo());
     }

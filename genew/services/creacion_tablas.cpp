@@ -90,9 +90,9 @@ void creacionDeshacer(plat::sql::Connection &conexion, bool transaccionPropia)
 bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
 {
     const QString base = QStringLiteral("?master");
-    const QString intercalacion = NombreIntercalacionMSSQL.isEmpty()
+    const QString intercalacion = Servicios().NombreIntercalacionMSSQL.isEmpty()
                                       ? QStringLiteral("SQL_Latin1_General_Cp1_CI_AI")
-                                      : NombreIntercalacionMSSQL;
+                                      : Servicios().NombreIntercalacionMSSQL;
     if (!plat::sql::isPlainIdentifier(NombreBD) || !plat::sql::isPlainIdentifier(intercalacion)) {
         MensajeErrorFatal(QStringLiteral("¡Imposible crear la base de datos ") + NombreBD +
                           QStringLiteral("!. Motivo:") +
@@ -121,7 +121,7 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
             return false;
         }
     }
-    const QString nivel = VersionSQLServer.contains(QLatin1String("Microsoft SQL Server 2000"))
+    const QString nivel = Servicios().VersionSQLServer.contains(QLatin1String("Microsoft SQL Server 2000"))
                               ? QStringLiteral("80")
                               : QStringLiteral("90");
     for (const QString &sentencia : {QStringLiteral("USE master EXEC sp_dbcmptlevel ") + NombreBD +
@@ -141,7 +141,7 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
 
 bool TfGENEINIC::CreacionBDEmpresaOK(int CodEmpresa)
 {
-    return CreacionBaseDatosOK(NombreBaseDatosModelo + QString::number(CodEmpresa));
+    return CreacionBaseDatosOK(Servicios().AliasBaseDatosModelo + QString::number(CodEmpresa));
 }
 
 bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABASETXT,
@@ -167,7 +167,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     if (enLinea) {
         const int instancia =
             creacionInstancia(lineasEnLinea.isEmpty() ? QString() : lineasEnLinea.takeFirst());
-        Tabla.SetDatabaseName(NombreBaseDatosGeneral);
+        Tabla.SetDatabaseName(Servicios().AliasBaseDatosGeneral);
         try {
             Tabla.SetTableName(TModuloDatos::NombreTablaReal(
                 TModuloDatos::NombreTablaTemporal(Tabla.Owner(), instancia)));
@@ -246,7 +246,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
         Tabla.SetExclusive(false);
         return false;
     }
-    if (enLinea && !AutenticacionWindowsActivada)
+    if (enLinea && !Servicios().AutenticacionWindows)
         sentencias.first().remove(QStringLiteral("dbo."));
 
     const bool transaccionPropia = !conexion->inTransaction();
@@ -297,9 +297,9 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
             try {
                 Tabla.Open();
             } catch (const std::exception &) {
-                if (!AutenticacionWindowsActivada)
+                if (!Servicios().AutenticacionWindows)
                     throw;
-                Tabla.SetTableName(CodigoUsuarioActual + u'.' + tabla);
+                Tabla.SetTableName(Servicios().UsuarioActual + u'.' + tabla);
                 Tabla.Open();
             }
         } catch (const std::exception &error) {
@@ -321,7 +321,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
             conexion->execute(
                 QStringLiteral(
                     "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (1, ?, ?)"),
-                {NombreEmpresaInstalacion, NombreEmpresaInstalacion});
+                {Servicios().NombreEmpresaInstalacion, Servicios().NombreEmpresaInstalacion});
         } catch (const std::exception &) {
             MensajeErrorFatal(QStringLiteral("¡ Imposible crear el registro de la empresa 1 !"));
             return true;
@@ -337,7 +337,7 @@ bool TfGENEINIC::CreacionTablaSQLOk(const QString &NombreTabla, const QString &N
     TOKTTable tabla(this);
     tabla.SetDatabaseName(u'?' + TModuloDatos::NombreBaseDatosSentencia(NombreDataBase));
     tabla.SetTableName(NombreTabla);
-    return CreacionTablaOK(tabla, ArchivoCfg, CodigoEmpresaActual);
+    return CreacionTablaOK(tabla, ArchivoCfg, Servicios().EmpresaActual);
 }
 
 bool TfGENEINIC::AperturaTablaOK(TOKTTable &Tabla)

@@ -66,7 +66,7 @@ protected:
                      const QString &complementario = {})
     {
         ASSERT_TRUE(carpeta.isValid());
-        RutaBaseDatosGeneral = carpeta.path();
+        Servicios().PathBaseDatosGeneral = carpeta.path();
         creacionEscribir(carpeta.filePath(QStringLiteral("DATABASE.TXT")), principal);
         creacionEscribir(carpeta.filePath(QStringLiteral("DATABASE.ESP")), especial);
         creacionEscribir(carpeta.filePath(QStringLiteral("DATABASE.VRT")), complementario);
@@ -376,7 +376,7 @@ TEST_P(CreacionTablasDb, LaPrimeraEmpresa)
                                "EMPRESA/C/1/Codigo/ftInteger/0/*/|d\r\n"
                                "EMPRESA/C/2/Nombre/ftString/100//|d\r\n"
                                "EMPRESA/C/3/Abreviatura/ftString/100//|d\r\n"));
-    NombreEmpresaInstalacion = QStringLiteral("Talleres O'Brien");
+    Servicios().NombreEmpresaInstalacion = QStringLiteral("Talleres O'Brien");
     EXPECT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("EMPRESAS_GRUPO"),
                                           QStringLiteral("DatabaseGeneral"), QString()));
     EXPECT_FALSE(baseGeneral().catalog().tableExists(QStringLiteral("EMPRESA")));

@@ -36,14 +36,14 @@ QString TfGENEINIC::GetFullAPPLICATIONNAME(const QString &Prefijo)
 QStringList TfGENEINIC::ParametrosConexion(const QString &NombreBaseDatos)
 {
     // Under Windows authentication the connection carries no login of its own.
-    const QString usuario = AutenticacionWindowsActivada ? QString() : CodigoUsuarioSQL;
-    const QString clave = AutenticacionWindowsActivada ? QString() : ClaveUsuarioSQL;
+    const QString usuario = Servicios().AutenticacionWindows ? QString() : Servicios().CodigoUsuarioSQL;
+    const QString clave = Servicios().AutenticacionWindows ? QString() : Servicios().ClaveUsuarioSQL;
     return {
-        QStringLiteral("SERVER NAME=") + NombreServidorSQL,
+        QStringLiteral("SERVER NAME=") + Servicios().NombreServidorSQL,
         QStringLiteral("DATABASE NAME=") + NombreBaseDatos,
         QStringLiteral("USER NAME=") + usuario,
         QStringLiteral("HOST NAME=") + usuario,
-        QStringLiteral("APPLICATION NAME=") + GetFullAPPLICATIONNAME() + u'|' + CodigoUsuarioActual,
+        QStringLiteral("APPLICATION NAME=") + GetFullAPPLICATIONNAME() + u'|' + Servicios().UsuarioActual,
         QStringLiteral("OPEN MODE=READ/WRITE"),
         QStringLiteral("SCHEMA CACHE SIZE=8"),
         QStringLiteral("LANGDRIVER="),
@@ -51,28 +51,28 @@ QStringList TfGENEINIC::ParametrosConexion(const QString &NombreBaseDatos)
         QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
         QStringLiteral("SCHEMA CACHE TIME=-1"),
         QStringLiteral("PASSWORD=") + clave,
-        QStringLiteral("DRIVER NAME=") + ProviderMSSQL,
+        QStringLiteral("DRIVER NAME=") + Servicios().ProviderMSSQL,
         QStringLiteral("AUTENTICACION WINDOWS=") +
-            (AutenticacionWindowsActivada ? QStringLiteral("SI") : QStringLiteral("NO")),
+            (Servicios().AutenticacionWindows ? QStringLiteral("SI") : QStringLiteral("NO")),
     };
 }
 
 void TfGENEINIC::ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString &NombreBaseDatos)
 {
-    DatabaseAlt->FormatoFechaSQL = FormatoFechaSQLAplicacion;
+    DatabaseAlt->FormatoFechaSQL = Servicios().FormatoFechaSQL;
     const QString baseDatos =
         NombreBaseDatos.isEmpty() ? DatabaseNameEmpresa(CodEmpresa) : NombreBaseDatos;
     if (DatabaseAlt->Connected() && DatabaseAlt->DatabaseName() == baseDatos)
         return;
     DatabaseAlt->Close();
     DatabaseAlt->Params().Assign(ParametrosConexion(baseDatos));
-    DatabaseAlt->SetAliasName(CodEmpresa == -1 ? NombreBaseDatosModelo
+    DatabaseAlt->SetAliasName(CodEmpresa == -1 ? Servicios().AliasBaseDatosModelo
                                                : DatabaseNameEmpresa(CodEmpresa));
     DatabaseAlt->SetTransIsolation(TOKTDatabase::tiReadCommitted);
     DatabaseAlt->Open();
     try {
         DatabaseAlt->Conexion().execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") +
-                                        NivelAislamientoTransaccionesMSSQL);
+                                        Servicios().NivelAislamientoTransaccionesMSSQL);
     } catch (...) {
         DatabaseAlt->Close();
         throw;
@@ -85,7 +85,7 @@ void TfGENEINIC::AsignarDatabaseNameAlternativo(plat::DataSet &Tabla, int CodEmp
     auto *consulta = dynamic_cast<TOKTQuery *>(&Tabla);
     if (!tabla && !consulta)
         return;
-    ActivarBaseDatosAltEmpresa(CodEmpresa == 0 ? CodigoEmpresaActual : CodEmpresa, QString());
+    ActivarBaseDatosAltEmpresa(CodEmpresa == 0 ? Servicios().EmpresaActual : CodEmpresa, QString());
     const QString nombre = u'?' + DatabaseAlt->DatabaseName();
     if (tabla)
         tabla->SetDatabaseName(nombre);

@@ -15,8 +15,8 @@ TEST(EmpresasBd, NombresDeLasBasesDeDatos)
 {
     GuardaValoresServicios guarda;
     AmbitoGENEINIC servicios;
-    NombreBaseDatosModelo = QStringLiteral("BD");
-    NombreBaseDatosGeneral = QStringLiteral("GENERAL");
+    Servicios().AliasBaseDatosModelo = QStringLiteral("BD");
+    Servicios().AliasBaseDatosGeneral = QStringLiteral("GENERAL");
     servicios->Database->SetDatabaseName(QStringLiteral("BD3"));
     servicios->DatabaseGeneral->SetDatabaseName(QStringLiteral("GENERAL"));
     EXPECT_EQ(servicios->DatabaseNameEmpresa(7), QStringLiteral("BD7"));
@@ -39,10 +39,10 @@ TEST(EmpresasBd, ParametrosDeConexion)
 {
     GuardaValoresServicios guarda;
     AmbitoGENEINIC servicios;
-    NombreServidorSQL = QStringLiteral("SERVIDOR");
-    CodigoUsuarioSQL = QStringLiteral("sa");
-    ClaveUsuarioSQL = QStringLiteral("clave");
-    CodigoUsuarioActual = QStringLiteral("ANA");
+    Servicios().NombreServidorSQL = QStringLiteral("SERVIDOR");
+    Servicios().CodigoUsuarioSQL = QStringLiteral("sa");
+    Servicios().ClaveUsuarioSQL = QStringLiteral("clave");
+    Servicios().UsuarioActual = QStringLiteral("ANA");
     const QString aplicacion = servicios->GetFullAPPLICATIONNAME() + QStringLiteral("|ANA");
     EXPECT_EQ(
         servicios->ParametrosConexion(QStringLiteral("BD1")),
@@ -56,7 +56,7 @@ TEST(EmpresasBd, ParametrosDeConexion)
                      QStringLiteral("DRIVER NAME=SQLOLEDB.1"),
                      QStringLiteral("AUTENTICACION WINDOWS=NO")}));
     // Under Windows authentication the connection carries no login.
-    AutenticacionWindowsActivada = true;
+    Servicios().AutenticacionWindows = true;
     const QStringList integrada = servicios->ParametrosConexion(QStringLiteral("BD1"));
     EXPECT_TRUE(integrada.contains(QStringLiteral("USER NAME=")));
     EXPECT_TRUE(integrada.contains(QStringLiteral("PASSWORD=")));

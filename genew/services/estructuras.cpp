@@ -93,8 +93,8 @@ QString ElementoDefinicion(const QString &Linea, int Indice)
 
 QString CarpetaEstructuras()
 {
-    if (!RutaBaseDatosGeneral.trimmed().isEmpty())
-        return QString(RutaBaseDatosGeneral).replace(u'\\', u'/');
+    if (!Servicios().PathBaseDatosGeneral.trimmed().isEmpty())
+        return QString(Servicios().PathBaseDatosGeneral).replace(u'\\', u'/');
     return CarpetaProgramaEfectiva() + QStringLiteral("structure");
 }
 

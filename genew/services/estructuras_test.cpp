@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(carpeta.isValid());
-        RutaBaseDatosGeneral = carpeta.path();
+        Servicios().PathBaseDatosGeneral = carpeta.path();
         for (const char *linea : kEstructurasPrincipal)
             principal += QString::fromUtf8(linea) + CRLF;
     }
@@ -270,18 +270,18 @@ TEST_F(Estructuras, ArchivosEstandar)
 TEST_F(Estructuras, CarpetaDeLasEstructuras)
 {
     // A path written with "\" names the same folder; a final separator is not doubled.
-    RutaBaseDatosGeneral = carpeta.path() + QStringLiteral("\\");
+    Servicios().PathBaseDatosGeneral = carpeta.path() + QStringLiteral("\\");
     EXPECT_EQ(GetArchivoDATABASETXT(), ruta(QStringLiteral("DATABASE.TXT")));
-    RutaBaseDatosGeneral = QStringLiteral("C:\\ERP\\Datos");
+    Servicios().PathBaseDatosGeneral = QStringLiteral("C:\\ERP\\Datos");
     EXPECT_EQ(GetArchivoDATABASETXT(), QStringLiteral("C:/ERP/Datos/DATABASE.TXT"));
     // Without a path, "structure" in the folder of the program's files: the one named by the
     // program folder's setting when set.
-    RutaBaseDatosGeneral.clear();
-    CarpetaPrograma = carpeta.path();
+    Servicios().PathBaseDatosGeneral.clear();
+    Servicios().DirectorioPrograma = carpeta.path();
     EXPECT_EQ(GetArchivoDATABASETXT(), ruta(QStringLiteral("structure/DATABASE.TXT")));
     // Otherwise share/duvurov beside the executable's folder, as installed. The build tree has
     // the same shape and the build copies the files there, wherever the build tree lies.
-    CarpetaPrograma.clear();
+    Servicios().DirectorioPrograma.clear();
     const QString compartida = QDir::cleanPath(QCoreApplication::applicationDirPath() +
                                                QStringLiteral("/../share/duvurov"));
     EXPECT_EQ(GetArchivoDATABASETXT(), compartida + QStringLiteral("/structure/DATABASE.TXT"));
@@ -341,10 +341,10 @@ TEST_F(Estructuras, DefinicionDeColumnas)
             << caso.linea;
     }
     // The zero date follows the SQL date format.
-    FormatoFechaSQLAplicacion = QStringLiteral("mm/dd/yyyy");
+    Servicios().FormatoFechaSQL = QStringLiteral("mm/dd/yyyy");
     EXPECT_EQ(servicios->GetSQLColumnDefinition(QStringLiteral("T/C/1/F/ftDateTime/0")),
               QStringLiteral("F DATETIME DEFAULT '12/30/1899 00:00:00'"));
-    FormatoFechaSQLAplicacion = QStringLiteral("dd/mm/yyyy");
+    Servicios().FormatoFechaSQL = QStringLiteral("dd/mm/yyyy");
     EXPECT_EQ(servicios->GetSQLColumnDefinition(QStringLiteral("T/C/1/F/ftDateTime/0")),
               QStringLiteral("F DATETIME DEFAULT '30/12/1899 00:00:00'"));
 }

@@ -218,7 +218,7 @@ void TfGENEINIC::MensajeProgreso(const QString &Funcion, const QString &Titulo, 
 void TfGENEINIC::GeneracionIncidenciaAplicacion(const QString &Descripcion,
                                                 const QString &Condiciones, QObject *Sender)
 {
-    if (NivelCapturaIncidencias == QLatin1String("Ninguno"))
+    if (Servicios().NivelCapturaIncidencias == QLatin1String("Ninguno"))
         return;
     if (TModuloDatos *modulo = TModuloDatos::Instancia())
         modulo->GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);

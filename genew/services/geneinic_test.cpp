@@ -233,24 +233,24 @@ TEST(ValoresServicios, FechaCeroSQLSigueElFormato)
         {"dd/mm/yyyy", "30/12/1899 00:00:00"},
     };
     for (const auto &c : casos) {
-        FormatoFechaSQLAplicacion = QString::fromUtf8(c.formato);
+        Servicios().FormatoFechaSQL = QString::fromUtf8(c.formato);
         EXPECT_EQ(FechaCeroSQL(), QString::fromUtf8(c.cero)) << c.formato;
     }
 }
 
 TEST(ValoresServicios, ValoresIniciales)
 {
-    EXPECT_EQ(FormatoFechaSQLAplicacion, kFormatoFechaSQLISO);
-    EXPECT_EQ(NombreDriverBaseDatos, QStringLiteral("Microsoft SQL Server"));
-    EXPECT_EQ(PlantillaNumericaEstandar, QStringLiteral("#,###.##"));
-    EXPECT_GT(SegundosEsperaConexionSQL, 0);
+    EXPECT_EQ(Servicios().FormatoFechaSQL, kFormatoFechaSQLISO);
+    EXPECT_EQ(Servicios().MotorBaseDatos, QStringLiteral("Microsoft SQL Server"));
+    EXPECT_EQ(Servicios().PlantillaEstandar, QStringLiteral("#,###.##"));
+    EXPECT_GT(Servicios().SegundosEsperaConexionSQL, 0);
     {
         GuardaValoresServicios guarda;
-        AjustesConexionSQL.folder = QStringLiteral("/otra");
-        SegundosEsperaConexionSQL = 3;
+        Servicios().AjustesConexionSQL.folder = QStringLiteral("/otra");
+        Servicios().SegundosEsperaConexionSQL = 3;
     }
-    EXPECT_NE(AjustesConexionSQL.folder, QStringLiteral("/otra"));
-    EXPECT_EQ(SegundosEsperaConexionSQL, kSegundosEsperaConexionSQLDefecto);
+    EXPECT_NE(Servicios().AjustesConexionSQL.folder, QStringLiteral("/otra"));
+    EXPECT_EQ(Servicios().SegundosEsperaConexionSQL, kSegundosEsperaConexionSQLDefecto);
 
     const QByteArray servidorAntes = qgetenv("DUVUROV_SQL_SERVER");
     const QByteArray carpetaAntes = qgetenv("DUVUROV_SQL_FOLDER");

@@ -54,9 +54,9 @@ protected:
         SqlTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        AjustesConexionSQL = settings(QStringLiteral("master"));
+        Servicios().AjustesConexionSQL = settings(QStringLiteral("master"));
         general = newCatalog(QStringLiteral("GEN"));
-        NombreBaseDatosGeneral = general;
+        Servicios().AliasBaseDatosGeneral = general;
         servicios = std::make_unique<AmbitoGENEINIC>();
         (*servicios)->Database->SetDatabaseName(catalogName);
         (*servicios)->DatabaseGeneral->SetDatabaseName(general);
@@ -210,7 +210,7 @@ TEST_P(ScriptsTablaDb, CamposDeUsuario)
 // gives back its columns, key and indexes as the files define them.
 TEST_P(ScriptsTablaDb, LasTablasDelProgramaSeCreanComoSeDefinen)
 {
-    RutaBaseDatosGeneral.clear();
+    Servicios().PathBaseDatosGeneral.clear();
     ASSERT_TRUE(QFileInfo::exists(GetArchivoDATABASETXT()))
         << GetArchivoDATABASETXT().toStdString();
     const QString texto = form().GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
