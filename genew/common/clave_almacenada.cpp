@@ -1,6 +1,5 @@
 #include "clave_almacenada.h"
 
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 
@@ -66,9 +65,4 @@ QString DesencriptarTextoOKT(const QString &Texto)
         resultado += QChar(char16_t((ok ? numero : 0) ^ claveAlmacenadaCaracter(i)));
     }
     return resultado;
-}
-
-QString TfGENEINIC::EncriptarTextoOKT(const QString &Texto, const QString &Opciones)
-{
-    return EncriptarTexto(Texto, Opciones);
 }

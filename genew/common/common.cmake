@@ -12,6 +12,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/numeros_letras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/opciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rutinas_texto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/servicios_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tipos_campo.cpp
 )
 

@@ -2,16 +2,16 @@
 
 #include "rutinas_texto.h"
 
-#include "services/geneinic.h"
+#include "servicios_aplicacion.h"
 
 namespace {
 
 // Shows a message of kind Tipo, or collects it while the process is silent.
 void mensajesMostrarOColeccionar(const QString &Tipo, const QString &Texto)
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     if (servicios.EnModoSilencioso()) {
-        servicios.MensajeProceso += CRLF + Texto;
+        servicios.AnadirMensajeProceso(Texto);
         return;
     }
     QString respuesta;
@@ -37,7 +37,7 @@ void MensajeErrorFatal(const QString &Texto)
 
 void MensajePregunta(const QString &Texto, const QString &ValorDefecto, QString &Respuesta)
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     if (servicios.EnModoSilencioso()) {
         Respuesta = ValorDefecto;
         return;
@@ -47,7 +47,7 @@ void MensajePregunta(const QString &Texto, const QString &ValorDefecto, QString 
 
 void MensajePedirValor(const QString &Texto, QString &Valor)
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     if (servicios.EnModoSilencioso())
         return;
     servicios.Mensaje(QStringLiteral("P"), Texto, Valor, QStringLiteral("NO"));
@@ -56,7 +56,7 @@ void MensajePedirValor(const QString &Texto, QString &Valor)
 void MostrarMensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &Mensaje,
                             const QString &Valor)
 {
-    fGENEINIC().MensajeProgreso(Funcion, Titulo, Valor, Mensaje);
+    Aplicacion().MensajeProgreso(Funcion, Titulo, Valor, Mensaje);
 }
 
 bool PreguntarReintentarBloqueo()

@@ -3,7 +3,7 @@
 #include "opciones.h"
 #include "rutinas_texto.h"
 
-#include "services/geneinic.h"
+#include "servicios_aplicacion.h"
 
 #include "registry/registry.h"
 
@@ -30,7 +30,7 @@ qint32 registroEntero(const QString &Valor)
 
 void registroInformarFallo(const QString &NombreValor, const QString &Clave, const QString &Texto)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (ServiciosAplicacion *servicios = ServiciosInstalados())
         servicios->ShowMessage(NombreValor + QStringLiteral(" en ") + Clave +
                                QStringLiteral(", presenta el siguiente error: ") + Texto);
 }
@@ -106,7 +106,7 @@ void GrabarValorRegistroWindows(const QString &RootKey, const QString &Clave,
     registro.createKey(*raiz, Clave);
     if (!registro.keyExists(*raiz, Clave)) {
         // Created, yet not there: another program removed it meanwhile.
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        if (ServiciosAplicacion *servicios = ServiciosInstalados())
             servicios->ShowMessage(QStringLiteral("Error creando la clave ") + Clave +
                                    QStringLiteral(" en el registro de Windows."));
         return;

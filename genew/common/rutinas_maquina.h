@@ -6,7 +6,7 @@
 // The machine the framework runs on and the files it finds there: the host name, the temporary
 // folder, the structure and help files, batch files, and programs started and waited for. The
 // services form's share of these (network address, network names, the DAZEVE.MAP list, file
-// loading and the file dialog) is declared in services/geneinic.h.
+// loading and the file dialog) is declared with the services form.
 
 // The host name (at most 260 characters).
 QString GetNombreEquipo();

@@ -3,7 +3,7 @@
 #include "database.h"
 
 #include "common/rutinas_texto.h"
-#include "services/geneinic.h"
+#include "common/servicios_aplicacion.h"
 #include "services/valores_servicios.h"
 
 #include "dataset/dataset.h"
@@ -15,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-// The connection components of the services form, in component order.
-std::vector<TOKTDatabase *> bindingConexionesServicios(TfGENEINIC &servicios)
-{
-    std::vector<TOKTDatabase *> conexiones;
-    for (int i = 0; i < servicios.ComponentCount(); ++i) {
-        if (auto *conexion = dynamic_cast<TOKTDatabase *>(servicios.Components(i)))
-            conexiones.push_back(conexion);
-    }
-    return conexiones;
-}
 
 bool bindingEsDatabase(const TOKTDatabase *conexion)
 {
@@ -52,10 +41,10 @@ QString CadenaConexionCatalogo(const QString &cadenaBase, const QString &catalog
 ConexionElegida ElegirConexionConsulta(const QString &nombre)
 {
     ConexionElegida eleccion;
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    ServiciosAplicacion *servicios = ServiciosInstalados();
     if (!servicios)
         return eleccion;
-    const std::vector<TOKTDatabase *> conexiones = bindingConexionesServicios(*servicios);
+    const std::vector<TOKTDatabase *> conexiones = servicios->ConexionesAplicacion();
     if (conexiones.empty())
         return eleccion;
     TOKTDatabase *base = nullptr;
@@ -89,8 +78,8 @@ ConexionElegida ElegirConexionTabla(const QString &nombre)
     ConexionElegida eleccion;
     eleccion.encontrada = true;
     std::vector<TOKTDatabase *> conexiones;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        conexiones = bindingConexionesServicios(*servicios);
+    if (ServiciosAplicacion *servicios = ServiciosInstalados())
+        conexiones = servicios->ConexionesAplicacion();
     TOKTDatabase *ultima = nullptr;
     TOKTDatabase *candidata = nullptr;
     if (nombre.startsWith(u'?')) {

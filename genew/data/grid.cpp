@@ -8,6 +8,7 @@
 #include "grid_model.h"
 
 #include "base/errors.h"
+#include "base/exception_guard.h"
 #include "base/presenter.h"
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
@@ -498,14 +499,7 @@ QList<QByteArray> TOKTDBGrid::SelectedRows() const
 
 void TOKTDBGrid::informarFallo(const std::exception &error) const
 {
-    if (dynamic_cast<const plat::SilentAbort *>(&error))
-        return;
-    try {
-        plat::presenter().message(plat::Presenter::Kind::Error,
-                                  QGuiApplication::applicationDisplayName(), TextoDeError(error));
-    } catch (...) {
-        // Nothing more can be done from inside the event loop.
-    }
+    plat::reportUnhandled(error);
 }
 
 // --- Popup menu ----------------------------------------------------------------------------------
@@ -593,11 +587,7 @@ void TOKTDBGridPopupHandler::ExportarAExcelMenuClick()
     TOKTDBGrid *rejilla = rejillaDelClic();
     if (!rejilla)
         return;
-    try {
-        rejilla->ExportarAExcel(QString(), QString());
-    } catch (const std::exception &error) {
-        rejilla->informarFallo(error);
-    }
+    plat::guarded([rejilla] { rejilla->ExportarAExcel(QString(), QString()); });
 }
 
 void TOKTDBGridPopupHandler::PreguntarIAMenuClick()
@@ -605,9 +595,5 @@ void TOKTDBGridPopupHandler::PreguntarIAMenuClick()
     TOKTDBGrid *rejilla = rejillaDelClic();
     if (!rejilla)
         return;
-    try {
-        rejilla->PreguntarIAGrid();
-    } catch (const std::exception &error) {
-        rejilla->informarFallo(error);
-    }
+    plat::guarded([rejilla] { rejilla->PreguntarIAGrid(); });
 }

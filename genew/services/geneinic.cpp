@@ -88,11 +88,14 @@ TfGENEINIC::TfGENEINIC(plat::Component *owner)
     for (TOKTDatabase *conexion : {Database, DatabaseGeneral, DatabaseAlt})
         conexion->SetTransIsolation(TOKTDatabase::tiDirtyRead);
     s_instancia = this;
+    InstalarServiciosAplicacion(this);
 }
 
 TfGENEINIC::~TfGENEINIC()
 {
     // The connections go first, while the form they belong to still exists.
+    if (ServiciosInstalados() == this)
+        InstalarServiciosAplicacion(nullptr);
     DestroyComponents();
     if (s_instancia == this)
         s_instancia = nullptr;
@@ -123,12 +126,28 @@ bool TfGENEINIC::EnModoSilencioso() const
     return GradoSilencioProceso == QLatin1String("Silenciosa");
 }
 
+void TfGENEINIC::AnadirMensajeProceso(const QString &Texto)
+{
+    // Collected messages are shown or stored later: they never keep a password either.
+    MensajeProceso += QStringLiteral("\r\n") + plat::sql::maskSecrets(Texto);
+}
+
+std::vector<TOKTDatabase *> TfGENEINIC::ConexionesAplicacion()
+{
+    std::vector<TOKTDatabase *> conexiones;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto *conexion = dynamic_cast<TOKTDatabase *>(Components(i)))
+            conexiones.push_back(conexion);
+    }
+    return conexiones;
+}
+
 void TfGENEINIC::ShowMessage(const QString &Msg, const QString &)
 {
     // A message may quote a statement or a connection: it never shows a password.
     const QString texto = plat::sql::maskSecrets(Msg);
     if (EnModoSilencioso()) {
-        MensajeProceso += QStringLiteral("\r\n") + texto;
+        AnadirMensajeProceso(texto);
         return;
     }
     plat::presenter().message(plat::Presenter::Kind::Information,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/component.h"
+#include "common/servicios_aplicacion.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -36,7 +37,7 @@ void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica);
 // Silent mode: while GradoSilencioProceso is exactly "Silenciosa", the message routines of the
 // common set collect their texts in MensajeProceso (each after CR LF) instead of showing them,
 // questions take their default answer and prompts keep their value. Mensaje itself always shows.
-class TfGENEINIC : public QWidget, public plat::Component
+class TfGENEINIC : public QWidget, public plat::Component, public ServiciosAplicacion
 {
     Q_OBJECT
 
@@ -67,18 +68,23 @@ public:
     // becomes the accepted text, or empty when cancelled). A Texto holding "TRADUCIR:" loses its
     // first ten characters and has known English engine texts put into Spanish.
     void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta,
-                 const QString &ValorDefecto);
+                 const QString &ValorDefecto) override;
     // Drives the progress window: "ON" opens it with the caption Titulo and the text Mensaje,
     // "OFF" closes it, the empty text updates its text. Pending window messages are processed
     // before it returns. Valor is not used.
     void MensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &Valor,
-                         const QString &Mensaje);
+                         const QString &Mensaje) override;
     // A plain message box with Msg; in the silent mode Msg is collected instead (after CR LF).
     // Opciones is not read.
-    void ShowMessage(const QString &Msg, const QString &Opciones = QString());
+    void ShowMessage(const QString &Msg, const QString &Opciones = QString()) override;
     // Sets the degree of silence and empties the collected messages; Opciones is not used.
     void SetGradoSilencioProceso(const QString &Grado, const QString &Opciones = QString());
-    bool EnModoSilencioso() const;
+    bool EnModoSilencioso() const override;
+    // Collects a text in MensajeProceso, after CR LF.
+    void AnadirMensajeProceso(const QString &Texto) override;
+    // Database, DatabaseGeneral and DatabaseAlt, and any other connection the form owns, in
+    // component order.
+    std::vector<TOKTDatabase *> ConexionesAplicacion() override;
 
     // A fatal error asked the application to end (it ends when control reaches the event loop).
     bool TerminacionSolicitada() const { return m_terminacionSolicitada; }

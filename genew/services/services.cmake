@@ -6,6 +6,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
     ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
 )
 

@@ -5,6 +5,7 @@
 #include "dataset.h"
 
 #include "base/errors.h"
+#include "base/exception_guard.h"
 #include "base/presenter.h"
 
 #include <QFontMetrics>
@@ -215,26 +216,22 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     Field *field = fieldAt(index.column());
     if (!ds || !field)
         return false;
-    try {
+    bool written = false;
+    guarded([&] {
         if (index.row() != ds->Position())
             ds->SetRecNo(index.row() + 1);
         if (ds->State() == DataSetState::Browse) {
             if (!dataSource()->AutoEdit())
-                return false;
+                return;
             ds->Edit();
         }
         if (value.typeId() == QMetaType::QString)
             field->SetText(value.toString());
         else
             field->SetValue(value);
-        return true;
-    } catch (const SilentAbort &) {
-    } catch (const Error &e) {
-        reportFailure(e.message());
-    } catch (const std::exception &e) {
-        reportFailure(QString::fromUtf8(e.what()));
-    }
-    return false;
+        written = true;
+    });
+    return written;
 }
 
 bool DataSetModel::submit()
@@ -242,18 +239,11 @@ bool DataSetModel::submit()
     DataSet *ds = dataSet();
     if (!ds)
         return true;
-    try {
+    return guarded([ds] {
         const DataSetState state = ds->State();
         if (state == DataSetState::Edit || state == DataSetState::Insert)
             ds->Post();
-        return true;
-    } catch (const SilentAbort &) {
-    } catch (const Error &e) {
-        reportFailure(e.message());
-    } catch (const std::exception &e) {
-        reportFailure(QString::fromUtf8(e.what()));
-    }
-    return false;
+    });
 }
 
 void DataSetModel::revert()
@@ -261,24 +251,7 @@ void DataSetModel::revert()
     DataSet *ds = dataSet();
     if (!ds)
         return;
-    try {
-        ds->Cancel();
-    } catch (const SilentAbort &) {
-    } catch (const Error &e) {
-        reportFailure(e.message());
-    } catch (const std::exception &e) {
-        reportFailure(QString::fromUtf8(e.what()));
-    }
-}
-
-void DataSetModel::reportFailure(const QString &message) const
-{
-    try {
-        presenter().message(Presenter::Kind::Error, QGuiApplication::applicationDisplayName(),
-                            message);
-    } catch (...) {
-        // Nothing more can be done from inside the event loop.
-    }
+    guarded([ds] { ds->Cancel(); });
 }
 
 } // namespace plat

@@ -63,7 +63,6 @@ private:
     void rowsChanged();
     void recordChanged(Field *field);
     void scrolled();
-    void reportFailure(const QString &message) const;
 
     std::unique_ptr<Link> m_link;
     std::vector<Field *> m_columns;

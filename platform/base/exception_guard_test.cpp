@@ -1,0 +1,36 @@
+#include "base/exception_guard.h"
+#include "base/scripted_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using Kind = plat::Presenter::Kind;
+
+TEST(ExceptionGuard, ShowsOwnAndForeignErrorsSwallowsSilentAbortAndNeverThrows)
+{
+    plat::ScopedScriptedPresenter script;
+    EXPECT_TRUE(plat::guarded([] {}));
+    EXPECT_FALSE(plat::guarded([] { throw plat::DatabaseError(QStringLiteral("Tabla bloqueada")); }));
+    EXPECT_FALSE(plat::guarded([] { throw std::runtime_error("disk full"); }));
+    EXPECT_FALSE(plat::guarded([] { throw plat::SilentAbort(); }));
+    EXPECT_FALSE(plat::guarded([] { throw 42; }));
+    EXPECT_EQ(script->texts(Kind::Error),
+              QStringList({QStringLiteral("Tabla bloqueada"), QStringLiteral("disk full"),
+                           QStringLiteral("Error desconocido.")}));
+}
+
+TEST(ExceptionGuard, AnInstalledHandlerTakesEverythingAndItsOwnFailureStaysInside)
+{
+    plat::ScopedScriptedPresenter script;
+    QStringList handled;
+    plat::setUnhandledExceptionHandler([&handled](const std::exception &error) {
+        handled << plat::unhandledText(error);
+        throw std::runtime_error("the handler failed too");
+    });
+    EXPECT_FALSE(plat::guarded([] { throw plat::FatalError(QStringLiteral("Sin conexión")); }));
+    EXPECT_FALSE(plat::guarded([] { throw plat::SilentAbort(); }));
+    plat::setUnhandledExceptionHandler({});
+    EXPECT_EQ(handled, QStringList(QStringLiteral("Sin conexión")));
+    EXPECT_TRUE(script->shown().empty());
+}
