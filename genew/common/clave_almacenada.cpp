@@ -5,31 +5,31 @@
 
 #include <algorithm>
 
-namespace {
+namespace clave_almacenada {
 
-QString &claveAlmacenadaActual()
+QString &almacenadaActual()
 {
     static QString clave = kClaveEncriptacionOKTDefecto;
     return clave;
 }
 
 // The key's code unit paired with the text's position (counting from 0).
-char16_t claveAlmacenadaCaracter(qsizetype posicion)
+char16_t almacenadaCaracter(qsizetype posicion)
 {
-    return claveAlmacenadaActual().at((posicion + 1) % 6).unicode();
+    return almacenadaActual().at((posicion + 1) % 6).unicode();
 }
 
-} // namespace
+} // namespace clave_almacenada
 
 QString ClaveEncriptacionOKT()
 {
-    return claveAlmacenadaActual();
+    return clave_almacenada::almacenadaActual();
 }
 
 void FijarClaveEncriptacionOKT(const QString &Clave)
 {
     if (Clave.isEmpty()) {
-        claveAlmacenadaActual() = kClaveEncriptacionOKTDefecto;
+        clave_almacenada::almacenadaActual() = kClaveEncriptacionOKTDefecto;
         return;
     }
     const bool valida = Clave.size() == 6 && std::all_of(Clave.begin(), Clave.end(), [](QChar c) {
@@ -38,7 +38,7 @@ void FijarClaveEncriptacionOKT(const QString &Clave)
     if (!valida)
         throw plat::Error(QStringLiteral(
             "La clave de encriptación debe tener seis letras minúsculas sin acentos."));
-    claveAlmacenadaActual() = Clave;
+    clave_almacenada::almacenadaActual() = Clave;
 }
 
 QString EncriptarTexto(const QString &Texto, const QString &Opciones)
@@ -47,7 +47,7 @@ QString EncriptarTexto(const QString &Texto, const QString &Opciones)
     QString resultado;
     resultado.reserve(Texto.size() * 3);
     for (qsizetype i = 0; i < Texto.size(); ++i) {
-        const uint codigo = Texto.at(i).unicode() ^ claveAlmacenadaCaracter(i);
+        const uint codigo = Texto.at(i).unicode() ^ clave_almacenada::almacenadaCaracter(i);
         resultado += hex ? QString::number(codigo, 16).toUpper().rightJustified(2, u'0')
                          : QString::number(codigo).rightJustified(3, u'0');
     }
@@ -62,7 +62,7 @@ QString DesencriptarTextoOKT(const QString &Texto)
     for (qsizetype i = 0; i < grupos; ++i) {
         bool ok = false;
         const int numero = Texto.mid(i * 3, 3).toInt(&ok);
-        resultado += QChar(char16_t((ok ? numero : 0) ^ claveAlmacenadaCaracter(i)));
+        resultado += QChar(char16_t((ok ? numero : 0) ^ clave_almacenada::almacenadaCaracter(i)));
     }
     return resultado;
 }

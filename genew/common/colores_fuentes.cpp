@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-namespace {
+namespace colores_fuentes {
 
 struct ColoresEntrada
 {
@@ -41,7 +41,7 @@ const ColoresEntrada kColores[] = {
     {0xA4A0A0, "Gris Medio", "clMedGray", {}},
 };
 
-const ColoresEntrada *coloresDeValor(ValorColor color)
+const ColoresEntrada *deValor(ValorColor color)
 {
     for (const auto &entrada : kColores) {
         if (entrada.color == color)
@@ -50,14 +50,14 @@ const ColoresEntrada *coloresDeValor(ValorColor color)
     return nullptr;
 }
 
-ValorColor coloresDeQColor(const QColor &c)
+ValorColor deQColor(const QColor &c)
 {
     return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
 // The palette colour that shows an element of the look, by its number; false for the elements
 // the palette has no colour for (their classic default serves).
-bool coloresRolSistema(int elemento, QPalette::ColorGroup &grupo, QPalette::ColorRole &rol)
+bool rolSistema(int elemento, QPalette::ColorGroup &grupo, QPalette::ColorRole &rol)
 {
     grupo = QPalette::Active;
     switch (elemento) {
@@ -124,17 +124,17 @@ constexpr ValorColor kColoresSistemaClasicos[] = {
     0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933, 0xF0F0F0,
 };
 
-} // namespace
+} // namespace colores_fuentes
 
 QString NombreColor(ValorColor Color)
 {
-    const ColoresEntrada *entrada = coloresDeValor(Color);
+    const colores_fuentes::ColoresEntrada *entrada = colores_fuentes::deValor(Color);
     return entrada ? QString::fromUtf8(entrada->nombre) : QString::number(Color);
 }
 
 ValorColor ColorDeNombre(const QString &Nombre)
 {
-    for (const auto &entrada : kColores) {
+    for (const auto &entrada : colores_fuentes::kColores) {
         if (Nombre == QLatin1String(entrada.nombre) ||
             Nombre == QLatin1String(entrada.identificador)) {
             return entrada.color;
@@ -180,7 +180,7 @@ ValorColor ColorDeNombreOHex(const QString &Texto)
 
 QString NombreColorVCL(ValorColor Color)
 {
-    const ColoresEntrada *entrada = coloresDeValor(Color);
+    const colores_fuentes::ColoresEntrada *entrada = colores_fuentes::deValor(Color);
     return entrada ? QString::fromUtf8(entrada->identificador) : QString();
 }
 
@@ -191,10 +191,10 @@ ValorColor ColorSistemaResuelto(ValorColor Color)
     const int elemento = Color & 0xFF;
     QPalette::ColorGroup grupo;
     QPalette::ColorRole rol;
-    if (coloresRolSistema(elemento, grupo, rol) && qobject_cast<QGuiApplication *>(qApp))
-        return coloresDeQColor(QGuiApplication::palette().color(grupo, rol));
-    if (elemento < static_cast<int>(std::size(kColoresSistemaClasicos)))
-        return kColoresSistemaClasicos[elemento];
+    if (colores_fuentes::rolSistema(elemento, grupo, rol) && qobject_cast<QGuiApplication *>(qApp))
+        return colores_fuentes::deQColor(QGuiApplication::palette().color(grupo, rol));
+    if (elemento < static_cast<int>(std::size(colores_fuentes::kColoresSistemaClasicos)))
+        return colores_fuentes::kColoresSistemaClasicos[elemento];
     return 0;
 }
 

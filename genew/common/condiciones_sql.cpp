@@ -10,10 +10,10 @@
 
 #include <vector>
 
-namespace {
+namespace condiciones_sql {
 
 // A bound of an integer field: its digits, or "0" when it is not a non-zero integer.
-QString condicionesEntero(const QString &texto)
+QString entero(const QString &texto)
 {
     return QString::number(EnteroSQL(texto).value_or(0));
 }
@@ -33,7 +33,7 @@ struct CondicionesLiteral
 
 // The statement with every double-quoted text turned into a single-quoted one, and where its
 // single-quoted texts lie afterwards. An unclosed text runs to the end.
-QString condicionesNormalizarComillas(const QString &sentencia,
+QString normalizarComillas(const QString &sentencia,
                                       std::vector<CondicionesLiteral> &literales)
 {
     QString salida;
@@ -73,7 +73,7 @@ QString condicionesNormalizarComillas(const QString &sentencia,
     return salida;
 }
 
-bool condicionesEnLiteral(const std::vector<CondicionesLiteral> &literales, qsizetype posicion)
+bool enLiteral(const std::vector<CondicionesLiteral> &literales, qsizetype posicion)
 {
     for (const CondicionesLiteral &l : literales) {
         if (posicion >= l.inicio && posicion < l.fin)
@@ -82,23 +82,23 @@ bool condicionesEnLiteral(const std::vector<CondicionesLiteral> &literales, qsiz
     return false;
 }
 
-bool condicionesCaracterDeNombre(QChar c)
+bool caracterDeNombre(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
 }
 
 // The position of the keyword WHERE outside the literals, -1 when there is none.
-qsizetype condicionesPosicionWhere(const QString &sentencia,
+qsizetype posicionWhere(const QString &sentencia,
                                    const std::vector<CondicionesLiteral> &literales)
 {
     const QLatin1String where("WHERE");
     for (qsizetype p = sentencia.indexOf(where, 0, Qt::CaseInsensitive); p >= 0;
          p = sentencia.indexOf(where, p + 1, Qt::CaseInsensitive)) {
-        const bool inicioPalabra = p == 0 || !condicionesCaracterDeNombre(sentencia.at(p - 1));
+        const bool inicioPalabra = p == 0 || !caracterDeNombre(sentencia.at(p - 1));
         const qsizetype despues = p + where.size();
         const bool finPalabra = despues >= sentencia.size()
-                                || !condicionesCaracterDeNombre(sentencia.at(despues));
-        if (inicioPalabra && finPalabra && !condicionesEnLiteral(literales, p))
+                                || !caracterDeNombre(sentencia.at(despues));
+        if (inicioPalabra && finPalabra && !enLiteral(literales, p))
             return p;
     }
     return -1;
@@ -111,7 +111,7 @@ struct CondicionesComparacion
     bool igual;       // " = ''" rather than " <> ''"
 };
 
-} // namespace
+} // namespace condiciones_sql
 
 QString CondicionRangoSQL(const QString &Campo, const QString &Desde, const QString &Hasta,
                           const QString &TipoCampo)
@@ -126,16 +126,16 @@ QString CondicionRangoSQL(const QString &Campo, const QString &Desde, const QStr
     bool incluirNulos = false;
     QString desde, hasta;
     if (entero) {
-        desde = condicionesEntero(Desde);
-        hasta = condicionesEntero(Hasta);
+        desde = condiciones_sql::entero(Desde);
+        hasta = condiciones_sql::entero(Hasta);
         incluirNulos = desde == QLatin1String("0");
     } else if (real) {
         desde = NumeroLiteralSQL(TextoANumero(Desde));
         hasta = NumeroLiteralSQL(TextoANumero(Hasta));
         incluirNulos = TextoANumero(Desde) == 0.0;
     } else if (fecha) {
-        desde = condicionesFecha(Desde);
-        hasta = condicionesFecha(Hasta);
+        desde = condiciones_sql::condicionesFecha(Desde);
+        hasta = condiciones_sql::condicionesFecha(Hasta);
         incluirNulos = Desde.isEmpty();
     } else {
         desde = TextoLiteralSQL(Desde);
@@ -161,16 +161,16 @@ QString CondicionRangoSQL(const QString &Campo, const QString &Desde, const QStr
 
 QString AjustarCondicionesVacias(const QString &SentenciaSQL)
 {
-    std::vector<CondicionesLiteral> literales;
-    QString sentencia = condicionesNormalizarComillas(SentenciaSQL, literales);
-    const qsizetype where = condicionesPosicionWhere(sentencia, literales);
+    std::vector<condiciones_sql::CondicionesLiteral> literales;
+    QString sentencia = condiciones_sql::normalizarComillas(SentenciaSQL, literales);
+    const qsizetype where = condiciones_sql::posicionWhere(sentencia, literales);
     if (where < 0)
         return sentencia;
 
     // The comparisons with an empty literal after WHERE: " = ''" and " <> ''" whose operator
     // stands outside the literals and whose literal is exactly the empty text.
-    std::vector<CondicionesComparacion> comparaciones;
-    for (const CondicionesLiteral &l : literales) {
+    std::vector<condiciones_sql::CondicionesComparacion> comparaciones;
+    for (const condiciones_sql::CondicionesLiteral &l : literales) {
         if (l.fin - l.inicio != 2 || l.inicio <= where)
             continue;
         const QStringView antes = QStringView(sentencia).left(l.inicio);
@@ -182,7 +182,7 @@ QString AjustarCondicionesVacias(const QString &SentenciaSQL)
 
     // From the last to the first, so that the positions of the others stay right.
     for (auto c = comparaciones.rbegin(); c != comparaciones.rend(); ++c) {
-        if (c->inicio <= where || condicionesEnLiteral(literales, c->inicio))
+        if (c->inicio <= where || condiciones_sql::enLiteral(literales, c->inicio))
             continue;
         qsizetype inicioOperando = c->inicio;
         while (inicioOperando > 0) {

@@ -19,9 +19,9 @@
 #include <limits>
 #include <memory>
 
-namespace {
+namespace conversiones_texto {
 
-char16_t conversionPlegarAscii(char16_t c)
+char16_t plegarAscii(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
 }
@@ -59,7 +59,7 @@ constexpr ConversionEntidad kConversionEntidadesOtras[] = {
     {"emsp", U'\u2003'},   {"thinsp", U'\u2009'},
 };
 
-const QHash<QString, char32_t> &conversionEntidades()
+const QHash<QString, char32_t> &entidades()
 {
     static const QHash<QString, char32_t> entidades = [] {
         QHash<QString, char32_t> h;
@@ -75,7 +75,7 @@ const QHash<QString, char32_t> &conversionEntidades()
 
 // The character of a numeric reference. Codes 128 to 159 stand for the characters of the
 // Windows code page there, as browsers read them; a code that is no character gives U+FFFD.
-QString conversionCaracterNumerico(qint64 codigo)
+QString caracterNumerico(qint64 codigo)
 {
     if (codigo >= 0x80 && codigo <= 0x9F)
         return TextoDeAnsi(QByteArray(1, static_cast<char>(codigo)));
@@ -86,7 +86,7 @@ QString conversionCaracterNumerico(qint64 codigo)
 }
 
 // Texto with its character references decoded; an unknown name is left as it is.
-QString conversionDecodificarEntidades(const QString &Texto)
+QString decodificarEntidades(const QString &Texto)
 {
     static const QRegularExpression referencia(
         QStringLiteral("&(#[0-9]{1,8}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{1,7});"));
@@ -98,11 +98,11 @@ QString conversionDecodificarEntidades(const QString &Texto)
         QString caracter;
         if (cuerpo.startsWith(u'#')) {
             const bool hex = cuerpo.size() > 1 && (cuerpo.at(1) == u'x' || cuerpo.at(1) == u'X');
-            caracter = conversionCaracterNumerico(
+            caracter = caracterNumerico(
                 cuerpo.mid(hex ? 2 : 1).toLongLong(nullptr, hex ? 16 : 10));
         } else {
-            const auto encontrada = conversionEntidades().constFind(cuerpo);
-            if (encontrada == conversionEntidades().constEnd())
+            const auto encontrada = entidades().constFind(cuerpo);
+            if (encontrada == entidades().constEnd())
                 continue;
             const char32_t c = *encontrada;
             caracter = QString::fromUcs4(&c, 1);
@@ -116,13 +116,13 @@ QString conversionDecodificarEntidades(const QString &Texto)
 }
 
 // Whether a character is trimmed from the ends of a text: blanks and control characters.
-bool conversionEsRecortable(QChar c)
+bool esRecortable(QChar c)
 {
     return c.unicode() <= u' ';
 }
 
 // A whole integer text read as a 32-bit integer; false when it is none.
-bool conversionTextoEntero(const QString &texto, int &valor)
+bool textoEntero(const QString &texto, int &valor)
 {
     qint64 v = 0;
     if (!plat::regional::tryStrToInt(texto, v) || v < std::numeric_limits<int>::min() ||
@@ -134,7 +134,7 @@ bool conversionTextoEntero(const QString &texto, int &valor)
 }
 
 // A number rounded to the nearest integer, halves to the even one; 0 when it does not fit.
-int conversionRedondearPar(double v)
+int redondearPar(double v)
 {
     if (!std::isfinite(v))
         return 0;
@@ -146,7 +146,7 @@ int conversionRedondearPar(double v)
     return static_cast<int>(r);
 }
 
-} // namespace
+} // namespace conversiones_texto
 
 QString StringReplaceBoyerMoore(const QString &aSourceString, const QString &aFindString,
                                 const QString &aReplaceString, OpcionesReemplazo Flags,
@@ -160,7 +160,7 @@ QString StringReplaceBoyerMoore(const QString &aSourceString, const QString &aFi
     const bool todas = Flags.testFlag(OpcionReemplazo::ReemplazarTodo);
     const char16_t *fuente = reinterpret_cast<const char16_t *>(aSourceString.constData());
     const char16_t *busca = reinterpret_cast<const char16_t *>(aFindString.constData());
-    auto plegar = [ignorar](char16_t c) { return ignorar ? conversionPlegarAscii(c) : c; };
+    auto plegar = [ignorar](char16_t c) { return ignorar ? conversiones_texto::plegarAscii(c) : c; };
 
     // Horspool's table: how far the candidate end may move on, by the source character there.
     // One entry per code unit, filled once per call; both cases of a letter share their entry.
@@ -227,7 +227,7 @@ QString HtmlToText(const QString &Html)
     texto.remove(guion);
     texto.remove(estilo);
     texto.remove(etiqueta);
-    texto = conversionDecodificarEntidades(texto);
+    texto = conversiones_texto::decodificarEntidades(texto);
     texto.replace(QChar(0x00A0), u' ');
     texto.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
     texto.replace(blancos, QStringLiteral(" "));
@@ -236,9 +236,9 @@ QString HtmlToText(const QString &Html)
 
     qsizetype inicio = 0;
     qsizetype fin = texto.size();
-    while (inicio < fin && conversionEsRecortable(texto.at(inicio)))
+    while (inicio < fin && conversiones_texto::esRecortable(texto.at(inicio)))
         ++inicio;
-    while (fin > inicio && conversionEsRecortable(texto.at(fin - 1)))
+    while (fin > inicio && conversiones_texto::esRecortable(texto.at(fin - 1)))
         --fin;
     return texto.mid(inicio, fin - inicio);
 }
@@ -323,18 +323,18 @@ int VariantAEntero(const QVariant &Valor)
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         const QVariantList lista = Valor.toList();
-        if (lista.isEmpty() || !conversionTextoEntero(lista.first().toString(), entero))
+        if (lista.isEmpty() || !conversiones_texto::textoEntero(lista.first().toString(), entero))
             return 0;
         return entero;
     }
     case QMetaType::QByteArray:
-        return conversionTextoEntero(TextoDeAnsi(Valor.toByteArray()), entero) ? entero : 0;
+        return conversiones_texto::textoEntero(TextoDeAnsi(Valor.toByteArray()), entero) ? entero : 0;
     case QMetaType::QString: {
         const QString texto = Valor.toString();
-        if (conversionTextoEntero(texto, entero))
+        if (conversiones_texto::textoEntero(texto, entero))
             return entero;
         double numero = 0;
-        return plat::regional::tryStrToFloat(texto, numero) ? conversionRedondearPar(numero) : 0;
+        return plat::regional::tryStrToFloat(texto, numero) ? conversiones_texto::redondearPar(numero) : 0;
     }
     case QMetaType::Bool:
         return Valor.toBool() ? 1 : 0;
@@ -342,10 +342,10 @@ int VariantAEntero(const QVariant &Valor)
         break;
     }
     if (Valor.metaType() == QMetaType::fromType<plat::DateTime>())
-        return conversionRedondearPar(Valor.value<plat::DateTime>().value());
+        return conversiones_texto::redondearPar(Valor.value<plat::DateTime>().value());
     bool ok = false;
     const double numero = Valor.toDouble(&ok);
-    return ok ? conversionRedondearPar(numero) : 0;
+    return ok ? conversiones_texto::redondearPar(numero) : 0;
 }
 
 bool NombreIdentificadorValido(const QString &Nombre, QString &NombreValido)

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
+namespace cp1252 {
 
 // The characters of bytes 0x80 to 0x9F; the undefined bytes keep their own number.
 constexpr char16_t kCp1252Altos[32] = {
@@ -27,7 +27,7 @@ int cp1252Byte(char16_t c)
     return -1;
 }
 
-} // namespace
+} // namespace cp1252
 
 QString TextoDeAnsi(QByteArrayView Ansi)
 {
@@ -36,7 +36,7 @@ QString TextoDeAnsi(QByteArrayView Ansi)
     for (const char b : Ansi) {
         const auto byte = static_cast<unsigned char>(b);
         *destino++ =
-            QChar(byte >= 0x80 && byte < 0xA0 ? kCp1252Altos[byte - 0x80] : char16_t(byte));
+            QChar(byte >= 0x80 && byte < 0xA0 ? cp1252::kCp1252Altos[byte - 0x80] : char16_t(byte));
     }
     return texto;
 }
@@ -52,7 +52,7 @@ QByteArray TextoAAnsi(const QString &Texto)
             ansi += '?';
             continue;
         }
-        const int byte = cp1252Byte(c.unicode());
+        const int byte = cp1252::cp1252Byte(c.unicode());
         ansi += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return ansi;
@@ -61,7 +61,7 @@ QByteArray TextoAAnsi(const QString &Texto)
 bool EsTextoAnsi(const QString &Texto)
 {
     for (const QChar c : Texto) {
-        if (cp1252Byte(c.unicode()) < 0)
+        if (cp1252::cp1252Byte(c.unicode()) < 0)
             return false;
     }
     return true;

@@ -12,10 +12,10 @@
 #include <limits>
 #include <optional>
 
-namespace {
+namespace literales_sql {
 
 // The date-time a variant holds, when it holds one.
-std::optional<plat::DateTime> literalesFechaDeVariant(const QVariant &valor)
+std::optional<plat::DateTime> fechaDeVariant(const QVariant &valor)
 {
     const int tipo = valor.userType();
     if (tipo == qMetaTypeId<plat::DateTime>())
@@ -32,7 +32,7 @@ std::optional<plat::DateTime> literalesFechaDeVariant(const QVariant &valor)
 enum class LiteralesEntero { Ninguno, ConSigno, SinSigno };
 
 // Whether a variant's type is one of the integers, and which kind.
-LiteralesEntero literalesClaseEntero(int tipo)
+LiteralesEntero claseEntero(int tipo)
 {
     switch (tipo) {
     case QMetaType::Int:
@@ -50,17 +50,17 @@ LiteralesEntero literalesClaseEntero(int tipo)
     }
 }
 
-bool literalesEsByte(int tipo)
+bool esByte(int tipo)
 {
     return tipo == QMetaType::UChar || tipo == QMetaType::Char || tipo == QMetaType::SChar;
 }
 
-bool literalesEsReal(int tipo)
+bool esReal(int tipo)
 {
     return tipo == QMetaType::Double || tipo == QMetaType::Float;
 }
 
-QVariant literalesPrimerElemento(const QVariant &valor)
+QVariant primerElemento(const QVariant &valor)
 {
     if (valor.userType() == QMetaType::QVariantList) {
         const QVariantList lista = valor.toList();
@@ -73,7 +73,7 @@ QVariant literalesPrimerElemento(const QVariant &valor)
     return valor;
 }
 
-} // namespace
+} // namespace literales_sql
 
 QString TextoLiteralSQL(const QString &Texto)
 {
@@ -89,14 +89,14 @@ QString NumeroLiteralSQL(double Valor)
 
 std::optional<qint64> EnteroSQL(const QVariant &Valor)
 {
-    const QVariant valor = literalesPrimerElemento(Valor);
+    const QVariant valor = literales_sql::primerElemento(Valor);
     if (valor.isNull())
         return std::nullopt;
     const int tipo = valor.userType();
-    const LiteralesEntero clase = literalesClaseEntero(tipo);
-    if (clase == LiteralesEntero::ConSigno || literalesEsByte(tipo))
+    const literales_sql::LiteralesEntero clase = literales_sql::claseEntero(tipo);
+    if (clase == literales_sql::LiteralesEntero::ConSigno || literales_sql::esByte(tipo))
         return valor.toLongLong();
-    if (clase == LiteralesEntero::SinSigno) {
+    if (clase == literales_sql::LiteralesEntero::SinSigno) {
         const qulonglong sinSigno = valor.toULongLong();
         if (sinSigno > qulonglong(std::numeric_limits<qint64>::max()))
             return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<qint64> EnteroSQL(const QVariant &Valor)
     }
     if (tipo == QMetaType::Bool)
         return valor.toBool() ? 1 : 0;
-    if (literalesEsReal(tipo)) {
+    if (literales_sql::esReal(tipo)) {
         // Rounded as the current rounding mode does, halves to the even one; 2^63 itself is
         // beyond, so the bounds compare exactly.
         const double redondeado = std::nearbyint(valor.toDouble());
@@ -164,14 +164,14 @@ QString VariantATextoSQL(const QVariant &Valor, const QString &Opciones)
         return nulo;
     const int tipo = Valor.userType();
     QString texto;
-    if (const std::optional<plat::DateTime> fecha = literalesFechaDeVariant(Valor)) {
+    if (const std::optional<plat::DateTime> fecha = literales_sql::fechaDeVariant(Valor)) {
         texto = TextoFechaHoraSQL(*fecha, Servicios().FormatoFechaSQL, false);
-    } else if (literalesEsReal(tipo)) {
+    } else if (literales_sql::esReal(tipo)) {
         const double numero = Valor.toDouble();
         if (!std::isfinite(numero))
             return nulo;
         texto = NumeroSeisDecimalesSQL(numero);
-    } else if (literalesClaseEntero(tipo) != LiteralesEntero::Ninguno) {
+    } else if (literales_sql::claseEntero(tipo) != literales_sql::LiteralesEntero::Ninguno) {
         const std::optional<qint64> entero = EnteroSQL(Valor);
         if (!entero)
             return nulo;
@@ -188,15 +188,15 @@ QString VariantATextoSQL(const QVariant &Valor, const QString &Opciones)
 
 QString VariantATexto(const QVariant &Valor)
 {
-    const QVariant valor = literalesPrimerElemento(Valor);
+    const QVariant valor = literales_sql::primerElemento(Valor);
     if (valor.isNull())
         return QString();
     const int tipo = valor.userType();
-    if (literalesEsByte(tipo))
+    if (literales_sql::esByte(tipo))
         return QString();
-    if (const std::optional<plat::DateTime> fecha = literalesFechaDeVariant(valor))
+    if (const std::optional<plat::DateTime> fecha = literales_sql::fechaDeVariant(valor))
         return plat::regional::dateTimeToStr(*fecha);
-    if (literalesEsReal(tipo))
+    if (literales_sql::esReal(tipo))
         return plat::regional::floatToStr(valor.toDouble());
     if (tipo == QMetaType::Bool)
         return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -207,11 +207,11 @@ QString VariantATexto(const QVariant &Valor)
 
 double VariantAFloat(const QVariant &Valor)
 {
-    const QVariant valor = literalesPrimerElemento(Valor);
+    const QVariant valor = literales_sql::primerElemento(Valor);
     if (valor.isNull())
         return 0.0;
     const int tipo = valor.userType();
-    if (const std::optional<plat::DateTime> fecha = literalesFechaDeVariant(valor))
+    if (const std::optional<plat::DateTime> fecha = literales_sql::fechaDeVariant(valor))
         return fecha->value();
     if (tipo == QMetaType::QString)
         return TextoAFloat(valor.toString());

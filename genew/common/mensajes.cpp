@@ -4,10 +4,10 @@
 
 #include "servicios_aplicacion.h"
 
-namespace {
+namespace mensajes {
 
 // Shows a message of kind Tipo, or collects it while the process is silent.
-void mensajesMostrarOColeccionar(const QString &Tipo, const QString &Texto)
+void mostrarOColeccionar(const QString &Tipo, const QString &Texto)
 {
     ServiciosAplicacion &servicios = Aplicacion();
     if (servicios.EnModoSilencioso()) {
@@ -18,21 +18,21 @@ void mensajesMostrarOColeccionar(const QString &Tipo, const QString &Texto)
     servicios.Mensaje(Tipo, Texto, respuesta, QStringLiteral("NO"));
 }
 
-} // namespace
+} // namespace mensajes
 
 void MensajeInformacion(const QString &Texto)
 {
-    mensajesMostrarOColeccionar(QStringLiteral("I"), Texto);
+    mensajes::mostrarOColeccionar(QStringLiteral("I"), Texto);
 }
 
 void MensajeAviso(const QString &Texto)
 {
-    mensajesMostrarOColeccionar(QStringLiteral("A"), Texto);
+    mensajes::mostrarOColeccionar(QStringLiteral("A"), Texto);
 }
 
 void MensajeErrorFatal(const QString &Texto)
 {
-    mensajesMostrarOColeccionar(QStringLiteral("E"), Texto);
+    mensajes::mostrarOColeccionar(QStringLiteral("E"), Texto);
 }
 
 void MensajePregunta(const QString &Texto, const QString &ValorDefecto, QString &Respuesta)

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace {
+namespace metodos_publicados {
 
 // A published method found by name, with the argument it takes.
 struct MetodoPublicado
@@ -22,7 +22,7 @@ struct MetodoPublicado
 };
 
 // The shape of a method callable by name: no argument, or one pointer to a QObject class.
-std::optional<MetodoPublicado> metodosPublicadosForma(const QMetaMethod &metodo)
+std::optional<MetodoPublicado> publicadosForma(const QMetaMethod &metodo)
 {
     if (metodo.methodType() != QMetaMethod::Method && metodo.methodType() != QMetaMethod::Slot)
         return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<MetodoPublicado> metodosPublicadosForma(const QMetaMethod &metodo)
 // The method of that name in the most derived class that declares one; among the overloads of
 // that class, the one that takes an object when conArgumento, else the one without, else the
 // other.
-std::optional<MetodoPublicado> metodosPublicadosBuscar(const QObject *objeto, const QString &nombre,
+std::optional<MetodoPublicado> publicadosBuscar(const QObject *objeto, const QString &nombre,
                                                        bool conArgumento)
 {
     if (!objeto || nombre.isEmpty())
@@ -51,7 +51,7 @@ std::optional<MetodoPublicado> metodosPublicadosBuscar(const QObject *objeto, co
             const QMetaMethod metodo = clase->method(i);
             if (metodo.name() != buscado)
                 continue;
-            const std::optional<MetodoPublicado> forma = metodosPublicadosForma(metodo);
+            const std::optional<MetodoPublicado> forma = publicadosForma(metodo);
             if (!forma)
                 continue;
             if ((forma->claseArgumento != nullptr) == conArgumento)
@@ -67,14 +67,14 @@ std::optional<MetodoPublicado> metodosPublicadosBuscar(const QObject *objeto, co
 
 // Calls the method through the object's own meta-call, so that an exception of the method passes
 // only through code built with exceptions.
-void metodosPublicadosLlamar(QObject *objeto, const MetodoPublicado &metodo, QObject *argumento)
+void publicadosLlamar(QObject *objeto, const MetodoPublicado &metodo, QObject *argumento)
 {
     void *argumentos[] = {nullptr, &argumento};
     objeto->qt_metacall(QMetaObject::InvokeMetaMethod, metodo.indice, argumentos);
 }
 
 // The property of that name, an exact match first, then one without regard to case.
-std::optional<QMetaProperty> metodosPublicadosPropiedad(const QObject *objeto,
+std::optional<QMetaProperty> publicadosPropiedad(const QObject *objeto,
                                                         const QString &nombre)
 {
     if (!objeto || nombre.isEmpty())
@@ -91,12 +91,12 @@ std::optional<QMetaProperty> metodosPublicadosPropiedad(const QObject *objeto,
     return std::nullopt;
 }
 
-} // namespace
+} // namespace metodos_publicados
 
 bool EjecutarMetodoPublicado(QObject *Objeto, const QString &NombreMetodo, QObject *Argumento)
 {
-    const std::optional<MetodoPublicado> metodo =
-        metodosPublicadosBuscar(Objeto, NombreMetodo, true);
+    const std::optional<metodos_publicados::MetodoPublicado> metodo =
+        metodos_publicados::publicadosBuscar(Objeto, NombreMetodo, true);
     if (!metodo)
         return false;
     if (metodo->claseArgumento && Argumento &&
@@ -104,7 +104,7 @@ bool EjecutarMetodoPublicado(QObject *Objeto, const QString &NombreMetodo, QObje
         return false;
     }
     try {
-        metodosPublicadosLlamar(Objeto, *metodo, metodo->claseArgumento ? Argumento : nullptr);
+        metodos_publicados::publicadosLlamar(Objeto, *metodo, metodo->claseArgumento ? Argumento : nullptr);
     } catch (...) {
         return false;
     }
@@ -113,15 +113,15 @@ bool EjecutarMetodoPublicado(QObject *Objeto, const QString &NombreMetodo, QObje
 
 void EjecutarMetodoPublicadoSinParametros(QObject *Objeto, const QString &NombreMetodo)
 {
-    if (const std::optional<MetodoPublicado> metodo =
-            metodosPublicadosBuscar(Objeto, NombreMetodo, false)) {
-        metodosPublicadosLlamar(Objeto, *metodo, nullptr);
+    if (const std::optional<metodos_publicados::MetodoPublicado> metodo =
+            metodos_publicados::publicadosBuscar(Objeto, NombreMetodo, false)) {
+        metodos_publicados::publicadosLlamar(Objeto, *metodo, nullptr);
     }
 }
 
 bool ExisteMetodoPublicado(QObject *Objeto, const QString &NombreMetodo)
 {
-    return metodosPublicadosBuscar(Objeto, NombreMetodo, false).has_value();
+    return metodos_publicados::publicadosBuscar(Objeto, NombreMetodo, false).has_value();
 }
 
 bool EsFormulario(plat::Component *Componente)
@@ -150,7 +150,7 @@ bool TienePropiedad(QObject *Componente, const QString &Propiedad)
 QVariant GetValorPropiedad(QObject *Componente, const QString &Propiedad)
 {
     const std::optional<QMetaProperty> propiedad =
-        metodosPublicadosPropiedad(Componente, Propiedad);
+        metodos_publicados::publicadosPropiedad(Componente, Propiedad);
     if (!propiedad || !propiedad->isReadable())
         return QString();
     QVariant valor;
@@ -179,7 +179,7 @@ QVariant GetValorPropiedad(QObject *Componente, const QString &Propiedad)
 void SetValorPropiedad(QObject *Componente, const QString &Propiedad, const QVariant &Valor)
 {
     const std::optional<QMetaProperty> propiedad =
-        metodosPublicadosPropiedad(Componente, Propiedad);
+        metodos_publicados::publicadosPropiedad(Componente, Propiedad);
     if (!propiedad || !propiedad->isWritable())
         return;
     QVariant convertido = Valor;

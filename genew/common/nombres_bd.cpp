@@ -6,7 +6,7 @@
 
 #include "services/valores_servicios.h"
 
-namespace {
+namespace nombres_bd {
 
 // Kept in the general database whatever the company.
 const char *const kNombresTablasGenerales[] = {
@@ -15,12 +15,12 @@ const char *const kNombresTablasGenerales[] = {
 };
 
 // The table name without an owner prefix: "dbo.USUARIO" gives USUARIO.
-QString nombresSinPropietario(const QString &tabla)
+QString sinPropietario(const QString &tabla)
 {
     return tabla.contains(u'.') ? GetElementoLista(1, tabla, QStringLiteral(".")) : tabla;
 }
 
-} // namespace
+} // namespace nombres_bd
 
 QString GetTablaSentenciaSQL(const QString &SentenciaSQL)
 {
@@ -45,8 +45,8 @@ bool EsTablaBDGeneral(const QString &Tabla)
         && Tabla.startsWith(Servicios().AliasBaseDatosGeneral + u'.', Qt::CaseInsensitive)) {
         return true;
     }
-    const QString nombre = nombresSinPropietario(Tabla);
-    for (const char *general : kNombresTablasGenerales) {
+    const QString nombre = nombres_bd::sinPropietario(Tabla);
+    for (const char *general : nombres_bd::kNombresTablasGenerales) {
         if (nombre.compare(QLatin1String(general), Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -55,7 +55,7 @@ bool EsTablaBDGeneral(const QString &Tabla)
 
 bool EsTablaTemporal(const QString &Tabla)
 {
-    const QString nombre = nombresSinPropietario(Tabla);
+    const QString nombre = nombres_bd::sinPropietario(Tabla);
     return nombre.left(4).toUpper() == QLatin1String("TEMP") && nombre.size() > 8;
 }
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace numeros_fechas {
 
-long double numerosRedondearExtendido(long double valor)
+long double redondearExtendido(long double valor)
 {
     const long double absoluto = std::fabs(valor);
     const long double conMedio = absoluto + 0.5000001L;
@@ -28,18 +28,18 @@ long double numerosRedondearExtendido(long double valor)
 }
 
 // The validators' warning, shown only when the field has a caption.
-void numerosAvisar(bool valido, const char *plantilla, const QString &campo)
+void avisar(bool valido, const char *plantilla, const QString &campo)
 {
     if (!valido && !campo.isEmpty())
         MensajeAviso(QString::fromUtf8(plantilla).arg(campo));
 }
 
-QString numerosDosDigitos(int valor)
+QString dosDigitos(int valor)
 {
     return QStringLiteral("%1").arg(valor, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace
+} // namespace numeros_fechas
 
 double TextoANumero(const QString &Texto, const QString &Opciones)
 {
@@ -67,7 +67,7 @@ double ValorFloatValido(double Valor, double ValorDefecto)
 
 double Redondear(long double Valor)
 {
-    return double(numerosRedondearExtendido(Valor));
+    return double(numeros_fechas::redondearExtendido(Valor));
 }
 
 double RedondearDecimales(long double Valor, int Decimales)
@@ -75,7 +75,7 @@ double RedondearDecimales(long double Valor, int Decimales)
     long double factor = 1.0L;
     for (int i = 0; i < Decimales; ++i)
         factor *= 10.0L;
-    const double resultado = double(numerosRedondearExtendido(Valor * factor) / factor);
+    const double resultado = double(numeros_fechas::redondearExtendido(Valor * factor) / factor);
     return std::isfinite(resultado) ? resultado : double(Valor);
 }
 
@@ -83,7 +83,7 @@ double RedondearMultiplo(long double Valor, long double Paso)
 {
     if (Paso == 0.0L)
         return double(Valor);
-    return double(Paso * numerosRedondearExtendido(Valor / Paso));
+    return double(Paso * numeros_fechas::redondearExtendido(Valor / Paso));
 }
 
 bool EsCero(double Valor)
@@ -121,12 +121,12 @@ QString AnyoDosDigitos(plat::DateTime Fecha)
 
 QString MesDosDigitos(plat::DateTime Fecha)
 {
-    return numerosDosDigitos(MesDeFecha(Fecha));
+    return numeros_fechas::dosDigitos(MesDeFecha(Fecha));
 }
 
 QString DiaDosDigitos(plat::DateTime Fecha)
 {
-    return numerosDosDigitos(DiaDeFecha(Fecha));
+    return numeros_fechas::dosDigitos(DiaDeFecha(Fecha));
 }
 
 int AnyoCuatroDigitos(int Anyo)
@@ -166,7 +166,7 @@ bool EsEnteroValido(const QString &Texto, const QString &Campo)
     const bool valido = plat::regional::tryStrToInt(Texto, valor)
                         && valor >= std::numeric_limits<qint32>::min()
                         && valor <= std::numeric_limits<qint32>::max();
-    numerosAvisar(valido, "¡El valor de %1 es incorrecto! Repita por favor.", Campo);
+    numeros_fechas::avisar(valido, "¡El valor de %1 es incorrecto! Repita por favor.", Campo);
     return valido;
 }
 
@@ -174,7 +174,7 @@ bool EsFloatValido(const QString &Texto, const QString &Campo)
 {
     double valor = 0;
     const bool valido = plat::regional::tryStrToFloat(Texto, valor);
-    numerosAvisar(valido, "¡El valor de %1 es incorrecto! Repita por favor.", Campo);
+    numeros_fechas::avisar(valido, "¡El valor de %1 es incorrecto! Repita por favor.", Campo);
     return valido;
 }
 
@@ -183,7 +183,7 @@ bool EsFechaValida(const QString &Texto, const QString &Campo)
     plat::DateTime fecha;
     const bool valido = plat::regional::tryStrToDate(Texto, fecha)
                         && fecha > plat::regional::strToDate(QStringLiteral("1/1/1890"));
-    numerosAvisar(valido, "¡La fecha de %1 es incorrecta! Repita por favor.", Campo);
+    numeros_fechas::avisar(valido, "¡La fecha de %1 es incorrecta! Repita por favor.", Campo);
     return valido;
 }
 
@@ -191,6 +191,6 @@ bool EsHoraValida(const QString &Texto, const QString &Campo)
 {
     plat::DateTime hora;
     const bool valido = plat::regional::tryStrToTime(Texto, hora);
-    numerosAvisar(valido, "¡La hora de %1 es incorrecta! Repita por favor.", Campo);
+    numeros_fechas::avisar(valido, "¡La hora de %1 es incorrecta! Repita por favor.", Campo);
     return valido;
 }

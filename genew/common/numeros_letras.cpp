@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace {
+namespace numeros_letras {
 
 // How "one" is written where it closes a number: before a noun in the masculine ("UN MILLON",
 // "VEINTIÚN MIL"), at the end of a masculine number ("VEINTIUNO"), or in the feminine
@@ -22,24 +22,24 @@ struct LetrasDigitos
 };
 
 // The last three characters of Cifras as digits; a missing or non-digit character counts 0.
-LetrasDigitos letrasDigitos(const QString &Cifras)
+LetrasDigitos digitos(const QString &Cifras)
 {
     const QString tres = Cifras.right(3).rightJustified(3, u'0');
     auto digito = [](QChar c) { return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : 0; };
     return {digito(tres.at(0)), digito(tres.at(1)), digito(tres.at(2))};
 }
 
-LetrasDigitos letrasDigitos(int grupo)
+LetrasDigitos digitos(int grupo)
 {
     return {grupo / 100, grupo / 10 % 10, grupo % 10};
 }
 
-LetrasFormaUno letrasFormaDeGrupo(const QString &Grupo)
+LetrasFormaUno formaDeGrupo(const QString &Grupo)
 {
     return Grupo == QLatin1String("Millones") ? LetrasFormaUno::Un : LetrasFormaUno::Una;
 }
 
-QString letrasCentenas(LetrasDigitos d, LetrasFormaUno forma)
+QString centenas(LetrasDigitos d, LetrasFormaUno forma)
 {
     static const char *const kMasculino[] = {"DOSCIENTOS",  "TRESCIENTOS", "CUATROCIENTOS",
                                              "QUINIENTOS",  "SEISCIENTOS", "SETECIENTOS",
@@ -55,7 +55,7 @@ QString letrasCentenas(LetrasDigitos d, LetrasFormaUno forma)
     return QLatin1String(palabras[d.centenas - 2]);
 }
 
-QString letrasDecenas(LetrasDigitos d, LetrasFormaUno forma)
+QString decenas(LetrasDigitos d, LetrasFormaUno forma)
 {
     static const char *const kDiez[] = {"DIEZ",      "ONCE",      "DOCE",      "TRECE",
                                         "CATORCE",   "QUINCE",    "DIECISEIS", "DIECISIETE",
@@ -87,7 +87,7 @@ QString letrasDecenas(LetrasDigitos d, LetrasFormaUno forma)
     }
 }
 
-QString letrasUnidades(LetrasDigitos d, LetrasFormaUno forma)
+QString unidades(LetrasDigitos d, LetrasFormaUno forma)
 {
     static const char *const kUnidades[] = {"",      "UN",   "DOS",   "TRES", "CUATRO",
                                             "CINCO", "SEIS", "SIETE", "OCHO", "NUEVE"};
@@ -106,40 +106,40 @@ QString letrasUnidades(LetrasDigitos d, LetrasFormaUno forma)
 
 // The words of one group of three digits, each followed by a blank. In a thousands group a lone
 // one is left out: a thousand is "MIL".
-QString letrasGrupo(LetrasDigitos d, LetrasFormaUno forma, bool grupoMiles)
+QString grupo(LetrasDigitos d, LetrasFormaUno forma, bool grupoMiles)
 {
     QString texto;
     if (d.centenas != 0)
-        texto += letrasCentenas(d, forma) + u' ';
+        texto += centenas(d, forma) + u' ';
     if (d.decenas != 0)
-        texto += letrasDecenas(d, forma) + u' ';
+        texto += decenas(d, forma) + u' ';
     const bool milSolo = grupoMiles && d.centenas == 0 && d.decenas == 0 && d.unidades == 1;
     if (d.unidades != 0 && d.decenas != 1 && d.decenas != 2 && !milSolo) {
         if (d.decenas != 0)
             texto += QLatin1String("Y ");
-        texto += letrasUnidades(d, forma) + u' ';
+        texto += unidades(d, forma) + u' ';
     }
     return texto;
 }
 
 // The words of a count of millions (up to 999.999): "UN MILLON ", "VEINTIÚN MILLONES ",
 // "MIL QUINIENTOS MILLONES ". Millions are masculine in every form.
-QString letrasMillones(qint64 millones)
+QString textoMillones(qint64 millones)
 {
     if (millones == 1)
         return QStringLiteral("UN MILLON ");
-    const LetrasDigitos miles = letrasDigitos(static_cast<int>(millones / 1000));
-    const LetrasDigitos unidades = letrasDigitos(static_cast<int>(millones % 1000));
+    const LetrasDigitos miles = digitos(static_cast<int>(millones / 1000));
+    const LetrasDigitos unidades = digitos(static_cast<int>(millones % 1000));
     QString texto;
     if (millones >= 1000)
-        texto += letrasGrupo(miles, LetrasFormaUno::Un, true) + QLatin1String("MIL ");
-    texto += letrasGrupo(unidades, LetrasFormaUno::Un, false);
+        texto += grupo(miles, LetrasFormaUno::Un, true) + QLatin1String("MIL ");
+    texto += grupo(unidades, LetrasFormaUno::Un, false);
     return texto + QLatin1String("MILLONES ");
 }
 
 // The words of a whole number below a million millions; "CERO " for 0. FormaFinal is the form
 // of a one that closes the number (and the gender of the thousands and units).
-QString letrasEntero(qint64 numero, LetrasFormaUno formaFinal)
+QString entero(qint64 numero, LetrasFormaUno formaFinal)
 {
     if (numero == 0)
         return QStringLiteral("CERO ");
@@ -151,20 +151,20 @@ QString letrasEntero(qint64 numero, LetrasFormaUno formaFinal)
         formaFinal == LetrasFormaUno::Una ? LetrasFormaUno::Una : LetrasFormaUno::Un;
     QString texto;
     if (millones != 0)
-        texto += letrasMillones(millones);
+        texto += textoMillones(millones);
     if (miles != 0)
-        texto += letrasGrupo(letrasDigitos(miles), formaMiles, true) + QLatin1String("MIL ");
+        texto += grupo(digitos(miles), formaMiles, true) + QLatin1String("MIL ");
     if (unidades != 0)
-        texto += letrasGrupo(letrasDigitos(unidades), formaFinal, false);
+        texto += grupo(digitos(unidades), formaFinal, false);
     return texto;
 }
 
-QString letrasConMayuscula(const QString &texto)
+QString conMayuscula(const QString &texto)
 {
     return texto.isEmpty() ? texto : texto.left(1).toUpper() + texto.mid(1);
 }
 
-} // namespace
+} // namespace numeros_letras
 
 QString NumeroEnLetras(const QString &Opciones, double Valor)
 {
@@ -183,44 +183,44 @@ QString NumeroEnLetras(const QString &Opciones, double Valor)
                 .arg(plat::regional::floatToStr(Valor)));
     }
     const qint64 totalCentimos = std::llround(absoluto * 100);
-    const LetrasFormaUno forma = femenino ? LetrasFormaUno::Una : LetrasFormaUno::Uno;
+    const numeros_letras::LetrasFormaUno forma = femenino ? numeros_letras::LetrasFormaUno::Una : numeros_letras::LetrasFormaUno::Uno;
 
     QString texto;
     if (Valor < 0 && totalCentimos != 0)
         texto += QLatin1String("MENOS ");
-    texto += letrasEntero(totalCentimos / 100, forma);
+    texto += numeros_letras::entero(totalCentimos / 100, forma);
     if (totalCentimos % 100 != 0)
-        texto += QLatin1String("CON ") + letrasEntero(totalCentimos % 100, forma);
+        texto += QLatin1String("CON ") + numeros_letras::entero(totalCentimos % 100, forma);
     return femenino ? texto : texto.toLower();
 }
 
 QString TextoGrupoTresCifras(const QString &Grupo, const QString &Cifras)
 {
-    return letrasGrupo(letrasDigitos(Cifras), letrasFormaDeGrupo(Grupo),
+    return numeros_letras::grupo(numeros_letras::digitos(Cifras), numeros_letras::formaDeGrupo(Grupo),
                        Grupo == QLatin1String("Miles"));
 }
 
 QString TextoCentenas(const QString &Grupo, const QString &Cifras)
 {
-    return letrasCentenas(letrasDigitos(Cifras), letrasFormaDeGrupo(Grupo));
+    return numeros_letras::centenas(numeros_letras::digitos(Cifras), numeros_letras::formaDeGrupo(Grupo));
 }
 
 QString TextoDecenas(const QString &Grupo, const QString &Cifras)
 {
-    return letrasDecenas(letrasDigitos(Cifras), letrasFormaDeGrupo(Grupo));
+    return numeros_letras::decenas(numeros_letras::digitos(Cifras), numeros_letras::formaDeGrupo(Grupo));
 }
 
 QString TextoUnidades(const QString &Grupo, const QString &Cifras)
 {
-    return letrasUnidades(letrasDigitos(Cifras), letrasFormaDeGrupo(Grupo));
+    return numeros_letras::unidades(numeros_letras::digitos(Cifras), numeros_letras::formaDeGrupo(Grupo));
 }
 
 QString NombreMes(int Mes)
 {
-    return letrasConMayuscula(plat::regional::longMonthName(Mes));
+    return numeros_letras::conMayuscula(plat::regional::longMonthName(Mes));
 }
 
 QString NombreDiaSemana(int Dia)
 {
-    return letrasConMayuscula(plat::regional::longDayName(Dia));
+    return numeros_letras::conMayuscula(plat::regional::longDayName(Dia));
 }

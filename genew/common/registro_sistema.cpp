@@ -7,35 +7,35 @@
 
 #include "registry/registry.h"
 
-namespace {
+namespace registro_sistema {
 
 // The registry's own texts, quoted by the read failure message.
-QString registroTextoValorFalta()
+QString textoValorFalta()
 {
     return QStringLiteral("el valor no existe");
 }
 
-QString registroTextoTipo(const QString &NombreValor)
+QString textoTipo(const QString &NombreValor)
 {
     return QStringLiteral("tipo de dato no válido para '%1'").arg(NombreValor);
 }
 
 // Valor read as a 32-bit integer; 0 when it is not one.
-qint32 registroEntero(const QString &Valor)
+qint32 entero(const QString &Valor)
 {
     bool ok = false;
     const int n = Valor.trimmed().toInt(&ok);
     return ok ? n : 0;
 }
 
-void registroInformarFallo(const QString &NombreValor, const QString &Clave, const QString &Texto)
+void informarFallo(const QString &NombreValor, const QString &Clave, const QString &Texto)
 {
     if (ServiciosAplicacion *servicios = ServiciosInstalados())
         servicios->ShowMessage(NombreValor + QStringLiteral(" en ") + Clave +
                                QStringLiteral(", presenta el siguiente error: ") + Texto);
 }
 
-} // namespace
+} // namespace registro_sistema
 
 QString LeerRegistroWindows(const QString &Registro)
 {
@@ -58,22 +58,22 @@ QString LeerRegistroWindows(const QString &Registro)
         const auto valor = plat::Registry::current().value(*raiz, clave, nombre);
         if (tipo == QLatin1String("dword")) {
             if (!valor)
-                fallo = registroTextoValorFalta();
+                fallo = registro_sistema::textoValorFalta();
             else if (valor->type != plat::RegistryType::DWord)
-                fallo = registroTextoTipo(nombre);
+                fallo = registro_sistema::textoTipo(nombre);
             else
                 resultado = QString::number(qint32(valor->number));
         } else if (tipo == QLatin1String("string")) {
             if (valor && valor->type != plat::RegistryType::String &&
                 valor->type != plat::RegistryType::ExpandString)
-                fallo = registroTextoTipo(nombre);
+                fallo = registro_sistema::textoTipo(nombre);
             else if (valor)
                 resultado = valor->text;
         } else {
             if (!valor)
                 resultado = QStringLiteral("0");
             else if (valor->type != plat::RegistryType::Binary || valor->bytes.size() > 1)
-                fallo = registroTextoTipo(nombre);
+                fallo = registro_sistema::textoTipo(nombre);
             else
                 resultado = QString::number(valor->bytes.isEmpty() ? 0 : quint8(valor->bytes[0]));
         }
@@ -83,7 +83,7 @@ QString LeerRegistroWindows(const QString &Registro)
     if (fallo.isEmpty())
         return resultado;
     if (!silenciosa)
-        registroInformarFallo(nombre, clave, fallo);
+        registro_sistema::informarFallo(nombre, clave, fallo);
     return QString();
 }
 
@@ -113,11 +113,11 @@ void GrabarValorRegistroWindows(const QString &RootKey, const QString &Clave,
     }
     if (Tipo == QLatin1String("dword")) {
         registro.setValue(*raiz, Clave, NombreValor,
-                          plat::RegistryValue::fromDWord(registroEntero(Valor)));
+                          plat::RegistryValue::fromDWord(registro_sistema::entero(Valor)));
     } else if (Tipo == QLatin1String("string")) {
         registro.setValue(*raiz, Clave, NombreValor, plat::RegistryValue::fromString(Valor));
     } else if (Tipo == QLatin1String("binary")) {
-        const char byte = char(registroEntero(Valor) & 0xFF);
+        const char byte = char(registro_sistema::entero(Valor) & 0xFF);
         registro.setValue(*raiz, Clave, NombreValor,
                           plat::RegistryValue::fromBinary(QByteArray(1, byte)));
     }

@@ -23,21 +23,21 @@
 
 #include <algorithm>
 
-namespace {
+namespace rutinas_maquina {
 
-QString maquinaConSeparador(const QString &Carpeta)
+QString conSeparador(const QString &Carpeta)
 {
     return Carpeta.endsWith(u'/') || Carpeta.endsWith(u'\\') ? Carpeta : Carpeta + u'/';
 }
 
-void maquinaMensaje(const QString &Texto)
+void mensaje(const QString &Texto)
 {
     plat::presenter().message(plat::Presenter::Kind::Information,
                               QCoreApplication::applicationName(), Texto);
 }
 
 // The system's number for a program that does not start: 2 missing, 13 not runnable.
-int maquinaCodigoArranque(const QString &Programa)
+int codigoArranque(const QString &Programa)
 {
     const QString ruta =
         Programa.contains(u'/') ? Programa : QStandardPaths::findExecutable(Programa);
@@ -50,7 +50,7 @@ int maquinaCodigoArranque(const QString &Programa)
 }
 
 // A mount table's field, with its octal escapes ("\040" for a blank) read back.
-QString maquinaCampoMontaje(const QString &Campo)
+QString campoMontaje(const QString &Campo)
 {
     QString resultado;
     for (qsizetype i = 0; i < Campo.size(); ++i) {
@@ -67,7 +67,7 @@ QString maquinaCampoMontaje(const QString &Campo)
     return resultado;
 }
 
-} // namespace
+} // namespace rutinas_maquina
 
 QString GetNombreEquipo()
 {
@@ -76,26 +76,26 @@ QString GetNombreEquipo()
 
 QString GetDirectorioTemporal()
 {
-    return maquinaConSeparador(QDir::tempPath());
+    return rutinas_maquina::conSeparador(QDir::tempPath());
 }
 
 QString CarpetaProgramaEfectiva()
 {
     if (!Servicios().DirectorioPrograma.isEmpty())
-        return maquinaConSeparador(Servicios().DirectorioPrograma);
+        return rutinas_maquina::conSeparador(Servicios().DirectorioPrograma);
     // Installed, the program is <prefix>/bin/duvurov and its files are in <prefix>/share/duvurov.
     // The build tree has the same shape: every executable lies one folder below its top, where
     // the build copies the files. A program copied into a folder with its files finds them there.
     const QString ejecutable =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     const QString compartida = QDir::cleanPath(ejecutable + QStringLiteral("/../share/duvurov"));
-    return maquinaConSeparador(QFileInfo(compartida).isDir() ? compartida : ejecutable);
+    return rutinas_maquina::conSeparador(QFileInfo(compartida).isDir() ? compartida : ejecutable);
 }
 
 QString CarpetaTemporalEfectiva()
 {
     return Servicios().DirectorioTemporalWindows.isEmpty() ? GetDirectorioTemporal()
-                                     : maquinaConSeparador(Servicios().DirectorioTemporalWindows);
+                                     : rutinas_maquina::conSeparador(Servicios().DirectorioTemporalWindows);
 }
 
 QString GetArchivoAyudaCHM()
@@ -117,8 +117,8 @@ void EjecutarProcesoYEsperar(const QString &Programa, const QStringList &Argumen
     proceso.setStandardInputFile(QProcess::nullDevice());
     proceso.start();
     if (!proceso.waitForStarted(-1)) {
-        maquinaMensaje(QStringLiteral("Error de Creación del Proceso: %1")
-                           .arg(maquinaCodigoArranque(RutaSistema(Programa))));
+        rutinas_maquina::mensaje(QStringLiteral("Error de Creación del Proceso: %1")
+                           .arg(rutinas_maquina::codigoArranque(RutaSistema(Programa))));
         return;
     }
     if (proceso.state() != QProcess::NotRunning) {
@@ -141,7 +141,7 @@ bool CrearArchivoBat(const QString &Archivo, const QString &Texto)
                                                 QFileDevice::ExeOwner) &&
                          archivo.write(TextoAAnsi(contenido)) >= 0 && archivo.commit();
     if (!escrito)
-        maquinaMensaje(QStringLiteral("Error de Creación del Archivo (.bat). Motivo: ") +
+        rutinas_maquina::mensaje(QStringLiteral("Error de Creación del Archivo (.bat). Motivo: ") +
                        archivo.errorString());
     Esperar(1000);
     return escrito;
@@ -196,12 +196,12 @@ QString NombreUNCDeMontajes(const QString &LocalPath, const QString &Montajes)
         const QStringList campos = linea.split(u' ', Qt::SkipEmptyParts);
         if (campos.size() < 3)
             continue;
-        const QString montaje = maquinaCampoMontaje(campos[1]);
+        const QString montaje = rutinas_maquina::campoMontaje(campos[1]);
         const bool dentro =
             montaje == QLatin1String("/") || ruta == montaje || ruta.startsWith(montaje + u'/');
         // The last mount of the longest mount point wins, as the system resolves it.
         if (dentro && montaje.size() >= punto.size()) {
-            fuente = maquinaCampoMontaje(campos[0]);
+            fuente = rutinas_maquina::campoMontaje(campos[0]);
             punto = montaje;
             tipo = campos[2];
         }

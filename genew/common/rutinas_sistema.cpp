@@ -37,7 +37,7 @@
 #include <filesystem>
 #include <set>
 
-namespace {
+namespace rutinas_sistema {
 
 struct SistemaMenorSinCaso
 {
@@ -48,7 +48,7 @@ struct SistemaMenorSinCaso
 };
 using SistemaListaOrdenada = std::set<QString, SistemaMenorSinCaso>;
 
-bool sistemaCoincideGlob(QStringView nombre, QStringView patron)
+bool coincideGlob(QStringView nombre, QStringView patron)
 {
     qsizetype n = 0, p = 0, estrella = -1, desde = 0;
     while (n < nombre.size()) {
@@ -72,20 +72,20 @@ bool sistemaCoincideGlob(QStringView nombre, QStringView patron)
 }
 
 // The folder part of a mask, with its trailing "/" ("" when it has none), and its pattern.
-std::pair<QString, QString> sistemaPartesMascara(const QString &Mascara)
+std::pair<QString, QString> partesMascara(const QString &Mascara)
 {
     const QString ruta = RutaSistema(Mascara);
     const qsizetype barra = ruta.lastIndexOf(u'/');
     return {ruta.left(barra + 1), ruta.mid(barra + 1)};
 }
 
-QDir sistemaCarpetaMascara(const QString &carpeta)
+QDir carpetaMascara(const QString &carpeta)
 {
     return QDir(carpeta.isEmpty() ? QStringLiteral(".") : carpeta);
 }
 
 // Why a program cannot be started, as the platform numbers it (32 or more: it may start).
-int sistemaCodigoArranque(const QString &Programa)
+int codigoArranque(const QString &Programa)
 {
     if (Programa.isEmpty())
         return 2;
@@ -105,7 +105,7 @@ int sistemaCodigoArranque(const QString &Programa)
     return 32;
 }
 
-QStringList sistemaPartirComando(const QString &Comando)
+QStringList partirComando(const QString &Comando)
 {
     QStringList partes = QProcess::splitCommand(Comando);
     if (!partes.isEmpty())
@@ -113,13 +113,13 @@ QStringList sistemaPartirComando(const QString &Comando)
     return partes;
 }
 
-QPointer<QWidget> &sistemaFormularioPrincipal()
+QPointer<QWidget> &formularioPrincipal()
 {
     static QPointer<QWidget> formulario;
     return formulario;
 }
 
-} // namespace
+} // namespace rutinas_sistema
 
 QString RutaSistema(const QString &Ruta)
 {
@@ -131,13 +131,13 @@ bool CoincideMascara(const QString &Nombre, const QString &Patron)
     if (Patron == QLatin1String("*.*"))
         return true;
     if (Patron.endsWith(QLatin1String(".*")) && !Nombre.contains(u'.') &&
-        sistemaCoincideGlob(Nombre, QStringView(Patron).chopped(2)))
+        rutinas_sistema::coincideGlob(Nombre, QStringView(Patron).chopped(2)))
         return true;
     // A pattern ending in "." matches names without an extension ("*." and "LEEME.").
     if (Patron.size() > 1 && Patron.endsWith(u'.'))
         return !Nombre.contains(u'.') &&
-               sistemaCoincideGlob(Nombre, QStringView(Patron).chopped(1));
-    return sistemaCoincideGlob(Nombre, Patron);
+               rutinas_sistema::coincideGlob(Nombre, QStringView(Patron).chopped(1));
+    return rutinas_sistema::coincideGlob(Nombre, Patron);
 }
 
 bool CopiarArchivo(const QString &Origen, const QString &Destino)
@@ -165,8 +165,8 @@ bool CopiarArchivo(const QString &Origen, const QString &Destino)
 
 bool BorrarArchivos(const QString &Mascara)
 {
-    const auto [carpeta, patron] = sistemaPartesMascara(Mascara);
-    const QDir dir = sistemaCarpetaMascara(carpeta);
+    const auto [carpeta, patron] = rutinas_sistema::partesMascara(Mascara);
+    const QDir dir = rutinas_sistema::carpetaMascara(carpeta);
     if (!dir.exists())
         return false;
     bool resultado = true;
@@ -186,17 +186,17 @@ bool BorrarArchivos(const QString &Mascara)
 QString ListaArchivosSubcarpetas(const QString &Mascaras)
 {
     plat::WaitCursor cursor;
-    SistemaListaOrdenada actuales;
+    rutinas_sistema::SistemaListaOrdenada actuales;
     for (const QString &linea : LineasDeTexto(Mascaras)) {
         if (!linea.isEmpty())
             actuales.insert(RutaSistema(linea));
     }
-    SistemaListaOrdenada archivos;
+    rutinas_sistema::SistemaListaOrdenada archivos;
     while (!actuales.empty()) {
-        SistemaListaOrdenada siguientes;
+        rutinas_sistema::SistemaListaOrdenada siguientes;
         for (const QString &mascara : actuales) {
-            const auto [carpeta, patron] = sistemaPartesMascara(mascara);
-            const QDir dir = sistemaCarpetaMascara(carpeta);
+            const auto [carpeta, patron] = rutinas_sistema::partesMascara(mascara);
+            const QDir dir = rutinas_sistema::carpetaMascara(carpeta);
             for (const QString &nombre : dir.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
                 if (CoincideMascara(nombre, patron))
                     archivos.insert(carpeta + nombre);
@@ -209,7 +209,7 @@ QString ListaArchivosSubcarpetas(const QString &Mascaras)
         }
         actuales = std::move(siguientes);
     }
-    SistemaListaOrdenada lista;
+    rutinas_sistema::SistemaListaOrdenada lista;
     for (const QString &archivo : archivos) {
         for (qsizetype barra = archivo.indexOf(u'/', 1); barra > 0;
              barra = archivo.indexOf(u'/', barra + 1))
@@ -253,7 +253,7 @@ int EjecutarYEsperar(const QString &Programa, const QStringList &Argumentos, int
 
 int EjecutarYEsperar(const QString &Comando, int Ventana, const QString &Modo)
 {
-    const QStringList partes = sistemaPartirComando(Comando);
+    const QStringList partes = rutinas_sistema::partirComando(Comando);
     if (partes.isEmpty())
         return -1;
     return EjecutarYEsperar(partes.first(), partes.mid(1), Ventana, Modo);
@@ -266,8 +266,8 @@ int EjecutarMSDOS(const QString &Comando, int Ventana)
 
 void EjecutarPrograma(const QString &Programa, const QString &Opciones)
 {
-    const QStringList partes = sistemaPartirComando(Programa);
-    int codigo = sistemaCodigoArranque(partes.value(0));
+    const QStringList partes = rutinas_sistema::partirComando(Programa);
+    int codigo = rutinas_sistema::codigoArranque(partes.value(0));
     if (codigo >= 32) {
         QProcess proceso;
         proceso.setProgram(partes.first());
@@ -429,9 +429,9 @@ bool GetNombreEIPEquipo(QString &Nombre, QString &IP, QString &Error)
     return true;
 }
 
-namespace {
+namespace rutinas_sistema {
 
-QScreen *sistemaPantallaPrincipal()
+QScreen *pantallaPrincipal()
 {
     if (QWidget *formulario = FormularioPrincipal(); formulario && formulario->screen())
         return formulario->screen();
@@ -440,17 +440,17 @@ QScreen *sistemaPantallaPrincipal()
                : nullptr;
 }
 
-} // namespace
+} // namespace rutinas_sistema
 
 int PixelsPorPulgadaX()
 {
-    QScreen *pantalla = sistemaPantallaPrincipal();
+    QScreen *pantalla = rutinas_sistema::pantallaPrincipal();
     return pantalla ? qRound(pantalla->logicalDotsPerInchX()) : 96;
 }
 
 int PixelsPorPulgadaY()
 {
-    QScreen *pantalla = sistemaPantallaPrincipal();
+    QScreen *pantalla = rutinas_sistema::pantallaPrincipal();
     return pantalla ? qRound(pantalla->logicalDotsPerInchY()) : 96;
 }
 
@@ -461,12 +461,12 @@ QString NuevoGUID()
 
 QWidget *FormularioPrincipal()
 {
-    return sistemaFormularioPrincipal().data();
+    return rutinas_sistema::formularioPrincipal().data();
 }
 
 void FijarFormularioPrincipal(QWidget *Formulario)
 {
-    sistemaFormularioPrincipal() = Formulario;
+    rutinas_sistema::formularioPrincipal() = Formulario;
 }
 
 void AlinearControl(QWidget &Control, const QString &Posicion)

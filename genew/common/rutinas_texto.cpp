@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace rutinas_texto {
 
 const char16_t *const kTextoMinusculasEspeciales[] = {
     u"á", u"é", u"í", u"ó", u"ú", u"à", u"è", u"ì", u"ò", u"ù", u"â",
@@ -15,13 +15,13 @@ const char16_t *const kTextoMayusculasEspeciales[] = {
     u"Ê", u"Î", u"Ô", u"Û", u"Ñ", u"Ç", u"Ä", u"Ë", u"Ï", u"Ö", u"Ü"};
 
 // Whole-text comparison in code-unit order, as the character tests compare their argument.
-bool textoEntre(const QString &c, QStringView desde, QStringView hasta)
+bool entre(const QString &c, QStringView desde, QStringView hasta)
 {
     return QStringView(c).compare(desde) >= 0 && QStringView(c).compare(hasta) <= 0;
 }
 
 template<size_t N>
-bool textoEnLista(const QString &c, const char16_t *const (&lista)[N])
+bool enLista(const QString &c, const char16_t *const (&lista)[N])
 {
     for (const char16_t *letra : lista) {
         if (QStringView(c) == QStringView(letra))
@@ -30,19 +30,19 @@ bool textoEnLista(const QString &c, const char16_t *const (&lista)[N])
     return false;
 }
 
-bool textoEsMayuscula(QChar c) { return EsMayuscula(QString(c)); }
-bool textoEsMinuscula(QChar c) { return EsMinuscula(QString(c)); }
-bool textoEsDigito(QChar c) { return EsDigito(QString(c)); }
+bool esMayuscula(QChar c) { return EsMayuscula(QString(c)); }
+bool esMinuscula(QChar c) { return EsMinuscula(QString(c)); }
+bool esDigito(QChar c) { return EsDigito(QString(c)); }
 
 // One pass of replacing every occurrence; an empty pattern changes nothing.
-QString textoReemplazarTodo(QString texto, const QString &busca, const QString &reemplazo)
+QString reemplazarTodo(QString texto, const QString &busca, const QString &reemplazo)
 {
     if (!busca.isEmpty())
         texto.replace(busca, reemplazo);
     return texto;
 }
 
-} // namespace
+} // namespace rutinas_texto
 
 QString GetElementoLista(int Indice, const QString &Texto, const QString &Separador)
 {
@@ -68,7 +68,7 @@ QString GetTextoEntre(const QString &Texto, const QString &Inicio, const QString
 
 QString ReemplazarTexto(const QString &Busca, const QString &Reemplazo, QString &Texto)
 {
-    Texto = textoReemplazarTodo(Texto, Busca, Reemplazo);
+    Texto = rutinas_texto::reemplazarTodo(Texto, Busca, Reemplazo);
     return Texto;
 }
 
@@ -80,7 +80,7 @@ QString ReemplazarTextoRepetido(const QString &Busca, const QString &Reemplazo,
     if (Reemplazo.contains(Busca)) {
         const QString marca = CaracterNoUsado(Busca + Reemplazo + Texto);
         if (marca.isEmpty()) // every character is in use: one plain pass is all that is safe
-            return textoReemplazarTodo(Texto, Busca, Reemplazo);
+            return rutinas_texto::reemplazarTodo(Texto, Busca, Reemplazo);
         return ReemplazarTextoRepetido(marca, Reemplazo,
                                        ReemplazarTextoRepetido(Busca, marca, Texto));
     }
@@ -91,7 +91,7 @@ QString ReemplazarTextoRepetido(const QString &Busca, const QString &Reemplazo,
     const qsizetype limitePasadas = 4 * Texto.size() + 1024;
     QString resultado = Texto;
     for (qsizetype pasada = 0;; ++pasada) {
-        const QString siguiente = textoReemplazarTodo(resultado, Busca, Reemplazo);
+        const QString siguiente = rutinas_texto::reemplazarTodo(resultado, Busca, Reemplazo);
         if (siguiente == resultado || siguiente.size() > limiteTamano || pasada >= limitePasadas)
             return siguiente;
         resultado = siguiente;
@@ -128,17 +128,17 @@ QString CaracterNoUsado(const QString &Texto)
 
 bool EsMinuscula(const QString &C)
 {
-    return textoEntre(C, u"a", u"z") || textoEnLista(C, kTextoMinusculasEspeciales);
+    return rutinas_texto::entre(C, u"a", u"z") || rutinas_texto::enLista(C, rutinas_texto::kTextoMinusculasEspeciales);
 }
 
 bool EsMayuscula(const QString &C)
 {
-    return textoEntre(C, u"A", u"Z") || textoEnLista(C, kTextoMayusculasEspeciales);
+    return rutinas_texto::entre(C, u"A", u"Z") || rutinas_texto::enLista(C, rutinas_texto::kTextoMayusculasEspeciales);
 }
 
 bool EsDigito(const QString &C)
 {
-    return textoEntre(C, u"0", u"9");
+    return rutinas_texto::entre(C, u"0", u"9");
 }
 
 QString SepararPalabras(const QString &Texto)
@@ -150,15 +150,15 @@ QString SepararPalabras(const QString &Texto)
     qsizetype inicio = -1; // where the open word started; -1 while none is open
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const QChar c = Texto.at(i);
-        const bool mayuscula = textoEsMayuscula(c);
-        const bool digito = !mayuscula && textoEsDigito(c);
+        const bool mayuscula = rutinas_texto::esMayuscula(c);
+        const bool digito = !mayuscula && rutinas_texto::esDigito(c);
         if (!mayuscula && !digito)
             continue;
         if (inicio >= 0) {
             resultado += Texto.mid(inicio, i - inicio);
             const QChar anterior = Texto.at(i - 1);
-            const bool mismaClase = mayuscula ? textoEsMayuscula(anterior)
-                                              : textoEsDigito(anterior);
+            const bool mismaClase = mayuscula ? rutinas_texto::esMayuscula(anterior)
+                                              : rutinas_texto::esDigito(anterior);
             if (!mismaClase)
                 resultado += u' ';
         }
@@ -168,8 +168,8 @@ QString SepararPalabras(const QString &Texto)
         return Texto;
     const QChar ultimo = Texto.at(n - 1);
     const QChar primero = Texto.at(inicio);
-    if (textoEsMinuscula(ultimo) || (textoEsMayuscula(primero) && textoEsMayuscula(ultimo))
-        || (textoEsDigito(primero) && textoEsDigito(ultimo))) {
+    if (rutinas_texto::esMinuscula(ultimo) || (rutinas_texto::esMayuscula(primero) && rutinas_texto::esMayuscula(ultimo))
+        || (rutinas_texto::esDigito(primero) && rutinas_texto::esDigito(ultimo))) {
         resultado += Texto.mid(inicio);
     } else {
         resultado += Texto.mid(inicio, n - 1 - inicio) + u' ' + ultimo;
@@ -181,12 +181,12 @@ QString AbreviarTexto(const QString &Texto, int N)
 {
     const int letras = std::max(N, 1);
     const QStringList palabras = SepararPalabras(Texto).split(u' ', Qt::SkipEmptyParts);
-    if (palabras.size() <= 1 || (!Texto.isEmpty() && textoEsDigito(Texto.at(0))))
+    if (palabras.size() <= 1 || (!Texto.isEmpty() && rutinas_texto::esDigito(Texto.at(0))))
         return Texto;
     QString resultado;
     for (qsizetype i = 0; i + 1 < palabras.size(); ++i) {
         const QString &palabra = palabras.at(i);
-        if (textoEsMayuscula(palabra.at(0)))
+        if (rutinas_texto::esMayuscula(palabra.at(0)))
             resultado += palabra.left(letras) + u'.';
     }
     return resultado + palabras.last();

@@ -2,25 +2,25 @@
 
 #include "base/errors.h"
 
-namespace {
+namespace servicios_aplicacion {
 
 ServiciosAplicacion *instalados = nullptr;
 
-} // namespace
+} // namespace servicios_aplicacion
 
 ServiciosAplicacion *ServiciosInstalados()
 {
-    return instalados;
+    return servicios_aplicacion::instalados;
 }
 
 ServiciosAplicacion &Aplicacion()
 {
-    if (!instalados)
+    if (!servicios_aplicacion::instalados)
         throw plat::FatalError(QStringLiteral("El formulario de servicios no está creado."));
-    return *instalados;
+    return *servicios_aplicacion::instalados;
 }
 
 void InstalarServiciosAplicacion(ServiciosAplicacion *servicios)
 {
-    instalados = servicios;
+    servicios_aplicacion::instalados = servicios;
 }

@@ -1,6 +1,6 @@
 #include "tipos_campo.h"
 
-namespace {
+namespace tipos_campo {
 
 struct TiposCampoNombre
 {
@@ -36,7 +36,7 @@ constexpr TiposCampoNombre kTiposCampoNombres[] = {
     {"ftSmallInt", TipoCampo::ftSmallint},
 };
 
-} // namespace
+} // namespace tipos_campo
 
 QString NombreTipoCampo(TipoCampo Tipo)
 {
@@ -50,7 +50,7 @@ QString NombreTipoCampo(TipoCampo Tipo)
         break;
     }
     // Every other type has its own name, the first entry of the table that gives it.
-    for (const auto &entrada : kTiposCampoNombres) {
+    for (const auto &entrada : tipos_campo::kTiposCampoNombres) {
         if (entrada.tipo == Tipo)
             return QLatin1String(entrada.nombre);
     }
@@ -64,7 +64,7 @@ QString NombreTipoCampo(plat::FieldType Tipo)
 
 TipoCampo TipoCampoDeNombre(const QString &Nombre)
 {
-    for (const auto &entrada : kTiposCampoNombres) {
+    for (const auto &entrada : tipos_campo::kTiposCampoNombres) {
         if (Nombre == QLatin1String(entrada.nombre))
             return entrada.tipo;
     }

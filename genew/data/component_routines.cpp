@@ -22,7 +22,7 @@
 
 QString FormatoFechaSQLActual;
 
-namespace {
+namespace component_routines {
 
 // The date pattern of the literals: the current one, or the application's while none is set
 // (the engines read no other form than the connections' SQL date format).
@@ -72,7 +72,7 @@ QString rutinasTextoCelda(const QVariant &valor)
     return VariantATexto(valor);
 }
 
-} // namespace
+} // namespace component_routines
 
 QString EjecutarSQLATexto(const QString &SentenciaSQL, TOKTDatabase *Conexion,
                           const QString &CadenaConexion)
@@ -98,10 +98,10 @@ QString EjecutarSQLATexto(const QString &SentenciaSQL, TOKTDatabase *Conexion,
     QString texto;
     for (int fila = 0; fila < filas.rowCount(); ++fila) {
         if (columnas == 1) {
-            texto += rutinasTextoCelda(filas.value(fila, 0));
+            texto += component_routines::rutinasTextoCelda(filas.value(fila, 0));
         } else {
             for (int c = 0; c < columnas; ++c) {
-                QString valor = rutinasTextoCelda(filas.value(fila, c));
+                QString valor = component_routines::rutinasTextoCelda(filas.value(fila, c));
                 if (memo[size_t(c)])
                     valor.replace(CRLF, QStringLiteral(" "));
                 if (c > 0)
@@ -130,7 +130,7 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
         plat::DateTime fecha;
         if (!plat::regional::tryStrToDateTime(Valor, fecha))
             fecha = plat::DateTime(0.0);
-        return rutinasLiteralFecha(fecha, NombreCampo.contains(QLatin1String("Hora")));
+        return component_routines::rutinasLiteralFecha(fecha, NombreCampo.contains(QLatin1String("Hora")));
     }
     // "varchar", "text" and every other type: the text, quoted.
     return TextoLiteralSQL(Valor);
@@ -139,23 +139,23 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
 QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo)
 {
     // Null in an integer column is the integer 0 (below), whatever the type's name.
-    if (Valor.isNull() && !rutinasEsTipoEntero(TipoSQL))
+    if (Valor.isNull() && !component_routines::rutinasEsTipoEntero(TipoSQL))
         return LiteralSQLPorTipo(QString(), TipoSQL, NombreCampo);
     const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
-    if (rutinasEsTipoFecha(TipoSQL) || (esFecha && !rutinasEsTipoTexto(TipoSQL))) {
+    if (component_routines::rutinasEsTipoFecha(TipoSQL) || (esFecha && !component_routines::rutinasEsTipoTexto(TipoSQL))) {
         // The value as held, date included, even in a "Hora" field.
         if (esFecha)
-            return rutinasLiteralFecha(Valor.value<plat::DateTime>(), false);
+            return component_routines::rutinasLiteralFecha(Valor.value<plat::DateTime>(), false);
         return LiteralSQLPorTipo(VariantATexto(Valor), QStringLiteral("datetime"), NombreCampo);
     }
     if (TipoSQL == QLatin1String("decimal"))
         return NumeroExactoSQL(VariantAFloat(Valor));
-    if (rutinasEsTipoEntero(TipoSQL))
+    if (component_routines::rutinasEsTipoEntero(TipoSQL))
         return TextoLiteralSQL(QString::number(EnteroSQL(Valor).value_or(0)));
-    if (rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
+    if (component_routines::rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
         return TextoLiteralSQL(Valor.toString());
     // Other types (float, real, numeric, bit, ...): the value's own digits, quoted.
-    if (rutinasEsNumeroReal(Valor))
+    if (component_routines::rutinasEsNumeroReal(Valor))
         return TextoLiteralSQL(NumeroExactoSQL(Valor.toDouble()));
     if (Valor.userType() == QMetaType::Bool)
         return TextoLiteralSQL(Valor.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -165,7 +165,7 @@ QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const Q
 QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo)
 {
     const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
-    if (rutinasEsTipoFecha(TipoSQL) || (esFecha && !rutinasEsTipoTexto(TipoSQL))) {
+    if (component_routines::rutinasEsTipoFecha(TipoSQL) || (esFecha && !component_routines::rutinasEsTipoTexto(TipoSQL))) {
         if (esFecha)
             return Valor; // as held, date included, even in a "Hora" field
         plat::DateTime fecha(0.0);
@@ -179,11 +179,11 @@ QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QS
         // The digits of the literal: a double's binary value is not the column's decimal one.
         return Valor.isNull() ? QStringLiteral("0") : NumeroExactoSQL(VariantAFloat(Valor));
     }
-    if (rutinasEsTipoEntero(TipoSQL))
+    if (component_routines::rutinasEsTipoEntero(TipoSQL))
         return QVariant::fromValue(EnteroSQL(Valor).value_or(0)); // as the literal writers read it
-    if (Valor.isNull() || rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
+    if (Valor.isNull() || component_routines::rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
         return Valor.isNull() ? QStringLiteral("") : Valor.toString();
-    if (rutinasEsNumeroReal(Valor))
+    if (component_routines::rutinasEsNumeroReal(Valor))
         return NumeroExactoSQL(Valor.toDouble());
     return Valor;
 }

@@ -14,19 +14,19 @@
 
 #include <vector>
 
-namespace {
+namespace connection_binding {
 
-bool bindingEsDatabase(const TOKTDatabase *conexion)
+bool esDatabase(const TOKTDatabase *conexion)
 {
     return conexion->Name().compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
 }
 
-bool bindingNombrePrincipal(const QString &nombre)
+bool nombrePrincipal(const QString &nombre)
 {
     return nombre.isEmpty() || nombre == QLatin1String("OKTPDX");
 }
 
-} // namespace
+} // namespace connection_binding
 
 QString CadenaConexionCatalogo(const QString &cadenaBase, const QString &catalogo)
 {
@@ -53,14 +53,14 @@ ConexionElegida ElegirConexionConsulta(const QString &nombre)
     } else {
         for (TOKTDatabase *conexion : conexiones) {
             if (conexion->DatabaseName() == nombre ||
-                (bindingEsDatabase(conexion) && bindingNombrePrincipal(nombre))) {
+                (connection_binding::esDatabase(conexion) && connection_binding::nombrePrincipal(nombre))) {
                 eleccion.encontrada = true;
                 eleccion.conexion = conexion;
                 return eleccion;
             }
         }
         for (TOKTDatabase *conexion : conexiones) {
-            if (bindingEsDatabase(conexion)) {
+            if (connection_binding::esDatabase(conexion)) {
                 base = conexion;
                 break;
             }
@@ -88,9 +88,9 @@ ConexionElegida ElegirConexionTabla(const QString &nombre)
         for (TOKTDatabase *conexion : conexiones) {
             ultima = conexion;
             const bool mismoNombre = conexion->DatabaseName() == nombre;
-            if (mismoNombre || bindingEsDatabase(conexion)) {
+            if (mismoNombre || connection_binding::esDatabase(conexion)) {
                 candidata = conexion;
-                if (mismoNombre || bindingNombrePrincipal(nombre))
+                if (mismoNombre || connection_binding::nombrePrincipal(nombre))
                     break;
             }
         }

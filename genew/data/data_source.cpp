@@ -17,12 +17,12 @@
 
 #include <vector>
 
-namespace {
+namespace data_source {
 
 // A master/detail range takes at most this many master fields.
 constexpr int kFuenteMaximoCamposMaestro = 6;
 
-} // namespace
+} // namespace data_source
 
 TOKTDataSource::TOKTDataSource(plat::Component *AOwner)
     : plat::DataSource(AOwner)
@@ -101,7 +101,7 @@ void TOKTDataSource::aplicarMaestro(TOKTTable &detalle, plat::Field *campo)
         return;
     if (campo && !nombres.contains(campo->FieldName(), Qt::CaseInsensitive))
         return; // a field the detail does not follow
-    if (nombres.size() > kFuenteMaximoCamposMaestro) {
+    if (nombres.size() > data_source::kFuenteMaximoCamposMaestro) {
         MensajeAviso(QStringLiteral("Error en el evento OnDataChange de ") + Name() +
                      QStringLiteral(". Número de campos MasterFields excesivo (>6) en ") +
                      detalle.Name());

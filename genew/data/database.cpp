@@ -6,7 +6,7 @@
 #include "sql/connection.h"
 #include "sql/connection_string.h"
 
-namespace {
+namespace database {
 
 const char *const kDatabaseAliasName = "ALIAS NAME";
 const char *const kDatabaseDatabaseName = "DATABASE NAME";
@@ -18,18 +18,18 @@ const char *const kDatabasePassword = "PASSWORD";
 const char *const kDatabaseWindowsAuthentication = "AUTENTICACION WINDOWS";
 const char *const kDatabaseApplicationName = "APPLICATION NAME";
 
-int databaseConnectTimeout()
+int connectTimeout()
 {
     return Servicios().SegundosEsperaConexionSQL > 0 ? Servicios().SegundosEsperaConexionSQL
                                          : kSegundosEsperaConexionSQLDefecto;
 }
 
-QString databaseClosedMessage(const QString &name)
+QString closedMessage(const QString &name)
 {
     return QStringLiteral("La conexión %1 no está abierta.").arg(name);
 }
 
-} // namespace
+} // namespace database
 
 TOKTDatabase::TOKTDatabase(plat::Component *AOwner) : plat::Component(AOwner)
 {
@@ -59,42 +59,42 @@ void TOKTDatabase::setMirrored(QString &field, const char *parameter, const QStr
 
 void TOKTDatabase::SetAliasName(const QString &value)
 {
-    setMirrored(m_aliasName, kDatabaseAliasName, value);
+    setMirrored(m_aliasName, database::kDatabaseAliasName, value);
 }
 
 void TOKTDatabase::SetDatabaseName(const QString &value)
 {
-    setMirrored(m_databaseName, kDatabaseDatabaseName, value);
+    setMirrored(m_databaseName, database::kDatabaseDatabaseName, value);
 }
 
 void TOKTDatabase::SetDriverName(const QString &value)
 {
-    setMirrored(m_driverName, kDatabaseDriverName, value);
+    setMirrored(m_driverName, database::kDatabaseDriverName, value);
 }
 
 void TOKTDatabase::SetServerName(const QString &value)
 {
-    setMirrored(m_serverName, kDatabaseServerName, value);
+    setMirrored(m_serverName, database::kDatabaseServerName, value);
 }
 
 void TOKTDatabase::SetUserName(const QString &value)
 {
-    setMirrored(m_userName, kDatabaseUserName, value);
+    setMirrored(m_userName, database::kDatabaseUserName, value);
 }
 
 void TOKTDatabase::SetHostName(const QString &value)
 {
-    setMirrored(m_hostName, kDatabaseHostName, value);
+    setMirrored(m_hostName, database::kDatabaseHostName, value);
 }
 
 void TOKTDatabase::SetPassword(const QString &value)
 {
-    setMirrored(m_password, kDatabasePassword, value);
+    setMirrored(m_password, database::kDatabasePassword, value);
 }
 
 void TOKTDatabase::SetAutenticacionWindows(const QString &value)
 {
-    setMirrored(m_autenticacionWindows, kDatabaseWindowsAuthentication, value);
+    setMirrored(m_autenticacionWindows, database::kDatabaseWindowsAuthentication, value);
 }
 
 void TOKTDatabase::paramsChanging()
@@ -110,14 +110,14 @@ void TOKTDatabase::paramsChanging()
 void TOKTDatabase::paramsChanged()
 {
     const auto value = [this](const char *name) { return m_params.Values(QLatin1String(name)); };
-    m_aliasName = value(kDatabaseAliasName);
-    m_databaseName = value(kDatabaseDatabaseName);
-    m_driverName = value(kDatabaseDriverName);
-    m_serverName = value(kDatabaseServerName);
-    m_userName = value(kDatabaseUserName);
-    m_hostName = value(kDatabaseHostName);
-    m_password = value(kDatabasePassword);
-    m_autenticacionWindows = value(kDatabaseWindowsAuthentication);
+    m_aliasName = value(database::kDatabaseAliasName);
+    m_databaseName = value(database::kDatabaseDatabaseName);
+    m_driverName = value(database::kDatabaseDriverName);
+    m_serverName = value(database::kDatabaseServerName);
+    m_userName = value(database::kDatabaseUserName);
+    m_hostName = value(database::kDatabaseHostName);
+    m_password = value(database::kDatabasePassword);
+    m_autenticacionWindows = value(database::kDatabaseWindowsAuthentication);
     m_connectionString = GetConnectionString();
 }
 
@@ -126,20 +126,20 @@ QString TOKTDatabase::GetConnectionString() const
     const auto value = [this](const char *name) {
         return plat::sql::quoteConnectionStringValue(m_params.Values(QLatin1String(name)));
     };
-    QString provider = m_params.Values(QLatin1String(kDatabaseDriverName));
+    QString provider = m_params.Values(QLatin1String(database::kDatabaseDriverName));
     if (provider.isEmpty())
         provider = QStringLiteral("SQLOLEDB");
     QString text = QStringLiteral("Provider=") + plat::sql::quoteConnectionStringValue(provider);
-    if (m_params.Values(QLatin1String(kDatabaseWindowsAuthentication)) == QLatin1String("SI")) {
+    if (m_params.Values(QLatin1String(database::kDatabaseWindowsAuthentication)) == QLatin1String("SI")) {
         text += QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;");
     } else {
-        text += QStringLiteral(";Persist Security Info=False;User ID=") + value(kDatabaseUserName)
-                + QStringLiteral(";Password=") + value(kDatabasePassword)
-                + QStringLiteral(";Connect Timeout=%1;").arg(databaseConnectTimeout());
+        text += QStringLiteral(";Persist Security Info=False;User ID=") + value(database::kDatabaseUserName)
+                + QStringLiteral(";Password=") + value(database::kDatabasePassword)
+                + QStringLiteral(";Connect Timeout=%1;").arg(database::connectTimeout());
     }
-    text += QStringLiteral("Initial Catalog=") + value(kDatabaseDatabaseName)
-            + QStringLiteral(";Data Source=") + value(kDatabaseServerName)
-            + QStringLiteral(";Application Name=") + value(kDatabaseApplicationName);
+    text += QStringLiteral("Initial Catalog=") + value(database::kDatabaseDatabaseName)
+            + QStringLiteral(";Data Source=") + value(database::kDatabaseServerName)
+            + QStringLiteral(";Application Name=") + value(database::kDatabaseApplicationName);
     if (provider.left(12) == QLatin1String("MSOLEDBSQL19")) {
         text += QStringLiteral(";Use Encryption for Data=Optional;DataTypeCompatibility=80;"
                                "MARS Connection=True");
@@ -170,8 +170,8 @@ void TOKTDatabase::Open()
     if (Connected())
         return;
     plat::sql::ConnectionSettings settings = Servicios().AjustesConexionSQL;
-    settings.catalog = m_params.Values(QLatin1String(kDatabaseDatabaseName));
-    settings.connectTimeoutSeconds = databaseConnectTimeout();
+    settings.catalog = m_params.Values(QLatin1String(database::kDatabaseDatabaseName));
+    settings.connectTimeoutSeconds = database::connectTimeout();
     auto connection = std::make_unique<plat::sql::Connection>(settings);
     connection->setIsolation(m_isolationLevel);
     connection->open();
@@ -212,14 +212,14 @@ void TOKTDatabase::StartTransaction()
 void TOKTDatabase::Commit()
 {
     if (!Connected())
-        throw plat::DatabaseError(databaseClosedMessage(Name()));
+        throw plat::DatabaseError(database::closedMessage(Name()));
     m_connection->commit();
 }
 
 void TOKTDatabase::Rollback()
 {
     if (!Connected())
-        throw plat::DatabaseError(databaseClosedMessage(Name()));
+        throw plat::DatabaseError(database::closedMessage(Name()));
     m_connection->rollback();
 }
 

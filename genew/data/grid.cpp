@@ -24,7 +24,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace grid {
 
 // The grids alive now, in order of creation: a table finds its grid among them.
 std::vector<TOKTDBGrid *> &rejillaVivas()
@@ -55,7 +55,7 @@ void rejillaInstalarBuscador()
     });
 }
 
-} // namespace
+} // namespace grid
 
 // --- Columns -------------------------------------------------------------------------------------
 
@@ -232,8 +232,8 @@ TOKTDBGrid::TOKTDBGrid(plat::Component *AOwner, QWidget *parent)
     , plat::Component(AOwner)
     , m_columnas(*this)
 {
-    rejillaInstalarBuscador();
-    rejillaVivas().push_back(this);
+    grid::rejillaInstalarBuscador();
+    grid::rejillaVivas().push_back(this);
     m_modelo = std::make_unique<ModeloRejilla>(*this);
     setModel(m_modelo.get());
     // The view would post the row each time its current row changes, a new row not yet typed
@@ -271,7 +271,7 @@ TOKTDBGrid::TOKTDBGrid(plat::Component *AOwner, QWidget *parent)
 
 TOKTDBGrid::~TOKTDBGrid()
 {
-    auto &vivas = rejillaVivas();
+    auto &vivas = grid::rejillaVivas();
     vivas.erase(std::remove(vivas.begin(), vivas.end(), this), vivas.end());
     if (auto *fuente = dynamic_cast<TOKTDataSource *>(m_modelo->Origen().dataSource())) {
         if (fuente->MyGrid == this)

@@ -33,7 +33,7 @@ std::function<bool(const QString &)> AbrirFicheroAsociado = [](const QString &Fi
     return QDesktopServices::openUrl(QUrl::fromLocalFile(Fichero));
 };
 
-namespace {
+namespace grid_export {
 
 using ExportarResultado = ExportacionRejilla::Resultado;
 
@@ -60,7 +60,7 @@ struct ExportarColumna
     ExportarClase clase;
 };
 
-ExportarClase exportarClaseDe(const plat::DataSet &ds, const plat::Field &campo)
+ExportarClase claseDe(const plat::DataSet &ds, const plat::Field &campo)
 {
     switch (campo.DataType()) {
     case plat::FieldType::DateTime:
@@ -89,7 +89,7 @@ ExportarClase exportarClaseDe(const plat::DataSet &ds, const plat::Field &campo)
 }
 
 // The visible columns bound to a field that is not binary, in grid order.
-std::vector<ExportarColumna> exportarColumnas(TOKTDBGrid &rejilla)
+std::vector<ExportarColumna> columnas(TOKTDBGrid &rejilla)
 {
     std::vector<ExportarColumna> columnas;
     const plat::DataSet *ds = rejilla.DataSet();
@@ -104,67 +104,67 @@ std::vector<ExportarColumna> exportarColumnas(TOKTDBGrid &rejilla)
         const QString encabezado =
             columna->TitleCaption().isEmpty() ? campo->DisplayLabel() : columna->TitleCaption();
         columnas.push_back({campo, encabezado, std::clamp(columna->Width() / 7, 8, 255),
-                            exportarClaseDe(*ds, *campo)});
+                            claseDe(*ds, *campo)});
     }
     return columnas;
 }
 
-QString exportarTextoMemo(QString texto)
+QString textoMemo(QString texto)
 {
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     texto.remove(QLatin1String("<ULTIMALINEA>"));
     return texto;
 }
 
-QString exportarHora(const plat::Field &campo)
+QString hora(const plat::Field &campo)
 {
     return plat::regional::formatDateTime(QStringLiteral("hh:nn:ss"), campo.AsDateTime());
 }
 
 // The date's text; empty for the date 0 and for Null.
-QString exportarFecha(const plat::Field &campo)
+QString fecha(const plat::Field &campo)
 {
     if (campo.IsNull() || campo.AsDateTime().value() == 0.0)
         return QString();
     return plat::regional::formatDateTime(QStringLiteral("dd/mm/yyyy"), campo.AsDateTime());
 }
 
-QString exportarValorCSV(const ExportarColumna &columna)
+QString valorCSV(const ExportarColumna &columna)
 {
     const plat::Field &campo = *columna.campo;
     switch (columna.clase) {
     case ExportarClase::Hora:
-        return campo.IsNull() ? QString() : exportarHora(campo);
+        return campo.IsNull() ? QString() : hora(campo);
     case ExportarClase::Fecha:
-        return exportarFecha(campo);
+        return fecha(campo);
     case ExportarClase::Memo:
-        return exportarTextoMemo(campo.AsString());
+        return textoMemo(campo.AsString());
     default:
         return campo.DisplayText();
     }
 }
 
-bool exportarEsTexto(ExportarClase clase)
+bool esTexto(ExportarClase clase)
 {
     return clase == ExportarClase::Texto || clase == ExportarClase::Memo;
 }
 
-void exportarCeldaExcel(TbcExcel &excel, int fila, int columna, const ExportarColumna &c)
+void celdaExcel(TbcExcel &excel, int fila, int columna, const ExportarColumna &c)
 {
     const plat::Field &campo = *c.campo;
     switch (c.clase) {
     case ExportarClase::Hora:
         if (!campo.IsNull())
-            excel.AsignarValorCeldaHoraMasivo(fila, columna, exportarHora(campo));
+            excel.AsignarValorCeldaHoraMasivo(fila, columna, hora(campo));
         return;
     case ExportarClase::Fecha: {
-        const QString fecha = exportarFecha(campo);
+        const QString fecha = grid_export::fecha(campo);
         if (!fecha.isEmpty())
             excel.AsignarValorCeldaFechaMasivo(fila, columna, fecha);
         return;
     }
     case ExportarClase::Memo:
-        excel.AsignarValorCeldaStringMasivo(fila, columna, exportarTextoMemo(campo.AsString()));
+        excel.AsignarValorCeldaStringMasivo(fila, columna, textoMemo(campo.AsString()));
         return;
     case ExportarClase::Decimal:
         if (!campo.IsNull()) {
@@ -225,7 +225,7 @@ private:
     qint64 m_total;
 };
 
-bool exportarExcel(ExportacionRejilla &e, const std::vector<ExportarColumna> &columnas,
+bool excel(ExportacionRejilla &e, const std::vector<ExportarColumna> &columnas,
                    ExportarRecorrido &recorrido, ExportarCuenta &cuenta)
 {
     TbcExcel excel;
@@ -250,7 +250,7 @@ bool exportarExcel(ExportacionRejilla &e, const std::vector<ExportarColumna> &co
         }
         excel.IniciarFilaMasivo(fila);
         for (size_t c = 0; c < columnas.size(); ++c)
-            exportarCeldaExcel(excel, fila, int(c) + 1, columnas[c]);
+            celdaExcel(excel, fila, int(c) + 1, columnas[c]);
         excel.CerrarFilaMasivo();
         ++fila;
         if (!cuenta.escrita()) {
@@ -270,7 +270,7 @@ bool exportarExcel(ExportacionRejilla &e, const std::vector<ExportarColumna> &co
     return true;
 }
 
-bool exportarCSV(ExportacionRejilla &e, const std::vector<ExportarColumna> &columnas,
+bool cSV(ExportacionRejilla &e, const std::vector<ExportarColumna> &columnas,
                  ExportarRecorrido &recorrido, ExportarCuenta &cuenta)
 {
     QSaveFile fichero(e.Fichero);
@@ -308,7 +308,7 @@ bool exportarCSV(ExportacionRejilla &e, const std::vector<ExportarColumna> &colu
             break;
         }
         for (const ExportarColumna &columna : columnas)
-            campos.append(CampoCSV(exportarValorCSV(columna), exportarEsTexto(columna.clase)));
+            campos.append(CampoCSV(valorCSV(columna), esTexto(columna.clase)));
         if (!linea())
             return fallo();
         if (!cuenta.escrita()) {
@@ -328,7 +328,7 @@ bool exportarCSV(ExportacionRejilla &e, const std::vector<ExportarColumna> &colu
 }
 
 // A name with its extension replaced.
-QString exportarConExtension(const QString &nombre, const QString &extension)
+QString conExtension(const QString &nombre, const QString &extension)
 {
     const QFileInfo info(nombre);
     const QString base =
@@ -337,18 +337,18 @@ QString exportarConExtension(const QString &nombre, const QString &extension)
     return carpeta + base + extension;
 }
 
-QString exportarTitulo()
+QString titulo()
 {
     return QGuiApplication::applicationDisplayName();
 }
 
-QString exportarNumero(qint64 n)
+QString numero(qint64 n)
 {
     return plat::regional::formatFloat(QStringLiteral("#,##0"), double(n));
 }
 
 // A name made of letters, digits and "_" only, for a file name.
-QString exportarNombreSeguro(const QString &nombre)
+QString nombreSeguro(const QString &nombre)
 {
     QString seguro;
     for (const QChar c : nombre) {
@@ -358,7 +358,7 @@ QString exportarNombreSeguro(const QString &nombre)
     return seguro.isEmpty() ? QStringLiteral("TOKTDBGrid") : seguro;
 }
 
-} // namespace
+} // namespace grid_export
 
 // --- CSV -----------------------------------------------------------------------------------------
 
@@ -367,7 +367,7 @@ QString CampoCSV(const QString &Valor, bool Texto)
     const bool encerrar = Valor.contains(u'"') || Valor.contains(u';') || Valor.contains(u'\n') ||
                           Valor.contains(u'\r');
     QString campo = Valor;
-    if (Texto && !campo.isEmpty() && kExportarInicioFormula.contains(campo.front()))
+    if (Texto && !campo.isEmpty() && grid_export::kExportarInicioFormula.contains(campo.front()))
         campo.prepend(u'\'');
     campo.replace(QLatin1String("\""), QLatin1String("\"\""));
     return encerrar ? u'"' + campo + u'"' : campo;
@@ -384,7 +384,7 @@ QList<QStringList> LeerCSV(const QString &Contenido)
     bool entreComillas = false;
     bool hayFila = false;
     const auto cerrarCampo = [&] {
-        if (campo.size() > 1 && campo.front() == u'\'' && kExportarInicioFormula.contains(campo[1]))
+        if (campo.size() > 1 && campo.front() == u'\'' && grid_export::kExportarInicioFormula.contains(campo[1]))
             campo.remove(0, 1);
         fila.append(campo);
         campo.clear();
@@ -435,11 +435,11 @@ bool EscribirExportacionRejilla(TOKTDBGrid &Rejilla, ExportacionRejilla &Exporta
     e.Error.clear();
     plat::DataSet *ds = Rejilla.DataSet();
     if (!ds || !ds->Active()) {
-        e.Estado = ExportarResultado::SinDatos;
+        e.Estado = grid_export::ExportarResultado::SinDatos;
         return false;
     }
-    if (exportarColumnas(Rejilla).empty()) {
-        e.Estado = ExportarResultado::SinColumnas;
+    if (grid_export::columnas(Rejilla).empty()) {
+        e.Estado = grid_export::ExportarResultado::SinColumnas;
         return false;
     }
     const plat::WaitCursor espera;
@@ -499,12 +499,12 @@ bool EscribirExportacionRejilla(TOKTDBGrid &Rejilla, ExportacionRejilla &Exporta
     bool escrito = false;
     try {
         // The columns' fields are those of the rows held now.
-        const std::vector<ExportarColumna> columnas = exportarColumnas(Rejilla);
-        ExportarRecorrido recorrido(*ds, tabla);
-        ExportarCuenta cuenta(e, limitada ? e.MaximoFilas : ds->RecordCount());
+        const std::vector<grid_export::ExportarColumna> columnas = grid_export::columnas(Rejilla);
+        grid_export::ExportarRecorrido recorrido(*ds, tabla);
+        grid_export::ExportarCuenta cuenta(e, limitada ? e.MaximoFilas : ds->RecordCount());
         escrito = e.Formato == FormatoExportacion::CSV
-                      ? exportarCSV(e, columnas, recorrido, cuenta)
-                      : exportarExcel(e, columnas, recorrido, cuenta);
+                      ? grid_export::cSV(e, columnas, recorrido, cuenta)
+                      : grid_export::excel(e, columnas, recorrido, cuenta);
     } catch (...) {
         try {
             restaurar();
@@ -515,7 +515,7 @@ bool EscribirExportacionRejilla(TOKTDBGrid &Rejilla, ExportacionRejilla &Exporta
     }
     restaurar();
     if (escrito)
-        e.Estado = ExportarResultado::Escrito;
+        e.Estado = grid_export::ExportarResultado::Escrito;
     return escrito;
 }
 
@@ -528,7 +528,7 @@ bool TOKTDBGrid::ExportarAExcel(const QString &NombreFichero, const QString &Opc
     bool csv = opciones.contains(QLatin1String("FORMATOCSV"));
     const auto aviso = [sinDialogo](const QString &texto) {
         if (!sinDialogo)
-            plat::presenter().message(plat::Presenter::Kind::Warning, exportarTitulo(), texto);
+            plat::presenter().message(plat::Presenter::Kind::Warning, grid_export::titulo(), texto);
     };
 
     plat::DataSet *ds = DataSet();
@@ -538,7 +538,7 @@ bool TOKTDBGrid::ExportarAExcel(const QString &NombreFichero, const QString &Opc
         aviso(QStringLiteral("La tabla o consulta debe estar activada previamente."));
         return false;
     }
-    if (exportarColumnas(*this).empty()) {
+    if (grid_export::columnas(*this).empty()) {
         aviso(QStringLiteral("No hay columnas visibles para exportar."));
         return false;
     }
@@ -551,15 +551,15 @@ bool TOKTDBGrid::ExportarAExcel(const QString &NombreFichero, const QString &Opc
         dialogo.setFileMode(QFileDialog::AnyFile);
         dialogo.setOption(QFileDialog::DontUseNativeDialog);
         dialogo.setOption(QFileDialog::DontConfirmOverwrite); // asked below, once
-        dialogo.setNameFilters({kExportarFiltroExcel, kExportarFiltroCSV, kExportarFiltroTodos});
-        dialogo.selectNameFilter(csv ? kExportarFiltroCSV : kExportarFiltroExcel);
+        dialogo.setNameFilters({grid_export::kExportarFiltroExcel, grid_export::kExportarFiltroCSV, grid_export::kExportarFiltroTodos});
+        dialogo.selectNameFilter(csv ? grid_export::kExportarFiltroCSV : grid_export::kExportarFiltroExcel);
         dialogo.selectFile(
-            exportarConExtension(fichero.isEmpty() ? Name() : fichero,
+            grid_export::conExtension(fichero.isEmpty() ? Name() : fichero,
                                  csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx")));
         if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
             return false;
         fichero = dialogo.selectedFiles().value(0);
-        csv = dialogo.selectedNameFilter() == kExportarFiltroCSV;
+        csv = dialogo.selectedNameFilter() == grid_export::kExportarFiltroCSV;
     }
     if (fichero.isEmpty() || QFileInfo(fichero).fileName().isEmpty() || fichero.endsWith(u'/'))
         return false;
@@ -573,7 +573,7 @@ bool TOKTDBGrid::ExportarAExcel(const QString &NombreFichero, const QString &Opc
 
     if (!sinDialogo && QFileInfo::exists(fichero) &&
         !plat::presenter().question(
-            exportarTitulo(), QStringLiteral("El archivo ya existe. Desea reemplazarlo?"), false)) {
+            grid_export::titulo(), QStringLiteral("El archivo ya existe. Desea reemplazarlo?"), false)) {
         return false;
     }
 
@@ -597,14 +597,14 @@ bool TOKTDBGrid::ExportarAExcel(const QString &NombreFichero, const QString &Opc
     const bool escrito = EscribirExportacionRejilla(*this, exportacion);
     progreso.reset();
     if (!escrito) {
-        if (exportacion.Estado == ExportarResultado::SinCrear)
+        if (exportacion.Estado == grid_export::ExportarResultado::SinCrear)
             aviso(QStringLiteral("No ha sido posible crear el archivo. ") + exportacion.Error);
-        else if (exportacion.Estado == ExportarResultado::SinGrabar)
+        else if (exportacion.Estado == grid_export::ExportarResultado::SinGrabar)
             aviso(QStringLiteral("No ha sido posible grabar el archivo. ") + exportacion.Error);
         return false;
     }
     if (!sinDialogo &&
-        plat::presenter().question(exportarTitulo(),
+        plat::presenter().question(grid_export::titulo(),
                                    QStringLiteral("El resultado ha sido guardado en ") + fichero +
                                        QStringLiteral(". Desea abrir el archivo y visualizar su "
                                                       "contenido?"),
@@ -622,7 +622,7 @@ void TOKTDBGrid::PreguntarIAGrid()
     if (!ds || !ds->Active())
         return;
     const auto aviso = [](const QString &texto) {
-        plat::presenter().message(plat::Presenter::Kind::Warning, exportarTitulo(), texto);
+        plat::presenter().message(plat::Presenter::Kind::Warning, grid_export::titulo(), texto);
     };
     if (MaximoFilasPreguntaIA <= 0) {
         aviso(QStringLiteral("El envío de filas al asistente de IA está desactivado."));
@@ -638,14 +638,14 @@ void TOKTDBGrid::PreguntarIAGrid()
         return;
     }
     const QString fichero = carpeta.filePath(
-        exportarNombreSeguro(Name()) + QStringLiteral("_IA_") +
+        grid_export::nombreSeguro(Name()) + QStringLiteral("_IA_") +
         QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral(".xlsx"));
 
     ExportacionRejilla exportacion;
     exportacion.Fichero = fichero;
     exportacion.MaximoFilas = MaximoFilasPreguntaIA;
     if (!EscribirExportacionRejilla(*this, exportacion)) {
-        if (exportacion.Estado == ExportarResultado::SinColumnas)
+        if (exportacion.Estado == grid_export::ExportarResultado::SinColumnas)
             aviso(QStringLiteral("No hay columnas visibles para exportar."));
         else
             aviso(
@@ -659,16 +659,16 @@ void TOKTDBGrid::PreguntarIAGrid()
     if (exportacion.Recortada) {
         pregunta = QStringLiteral("La rejilla tiene más de %1 filas: solo se enviarán las %1 "
                                   "primeras (el límite configurado).\n")
-                       .arg(exportarNumero(filas));
+                       .arg(grid_export::numero(filas));
     }
     pregunta +=
         filas == 1
             ? QStringLiteral("Se enviará 1 fila de esta rejilla")
-            : QStringLiteral("Se enviarán %1 filas de esta rejilla").arg(exportarNumero(filas));
+            : QStringLiteral("Se enviarán %1 filas de esta rejilla").arg(grid_export::numero(filas));
     pregunta +=
         QStringLiteral(" al asistente de IA, un servicio externo: los datos saldrán de este "
                        "equipo.\n¿Desea continuar?");
-    if (!plat::presenter().question(exportarTitulo(), pregunta, false))
+    if (!plat::presenter().question(grid_export::titulo(), pregunta, false))
         return;
 
     QString respuesta;

@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace {
+namespace grid_export_xlsx {
 
 // The most characters a cell holds.
 constexpr int kExcelMaximoTexto = 32767;
@@ -61,7 +61,7 @@ QTime excelHora(QStringView texto)
     return QTime(h, m, s);
 }
 
-} // namespace
+} // namespace grid_export_xlsx
 
 struct TbcExcel::Libro
 {
@@ -150,7 +150,7 @@ void TbcExcel::AsignarValorCeldaStringMasivo(int IndiceFila, int IndiceColumna,
 {
     if (!m_libro)
         return;
-    const QByteArray texto = Valor.left(kExcelMaximoTexto).toUtf8();
+    const QByteArray texto = Valor.left(grid_export_xlsx::kExcelMaximoTexto).toUtf8();
     anotar(worksheet_write_string(m_libro->hoja, lxw_row_t(IndiceFila - 1),
                                   lxw_col_t(IndiceColumna - 1), texto.constData(), nullptr));
 }
@@ -192,7 +192,7 @@ void TbcExcel::AsignarValorCeldaFechaMasivo(int IndiceFila, int IndiceColumna, c
 {
     if (!m_libro)
         return;
-    const QDate dia = excelFecha(QStringView(Valor).trimmed());
+    const QDate dia = grid_export_xlsx::excelFecha(QStringView(Valor).trimmed());
     // A spreadsheet counts days from 1900; earlier dates stay texts.
     if (!dia.isValid() || dia.year() < 1900) {
         AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
@@ -207,7 +207,7 @@ void TbcExcel::AsignarValorCeldaHoraMasivo(int IndiceFila, int IndiceColumna, co
 {
     if (!m_libro)
         return;
-    const QTime hora = excelHora(QStringView(Valor).trimmed());
+    const QTime hora = grid_export_xlsx::excelHora(QStringView(Valor).trimmed());
     if (!hora.isValid()) {
         AsignarValorCeldaStringMasivo(IndiceFila, IndiceColumna, Valor);
         return;

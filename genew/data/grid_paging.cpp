@@ -26,15 +26,15 @@
 
 #include <algorithm>
 
-namespace {
+namespace grid_paging {
 
 // The modifiers that change what a key means.
-Qt::KeyboardModifiers paginacionModificadores(Qt::KeyboardModifiers Shift)
+Qt::KeyboardModifiers modificadores(Qt::KeyboardModifiers Shift)
 {
     return Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
-} // namespace
+} // namespace grid_paging
 
 // --- Keys ----------------------------------------------------------------------------------------
 
@@ -127,7 +127,7 @@ void TOKTDBGrid::teclaFormulario(int &Key, Qt::KeyboardModifiers Shift)
 {
     TOKTTable *tabla = Tabla();
     if (tabla && tabla->plat::DataSet::Active() &&
-        paginacionModificadores(Shift) == Qt::ControlModifier) {
+        grid_paging::modificadores(Shift) == Qt::ControlModifier) {
         if (Key == Qt::Key_End)
             tabla->Last();
         else if (Key == Qt::Key_Home)

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace table_editing {
 
 // Errors that reading the row again may cure: the database's, and a row another station changed.
 // A refused value, a missing required field or a cancelled post would only fail again.
@@ -59,7 +59,7 @@ QString edicionDeUtf16(const QByteArray &bytes)
 
 const QString kEdicionPrefijoMarca = QStringLiteral("TOKTTable");
 
-} // namespace
+} // namespace table_editing
 
 // --- Appending and posting -----------------------------------------------------------------------
 
@@ -133,7 +133,7 @@ void TOKTTable::Post()
         plat::DataSet::Post();
         return;
     } catch (const plat::Error &error) {
-        if (estado != plat::DataSetState::Edit || !edicionReintentable(error) || clave.isEmpty())
+        if (estado != plat::DataSetState::Edit || !table_editing::edicionReintentable(error) || clave.isEmpty())
             throw;
         primerError = std::current_exception();
     }
@@ -188,27 +188,27 @@ void TOKTTable::Delete()
 
 QByteArray TOKTTable::GetBookmark() const
 {
-    return edicionUtf16(ValoresClaveTexto());
+    return table_editing::edicionUtf16(ValoresClaveTexto());
 }
 
 void TOKTTable::GotoBookmark(const QByteArray &Bookmark)
 {
     QVariantList valores;
-    for (const QString &linea : LineasDeTexto(edicionDeUtf16(Bookmark)))
+    for (const QString &linea : LineasDeTexto(table_editing::edicionDeUtf16(Bookmark)))
         valores.append(linea);
     FindKey(valores);
 }
 
 QString TOKTTable::BookMark() const
 {
-    return kEdicionPrefijoMarca + ValoresClaveTexto();
+    return table_editing::kEdicionPrefijoMarca + ValoresClaveTexto();
 }
 
 void TOKTTable::SetBookMark(const QString &value)
 {
     if (!plat::DataSet::Active())
         return;
-    if (!value.startsWith(kEdicionPrefijoMarca)) {
+    if (!value.startsWith(table_editing::kEdicionPrefijoMarca)) {
         // A bookmark of the data set's own: tried again once after reading the rows again.
         const QByteArray propia(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
         try {
@@ -223,7 +223,7 @@ void TOKTTable::SetBookMark(const QString &value)
         }
         return;
     }
-    GotoBookmark(edicionUtf16(value.mid(kEdicionPrefijoMarca.size())));
+    GotoBookmark(table_editing::edicionUtf16(value.mid(table_editing::kEdicionPrefijoMarca.size())));
 }
 
 // --- Hooks of a table read from a form -----------------------------------------------------------

@@ -33,7 +33,7 @@ struct TOKTTable::FiltroCalculadoCompilado
     std::vector<Condicion> condiciones;
 };
 
-namespace {
+namespace table_filters {
 
 bool filtrosOperadorConocido(const QString &operador)
 {
@@ -64,7 +64,7 @@ int filtrosOrden(const T &a, const T &b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-} // namespace
+} // namespace table_filters
 
 // --- SQL filters ---------------------------------------------------------------------------------
 
@@ -164,7 +164,7 @@ TOKTTable::compilarFiltroCalculado(const QString &texto)
     // plainly. The field's type comes from the table's fields, or from the catalog while the
     // table has none.
     for (const FiltroCalculadoCompilado::Condicion &condicion : filtro->condiciones) {
-        if (condicion.fecha || !filtrosOperadorConocido(condicion.operador))
+        if (condicion.fecha || !table_filters::filtrosOperadorConocido(condicion.operador))
             continue;
         plat::FieldType tipo = plat::FieldType::Unknown;
         if (const plat::Field *campo = FindField(condicion.campo)) {
@@ -221,35 +221,35 @@ bool TOKTTable::EvaluarFiltroCalculado()
         const plat::Field *campo = FindField(condicion.campo);
         if (!campo) {
             aceptar = false; // a field the table lacks: no row meets the condition
-        } else if (filtrosOperadorConocido(condicion.operador)) {
+        } else if (table_filters::filtrosOperadorConocido(condicion.operador)) {
             std::optional<int> orden;
             switch (campo->DataType()) {
             case plat::FieldType::String: {
                 // The field's text as a quoted literal against the value word as written.
                 QString texto = campo->AsString();
                 texto.replace(u'\'', QStringLiteral("''"));
-                orden = filtrosOrden(u'\'' + texto + u'\'', condicion.valor);
+                orden = table_filters::filtrosOrden(u'\'' + texto + u'\'', condicion.valor);
                 break;
             }
             case plat::FieldType::DateTime:
                 if (condicion.fecha)
-                    orden = filtrosOrden(campo->AsDateTime().value(), condicion.fecha->value());
+                    orden = table_filters::filtrosOrden(campo->AsDateTime().value(), condicion.fecha->value());
                 else
                     aceptar = false; // no date to compare with: refused, never raised here
                 break;
             case plat::FieldType::SmallInt:
             case plat::FieldType::Integer:
             case plat::FieldType::AutoInc:
-                orden = filtrosOrden(qint64(campo->AsInteger()), condicion.entero);
+                orden = table_filters::filtrosOrden(qint64(campo->AsInteger()), condicion.entero);
                 break;
             case plat::FieldType::Float:
-                orden = filtrosOrden(campo->AsFloat(), condicion.numero);
+                orden = table_filters::filtrosOrden(campo->AsFloat(), condicion.numero);
                 break;
             default:
                 break; // other types leave the acceptance as it was
             }
             if (orden)
-                aceptar = filtrosCumple(*orden, condicion.operador);
+                aceptar = table_filters::filtrosCumple(*orden, condicion.operador);
         }
         if (filtro->todas && !aceptar)
             return false;

@@ -14,7 +14,7 @@
 #include "dataset/data_source.h"
 #include "dataset/field.h"
 
-namespace {
+namespace table_model {
 
 BuscadorRejillaTabla &tablaBuscadorRejilla()
 {
@@ -33,11 +33,11 @@ QString tablaValorCatalogo(const QStringList &catalogo, const QString &nombre)
     return QString();
 }
 
-} // namespace
+} // namespace table_model
 
 void InstalarBuscadorRejillaTabla(BuscadorRejillaTabla buscador)
 {
-    tablaBuscadorRejilla() = std::move(buscador);
+    table_model::tablaBuscadorRejilla() = std::move(buscador);
 }
 
 TOKTTable::TOKTTable(plat::Component *AOwner)
@@ -236,7 +236,7 @@ void TOKTTable::CargarCamposIndice(const QString &Tabla, const QString &Indice)
         indice = QuitarPropietarioTabla(Tabla) + u'_' +
                  (indice.isEmpty() ? QStringLiteral("Clave1") : indice);
     }
-    const QString columnas = tablaValorCatalogo(m_listaCamposIndices, indice);
+    const QString columnas = table_model::tablaValorCatalogo(m_listaCamposIndices, indice);
     m_nombresCamposIndice = columnas.isEmpty() ? QStringList() : columnas.split(u'|');
     m_tiposCamposIndice = TiposCampos(Tabla, m_nombresCamposIndice);
     // An index the catalog lacks gives no key: no window can start after a row, so the table
@@ -277,7 +277,7 @@ bool TOKTTable::ComprobarIndiceUnico(const QString &Tabla, const QString &Indice
 {
     if (Indice.contains(QLatin1String("_Clave1")))
         return true;
-    const QString primaria = tablaValorCatalogo(
+    const QString primaria = table_model::tablaValorCatalogo(
         m_listaCamposIndices, QuitarPropietarioTabla(Tabla) + QStringLiteral("_Clave1"));
     if (primaria.isEmpty())
         return false;
@@ -424,7 +424,7 @@ RejillaTabla *TOKTTable::GridAsociado() const
         if (fuente->MyGrid)
             return fuente->MyGrid;
     }
-    const BuscadorRejillaTabla &buscador = tablaBuscadorRejilla();
+    const BuscadorRejillaTabla &buscador = table_model::tablaBuscadorRejilla();
     return buscador ? buscador(*this) : nullptr;
 }
 

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-namespace {
+namespace table_navigation {
 
 // Controls disabled for the life of the guard: data sources hear once, at the end.
 class NavegacionControlesDesactivados
@@ -58,7 +58,7 @@ private:
     plat::DataSet &m_tabla;
 };
 
-} // namespace
+} // namespace table_navigation
 
 void TOKTTable::First()
 {
@@ -66,7 +66,7 @@ void TOKTTable::First()
     if (Bof())
         return;
     {
-        NavegacionControlesDesactivados controles(*this);
+        table_navigation::NavegacionControlesDesactivados controles(*this);
         if (ModoTablaCompleta()) {
             plat::DataSet::First();
         } else {
@@ -89,11 +89,11 @@ void TOKTTable::Last()
     if (Eof())
         return;
     {
-        NavegacionControlesDesactivados controles(*this);
+        table_navigation::NavegacionControlesDesactivados controles(*this);
         if (ModoTablaCompleta()) {
             plat::DataSet::Last();
         } else {
-            NavegacionFuenteSeparada fuente(MyDataSource, *this);
+            table_navigation::NavegacionFuenteSeparada fuente(MyDataSource, *this);
             try {
                 abrirVentana(QStringLiteral("last"), QVariantList(), QString());
                 CargarBloqueDesde(*m_consultaAux);
@@ -154,7 +154,7 @@ void TOKTTable::CargarBloqueSiguiente()
     }
     fEOF = false;
     const int filas = filasRejilla();
-    NavegacionControlesDesactivados controles(*this);
+    table_navigation::NavegacionControlesDesactivados controles(*this);
     // To the row at the top of the grid; a window that holds fewer rows moves less, and the
     // way back is as long as the way there.
     const int atras = filas > 1 ? -MoveBy(-(filas - 1)) : 0;
@@ -184,7 +184,7 @@ void TOKTTable::CargarBloqueAnterior()
     }
     fBOF = false;
     const int filas = filasRejilla();
-    NavegacionControlesDesactivados controles(*this);
+    table_navigation::NavegacionControlesDesactivados controles(*this);
     // To the row at the bottom of the grid, as far as the window goes.
     const int adelante = filas > 1 ? MoveBy(filas - 1) : 0;
     try {
@@ -215,7 +215,7 @@ void TOKTTable::Refresh()
 {
     if (Eliminando || !plat::DataSet::Active())
         return;
-    NavegacionControlesDesactivados controles(*this);
+    table_navigation::NavegacionControlesDesactivados controles(*this);
     const QVariantList clave = ValoresClaveTipados();
 
     // The open detail tables of the data source that shows this table keep their places.
@@ -235,7 +235,7 @@ void TOKTTable::Refresh()
         }
     }
     {
-        NavegacionFuenteSeparada fuente(MyDataSource, *this);
+        table_navigation::NavegacionFuenteSeparada fuente(MyDataSource, *this);
         // The statement of the rows held: the base's own, or the one of the window taken over.
         const bool propia = m_sentenciaVentana.isEmpty() ||
                             (m_sentenciaVentana == SQL() && m_parametrosVentana == Params());

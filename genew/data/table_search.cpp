@@ -22,7 +22,7 @@
 
 #include <exception>
 
-namespace {
+namespace table_search {
 
 // Runs an action when the scope ends; an error of the action is dropped while another error is
 // already on its way out.
@@ -109,7 +109,7 @@ QString busquedaLiteralCampo(const plat::Field &campo, const QVariant &valor)
     }
 }
 
-[[noreturn]] void busquedaDemasiadosValores(qsizetype valores, qsizetype campos,
+[[noreturn]] void demasiadosValores(qsizetype valores, qsizetype campos,
                                             const QString &tabla)
 {
     throw plat::DatabaseError(QStringLiteral("Se buscan %1 valores en una clave de %2 campos en %3")
@@ -118,7 +118,7 @@ QString busquedaLiteralCampo(const plat::Field &campo, const QVariant &valor)
                                   .arg(tabla));
 }
 
-} // namespace
+} // namespace table_search
 
 // --- Helpers -------------------------------------------------------------------------------------
 
@@ -182,7 +182,7 @@ bool TOKTTable::situarEnTablaCompleta(const QVariantList &clave)
         const QString sentencia = propia ? SQL() : m_sentenciaVentana;
         const QVariantList parametros = propia ? Params() : m_parametrosVentana;
         const QString tamano = m_numRegistrosBloque;
-        BusquedaAlSalir cierre([this] { m_consultaAux->Close(); });
+        table_search::BusquedaAlSalir cierre([this] { m_consultaAux->Close(); });
         abrirAuxiliar(sentencia, parametros);
         CargarBloqueDesde(*m_consultaAux);
         m_numRegistrosBloque = tamano;
@@ -202,7 +202,7 @@ bool TOKTTable::FindKey(const QVariantList &Valores)
         return false;
     const qsizetype n = Valores.size();
     if (n > m_nombresCamposIndice.size())
-        busquedaDemasiadosValores(n, m_nombresCamposIndice.size(), Name());
+        table_search::demasiadosValores(n, m_nombresCamposIndice.size(), Name());
     if (n == 0)
         return false;
     terminarEdicion();
@@ -219,11 +219,11 @@ bool TOKTTable::FindKey(const QVariantList &Valores)
         return true;
 
     // The server: the rows equal to the key, or (shown by a data source) the rows from it on.
-    BusquedaControles controles(*this, GridAsociado());
+    table_search::BusquedaControles controles(*this, GridAsociado());
     const bool todasLasFilas = ModoTablaCompleta();
     const QString tamanoAnterior = m_numRegistrosBloque;
     bool filasTomadas = false;
-    BusquedaAlSalir salida([&] {
+    table_search::BusquedaAlSalir salida([&] {
         if (!filasTomadas)
             m_numRegistrosBloque = tamanoAnterior;
         m_consultaAux->Close();
@@ -271,13 +271,13 @@ void TOKTTable::FindNearest(const QVariantList &Valores)
     if (Eliminando || !plat::DataSet::Active())
         return;
     if (Valores.size() > m_nombresCamposIndice.size())
-        busquedaDemasiadosValores(Valores.size(), m_nombresCamposIndice.size(), Name());
+        table_search::demasiadosValores(Valores.size(), m_nombresCamposIndice.size(), Name());
     terminarEdicion();
-    BusquedaControles controles(*this, GridAsociado());
+    table_search::BusquedaControles controles(*this, GridAsociado());
     const bool todasLasFilas = ModoTablaCompleta();
     const QString tamanoAnterior = m_numRegistrosBloque;
     bool filasTomadas = false;
-    BusquedaAlSalir salida([&] {
+    table_search::BusquedaAlSalir salida([&] {
         if (!filasTomadas)
             m_numRegistrosBloque = tamanoAnterior;
         m_consultaAux->Close();
@@ -343,7 +343,7 @@ void TOKTTable::SetRange(const QVariantList &Inicio, const QVariantList &Fin)
     auto *fuente = dynamic_cast<TOKTDataSource *>(MyDataSource);
     if (fuente)
         fuente->AplicandoSetRange = true;
-    BusquedaAlSalir fin([fuente] {
+    table_search::BusquedaAlSalir fin([fuente] {
         if (fuente)
             fuente->AplicandoSetRange = false;
     });
@@ -358,7 +358,7 @@ void TOKTTable::SetRange(const QVariantList &Inicio, const QVariantList &Fin)
     const qsizetype total = std::max(Inicio.size(), Fin.size());
     const qsizetype campos = m_nombresCamposIndice.size();
     if (campos > 0 && total > campos)
-        busquedaDemasiadosValores(total, campos, Name());
+        table_search::demasiadosValores(total, campos, Name());
 
     // Leading positions with equal start and end values give equalities; from the first that
     // differs on, the lower and upper bounds (Null: open).
@@ -367,7 +367,7 @@ void TOKTTable::SetRange(const QVariantList &Inicio, const QVariantList &Fin)
     QVariantList superior;
     qsizetype p = 0;
     for (; p < total && p < Inicio.size() && p < Fin.size() &&
-           busquedaMismoValor(Inicio.at(p), Fin.at(p));
+           table_search::busquedaMismoValor(Inicio.at(p), Fin.at(p));
          ++p) {
         if (campos > 0 && !Inicio.at(p).isNull()) {
             rango += u'(' + m_nombresCamposIndice.at(p) + QStringLiteral(" = ") +
@@ -404,8 +404,8 @@ void TOKTTable::SetRange(const QVariantList &Inicio, const QVariantList &Fin)
         CancelRange();
         return;
     }
-    BusquedaControles controles(*this, GridAsociado());
-    BusquedaAlSalir cierre([this] { m_consultaAux->Close(); });
+    table_search::BusquedaControles controles(*this, GridAsociado());
+    table_search::BusquedaAlSalir cierre([this] { m_consultaAux->Close(); });
     abrirVentana(QStringLiteral("range"), QVariantList(), QString());
     CargarBloqueDesde(*m_consultaAux);
     fBOF = true;
@@ -417,7 +417,7 @@ QString TOKTTable::CondicionRango(const QVariantList &Valores, int n, const QStr
 {
     const qsizetype m = Valores.size();
     if (n > m_nombresCamposIndice.size() || m > m_nombresCamposIndice.size())
-        busquedaDemasiadosValores(std::max<qsizetype>(n, m), m_nombresCamposIndice.size(), Name());
+        table_search::demasiadosValores(std::max<qsizetype>(n, m), m_nombresCamposIndice.size(), Name());
     const QString comparacion =
         Sentido == QLatin1String("Desde") ? QStringLiteral(">") : QStringLiteral("<");
     const auto literal = [&](int i) {
@@ -469,7 +469,7 @@ void TOKTTable::SetMasterSource(plat::DataSource *value)
     const bool conRejilla = plat::DataSet::Active() && rejilla && rejilla->Mostrandose();
     if (conRejilla)
         maestro->DisableControls();
-    BusquedaAlSalir fin([maestro, conRejilla] {
+    table_search::BusquedaAlSalir fin([maestro, conRejilla] {
         if (conRejilla)
             maestro->EnableControls();
     });
@@ -485,7 +485,7 @@ QString TOKTTable::CondicionCampo(const QString &Campo, const QVariant &Valor) c
     const QVariant valor = campo->toStorage(Valor);
     if (valor.isNull())
         return u'(' + nombre + QStringLiteral(" IS NULL)");
-    return u'(' + nombre + u'=' + busquedaLiteralCampo(*campo, valor) + u')';
+    return u'(' + nombre + u'=' + table_search::busquedaLiteralCampo(*campo, valor) + u')';
 }
 
 bool TOKTTable::Locate(const QString &KeyFields, const QVariant &KeyValues,
@@ -530,7 +530,7 @@ bool TOKTTable::Locate(const QString &KeyFields, const QVariant &KeyValues,
         const QString nombre = plat::SqlRowWriter::quotedName(campo->FieldName());
         condicion = tipados.front().isNull() ? nombre + QStringLiteral(" IS NULL")
                                              : nombre + QStringLiteral(" = ") +
-                                                   busquedaLiteralCampo(*campo, tipados.front());
+                                                   table_search::busquedaLiteralCampo(*campo, tipados.front());
     } else {
         QStringList partes;
         for (qsizetype i = 0; i < nombres.size(); ++i)
@@ -543,7 +543,7 @@ bool TOKTTable::Locate(const QString &KeyFields, const QVariant &KeyValues,
     const QString claves = m_nombresCamposIndice.join(u',');
     QVariantList clave;
     {
-        BusquedaAlSalir cierre([this] { m_consultaAux->Close(); });
+        table_search::BusquedaAlSalir cierre([this] { m_consultaAux->Close(); });
         abrirAuxiliar(QStringLiteral("SELECT TOP 1 ") + claves + QStringLiteral(" FROM ") +
                       fTableName + QStringLiteral(" WHERE ") + condicion +
                       QStringLiteral(" ORDER BY ") + OrdenClave(QStringLiteral("ASC")));

@@ -16,7 +16,7 @@
 #include "base/errors.h"
 #include "dataset/field.h"
 
-namespace {
+namespace table_windows {
 
 const QString kVentanaTablaCompleta = QStringLiteral("100 PERCENT");
 
@@ -53,16 +53,16 @@ QString ventanaOperadorContrario(const QString &operador)
 // replaced in the order they stand in the text, so that "?" parameters come out in text order.
 constexpr char16_t kVentanaPrimeraMarca = 0xE000;
 
-QString ventanaMarca(int indice)
+QString marca(int indice)
 {
     return QString(QChar(char16_t(kVentanaPrimeraMarca + indice)));
 }
 
-} // namespace
+} // namespace table_windows
 
 bool TOKTTable::ModoTablaCompleta() const
 {
-    return m_numRegistrosBloque == kVentanaTablaCompleta;
+    return m_numRegistrosBloque == table_windows::kVentanaTablaCompleta;
 }
 
 // --- Statements ----------------------------------------------------------------------------------
@@ -79,7 +79,7 @@ QString TOKTTable::tamanoVentana(const QString &proposito, const QString &tamano
     if (filtroRegistroUsuario() || !fFiltroCalculado.isEmpty() || usadaEnLookup() ||
         (rejilla && rejilla->Mostrandose() && rejilla->MultiSeleccion()) || Mostrar100Percent ||
         (proposito == QLatin1String("range") && fMasterSource) || !m_esIndiceUnico) {
-        return kVentanaTablaCompleta;
+        return table_windows::kVentanaTablaCompleta;
     }
     if (proposito == QLatin1String("range") || proposito == QLatin1String("findkey") ||
         proposito == QLatin1String("first") || proposito == QLatin1String("last")) {
@@ -211,7 +211,7 @@ QString TOKTTable::valoresEnCondicion(const QString &plantilla, const QVariantLi
     QString texto;
     texto.reserve(plantilla.size() + 16 * Valores.size());
     for (const QChar c : plantilla) {
-        const int i = int(c.unicode()) - int(kVentanaPrimeraMarca);
+        const int i = int(c.unicode()) - int(table_windows::kVentanaPrimeraMarca);
         if (i < 0 || i >= Valores.size()) {
             texto += c;
             continue;
@@ -244,9 +244,9 @@ QString TOKTTable::CondicionClave(const QVariantList &Valores, const QString &Op
     for (int i = 0; i < n; ++i) {
         const QString &campo = m_nombresCamposIndice.at(i);
         campos.append(campo);
-        marcas.append(ventanaMarca(i));
+        marcas.append(table_windows::marca(i));
         const bool descendente = SentidoCampo(campo, QStringLiteral("ASC")) != QLatin1String("ASC");
-        operadores.append(descendente ? ventanaOperadorContrario(Operador) : Operador);
+        operadores.append(descendente ? table_windows::ventanaOperadorContrario(Operador) : Operador);
         mismoSentido = mismoSentido && operadores.back() == operadores.front();
     }
     QString condicion;
@@ -284,19 +284,19 @@ QString TOKTTable::plantillaClaveDesde(int m, int n, const QString &Sentido) con
     QString condicion;
     if (m == 1) {
         condicion = u'(' + m_nombresCamposIndice.at(0) + comparacion + QStringLiteral("= ") +
-                    ventanaMarca(0) + u')';
+                    table_windows::marca(0) + u')';
     } else if (n == 0) {
         condicion = QStringLiteral("(1=2)");
     } else if (n == 1) {
-        condicion = u'(' + m_nombresCamposIndice.at(0) + comparacion + ventanaMarca(0) + u')';
+        condicion = u'(' + m_nombresCamposIndice.at(0) + comparacion + table_windows::marca(0) + u')';
     } else {
         condicion = QStringLiteral("(");
         for (int i = 0; i < n - 1; ++i) {
-            condicion += m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + ventanaMarca(i) +
+            condicion += m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + table_windows::marca(i) +
                          QStringLiteral(" AND ");
         }
         condicion += m_nombresCamposIndice.at(n - 1) + comparacion +
-                     (n == m ? QStringLiteral("= ") : QString()) + ventanaMarca(n - 1) +
+                     (n == m ? QStringLiteral("= ") : QString()) + table_windows::marca(n - 1) +
                      QStringLiteral(") OR ") + plantillaClaveDesde(m, n - 1, Sentido);
     }
     return u'(' + condicion + u')';
@@ -329,7 +329,7 @@ QString TOKTTable::CondicionClaveIgual(const QVariantList &Valores, QVariantList
     }
     QStringList partes;
     for (int i = 0; i < Valores.size(); ++i)
-        partes.append(m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + ventanaMarca(i));
+        partes.append(m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + table_windows::marca(i));
     return valoresEnCondicion(QStringLiteral("WHERE (") + partes.join(QStringLiteral(" AND ")) +
                                   u')',
                               Valores, Parametros);
@@ -387,7 +387,7 @@ void TOKTTable::cargarPrimeraVentana()
 
 bool TOKTTable::sondaSinFilas(const QString &proposito)
 {
-    VentanaTamanoGuardado guardado(m_numRegistrosBloque, *m_consultaAux);
+    table_windows::VentanaTamanoGuardado guardado(m_numRegistrosBloque, *m_consultaAux);
     abrirVentana(proposito, QVariantList(), QStringLiteral("1"));
     return m_consultaAux->IsEmpty();
 }
@@ -395,7 +395,7 @@ bool TOKTTable::sondaSinFilas(const QString &proposito)
 bool TOKTTable::sondaContieneClave(const QString &proposito)
 {
     const QVariantList clave = ValoresClaveTipados();
-    VentanaTamanoGuardado guardado(m_numRegistrosBloque, *m_consultaAux);
+    table_windows::VentanaTamanoGuardado guardado(m_numRegistrosBloque, *m_consultaAux);
     abrirVentana(proposito, QVariantList(), QString());
     if (clave.isEmpty() || m_consultaAux->IsEmpty())
         return false;

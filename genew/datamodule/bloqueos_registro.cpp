@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace bloqueos_registro {
 
 // The lock held, as a child of the module: its end (LockTableOFF or the module's) releases it.
 class BloqueosRegistroCerrojo : public QObject
@@ -43,7 +43,7 @@ private:
 // and trailing blanks aside) takes for it, added when there is none. Its stored value names the
 // lock, so every station asking for the same row asks for the same lock. A missing LOCKTAB is
 // created by the runner.
-QString bloqueosRegistroFila(const QString &Funcion)
+QString registroFila(const QString &Funcion)
 {
     const QString buscar = QStringLiteral("SELECT IdRegistro FROM LOCKTAB WHERE IdRegistro = ") +
                            TextoLiteralSQL(Funcion);
@@ -66,25 +66,25 @@ QString bloqueosRegistroFila(const QString &Funcion)
                               QStringLiteral("No se encuentra la fila de LOCKTAB de ") + Funcion);
 }
 
-[[noreturn]] void bloqueosRegistroOcupado()
+[[noreturn]] void registroOcupado()
 {
     throw plat::sql::SqlError(plat::sql::SqlError::Kind::Busy,
                               QStringLiteral("Lock request time out period exceeded."));
 }
 
-} // namespace
+} // namespace bloqueos_registro
 
 void TModuloDatos::LockTableON(const QString &Funcion)
 {
     if (m_bloqueoLOCKTAB)
         return;
-    const QString fila = bloqueosRegistroFila(Funcion);
+    const QString fila = bloqueos_registro::registroFila(Funcion);
     plat::sql::Connection &empresa = fGENEINIC().Database->Conexion();
     std::unique_ptr<plat::sql::HeldLock> bloqueo =
         empresa.lock(fila, std::max(0, empresa.settings().busyTimeoutMs));
     if (!bloqueo)
-        bloqueosRegistroOcupado();
-    m_bloqueoLOCKTAB = new BloqueosRegistroCerrojo(std::move(bloqueo), this);
+        bloqueos_registro::registroOcupado();
+    m_bloqueoLOCKTAB = new bloqueos_registro::BloqueosRegistroCerrojo(std::move(bloqueo), this);
 }
 
 void TModuloDatos::LockTableOFF()

@@ -20,37 +20,38 @@
 
 #include <memory>
 
-namespace {
+using plat::sql::arePlainIdentifiers;
+using plat::sql::isPlainIdentifier;
+using plat::sql::isQualifiedName;
+
+namespace busquedas_registros {
 
 const QString kBusquedasSeparador = QStringLiteral(";");
 const QString kBusquedasPrefijoAnterior = QStringLiteral("Ant:");
 
 // Names stand in the statements as they are written, so they must be plain: a field is a plain
 // identifier, a table may carry its database and owner ("GENERAL.dbo.USUARIO").
-using plat::sql::arePlainIdentifiers;
-using plat::sql::isPlainIdentifier;
-using plat::sql::isQualifiedName;
 
 // The names of a ";" list; none for the empty text.
-QStringList busquedasNombres(const QString &lista)
+QStringList nombres(const QString &lista)
 {
     return lista.isEmpty() ? QStringList() : lista.split(kBusquedasSeparador);
 }
 
 // The names of a field list with the empty ones (a final ";") left out.
-QStringList busquedasCampos(const QString &lista)
+QStringList campos(const QString &lista)
 {
     return lista.split(kBusquedasSeparador, Qt::SkipEmptyParts);
 }
 
 // The database that holds a table given by its name: the general one for its tables.
-QString busquedasBaseDatosSentencia(const QString &tabla)
+QString baseDatosSentencia(const QString &tabla)
 {
     return EsTablaBDGeneral(tabla) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
 }
 
 // A field that holds a time of day: a date-time field whose name holds "HORA" in any case.
-bool busquedasCampoHora(const plat::Field &campo)
+bool campoHora(const plat::Field &campo)
 {
     return campo.DataType() == plat::FieldType::DateTime &&
            campo.FieldName().toUpper().contains(QLatin1String("HORA"));
@@ -58,7 +59,7 @@ bool busquedasCampoHora(const plat::Field &campo)
 
 // A key value for a time field: read as a time and written back as a time text; left as it
 // is when it is no time.
-QString busquedasNormalizarHora(const QString &valor)
+QString normalizarHora(const QString &valor)
 {
     plat::DateTime hora;
     if (plat::regional::tryStrToTime(valor, hora))
@@ -67,16 +68,16 @@ QString busquedasNormalizarHora(const QString &valor)
 }
 
 // A field's text as the lookups give it: a time of day as its time text.
-QString busquedasTextoCampo(const plat::Field &campo)
+QString textoCampo(const plat::Field &campo)
 {
-    if (busquedasCampoHora(campo))
+    if (campoHora(campo))
         return campo.IsNull() ? QString() : plat::regional::timeToStr(campo.AsDateTime());
     return campo.AsString();
 }
 
 // A value "d/m/y" (exactly two "/") as a date in the SQL date format, a two-digit year
 // expanded; any other value, and one that is no date, as it is.
-QString busquedasValorFecha(const QString &valor)
+QString valorFecha(const QString &valor)
 {
     if (valor.count(u'/') != 2)
         return valor;
@@ -99,7 +100,7 @@ QString busquedasValorFecha(const QString &valor)
 
 // A table component of the module's own on a table, opened in a known state; nullptr, after
 // the services form has said why, when it cannot be opened.
-std::unique_ptr<TOKTTable> busquedasAbrirTabla(const QString &baseDatos, const QString &tabla)
+std::unique_ptr<TOKTTable> abrirTabla(const QString &baseDatos, const QString &tabla)
 {
     auto componente = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
     componente->SetDatabaseName(baseDatos);
@@ -111,7 +112,7 @@ std::unique_ptr<TOKTTable> busquedasAbrirTabla(const QString &baseDatos, const Q
 
 // Runs a SELECT on a query of its own, bound to a database name, and gives the query open on
 // its rows; nullptr when it failed (said unless Modo holds "Silencio").
-std::unique_ptr<TOKTQuery> busquedasAbrirConsulta(const QString &baseDatos, const QString &sql,
+std::unique_ptr<TOKTQuery> abrirConsulta(const QString &baseDatos, const QString &sql,
                                                   const QString &modo)
 {
     auto consulta = std::make_unique<TOKTQuery>(&fGENEINIC());
@@ -123,7 +124,7 @@ std::unique_ptr<TOKTQuery> busquedasAbrirConsulta(const QString &baseDatos, cons
 }
 
 // The first row of an open query as texts, the memo's line breaks as "·"; Null without rows.
-QVariant busquedasPrimeraFila(plat::DataSet &consulta, bool memoEnUnaLinea)
+QVariant primeraFila(plat::DataSet &consulta, bool memoEnUnaLinea)
 {
     if (consulta.IsEmpty())
         return QVariant();
@@ -140,12 +141,12 @@ QVariant busquedasPrimeraFila(plat::DataSet &consulta, bool memoEnUnaLinea)
 }
 
 // ConsultarRegistro on a table of a database, by SQL.
-QVariant busquedasConsultar(const QString &baseDatos, const QString &tabla,
+QVariant consultar(const QString &baseDatos, const QString &tabla,
                             const QString &camposPosicion, const QString &valoresPosicion,
                             const QString &campos)
 {
-    const QStringList seleccion = busquedasCampos(campos);
-    const QStringList condiciones = busquedasNombres(camposPosicion);
+    const QStringList seleccion = busquedas_registros::campos(campos);
+    const QStringList condiciones = nombres(camposPosicion);
     if (seleccion.isEmpty() || !arePlainIdentifiers(seleccion) ||
         !arePlainIdentifiers(condiciones) || !isQualifiedName(tabla)) {
         return QVariant();
@@ -161,15 +162,15 @@ QVariant busquedasConsultar(const QString &baseDatos, const QString &tabla,
         sql += QStringLiteral(" ORDER BY ") + condiciones.join(u',');
     try {
         const std::unique_ptr<TOKTQuery> consulta =
-            busquedasAbrirConsulta(baseDatos, sql, QStringLiteral("Silencio"));
-        return consulta ? busquedasPrimeraFila(*consulta, true) : QVariant();
+            abrirConsulta(baseDatos, sql, QStringLiteral("Silencio"));
+        return consulta ? primeraFila(*consulta, true) : QVariant();
     } catch (const std::exception &) {
         return QVariant();
     }
 }
 
 // SumaColumnaTabla on a table of a database: the conditions of the fields with a value.
-double busquedasSumar(const QString &baseDatos, const QString &tabla, const QStringList &campos,
+double sumar(const QString &baseDatos, const QString &tabla, const QStringList &campos,
                       const QString &valoresTexto, const QString &columna)
 {
     if (!isQualifiedName(tabla) || !isPlainIdentifier(columna) || !arePlainIdentifiers(campos)) {
@@ -187,7 +188,7 @@ double busquedasSumar(const QString &baseDatos, const QString &tabla, const QStr
     if (!condiciones.isEmpty())
         sql += QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND "));
     try {
-        const std::unique_ptr<TOKTQuery> consulta = busquedasAbrirConsulta(baseDatos, sql, {});
+        const std::unique_ptr<TOKTQuery> consulta = abrirConsulta(baseDatos, sql, {});
         if (!consulta || consulta->IsEmpty() || consulta->FieldCount() == 0)
             return 0;
         consulta->First();
@@ -200,19 +201,19 @@ double busquedasSumar(const QString &baseDatos, const QString &tabla, const QStr
 // Whether the table's current record carries the key values before the last one (the search
 // values, a time field by its time text); texts compare without regard to case and blanks at
 // their ends, as the key search does.
-bool busquedasMismoGrupo(const TOKTTable &tabla, const QStringList &clave,
+bool mismoGrupo(const TOKTTable &tabla, const QStringList &clave,
                          const QStringList &valores)
 {
     for (qsizetype i = 0; i + 1 < valores.size(); ++i) {
         const plat::Field &campo = *tabla.FieldByName(clave.at(i));
-        if (busquedasTextoCampo(campo).trimmed().compare(valores.at(i).trimmed(),
+        if (textoCampo(campo).trimmed().compare(valores.at(i).trimmed(),
                                                          Qt::CaseInsensitive) != 0)
             return false;
     }
     return true;
 }
 
-} // namespace
+} // namespace busquedas_registros
 
 // --- Tables and records --------------------------------------------------------------------------
 
@@ -240,11 +241,11 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QStr
 {
     if (NombreTabla.isEmpty() || !isQualifiedName(NombreTabla))
         return false;
-    const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, QString()));
+    const QStringList clave = busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
     if (clave.isEmpty())
         return false;
     const bool parcial = Opciones.contains(QLatin1String("ClaveParcial"));
-    const QStringList valores = Posicion.split(kBusquedasSeparador);
+    const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
     // A constant, not a field: a record whose first key field is empty would give an empty
     // answer, as no record does.
     QString sql = QStringLiteral("SELECT TOP 1 1 FROM ") + NombreTablaReal(NombreTabla) +
@@ -257,7 +258,7 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QStr
             QStringLiteral("  AND ") + clave.at(i) + QStringLiteral(" = ") + TextoLiteralSQL(valor);
     }
     const ResultadoSentenciaSQL resultado =
-        EjecutarSentenciaSQL(sql, busquedasBaseDatosSentencia(NombreTabla));
+        EjecutarSentenciaSQL(sql, busquedas_registros::baseDatosSentencia(NombreTabla));
     return resultado.Correcto && !resultado.Texto.isEmpty();
 }
 
@@ -267,10 +268,10 @@ bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla,
     if (!isQualifiedName(NombreTabla))
         return false;
     try {
-        const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, Indice));
+        const QStringList clave = busquedas_registros::nombres(NombreCamposIndice(NombreTabla, Indice));
         if (clave.isEmpty())
             return false;
-        const QStringList valores = Posicion.split(kBusquedasSeparador);
+        const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
         QStringList condiciones;
         for (qsizetype i = 0; i < clave.size(); ++i) {
             condiciones.append(u'(' + clave.at(i) + u'=' + TextoLiteralSQL(valores.value(i)) +
@@ -292,11 +293,11 @@ bool TModuloDatos::LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion,
                                      const QString &Campos)
 {
     try {
-        if (!Campos.contains(kBusquedasSeparador))
+        if (!Campos.contains(busquedas_registros::kBusquedasSeparador))
             return Tabla.Locate(Campos, Posicion);
-        const QStringList valores = Posicion.split(kBusquedasSeparador);
+        const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
         QVariantList buscados;
-        for (qsizetype i = 0; i < Campos.count(kBusquedasSeparador) + 1; ++i)
+        for (qsizetype i = 0; i < Campos.count(busquedas_registros::kBusquedasSeparador) + 1; ++i)
             buscados.append(valores.value(i));
         return Tabla.Locate(Campos, buscados);
     } catch (const std::exception &) {
@@ -310,7 +311,7 @@ bool TModuloDatos::LocalizarRegistroSinTabla(const QString &NombreTabla, const Q
     if (!isQualifiedName(NombreTabla))
         return false;
     try {
-        const std::unique_ptr<TOKTTable> tabla = busquedasAbrirTabla(
+        const std::unique_ptr<TOKTTable> tabla = busquedas_registros::abrirTabla(
             fGENEINIC().DatabaseNameTabla(NombreTabla), NombreTablaReal(NombreTabla));
         return tabla && LocalizarRegistro(*tabla, Posicion, Campos);
     } catch (const std::exception &) {
@@ -325,24 +326,24 @@ QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
 {
     try {
         const std::unique_ptr<TOKTTable> tabla =
-            busquedasAbrirTabla(Tabla.DatabaseName(), Tabla.TableName());
+            busquedas_registros::abrirTabla(Tabla.DatabaseName(), Tabla.TableName());
         if (!tabla)
             return QVariant();
         const QStringList clave = tabla->NombresCamposIndice();
-        const QStringList posicion = Posicion.split(kBusquedasSeparador);
+        const QStringList posicion = Posicion.split(busquedas_registros::kBusquedasSeparador);
         QStringList valores;
         for (qsizetype i = 0; i < clave.size(); ++i) {
             QString valor = posicion.value(i);
             // "Ant:" on the last key value asks for the record before the one with that key.
-            if (i == clave.size() - 1 && valor.startsWith(kBusquedasPrefijoAnterior))
-                valor = valor.mid(kBusquedasPrefijoAnterior.size());
-            if (busquedasCampoHora(*tabla->FieldByName(clave.at(i))))
-                valor = busquedasNormalizarHora(valor);
+            if (i == clave.size() - 1 && valor.startsWith(busquedas_registros::kBusquedasPrefijoAnterior))
+                valor = valor.mid(busquedas_registros::kBusquedasPrefijoAnterior.size());
+            if (busquedas_registros::campoHora(*tabla->FieldByName(clave.at(i))))
+                valor = busquedas_registros::normalizarHora(valor);
             valores.append(valor);
         }
         const bool anterior =
             !clave.isEmpty() &&
-            posicion.value(clave.size() - 1).startsWith(kBusquedasPrefijoAnterior);
+            posicion.value(clave.size() - 1).startsWith(busquedas_registros::kBusquedasPrefijoAnterior);
 
         bool encontrado = false;
         if (clave.isEmpty()) {
@@ -356,18 +357,18 @@ QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
             tabla->Prior();
             // Before the first record the table stays where it was.
             encontrado =
-                tabla->ValoresClaveTexto() != actual && busquedasMismoGrupo(*tabla, clave, valores);
+                tabla->ValoresClaveTexto() != actual && busquedas_registros::mismoGrupo(*tabla, clave, valores);
         }
         if (!encontrado)
             return QVariant();
 
         const QStringList nombres =
-            Campos.isEmpty() ? tabla->FieldNames() : Campos.split(kBusquedasSeparador);
+            Campos.isEmpty() ? tabla->FieldNames() : Campos.split(busquedas_registros::kBusquedasSeparador);
         QVariantList resultado;
         for (const QString &nombre : nombres) {
             QString texto;
             try {
-                texto = busquedasTextoCampo(*tabla->FieldByName(nombre));
+                texto = busquedas_registros::textoCampo(*tabla->FieldByName(nombre));
             } catch (const std::exception &) {
                 // A field that cannot be read leaves its element empty.
             }
@@ -382,15 +383,15 @@ QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
 QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
                                              const QString &Campos)
 {
-    const QStringList seleccion = busquedasCampos(Campos);
+    const QStringList seleccion = busquedas_registros::campos(Campos);
     if (!isQualifiedName(NombreTabla) || !arePlainIdentifiers(seleccion))
         return QVariant();
     try {
-        const QStringList clave = busquedasNombres(NombreCamposIndice(NombreTabla, QString()));
-        const QStringList valores = Posicion.split(kBusquedasSeparador);
+        const QStringList clave = busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
+        const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
         QStringList condiciones;
         for (qsizetype i = 0; i < clave.size(); ++i) {
-            const QString valor = busquedasValorFecha(valores.value(i));
+            const QString valor = busquedas_registros::valorFecha(valores.value(i));
             const QString &campo = clave.at(i);
             if (valor.isEmpty()) {
                 condiciones.append(u'(' + campo + QStringLiteral(" = '' OR ") + campo +
@@ -406,9 +407,9 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
             QStringLiteral(" FROM ") + NombreTablaReal(NombreTabla);
         if (!condiciones.isEmpty())
             sql += CRLF + QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
-        const std::unique_ptr<TOKTQuery> consulta = busquedasAbrirConsulta(
+        const std::unique_ptr<TOKTQuery> consulta = busquedas_registros::abrirConsulta(
             fGENEINIC().DatabaseNameTabla(NombreTabla), sql, QStringLiteral("Silencio"));
-        return consulta ? busquedasPrimeraFila(*consulta, false) : QVariant();
+        return consulta ? busquedas_registros::primeraFila(*consulta, false) : QVariant();
     } catch (const std::exception &) {
         return QVariant();
     }
@@ -417,7 +418,7 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
 QVariant TModuloDatos::ConsultarRegistro(TOKTTable &Tabla, const QString &CamposPosicion,
                                          const QString &ValoresPosicion, const QString &Campos)
 {
-    return busquedasConsultar(Tabla.DatabaseName(), Tabla.TableName(), CamposPosicion,
+    return busquedas_registros::consultar(Tabla.DatabaseName(), Tabla.TableName(), CamposPosicion,
                               ValoresPosicion, Campos);
 }
 
@@ -429,7 +430,7 @@ QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla,
     if (!isQualifiedName(NombreTabla))
         return QVariant();
     try {
-        return busquedasConsultar(fGENEINIC().DatabaseNameTabla(NombreTabla),
+        return busquedas_registros::consultar(fGENEINIC().DatabaseNameTabla(NombreTabla),
                                   NombreTablaReal(NombreTabla), CamposPosicion, ValoresPosicion,
                                   Campos);
     } catch (const std::exception &) {
@@ -443,12 +444,12 @@ double TModuloDatos::SumaColumnaTabla(TOKTTable &Tabla, const QString &Campos,
                                       const QString &Valores, const QString &Columna)
 {
     const QStringList campos =
-        Campos.isEmpty() ? Tabla.NombresCamposIndice() : busquedasNombres(Campos);
-    return busquedasSumar(Tabla.DatabaseName(), Tabla.TableName(), campos, Valores, Columna);
+        Campos.isEmpty() ? Tabla.NombresCamposIndice() : busquedas_registros::nombres(Campos);
+    return busquedas_registros::sumar(Tabla.DatabaseName(), Tabla.TableName(), campos, Valores, Columna);
 }
 
 double TModuloDatos::SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos,
                                               const QString &Valores, const QString &Columna)
 {
-    return busquedasSumar(QString(), NombreTabla, busquedasNombres(Campos), Valores, Columna);
+    return busquedas_registros::sumar(QString(), NombreTabla, busquedas_registros::nombres(Campos), Valores, Columna);
 }

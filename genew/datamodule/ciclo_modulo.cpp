@@ -19,7 +19,7 @@
 
 #include <memory>
 
-namespace {
+namespace ciclo_modulo {
 
 // PARAGENE's stored fields, as "name:type:size" (S 16-bit integer, I 32-bit integer, F float,
 // T text of size characters, M memo).
@@ -68,7 +68,7 @@ const char *const kCicloIndicadoresFiscales[] = {"TieneTicketBAI",
                                                  "TieneDuXA",
                                                  "TieneLOGDuXA"};
 
-plat::FieldType cicloTipoCampo(QChar tipo)
+plat::FieldType tipoCampo(QChar tipo)
 {
     switch (tipo.unicode()) {
     case 'S':
@@ -85,19 +85,19 @@ plat::FieldType cicloTipoCampo(QChar tipo)
 }
 
 // Names a component of the module, as the module's design does.
-template <typename T> T *cicloNombrar(T *componente, const char *nombre)
+template <typename T> T *nombrar(T *componente, const char *nombre)
 {
     componente->SetName(QString::fromLatin1(nombre));
     return componente;
 }
 
-void cicloDeclararParamGenerales(TOKTTable &tabla)
+void declararParamGenerales(TOKTTable &tabla)
 {
     const QStringList campos =
         QString::fromLatin1(kCicloCamposParamGenerales).split(u' ', Qt::SkipEmptyParts);
     for (const QString &campo : campos) {
         const QStringList partes = campo.split(u':');
-        tabla.AddField(partes.at(0), cicloTipoCampo(partes.at(1).at(0)), plat::Field::Kind::Data,
+        tabla.AddField(partes.at(0), tipoCampo(partes.at(1).at(0)), plat::Field::Kind::Data,
                        partes.at(2).toInt());
     }
     tabla.AddField(QString::fromLatin1(kCicloOrganismoTributario), plat::FieldType::String,
@@ -110,7 +110,7 @@ void cicloDeclararParamGenerales(TOKTTable &tabla)
 
 // The value of the first line "Clave=..." of a statement's text (its rows, or its error text,
 // which holds no such line).
-QString cicloValorDeSeccion(const QString &Sentencia, const QString &Seccion, const QString &Clave)
+QString valorDeSeccion(const QString &Sentencia, const QString &Seccion, const QString &Clave)
 {
     const ResultadoSentenciaSQL resultado =
         TModuloDatos::EjecutarSentenciaSQL(Sentencia, QStringLiteral("Database"));
@@ -119,29 +119,29 @@ QString cicloValorDeSeccion(const QString &Sentencia, const QString &Seccion, co
     return GetValorOpcion(Clave, GetSeccionTexto(Seccion, resultado.Texto));
 }
 
-} // namespace
+} // namespace ciclo_modulo
 
 void TModuloDatos::DeclararComponentes()
 {
-    cicloNombrar(ParamGenerales, "ParamGenerales")->SetTableName(QStringLiteral("dbo.PARAGENE"));
-    cicloDeclararParamGenerales(*ParamGenerales);
+    ciclo_modulo::nombrar(ParamGenerales, "ParamGenerales")->SetTableName(QStringLiteral("dbo.PARAGENE"));
+    ciclo_modulo::declararParamGenerales(*ParamGenerales);
     ParamGenerales->SetAfterPost([this](plat::DataSet &tabla) { ParamGeneralesAfterPost(tabla); });
     ParamGenerales->SetOnCalcFields(
         [this](plat::DataSet &tabla) { ParamGeneralesCalcFields(tabla); });
-    cicloNombrar(Usuario, "Usuario")->SetTableName(QStringLiteral("USUARIO"));
-    cicloNombrar(Responsabilidad, "Responsabilidad");
-    cicloNombrar(IncAplicacion, "IncAplicacion")->SetTableName(QStringLiteral("INCAPLIC"));
-    cicloNombrar(Empresa, "Empresa")->SetTableName(QStringLiteral("EMPRESA"));
-    cicloNombrar(DSEmpresa, "DSEmpresa")->SetDataSet(Empresa);
-    cicloNombrar(Moneda, "Moneda");
-    cicloNombrar(DSMoneda, "DSMoneda");
-    cicloNombrar(GATablas, "GATablas");
-    cicloNombrar(GAnalisis, "GAnalisis");
-    cicloNombrar(RegistroAccesos, "RegistroAccesos");
-    cicloNombrar(QR_Export_Table, "QR_Export_Table");
-    cicloNombrar(QR_Export_LTable, "QR_Export_LTable");
-    cicloNombrar(DSQR_Export_Table, "DSQR_Export_Table")->SetDataSet(QR_Export_Table);
-    cicloNombrar(Query1, "Query1");
+    ciclo_modulo::nombrar(Usuario, "Usuario")->SetTableName(QStringLiteral("USUARIO"));
+    ciclo_modulo::nombrar(Responsabilidad, "Responsabilidad");
+    ciclo_modulo::nombrar(IncAplicacion, "IncAplicacion")->SetTableName(QStringLiteral("INCAPLIC"));
+    ciclo_modulo::nombrar(Empresa, "Empresa")->SetTableName(QStringLiteral("EMPRESA"));
+    ciclo_modulo::nombrar(DSEmpresa, "DSEmpresa")->SetDataSet(Empresa);
+    ciclo_modulo::nombrar(Moneda, "Moneda");
+    ciclo_modulo::nombrar(DSMoneda, "DSMoneda");
+    ciclo_modulo::nombrar(GATablas, "GATablas");
+    ciclo_modulo::nombrar(GAnalisis, "GAnalisis");
+    ciclo_modulo::nombrar(RegistroAccesos, "RegistroAccesos");
+    ciclo_modulo::nombrar(QR_Export_Table, "QR_Export_Table");
+    ciclo_modulo::nombrar(QR_Export_LTable, "QR_Export_LTable");
+    ciclo_modulo::nombrar(DSQR_Export_Table, "DSQR_Export_Table")->SetDataSet(QR_Export_Table);
+    ciclo_modulo::nombrar(Query1, "Query1");
 }
 
 void TModuloDatos::ModuloDatosCreate()
@@ -369,10 +369,10 @@ void TModuloDatos::ParamGeneralesCalcFields(plat::DataSet &DataSet)
         const QString configuracion =
             Empresa->FieldByName(QStringLiteral("Configuracion"))->AsString();
         const QString clave =
-            fGENEINIC().EncriptarTextoOKT(QString::fromLatin1(kCicloOrganismoTributario));
+            fGENEINIC().EncriptarTextoOKT(QString::fromLatin1(ciclo_modulo::kCicloOrganismoTributario));
         organismo = DesencriptarTextoOKT(GetValorOpcion(clave, configuracion));
     }
-    poner(kCicloOrganismoTributario, organismo);
+    poner(ciclo_modulo::kCicloOrganismoTributario, organismo);
 
     const bool transitorio = organismo.contains(QLatin1String("(T)"));
     const bool ticketBAI = organismo.contains(QLatin1String("Araba")) ||
@@ -391,13 +391,13 @@ void TModuloDatos::ParamGeneralesCalcFields(plat::DataSet &DataSet)
     if (organismo.contains(QLatin1String("SDH"))) {
         poner("TieneSDH", si);
         poner("TieneLOGSDH",
-              cicloValorDeSeccion(QStringLiteral("SELECT CfgOrganismoTributario FROM PARAFACT "
+              ciclo_modulo::valorDeSeccion(QStringLiteral("SELECT CfgOrganismoTributario FROM PARAFACT "
                                                  "ORDER BY IdRegistro DESC"),
                                   QStringLiteral("SDH"), QStringLiteral("LOGSDH")));
     }
     poner("TieneDuXA", si);
     poner("TieneLOGDuXA",
-          cicloValorDeSeccion(
+          ciclo_modulo::valorDeSeccion(
               QStringLiteral("SELECT CfgTransporte FROM PARAFACT ORDER BY IdRegistro DESC"),
               QStringLiteral("DuXA"), QStringLiteral("LOGDuXA")));
 }

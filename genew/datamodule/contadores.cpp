@@ -26,7 +26,7 @@
 
 #include <vector>
 
-namespace {
+namespace contadores {
 
 // Attempts of GrabarRegistroSeguro, and of DoInsertarRegistro under "MaxIteraciones=Ilimitadas":
 // bounds that a clash the number cannot resolve (a key without the number) never passes.
@@ -36,7 +36,7 @@ constexpr int kContadoresIntentosDefecto = 100;
 // InsertarComando: the attempt counted 0 to 100.
 constexpr int kContadoresIntentosComando = 101;
 
-bool contadoresEsTexto(const plat::Field &campo)
+bool esTexto(const plat::Field &campo)
 {
     return campo.DataType() == plat::FieldType::String ||
            campo.DataType() == plat::FieldType::WideString ||
@@ -45,7 +45,7 @@ bool contadoresEsTexto(const plat::Field &campo)
 
 // The answer of a MAX question as a number: 0 for no rows, NULL, a failure or anything else
 // that is no whole number.
-int contadoresMaximo(const ResultadoSentenciaSQL &resultado)
+int maximo(const ResultadoSentenciaSQL &resultado)
 {
     if (!resultado.Correcto)
         return 0;
@@ -55,14 +55,14 @@ int contadoresMaximo(const ResultadoSentenciaSQL &resultado)
 }
 
 // Whether a failed write clashed on a key, as the SQL layer tells it.
-bool contadoresEsClaveRepetida(const std::exception &error)
+bool esClaveRepetida(const std::exception &error)
 {
     const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error);
     return sql && sql->kind() == plat::sql::SqlError::Kind::DuplicateKey;
 }
 
 // A value of a record queued as text, kept on its one line: its line breaks become "·".
-QString contadoresEnUnaLinea(QString valor)
+QString enUnaLinea(QString valor)
 {
     valor.replace(CRLF, QStringLiteral("·"));
     valor.replace(u'\r', QStringLiteral("·"));
@@ -79,7 +79,7 @@ struct ContadoresValorCampo
     QVariant valor;
 };
 
-std::vector<ContadoresValorCampo> contadoresCopiarRegistro(const plat::DataSet &tabla)
+std::vector<ContadoresValorCampo> copiarRegistro(const plat::DataSet &tabla)
 {
     std::vector<ContadoresValorCampo> copia;
     for (const plat::Field *campo : tabla.FieldList()) {
@@ -89,7 +89,7 @@ std::vector<ContadoresValorCampo> contadoresCopiarRegistro(const plat::DataSet &
     return copia;
 }
 
-void contadoresPegarRegistro(plat::DataSet &tabla, const std::vector<ContadoresValorCampo> &copia)
+void pegarRegistro(plat::DataSet &tabla, const std::vector<ContadoresValorCampo> &copia)
 {
     for (const ContadoresValorCampo &valor : copia) {
         plat::Field *campo = tabla.FindField(valor.nombre);
@@ -103,7 +103,7 @@ void contadoresPegarRegistro(plat::DataSet &tabla, const std::vector<ContadoresV
     }
 }
 
-} // namespace
+} // namespace contadores
 
 // --- Counters ------------------------------------------------------------------------------------
 
@@ -116,7 +116,7 @@ int TModuloDatos::ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, 
     // The counter is the key's last field; the others hold the record's group.
     const QString contador = clave.back();
     const plat::Field *campo = Tabla.FindField(contador);
-    const bool texto = campo && contadoresEsTexto(*campo);
+    const bool texto = campo && contadores::esTexto(*campo);
     // A text counter is compared and counted as the number it holds; the engine may weigh the
     // bounds before the test that the text is a number, so the conversion carries that test.
     const QString numero = texto ? QStringLiteral("CASE WHEN ISNUMERIC(") + contador +
@@ -150,7 +150,7 @@ int TModuloDatos::ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, 
     // The same database as the table, addressed by its catalog.
     const ResultadoSentenciaSQL resultado = EjecutarSentenciaSQL(
         sql, u'?' + Tabla.DatabaseName(), texto ? QStringLiteral("Silenciosa") : QString());
-    return contadoresMaximo(resultado) + Incremento;
+    return contadores::maximo(resultado) + Incremento;
 }
 
 int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
@@ -163,7 +163,7 @@ int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
         EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(") + contador + QStringLiteral(")  FROM ") +
                                  NombreTabla + QStringLiteral(" WITH(NOLOCK)"),
                              QStringLiteral("Database"));
-    return contadoresMaximo(resultado) + Incremento;
+    return contadores::maximo(resultado) + Incremento;
 }
 
 // --- Safe inserts --------------------------------------------------------------------------------
@@ -172,7 +172,7 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
                                          int ValorInicial, const QString &Opciones)
 {
     const QString opciones = u',' + Opciones + u',';
-    int intentos = kContadoresIntentosDefecto;
+    int intentos = contadores::kContadoresIntentosDefecto;
     if (opciones.contains(QLatin1String("MaxIteraciones="))) {
         const QString texto =
             GetTextoEntre(opciones, QStringLiteral("MaxIteraciones="), QStringLiteral(","))
@@ -180,7 +180,7 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
         bool ok = false;
         const int valor = texto.toInt(&ok);
         if (texto == QLatin1String("Ilimitadas"))
-            intentos = kContadoresIntentosIlimitados;
+            intentos = contadores::kContadoresIntentosIlimitados;
         else if (ok)
             intentos = valor;
     }
@@ -209,21 +209,21 @@ bool TModuloDatos::GrabarRegistroSeguro(plat::DataSet &Tabla, plat::Field &Campo
     // Only a new record can take another number; an edited one keeps its key.
     const bool insertando = Tabla.State() == plat::DataSetState::Insert;
     qint64 numero = Campo.AsLargeInt();
-    const std::vector<ContadoresValorCampo> copia = contadoresCopiarRegistro(Tabla);
+    const std::vector<contadores::ContadoresValorCampo> copia = contadores::copiarRegistro(Tabla);
     bool renumerado = false;
     for (int intento = 1;; ++intento) {
         QString motivo;
         try {
             if (intento > 1)
-                contadoresPegarRegistro(Tabla, copia);
+                contadores::pegarRegistro(Tabla, copia);
             if (insertando)
                 Tabla.FieldByName(nombreCampo)->SetValue(numero);
             Tabla.Post();
             break;
         } catch (const std::exception &error) {
             motivo = TextoDeError(error);
-            if (insertando && contadoresEsClaveRepetida(error) &&
-                intento < kContadoresIntentosGrabar) {
+            if (insertando && contadores::esClaveRepetida(error) &&
+                intento < contadores::kContadoresIntentosGrabar) {
                 // Another station holds the number: a new record with the next one.
                 try {
                     Tabla.Cancel();
@@ -286,12 +286,12 @@ QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Fun
         opciones += QStringLiteral(",NoSustituirComillaSimple");
 
     const auto linea = [](const char *columna, const QString &valor) {
-        return QString::fromLatin1(columna) + u'=' + contadoresEnUnaLinea(valor) + CRLF;
+        return QString::fromLatin1(columna) + u'=' + contadores::enUnaLinea(valor) + CRLF;
     };
     bool ultimo = false;
-    for (int intento = 0; intento < kContadoresIntentosComando; ++intento) {
+    for (int intento = 0; intento < contadores::kContadoresIntentosComando; ++intento) {
         const int id =
-            contadoresMaximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
+            contadores::maximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
                                                   QStringLiteral("Database"))) +
             1;
         const QString registro =
@@ -303,7 +303,7 @@ QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Fun
             linea("Origen", Origen) + linea("IdInstanciaQM", IdInstanciaQM);
         // A clash with another station's command is expected and retried quietly; the last
         // attempt says why it failed.
-        ultimo = ultimo || intento == kContadoresIntentosComando - 1;
+        ultimo = ultimo || intento == contadores::kContadoresIntentosComando - 1;
         if (InsertSQL(registro, QStringLiteral("Database"),
                       ultimo ? opciones : opciones + QStringLiteral(",Silenciosa"))) {
             return QString::number(id);
@@ -312,7 +312,7 @@ QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Fun
             break;
         // No command took the Id: the failure is not a clash, and the next number would not
         // cure it. One more attempt, which reports.
-        if (contadoresMaximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
+        if (contadores::maximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
                                                   QStringLiteral("Database"),
                                                   QStringLiteral("Silenciosa"))) < id) {
             ultimo = true;

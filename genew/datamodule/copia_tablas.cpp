@@ -17,7 +17,7 @@
 
 #include <QSet>
 
-namespace {
+namespace copia_tablas {
 
 const QString kCopiaModoAgregar = QStringLiteral("Agregar");
 const QString kCopiaModoSustituir = QStringLiteral("Sustituir");
@@ -40,7 +40,7 @@ public:
 };
 
 // The open connection of a table, or nullptr.
-plat::sql::Connection *copiaConexion(TOKTTable &tabla)
+plat::sql::Connection *conexion(TOKTTable &tabla)
 {
     plat::sql::Connection *conexion = tabla.Connection();
     if (conexion && !conexion->isOpen())
@@ -49,7 +49,7 @@ plat::sql::Connection *copiaConexion(TOKTTable &tabla)
 }
 
 // The columns of a table of a connection's catalog, as declared; empty when it has none.
-QStringList copiaColumnas(plat::sql::Connection &conexion, const QString &tabla)
+QStringList columnas(plat::sql::Connection &conexion, const QString &tabla)
 {
     QStringList columnas;
     if (const auto definicion = conexion.catalog().table(tabla)) {
@@ -72,7 +72,7 @@ QString copiaUnion(const QStringList &clave, const QString &a, const QString &b)
     return partes.join(QStringLiteral(" AND "));
 }
 
-void copiaAviso(const QString &texto, const QString &sentencia)
+void aviso(const QString &texto, const QString &sentencia)
 {
     MensajeAviso(texto);
     if (!sentencia.isEmpty()) {
@@ -81,7 +81,7 @@ void copiaAviso(const QString &texto, const QString &sentencia)
     }
 }
 
-} // namespace
+} // namespace copia_tablas
 
 void TModuloDatos::CopiaCamposCoincidentes(plat::DataSet &TablaOrigen,
                                            plat::DataSet &TablaDestino, const QString &Campos,
@@ -119,26 +119,26 @@ void TModuloDatos::CopiaCamposCoincidentes(plat::DataSet &TablaOrigen,
 bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDestino,
                                    const QString &Modo)
 {
-    const bool agregar = Modo == kCopiaModoAgregar;
-    const bool sustituir = Modo == kCopiaModoSustituir;
-    const bool agregarSustituir = Modo == kCopiaModoAgregarSustituir;
+    const bool agregar = Modo == copia_tablas::kCopiaModoAgregar;
+    const bool sustituir = Modo == copia_tablas::kCopiaModoSustituir;
+    const bool agregarSustituir = Modo == copia_tablas::kCopiaModoAgregarSustituir;
     if (!agregar && !sustituir && !agregarSustituir)
         return false;
 
     plat::WaitCursor reloj;
-    CopiaProgreso progreso;
+    copia_tablas::CopiaProgreso progreso;
 
     plat::sql::Connection *origen = nullptr;
     plat::sql::Connection *destino = nullptr;
     QString motivo;
     try {
-        origen = copiaConexion(TablaOrigen);
-        destino = copiaConexion(TablaDestino);
+        origen = copia_tablas::conexion(TablaOrigen);
+        destino = copia_tablas::conexion(TablaDestino);
     } catch (const std::exception &error) {
         motivo = TextoDeError(error);
     }
     if (!origen || !destino) {
-        copiaAviso(kCopiaErrorEjecucion + (motivo.isEmpty() ? QStringLiteral("sin conexión")
+        copia_tablas::aviso(copia_tablas::kCopiaErrorEjecucion + (motivo.isEmpty() ? QStringLiteral("sin conexión")
                                                             : motivo),
                    QString());
         return false;
@@ -153,8 +153,8 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
     QStringList columnasDestino;
     QStringList columnas;
     try {
-        columnasDestino = copiaColumnas(*destino, tablaDestino);
-        for (const QString &columna : copiaColumnas(*origen, tablaOrigen)) {
+        columnasDestino = copia_tablas::columnas(*destino, tablaDestino);
+        for (const QString &columna : copia_tablas::columnas(*origen, tablaOrigen)) {
             if (columnasDestino.contains(columna, Qt::CaseInsensitive))
                 columnas.append(columna);
         }
@@ -169,7 +169,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
             motivo = QStringLiteral("no es posible copiar los registros de ") +
                      TablaOrigen.TableName() + QStringLiteral(" en ") + TablaDestino.TableName();
         }
-        copiaAviso(kCopiaErrorEjecucion + motivo, QString());
+        copia_tablas::aviso(copia_tablas::kCopiaErrorEjecucion + motivo, QString());
         return false;
     }
 
@@ -181,7 +181,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
     // The source rows (alias O) that correspond to the destination's current row.
     const QString enOrigen = QStringLiteral("SELECT 1 FROM ") + fuente +
                              QStringLiteral(" O WHERE ") +
-                             copiaUnion(clave, QStringLiteral("O"), tablaDestino) + yCondicion;
+                             copia_tablas::copiaUnion(clave, QStringLiteral("O"), tablaDestino) + yCondicion;
 
     QStringList sentencias;
     if (agregarSustituir) {
@@ -210,7 +210,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
                           lista + QStringLiteral(") SELECT ") + lista + QStringLiteral(" FROM ") +
                           fuente + QStringLiteral(" O WHERE NOT EXISTS (SELECT 1 FROM ") +
                           tablaDestino + QStringLiteral(" D WHERE ") +
-                          copiaUnion(clave, QStringLiteral("D"), QStringLiteral("O")) + u')' +
+                          copia_tablas::copiaUnion(clave, QStringLiteral("D"), QStringLiteral("O")) + u')' +
                           yCondicion);
     }
 
@@ -247,7 +247,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
             Servicios().TransaccionConErrores = true;
     }
     if (!correcto)
-        copiaAviso(kCopiaErrorEjecucion + motivo, enCurso);
+        copia_tablas::aviso(copia_tablas::kCopiaErrorEjecucion + motivo, enCurso);
     return correcto;
 }
 

@@ -19,7 +19,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-namespace {
+namespace ejecutar_query {
 
 const QString kEjecutarQueryError =
     QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ");
@@ -29,7 +29,7 @@ const QString kEjecutarQueryError =
 constexpr int kEjecutarQueryRepeticiones = 2;
 
 
-bool ejecutarQueryEmpiezaPor(const QString &texto, std::initializer_list<const char *> inicios)
+bool queryEmpiezaPor(const QString &texto, std::initializer_list<const char *> inicios)
 {
     for (const char *inicio : inicios) {
         if (texto.startsWith(QLatin1String(inicio)))
@@ -39,13 +39,13 @@ bool ejecutarQueryEmpiezaPor(const QString &texto, std::initializer_list<const c
 }
 
 // A statement that failed while a transaction of the services form runs makes its end roll back.
-void ejecutarQueryMarcarTransaccion()
+void queryMarcarTransaccion()
 {
     if (Servicios().TransaccionEnCurso)
         Servicios().TransaccionConErrores = true;
 }
 
-void ejecutarQueryAvisar(const QString &error, const QString &sql)
+void queryAvisar(const QString &error, const QString &sql)
 {
     MensajeAviso(kEjecutarQueryError + error);
     fGENEINIC().ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
@@ -53,14 +53,14 @@ void ejecutarQueryAvisar(const QString &error, const QString &sql)
 }
 
 // A statement stopped because it ran past its time-out, as the SQL layer tells it.
-bool ejecutarQueryTiempoAgotado(const std::exception &error)
+bool queryTiempoAgotado(const std::exception &error)
 {
     const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error);
     return sql && sql->kind() == plat::sql::SqlError::Kind::Timeout;
 }
 
 // The column of a field in the temporary copy of a query's rows.
-QString ejecutarQueryColumna(const plat::Field &campo)
+QString queryColumna(const plat::Field &campo)
 {
     QString tipo;
     switch (campo.DataType()) {
@@ -107,7 +107,7 @@ QString ejecutarQueryColumna(const plat::Field &campo)
 // Copies the rows of the open query into this station's temporary table of the general database
 // and opens the query again on that copy. False, after the runner's messages, when the copy
 // cannot be made.
-bool ejecutarQueryCopiaTemporal(TOKTQuery &consulta, bool silencio)
+bool queryCopiaTemporal(TOKTQuery &consulta, bool silencio)
 {
     QString tabla;
     try {
@@ -119,7 +119,7 @@ bool ejecutarQueryCopiaTemporal(TOKTQuery &consulta, bool silencio)
     }
     QStringList columnas;
     for (const plat::Field *campo : consulta.FieldList())
-        columnas.append(ejecutarQueryColumna(*campo));
+        columnas.append(queryColumna(*campo));
     consulta.Close();
 
     // The copy is made through the query's own connection, which reads its rows and will read
@@ -146,13 +146,13 @@ bool ejecutarQueryCopiaTemporal(TOKTQuery &consulta, bool silencio)
 }
 
 // The catalog a plain query works on, for the repair of a missing table.
-QString ejecutarQueryCatalogo(plat::DataSet &consulta)
+QString queryCatalogo(plat::DataSet &consulta)
 {
     plat::sql::Connection *conexion = consulta.Connection();
     return conexion ? conexion->currentCatalog() : QString();
 }
 
-bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
+bool queryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
 {
     consulta.Close();
     if (consulta.ConnectionString().startsWith(u'?')) {
@@ -191,7 +191,7 @@ bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
         QString sinTiempo = modo;
         sinTiempo.replace(QStringLiteral("TimeOut=") + QString::number(segundos),
                           QStringLiteral("TimeOut=0"));
-        return ejecutarQueryPlana(consulta, sinTiempo, repeticiones - 1);
+        return queryPlana(consulta, sinTiempo, repeticiones - 1);
     };
     try {
         ejecutar();
@@ -202,7 +202,7 @@ bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
             bool creadas = false;
             try {
                 creadas = TModuloDatos::CreacionTablasSentenciaSQL(consulta.SQL(),
-                                                                   ejecutarQueryCatalogo(consulta));
+                                                                   queryCatalogo(consulta));
             } catch (const std::exception &) {
                 creadas = false; // creation has said why
             }
@@ -210,10 +210,10 @@ bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
                 ejecutar();
                 return true;
             }
-            ejecutarQueryMarcarTransaccion();
+            queryMarcarTransaccion();
             return false;
         }
-        if (repeticiones > 0 && conTiempo && ejecutarQueryTiempoAgotado(fallo)) {
+        if (repeticiones > 0 && conTiempo && queryTiempoAgotado(fallo)) {
             QString respuesta;
             if (!silencio) {
                 MensajePregunta(QStringLiteral("El tiempo de espera para la consulta se ha "
@@ -225,7 +225,7 @@ bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
                 plat::WaitCursor espera;
                 return repetir();
             }
-            ejecutarQueryMarcarTransaccion();
+            queryMarcarTransaccion();
             return false;
         }
         if (repeticiones > 0 && (error.contains(QLatin1String("E_FAIL"), Qt::CaseInsensitive) ||
@@ -236,13 +236,13 @@ bool ejecutarQueryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
                                    QStringLiteral(" Sentencia SQL: ") +
                                    TModuloDatos::OcultarClavesSQL(consulta.SQL()));
         if (!silencio)
-            ejecutarQueryAvisar(error, consulta.SQL());
-        ejecutarQueryMarcarTransaccion();
+            queryAvisar(error, consulta.SQL());
+        queryMarcarTransaccion();
         return false;
     }
 }
 
-} // namespace
+} // namespace ejecutar_query
 
 bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
 {
@@ -260,7 +260,7 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
     QString modo = Modo;
     if (!modo.contains(QLatin1String("Open")) && !modo.contains(QLatin1String("ExecSQL"))) {
         modo +=
-            ejecutarQueryEmpiezaPor(Query.SQL().toUpper(), {"SELECT", "(SELECT", "WITH", "(WITH"})
+            ejecutar_query::queryEmpiezaPor(Query.SQL().toUpper(), {"SELECT", "(SELECT", "WITH", "(WITH"})
                 ? QStringLiteral(",Open")
                 : QStringLiteral(",ExecSQL");
     }
@@ -292,15 +292,15 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
         }
         if (!creadas) {
             if (!silencio)
-                ejecutarQueryAvisar(TextoDeError(fallo), Query.SQL());
-            ejecutarQueryMarcarTransaccion();
+                ejecutar_query::queryAvisar(TextoDeError(fallo), Query.SQL());
+            ejecutar_query::queryMarcarTransaccion();
             return false;
         }
         ejecutar(); // a failure now reaches the caller
     }
     if (abrir && modo.contains(QLatin1String("Temporal")) &&
-        !ejecutarQueryCopiaTemporal(Query, silencio)) {
-        ejecutarQueryMarcarTransaccion();
+        !ejecutar_query::queryCopiaTemporal(Query, silencio)) {
+        ejecutar_query::queryMarcarTransaccion();
         return false;
     }
     return true;
@@ -308,5 +308,5 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
 
 bool TModuloDatos::EjecutarQuery(plat::DataSet &Query, const QString &Modo)
 {
-    return ejecutarQueryPlana(Query, Modo, kEjecutarQueryRepeticiones);
+    return ejecutar_query::queryPlana(Query, Modo, ejecutar_query::kEjecutarQueryRepeticiones);
 }

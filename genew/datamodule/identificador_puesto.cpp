@@ -9,16 +9,16 @@
 #include <QSysInfo>
 #include <QUuid>
 
-namespace {
+namespace identificador_puesto {
 
-QString &puestoIdentificadorFijado()
+QString &identificadorFijado()
 {
     static QString identificador;
     return identificador;
 }
 
 // The random part of the identifier: read from the file, or made and written there once.
-QByteArray puestoValorAleatorio(const QString &archivo)
+QByteArray valorAleatorio(const QString &archivo)
 {
     QFile lectura(archivo);
     if (lectura.open(QIODevice::ReadOnly)) {
@@ -37,20 +37,20 @@ QByteArray puestoValorAleatorio(const QString &archivo)
     return nuevo;
 }
 
-} // namespace
+} // namespace identificador_puesto
 
 QString IdentificadorPuestoDeArchivo(const QString &Archivo)
 {
     QCryptographicHash huella(QCryptographicHash::Sha1);
     huella.addData(QSysInfo::machineUniqueId());
     huella.addData(QSysInfo::machineHostName().toUtf8());
-    huella.addData(puestoValorAleatorio(Archivo));
+    huella.addData(identificador_puesto::valorAleatorio(Archivo));
     return QString::fromLatin1(huella.result().toHex().left(12)).toUpper();
 }
 
 QString IdentificadorPuesto()
 {
-    QString &fijado = puestoIdentificadorFijado();
+    QString &fijado = identificador_puesto::identificadorFijado();
     if (fijado.isEmpty()) {
         const QString carpeta =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -62,5 +62,5 @@ QString IdentificadorPuesto()
 
 void FijarIdentificadorPuesto(const QString &Identificador)
 {
-    puestoIdentificadorFijado() = Identificador;
+    identificador_puesto::identificadorFijado() = Identificador;
 }

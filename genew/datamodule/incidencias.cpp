@@ -20,14 +20,14 @@
 #include <QSysInfo>
 #include <QWidget>
 
-namespace {
+namespace incidencias {
 
 // A failure while recording an incident (INCAPLIC cannot be created or opened) reports itself
 // through the same services, which would record an incident again: one at a time.
-bool incidenciasGrabando = false;
+bool grabando = false;
 
 // What the sender tells of itself: its name and class, its parent's and its owner's name.
-QString incidenciasDescripcionEmisor(QObject *emisor)
+QString descripcionEmisor(QObject *emisor)
 {
     if (!emisor)
         return QString();
@@ -48,7 +48,7 @@ QString incidenciasDescripcionEmisor(QObject *emisor)
 }
 
 // The caption of a sender that is a form; empty for anything else.
-QString incidenciasPrograma(QObject *emisor)
+QString programa(QObject *emisor)
 {
     auto *componente = dynamic_cast<plat::Component *>(emisor);
     auto *ventana = qobject_cast<QWidget *>(emisor);
@@ -57,7 +57,7 @@ QString incidenciasPrograma(QObject *emisor)
     return ventana->windowTitle();
 }
 
-int incidenciasSiguienteNumero()
+int siguienteNumero()
 {
     const ResultadoSentenciaSQL ultimo = TModuloDatos::EjecutarSentenciaSQL(
         QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"),
@@ -65,14 +65,14 @@ int incidenciasSiguienteNumero()
     return ultimo.Correcto ? ultimo.Texto.toInt() + 1 : 1; // unreadable counts as none
 }
 
-} // namespace
+} // namespace incidencias
 
 void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
                                                   const QString &Condiciones, QObject *Sender)
 {
-    if (Servicios().NivelCapturaIncidencias == QLatin1String("Ninguno") || incidenciasGrabando)
+    if (Servicios().NivelCapturaIncidencias == QLatin1String("Ninguno") || incidencias::grabando)
         return;
-    incidenciasGrabando = true;
+    incidencias::grabando = true;
     TOKTTable incidencias(this);
     incidencias.SetDatabaseName(fGENEINIC().DatabaseGeneral->DatabaseName());
     incidencias.SetTableName(QStringLiteral("INCAPLIC"));
@@ -88,7 +88,7 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
             for (int intento = 1; !grabada; ++intento) {
                 incidencias.Append();
                 incidencias.FieldByName(QStringLiteral("NumeroIncidencia"))
-                    ->SetAsInteger(incidenciasSiguienteNumero());
+                    ->SetAsInteger(incidencias::siguienteNumero());
                 incidencias.FieldByName(QStringLiteral("Fecha"))->SetAsDateTime(ahora.datePart());
                 incidencias.FieldByName(QStringLiteral("Hora"))
                     ->SetAsString(plat::regional::timeToStr(ahora));
@@ -97,12 +97,12 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
                 incidencias.FieldByName(QStringLiteral("CodigoEmpresa"))
                     ->SetAsInteger(Servicios().EmpresaActual);
                 incidencias.FieldByName(QStringLiteral("Descripcion"))
-                    ->SetAsString(descripcion + incidenciasDescripcionEmisor(Sender));
+                    ->SetAsString(descripcion + incidencias::descripcionEmisor(Sender));
                 incidencias.FieldByName(QStringLiteral("Condiciones"))->SetAsString(condiciones);
                 incidencias.FieldByName(QStringLiteral("Aplicacion"))
                     ->SetAsString(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
                 incidencias.FieldByName(QStringLiteral("Programa"))
-                    ->SetAsString(incidenciasPrograma(Sender));
+                    ->SetAsString(incidencias::programa(Sender));
                 incidencias.FieldByName(QStringLiteral("SistemaOperativo"))
                     ->SetAsString(QSysInfo::prettyProductName());
                 try {
@@ -128,7 +128,7 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
         }
     }
     incidencias.Close();
-    incidenciasGrabando = false;
+    incidencias::grabando = false;
     if (!grabada)
         MensajeAviso(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
 }

@@ -14,14 +14,14 @@
 #include "sql/connection.h"
 #include "sql/identifiers.h"
 
-namespace {
+namespace insert_sql {
 
 const QString kInsertErrorEjecucion =
     QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
 const QString kInsertErrorSegundo =
     QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ");
 
-void insertEjecutarEn(TOKTQuery &consulta, const QString &sql, const QVariantList &valores)
+void ejecutarEn(TOKTQuery &consulta, const QString &sql, const QVariantList &valores)
 {
     plat::sql::Connection *conexion = consulta.Connection();
     if (!conexion) {
@@ -31,7 +31,7 @@ void insertEjecutarEn(TOKTQuery &consulta, const QString &sql, const QVariantLis
     conexion->execute(sql, valores);
 }
 
-ResultadoSentenciaSQL insertFallo(const QString &inicio, const std::exception &error)
+ResultadoSentenciaSQL fallo(const QString &inicio, const std::exception &error)
 {
     ResultadoSentenciaSQL resultado;
     resultado.Correcto = false;
@@ -43,7 +43,7 @@ ResultadoSentenciaSQL insertFallo(const QString &inicio, const std::exception &e
 // Runs the statement with its values bound, on the connection that NombreDatabase names, as the
 // statement runner does: a missing table is created from the structure files and the statement
 // run again; failures are warned about unless "Silenciosa".
-ResultadoSentenciaSQL insertEjecutar(const QString &sql, const QVariantList &valores,
+ResultadoSentenciaSQL ejecutar(const QString &sql, const QVariantList &valores,
                                      const QString &nombreDatabase, const QString &opciones)
 {
     TfGENEINIC &servicios = fGENEINIC();
@@ -51,7 +51,7 @@ ResultadoSentenciaSQL insertEjecutar(const QString &sql, const QVariantList &val
     TOKTQuery consulta(&servicios); // freed with the call
     consulta.SetDatabaseName(TModuloDatos::NombreBaseDatosSentencia(nombreDatabase));
     try {
-        insertEjecutarEn(consulta, sql, valores);
+        ejecutarEn(consulta, sql, valores);
         return ResultadoSentenciaSQL();
     } catch (const std::exception &error) {
         bool creadas = false;
@@ -63,7 +63,7 @@ ResultadoSentenciaSQL insertEjecutar(const QString &sql, const QVariantList &val
             }
         }
         if (!creadas) {
-            const ResultadoSentenciaSQL fallo = insertFallo(kInsertErrorEjecucion, error);
+            const ResultadoSentenciaSQL fallo = insert_sql::fallo(kInsertErrorEjecucion, error);
             if (!silenciosa) {
                 MensajeAviso(fallo.Texto);
                 servicios.ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia "
@@ -74,10 +74,10 @@ ResultadoSentenciaSQL insertEjecutar(const QString &sql, const QVariantList &val
         }
     }
     try {
-        insertEjecutarEn(consulta, sql, valores);
+        ejecutarEn(consulta, sql, valores);
         return ResultadoSentenciaSQL();
     } catch (const std::exception &error) {
-        const ResultadoSentenciaSQL fallo = insertFallo(kInsertErrorSegundo, error);
+        const ResultadoSentenciaSQL fallo = insert_sql::fallo(kInsertErrorSegundo, error);
         if (!silenciosa) {
             servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
                                   sql);
@@ -87,7 +87,7 @@ ResultadoSentenciaSQL insertEjecutar(const QString &sql, const QVariantList &val
     }
 }
 
-} // namespace
+} // namespace insert_sql
 
 bool TModuloDatos::InsertSQL(const QString &ListaParametros, const QString &NombreDatabase,
                              const QString &Opciones)
@@ -139,7 +139,7 @@ bool TModuloDatos::InsertSQL(const QString &ListaParametros, const QString &Nomb
     const QString sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
                         columnas.join(QStringLiteral(", ")) + QStringLiteral(")  VALUES (") +
                         marcas.join(QStringLiteral(", ")) + QStringLiteral(") ");
-    return insertEjecutar(sql, valores, NombreDatabase, Opciones).Correcto;
+    return insert_sql::ejecutar(sql, valores, NombreDatabase, Opciones).Correcto;
 }
 
 bool TModuloDatos::InsertADOSQL(const QString &ListaParametros, const QString &NombreDatabase,

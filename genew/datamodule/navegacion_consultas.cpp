@@ -13,18 +13,19 @@
 
 #include <QAbstractItemModel>
 
-namespace {
+using plat::sql::isPlainIdentifier;
+using plat::sql::isQualifiedName;
+
+namespace navegacion_consultas {
 
 // Names stand in the statements as they are written, so they must be plain: a field is a plain
 // identifier, a table may carry its database and owner ("GENERAL.dbo.USUARIO").
-using plat::sql::isPlainIdentifier;
-using plat::sql::isQualifiedName;
 
 enum class NavegacionSentido { Ninguno, HaciaElPrimero, HaciaElUltimo };
 
 // The key that a navigation statement answers; empty when it found none or failed (the runner
 // has said why unless silent).
-QString navegacionClave(const QString &sentencia, const QString &opcionesRunner)
+QString clave(const QString &sentencia, const QString &opcionesRunner)
 {
     const ResultadoSentenciaSQL r =
         TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"), opcionesRunner);
@@ -33,7 +34,7 @@ QString navegacionClave(const QString &sentencia, const QString &opcionesRunner)
     return r.Texto.section(CRLF, 0, 0);
 }
 
-} // namespace
+} // namespace navegacion_consultas
 
 QString TModuloDatos::NavegarDataSet(TOKTQuery &Query, const QString &Accion,
                                      const QString &Opciones)
@@ -75,37 +76,37 @@ QString TModuloDatos::NavegarDataSet(TOKTQuery &Query, const QString &Accion,
     const QString dado = Accion.section(u'=', 1);
 
     QString sentencia;
-    NavegacionSentido sentido = NavegacionSentido::Ninguno;
+    navegacion_consultas::NavegacionSentido sentido = navegacion_consultas::NavegacionSentido::Ninguno;
     if (Accion == QLatin1String("Primero")) {
         sentencia = primero;
-        sentido = NavegacionSentido::HaciaElPrimero;
+        sentido = navegacion_consultas::NavegacionSentido::HaciaElPrimero;
     } else if (Accion == QLatin1String("Ultimo")) {
         sentencia = ultimo;
-        sentido = NavegacionSentido::HaciaElUltimo;
+        sentido = navegacion_consultas::NavegacionSentido::HaciaElUltimo;
     } else if (Accion == QLatin1String("Siguiente")) {
         sentencia = siguiente(V);
-        sentido = NavegacionSentido::HaciaElUltimo;
+        sentido = navegacion_consultas::NavegacionSentido::HaciaElUltimo;
     } else if (Accion == QLatin1String("Anterior")) {
         sentencia = anterior(V);
-        sentido = NavegacionSentido::HaciaElPrimero;
+        sentido = navegacion_consultas::NavegacionSentido::HaciaElPrimero;
     } else if (Accion == QLatin1String("Actual")) {
         sentencia = actual(V);
     } else if (Accion.contains(QLatin1String("Anterior"))) {
         sentencia = anterior(dado);
-        sentido = NavegacionSentido::HaciaElPrimero;
+        sentido = navegacion_consultas::NavegacionSentido::HaciaElPrimero;
     } else if (Accion.contains(QLatin1String("Actual"))) {
         sentencia = actual(dado);
     }
 
     QString objetivo =
-        sentencia.isEmpty() ? QString() : navegacionClave(sentencia, opcionesRunner);
+        sentencia.isEmpty() ? QString() : navegacion_consultas::clave(sentencia, opcionesRunner);
     QString resultado;
     if (objetivo.isEmpty()) {
-        if (sentido == NavegacionSentido::HaciaElUltimo) {
-            objetivo = navegacionClave(ultimo, opcionesRunner);
+        if (sentido == navegacion_consultas::NavegacionSentido::HaciaElUltimo) {
+            objetivo = navegacion_consultas::clave(ultimo, opcionesRunner);
             resultado = QStringLiteral("Ultimo_Registro");
-        } else if (sentido == NavegacionSentido::HaciaElPrimero) {
-            objetivo = navegacionClave(primero, opcionesRunner);
+        } else if (sentido == navegacion_consultas::NavegacionSentido::HaciaElPrimero) {
+            objetivo = navegacion_consultas::clave(primero, opcionesRunner);
             resultado = QStringLiteral("Primer_Registro");
         }
         // No such key, or an empty table: there is nowhere to go.

@@ -17,7 +17,7 @@
 #include "base/clock.h"
 #include "base/errors.h"
 
-namespace {
+namespace nombres_tablas {
 
 // Registering a temporary name may clash with another station taking the same number at the
 // same moment; after this many clashes something else is wrong.
@@ -25,7 +25,7 @@ constexpr int kNombresIntentosRegistro = 20;
 
 // The name of the owner of a temporary table: that of a form or of a data module (the
 // application's own components), "Unknown" for anything else.
-QString nombresPropietario(plat::Component *propietario)
+QString propietario(plat::Component *propietario)
 {
     if (!propietario || propietario->Name().isEmpty())
         return QStringLiteral("Unknown");
@@ -34,7 +34,7 @@ QString nombresPropietario(plat::Component *propietario)
     return QStringLiteral("Unknown");
 }
 
-} // namespace
+} // namespace nombres_tablas
 
 QString TModuloDatos::NombreTablaReal(const QString &NombreTabla)
 {
@@ -87,7 +87,7 @@ bool TModuloDatos::CambiarIndiceTabla(TOKTTable &Tabla, const QString &Indice)
 
 QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstancia)
 {
-    const QString propietario = nombresPropietario(Sender);
+    const QString propietario = nombres_tablas::propietario(Sender);
     const QString nombreLargo = QStringLiteral("TEMP_") + IdentificadorPuesto() + u'_' +
                                 propietario + u'_' + QString::number(NInstancia) + u'_' +
                                 QString::number(Servicios().SesionSQL) + u'_' + Servicios().UsuarioActual;
@@ -96,7 +96,7 @@ QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstanci
             "SELECT NombreTablaTemporal FROM NOMBTTEM   WHERE NombreTablaTemporalOrg = ") +
         TextoLiteralSQL(nombreLargo);
     QString motivo;
-    for (int intento = 0; intento < kNombresIntentosRegistro; ++intento) {
+    for (int intento = 0; intento < nombres_tablas::kNombresIntentosRegistro; ++intento) {
         const ResultadoSentenciaSQL registrado = EjecutarSentenciaSQL(
             consulta, QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
         if (!registrado.Correcto) {

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace {
+namespace posiciones_tabla {
 
 const QString kPosicionesSeparador = QStringLiteral(";");
 
@@ -21,7 +21,7 @@ const QString kPosicionesSeparador = QStringLiteral(";");
 // temporary table, "DatabaseGeneral" for a table kept there, the company's otherwise. With
 // conBaseDatos a name that carries a database ("db.owner.table", "db..table" or "db.table") is
 // asked of that database; "dbo.table" only names the owner.
-QString posicionesBaseDatos(const QString &tabla, bool conBaseDatos)
+QString baseDatos(const QString &tabla, bool conBaseDatos)
 {
     if (EsTablaTemporal(tabla))
         return Servicios().AliasBaseDatosGeneral;
@@ -38,7 +38,7 @@ QString posicionesBaseDatos(const QString &tabla, bool conBaseDatos)
 }
 
 // The values of a ";" list with the final ";" of its last one: "A;1027;" gives A and 1027.
-QStringList posicionesTextos(const QString &texto)
+QStringList textos(const QString &texto)
 {
     if (!texto.endsWith(kPosicionesSeparador))
         return texto.split(kPosicionesSeparador);
@@ -46,13 +46,13 @@ QStringList posicionesTextos(const QString &texto)
 }
 
 // The field names of a key-field list; none for the empty list.
-QStringList posicionesCampos(const QString &lista)
+QStringList campos(const QString &lista)
 {
     return lista.isEmpty() ? QStringList() : lista.split(kPosicionesSeparador);
 }
 
 // The SQL type that the data set's statement gave a column, or the empty text.
-QString posicionesTipoSQL(const plat::DataSet &tabla, const QString &campo)
+QString tipoSQL(const plat::DataSet &tabla, const QString &campo)
 {
     for (const plat::FieldDef &definicion : tabla.FieldDefs()) {
         if (definicion.name.compare(campo, Qt::CaseInsensitive) == 0)
@@ -63,34 +63,34 @@ QString posicionesTipoSQL(const plat::DataSet &tabla, const QString &campo)
 
 // A field that holds a time of day: a time column, or a date-time one named "...Hora..." in any
 // case (a time lies on 30 December 1899).
-bool posicionesCampoHora(const plat::DataSet &tabla, const plat::Field &campo)
+bool campoHora(const plat::DataSet &tabla, const plat::Field &campo)
 {
     if (campo.DataType() != plat::FieldType::DateTime)
         return false;
     return campo.FieldName().toUpper().contains(QLatin1String("HORA")) ||
-           posicionesTipoSQL(tabla, campo.FieldName()) == QLatin1String("time");
+           tipoSQL(tabla, campo.FieldName()) == QLatin1String("time");
 }
 
 // A key value as the positions write it: a time of day as its regional time (hours, minutes,
 // seconds), any other value as the field's display text.
-QString posicionesTextoCampo(const plat::DataSet &tabla, const plat::Field &campo)
+QString textoCampo(const plat::DataSet &tabla, const plat::Field &campo)
 {
-    if (posicionesCampoHora(tabla, campo))
+    if (campoHora(tabla, campo))
         return plat::regional::timeToStr(campo.AsDateTime());
     return campo.DisplayText();
 }
 
 // The texts of the named fields of the data set's current record, each followed by ";".
-QString posicionesTextosRegistro(const plat::DataSet &tabla, const QStringList &campos)
+QString textosRegistro(const plat::DataSet &tabla, const QStringList &campos)
 {
     QString texto;
     for (const QString &nombre : campos)
-        texto += posicionesTextoCampo(tabla, *tabla.FieldByName(nombre)) + kPosicionesSeparador;
+        texto += textoCampo(tabla, *tabla.FieldByName(nombre)) + kPosicionesSeparador;
     return texto;
 }
 
 // The values of the named fields of the current record, as the fields hold them.
-QVariantList posicionesValores(const plat::DataSet &tabla, const QStringList &campos)
+QVariantList valores(const plat::DataSet &tabla, const QStringList &campos)
 {
     QVariantList valores;
     for (const QString &nombre : campos)
@@ -102,10 +102,10 @@ QVariantList posicionesValores(const plat::DataSet &tabla, const QStringList &ca
 // the window's first and last records. A time is widened by half a second on each side (the
 // texts carry no milliseconds); a date runs from the first day's 00:00:00 to the last day's
 // 23:59:59. An upper time that is no time leaves that side open.
-void posicionesLimites(const plat::DataSet &tabla, const plat::Field &campo, const QString &primero,
+void limites(const plat::DataSet &tabla, const plat::Field &campo, const QString &primero,
                        const QString &ultimo, QVariant &desde, QVariant &hasta)
 {
-    if (posicionesCampoHora(tabla, campo)) {
+    if (campoHora(tabla, campo)) {
         constexpr double kMedioSegundo = 0.5 / 86400.0;
         plat::DateTime hora;
         if (plat::regional::tryStrToTime(primero, hora) && hora.value() >= kMedioSegundo)
@@ -131,7 +131,7 @@ void posicionesLimites(const plat::DataSet &tabla, const plat::Field &campo, con
 }
 
 // Stands on the record with these first-key values; false when the table has none.
-bool posicionesLocalizar(TOKTTable &tabla, const QStringList &clave, const QVariantList &valores)
+bool localizar(TOKTTable &tabla, const QStringList &clave, const QVariantList &valores)
 {
     if (clave.isEmpty() || valores.size() != clave.size())
         return false;
@@ -141,7 +141,7 @@ bool posicionesLocalizar(TOKTTable &tabla, const QStringList &clave, const QVari
 
 // Reads a data set's statement again and goes back to the row at the same position, when
 // there still is one.
-void posicionesReconsultar(plat::DataSet &tabla)
+void reconsultar(plat::DataSet &tabla)
 {
     const QByteArray marca = tabla.GetBookmark();
     tabla.Requery();
@@ -150,7 +150,7 @@ void posicionesReconsultar(plat::DataSet &tabla)
     tabla.FreeBookmark(marca);
 }
 
-} // namespace
+} // namespace posiciones_tabla
 
 // --- Table and index metadata --------------------------------------------------------------------
 
@@ -195,10 +195,10 @@ QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QStri
                        "C.colid   WHERE I.Name = ") +
         TextoLiteralSQL(indice) + QStringLiteral("  ORDER BY K.KeyNo");
     const ResultadoSentenciaSQL resultado =
-        PreguntaCatalogo(sentencia, posicionesBaseDatos(NombreTabla, false), NombreTabla);
+        PreguntaCatalogo(sentencia, posiciones_tabla::baseDatos(NombreTabla, false), NombreTabla);
     if (!resultado.Correcto)
         return QString(); // the runner has said why
-    return QString(resultado.Texto).replace(CRLF, kPosicionesSeparador);
+    return QString(resultado.Texto).replace(CRLF, posiciones_tabla::kPosicionesSeparador);
 }
 
 int TModuloDatos::NumeroCamposIndice(const TOKTTable &Tabla, const QString &NombreIndice)
@@ -221,11 +221,11 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
         // The columns that every table has, in the first one's order.
         const QStringList tablas = NombreTabla.split(u',');
         const QStringList primeras =
-            NombreCamposTabla(tablas.front().trimmed(), Opciones).split(kPosicionesSeparador);
+            NombreCamposTabla(tablas.front().trimmed(), Opciones).split(posiciones_tabla::kPosicionesSeparador);
         QList<QStringList> otras;
         for (qsizetype t = 1; t < tablas.size(); ++t) {
             otras.append(
-                NombreCamposTabla(tablas.at(t).trimmed(), Opciones).split(kPosicionesSeparador));
+                NombreCamposTabla(tablas.at(t).trimmed(), Opciones).split(posiciones_tabla::kPosicionesSeparador));
         }
         QString comunes;
         for (const QString &entrada : primeras) {
@@ -235,13 +235,13 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
             for (const QStringList &lista : std::as_const(otras))
                 enTodas = enTodas && lista.contains(entrada, Qt::CaseInsensitive);
             if (enTodas)
-                comunes += entrada + kPosicionesSeparador;
+                comunes += entrada + posiciones_tabla::kPosicionesSeparador;
         }
         return comunes;
     }
 
     const bool extendida = Opciones.contains(QLatin1String("CfgExtendida"));
-    const QString base = posicionesBaseDatos(NombreTabla, true);
+    const QString base = posiciones_tabla::baseDatos(NombreTabla, true);
     const QString literal = TextoLiteralSQL(NombreTablaOriginal(NombreTabla));
     QString sentencia;
     if (extendida) {
@@ -272,7 +272,7 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
     // A varchar(max) column reads as a memo of 10 characters, as the structure files write it.
     if (extendida)
         columnas.replace(QLatin1String("ftMemo,-1"), QLatin1String("ftMemo,10"));
-    return columnas.replace(CRLF, kPosicionesSeparador);
+    return columnas.replace(CRLF, posiciones_tabla::kPosicionesSeparador);
 }
 
 // --- Positions -----------------------------------------------------------------------------------
@@ -283,7 +283,7 @@ QString TModuloDatos::PosicionActual(plat::DataSet &Tabla)
     const QString nombre = tabla ? tabla->TableName() : GetTablaSentenciaSQL(Tabla.SQL());
     if (nombre.isEmpty())
         return QString();
-    return posicionesTextosRegistro(Tabla, posicionesCampos(NombreCamposIndice(nombre, QString())));
+    return posiciones_tabla::textosRegistro(Tabla, posiciones_tabla::campos(NombreCamposIndice(nombre, QString())));
 }
 
 QString TModuloDatos::PosicionUltima(TOKTTable &Tabla)
@@ -317,10 +317,10 @@ QString TModuloDatos::PosicionUltima(TOKTTable &Tabla)
 
 QVariant TModuloDatos::GetPosicion(TOKTTable &Tabla)
 {
-    const QStringList clave = posicionesCampos(NombreCamposIndice(Tabla, QString()));
+    const QStringList clave = posiciones_tabla::campos(NombreCamposIndice(Tabla, QString()));
     if (clave.isEmpty())
         return QVariant();
-    return posicionesValores(Tabla, clave);
+    return posiciones_tabla::valores(Tabla, clave);
 }
 
 bool TModuloDatos::GotoPosicion(TOKTTable &Tabla, const QVariant &Posicion)
@@ -329,7 +329,7 @@ bool TModuloDatos::GotoPosicion(TOKTTable &Tabla, const QVariant &Posicion)
     if (Posicion.isNull() || valores.isEmpty())
         return false;
     try {
-        return posicionesLocalizar(Tabla, posicionesCampos(NombreCamposIndice(Tabla, QString())),
+        return posiciones_tabla::localizar(Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString())),
                                    valores);
     } catch (const std::exception &) {
         return false;
@@ -342,15 +342,15 @@ QVariant TModuloDatos::MarcarPosicion(TOKTTable &Tabla)
         return QVariant();
     QVariantList marca{Tabla.IndexName(), QString(), QString()};
     const QByteArray registro = Tabla.GetBookmark();
-    const QStringList campos = posicionesCampos(NombreCamposIndice(Tabla, Tabla.IndexName()));
+    const QStringList campos = posiciones_tabla::campos(NombreCamposIndice(Tabla, Tabla.IndexName()));
     Tabla.First();
-    marca[1] = posicionesTextosRegistro(Tabla, campos);
+    marca[1] = posiciones_tabla::textosRegistro(Tabla, campos);
     Tabla.Last();
-    marca[2] = posicionesTextosRegistro(Tabla, campos);
+    marca[2] = posiciones_tabla::textosRegistro(Tabla, campos);
     if (!registro.isEmpty())
         Tabla.GotoBookmark(registro);
     Tabla.FreeBookmark(registro);
-    marca.append(posicionesValores(Tabla, posicionesCampos(NombreCamposIndice(Tabla, QString()))));
+    marca.append(posiciones_tabla::valores(Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString()))));
     return marca;
 }
 
@@ -370,9 +370,9 @@ bool TModuloDatos::IrAPosicion(TOKTTable &Tabla, const QVariant &Marca)
 
         // The marked window, when its texts give one value per field of the index (a value
         // holding ";" would not): without it the record is sought among all the rows.
-        const QStringList campos = posicionesCampos(NombreCamposIndice(Tabla, indice));
-        const QStringList primeros = posicionesTextos(marca.at(1).toString());
-        const QStringList ultimos = posicionesTextos(marca.at(2).toString());
+        const QStringList campos = posiciones_tabla::campos(NombreCamposIndice(Tabla, indice));
+        const QStringList primeros = posiciones_tabla::textos(marca.at(1).toString());
+        const QStringList ultimos = posiciones_tabla::textos(marca.at(2).toString());
         if (!campos.isEmpty() && primeros.size() == campos.size() &&
             ultimos.size() == campos.size()) {
             QVariantList desde;
@@ -380,14 +380,14 @@ bool TModuloDatos::IrAPosicion(TOKTTable &Tabla, const QVariant &Marca)
             for (qsizetype i = 0; i < campos.size(); ++i) {
                 QVariant inicio;
                 QVariant fin;
-                posicionesLimites(Tabla, *Tabla.FieldByName(campos.at(i)), primeros.at(i),
+                posiciones_tabla::limites(Tabla, *Tabla.FieldByName(campos.at(i)), primeros.at(i),
                                   ultimos.at(i), inicio, fin);
                 desde.append(inicio);
                 hasta.append(fin);
             }
             Tabla.SetRange(desde, hasta);
         }
-        return posicionesLocalizar(Tabla, posicionesCampos(NombreCamposIndice(Tabla, QString())),
+        return posiciones_tabla::localizar(Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString())),
                                    marca.mid(3));
     } catch (const std::exception &) {
         return false;
@@ -414,7 +414,7 @@ void TModuloDatos::RefrescarTabla(plat::DataSet *Tabla, const QString &Modo)
     }
     if (Modo == QLatin1String("Apertura/Cierre")) {
         try {
-            posicionesReconsultar(*Tabla);
+            posiciones_tabla::reconsultar(*Tabla);
         } catch (const std::exception &) {
             // The data set keeps the rows it held.
         }
@@ -423,5 +423,5 @@ void TModuloDatos::RefrescarTabla(plat::DataSet *Tabla, const QString &Modo)
     if (auto *consulta = dynamic_cast<TOKTQuery *>(Tabla))
         consulta->Refresh();
     else
-        posicionesReconsultar(*Tabla);
+        posiciones_tabla::reconsultar(*Tabla);
 }

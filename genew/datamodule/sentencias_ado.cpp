@@ -16,7 +16,7 @@
 #include "base/errors.h"
 #include "dataset/dataset.h"
 
-namespace {
+namespace sentencias_ado {
 
 const QString kSentenciasAdoErrorEjecucion =
     QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ");
@@ -25,7 +25,7 @@ const QString kSentenciasAdoErrorLectura =
 
 // The first word of a statement in capitals: the text before the first blank or line break,
 // leading blanks skipped.
-QString sentenciasAdoPrimeraPalabra(const QString &sentencia)
+QString adoPrimeraPalabra(const QString &sentencia)
 {
     const QString texto = sentencia.trimmed();
     qsizetype fin = 0;
@@ -36,7 +36,7 @@ QString sentenciasAdoPrimeraPalabra(const QString &sentencia)
 
 // Whether a server named by an option is one of those the installation is configured for: the
 // connections' own servers carry its stored credentials, which never go anywhere else.
-bool sentenciasAdoServidorConfigurado(const QString &servidor)
+bool adoServidorConfigurado(const QString &servidor)
 {
     if (servidor.isEmpty() || servidor.compare(Servicios().NombreServidorSQL, Qt::CaseInsensitive) == 0) {
         return true;
@@ -52,7 +52,7 @@ bool sentenciasAdoServidorConfigurado(const QString &servidor)
     return false;
 }
 
-ResultadoSentenciaSQL sentenciasAdoFallo(const QString &inicio, const QString &motivo)
+ResultadoSentenciaSQL adoFallo(const QString &inicio, const QString &motivo)
 {
     ResultadoSentenciaSQL resultado;
     resultado.Correcto = false;
@@ -63,7 +63,7 @@ ResultadoSentenciaSQL sentenciasAdoFallo(const QString &inicio, const QString &m
 
 // The rows of an open query as text: values joined by "|", rows ended by CR LF; beside other
 // columns a memo's line breaks become Salto.
-QString sentenciasAdoTexto(plat::DataSet &consulta, const QString &salto, bool ultimoSalto)
+QString adoTexto(plat::DataSet &consulta, const QString &salto, bool ultimoSalto)
 {
     QString texto;
     const int columnas = consulta.FieldCount();
@@ -82,7 +82,7 @@ QString sentenciasAdoTexto(plat::DataSet &consulta, const QString &salto, bool u
     return ultimoSalto ? texto : QuitarCRLFFinal(texto);
 }
 
-} // namespace
+} // namespace sentencias_ado
 
 const QString *BufferSentenciasSQL::Buscar(const QString &Clave) const
 {
@@ -162,9 +162,9 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
         Opciones.contains(QLatin1String("ServerName="))
             ? GetTextoEntre(Opciones, QStringLiteral("ServerName="), QStringLiteral(","))
             : QString();
-    if (!ADOConnectionLocal && !sentenciasAdoServidorConfigurado(servidor)) {
-        return informar(sentenciasAdoFallo(
-            kSentenciasAdoErrorEjecucion,
+    if (!ADOConnectionLocal && !sentencias_ado::adoServidorConfigurado(servidor)) {
+        return informar(sentencias_ado::adoFallo(
+            sentencias_ado::kSentenciasAdoErrorEjecucion,
             QStringLiteral("El servidor ") + servidor +
                 QStringLiteral(" no es ninguno de los servidores configurados.")));
     }
@@ -175,7 +175,7 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
     else
         consulta.SetDatabaseName(NombreBaseDatosSentencia(NombreDatabase));
     consulta.SetCommandTimeout(0);
-    const bool conFilas = sentenciasAdoPrimeraPalabra(sql) == QLatin1String("SELECT");
+    const bool conFilas = sentencias_ado::adoPrimeraPalabra(sql) == QLatin1String("SELECT");
     try {
         if (conFilas) {
             consulta.SetSQL(CompararNulosSQL(sql, Opciones.contains(QLatin1String("ForzarNULL"))));
@@ -186,7 +186,7 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
             return ResultadoSentenciaSQL();
         }
     } catch (const std::exception &error) {
-        return informar(sentenciasAdoFallo(kSentenciasAdoErrorEjecucion, TextoDeError(error)));
+        return informar(sentencias_ado::adoFallo(sentencias_ado::kSentenciasAdoErrorEjecucion, TextoDeError(error)));
     }
 
     QString salto = QStringLiteral(" ");
@@ -197,12 +197,12 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
     }
     try {
         ResultadoSentenciaSQL resultado;
-        resultado.Texto = sentenciasAdoTexto(
+        resultado.Texto = sentencias_ado::adoTexto(
             consulta, salto, Opciones.contains(QLatin1String("NoEliminarUltimoCRLF")));
         return resultado;
     } catch (const std::exception &error) {
         const ResultadoSentenciaSQL fallo =
-            sentenciasAdoFallo(kSentenciasAdoErrorLectura, TextoDeError(error));
+            sentencias_ado::adoFallo(sentencias_ado::kSentenciasAdoErrorLectura, TextoDeError(error));
         RegistrarLog(fallo.Texto + QStringLiteral(" Sentencia SQL: ") + OcultarClavesSQL(sql));
         if (!silenciosa) {
             servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace sentencias_sql {
 
 using plat::sql::Token;
 
@@ -39,7 +39,7 @@ const QString kSentenciasErrorLectura =
 
 // The statement's first word in capitals: the text before the first blank, line break or "(",
 // leading blanks skipped.
-QString sentenciasPrimeraPalabra(const QString &sentencia)
+QString primeraPalabra(const QString &sentencia)
 {
     const QString texto = sentencia.trimmed();
     qsizetype fin = 0;
@@ -48,13 +48,13 @@ QString sentenciasPrimeraPalabra(const QString &sentencia)
     return texto.left(fin).toUpper();
 }
 
-bool sentenciasEsSimbolo(const QString &sql, const Token &token, const char *simbolo)
+bool esSimbolo(const QString &sql, const Token &token, const char *simbolo)
 {
     return token.kind == Token::Kind::Symbol &&
            QStringView(sql).mid(token.start, token.length) == QLatin1String(simbolo);
 }
 
-bool sentenciasEsPalabra(const QString &sql, const Token &token, const char *palabra)
+bool esPalabra(const QString &sql, const Token &token, const char *palabra)
 {
     return token.kind == Token::Kind::Word &&
            QStringView(sql)
@@ -66,7 +66,7 @@ bool sentenciasEsPalabra(const QString &sql, const Token &token, const char *pal
 // "X  IS NULL ", and, when forced, so does a comparison with an empty text ("X = ''"). Only
 // comparisons outside literals change. A text that cannot be read as tokens is changed as plain
 // text.
-QString sentenciasCompararNulos(const QString &sql, bool forzarNulos)
+QString compararNulos(const QString &sql, bool forzarNulos)
 {
     std::vector<Token> tokens;
     try {
@@ -86,9 +86,9 @@ QString sentenciasCompararNulos(const QString &sql, bool forzarNulos)
     for (size_t i = tokens.size(); i-- > 1;) {
         const Token &igual = tokens[i - 1];
         const Token &valor = tokens[i];
-        if (!sentenciasEsSimbolo(sql, igual, "="))
+        if (!esSimbolo(sql, igual, "="))
             continue;
-        const bool nulo = sentenciasEsPalabra(sql, valor, "NULL");
+        const bool nulo = esPalabra(sql, valor, "NULL");
         const bool vacio =
             (valor.kind == Token::Kind::String || valor.kind == Token::Kind::QuotedName) &&
             plat::sql::tokenValue(sql, valor).isEmpty();
@@ -101,7 +101,7 @@ QString sentenciasCompararNulos(const QString &sql, bool forzarNulos)
 // The statement as it is sent: double quotes read as single ones (except under "XML"),
 // conditions on empty texts widened to NULL, and for a statement with rows the comparisons with
 // NULL turned into IS NULL.
-QString sentenciasPreparar(const QString &sentencia, const QString &opciones, bool conFilas)
+QString preparar(const QString &sentencia, const QString &opciones, bool conFilas)
 {
     const QString marca = QStringLiteral("_DOBLESCOMILLAS_");
     const bool xml = opciones.contains(QLatin1String("XML"));
@@ -112,13 +112,13 @@ QString sentenciasPreparar(const QString &sentencia, const QString &opciones, bo
     if (xml)
         sql.replace(marca, QStringLiteral("\""));
     if (conFilas)
-        sql = sentenciasCompararNulos(sql, opciones.contains(QLatin1String("ForzarNULL")));
+        sql = compararNulos(sql, opciones.contains(QLatin1String("ForzarNULL")));
     return sql;
 }
 
 // The value of an option word that carries one ("DelimitadorStd=;"), read as lines of name and
 // value once every comma has become a line break; Defecto when missing or empty.
-QString sentenciasValorOpcion(const QString &opciones, const QString &palabra,
+QString valorOpcion(const QString &opciones, const QString &palabra,
                               const QString &defecto)
 {
     if (!opciones.contains(palabra))
@@ -128,7 +128,7 @@ QString sentenciasValorOpcion(const QString &opciones, const QString &palabra,
     return GetValorOpcionDefecto(palabra, lineas, defecto);
 }
 
-bool sentenciasEsReal(const plat::sql::ResultColumn &columna)
+bool esReal(const plat::sql::ResultColumn &columna)
 {
     static const QSet<QString> tipos = {QStringLiteral("float"),   QStringLiteral("real"),
                                         QStringLiteral("decimal"), QStringLiteral("numeric"),
@@ -138,7 +138,7 @@ bool sentenciasEsReal(const plat::sql::ResultColumn &columna)
 }
 
 // The standard text of a value, as the callers read it back with the regional settings.
-QString sentenciasTextoValor(const QVariant &valor, const plat::sql::ResultColumn &columna)
+QString textoValor(const QVariant &valor, const plat::sql::ResultColumn &columna)
 {
     if (valor.isNull())
         return QString();
@@ -156,14 +156,14 @@ QString sentenciasTextoValor(const QVariant &valor, const plat::sql::ResultColum
 }
 
 // The rows of a result as the runner's text.
-QString sentenciasTexto(const plat::sql::Result &filas, const QString &opciones)
+QString texto(const plat::sql::Result &filas, const QString &opciones)
 {
     if (filas.rowCount() == 0)
         return QString();
     const QString delimitador =
-        sentenciasValorOpcion(opciones, QStringLiteral("DelimitadorStd"), QStringLiteral("|"));
+        valorOpcion(opciones, QStringLiteral("DelimitadorStd"), QStringLiteral("|"));
     const QString saltoMemo =
-        sentenciasValorOpcion(opciones, QStringLiteral("DelimitadorCRLFMemo"), QStringLiteral(" "));
+        valorOpcion(opciones, QStringLiteral("DelimitadorCRLFMemo"), QStringLiteral(" "));
     const bool formatoIni = opciones.contains(QLatin1String("FormatoINI"));
     const bool sinRowguid = opciones.contains(QLatin1String("rowguidOFF"));
     const bool puntoDecimal = opciones.contains(QLatin1String("PuntoDecimal"));
@@ -186,7 +186,7 @@ QString sentenciasTexto(const plat::sql::Result &filas, const QString &opciones)
     }
     for (int fila = 0; fila < filas.rowCount(); ++fila) {
         if (columnas == 1 && !formatoIni) {
-            texto += sentenciasTextoValor(filas.value(fila, 0), filas.columns[0]) + CRLF;
+            texto += textoValor(filas.value(fila, 0), filas.columns[0]) + CRLF;
             continue;
         }
         for (int c = 0; c < columnas; ++c) {
@@ -197,13 +197,13 @@ QString sentenciasTexto(const plat::sql::Result &filas, const QString &opciones)
             if (esRowguid(c)) {
                 valor.clear(); // never its value
             } else if (columna.sqlType == QLatin1String("text")) {
-                valor = sentenciasTextoValor(filas.value(fila, c), columna);
+                valor = textoValor(filas.value(fila, c), columna);
                 valor.replace(CRLF, saltoMemo);
-            } else if (puntoDecimal && sentenciasEsReal(columna)) {
+            } else if (puntoDecimal && esReal(columna)) {
                 valor = plat::regional::floatToStr(VariantAFloat(filas.value(fila, c)));
                 valor.replace(u',', u'.');
             } else {
-                valor = sentenciasTextoValor(filas.value(fila, c), columna);
+                valor = textoValor(filas.value(fila, c), columna);
             }
             if (formatoIni)
                 texto += columna.name + u'=';
@@ -218,7 +218,7 @@ QString sentenciasTexto(const plat::sql::Result &filas, const QString &opciones)
     return texto;
 }
 
-plat::sql::Result sentenciasEjecutar(TOKTQuery &consulta, const QString &sql)
+plat::sql::Result ejecutar(TOKTQuery &consulta, const QString &sql)
 {
     plat::sql::Connection *conexion = consulta.Connection();
     if (!conexion) {
@@ -228,7 +228,7 @@ plat::sql::Result sentenciasEjecutar(TOKTQuery &consulta, const QString &sql)
     return conexion->execute(sql);
 }
 
-ResultadoSentenciaSQL sentenciasFallo(const QString &inicio, const std::exception &error)
+ResultadoSentenciaSQL fallo(const QString &inicio, const std::exception &error)
 {
     ResultadoSentenciaSQL resultado;
     resultado.Correcto = false;
@@ -247,7 +247,7 @@ struct SentenciasTablaNombrada
 };
 
 // The tables named after FROM, JOIN, UPDATE, DELETE FROM and INTO, in order, each once.
-std::vector<SentenciasTablaNombrada> sentenciasTablasNombradas(const QString &sentencia,
+std::vector<SentenciasTablaNombrada> tablasNombradas(const QString &sentencia,
                                                                const QString &baseDatos)
 {
     static const QRegularExpression blancos(QStringLiteral("\\s"));
@@ -284,7 +284,7 @@ std::vector<SentenciasTablaNombrada> sentenciasTablasNombradas(const QString &se
     return tablas;
 }
 
-} // namespace
+} // namespace sentencias_sql
 
 QString TModuloDatos::NombreBaseDatosSentencia(const QString &NombreDatabase)
 {
@@ -310,7 +310,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
         return ResultadoSentenciaSQL();
     const QString primera = Opciones.contains(QLatin1String("Query"))
                                 ? QStringLiteral("QUERY")
-                                : sentenciasPrimeraPalabra(SentenciaSQL);
+                                : sentencias_sql::primeraPalabra(SentenciaSQL);
     const bool conFilas = primera == QLatin1String("SELECT") || primera == QLatin1String("WITH") ||
                           primera == QLatin1String("QUERY");
     const bool esExec = primera == QLatin1String("EXEC") || primera == QLatin1String("EXECUTE");
@@ -319,12 +319,12 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
     TfGENEINIC &servicios = fGENEINIC();
     TOKTQuery consulta(&servicios); // owned by the services form for the call
     consulta.SetDatabaseName(NombreBaseDatosSentencia(NombreDatabase));
-    const QString sql = sentenciasPreparar(SentenciaSQL, Opciones, conFilas);
+    const QString sql = sentencias_sql::preparar(SentenciaSQL, Opciones, conFilas);
 
     // A statement runs once; a procedure gives its rows from that one run.
     plat::sql::Result filas;
     try {
-        filas = sentenciasEjecutar(consulta, sql);
+        filas = sentencias_sql::ejecutar(consulta, sql);
     } catch (const std::exception &error) {
         bool creadas = false;
         if (!Opciones.contains(QLatin1String("No Crear Tabla")) && !esExec &&
@@ -336,7 +336,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
             }
         }
         if (!creadas) {
-            ResultadoSentenciaSQL fallo = sentenciasFallo(kSentenciasErrorEjecucion, error);
+            ResultadoSentenciaSQL fallo = sentencias_sql::fallo(sentencias_sql::kSentenciasErrorEjecucion, error);
             if (!silenciosa) {
                 MensajeAviso(fallo.Texto);
                 servicios.ShowMessage(
@@ -346,9 +346,9 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
             return fallo;
         }
         try {
-            filas = sentenciasEjecutar(consulta, sql);
+            filas = sentencias_sql::ejecutar(consulta, sql);
         } catch (const std::exception &otro) {
-            ResultadoSentenciaSQL fallo = sentenciasFallo(kSentenciasErrorLectura, otro);
+            ResultadoSentenciaSQL fallo = sentencias_sql::fallo(sentencias_sql::kSentenciasErrorLectura, otro);
             if (!silenciosa) {
                 servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") +
                                       CRLF + plat::sql::maskSecrets(SentenciaSQL));
@@ -362,9 +362,9 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
     if (!conFilas && !esExec)
         return resultado;
     try {
-        resultado.Texto = sentenciasTexto(filas, Opciones);
+        resultado.Texto = sentencias_sql::texto(filas, Opciones);
     } catch (const std::exception &error) {
-        ResultadoSentenciaSQL fallo = sentenciasFallo(kSentenciasErrorLectura, error);
+        ResultadoSentenciaSQL fallo = sentencias_sql::fallo(sentencias_sql::kSentenciasErrorLectura, error);
         if (!silenciosa) {
             servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
                                   plat::sql::maskSecrets(SentenciaSQL));
@@ -380,8 +380,8 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
 {
     TfGENEINIC &servicios = fGENEINIC();
     bool resultado = true;
-    for (const SentenciasTablaNombrada &tabla :
-         sentenciasTablasNombradas(SentenciaSQL, NombreBaseDatosSentencia(NombreDataBase))) {
+    for (const sentencias_sql::SentenciasTablaNombrada &tabla :
+         sentencias_sql::tablasNombradas(SentenciaSQL, NombreBaseDatosSentencia(NombreDataBase))) {
         TOKTTable componente(&servicios);
         componente.SetDatabaseName(tabla.baseDatos);
         plat::sql::Connection *conexion = componente.Connection();
@@ -403,7 +403,7 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
 
 QString TModuloDatos::CompararNulosSQL(const QString &SentenciaSQL, bool ForzarNULL)
 {
-    return sentenciasCompararNulos(SentenciaSQL, ForzarNULL);
+    return sentencias_sql::compararNulos(SentenciaSQL, ForzarNULL);
 }
 
 QString TModuloDatos::OcultarClavesSQL(const QString &SentenciaSQL)

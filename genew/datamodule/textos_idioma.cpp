@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace {
+namespace textos_idioma {
 
 // The run's translation cache and log lines, owned by the services form.
 class TextosEstadoServicios : public plat::Component
@@ -27,7 +27,7 @@ public:
     QStringList lineasLog;
 };
 
-TextosEstadoServicios &textosEstado()
+TextosEstadoServicios &estado()
 {
     TfGENEINIC &servicios = fGENEINIC();
     const QString nombre = QStringLiteral("TextosIdiomaYLog");
@@ -38,7 +38,7 @@ TextosEstadoServicios &textosEstado()
     return *estado;
 }
 
-QString textosClaveCache(const QString &idioma, const QString &clave)
+QString claveCache(const QString &idioma, const QString &clave)
 {
     return idioma.toCaseFolded() + QChar(0x1f) + clave.toCaseFolded();
 }
@@ -54,7 +54,7 @@ struct TextosBusqueda
 
 // The collation clause that ends every lookup statement: the collation of TXIDIOMA, made
 // accent-insensitive; nothing when none is known or when it is not a plain name.
-QString textosIntercalacion()
+QString intercalacion()
 {
     if (!plat::sql::isPlainIdentifier(Servicios().IntercalacionTextos))
         return QString();
@@ -67,10 +67,10 @@ QString textosIntercalacion()
 
 // A single value of a lookup statement on the general database; empty, with the failure noted,
 // when the statement fails (the runner has reported it).
-QString textosValor(const QString &sentencia, TextosBusqueda &busqueda)
+QString valor(const QString &sentencia, TextosBusqueda &busqueda)
 {
     const ResultadoSentenciaSQL resultado = TModuloDatos::EjecutarSentenciaSQL(
-        sentencia + textosIntercalacion(), QStringLiteral("DatabaseGeneral"),
+        sentencia + intercalacion(), QStringLiteral("DatabaseGeneral"),
         QStringLiteral("XML"));
     if (!resultado.Correcto) {
         busqueda.fallo = true;
@@ -79,14 +79,14 @@ QString textosValor(const QString &sentencia, TextosBusqueda &busqueda)
     return resultado.Texto;
 }
 
-QString textosCondicionIdioma(const TextosBusqueda &busqueda)
+QString condicionIdioma(const TextosBusqueda &busqueda)
 {
     return QStringLiteral("SELECT TOP 1 %1 FROM TXIDIOMA   WHERE Idioma = ") +
            TextoLiteralSQL(busqueda.idioma);
 }
 
 // The translation of Clave as TXIDIOMA holds it, word for word; empty when there is none.
-QString textosDirecta(const QString &clave, TextosBusqueda &busqueda)
+QString directa(const QString &clave, TextosBusqueda &busqueda)
 {
     if (clave.isEmpty())
         return QString();
@@ -98,7 +98,7 @@ QString textosDirecta(const QString &clave, TextosBusqueda &busqueda)
     if (!entrada && cache.EsTraduccion(busqueda.idioma, clave))
         return clave;
     const QString texto =
-        textosValor(textosCondicionIdioma(busqueda).arg(QStringLiteral("Texto")) +
+        valor(condicionIdioma(busqueda).arg(QStringLiteral("Texto")) +
                         QStringLiteral("    AND ClaveTexto = ") + TextoLiteralSQL(clave),
                     busqueda);
     if (!texto.isEmpty())
@@ -115,7 +115,7 @@ struct TextosToken
     bool pegado = false;
 };
 
-std::vector<TextosToken> textosTokens(const QString &texto)
+std::vector<TextosToken> tokens(const QString &texto)
 {
     std::vector<TextosToken> tokens;
     for (const QString &palabra : texto.split(u' ', Qt::SkipEmptyParts)) {
@@ -142,7 +142,7 @@ std::vector<TextosToken> textosTokens(const QString &texto)
     return tokens;
 }
 
-QString textosUnir(const std::vector<TextosToken> &tokens, size_t desde, size_t hasta)
+QString unir(const std::vector<TextosToken> &tokens, size_t desde, size_t hasta)
 {
     QString texto;
     for (size_t i = desde; i < hasta; ++i) {
@@ -155,7 +155,7 @@ QString textosUnir(const std::vector<TextosToken> &tokens, size_t desde, size_t 
 
 // Where the placeholder of variable part n ("\X" and n, not followed by another digit) stands in
 // Texto; -1 when it does not.
-qsizetype textosPosicionMarcador(const QString &texto, int n)
+qsizetype posicionMarcador(const QString &texto, int n)
 {
     const QString marcador = QStringLiteral("\\X") + QString::number(n);
     for (qsizetype desde = 0;;) {
@@ -169,7 +169,7 @@ qsizetype textosPosicionMarcador(const QString &texto, int n)
     }
 }
 
-QString textosRecursivo(const QString &clave, const QString &idioma);
+QString recursivo(const QString &clave, const QString &idioma);
 
 // The translation of a text with variable parts (a number, a date, a name) through a stored key
 // that holds placeholders \X1, \X2 ... in their place: the key is narrowed down token by token
@@ -177,11 +177,11 @@ QString textosRecursivo(const QString &clave, const QString &idioma);
 // by run, fills the placeholders of the key's translation. Empty when no stored key fits the text:
 // one whose words, placeholders aside, are all in the text, and whose placeholders are as many as
 // the text's variable parts.
-QString textosPatron(const QString &clave, TextosBusqueda &busqueda)
+QString patron(const QString &clave, TextosBusqueda &busqueda)
 {
-    const std::vector<TextosToken> tokens = textosTokens(clave);
+    const std::vector<TextosToken> tokens = textos_idioma::tokens(clave);
     const QString seleccionClave =
-        textosCondicionIdioma(busqueda).arg(QStringLiteral("ClaveTexto"));
+        condicionIdioma(busqueda).arg(QStringLiteral("ClaveTexto"));
     QString condicion;
     QString encontrada;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -194,7 +194,7 @@ QString textosPatron(const QString &clave, TextosBusqueda &busqueda)
             patron = u'%' + patron + u'%';
         const QString candidata = condicion + QStringLiteral(" AND ClaveTexto LIKE ") +
                                   TextoLiteralSQL(patron) + QStringLiteral(" ESCAPE '\\' ");
-        const QString clavePatron = textosValor(seleccionClave + candidata, busqueda);
+        const QString clavePatron = valor(seleccionClave + candidata, busqueda);
         if (busqueda.fallo)
             return QString();
         if (!clavePatron.isEmpty()) {
@@ -206,7 +206,7 @@ QString textosPatron(const QString &clave, TextosBusqueda &busqueda)
         return QString();
 
     // The tokens that the text shares with the key, each paired once.
-    const std::vector<TextosToken> tokensClave = textosTokens(encontrada);
+    const std::vector<TextosToken> tokensClave = textos_idioma::tokens(encontrada);
     std::vector<bool> usadoTexto(tokens.size(), false);
     std::vector<bool> usadoClave(tokensClave.size(), false);
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -234,38 +234,38 @@ QString textosPatron(const QString &clave, TextosBusqueda &busqueda)
         size_t fin = i;
         while (fin < tokens.size() && !usadoTexto[fin])
             ++fin;
-        const QString parte = textosUnir(tokens, i, fin).trimmed();
+        const QString parte = unir(tokens, i, fin).trimmed();
         i = fin;
         if (parte.isEmpty())
             continue;
         const bool literal =
             EsEnteroValido(parte, QString()) || EsFechaValida(parte, QString()) || parte == clave;
-        partes.append(literal ? parte : textosRecursivo(parte, busqueda.idioma));
+        partes.append(literal ? parte : recursivo(parte, busqueda.idioma));
     }
 
     if (partes.size() != encontrada.count(QLatin1String("\\X")))
         return QString();
-    QString traduccion = textosValor(
-        textosCondicionIdioma(busqueda).arg(QStringLiteral("Texto")) + condicion, busqueda);
+    QString traduccion = valor(
+        condicionIdioma(busqueda).arg(QStringLiteral("Texto")) + condicion, busqueda);
     if (traduccion.isEmpty())
         return QString();
     traduccion.replace(QStringLiteral("\\ X"), QStringLiteral("\\X"));
-    std::vector<TextosToken> tokensTraduccion = textosTokens(traduccion);
+    std::vector<TextosToken> tokensTraduccion = textos_idioma::tokens(traduccion);
     for (int n = 1; n <= partes.size(); ++n) {
         for (TextosToken &token : tokensTraduccion) {
-            const qsizetype posicion = textosPosicionMarcador(token.texto, n);
+            const qsizetype posicion = posicionMarcador(token.texto, n);
             if (posicion >= 0) {
                 token.texto.replace(posicion, 2 + QString::number(n).size(), partes.at(n - 1));
                 break;
             }
         }
     }
-    return textosUnir(tokensTraduccion, 0, tokensTraduccion.size());
+    return unir(tokensTraduccion, 0, tokensTraduccion.size());
 }
 
 // Word by word: each word's own translation, or the word; empty when no word has one. Blanks
 // keep their count.
-QString textosPalabras(const QString &clave, TextosBusqueda &busqueda)
+QString palabras(const QString &clave, TextosBusqueda &busqueda)
 {
     const QStringList palabras = clave.split(u' ');
     QString resultado;
@@ -273,7 +273,7 @@ QString textosPalabras(const QString &clave, TextosBusqueda &busqueda)
     for (qsizetype i = 0; i < palabras.size(); ++i) {
         const QString &palabra = palabras.at(i);
         if (!palabra.isEmpty()) {
-            const QString texto = textosDirecta(palabra, busqueda);
+            const QString texto = directa(palabra, busqueda);
             traducida = traducida || !texto.isEmpty();
             resultado += texto.isEmpty() ? palabra : texto;
         }
@@ -286,20 +286,20 @@ QString textosPalabras(const QString &clave, TextosBusqueda &busqueda)
 // The translation of a key (trimmed, without "&"), found whole, by a stored pattern or word by
 // word; empty when there is none. The outcome is kept in the cache, that of a lookup whose
 // statements failed excepted.
-QString textosTraducir(const QString &clave, TextosBusqueda &busqueda)
+QString traducir(const QString &clave, TextosBusqueda &busqueda)
 {
     CacheIdioma &cache = CacheTextosIdioma();
     if (!busqueda.buscarEnBD) {
         if (const CacheIdioma::Entrada *entrada = cache.Buscar(busqueda.idioma, clave))
             return entrada->Texto;
     }
-    QString texto = textosDirecta(clave, busqueda);
+    QString texto = directa(clave, busqueda);
     if (!texto.isEmpty())
         return texto;
     if (!busqueda.fallo)
-        texto = textosPatron(clave, busqueda);
+        texto = patron(clave, busqueda);
     if (texto.isEmpty() && !busqueda.fallo && clave.contains(u' '))
-        texto = textosPalabras(clave, busqueda);
+        texto = palabras(clave, busqueda);
     if (busqueda.fallo)
         return texto;
     if (texto.isEmpty())
@@ -309,13 +309,13 @@ QString textosTraducir(const QString &clave, TextosBusqueda &busqueda)
     return texto;
 }
 
-QString textosRecursivo(const QString &clave, const QString &idioma)
+QString recursivo(const QString &clave, const QString &idioma)
 {
     return TModuloDatos::GetMsgIdiomaRecursivo(clave, QString(), idioma, QString());
 }
 
 // Texto without the blanks and control characters at its ends.
-QString textosRecortar(const QString &texto)
+QString recortar(const QString &texto)
 {
     qsizetype inicio = 0;
     qsizetype fin = texto.size();
@@ -326,17 +326,17 @@ QString textosRecortar(const QString &texto)
     return texto.mid(inicio, fin - inicio);
 }
 
-bool textosGeneralConectada()
+bool generalConectada()
 {
     const TfGENEINIC *servicios = TfGENEINIC::Instancia();
     return servicios && servicios->DatabaseGeneral->Connected();
 }
 
-} // namespace
+} // namespace textos_idioma
 
 const CacheIdioma::Entrada *CacheIdioma::Buscar(const QString &Idioma, const QString &Clave) const
 {
-    const auto entrada = m_entradas.constFind(textosClaveCache(Idioma, Clave));
+    const auto entrada = m_entradas.constFind(textos_idioma::claveCache(Idioma, Clave));
     return entrada == m_entradas.cend() ? nullptr : &entrada.value();
 }
 
@@ -365,7 +365,7 @@ void CacheIdioma::Clear()
 
 void CacheIdioma::anadir(const QString &idioma, const QString &clave, const Entrada &entrada)
 {
-    const QString llave = textosClaveCache(idioma, clave);
+    const QString llave = textos_idioma::claveCache(idioma, clave);
     auto existente = m_entradas.find(llave);
     if (existente != m_entradas.end()) {
         olvidarTraduccion(idioma, existente.value());
@@ -400,12 +400,12 @@ void CacheIdioma::olvidarTraduccion(const QString &idioma, const Entrada &entrad
 
 CacheIdioma &CacheTextosIdioma()
 {
-    return textosEstado().cache;
+    return textos_idioma::estado().cache;
 }
 
 QStringList &LineasLog()
 {
-    return textosEstado().lineasLog;
+    return textos_idioma::estado().lineasLog;
 }
 
 QString TModuloDatos::GetMsgIdioma(const QString &ClaveTexto, const QString &Valores,
@@ -418,19 +418,19 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QSt
                                             const QString &Idioma, const QString &Opciones)
 {
     if (ClaveTexto.isEmpty() || ClaveTexto.startsWith(QLatin1String("QR")) ||
-        ClaveTexto.startsWith(QLatin1String("LB")) || !textosGeneralConectada()) {
+        ClaveTexto.startsWith(QLatin1String("LB")) || !textos_idioma::generalConectada()) {
         return ClaveTexto;
     }
-    TextosBusqueda busqueda;
+    textos_idioma::TextosBusqueda busqueda;
     busqueda.idioma = Idioma.isEmpty() ? Servicios().IdiomaAplicacion : Idioma;
     busqueda.buscarEnBD = Opciones.contains(QLatin1String("BuscarEnBD"));
     QString resultado = ClaveTexto;
     if (!busqueda.idioma.isEmpty()) {
         QString clave = ClaveTexto;
-        clave = textosRecortar(clave.remove(u'&'));
+        clave = textos_idioma::recortar(clave.remove(u'&'));
         if (clave.size() < 2)
             return ClaveTexto;
-        const QString traduccion = textosTraducir(clave, busqueda);
+        const QString traduccion = textos_idioma::traducir(clave, busqueda);
         if (!traduccion.isEmpty())
             resultado = traduccion;
     }
@@ -444,7 +444,7 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QSt
         QString texto;
         if (!busqueda.idioma.isEmpty() && !valor.isEmpty() && !EsEnteroValido(valor, QString()) &&
             !EsFechaValida(valor, QString())) {
-            texto = textosDirecta(valor, busqueda);
+            texto = textos_idioma::directa(valor, busqueda);
             if (texto.isEmpty() && !busqueda.fallo)
                 CacheTextosIdioma().AnadirSinTraduccion(busqueda.idioma, valor);
         }

@@ -18,16 +18,16 @@
 
 #include <vector>
 
-namespace {
+namespace apertura_formulario {
 
 // How a table that failed is named in messages and incidents.
-QString aperturaFormularioDescripcion(const TOKTTable &tabla, const QString &motivo)
+QString formularioDescripcion(const TOKTTable &tabla, const QString &motivo)
 {
     return motivo + QStringLiteral("\r\nTabla: ") + tabla.TableName() + u'(' + tabla.Name() +
            u')' + QStringLiteral(" DataBase: ") + tabla.DatabaseName();
 }
 
-} // namespace
+} // namespace apertura_formulario
 
 void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
 {
@@ -55,7 +55,7 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
             continue;
         } catch (const std::exception &error) {
             if (!EsErrorTablaNoExiste(error)) {
-                const QString texto = aperturaFormularioDescripcion(*tabla, TextoDeError(error));
+                const QString texto = apertura_formulario::formularioDescripcion(*tabla, TextoDeError(error));
                 ShowMessage(texto);
                 GeneracionIncidenciaAplicacion(texto,
                                                QStringLiteral("Al entrar en ") + Name() +
@@ -82,12 +82,12 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
         } catch (const std::exception &error) {
             motivo = TextoDeError(error);
         }
-        GeneracionIncidenciaAplicacion(aperturaFormularioDescripcion(*tabla, motivo),
+        GeneracionIncidenciaAplicacion(apertura_formulario::formularioDescripcion(*tabla, motivo),
                                        QStringLiteral("Al crear la tabla entrando en ") + Name() +
                                            QStringLiteral(" (AbrirTablasForm)"),
                                        tabla);
         if (!avisado)
-            MensajeAviso(aperturaFormularioDescripcion(*tabla, motivo));
+            MensajeAviso(apertura_formulario::formularioDescripcion(*tabla, motivo));
         // A form without its table is closed; anything else (a data module in its creation) is
         // left to its owner with the table closed: freeing it here would pull it from under the
         // code that is creating it.

@@ -22,14 +22,14 @@
 
 #include <QGuiApplication>
 
-namespace {
+namespace creacion_tablas {
 
 const QString kCreacionTablaTemporal = QStringLiteral("Tabla Temporal");
 
 // The first name of a definition's lines that is not a plain identifier, or the empty text: the
 // columns' names, the indexes' names and the indexes' fields, as they are written in SQL. Names
 // come from files, settings and the site's own user fields; none of them may add to a statement.
-QString creacionNombreNoValido(const QStringList &lineas)
+QString nombreNoValido(const QStringList &lineas)
 {
     for (const QString &linea : lineas) {
         const QString tipo = ElementoDefinicion(linea, 1);
@@ -54,7 +54,7 @@ QString creacionNombreNoValido(const QStringList &lineas)
 
 // The spelling of a table's name in a definition text (names compare without regard to case
 // there); the name itself when the text does not define the table.
-QString creacionNombreEnDefinicion(const QString &tabla, const QString &definicion)
+QString nombreEnDefinicion(const QString &tabla, const QString &definicion)
 {
     for (const QString &linea : LineasDeTexto(definicion)) {
         const QString nombre = ElementoDefinicion(linea, 0);
@@ -65,7 +65,7 @@ QString creacionNombreEnDefinicion(const QString &tabla, const QString &definici
 }
 
 // The instance number of an inline definition's first line ("Tabla Temporal 2"); 0 without one.
-int creacionInstancia(const QString &primeraLinea)
+int instancia(const QString &primeraLinea)
 {
     const qsizetype inicio = primeraLinea.indexOf(kCreacionTablaTemporal);
     bool numero = false;
@@ -74,7 +74,7 @@ int creacionInstancia(const QString &primeraLinea)
     return numero ? instancia : 0;
 }
 
-void creacionDeshacer(plat::sql::Connection &conexion, bool transaccionPropia)
+void deshacer(plat::sql::Connection &conexion, bool transaccionPropia)
 {
     if (!transaccionPropia || !conexion.inTransaction())
         return;
@@ -85,7 +85,7 @@ void creacionDeshacer(plat::sql::Connection &conexion, bool transaccionPropia)
     }
 }
 
-} // namespace
+} // namespace creacion_tablas
 
 bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
 {
@@ -148,7 +148,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
                                  int CodEmpresa)
 {
     Tabla.Close();
-    const bool enLinea = ArchivoDATABASETXT.contains(kCreacionTablaTemporal);
+    const bool enLinea = ArchivoDATABASETXT.contains(creacion_tablas::kCreacionTablaTemporal);
 
     QString definicion;
     if (enLinea) {
@@ -166,7 +166,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     QStringList lineasEnLinea = LineasDeTexto(definicion);
     if (enLinea) {
         const int instancia =
-            creacionInstancia(lineasEnLinea.isEmpty() ? QString() : lineasEnLinea.takeFirst());
+            creacion_tablas::instancia(lineasEnLinea.isEmpty() ? QString() : lineasEnLinea.takeFirst());
         Tabla.SetDatabaseName(Servicios().AliasBaseDatosGeneral);
         try {
             Tabla.SetTableName(TModuloDatos::NombreTablaReal(
@@ -225,13 +225,13 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
                 lineas.append(tabla + linea); // inline lines leave the table's element empty
         }
     } else {
-        const QString nombre = creacionNombreEnDefinicion(tabla, definicion);
+        const QString nombre = creacion_tablas::nombreEnDefinicion(tabla, definicion);
         lineas = LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Campos")));
         if (tabla.compare(QLatin1String("CAMPOUSR"), Qt::CaseInsensitive) != 0)
             lineas += CamposUsuarioTabla(nombre);
         lineas += LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
     }
-    const QString nombreNoValido = creacionNombreNoValido(lineas);
+    const QString nombreNoValido = creacion_tablas::nombreNoValido(lineas);
     if (!nombreNoValido.isEmpty()) {
         Tabla.SetExclusive(false);
         MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
@@ -264,7 +264,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     try {
         conexion->execute(sentencias.first());
     } catch (const std::exception &error) {
-        creacionDeshacer(*conexion, transaccionPropia);
+        creacion_tablas::deshacer(*conexion, transaccionPropia);
         if (enLinea || !conexion->catalog().tableExists(tabla)) {
             Tabla.SetExclusive(false);
             MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") +
@@ -279,7 +279,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
             try {
                 conexion->execute(sentencias.at(i));
             } catch (const std::exception &error) {
-                creacionDeshacer(*conexion, transaccionPropia);
+                creacion_tablas::deshacer(*conexion, transaccionPropia);
                 Tabla.SetExclusive(false);
                 MensajeAviso(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") +
                              TextoDeError(error));

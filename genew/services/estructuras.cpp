@@ -23,7 +23,7 @@
 #include <QHash>
 #include <QStringDecoder>
 
-namespace {
+namespace estructuras {
 
 const QString kEstructurasNuevas = QStringLiteral("[Definiciones Nuevas o Sustitutivas]");
 const QString kEstructurasComplementarias = QStringLiteral("[Definiciones Complementarias]");
@@ -31,7 +31,7 @@ const QString kEstructurasComplementarias = QStringLiteral("[Definiciones Comple
 // A text file as lines each ended by CR LF: UTF-8 when its bytes are UTF-8 (a byte-order mark
 // names its encoding), the ANSI code page otherwise, as the suite's older tools wrote them.
 // False when the name is empty or the file cannot be read.
-bool estructurasLeerArchivo(const QString &nombre, QString &texto)
+bool leerArchivo(const QString &nombre, QString &texto)
 {
     texto.clear();
     if (nombre.isEmpty())
@@ -59,7 +59,7 @@ bool estructurasLeerArchivo(const QString &nombre, QString &texto)
 
 // The lines of kind Tipo of the first block of Tabla in Texto: the block starts at the first line
 // of the table and ends at the first line of anything else.
-QString estructurasLineasBloque(const QString &tabla, const QString &texto, const QString &tipo)
+QString lineasBloque(const QString &tabla, const QString &texto, const QString &tipo)
 {
     QString lineas;
     bool empezado = false;
@@ -77,13 +77,13 @@ QString estructurasLineasBloque(const QString &tabla, const QString &texto, cons
 }
 
 // The path of a structure file beside the main one, with another extension.
-QString estructurasCompanero(const QString &principal, const QString &extension)
+QString companero(const QString &principal, const QString &extension)
 {
     const QFileInfo info(principal);
     return info.dir().filePath(info.completeBaseName() + extension);
 }
 
-} // namespace
+} // namespace estructuras
 
 QString ElementoDefinicion(const QString &Linea, int Indice)
 {
@@ -113,11 +113,11 @@ QString TfGENEINIC::GetArchivoCfg(const QString &NombreArchivoCfg,
     QString resultado;
     QString texto;
     if (!NombreArchivoCfgEspecial.isEmpty() &&
-        estructurasLeerArchivo(NombreArchivoCfgEspecial, texto) && !texto.isEmpty()) {
+        estructuras::leerArchivo(NombreArchivoCfgEspecial, texto) && !texto.isEmpty()) {
         resultado = texto;
     }
     if (!NombreArchivoCfg.isEmpty()) {
-        if (!estructurasLeerArchivo(NombreArchivoCfg, texto))
+        if (!estructuras::leerArchivo(NombreArchivoCfg, texto))
             MensajeAviso(QStringLiteral("No está disponible el archivo ") + NombreArchivoCfg);
         else if (!texto.isEmpty())
             resultado =
@@ -128,7 +128,7 @@ QString TfGENEINIC::GetArchivoCfg(const QString &NombreArchivoCfg,
     for (const QString &linea : LineasDeTexto(nombres)) {
         const QString nombre = linea.trimmed();
         if (nombre.isEmpty() || !QFileInfo(nombre).isFile() ||
-            !estructurasLeerArchivo(nombre, texto))
+            !estructuras::leerArchivo(nombre, texto))
             continue;
         try {
             resultado = FusionarDefiniciones(resultado, texto);
@@ -149,8 +149,8 @@ QString TfGENEINIC::FusionarDefiniciones(const QString &Texto, const QString &Te
         if (recortada.isEmpty())
             continue;
         // Each header starts its section, wherever it stands.
-        if (recortada == kEstructurasComplementarias || recortada == kEstructurasNuevas) {
-            enComplementarias = recortada == kEstructurasComplementarias;
+        if (recortada == estructuras::kEstructurasComplementarias || recortada == estructuras::kEstructurasNuevas) {
+            enComplementarias = recortada == estructuras::kEstructurasComplementarias;
             continue;
         }
         (enComplementarias ? complementarias : nuevas) += linea + CRLF;
@@ -203,8 +203,8 @@ QString TfGENEINIC::GetTablasArchivoCfg(const QString &strArchivoCfg, const QStr
 QString TfGENEINIC::GetArchivoCfgEstandar()
 {
     const QString principal = GetArchivoDATABASETXT();
-    return GetArchivoCfg(principal, estructurasCompanero(principal, QStringLiteral(".ESP")),
-                         estructurasCompanero(principal, QStringLiteral(".VRT")));
+    return GetArchivoCfg(principal, estructuras::companero(principal, QStringLiteral(".ESP")),
+                         estructuras::companero(principal, QStringLiteral(".VRT")));
 }
 
 QString TfGENEINIC::GetTablasFromArchivoCfg(const QString &Opciones)
@@ -234,13 +234,13 @@ QString TfGENEINIC::GetScriptCfgTabla(const QString &NombreTabla, const QString 
     };
     QString lineas;
     if (quiere("Campos"))
-        lineas += estructurasLineasBloque(NombreTabla, strArchivoCfg, QStringLiteral("C"));
+        lineas += estructuras::lineasBloque(NombreTabla, strArchivoCfg, QStringLiteral("C"));
     if (quiere("CamposUsuario"))
         lineas += TextoDeLineas(CamposUsuarioTabla(NombreTabla));
     if (quiere("Indices"))
-        lineas += estructurasLineasBloque(NombreTabla, strArchivoCfg, QStringLiteral("I"));
+        lineas += estructuras::lineasBloque(NombreTabla, strArchivoCfg, QStringLiteral("I"));
     if (quiere("SQL"))
-        lineas += estructurasLineasBloque(NombreTabla, strArchivoCfg, QStringLiteral("SQL"));
+        lineas += estructuras::lineasBloque(NombreTabla, strArchivoCfg, QStringLiteral("SQL"));
     return lineas;
 }
 

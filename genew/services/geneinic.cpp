@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-namespace {
+namespace geneinic {
 
 FabricaVentanaProgreso &fabricaVentanaProgresoInstalada()
 {
@@ -21,7 +21,7 @@ FabricaVentanaProgreso &fabricaVentanaProgresoInstalada()
 
 // The texts of the data components that reach the message box in English, marked by the caller
 // with "TRADUCIR: ".
-QString geneinicTraducirTexto(QString texto)
+QString traducirTexto(QString texto)
 {
     texto.remove(0, 10);
     const auto contiene = [&texto](const char *parte) {
@@ -49,7 +49,7 @@ QString geneinicTraducirTexto(QString texto)
 
 // The first open progress window: a component of the application whose name starts with
 // "fGENEPROG".
-plat::Component *geneinicVentanaProgresoAbierta()
+plat::Component *ventanaProgresoAbierta()
 {
     plat::Component &aplicacion = plat::Component::Application();
     for (int i = 0; i < aplicacion.ComponentCount(); ++i) {
@@ -60,11 +60,11 @@ plat::Component *geneinicVentanaProgresoAbierta()
     return nullptr;
 }
 
-} // namespace
+} // namespace geneinic
 
 void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica)
 {
-    fabricaVentanaProgresoInstalada() = std::move(fabrica);
+    geneinic::fabricaVentanaProgresoInstalada() = std::move(fabrica);
 }
 
 TfGENEINIC *TfGENEINIC::s_instancia = nullptr;
@@ -167,7 +167,7 @@ void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Res
     // The error dialog and every other message go through the masking of passwords: a failure's
     // text may quote a statement or a connection.
     const QString texto = plat::sql::maskSecrets(Texto.contains(QLatin1String("TRADUCIR:"))
-                                                     ? geneinicTraducirTexto(Texto)
+                                                     ? geneinic::traducirTexto(Texto)
                                                      : Texto);
     plat::Presenter &presentador = plat::presenter();
     if (Tipo == QLatin1String("I")) {
@@ -213,9 +213,9 @@ void TfGENEINIC::SolicitarTerminacion()
 void TfGENEINIC::MensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &,
                                  const QString &Mensaje)
 {
-    plat::Component *abierta = geneinicVentanaProgresoAbierta();
+    plat::Component *abierta = geneinic::ventanaProgresoAbierta();
     if (Funcion == QLatin1String("ON")) {
-        const FabricaVentanaProgreso &fabrica = fabricaVentanaProgresoInstalada();
+        const FabricaVentanaProgreso &fabrica = geneinic::fabricaVentanaProgresoInstalada();
         if (VentanaProgreso *ventana = fabrica ? fabrica(plat::Component::Application())
                                                : nullptr) {
             ventana->SetTextoProgreso(Mensaje);

@@ -17,10 +17,10 @@
 
 #include <optional>
 
-namespace {
+namespace scripts_tabla {
 
 // The fields of an index line (separated by ";" or ",") as SQL lists them.
-QString scriptsTablaCamposIndice(const QString &campos)
+QString tablaCamposIndice(const QString &campos)
 {
     QString lista = campos;
     lista.replace(u';', u',');
@@ -31,7 +31,7 @@ QString scriptsTablaCamposIndice(const QString &campos)
 }
 
 // The type name and size of a definition line for a column of the catalog.
-std::pair<QString, QString> scriptsTablaTipoDeCatalogo(const plat::sql::ColumnDefinition &columna)
+std::pair<QString, QString> tablaTipoDeCatalogo(const plat::sql::ColumnDefinition &columna)
 {
     const QString &tipo = columna.type;
     const QString longitud = QString::number(columna.length);
@@ -57,7 +57,7 @@ std::pair<QString, QString> scriptsTablaTipoDeCatalogo(const plat::sql::ColumnDe
     return {tipo, longitud};
 }
 
-} // namespace
+} // namespace scripts_tabla
 
 QString NormalizarNombreColumna(const QString &Nombre)
 {
@@ -162,7 +162,7 @@ QString TfGENEINIC::GetScriptTabla(const QStringList &EstructuraTabla, const QSt
                 script += QStringLiteral("; ");
             script += QStringLiteral("CREATE INDEX ") + tabla + u'_' + nombre +
                       QStringLiteral("  ON ") + tabla + QStringLiteral(" (") +
-                      scriptsTablaCamposIndice(ElementoDefinicion(linea, 4)) + QStringLiteral(") ");
+                      scripts_tabla::tablaCamposIndice(ElementoDefinicion(linea, 4)) + QStringLiteral(") ");
         }
     }
     return script;
@@ -218,7 +218,7 @@ QString TfGENEINIC::GetScriptCfgTablaFromDB(const QString &NombreTabla,
     QString lineas;
     int ordinal = 0;
     for (const plat::sql::ColumnDefinition &columna : definicion->columns) {
-        const auto [tipo, tamano] = scriptsTablaTipoDeCatalogo(columna);
+        const auto [tipo, tamano] = scripts_tabla::tablaTipoDeCatalogo(columna);
         lineas += NombreTabla + QStringLiteral("/C/") + QString::number(++ordinal) + u'/' +
                   columna.name + u'/' + tipo + u'/' + tamano + u'/';
         if (clave.contains(columna.name, Qt::CaseInsensitive))
