@@ -31,7 +31,10 @@ const char kCreate[] =
     "CONSTRAINT MARCAJE_Clave1 PRIMARY KEY (Numero))";
 const char kInsert[] = "INSERT INTO MARCAJE (Numero, Operario, Fecha, Tipo) VALUES (?, ?, ?, ?)";
 
-QString benchPg() { return qEnvironmentVariable("DUVUROV_TEST_PG"); }
+QString benchPg()
+{
+    return qEnvironmentVariable("DUVUROV_TEST_PG");
+}
 
 // A fresh catalog with the table, on either engine.
 struct BenchCatalog
@@ -65,8 +68,7 @@ struct BenchCatalog
 
 QVariantList row(int n)
 {
-    return {n, QStringLiteral("0042"),
-            QVariant::fromValue(plat::DateTime(46370.5 + n / 86400.0)),
+    return {n, QStringLiteral("0042"), QVariant::fromValue(plat::DateTime(46370.5 + n / 86400.0)),
             QStringLiteral("Inicio Trabajo")};
 }
 
@@ -109,23 +111,28 @@ void layerInsert(benchmark::State &state, Engine engine)
     }
 }
 
-void BM_InsertLayerSqlite(benchmark::State &state) { layerInsert(state, Engine::SQLite); }
+void BM_InsertLayerSqlite(benchmark::State &state)
+{
+    layerInsert(state, Engine::SQLite);
+}
 BENCHMARK(BM_InsertLayerSqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_InsertLayerPostgres(benchmark::State &state) { layerInsert(state, Engine::PostgreSQL); }
+void BM_InsertLayerPostgres(benchmark::State &state)
+{
+    layerInsert(state, Engine::PostgreSQL);
+}
 BENCHMARK(BM_InsertLayerPostgres)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_InsertRawSqlite(benchmark::State &state)
 {
     BenchCatalog catalog(Engine::SQLite);
-    const QByteArray file = (catalog.folder.path() + u'/' + catalog.name.toUpper()
-                             + QStringLiteral(".sqlite"))
-                                .toUtf8();
+    const QByteArray file =
+        (catalog.folder.path() + u'/' + catalog.name.toUpper() + QStringLiteral(".sqlite"))
+            .toUtf8();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 30000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO MARCAJE (Numero, Operario, Fecha, Tipo) VALUES (?, ?, ?, ?)",

@@ -5,7 +5,8 @@ QString TituloAplicacion()
     return QStringLiteral("Terminal del Diario de Marcajes");
 }
 
-TfZULTMENU::TfZULTMENU(plat::Component *owner) : plat::Component(owner)
+TfZULTMENU::TfZULTMENU(plat::Component *owner)
+    : plat::Component(owner)
 {
     SetName(QStringLiteral("fZULTMENU"));
     setWindowTitle(TituloAplicacion());

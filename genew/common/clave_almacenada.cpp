@@ -1,6 +1,5 @@
 #include "clave_almacenada.h"
 
-
 #include "base/errors.h"
 
 #include <algorithm>

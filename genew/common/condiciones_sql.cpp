@@ -33,8 +33,7 @@ struct CondicionesLiteral
 
 // The statement with every double-quoted text turned into a single-quoted one, and where its
 // single-quoted texts lie afterwards. An unclosed text runs to the end.
-QString normalizarComillas(const QString &sentencia,
-                                      std::vector<CondicionesLiteral> &literales)
+QString normalizarComillas(const QString &sentencia, std::vector<CondicionesLiteral> &literales)
 {
     QString salida;
     salida.reserve(sentencia.size() + 8);
@@ -88,16 +87,15 @@ bool caracterDeNombre(QChar c)
 }
 
 // The position of the keyword WHERE outside the literals, -1 when there is none.
-qsizetype posicionWhere(const QString &sentencia,
-                                   const std::vector<CondicionesLiteral> &literales)
+qsizetype posicionWhere(const QString &sentencia, const std::vector<CondicionesLiteral> &literales)
 {
     const QLatin1String where("WHERE");
     for (qsizetype p = sentencia.indexOf(where, 0, Qt::CaseInsensitive); p >= 0;
          p = sentencia.indexOf(where, p + 1, Qt::CaseInsensitive)) {
         const bool inicioPalabra = p == 0 || !caracterDeNombre(sentencia.at(p - 1));
         const qsizetype despues = p + where.size();
-        const bool finPalabra = despues >= sentencia.size()
-                                || !caracterDeNombre(sentencia.at(despues));
+        const bool finPalabra =
+            despues >= sentencia.size() || !caracterDeNombre(sentencia.at(despues));
         if (inicioPalabra && finPalabra && !enLiteral(literales, p))
             return p;
     }
@@ -117,11 +115,11 @@ QString CondicionRangoSQL(const QString &Campo, const QString &Desde, const QStr
                           const QString &TipoCampo)
 {
     const bool comoEntero = TipoCampo == QLatin1String("CAST_AS_INTEGER");
-    const bool entero = comoEntero || TipoCampo == QLatin1String("ftInteger")
-                        || TipoCampo == QLatin1String("ftSmallint");
+    const bool entero = comoEntero || TipoCampo == QLatin1String("ftInteger") ||
+                        TipoCampo == QLatin1String("ftSmallint");
     const bool real = TipoCampo == QLatin1String("ftFloat") || TipoCampo == QLatin1String("ftBCD");
-    const bool fecha = TipoCampo == QLatin1String("ftDate")
-                       || TipoCampo == QLatin1String("ftDateTime");
+    const bool fecha =
+        TipoCampo == QLatin1String("ftDate") || TipoCampo == QLatin1String("ftDateTime");
 
     bool incluirNulos = false;
     QString desde, hasta;
@@ -151,8 +149,8 @@ QString CondicionRangoSQL(const QString &Campo, const QString &Desde, const QStr
     } else {
         // Two blanks between AND and CAST, as these conditions were always written.
         const QString y = comoEntero ? QStringLiteral(" AND  ") : QStringLiteral(" AND ");
-        condicion = u'(' + campo + QStringLiteral(" >= ") + desde + y + campo
-                    + QStringLiteral(" <= ") + hasta + u')';
+        condicion = u'(' + campo + QStringLiteral(" >= ") + desde + y + campo +
+                    QStringLiteral(" <= ") + hasta + u')';
     }
     if (incluirNulos)
         condicion = QStringLiteral("(%1 OR (%2 IS NULL))").arg(condicion, Campo);
@@ -187,8 +185,8 @@ QString AjustarCondicionesVacias(const QString &SentenciaSQL)
         qsizetype inicioOperando = c->inicio;
         while (inicioOperando > 0) {
             const QChar anterior = sentencia.at(inicioOperando - 1);
-            if (anterior == u' ' || anterior == u'(' || anterior == u')' || anterior == u'\n'
-                || anterior == u'\r')
+            if (anterior == u' ' || anterior == u'(' || anterior == u')' || anterior == u'\n' ||
+                anterior == u'\r')
                 break;
             --inicioOperando;
         }

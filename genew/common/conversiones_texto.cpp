@@ -98,8 +98,7 @@ QString decodificarEntidades(const QString &Texto)
         QString caracter;
         if (cuerpo.startsWith(u'#')) {
             const bool hex = cuerpo.size() > 1 && (cuerpo.at(1) == u'x' || cuerpo.at(1) == u'X');
-            caracter = caracterNumerico(
-                cuerpo.mid(hex ? 2 : 1).toLongLong(nullptr, hex ? 16 : 10));
+            caracter = caracterNumerico(cuerpo.mid(hex ? 2 : 1).toLongLong(nullptr, hex ? 16 : 10));
         } else {
             const auto encontrada = entidades().constFind(cuerpo);
             if (encontrada == entidades().constEnd())
@@ -160,7 +159,9 @@ QString StringReplaceBoyerMoore(const QString &aSourceString, const QString &aFi
     const bool todas = Flags.testFlag(OpcionReemplazo::ReemplazarTodo);
     const char16_t *fuente = reinterpret_cast<const char16_t *>(aSourceString.constData());
     const char16_t *busca = reinterpret_cast<const char16_t *>(aFindString.constData());
-    auto plegar = [ignorar](char16_t c) { return ignorar ? conversiones_texto::plegarAscii(c) : c; };
+    auto plegar = [ignorar](char16_t c) {
+        return ignorar ? conversiones_texto::plegarAscii(c) : c;
+    };
 
     // Horspool's table: how far the candidate end may move on, by the source character there.
     // One entry per code unit, filled once per call; both cases of a letter share their entry.
@@ -328,13 +329,16 @@ int VariantAEntero(const QVariant &Valor)
         return entero;
     }
     case QMetaType::QByteArray:
-        return conversiones_texto::textoEntero(TextoDeAnsi(Valor.toByteArray()), entero) ? entero : 0;
+        return conversiones_texto::textoEntero(TextoDeAnsi(Valor.toByteArray()), entero) ? entero
+                                                                                         : 0;
     case QMetaType::QString: {
         const QString texto = Valor.toString();
         if (conversiones_texto::textoEntero(texto, entero))
             return entero;
         double numero = 0;
-        return plat::regional::tryStrToFloat(texto, numero) ? conversiones_texto::redondearPar(numero) : 0;
+        return plat::regional::tryStrToFloat(texto, numero)
+                   ? conversiones_texto::redondearPar(numero)
+                   : 0;
     }
     case QMetaType::Bool:
         return Valor.toBool() ? 1 : 0;

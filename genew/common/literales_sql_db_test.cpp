@@ -86,9 +86,9 @@ TEST_P(LiteralesSqlDb, CualquierTextoVuelveTalCual)
         const QString valor = QString::fromUtf8(texto);
         ++codigo;
         insertar(codigo, valor, 1.5, QVariant(), QVariant());
-        const plat::sql::Result r = db->execute(
-            QStringLiteral("SELECT Nombre FROM PIEZA WHERE Nombre = %1 AND Codigo = %2")
-                .arg(VariantATextoSQL(valor), QString::number(codigo)));
+        const plat::sql::Result r =
+            db->execute(QStringLiteral("SELECT Nombre FROM PIEZA WHERE Nombre = %1 AND Codigo = %2")
+                            .arg(VariantATextoSQL(valor), QString::number(codigo)));
         ASSERT_EQ(r.rowCount(), 1);
         EXPECT_EQ(r.value(0, 0).toString(), valor);
     }
@@ -98,8 +98,7 @@ TEST_P(LiteralesSqlDb, CualquierTextoVuelveTalCual)
 
 TEST_P(LiteralesSqlDb, NumerosFechasYNulos)
 {
-    const plat::DateTime alta =
-        plat::DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9));
+    const plat::DateTime alta = plat::DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9));
     insertar(1, QStringLiteral("uno"), 1234.5678, QVariant::fromValue(alta), QStringLiteral("L1"));
     insertar(2, QStringLiteral("dos"), -0.25, QVariant::fromValue(plat::DateTime(0)),
              QVariant(QMetaType::fromType<QString>()));
@@ -132,20 +131,23 @@ TEST_P(LiteralesSqlDb, CondicionesDeRango)
     } casos[] = {
         {"Codigo", "2", "4", "ftInteger", {"2", "3", "4"}},
         {"Codigo", "3", "3", "ftInteger", {"3"}},
-        {"Codigo", "x", "2", "ftInteger", {"1", "2"}},        // "x" reads as 0
-        {"Peso", "3,0", "6", "ftFloat", {"2", "3", "4"}},     // Spanish decimals
-        {"Peso", "", "1,5", "ftFloat", {"1", "6"}},           // from 0, or NULL
+        {"Codigo", "x", "2", "ftInteger", {"1", "2"}},    // "x" reads as 0
+        {"Peso", "3,0", "6", "ftFloat", {"2", "3", "4"}}, // Spanish decimals
+        {"Peso", "", "1,5", "ftFloat", {"1", "6"}},       // from 0, or NULL
         {"Nombre", "P2", "P3", "ftString", {"2", "3"}},
-        {"Nombre", "", "P1", "ftString", {"1", "6"}},         // from the empty text, or NULL
+        {"Nombre", "", "P1", "ftString", {"1", "6"}}, // from the empty text, or NULL
         {"Nombre", "P1' OR 'a'='a", "P1' OR 'a'='a", "ftString", {}},
-        {"Alta", QString::number(dia2, 'g', 17), QString::number(dia4, 'g', 17), "ftDate",
+        {"Alta",
+         QString::number(dia2, 'g', 17),
+         QString::number(dia4, 'g', 17),
+         "ftDate",
          {"2", "3"}},
         // A bound that is no integer reads as 0: from 1 to 0, nothing; and nothing is deleted.
         {"Codigo", "1", "1; DELETE FROM PIEZA", "ftInteger", {}},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(std::string(c.campo) + " " + c.desde.toStdString() + ".."
-                     + c.hasta.toStdString());
+        SCOPED_TRACE(std::string(c.campo) + " " + c.desde.toStdString() + ".." +
+                     c.hasta.toStdString());
         const QString condicion = CondicionRangoSQL(QString::fromUtf8(c.campo), c.desde, c.hasta,
                                                     QString::fromUtf8(c.tipo));
         EXPECT_EQ(codigos(condicion), c.esperado) << condicion.toStdString();

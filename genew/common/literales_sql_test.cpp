@@ -15,8 +15,7 @@ using plat::DateTime;
 
 namespace {
 
-const DateTime kLiteralesMuestra =
-    DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9, 42));
+const DateTime kLiteralesMuestra = DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9, 42));
 
 } // namespace
 
@@ -113,10 +112,9 @@ TEST_F(LiteralesSql, VariantATextoYVariantAFloat)
         {"lista de textos", QStringList{QStringLiteral("9")}, "9", 9},
         {"fecha", QVariant::fromValue(kLiteralesMuestra.datePart()), "05/03/2024",
          kLiteralesMuestra.datePart().value()},
-        {"fecha y hora", QVariant::fromValue(DateTime::fromDateTime(QDate(2024, 3, 5),
-                                                                    QTime(7, 5, 9))),
-         "05/03/2024 7:05:09",
-         DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9)).value()},
+        {"fecha y hora",
+         QVariant::fromValue(DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9))),
+         "05/03/2024 7:05:09", DateTime::fromDateTime(QDate(2024, 3, 5), QTime(7, 5, 9)).value()},
         {"booleano", true, "True", 1},
         {"bytes", QByteArray("2,25"), "2,25", 2.25},
         {"infinito", HUGE_VAL, "INF", 0},
@@ -137,10 +135,10 @@ TEST_F(LiteralesSql, EntrecomillarLista)
         {"a, b ,c,", "'a','b','c'"},
         {"", "''"},
         {",", "''"},
-        {"a,,b", "'a','b'"},          // an empty item in the middle is dropped
+        {"a,,b", "'a','b'"}, // an empty item in the middle is dropped
         {",a", "'a'"},
         {"O'Neil,x", "'O''Neil','x'"}, // quotes inside items are doubled
-        {"a,  b", "'a',' b'"},        // ", " becomes "," once
+        {"a,  b", "'a',' b'"},         // ", " becomes "," once
         {"uno", "'uno'"},
         {"'),('x", "''')','(''x'"},
     };
@@ -161,7 +159,7 @@ TEST_F(LiteralesSql, GetTablaSentenciaSQL)
         {"SELECT Codigo\r\nFROM ORDENF\r\nWHERE 1 = 1", "ORDENF"},
         {"SELECT *  FROM  UDADINT  ORDER BY 1", "UDADINT"},
         {"SELECT A FROM T1 JOIN T2 ON 1 = 1", "T1"},
-        {"select * from MARCAJE", ""},  // FROM is recognised in capitals only
+        {"select * from MARCAJE", ""}, // FROM is recognised in capitals only
         {"SELECT 1", ""},
         {"", ""},
     };
@@ -180,7 +178,7 @@ TEST_F(LiteralesSql, EsTablaBDGeneral)
         bool general;
     } casos[] = {
         {"USUARIO", true},
-        {"usuario", true},           // names compare without regard to case
+        {"usuario", true}, // names compare without regard to case
         {"dbo.USUARIO", true},
         {"dbo.Empresa", true},
         {"MSESSION", true},
@@ -211,12 +209,8 @@ TEST_F(LiteralesSql, EsTablaTemporal)
         bool temporal;
     } casos[] = {
         {"TEMP1234", false}, // exactly eight characters
-        {"TEMP12345", true},
-        {"temp_orden", true},
-        {"dbo.TEMPORDENES", true},
-        {"dbo.TEMP", false},
-        {"TMPORDENES", false},
-        {"", false},
+        {"TEMP12345", true}, {"temp_orden", true},  {"dbo.TEMPORDENES", true},
+        {"dbo.TEMP", false}, {"TMPORDENES", false}, {"", false},
     };
     for (const auto &c : casos)
         EXPECT_EQ(EsTablaTemporal(QString::fromUtf8(c.tabla)), c.temporal) << c.tabla;

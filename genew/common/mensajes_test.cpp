@@ -65,9 +65,18 @@ protected:
 TEST_F(MensajesTest, CadaRutinaDentroYFueraDelModoSilencioso)
 {
     const QString texto = QStringLiteral("Texto del mensaje");
-    const auto informacion = [texto] { MensajeInformacion(texto); return QString(); };
-    const auto aviso = [texto] { MensajeAviso(texto); return QString(); };
-    const auto fatal = [texto] { MensajeErrorFatal(texto); return QString(); };
+    const auto informacion = [texto] {
+        MensajeInformacion(texto);
+        return QString();
+    };
+    const auto aviso = [texto] {
+        MensajeAviso(texto);
+        return QString();
+    };
+    const auto fatal = [texto] {
+        MensajeErrorFatal(texto);
+        return QString();
+    };
     const auto preguntaNo = [texto] {
         QString r = QStringLiteral("previa");
         MensajePregunta(texto, QStringLiteral("NO"), r);

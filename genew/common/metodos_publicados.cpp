@@ -40,7 +40,7 @@ std::optional<MetodoPublicado> publicadosForma(const QMetaMethod &metodo)
 // that class, the one that takes an object when conArgumento, else the one without, else the
 // other.
 std::optional<MetodoPublicado> publicadosBuscar(const QObject *objeto, const QString &nombre,
-                                                       bool conArgumento)
+                                                bool conArgumento)
 {
     if (!objeto || nombre.isEmpty())
         return std::nullopt;
@@ -74,8 +74,7 @@ void publicadosLlamar(QObject *objeto, const MetodoPublicado &metodo, QObject *a
 }
 
 // The property of that name, an exact match first, then one without regard to case.
-std::optional<QMetaProperty> publicadosPropiedad(const QObject *objeto,
-                                                        const QString &nombre)
+std::optional<QMetaProperty> publicadosPropiedad(const QObject *objeto, const QString &nombre)
 {
     if (!objeto || nombre.isEmpty())
         return std::nullopt;
@@ -104,7 +103,8 @@ bool EjecutarMetodoPublicado(QObject *Objeto, const QString &NombreMetodo, QObje
         return false;
     }
     try {
-        metodos_publicados::publicadosLlamar(Objeto, *metodo, metodo->claseArgumento ? Argumento : nullptr);
+        metodos_publicados::publicadosLlamar(Objeto, *metodo,
+                                             metodo->claseArgumento ? Argumento : nullptr);
     } catch (...) {
         return false;
     }

@@ -10,8 +10,8 @@ namespace nombres_bd {
 
 // Kept in the general database whatever the company.
 const char *const kNombresTablasGenerales[] = {
-    "EMPRESA", "USUARIO", "CONFAPLI", "CAMPOUSR", "INCAPLIC", "NOMBTTEM",
-    "IDIOMA",  "TXIDIOMA", "MENSAJE", "UDADCALC", "VPART",    "MSESSION",
+    "EMPRESA", "USUARIO",  "CONFAPLI", "CAMPOUSR", "INCAPLIC", "NOMBTTEM",
+    "IDIOMA",  "TXIDIOMA", "MENSAJE",  "UDADCALC", "VPART",    "MSESSION",
 };
 
 // The table name without an owner prefix: "dbo.USUARIO" gives USUARIO.
@@ -41,8 +41,8 @@ QString GetTablaSentenciaSQL(const QString &SentenciaSQL)
 
 bool EsTablaBDGeneral(const QString &Tabla)
 {
-    if (!Servicios().AliasBaseDatosGeneral.isEmpty()
-        && Tabla.startsWith(Servicios().AliasBaseDatosGeneral + u'.', Qt::CaseInsensitive)) {
+    if (!Servicios().AliasBaseDatosGeneral.isEmpty() &&
+        Tabla.startsWith(Servicios().AliasBaseDatosGeneral + u'.', Qt::CaseInsensitive)) {
         return true;
     }
     const QString nombre = nombres_bd::sinPropietario(Tabla);
@@ -61,13 +61,14 @@ bool EsTablaTemporal(const QString &Tabla)
 
 QString GetBaseDatosEmpresa(int Empresa)
 {
-    if (Servicios().MotorBaseDatos == QLatin1String("Microsoft SQL Server")
-        || Servicios().MotorBaseDatos == QLatin1String("Interbase")) {
+    if (Servicios().MotorBaseDatos == QLatin1String("Microsoft SQL Server") ||
+        Servicios().MotorBaseDatos == QLatin1String("Interbase")) {
         return Empresa == 0 ? Servicios().AliasBaseDatosModelo
                             : Servicios().AliasBaseDatosModelo + QString::number(Empresa);
     }
     // A file-based engine keeps each company in a folder under the general database's.
-    if (Servicios().MotorBaseDatos == QLatin1String("Paradox") || Servicios().MotorBaseDatos.isEmpty()) {
+    if (Servicios().MotorBaseDatos == QLatin1String("Paradox") ||
+        Servicios().MotorBaseDatos.isEmpty()) {
         return Empresa == 0 ? Servicios().PathBaseDatosGeneral
                             : Servicios().PathBaseDatosGeneral + u'/' + QString::number(Empresa);
     }

@@ -94,8 +94,9 @@ bool EsCero(double Valor)
 QString FormatearNumero(int Plantilla, long double Valor)
 {
     const double valor = std::isfinite(Valor) ? double(Valor) : 0.0;
-    const QString &plantilla = (Plantilla >= 1 && Plantilla <= 5) ? Servicios().PlantillasExtendidas[Plantilla]
-                                                                    : Servicios().PlantillaEstandar;
+    const QString &plantilla = (Plantilla >= 1 && Plantilla <= 5)
+                                   ? Servicios().PlantillasExtendidas[Plantilla]
+                                   : Servicios().PlantillaEstandar;
     return plat::regional::formatFloat(plantilla, valor);
 }
 
@@ -163,9 +164,9 @@ plat::DateTime HorasDecimalesAHora(double Horas)
 bool EsEnteroValido(const QString &Texto, const QString &Campo)
 {
     qint64 valor = 0;
-    const bool valido = plat::regional::tryStrToInt(Texto, valor)
-                        && valor >= std::numeric_limits<qint32>::min()
-                        && valor <= std::numeric_limits<qint32>::max();
+    const bool valido = plat::regional::tryStrToInt(Texto, valor) &&
+                        valor >= std::numeric_limits<qint32>::min() &&
+                        valor <= std::numeric_limits<qint32>::max();
     numeros_fechas::avisar(valido, "¡El valor de %1 es incorrecto! Repita por favor.", Campo);
     return valido;
 }
@@ -181,8 +182,8 @@ bool EsFloatValido(const QString &Texto, const QString &Campo)
 bool EsFechaValida(const QString &Texto, const QString &Campo)
 {
     plat::DateTime fecha;
-    const bool valido = plat::regional::tryStrToDate(Texto, fecha)
-                        && fecha > plat::regional::strToDate(QStringLiteral("1/1/1890"));
+    const bool valido = plat::regional::tryStrToDate(Texto, fecha) &&
+                        fecha > plat::regional::strToDate(QStringLiteral("1/1/1890"));
     numeros_fechas::avisar(valido, "¡La fecha de %1 es incorrecta! Repita por favor.", Campo);
     return valido;
 }

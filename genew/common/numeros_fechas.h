@@ -53,5 +53,5 @@ plat::DateTime HorasDecimalesAHora(double Horas);
 // honours the silent mode.
 bool EsEnteroValido(const QString &Texto, const QString &Campo); // a 32-bit integer
 bool EsFloatValido(const QString &Texto, const QString &Campo);
-bool EsFechaValida(const QString &Texto, const QString &Campo);  // a date after 1/1/1890
+bool EsFechaValida(const QString &Texto, const QString &Campo); // a date after 1/1/1890
 bool EsHoraValida(const QString &Texto, const QString &Campo);

@@ -29,19 +29,19 @@ TEST(NumerosFechas, TextoANumeroYTextoAFloat)
         const char *texto, *opciones;
         double esperado;
     } casos[] = {
-        {"1.234.567,89", "", 1234567.89},     // Spanish thousands and decimals
+        {"1.234.567,89", "", 1234567.89}, // Spanish thousands and decimals
         {"1,234,567.89", "PuntoDecimal", 1234567.89},
         {"12,5", "", 12.5},
         {"12.5", "PuntoDecimal", 12.5},
-        {"12.5", "", 125},                    // the point is a thousands separator here
+        {"12.5", "", 125}, // the point is a thousands separator here
         {"-3,25", "", -3.25},
         {"  7 ", "", 7},
-        {"abc", "", 0},                       // not a number
+        {"abc", "", 0}, // not a number
         {"12a", "", 0},
         {"", "", 0},
         {"1,2,3", "", 0},
         {"1e3", "", 1000},
-        {"1e999", "", 0},                     // out of range reads as no number
+        {"1e999", "", 0}, // out of range reads as no number
         {"nan", "", 0},
         {"12,5", "OpcionesPuntoDecimalX", 125}, // the option is found anywhere in the text
     };
@@ -69,10 +69,10 @@ TEST(NumerosFechas, Redondeos)
         long double valor;
         double esperado;
     } redondear[] = {
-        {2.5L, 3}, {-2.5L, -3}, {2.4L, 2}, {-2.4L, -2}, {0.0L, 0},
-        {2.49999995L, 3}, // within a ten-millionth below one half: rounds up
-        {2.4999990L, 2},  // further below: rounds down
-        {1e19L, 1e19},    // beyond 64-bit integers
+        {2.5L, 3},       {-2.5L, -3},      {2.4L, 2}, {-2.4L, -2},
+        {0.0L, 0},       {2.49999995L, 3}, // within a ten-millionth below one half: rounds up
+        {2.4999990L, 2},                   // further below: rounds down
+        {1e19L, 1e19},                     // beyond 64-bit integers
         {-1e19L, -1e19},
     };
     for (const auto &c : redondear)
@@ -84,11 +84,8 @@ TEST(NumerosFechas, Redondeos)
         int decimales;
         double esperado;
     } decimales[] = {
-        {1.005, 2, 1.01},      // the double lies just below 1.005 and still rounds up
-        {2.675, 2, 2.68},
-        {-1.005, 2, -1.01},
-        {1.23456, 0, 1},
-        {1.5, -3, 2},          // no decimals
+        {1.005, 2, 1.01}, // the double lies just below 1.005 and still rounds up
+        {2.675, 2, 2.68},    {-1.005, 2, -1.01}, {1.23456, 0, 1}, {1.5, -3, 2}, // no decimals
         {123.456, 1, 123.5},
     };
     for (const auto &c : decimales) {
@@ -184,13 +181,13 @@ TEST(NumerosFechas, HorasDecimales)
     } casos[] = {
         {8.5, DateTime::encodeTime(8, 30, 0)},
         {8.25, DateTime::encodeTime(8, 15, 0)},
-        {0.01, DateTime::encodeTime(0, 0, 36)},    // the seconds are kept
+        {0.01, DateTime::encodeTime(0, 0, 36)}, // the seconds are kept
         {1.0 / 3600, DateTime::encodeTime(0, 0, 1)},
         {23.999, DateTime::encodeTime(23, 59, 56)},
         {12.3456, DateTime::encodeTime(12, 20, 44)},
-        {25, DateTime(0)},                          // no time of day
+        {25, DateTime(0)}, // no time of day
         {24, DateTime(0)},
-        {23.99999999, DateTime(0)},                 // rounds to 24:00
+        {23.99999999, DateTime(0)}, // rounds to 24:00
         {-1, DateTime(0)},
         {150, DateTime(0)},
         {std::nan(""), DateTime(0)},
@@ -201,8 +198,8 @@ TEST(NumerosFechas, HorasDecimales)
     }
     // There and back keeps every whole second.
     for (int segundos = 0; segundos < 24 * 3600; segundos += 599) {
-        const DateTime hora = DateTime::encodeTime(segundos / 3600, segundos / 60 % 60,
-                                                   segundos % 60);
+        const DateTime hora =
+            DateTime::encodeTime(segundos / 3600, segundos / 60 % 60, segundos % 60);
         EXPECT_EQ(HorasDecimalesAHora(HoraAHorasDecimales(hora)), hora) << segundos;
     }
 }

@@ -183,7 +183,8 @@ QString NumeroEnLetras(const QString &Opciones, double Valor)
                 .arg(plat::regional::floatToStr(Valor)));
     }
     const qint64 totalCentimos = std::llround(absoluto * 100);
-    const numeros_letras::LetrasFormaUno forma = femenino ? numeros_letras::LetrasFormaUno::Una : numeros_letras::LetrasFormaUno::Uno;
+    const numeros_letras::LetrasFormaUno forma =
+        femenino ? numeros_letras::LetrasFormaUno::Una : numeros_letras::LetrasFormaUno::Uno;
 
     QString texto;
     if (Valor < 0 && totalCentimos != 0)
@@ -196,23 +197,27 @@ QString NumeroEnLetras(const QString &Opciones, double Valor)
 
 QString TextoGrupoTresCifras(const QString &Grupo, const QString &Cifras)
 {
-    return numeros_letras::grupo(numeros_letras::digitos(Cifras), numeros_letras::formaDeGrupo(Grupo),
-                       Grupo == QLatin1String("Miles"));
+    return numeros_letras::grupo(numeros_letras::digitos(Cifras),
+                                 numeros_letras::formaDeGrupo(Grupo),
+                                 Grupo == QLatin1String("Miles"));
 }
 
 QString TextoCentenas(const QString &Grupo, const QString &Cifras)
 {
-    return numeros_letras::centenas(numeros_letras::digitos(Cifras), numeros_letras::formaDeGrupo(Grupo));
+    return numeros_letras::centenas(numeros_letras::digitos(Cifras),
+                                    numeros_letras::formaDeGrupo(Grupo));
 }
 
 QString TextoDecenas(const QString &Grupo, const QString &Cifras)
 {
-    return numeros_letras::decenas(numeros_letras::digitos(Cifras), numeros_letras::formaDeGrupo(Grupo));
+    return numeros_letras::decenas(numeros_letras::digitos(Cifras),
+                                   numeros_letras::formaDeGrupo(Grupo));
 }
 
 QString TextoUnidades(const QString &Grupo, const QString &Cifras)
 {
-    return numeros_letras::unidades(numeros_letras::digitos(Cifras), numeros_letras::formaDeGrupo(Grupo));
+    return numeros_letras::unidades(numeros_letras::digitos(Cifras),
+                                    numeros_letras::formaDeGrupo(Grupo));
 }
 
 QString NombreMes(int Mes)

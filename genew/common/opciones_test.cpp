@@ -6,20 +6,20 @@
 
 TEST(Opciones, GetValorOpcion)
 {
-    const QString opciones = QStringLiteral(
-        "Posicion=Derecha\r\nModo=Inicio\rFactorTiempo=0,75\nFormula=A=B+1\r\n"
-        "Modo=Segundo\r\nsin igual\r\nClave = Valor\r\nVacia=\r\n");
+    const QString opciones =
+        QStringLiteral("Posicion=Derecha\r\nModo=Inicio\rFactorTiempo=0,75\nFormula=A=B+1\r\n"
+                       "Modo=Segundo\r\nsin igual\r\nClave = Valor\r\nVacia=\r\n");
     const struct
     {
         const char *clave, *esperado;
     } casos[] = {
         {"Posicion", "Derecha"},
-        {"POSICION", "Derecha"},    // names match without regard to case
-        {"Modo", "Inicio"},         // lone CR ends a line; the first of two lines wins
-        {"FactorTiempo", "0,75"},   // lone LF ends a line
-        {"Formula", "A=B+1"},       // the value keeps every "=" after the first
-        {"sin igual", ""},          // a line without "=" is ignored
-        {"Clave", ""},              // the name holds the blank: "Clave "
+        {"POSICION", "Derecha"},  // names match without regard to case
+        {"Modo", "Inicio"},       // lone CR ends a line; the first of two lines wins
+        {"FactorTiempo", "0,75"}, // lone LF ends a line
+        {"Formula", "A=B+1"},     // the value keeps every "=" after the first
+        {"sin igual", ""},        // a line without "=" is ignored
+        {"Clave", ""},            // the name holds the blank: "Clave "
         {"Clave ", " Valor"},
         {"Vacia", ""},
         {"Ausente", ""},
@@ -55,10 +55,10 @@ TEST(Opciones, SetValorOpcion)
     {
         const char *antes, *clave, *valor, *despues;
     } casos[] = {
-        {"A=1\r\nB=2", "B", "3", "A=1\r\nB=3\r\n"},         // replaced, every line ends CR LF
+        {"A=1\r\nB=2", "B", "3", "A=1\r\nB=3\r\n"},            // replaced, every line ends CR LF
         {"A=1\r\nB=2\r\n", "C", "4", "A=1\r\nB=2\r\nC=4\r\n"}, // appended
-        {"A=1\r\nB=2\r\n", "a", "", "B=2\r\n"},             // an empty value removes the line
-        {"A=1\rB=2", "X", "", "A=1\r\nB=2\r\n"},            // nothing to remove; lone CR -> CR LF
+        {"A=1\r\nB=2\r\n", "a", "", "B=2\r\n"},                // an empty value removes the line
+        {"A=1\rB=2", "X", "", "A=1\r\nB=2\r\n"}, // nothing to remove; lone CR -> CR LF
         {"modo=x\r\nModo=y", "MODO", "z", "MODO=z\r\nModo=y\r\n"}, // the first match, named anew
         {"", "A", "1", "A=1\r\n"},
         {"", "A", "", ""},
@@ -104,11 +104,11 @@ TEST(Opciones, InsertarElementoLista)
     } casos[] = {
         {1, "a|b", "x", "|", "a|x|b|"},
         {0, "a|b", "x", "|", "x|a|b|"},
-        {2, "a|b|", "x", "|", "a|b|x|"},   // a trailing separator makes no empty element
-        {0, "", "x", "|", "x|"},           // into an empty list
-        {1, "a;;b", "x", ";", "a;x;;b;"},  // empty elements in the middle stay
+        {2, "a|b|", "x", "|", "a|b|x|"},  // a trailing separator makes no empty element
+        {0, "", "x", "|", "x|"},          // into an empty list
+        {1, "a;;b", "x", ";", "a;x;;b;"}, // empty elements in the middle stay
         {1, "uno, dos", "tres", ", ", "uno, tres, dos, "},
-        {1, "a|b", "x", "", "a|x|b|"},     // an empty separator stands for "|"
+        {1, "a|b", "x", "", "a|x|b|"}, // an empty separator stands for "|"
     };
     for (const auto &c : casos) {
         EXPECT_EQ(InsertarElementoLista(c.posicion, QString::fromUtf8(c.lista),
@@ -117,10 +117,10 @@ TEST(Opciones, InsertarElementoLista)
                   QString::fromUtf8(c.esperado))
             << c.lista;
     }
-    EXPECT_THROW(InsertarElementoLista(3, QStringLiteral("a|b"), QStringLiteral("x"),
-                                       QStringLiteral("|")),
-                 plat::Error);
-    EXPECT_THROW(InsertarElementoLista(-1, QStringLiteral("a|b"), QStringLiteral("x"),
-                                       QStringLiteral("|")),
-                 plat::Error);
+    EXPECT_THROW(
+        InsertarElementoLista(3, QStringLiteral("a|b"), QStringLiteral("x"), QStringLiteral("|")),
+        plat::Error);
+    EXPECT_THROW(
+        InsertarElementoLista(-1, QStringLiteral("a|b"), QStringLiteral("x"), QStringLiteral("|")),
+        plat::Error);
 }

@@ -94,8 +94,9 @@ QString CarpetaProgramaEfectiva()
 
 QString CarpetaTemporalEfectiva()
 {
-    return Servicios().DirectorioTemporalWindows.isEmpty() ? GetDirectorioTemporal()
-                                     : rutinas_maquina::conSeparador(Servicios().DirectorioTemporalWindows);
+    return Servicios().DirectorioTemporalWindows.isEmpty()
+               ? GetDirectorioTemporal()
+               : rutinas_maquina::conSeparador(Servicios().DirectorioTemporalWindows);
 }
 
 QString GetArchivoAyudaCHM()
@@ -118,7 +119,7 @@ void EjecutarProcesoYEsperar(const QString &Programa, const QStringList &Argumen
     proceso.start();
     if (!proceso.waitForStarted(-1)) {
         rutinas_maquina::mensaje(QStringLiteral("Error de Creación del Proceso: %1")
-                           .arg(rutinas_maquina::codigoArranque(RutaSistema(Programa))));
+                                     .arg(rutinas_maquina::codigoArranque(RutaSistema(Programa))));
         return;
     }
     if (proceso.state() != QProcess::NotRunning) {
@@ -142,7 +143,7 @@ bool CrearArchivoBat(const QString &Archivo, const QString &Texto)
                          archivo.write(TextoAAnsi(contenido)) >= 0 && archivo.commit();
     if (!escrito)
         rutinas_maquina::mensaje(QStringLiteral("Error de Creación del Archivo (.bat). Motivo: ") +
-                       archivo.errorString());
+                                 archivo.errorString());
     Esperar(1000);
     return escrito;
 }

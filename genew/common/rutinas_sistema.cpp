@@ -476,7 +476,8 @@ void AlinearControl(QWidget &Control, const QString &Posicion)
         return;
     const int w = padre->contentsRect().width();
     const int h = padre->contentsRect().height();
-    const int desplazamiento = padre == FormularioPrincipal() ? Servicios().DesplazamientoLateral : 0;
+    const int desplazamiento =
+        padre == FormularioPrincipal() ? Servicios().DesplazamientoLateral : 0;
     const int izquierdaCentrada = (w - Control.width()) / 2 + desplazamiento;
     const int arribaCentrada = (h - Control.height()) / 2;
     if (Posicion == QLatin1String("Centro"))

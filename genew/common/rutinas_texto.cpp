@@ -20,8 +20,7 @@ bool entre(const QString &c, QStringView desde, QStringView hasta)
     return QStringView(c).compare(desde) >= 0 && QStringView(c).compare(hasta) <= 0;
 }
 
-template<size_t N>
-bool enLista(const QString &c, const char16_t *const (&lista)[N])
+template <size_t N> bool enLista(const QString &c, const char16_t *const (&lista)[N])
 {
     for (const char16_t *letra : lista) {
         if (QStringView(c) == QStringView(letra))
@@ -30,9 +29,18 @@ bool enLista(const QString &c, const char16_t *const (&lista)[N])
     return false;
 }
 
-bool esMayuscula(QChar c) { return EsMayuscula(QString(c)); }
-bool esMinuscula(QChar c) { return EsMinuscula(QString(c)); }
-bool esDigito(QChar c) { return EsDigito(QString(c)); }
+bool esMayuscula(QChar c)
+{
+    return EsMayuscula(QString(c));
+}
+bool esMinuscula(QChar c)
+{
+    return EsMinuscula(QString(c));
+}
+bool esDigito(QChar c)
+{
+    return EsDigito(QString(c));
+}
 
 // One pass of replacing every occurrence; an empty pattern changes nothing.
 QString reemplazarTodo(QString texto, const QString &busca, const QString &reemplazo)
@@ -128,12 +136,14 @@ QString CaracterNoUsado(const QString &Texto)
 
 bool EsMinuscula(const QString &C)
 {
-    return rutinas_texto::entre(C, u"a", u"z") || rutinas_texto::enLista(C, rutinas_texto::kTextoMinusculasEspeciales);
+    return rutinas_texto::entre(C, u"a", u"z") ||
+           rutinas_texto::enLista(C, rutinas_texto::kTextoMinusculasEspeciales);
 }
 
 bool EsMayuscula(const QString &C)
 {
-    return rutinas_texto::entre(C, u"A", u"Z") || rutinas_texto::enLista(C, rutinas_texto::kTextoMayusculasEspeciales);
+    return rutinas_texto::entre(C, u"A", u"Z") ||
+           rutinas_texto::enLista(C, rutinas_texto::kTextoMayusculasEspeciales);
 }
 
 bool EsDigito(const QString &C)
@@ -168,8 +178,9 @@ QString SepararPalabras(const QString &Texto)
         return Texto;
     const QChar ultimo = Texto.at(n - 1);
     const QChar primero = Texto.at(inicio);
-    if (rutinas_texto::esMinuscula(ultimo) || (rutinas_texto::esMayuscula(primero) && rutinas_texto::esMayuscula(ultimo))
-        || (rutinas_texto::esDigito(primero) && rutinas_texto::esDigito(ultimo))) {
+    if (rutinas_texto::esMinuscula(ultimo) ||
+        (rutinas_texto::esMayuscula(primero) && rutinas_texto::esMayuscula(ultimo)) ||
+        (rutinas_texto::esDigito(primero) && rutinas_texto::esDigito(ultimo))) {
         resultado += Texto.mid(inicio);
     } else {
         resultado += Texto.mid(inicio, n - 1 - inicio) + u' ' + ultimo;

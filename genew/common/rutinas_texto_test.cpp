@@ -23,13 +23,13 @@ TEST(RutinasTexto, GetElementoLista)
         {0, "a|b|c", "", "a"},
         {1, "a|b|c", "", "b"},
         {2, "a|b|c", "|", "c"},
-        {3, "a|b|c", "", ""},       // beyond the pieces
-        {-1, "a|b|c", "", ""},      // negative index
-        {0, "", "", ""},            // element 0 of an empty text
-        {2, "a|b|", "", ""},        // a trailing separator closes an empty piece
-        {1, "a||c", "", ""},        // adjacent separators hold an empty element
-        {2, "a||c", "", "c"},       // ... and the count goes on
-        {0, "|a", "", ""},          // a leading separator makes an empty first piece
+        {3, "a|b|c", "", ""},               // beyond the pieces
+        {-1, "a|b|c", "", ""},              // negative index
+        {0, "", "", ""},                    // element 0 of an empty text
+        {2, "a|b|", "", ""},                // a trailing separator closes an empty piece
+        {1, "a||c", "", ""},                // adjacent separators hold an empty element
+        {2, "a||c", "", "c"},               // ... and the count goes on
+        {0, "|a", "", ""},                  // a leading separator makes an empty first piece
         {1, "uno, dos, tres", ", ", "dos"}, // separators longer than one character
         {1, "x;y", ";", "y"},
         {0, "sin separador", ";", "sin separador"},
@@ -47,10 +47,10 @@ TEST(RutinasTexto, GetTextoEntre)
     {
         const char *texto, *inicio, *fin, *esperado;
     } casos[] = {
-        {"ab[cd]ef[gh]", "[", "]", "cd"},  // the first of two bracketed parts
-        {"sin marcas", "[", "]", ""},      // no Inicio
-        {"a[bcd", "[", "]", "bcd"},        // no Fin: to the end
-        {"a[bc[de]f", "[", "]", "bc"},     // no further than the next Inicio
+        {"ab[cd]ef[gh]", "[", "]", "cd"}, // the first of two bracketed parts
+        {"sin marcas", "[", "]", ""},     // no Inicio
+        {"a[bcd", "[", "]", "bcd"},       // no Fin: to the end
+        {"a[bc[de]f", "[", "]", "bc"},    // no further than the next Inicio
         {"<x>valor</x>", "<x>", "</x>", "valor"},
         {"[]", "[", "]", ""},
     };
@@ -77,13 +77,13 @@ TEST(RutinasTexto, ReemplazarTextoRepetido)
     {
         const char *busca, *reemplazo, *texto, *esperado;
     } casos[] = {
-        {"  ", " ", "a    b", "a b"},           // four blanks become one
+        {"  ", " ", "a    b", "a b"}, // four blanks become one
         {"  ", " ", "a  b   c     d", "a b c d"},
-        {"a", "aa", "banana", "baanaanaa"},     // the replacement holds the pattern: once each
+        {"a", "aa", "banana", "baanaanaa"}, // the replacement holds the pattern: once each
         {"aa", "aaa", "aaaa", "aaaaaa"},
         {"x", "", "xaxbx", "ab"},
-        {"", "y", "abc", "abc"},                // an empty pattern changes nothing
-        {"ba", "ab", "bbbaaa", "aaabbb"},       // repeated until no occurrence is left
+        {"", "y", "abc", "abc"},          // an empty pattern changes nothing
+        {"ba", "ab", "bbbaaa", "aaabbb"}, // repeated until no occurrence is left
     };
     for (const auto &c : casos) {
         EXPECT_EQ(ReemplazarTextoRepetido(textoPrueba(c.busca), textoPrueba(c.reemplazo),
@@ -92,8 +92,8 @@ TEST(RutinasTexto, ReemplazarTextoRepetido)
             << c.busca << " -> " << c.reemplazo << " en " << c.texto;
     }
     // A replacement that keeps making new occurrences stops instead of running for ever.
-    const QString creciente = ReemplazarTextoRepetido(QStringLiteral("ab"), QStringLiteral("bba"),
-                                                      QStringLiteral("aab"));
+    const QString creciente =
+        ReemplazarTextoRepetido(QStringLiteral("ab"), QStringLiteral("bba"), QStringLiteral("aab"));
     EXPECT_GT(creciente.size(), 3);
 }
 
@@ -126,11 +126,13 @@ TEST(RutinasTexto, ClasesDeCaracteres)
         const char *c;
         bool minuscula, mayuscula, digito;
     } casos[] = {
-        {"a", true, false, false}, {"z", true, false, false}, {"ñ", true, false, false},
-        {"ü", true, false, false}, {"ç", true, false, false}, {"Ñ", false, true, false},
-        {"Á", false, true, false}, {"Z", false, true, false}, {"0", false, false, true},
-        {"9", false, false, true}, {" ", false, false, false}, {"_", false, false, false},
-        {"ø", false, false, false}, {"", false, false, false},
+        {"a", true, false, false},   {"z", true, false, false},
+        {"ñ", true, false, false},   {"ü", true, false, false},
+        {"ç", true, false, false},   {"Ñ", false, true, false},
+        {"Á", false, true, false},   {"Z", false, true, false},
+        {"0", false, false, true},   {"9", false, false, true},
+        {" ", false, false, false},  {"_", false, false, false},
+        {"ø", false, false, false},  {"", false, false, false},
         {"ab", true, false, false}, // the whole text is compared: "ab" lies between a and z
         {"zz", false, false, false},
     };
@@ -152,16 +154,16 @@ TEST(RutinasTexto, SepararPalabras)
         {"Linea2", "Linea 2"},
         {"Numero10", "Numero 10"},
         {"ImporteIVA", "Importe IVA"},
-        {"ABCNombre", "ABCNombre"},        // three capitals run together with the next word
-        {"minusculas", "minusculas"},      // no word starts: unchanged
-        {"numeroOrden", "Orden"},          // the leading lower-case part is dropped
+        {"ABCNombre", "ABCNombre"},   // three capitals run together with the next word
+        {"minusculas", "minusculas"}, // no word starts: unchanged
+        {"numeroOrden", "Orden"},     // the leading lower-case part is dropped
         {"FechaAltaCliente", "Fecha Alta Cliente"},
         {"CodigoOT2B", "Codigo OT 2 B"},
         {"A", "A"},
         {"", ""},
         {"ÁreaTrabajo", "Área Trabajo"},
         {"Total", "Total"},
-        {"CampoX", "CampoX"},      // first and last capitals: one word
+        {"CampoX", "CampoX"}, // first and last capitals: one word
     };
     for (const auto &c : casos)
         EXPECT_EQ(SepararPalabras(textoPrueba(c.texto)), textoPrueba(c.esperado)) << c.texto;
@@ -176,8 +178,8 @@ TEST(RutinasTexto, AbreviarTexto)
         const char *esperado;
     } casos[] = {
         {"NumeroOrdenFabricacion", 3, "Num.Ord.Fabricacion"},
-        {"NumeroOrden", 0, "N.Orden"},          // N below 1 counts as 1
-        {"Numero", 3, "Numero"},                // one word: unchanged
+        {"NumeroOrden", 0, "N.Orden"}, // N below 1 counts as 1
+        {"Numero", 3, "Numero"},       // one word: unchanged
         {"", 3, ""},
         {"2NumeroOrden", 3, "2NumeroOrden"},    // begins with a digit: unchanged
         {"Pedido de Cliente", 2, "Pe.Cliente"}, // words without a capital are left out
@@ -217,8 +219,7 @@ TEST(RutinasTexto, FormasPequenas)
     EXPECT_EQ(QuitarCRLFFinal(QStringLiteral("a\n")), QStringLiteral("a\n"));
     EXPECT_EQ(QuitarCRLFFinal(QString()), QString());
 
-    EXPECT_EQ(QuitarSufijo(QStringLiteral("Campo,"), QStringLiteral(",")),
-              QStringLiteral("Campo"));
+    EXPECT_EQ(QuitarSufijo(QStringLiteral("Campo,"), QStringLiteral(",")), QStringLiteral("Campo"));
     EXPECT_EQ(QuitarSufijo(QStringLiteral("Campo"), QString()), QStringLiteral("Camp"));
     EXPECT_EQ(QuitarSufijo(QStringLiteral("Campo"), QStringLiteral(";")), QStringLiteral("Campo"));
     EXPECT_EQ(QuitarSufijo(QString(), QString()), QString());
@@ -232,7 +233,7 @@ TEST(RutinasTexto, EsTextoVacio)
 {
     EXPECT_TRUE(EsTextoVacio(QString()));
     EXPECT_TRUE(EsTextoVacio(QStringLiteral(" \t\r\n  \r\n")));
-    EXPECT_FALSE(EsTextoVacio(QStringLiteral("\n")));   // a lone LF is content
+    EXPECT_FALSE(EsTextoVacio(QStringLiteral("\n"))); // a lone LF is content
     EXPECT_FALSE(EsTextoVacio(QStringLiteral("\r")));
     EXPECT_FALSE(EsTextoVacio(QStringLiteral("\n\r"))); // LF CR is not a pair
     EXPECT_FALSE(EsTextoVacio(QStringLiteral("  x ")));

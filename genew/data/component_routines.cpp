@@ -130,7 +130,8 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
         plat::DateTime fecha;
         if (!plat::regional::tryStrToDateTime(Valor, fecha))
             fecha = plat::DateTime(0.0);
-        return component_routines::rutinasLiteralFecha(fecha, NombreCampo.contains(QLatin1String("Hora")));
+        return component_routines::rutinasLiteralFecha(fecha,
+                                                       NombreCampo.contains(QLatin1String("Hora")));
     }
     // "varchar", "text" and every other type: the text, quoted.
     return TextoLiteralSQL(Valor);
@@ -142,7 +143,8 @@ QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const Q
     if (Valor.isNull() && !component_routines::rutinasEsTipoEntero(TipoSQL))
         return LiteralSQLPorTipo(QString(), TipoSQL, NombreCampo);
     const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
-    if (component_routines::rutinasEsTipoFecha(TipoSQL) || (esFecha && !component_routines::rutinasEsTipoTexto(TipoSQL))) {
+    if (component_routines::rutinasEsTipoFecha(TipoSQL) ||
+        (esFecha && !component_routines::rutinasEsTipoTexto(TipoSQL))) {
         // The value as held, date included, even in a "Hora" field.
         if (esFecha)
             return component_routines::rutinasLiteralFecha(Valor.value<plat::DateTime>(), false);
@@ -165,7 +167,8 @@ QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const Q
 QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo)
 {
     const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
-    if (component_routines::rutinasEsTipoFecha(TipoSQL) || (esFecha && !component_routines::rutinasEsTipoTexto(TipoSQL))) {
+    if (component_routines::rutinasEsTipoFecha(TipoSQL) ||
+        (esFecha && !component_routines::rutinasEsTipoTexto(TipoSQL))) {
         if (esFecha)
             return Valor; // as held, date included, even in a "Hora" field
         plat::DateTime fecha(0.0);
@@ -181,7 +184,8 @@ QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QS
     }
     if (component_routines::rutinasEsTipoEntero(TipoSQL))
         return QVariant::fromValue(EnteroSQL(Valor).value_or(0)); // as the literal writers read it
-    if (Valor.isNull() || component_routines::rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
+    if (Valor.isNull() || component_routines::rutinasEsTipoTexto(TipoSQL) ||
+        Valor.userType() == QMetaType::QString)
         return Valor.isNull() ? QStringLiteral("") : Valor.toString();
     if (component_routines::rutinasEsNumeroReal(Valor))
         return NumeroExactoSQL(Valor.toDouble());

@@ -53,7 +53,8 @@ ConexionElegida ElegirConexionConsulta(const QString &nombre)
     } else {
         for (TOKTDatabase *conexion : conexiones) {
             if (conexion->DatabaseName() == nombre ||
-                (connection_binding::esDatabase(conexion) && connection_binding::nombrePrincipal(nombre))) {
+                (connection_binding::esDatabase(conexion) &&
+                 connection_binding::nombrePrincipal(nombre))) {
                 eleccion.encontrada = true;
                 eleccion.conexion = conexion;
                 return eleccion;

@@ -21,8 +21,7 @@ inline void configurarConexionPrueba(TOKTDatabase &conexion, const QString &cata
          {QStringLiteral("SERVER NAME=SERVIDOR"), QStringLiteral("DATABASE NAME=") + catalogo,
           QStringLiteral("USER NAME=sa"), QStringLiteral("HOST NAME=PUESTO"),
           QStringLiteral("APPLICATION NAME=Terminal"), QStringLiteral("PASSWORD="),
-          QStringLiteral("DRIVER NAME=SQLOLEDB.1"),
-          QStringLiteral("AUTENTICACION WINDOWS=NO")}) {
+          QStringLiteral("DRIVER NAME=SQLOLEDB.1"), QStringLiteral("AUTENTICACION WINDOWS=NO")}) {
         conexion.Params().Add(linea);
     }
     conexion.FormatoFechaSQL = Servicios().FormatoFechaSQL;

@@ -21,7 +21,7 @@ const char *const kDatabaseApplicationName = "APPLICATION NAME";
 int connectTimeout()
 {
     return Servicios().SegundosEsperaConexionSQL > 0 ? Servicios().SegundosEsperaConexionSQL
-                                         : kSegundosEsperaConexionSQLDefecto;
+                                                     : kSegundosEsperaConexionSQLDefecto;
 }
 
 QString closedMessage(const QString &name)
@@ -31,7 +31,8 @@ QString closedMessage(const QString &name)
 
 } // namespace database
 
-TOKTDatabase::TOKTDatabase(plat::Component *AOwner) : plat::Component(AOwner)
+TOKTDatabase::TOKTDatabase(plat::Component *AOwner)
+    : plat::Component(AOwner)
 {
     m_params.Assign({QStringLiteral("ALIAS NAME="), QStringLiteral("DATABASE NAME="),
                      QStringLiteral("DRIVER NAME="), QStringLiteral("SERVER NAME="),
@@ -130,16 +131,18 @@ QString TOKTDatabase::GetConnectionString() const
     if (provider.isEmpty())
         provider = QStringLiteral("SQLOLEDB");
     QString text = QStringLiteral("Provider=") + plat::sql::quoteConnectionStringValue(provider);
-    if (m_params.Values(QLatin1String(database::kDatabaseWindowsAuthentication)) == QLatin1String("SI")) {
+    if (m_params.Values(QLatin1String(database::kDatabaseWindowsAuthentication)) ==
+        QLatin1String("SI")) {
         text += QStringLiteral(";Integrated Security=SSPI;Persist Security Info=False;");
     } else {
-        text += QStringLiteral(";Persist Security Info=False;User ID=") + value(database::kDatabaseUserName)
-                + QStringLiteral(";Password=") + value(database::kDatabasePassword)
-                + QStringLiteral(";Connect Timeout=%1;").arg(database::connectTimeout());
+        text += QStringLiteral(";Persist Security Info=False;User ID=") +
+                value(database::kDatabaseUserName) + QStringLiteral(";Password=") +
+                value(database::kDatabasePassword) +
+                QStringLiteral(";Connect Timeout=%1;").arg(database::connectTimeout());
     }
-    text += QStringLiteral("Initial Catalog=") + value(database::kDatabaseDatabaseName)
-            + QStringLiteral(";Data Source=") + value(database::kDatabaseServerName)
-            + QStringLiteral(";Application Name=") + value(database::kDatabaseApplicationName);
+    text += QStringLiteral("Initial Catalog=") + value(database::kDatabaseDatabaseName) +
+            QStringLiteral(";Data Source=") + value(database::kDatabaseServerName) +
+            QStringLiteral(";Application Name=") + value(database::kDatabaseApplicationName);
     if (provider.left(12) == QLatin1String("MSOLEDBSQL19")) {
         text += QStringLiteral(";Use Encryption for Data=Optional;DataTypeCompatibility=80;"
                                "MARS Connection=True");

@@ -34,8 +34,7 @@ class TOKTDatabase : public QObject, public plat::Component
     Q_PROPERTY(QString UserName READ UserName WRITE SetUserName)
     Q_PROPERTY(QString HostName READ HostName WRITE SetHostName)
     Q_PROPERTY(QString Password READ Password WRITE SetPassword)
-    Q_PROPERTY(QString AutenticacionWindows READ AutenticacionWindows WRITE
-                   SetAutenticacionWindows)
+    Q_PROPERTY(QString AutenticacionWindows READ AutenticacionWindows WRITE SetAutenticacionWindows)
     Q_PROPERTY(TTransIsolation TransIsolation READ TransIsolation WRITE SetTransIsolation)
 
 public:

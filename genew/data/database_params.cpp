@@ -4,8 +4,7 @@
 
 #include "base/errors.h"
 
-template<class Edit>
-void DatabaseParams::change(Edit edit)
+template <class Edit> void DatabaseParams::change(Edit edit)
 {
     if (OnChanging)
         OnChanging();

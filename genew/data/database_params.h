@@ -37,8 +37,7 @@ public:
     void SetText(const QString &text);
 
 private:
-    template<class Edit>
-    void change(Edit edit);
+    template <class Edit> void change(Edit edit);
 
     QStringList m_lines;
 };

@@ -45,9 +45,9 @@ TEST_F(DatabaseTest, UnComponenteNuevoTieneSieteLineasVaciasYNingunaCadena)
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(db.TransIsolation(), TOKTDatabase::tiReadCommitted);
     EXPECT_EQ(db.IsolationLevel(), plat::sql::Isolation::ReadCommitted);
-    for (const QString &valor : {db.AliasName(), db.DatabaseName(), db.DriverName(),
-                                 db.ServerName(), db.UserName(), db.HostName(), db.Password(),
-                                 db.AutenticacionWindows()}) {
+    for (const QString &valor :
+         {db.AliasName(), db.DatabaseName(), db.DriverName(), db.ServerName(), db.UserName(),
+          db.HostName(), db.Password(), db.AutenticacionWindows()}) {
         EXPECT_TRUE(valor.isEmpty());
     }
 }
@@ -70,42 +70,51 @@ TEST_F(DatabaseTest, CadenaDeConexionDesdeLosParametros)
          {"AUTENTICACION WINDOWS=SI", "DRIVER NAME=MSOLEDBSQL19", "DATABASE NAME=D",
           "SERVER NAME=S", "APPLICATION NAME=A", "USER NAME=sa", "PASSWORD=x"},
          QStringLiteral("Provider=MSOLEDBSQL19;Integrated Security=SSPI;Persist Security "
-                        "Info=False;Initial Catalog=D;Data Source=S;Application Name=A")
-             + QLatin1String(encriptacion)},
+                        "Info=False;Initial Catalog=D;Data Source=S;Application Name=A") +
+             QLatin1String(encriptacion)},
         {"si en minúsculas no es Windows",
          {"AUTENTICACION WINDOWS=si", "USER NAME=u", "PASSWORD=p", "DATABASE NAME=D"},
          "Provider=SQLOLEDB;Persist Security Info=False;User ID=u;Password=p;Connect Timeout=15;"
          "Initial Catalog=D;Data Source=;Application Name="},
-        {"proveedor en minúsculas", {"DRIVER NAME=msoledbsql19"},
+        {"proveedor en minúsculas",
+         {"DRIVER NAME=msoledbsql19"},
          "Provider=msoledbsql19;Persist Security Info=False;User ID=;Password=;"
          "Connect Timeout=15;Initial Catalog=;Data Source=;Application Name="},
-        {"MSOLEDBSQL sin 19", {"DRIVER NAME=MSOLEDBSQL"},
+        {"MSOLEDBSQL sin 19",
+         {"DRIVER NAME=MSOLEDBSQL"},
          "Provider=MSOLEDBSQL;Persist Security Info=False;User ID=;Password=;"
          "Connect Timeout=15;Initial Catalog=;Data Source=;Application Name="},
-        {"MSOLEDBSQL19.1", {"DRIVER NAME=MSOLEDBSQL19.1"},
+        {"MSOLEDBSQL19.1",
+         {"DRIVER NAME=MSOLEDBSQL19.1"},
          QStringLiteral("Provider=MSOLEDBSQL19.1;Persist Security Info=False;User ID=;Password=;"
-                        "Connect Timeout=15;Initial Catalog=;Data Source=;Application Name=")
-             + QLatin1String(encriptacion)},
+                        "Connect Timeout=15;Initial Catalog=;Data Source=;Application Name=") +
+             QLatin1String(encriptacion)},
         {"host y alias no intervienen",
          {"ALIAS NAME=ALIAS", "HOST NAME=equipo", "SERVER NAME=S", "OPEN MODE=READ/WRITE"},
          "Provider=SQLOLEDB;Persist Security Info=False;User ID=;Password=;Connect Timeout=15;"
          "Initial Catalog=;Data Source=S;Application Name="},
-        {"clave con punto y coma", {"PASSWORD=a;Data Source=otro", "SERVER NAME=S"},
+        {"clave con punto y coma",
+         {"PASSWORD=a;Data Source=otro", "SERVER NAME=S"},
          "Provider=SQLOLEDB;Persist Security Info=False;User ID=;Password=\"a;Data Source=otro\";"
          "Connect Timeout=15;Initial Catalog=;Data Source=S;Application Name="},
-        {"clave con comillas dobles", {"PASSWORD=a\"b"},
+        {"clave con comillas dobles",
+         {"PASSWORD=a\"b"},
          "Provider=SQLOLEDB;Persist Security Info=False;User ID=;Password='a\"b';"
          "Connect Timeout=15;Initial Catalog=;Data Source=;Application Name="},
-        {"clave con las dos comillas", {"PASSWORD=a'b\"c"},
+        {"clave con las dos comillas",
+         {"PASSWORD=a'b\"c"},
          "Provider=SQLOLEDB;Persist Security Info=False;User ID=;Password=\"a'b\"\"c\";"
          "Connect Timeout=15;Initial Catalog=;Data Source=;Application Name="},
-        {"blancos en los extremos", {"USER NAME= sa "},
+        {"blancos en los extremos",
+         {"USER NAME= sa "},
          "Provider=SQLOLEDB;Persist Security Info=False;User ID=\" sa \";Password=;"
          "Connect Timeout=15;Initial Catalog=;Data Source=;Application Name="},
-        {"nombre de línea en minúsculas", {"server name=SRV2", "database name=EMP2"},
+        {"nombre de línea en minúsculas",
+         {"server name=SRV2", "database name=EMP2"},
          "Provider=SQLOLEDB;Persist Security Info=False;User ID=;Password=;Connect Timeout=15;"
          "Initial Catalog=EMP2;Data Source=SRV2;Application Name="},
-        {"la primera línea de un nombre gana", {"SERVER NAME=UNO", "SERVER NAME=DOS"},
+        {"la primera línea de un nombre gana",
+         {"SERVER NAME=UNO", "SERVER NAME=DOS"},
          "Provider=SQLOLEDB;Persist Security Info=False;User ID=;Password=;Connect Timeout=15;"
          "Initial Catalog=;Data Source=UNO;Application Name="},
     };
@@ -120,9 +129,15 @@ TEST_F(DatabaseTest, CadenaDeConexionDesdeLosParametros)
 
 TEST_F(DatabaseTest, NingunValorAnadeNiCambiaPropiedades)
 {
-    const char *const valores[] = {"a;Data Source=otro",   "x\";Initial Catalog=master;y=\"",
-                                   "'; Provider=otro; '", "a'b\"c;d", " ;",
-                                   "\"\"", "''", "=;=", "p\u00e1ss"};
+    const char *const valores[] = {"a;Data Source=otro",
+                                   "x\";Initial Catalog=master;y=\"",
+                                   "'; Provider=otro; '",
+                                   "a'b\"c;d",
+                                   " ;",
+                                   "\"\"",
+                                   "''",
+                                   "=;=",
+                                   "p\u00e1ss"};
     for (const char *valor : valores) {
         SCOPED_TRACE(valor);
         TOKTDatabase db;
@@ -191,9 +206,9 @@ TEST_F(DatabaseTest, LasPropiedadesYLosParametrosSeReflejan)
     db.SetHostName(QStringLiteral("equipo"));
     db.SetDriverName(QStringLiteral("SQLOLEDB.1"));
     db.Params().Clear();
-    for (const QString &valor : {db.AliasName(), db.DatabaseName(), db.DriverName(),
-                                 db.ServerName(), db.UserName(), db.HostName(), db.Password(),
-                                 db.AutenticacionWindows()}) {
+    for (const QString &valor :
+         {db.AliasName(), db.DatabaseName(), db.DriverName(), db.ServerName(), db.UserName(),
+          db.HostName(), db.Password(), db.AutenticacionWindows()}) {
         EXPECT_TRUE(valor.isEmpty());
     }
     EXPECT_TRUE(db.ConnectionString().startsWith(QLatin1String("Provider=SQLOLEDB;")));

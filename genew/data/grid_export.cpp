@@ -103,8 +103,8 @@ std::vector<ExportarColumna> columnas(TOKTDBGrid &rejilla)
             continue;
         const QString encabezado =
             columna->TitleCaption().isEmpty() ? campo->DisplayLabel() : columna->TitleCaption();
-        columnas.push_back({campo, encabezado, std::clamp(columna->Width() / 7, 8, 255),
-                            claseDe(*ds, *campo)});
+        columnas.push_back(
+            {campo, encabezado, std::clamp(columna->Width() / 7, 8, 255), claseDe(*ds, *campo)});
     }
     return columnas;
 }
@@ -226,7 +226,7 @@ private:
 };
 
 bool excel(ExportacionRejilla &e, const std::vector<ExportarColumna> &columnas,
-                   ExportarRecorrido &recorrido, ExportarCuenta &cuenta)
+           ExportarRecorrido &recorrido, ExportarCuenta &cuenta)
 {
     TbcExcel excel;
     if (!excel.CrearDocumentoMasivo(e.Fichero, e.Error)) {
@@ -271,7 +271,7 @@ bool excel(ExportacionRejilla &e, const std::vector<ExportarColumna> &columnas,
 }
 
 bool cSV(ExportacionRejilla &e, const std::vector<ExportarColumna> &columnas,
-                 ExportarRecorrido &recorrido, ExportarCuenta &cuenta)
+         ExportarRecorrido &recorrido, ExportarCuenta &cuenta)
 {
     QSaveFile fichero(e.Fichero);
     if (!fichero.open(QIODevice::WriteOnly)) {
@@ -384,7 +384,8 @@ QList<QStringList> LeerCSV(const QString &Contenido)
     bool entreComillas = false;
     bool hayFila = false;
     const auto cerrarCampo = [&] {
-        if (campo.size() > 1 && campo.front() == u'\'' && grid_export::kExportarInicioFormula.contains(campo[1]))
+        if (campo.size() > 1 && campo.front() == u'\'' &&
+            grid_export::kExportarInicioFormula.contains(campo[1]))
             campo.remove(0, 1);
         fila.append(campo);
         campo.clear();
@@ -551,11 +552,13 @@ bool TOKTDBGrid::ExportarAExcel(const QString &NombreFichero, const QString &Opc
         dialogo.setFileMode(QFileDialog::AnyFile);
         dialogo.setOption(QFileDialog::DontUseNativeDialog);
         dialogo.setOption(QFileDialog::DontConfirmOverwrite); // asked below, once
-        dialogo.setNameFilters({grid_export::kExportarFiltroExcel, grid_export::kExportarFiltroCSV, grid_export::kExportarFiltroTodos});
-        dialogo.selectNameFilter(csv ? grid_export::kExportarFiltroCSV : grid_export::kExportarFiltroExcel);
+        dialogo.setNameFilters({grid_export::kExportarFiltroExcel, grid_export::kExportarFiltroCSV,
+                                grid_export::kExportarFiltroTodos});
+        dialogo.selectNameFilter(csv ? grid_export::kExportarFiltroCSV
+                                     : grid_export::kExportarFiltroExcel);
         dialogo.selectFile(
             grid_export::conExtension(fichero.isEmpty() ? Name() : fichero,
-                                 csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx")));
+                                      csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx")));
         if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
             return false;
         fichero = dialogo.selectedFiles().value(0);
@@ -572,8 +575,9 @@ bool TOKTDBGrid::ExportarAExcel(const QString &NombreFichero, const QString &Opc
         fichero += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
 
     if (!sinDialogo && QFileInfo::exists(fichero) &&
-        !plat::presenter().question(
-            grid_export::titulo(), QStringLiteral("El archivo ya existe. Desea reemplazarlo?"), false)) {
+        !plat::presenter().question(grid_export::titulo(),
+                                    QStringLiteral("El archivo ya existe. Desea reemplazarlo?"),
+                                    false)) {
         return false;
     }
 
@@ -661,10 +665,9 @@ void TOKTDBGrid::PreguntarIAGrid()
                                   "primeras (el límite configurado).\n")
                        .arg(grid_export::numero(filas));
     }
-    pregunta +=
-        filas == 1
-            ? QStringLiteral("Se enviará 1 fila de esta rejilla")
-            : QStringLiteral("Se enviarán %1 filas de esta rejilla").arg(grid_export::numero(filas));
+    pregunta += filas == 1 ? QStringLiteral("Se enviará 1 fila de esta rejilla")
+                           : QStringLiteral("Se enviarán %1 filas de esta rejilla")
+                                 .arg(grid_export::numero(filas));
     pregunta +=
         QStringLiteral(" al asistente de IA, un servicio externo: los datos saldrán de este "
                        "equipo.\n¿Desea continuar?");

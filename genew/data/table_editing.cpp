@@ -133,7 +133,8 @@ void TOKTTable::Post()
         plat::DataSet::Post();
         return;
     } catch (const plat::Error &error) {
-        if (estado != plat::DataSetState::Edit || !table_editing::edicionReintentable(error) || clave.isEmpty())
+        if (estado != plat::DataSetState::Edit || !table_editing::edicionReintentable(error) ||
+            clave.isEmpty())
             throw;
         primerError = std::current_exception();
     }
@@ -223,7 +224,8 @@ void TOKTTable::SetBookMark(const QString &value)
         }
         return;
     }
-    GotoBookmark(table_editing::edicionUtf16(value.mid(table_editing::kEdicionPrefijoMarca.size())));
+    GotoBookmark(
+        table_editing::edicionUtf16(value.mid(table_editing::kEdicionPrefijoMarca.size())));
 }
 
 // --- Hooks of a table read from a form -----------------------------------------------------------

@@ -58,8 +58,7 @@ bool filtrosCumple(int orden, const QString &operador)
     return orden != 0; // "<>"
 }
 
-template<class T>
-int filtrosOrden(const T &a, const T &b)
+template <class T> int filtrosOrden(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -233,7 +232,8 @@ bool TOKTTable::EvaluarFiltroCalculado()
             }
             case plat::FieldType::DateTime:
                 if (condicion.fecha)
-                    orden = table_filters::filtrosOrden(campo->AsDateTime().value(), condicion.fecha->value());
+                    orden = table_filters::filtrosOrden(campo->AsDateTime().value(),
+                                                        condicion.fecha->value());
                 else
                     aceptar = false; // no date to compare with: refused, never raised here
                 break;

@@ -26,8 +26,7 @@ namespace table_search {
 
 // Runs an action when the scope ends; an error of the action is dropped while another error is
 // already on its way out.
-template<class Accion>
-class BusquedaAlSalir
+template <class Accion> class BusquedaAlSalir
 {
 public:
     explicit BusquedaAlSalir(Accion accion)
@@ -109,8 +108,7 @@ QString busquedaLiteralCampo(const plat::Field &campo, const QVariant &valor)
     }
 }
 
-[[noreturn]] void demasiadosValores(qsizetype valores, qsizetype campos,
-                                            const QString &tabla)
+[[noreturn]] void demasiadosValores(qsizetype valores, qsizetype campos, const QString &tabla)
 {
     throw plat::DatabaseError(QStringLiteral("Se buscan %1 valores en una clave de %2 campos en %3")
                                   .arg(valores)
@@ -417,7 +415,8 @@ QString TOKTTable::CondicionRango(const QVariantList &Valores, int n, const QStr
 {
     const qsizetype m = Valores.size();
     if (n > m_nombresCamposIndice.size() || m > m_nombresCamposIndice.size())
-        table_search::demasiadosValores(std::max<qsizetype>(n, m), m_nombresCamposIndice.size(), Name());
+        table_search::demasiadosValores(std::max<qsizetype>(n, m), m_nombresCamposIndice.size(),
+                                        Name());
     const QString comparacion =
         Sentido == QLatin1String("Desde") ? QStringLiteral(">") : QStringLiteral("<");
     const auto literal = [&](int i) {
@@ -528,9 +527,10 @@ bool TOKTTable::Locate(const QString &KeyFields, const QVariant &KeyValues,
     if (nombres.size() == 1) {
         const plat::Field *campo = FieldByName(nombres.front().trimmed());
         const QString nombre = plat::SqlRowWriter::quotedName(campo->FieldName());
-        condicion = tipados.front().isNull() ? nombre + QStringLiteral(" IS NULL")
-                                             : nombre + QStringLiteral(" = ") +
-                                                   table_search::busquedaLiteralCampo(*campo, tipados.front());
+        condicion = tipados.front().isNull()
+                        ? nombre + QStringLiteral(" IS NULL")
+                        : nombre + QStringLiteral(" = ") +
+                              table_search::busquedaLiteralCampo(*campo, tipados.front());
     } else {
         QStringList partes;
         for (qsizetype i = 0; i < nombres.size(); ++i)

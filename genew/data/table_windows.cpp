@@ -246,7 +246,8 @@ QString TOKTTable::CondicionClave(const QVariantList &Valores, const QString &Op
         campos.append(campo);
         marcas.append(table_windows::marca(i));
         const bool descendente = SentidoCampo(campo, QStringLiteral("ASC")) != QLatin1String("ASC");
-        operadores.append(descendente ? table_windows::ventanaOperadorContrario(Operador) : Operador);
+        operadores.append(descendente ? table_windows::ventanaOperadorContrario(Operador)
+                                      : Operador);
         mismoSentido = mismoSentido && operadores.back() == operadores.front();
     }
     QString condicion;
@@ -288,12 +289,13 @@ QString TOKTTable::plantillaClaveDesde(int m, int n, const QString &Sentido) con
     } else if (n == 0) {
         condicion = QStringLiteral("(1=2)");
     } else if (n == 1) {
-        condicion = u'(' + m_nombresCamposIndice.at(0) + comparacion + table_windows::marca(0) + u')';
+        condicion =
+            u'(' + m_nombresCamposIndice.at(0) + comparacion + table_windows::marca(0) + u')';
     } else {
         condicion = QStringLiteral("(");
         for (int i = 0; i < n - 1; ++i) {
-            condicion += m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + table_windows::marca(i) +
-                         QStringLiteral(" AND ");
+            condicion += m_nombresCamposIndice.at(i) + QStringLiteral(" = ") +
+                         table_windows::marca(i) + QStringLiteral(" AND ");
         }
         condicion += m_nombresCamposIndice.at(n - 1) + comparacion +
                      (n == m ? QStringLiteral("= ") : QString()) + table_windows::marca(n - 1) +
@@ -329,7 +331,8 @@ QString TOKTTable::CondicionClaveIgual(const QVariantList &Valores, QVariantList
     }
     QStringList partes;
     for (int i = 0; i < Valores.size(); ++i)
-        partes.append(m_nombresCamposIndice.at(i) + QStringLiteral(" = ") + table_windows::marca(i));
+        partes.append(m_nombresCamposIndice.at(i) + QStringLiteral(" = ") +
+                      table_windows::marca(i));
     return valoresEnCondicion(QStringLiteral("WHERE (") + partes.join(QStringLiteral(" AND ")) +
                                   u')',
                               Valores, Parametros);

@@ -113,7 +113,7 @@ std::unique_ptr<TOKTTable> abrirTabla(const QString &baseDatos, const QString &t
 // Runs a SELECT on a query of its own, bound to a database name, and gives the query open on
 // its rows; nullptr when it failed (said unless Modo holds "Silencio").
 std::unique_ptr<TOKTQuery> abrirConsulta(const QString &baseDatos, const QString &sql,
-                                                  const QString &modo)
+                                         const QString &modo)
 {
     auto consulta = std::make_unique<TOKTQuery>(&fGENEINIC());
     consulta->SetDatabaseName(baseDatos);
@@ -141,9 +141,8 @@ QVariant primeraFila(plat::DataSet &consulta, bool memoEnUnaLinea)
 }
 
 // ConsultarRegistro on a table of a database, by SQL.
-QVariant consultar(const QString &baseDatos, const QString &tabla,
-                            const QString &camposPosicion, const QString &valoresPosicion,
-                            const QString &campos)
+QVariant consultar(const QString &baseDatos, const QString &tabla, const QString &camposPosicion,
+                   const QString &valoresPosicion, const QString &campos)
 {
     const QStringList seleccion = busquedas_registros::campos(campos);
     const QStringList condiciones = nombres(camposPosicion);
@@ -171,7 +170,7 @@ QVariant consultar(const QString &baseDatos, const QString &tabla,
 
 // SumaColumnaTabla on a table of a database: the conditions of the fields with a value.
 double sumar(const QString &baseDatos, const QString &tabla, const QStringList &campos,
-                      const QString &valoresTexto, const QString &columna)
+             const QString &valoresTexto, const QString &columna)
 {
     if (!isQualifiedName(tabla) || !isPlainIdentifier(columna) || !arePlainIdentifiers(campos)) {
         return 0;
@@ -201,13 +200,11 @@ double sumar(const QString &baseDatos, const QString &tabla, const QStringList &
 // Whether the table's current record carries the key values before the last one (the search
 // values, a time field by its time text); texts compare without regard to case and blanks at
 // their ends, as the key search does.
-bool mismoGrupo(const TOKTTable &tabla, const QStringList &clave,
-                         const QStringList &valores)
+bool mismoGrupo(const TOKTTable &tabla, const QStringList &clave, const QStringList &valores)
 {
     for (qsizetype i = 0; i + 1 < valores.size(); ++i) {
         const plat::Field &campo = *tabla.FieldByName(clave.at(i));
-        if (textoCampo(campo).trimmed().compare(valores.at(i).trimmed(),
-                                                         Qt::CaseInsensitive) != 0)
+        if (textoCampo(campo).trimmed().compare(valores.at(i).trimmed(), Qt::CaseInsensitive) != 0)
             return false;
     }
     return true;
@@ -241,7 +238,8 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QStr
 {
     if (NombreTabla.isEmpty() || !isQualifiedName(NombreTabla))
         return false;
-    const QStringList clave = busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
+    const QStringList clave =
+        busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
     if (clave.isEmpty())
         return false;
     const bool parcial = Opciones.contains(QLatin1String("ClaveParcial"));
@@ -268,7 +266,8 @@ bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla,
     if (!isQualifiedName(NombreTabla))
         return false;
     try {
-        const QStringList clave = busquedas_registros::nombres(NombreCamposIndice(NombreTabla, Indice));
+        const QStringList clave =
+            busquedas_registros::nombres(NombreCamposIndice(NombreTabla, Indice));
         if (clave.isEmpty())
             return false;
         const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
@@ -335,15 +334,16 @@ QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
         for (qsizetype i = 0; i < clave.size(); ++i) {
             QString valor = posicion.value(i);
             // "Ant:" on the last key value asks for the record before the one with that key.
-            if (i == clave.size() - 1 && valor.startsWith(busquedas_registros::kBusquedasPrefijoAnterior))
+            if (i == clave.size() - 1 &&
+                valor.startsWith(busquedas_registros::kBusquedasPrefijoAnterior))
                 valor = valor.mid(busquedas_registros::kBusquedasPrefijoAnterior.size());
             if (busquedas_registros::campoHora(*tabla->FieldByName(clave.at(i))))
                 valor = busquedas_registros::normalizarHora(valor);
             valores.append(valor);
         }
         const bool anterior =
-            !clave.isEmpty() &&
-            posicion.value(clave.size() - 1).startsWith(busquedas_registros::kBusquedasPrefijoAnterior);
+            !clave.isEmpty() && posicion.value(clave.size() - 1)
+                                    .startsWith(busquedas_registros::kBusquedasPrefijoAnterior);
 
         bool encontrado = false;
         if (clave.isEmpty()) {
@@ -356,14 +356,15 @@ QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
             const QString actual = tabla->ValoresClaveTexto();
             tabla->Prior();
             // Before the first record the table stays where it was.
-            encontrado =
-                tabla->ValoresClaveTexto() != actual && busquedas_registros::mismoGrupo(*tabla, clave, valores);
+            encontrado = tabla->ValoresClaveTexto() != actual &&
+                         busquedas_registros::mismoGrupo(*tabla, clave, valores);
         }
         if (!encontrado)
             return QVariant();
 
-        const QStringList nombres =
-            Campos.isEmpty() ? tabla->FieldNames() : Campos.split(busquedas_registros::kBusquedasSeparador);
+        const QStringList nombres = Campos.isEmpty()
+                                        ? tabla->FieldNames()
+                                        : Campos.split(busquedas_registros::kBusquedasSeparador);
         QVariantList resultado;
         for (const QString &nombre : nombres) {
             QString texto;
@@ -387,7 +388,8 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
     if (!isQualifiedName(NombreTabla) || !arePlainIdentifiers(seleccion))
         return QVariant();
     try {
-        const QStringList clave = busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
+        const QStringList clave =
+            busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
         const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
         QStringList condiciones;
         for (qsizetype i = 0; i < clave.size(); ++i) {
@@ -419,7 +421,7 @@ QVariant TModuloDatos::ConsultarRegistro(TOKTTable &Tabla, const QString &Campos
                                          const QString &ValoresPosicion, const QString &Campos)
 {
     return busquedas_registros::consultar(Tabla.DatabaseName(), Tabla.TableName(), CamposPosicion,
-                              ValoresPosicion, Campos);
+                                          ValoresPosicion, Campos);
 }
 
 QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla,
@@ -431,8 +433,8 @@ QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla,
         return QVariant();
     try {
         return busquedas_registros::consultar(fGENEINIC().DatabaseNameTabla(NombreTabla),
-                                  NombreTablaReal(NombreTabla), CamposPosicion, ValoresPosicion,
-                                  Campos);
+                                              NombreTablaReal(NombreTabla), CamposPosicion,
+                                              ValoresPosicion, Campos);
     } catch (const std::exception &) {
         return QVariant();
     }
@@ -445,11 +447,13 @@ double TModuloDatos::SumaColumnaTabla(TOKTTable &Tabla, const QString &Campos,
 {
     const QStringList campos =
         Campos.isEmpty() ? Tabla.NombresCamposIndice() : busquedas_registros::nombres(Campos);
-    return busquedas_registros::sumar(Tabla.DatabaseName(), Tabla.TableName(), campos, Valores, Columna);
+    return busquedas_registros::sumar(Tabla.DatabaseName(), Tabla.TableName(), campos, Valores,
+                                      Columna);
 }
 
 double TModuloDatos::SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos,
                                               const QString &Valores, const QString &Columna)
 {
-    return busquedas_registros::sumar(QString(), NombreTabla, busquedas_registros::nombres(Campos), Valores, Columna);
+    return busquedas_registros::sumar(QString(), NombreTabla, busquedas_registros::nombres(Campos),
+                                      Valores, Columna);
 }

@@ -123,7 +123,8 @@ QString valorDeSeccion(const QString &Sentencia, const QString &Seccion, const Q
 
 void TModuloDatos::DeclararComponentes()
 {
-    ciclo_modulo::nombrar(ParamGenerales, "ParamGenerales")->SetTableName(QStringLiteral("dbo.PARAGENE"));
+    ciclo_modulo::nombrar(ParamGenerales, "ParamGenerales")
+        ->SetTableName(QStringLiteral("dbo.PARAGENE"));
     ciclo_modulo::declararParamGenerales(*ParamGenerales);
     ParamGenerales->SetAfterPost([this](plat::DataSet &tabla) { ParamGeneralesAfterPost(tabla); });
     ParamGenerales->SetOnCalcFields(
@@ -310,10 +311,13 @@ void TModuloDatos::CargarMonedaBase(int Codigo)
             AbrirEIniciarTablaOK(*Moneda);
         }
         if (Moneda->Active() && Moneda->FindKey({Codigo})) {
-            Servicios().DecimalesMonedaBase = Moneda->FieldByName(QStringLiteral("Decimales"))->AsInteger();
+            Servicios().DecimalesMonedaBase =
+                Moneda->FieldByName(QStringLiteral("Decimales"))->AsInteger();
             Servicios().CambioMonedaBase = Moneda->FieldByName(QStringLiteral("Cambio"))->AsFloat();
-            Servicios().AbreviaturaMonedaBase = Moneda->FieldByName(QStringLiteral("Abreviatura"))->AsString();
-            Servicios().DescripcionMonedaBase = Moneda->FieldByName(QStringLiteral("Descripcion"))->AsString();
+            Servicios().AbreviaturaMonedaBase =
+                Moneda->FieldByName(QStringLiteral("Abreviatura"))->AsString();
+            Servicios().DescripcionMonedaBase =
+                Moneda->FieldByName(QStringLiteral("Descripcion"))->AsString();
             encontrada = true;
         }
     } catch (const std::exception &) {
@@ -368,8 +372,8 @@ void TModuloDatos::ParamGeneralesCalcFields(plat::DataSet &DataSet)
                    Servicios().EmpresaActual) {
         const QString configuracion =
             Empresa->FieldByName(QStringLiteral("Configuracion"))->AsString();
-        const QString clave =
-            fGENEINIC().EncriptarTextoOKT(QString::fromLatin1(ciclo_modulo::kCicloOrganismoTributario));
+        const QString clave = fGENEINIC().EncriptarTextoOKT(
+            QString::fromLatin1(ciclo_modulo::kCicloOrganismoTributario));
         organismo = DesencriptarTextoOKT(GetValorOpcion(clave, configuracion));
     }
     poner(ciclo_modulo::kCicloOrganismoTributario, organismo);
@@ -390,10 +394,10 @@ void TModuloDatos::ParamGeneralesCalcFields(plat::DataSet &DataSet)
     poner("TieneLOGSDH", no);
     if (organismo.contains(QLatin1String("SDH"))) {
         poner("TieneSDH", si);
-        poner("TieneLOGSDH",
-              ciclo_modulo::valorDeSeccion(QStringLiteral("SELECT CfgOrganismoTributario FROM PARAFACT "
-                                                 "ORDER BY IdRegistro DESC"),
-                                  QStringLiteral("SDH"), QStringLiteral("LOGSDH")));
+        poner("TieneLOGSDH", ciclo_modulo::valorDeSeccion(
+                                 QStringLiteral("SELECT CfgOrganismoTributario FROM PARAFACT "
+                                                "ORDER BY IdRegistro DESC"),
+                                 QStringLiteral("SDH"), QStringLiteral("LOGSDH")));
     }
     poner("TieneDuXA", si);
     poner("TieneLOGDuXA",

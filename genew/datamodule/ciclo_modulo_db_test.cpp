@@ -17,10 +17,7 @@ protected:
         BasesDatosDbTest::TearDown();
     }
 
-    void crearModulo()
-    {
-        modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-    }
+    void crearModulo() { modulo = std::make_unique<TModuloDatos>(&plat::Component::Application()); }
 
     // Creates a table of the structure files in the database that the name gives.
     void crearTabla(const QString &tabla, const QString &base)
@@ -93,8 +90,7 @@ TEST_P(CicloModuloDb, CarpetaVaciaCreaTablasYPrimerUsuario)
                                               QString::fromLatin1(tabla)))
             << tabla;
     }
-    EXPECT_EQ(filas(baseGeneral(),
-                    QStringLiteral("SELECT Codigo, Nombre, Categoria FROM USUARIO")),
+    EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT Codigo, Nombre, Categoria FROM USUARIO")),
               QStringList({"JEFE|Administrador|Administrador"}));
     EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("JEFE"));
     EXPECT_EQ(modulo->CodigoOperario, QStringLiteral("0"));

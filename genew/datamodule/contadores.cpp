@@ -292,15 +292,16 @@ QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Fun
     for (int intento = 0; intento < contadores::kContadoresIntentosComando; ++intento) {
         const int id =
             contadores::maximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
-                                                  QStringLiteral("Database"))) +
+                                                    QStringLiteral("Database"))) +
             1;
-        const QString registro =
-            QStringLiteral("QMANAGER") + CRLF + linea("Id", QString::number(id)) +
-            linea("Comando", Comando) + linea("Funcion", Funcion) + linea("Fecha", fecha) +
-            linea("Hora", hora) + linea("Parametros", Parametros) +
-            linea("CodigoUsuario", Servicios().UsuarioActual) + linea("CodigoOperario", CodigoOperario) +
-            linea("Estado", estado) + linea("IdFromDevice", QSysInfo::machineHostName()) +
-            linea("Origen", Origen) + linea("IdInstanciaQM", IdInstanciaQM);
+        const QString registro = QStringLiteral("QMANAGER") + CRLF +
+                                 linea("Id", QString::number(id)) + linea("Comando", Comando) +
+                                 linea("Funcion", Funcion) + linea("Fecha", fecha) +
+                                 linea("Hora", hora) + linea("Parametros", Parametros) +
+                                 linea("CodigoUsuario", Servicios().UsuarioActual) +
+                                 linea("CodigoOperario", CodigoOperario) + linea("Estado", estado) +
+                                 linea("IdFromDevice", QSysInfo::machineHostName()) +
+                                 linea("Origen", Origen) + linea("IdInstanciaQM", IdInstanciaQM);
         // A clash with another station's command is expected and retried quietly; the last
         // attempt says why it failed.
         ultimo = ultimo || intento == contadores::kContadoresIntentosComando - 1;
@@ -313,8 +314,8 @@ QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Fun
         // No command took the Id: the failure is not a clash, and the next number would not
         // cure it. One more attempt, which reports.
         if (contadores::maximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
-                                                  QStringLiteral("Database"),
-                                                  QStringLiteral("Silenciosa"))) < id) {
+                                                    QStringLiteral("Database"),
+                                                    QStringLiteral("Silenciosa"))) < id) {
             ultimo = true;
         }
     }

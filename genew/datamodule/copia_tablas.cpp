@@ -83,9 +83,8 @@ void aviso(const QString &texto, const QString &sentencia)
 
 } // namespace copia_tablas
 
-void TModuloDatos::CopiaCamposCoincidentes(plat::DataSet &TablaOrigen,
-                                           plat::DataSet &TablaDestino, const QString &Campos,
-                                           const QString &Opciones)
+void TModuloDatos::CopiaCamposCoincidentes(plat::DataSet &TablaOrigen, plat::DataSet &TablaDestino,
+                                           const QString &Campos, const QString &Opciones)
 {
     const bool sinBlancos = Opciones.contains(QLatin1String("NoCopiarBlancos"));
     QStringList nombres;
@@ -138,9 +137,9 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
         motivo = TextoDeError(error);
     }
     if (!origen || !destino) {
-        copia_tablas::aviso(copia_tablas::kCopiaErrorEjecucion + (motivo.isEmpty() ? QStringLiteral("sin conexión")
-                                                            : motivo),
-                   QString());
+        copia_tablas::aviso(copia_tablas::kCopiaErrorEjecucion +
+                                (motivo.isEmpty() ? QStringLiteral("sin conexión") : motivo),
+                            QString());
         return false;
     }
 
@@ -179,19 +178,19 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
         condicion.isEmpty() ? QString() : QStringLiteral(" AND (") + condicion + u')';
     const QString lista = columnas.join(QStringLiteral(", "));
     // The source rows (alias O) that correspond to the destination's current row.
-    const QString enOrigen = QStringLiteral("SELECT 1 FROM ") + fuente +
-                             QStringLiteral(" O WHERE ") +
-                             copia_tablas::copiaUnion(clave, QStringLiteral("O"), tablaDestino) + yCondicion;
+    const QString enOrigen =
+        QStringLiteral("SELECT 1 FROM ") + fuente + QStringLiteral(" O WHERE ") +
+        copia_tablas::copiaUnion(clave, QStringLiteral("O"), tablaDestino) + yCondicion;
 
     QStringList sentencias;
     if (agregarSustituir) {
         sentencias.append(QStringLiteral("DELETE FROM ") + tablaDestino +
                           QStringLiteral(" WHERE EXISTS (") + enOrigen + u')');
-        sentencias.append(QStringLiteral("INSERT INTO ") + tablaDestino + QStringLiteral(" (") +
-                          lista + QStringLiteral(") SELECT ") + lista + QStringLiteral(" FROM ") +
-                          fuente + QStringLiteral(" O") +
-                          (condicion.isEmpty() ? QString()
-                                               : QStringLiteral(" WHERE (") + condicion + u')'));
+        sentencias.append(
+            QStringLiteral("INSERT INTO ") + tablaDestino + QStringLiteral(" (") + lista +
+            QStringLiteral(") SELECT ") + lista + QStringLiteral(" FROM ") + fuente +
+            QStringLiteral(" O") +
+            (condicion.isEmpty() ? QString() : QStringLiteral(" WHERE (") + condicion + u')'));
     } else if (sustituir) {
         QStringList asignaciones;
         for (const QString &columna : std::as_const(columnas)) {
@@ -206,12 +205,13 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
                               QStringLiteral(" WHERE EXISTS (") + enOrigen + u')');
         }
     } else {
-        sentencias.append(QStringLiteral("INSERT INTO ") + tablaDestino + QStringLiteral(" (") +
-                          lista + QStringLiteral(") SELECT ") + lista + QStringLiteral(" FROM ") +
-                          fuente + QStringLiteral(" O WHERE NOT EXISTS (SELECT 1 FROM ") +
-                          tablaDestino + QStringLiteral(" D WHERE ") +
-                          copia_tablas::copiaUnion(clave, QStringLiteral("D"), QStringLiteral("O")) + u')' +
-                          yCondicion);
+        sentencias.append(
+            QStringLiteral("INSERT INTO ") + tablaDestino + QStringLiteral(" (") + lista +
+            QStringLiteral(") SELECT ") + lista + QStringLiteral(" FROM ") + fuente +
+            QStringLiteral(" O WHERE NOT EXISTS (SELECT 1 FROM ") + tablaDestino +
+            QStringLiteral(" D WHERE ") +
+            copia_tablas::copiaUnion(clave, QStringLiteral("D"), QStringLiteral("O")) + u')' +
+            yCondicion);
     }
 
     // The steps form one unit: inside the caller's transaction when there is one (a failure

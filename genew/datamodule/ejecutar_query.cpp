@@ -28,7 +28,6 @@ const QString kEjecutarQueryError =
 // for a statement that ran out of time; a failure that keeps coming back then ends the call.
 constexpr int kEjecutarQueryRepeticiones = 2;
 
-
 bool queryEmpiezaPor(const QString &texto, std::initializer_list<const char *> inicios)
 {
     for (const char *inicio : inicios) {
@@ -259,10 +258,10 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
 
     QString modo = Modo;
     if (!modo.contains(QLatin1String("Open")) && !modo.contains(QLatin1String("ExecSQL"))) {
-        modo +=
-            ejecutar_query::queryEmpiezaPor(Query.SQL().toUpper(), {"SELECT", "(SELECT", "WITH", "(WITH"})
-                ? QStringLiteral(",Open")
-                : QStringLiteral(",ExecSQL");
+        modo += ejecutar_query::queryEmpiezaPor(Query.SQL().toUpper(),
+                                                {"SELECT", "(SELECT", "WITH", "(WITH"})
+                    ? QStringLiteral(",Open")
+                    : QStringLiteral(",ExecSQL");
     }
     const bool abrir = modo.contains(QLatin1String("Open"));
     const bool silencio = modo.contains(QLatin1String("Silencio"));

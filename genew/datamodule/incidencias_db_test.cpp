@@ -112,10 +112,9 @@ TEST_P(IncidenciasDb, EmisorNivelYModulo)
     modulo.reset();
     form().GeneracionIncidenciaAplicacion(QStringLiteral("Sin módulo"), QString(), nullptr);
 
-    EXPECT_EQ(incidencias(),
-              QStringList({"1|ADMIN|3|Fallo sin emisor|Prueba|",
-                           "2|ADMIN|3|Con ventana\r\nSender: fPRUEBA = QWidget||"
-                           "Diario de Marcajes"}));
+    EXPECT_EQ(incidencias(), QStringList({"1|ADMIN|3|Fallo sin emisor|Prueba|",
+                                          "2|ADMIN|3|Con ventana\r\nSender: fPRUEBA = QWidget||"
+                                          "Diario de Marcajes"}));
     EXPECT_EQ(avisosDeIncidencia(), 0);
 }
 
@@ -171,9 +170,8 @@ TEST_P(IncidenciasDb, UnaSentenciaConClaveQueFallaNoDejaLaClaveEnNingunSitio)
         const QString mostrada = QString::fromUtf8(caso.mostrada);
         registradas.append(mostrada);
         presentador->clear();
-        const ResultadoSentenciaSQL fallo =
-            TModuloDatos::EjecutarSentenciaADOSQL(nullptr, sentencia, QStringLiteral("Database"),
-                                                  QString());
+        const ResultadoSentenciaSQL fallo = TModuloDatos::EjecutarSentenciaADOSQL(
+            nullptr, sentencia, QStringLiteral("Database"), QString());
         ASSERT_FALSE(fallo.Correcto);
         // What the program shows: the failure, and the statement for diagnosis.
         EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{fallo.Texto});
@@ -188,8 +186,7 @@ TEST_P(IncidenciasDb, UnaSentenciaConClaveQueFallaNoDejaLaClaveEnNingunSitio)
         form().GeneracionIncidenciaAplicacion(fallo.Texto, QString(), nullptr);
         form().GeneracionIncidenciaAplicacion(
             fallo.Motivo + QStringLiteral("\r\nSentencia: ") + sentencia,
-            QStringLiteral("Conexión: Server=db;User Id=sa;Password=secreto;Database=x"),
-            nullptr);
+            QStringLiteral("Conexión: Server=db;User Id=sa;Password=secreto;Database=x"), nullptr);
         numero += 2;
         const QStringList filasIncidencias = incidencias();
         ASSERT_EQ(filasIncidencias.size(), numero);

@@ -44,7 +44,7 @@ ResultadoSentenciaSQL fallo(const QString &inicio, const std::exception &error)
 // statement runner does: a missing table is created from the structure files and the statement
 // run again; failures are warned about unless "Silenciosa".
 ResultadoSentenciaSQL ejecutar(const QString &sql, const QVariantList &valores,
-                                     const QString &nombreDatabase, const QString &opciones)
+                               const QString &nombreDatabase, const QString &opciones)
 {
     TfGENEINIC &servicios = fGENEINIC();
     const bool silenciosa = opciones.contains(QLatin1String("Silenciosa"));

@@ -457,8 +457,7 @@ public:
     // in Opciones an empty source value leaves the field alone. A field missing on either side,
     // or that refuses the value, is skipped silently.
     static void CopiaCamposCoincidentes(plat::DataSet &TablaOrigen, plat::DataSet &TablaDestino,
-                                        const QString &Campos,
-                                        const QString &Opciones = QString());
+                                        const QString &Campos, const QString &Opciones = QString());
     // Copies the rows of TablaOrigen inside its range and filter into TablaDestino (usually the
     // same table of another company). Rows correspond by the fields of the source's current
     // index. Modo, compared exactly: "Agregar" adds the rows the destination lacks, "Sustituir"

@@ -76,7 +76,8 @@ QString TModuloDatos::NavegarDataSet(TOKTQuery &Query, const QString &Accion,
     const QString dado = Accion.section(u'=', 1);
 
     QString sentencia;
-    navegacion_consultas::NavegacionSentido sentido = navegacion_consultas::NavegacionSentido::Ninguno;
+    navegacion_consultas::NavegacionSentido sentido =
+        navegacion_consultas::NavegacionSentido::Ninguno;
     if (Accion == QLatin1String("Primero")) {
         sentencia = primero;
         sentido = navegacion_consultas::NavegacionSentido::HaciaElPrimero;

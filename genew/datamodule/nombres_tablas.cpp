@@ -40,8 +40,8 @@ QString TModuloDatos::NombreTablaReal(const QString &NombreTabla)
 {
     if (NombreTabla.contains(QLatin1String("dbo.")))
         return NombreTabla;
-    if (EsTablaTemporal(NombreTabla) &&
-        (Servicios().BaseDatosTablasTemporales.contains(u'\\') || Servicios().BaseDatosTablasTemporales.contains(u':')))
+    if (EsTablaTemporal(NombreTabla) && (Servicios().BaseDatosTablasTemporales.contains(u'\\') ||
+                                         Servicios().BaseDatosTablasTemporales.contains(u':')))
         return NombreTabla;
     return QStringLiteral("dbo.") + NombreTabla;
 }
@@ -90,7 +90,8 @@ QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstanci
     const QString propietario = nombres_tablas::propietario(Sender);
     const QString nombreLargo = QStringLiteral("TEMP_") + IdentificadorPuesto() + u'_' +
                                 propietario + u'_' + QString::number(NInstancia) + u'_' +
-                                QString::number(Servicios().SesionSQL) + u'_' + Servicios().UsuarioActual;
+                                QString::number(Servicios().SesionSQL) + u'_' +
+                                Servicios().UsuarioActual;
     const QString consulta =
         QStringLiteral(
             "SELECT NombreTablaTemporal FROM NOMBTTEM   WHERE NombreTablaTemporalOrg = ") +
@@ -134,11 +135,11 @@ void TModuloDatos::LimpiarHistorialRegistroAccesos()
 {
     if (Servicios().RegistroAccesoHorizonte <= 0)
         return;
-    EjecutarSentenciaSQL(QStringLiteral("DELETE FROM REGACCES   WHERE Fecha < DATEADD(day, -") +
-                             QString::number(Servicios().RegistroAccesoHorizonte * 7) + QStringLiteral(", ") +
-                             VariantATextoSQL(QVariant::fromValue(plat::today())) +
-                             QStringLiteral(")"),
-                         QStringLiteral("Database"));
+    EjecutarSentenciaSQL(
+        QStringLiteral("DELETE FROM REGACCES   WHERE Fecha < DATEADD(day, -") +
+            QString::number(Servicios().RegistroAccesoHorizonte * 7) + QStringLiteral(", ") +
+            VariantATextoSQL(QVariant::fromValue(plat::today())) + QStringLiteral(")"),
+        QStringLiteral("Database"));
 }
 
 bool TModuloDatos::CambiarBaseDatosForm(plat::Component &Componente, int CodEmpresa)
@@ -182,7 +183,8 @@ void TModuloDatos::InicializarDatosTemporales(TOKTTable &Tabla)
 {
     RefrescarTabla(&Tabla);
     EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + Tabla.TableName() +
-                             QStringLiteral("  WHERE IdSesion = ") + QString::number(Servicios().SesionSQL),
+                             QStringLiteral("  WHERE IdSesion = ") +
+                             QString::number(Servicios().SesionSQL),
                          QStringLiteral("Database"));
     Tabla.SetRange(QVariantList{Servicios().SesionSQL}, QVariantList{Servicios().SesionSQL});
 }

@@ -171,13 +171,13 @@ TEST_P(NombresTablasDb, ListaDeCamposDeUnaTabla)
                                "CONSTRAINT NOTAS_Clave1 PRIMARY KEY (Serie, Numero))"));
     EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS")),
               QStringLiteral("Serie\r\nNotas\r\nTexto\r\nNumero"));
-    EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS"),
-                                             QStringLiteral("Sin Campos Memo")),
-              QStringLiteral("Serie\r\nNotas\r\nNumero"));
-    EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS"),
-                                             QStringLiteral("CfgExtendida")),
-              QStringLiteral("Serie,ftString,5\r\nNotas,ftMemo,10\r\nTexto,ftMemo,16\r\n"
-                             "Numero,ftInteger,4"));
+    EXPECT_EQ(
+        TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS"), QStringLiteral("Sin Campos Memo")),
+        QStringLiteral("Serie\r\nNotas\r\nNumero"));
+    EXPECT_EQ(
+        TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS"), QStringLiteral("CfgExtendida")),
+        QStringLiteral("Serie,ftString,5\r\nNotas,ftMemo,10\r\nTexto,ftMemo,16\r\n"
+                       "Numero,ftInteger,4"));
     EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOEXISTE")), QString());
 }
 

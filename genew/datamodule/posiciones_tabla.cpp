@@ -103,7 +103,7 @@ QVariantList valores(const plat::DataSet &tabla, const QStringList &campos)
 // texts carry no milliseconds); a date runs from the first day's 00:00:00 to the last day's
 // 23:59:59. An upper time that is no time leaves that side open.
 void limites(const plat::DataSet &tabla, const plat::Field &campo, const QString &primero,
-                       const QString &ultimo, QVariant &desde, QVariant &hasta)
+             const QString &ultimo, QVariant &desde, QVariant &hasta)
 {
     if (campoHora(tabla, campo)) {
         constexpr double kMedioSegundo = 0.5 / 86400.0;
@@ -168,8 +168,7 @@ QString TModuloDatos::NombreCamposIndice(const TOKTTable &Tabla, const QString &
     return NombreCamposIndice(Tabla.TableName(), NombreIndice);
 }
 
-ResultadoSentenciaSQL TModuloDatos::PreguntaCatalogo(const QString &Sentencia,
-                                                     const QString &Base,
+ResultadoSentenciaSQL TModuloDatos::PreguntaCatalogo(const QString &Sentencia, const QString &Base,
                                                      const QString &NombreTabla)
 {
     // A temporary table's structure changes during a run: its answers are never kept.
@@ -220,12 +219,12 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
     if (NombreTabla.contains(u',')) {
         // The columns that every table has, in the first one's order.
         const QStringList tablas = NombreTabla.split(u',');
-        const QStringList primeras =
-            NombreCamposTabla(tablas.front().trimmed(), Opciones).split(posiciones_tabla::kPosicionesSeparador);
+        const QStringList primeras = NombreCamposTabla(tablas.front().trimmed(), Opciones)
+                                         .split(posiciones_tabla::kPosicionesSeparador);
         QList<QStringList> otras;
         for (qsizetype t = 1; t < tablas.size(); ++t) {
-            otras.append(
-                NombreCamposTabla(tablas.at(t).trimmed(), Opciones).split(posiciones_tabla::kPosicionesSeparador));
+            otras.append(NombreCamposTabla(tablas.at(t).trimmed(), Opciones)
+                             .split(posiciones_tabla::kPosicionesSeparador));
         }
         QString comunes;
         for (const QString &entrada : primeras) {
@@ -283,7 +282,8 @@ QString TModuloDatos::PosicionActual(plat::DataSet &Tabla)
     const QString nombre = tabla ? tabla->TableName() : GetTablaSentenciaSQL(Tabla.SQL());
     if (nombre.isEmpty())
         return QString();
-    return posiciones_tabla::textosRegistro(Tabla, posiciones_tabla::campos(NombreCamposIndice(nombre, QString())));
+    return posiciones_tabla::textosRegistro(
+        Tabla, posiciones_tabla::campos(NombreCamposIndice(nombre, QString())));
 }
 
 QString TModuloDatos::PosicionUltima(TOKTTable &Tabla)
@@ -329,8 +329,8 @@ bool TModuloDatos::GotoPosicion(TOKTTable &Tabla, const QVariant &Posicion)
     if (Posicion.isNull() || valores.isEmpty())
         return false;
     try {
-        return posiciones_tabla::localizar(Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString())),
-                                   valores);
+        return posiciones_tabla::localizar(
+            Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString())), valores);
     } catch (const std::exception &) {
         return false;
     }
@@ -342,7 +342,8 @@ QVariant TModuloDatos::MarcarPosicion(TOKTTable &Tabla)
         return QVariant();
     QVariantList marca{Tabla.IndexName(), QString(), QString()};
     const QByteArray registro = Tabla.GetBookmark();
-    const QStringList campos = posiciones_tabla::campos(NombreCamposIndice(Tabla, Tabla.IndexName()));
+    const QStringList campos =
+        posiciones_tabla::campos(NombreCamposIndice(Tabla, Tabla.IndexName()));
     Tabla.First();
     marca[1] = posiciones_tabla::textosRegistro(Tabla, campos);
     Tabla.Last();
@@ -350,7 +351,8 @@ QVariant TModuloDatos::MarcarPosicion(TOKTTable &Tabla)
     if (!registro.isEmpty())
         Tabla.GotoBookmark(registro);
     Tabla.FreeBookmark(registro);
-    marca.append(posiciones_tabla::valores(Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString()))));
+    marca.append(posiciones_tabla::valores(
+        Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString()))));
     return marca;
 }
 
@@ -381,14 +383,14 @@ bool TModuloDatos::IrAPosicion(TOKTTable &Tabla, const QVariant &Marca)
                 QVariant inicio;
                 QVariant fin;
                 posiciones_tabla::limites(Tabla, *Tabla.FieldByName(campos.at(i)), primeros.at(i),
-                                  ultimos.at(i), inicio, fin);
+                                          ultimos.at(i), inicio, fin);
                 desde.append(inicio);
                 hasta.append(fin);
             }
             Tabla.SetRange(desde, hasta);
         }
-        return posiciones_tabla::localizar(Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString())),
-                                   marca.mid(3));
+        return posiciones_tabla::localizar(
+            Tabla, posiciones_tabla::campos(NombreCamposIndice(Tabla, QString())), marca.mid(3));
     } catch (const std::exception &) {
         return false;
     }

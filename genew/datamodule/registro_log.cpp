@@ -40,11 +40,10 @@ void TModuloDatos::RegistrarLog(const QString &Datos)
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QFile archivo(Servicios().ArchivoLog);
     const auto fallo = [&archivo] {
-        return plat::Error(QStringLiteral("No se puede escribir el archivo ") + Servicios().ArchivoLog +
-                           QStringLiteral(": ") + archivo.errorString());
+        return plat::Error(QStringLiteral("No se puede escribir el archivo ") +
+                           Servicios().ArchivoLog + QStringLiteral(": ") + archivo.errorString());
     };
-    const QIODevice::OpenMode modo = primeraDeLaEjecucion ? QIODevice::Truncate
-                                                          : QIODevice::Append;
+    const QIODevice::OpenMode modo = primeraDeLaEjecucion ? QIODevice::Truncate : QIODevice::Append;
     if (!archivo.open(QIODevice::WriteOnly | modo | QIODevice::Unbuffered, propietario))
         throw fallo();
     if ((archivo.permissions() & ajenos) && !archivo.setPermissions(propietario))

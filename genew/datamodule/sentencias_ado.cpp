@@ -38,7 +38,8 @@ QString adoPrimeraPalabra(const QString &sentencia)
 // connections' own servers carry its stored credentials, which never go anywhere else.
 bool adoServidorConfigurado(const QString &servidor)
 {
-    if (servidor.isEmpty() || servidor.compare(Servicios().NombreServidorSQL, Qt::CaseInsensitive) == 0) {
+    if (servidor.isEmpty() ||
+        servidor.compare(Servicios().NombreServidorSQL, Qt::CaseInsensitive) == 0) {
         return true;
     }
     const TfGENEINIC &servicios = fGENEINIC();
@@ -186,7 +187,8 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
             return ResultadoSentenciaSQL();
         }
     } catch (const std::exception &error) {
-        return informar(sentencias_ado::adoFallo(sentencias_ado::kSentenciasAdoErrorEjecucion, TextoDeError(error)));
+        return informar(sentencias_ado::adoFallo(sentencias_ado::kSentenciasAdoErrorEjecucion,
+                                                 TextoDeError(error)));
     }
 
     QString salto = QStringLiteral(" ");
@@ -201,8 +203,8 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
             consulta, salto, Opciones.contains(QLatin1String("NoEliminarUltimoCRLF")));
         return resultado;
     } catch (const std::exception &error) {
-        const ResultadoSentenciaSQL fallo =
-            sentencias_ado::adoFallo(sentencias_ado::kSentenciasAdoErrorLectura, TextoDeError(error));
+        const ResultadoSentenciaSQL fallo = sentencias_ado::adoFallo(
+            sentencias_ado::kSentenciasAdoErrorLectura, TextoDeError(error));
         RegistrarLog(fallo.Texto + QStringLiteral(" Sentencia SQL: ") + OcultarClavesSQL(sql));
         if (!silenciosa) {
             servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +

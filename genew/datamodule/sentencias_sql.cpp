@@ -118,8 +118,7 @@ QString preparar(const QString &sentencia, const QString &opciones, bool conFila
 
 // The value of an option word that carries one ("DelimitadorStd=;"), read as lines of name and
 // value once every comma has become a line break; Defecto when missing or empty.
-QString valorOpcion(const QString &opciones, const QString &palabra,
-                              const QString &defecto)
+QString valorOpcion(const QString &opciones, const QString &palabra, const QString &defecto)
 {
     if (!opciones.contains(palabra))
         return defecto;
@@ -248,7 +247,7 @@ struct SentenciasTablaNombrada
 
 // The tables named after FROM, JOIN, UPDATE, DELETE FROM and INTO, in order, each once.
 std::vector<SentenciasTablaNombrada> tablasNombradas(const QString &sentencia,
-                                                               const QString &baseDatos)
+                                                     const QString &baseDatos)
 {
     static const QRegularExpression blancos(QStringLiteral("\\s"));
     QString copia = sentencia;
@@ -336,7 +335,8 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
             }
         }
         if (!creadas) {
-            ResultadoSentenciaSQL fallo = sentencias_sql::fallo(sentencias_sql::kSentenciasErrorEjecucion, error);
+            ResultadoSentenciaSQL fallo =
+                sentencias_sql::fallo(sentencias_sql::kSentenciasErrorEjecucion, error);
             if (!silenciosa) {
                 MensajeAviso(fallo.Texto);
                 servicios.ShowMessage(
@@ -348,7 +348,8 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
         try {
             filas = sentencias_sql::ejecutar(consulta, sql);
         } catch (const std::exception &otro) {
-            ResultadoSentenciaSQL fallo = sentencias_sql::fallo(sentencias_sql::kSentenciasErrorLectura, otro);
+            ResultadoSentenciaSQL fallo =
+                sentencias_sql::fallo(sentencias_sql::kSentenciasErrorLectura, otro);
             if (!silenciosa) {
                 servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") +
                                       CRLF + plat::sql::maskSecrets(SentenciaSQL));
@@ -364,7 +365,8 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
     try {
         resultado.Texto = sentencias_sql::texto(filas, Opciones);
     } catch (const std::exception &error) {
-        ResultadoSentenciaSQL fallo = sentencias_sql::fallo(sentencias_sql::kSentenciasErrorLectura, error);
+        ResultadoSentenciaSQL fallo =
+            sentencias_sql::fallo(sentencias_sql::kSentenciasErrorLectura, error);
         if (!silenciosa) {
             servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
                                   plat::sql::maskSecrets(SentenciaSQL));

@@ -152,9 +152,9 @@ TEST_P(SentenciasSqlDb, UnFalloDevuelveSuTextoYNoTerminaElPrograma)
     EXPECT_FALSE(ejecutarSQL(QStringLiteral("SELECT NoExiste FROM VALORES")).Correcto);
     EXPECT_TRUE(presentador->shown().empty());
     EXPECT_EQ(form().MensajeProceso,
-              QStringLiteral("\r\n") + fallo.Texto
-                  + QStringLiteral("\r\nHay un error en la siguiente Sentencia SQL: \r\n"
-                                   "SELECT NoExiste FROM VALORES"));
+              QStringLiteral("\r\n") + fallo.Texto +
+                  QStringLiteral("\r\nHay un error en la siguiente Sentencia SQL: \r\n"
+                                 "SELECT NoExiste FROM VALORES"));
     form().SetGradoSilencioProceso(QString());
 
     // The statement runs again after its table is created, and fails then: the second kind of

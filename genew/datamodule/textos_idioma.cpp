@@ -70,8 +70,7 @@ QString intercalacion()
 QString valor(const QString &sentencia, TextosBusqueda &busqueda)
 {
     const ResultadoSentenciaSQL resultado = TModuloDatos::EjecutarSentenciaSQL(
-        sentencia + intercalacion(), QStringLiteral("DatabaseGeneral"),
-        QStringLiteral("XML"));
+        sentencia + intercalacion(), QStringLiteral("DatabaseGeneral"), QStringLiteral("XML"));
     if (!resultado.Correcto) {
         busqueda.fallo = true;
         return QString();
@@ -99,8 +98,8 @@ QString directa(const QString &clave, TextosBusqueda &busqueda)
         return clave;
     const QString texto =
         valor(condicionIdioma(busqueda).arg(QStringLiteral("Texto")) +
-                        QStringLiteral("    AND ClaveTexto = ") + TextoLiteralSQL(clave),
-                    busqueda);
+                  QStringLiteral("    AND ClaveTexto = ") + TextoLiteralSQL(clave),
+              busqueda);
     if (!texto.isEmpty())
         cache.AnadirTraduccion(busqueda.idioma, clave, texto);
     return texto;
@@ -180,8 +179,7 @@ QString recursivo(const QString &clave, const QString &idioma);
 QString patron(const QString &clave, TextosBusqueda &busqueda)
 {
     const std::vector<TextosToken> tokens = textos_idioma::tokens(clave);
-    const QString seleccionClave =
-        condicionIdioma(busqueda).arg(QStringLiteral("ClaveTexto"));
+    const QString seleccionClave = condicionIdioma(busqueda).arg(QStringLiteral("ClaveTexto"));
     QString condicion;
     QString encontrada;
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -245,8 +243,8 @@ QString patron(const QString &clave, TextosBusqueda &busqueda)
 
     if (partes.size() != encontrada.count(QLatin1String("\\X")))
         return QString();
-    QString traduccion = valor(
-        condicionIdioma(busqueda).arg(QStringLiteral("Texto")) + condicion, busqueda);
+    QString traduccion =
+        valor(condicionIdioma(busqueda).arg(QStringLiteral("Texto")) + condicion, busqueda);
     if (traduccion.isEmpty())
         return QString();
     traduccion.replace(QStringLiteral("\\ X"), QStringLiteral("\\X"));

@@ -23,8 +23,8 @@ namespace apertura_formulario {
 // How a table that failed is named in messages and incidents.
 QString formularioDescripcion(const TOKTTable &tabla, const QString &motivo)
 {
-    return motivo + QStringLiteral("\r\nTabla: ") + tabla.TableName() + u'(' + tabla.Name() +
-           u')' + QStringLiteral(" DataBase: ") + tabla.DatabaseName();
+    return motivo + QStringLiteral("\r\nTabla: ") + tabla.TableName() + u'(' + tabla.Name() + u')' +
+           QStringLiteral(" DataBase: ") + tabla.DatabaseName();
 }
 
 } // namespace apertura_formulario
@@ -44,7 +44,8 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
         if (!tabla || tabla->TableName().isEmpty())
             continue;
         // The general parameters belong to a company: without one there are none to open.
-        if (tabla->TableName().contains(QLatin1String("PARAGENE")) && Servicios().EmpresaActual == 0)
+        if (tabla->TableName().contains(QLatin1String("PARAGENE")) &&
+            Servicios().EmpresaActual == 0)
             continue;
         try {
             tabla->Close();
@@ -55,7 +56,8 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
             continue;
         } catch (const std::exception &error) {
             if (!EsErrorTablaNoExiste(error)) {
-                const QString texto = apertura_formulario::formularioDescripcion(*tabla, TextoDeError(error));
+                const QString texto =
+                    apertura_formulario::formularioDescripcion(*tabla, TextoDeError(error));
                 ShowMessage(texto);
                 GeneracionIncidenciaAplicacion(texto,
                                                QStringLiteral("Al entrar en ") + Name() +

@@ -114,8 +114,7 @@ public:
     explicit AmbitoPuesto(int BusyTimeoutMs)
     {
         plat::sql::ConnectionSettings ajustes;
-        ajustes.engine = qEnvironmentVariable("DUVUROV_PUESTO_MOTOR") ==
-                                 QLatin1String("PostgreSQL")
+        ajustes.engine = qEnvironmentVariable("DUVUROV_PUESTO_MOTOR") == QLatin1String("PostgreSQL")
                              ? plat::sql::Engine::PostgreSQL
                              : plat::sql::Engine::SQLite;
         ajustes.folder = qEnvironmentVariable("DUVUROV_PUESTO_CARPETA");

@@ -121,9 +121,10 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
             return false;
         }
     }
-    const QString nivel = Servicios().VersionSQLServer.contains(QLatin1String("Microsoft SQL Server 2000"))
-                              ? QStringLiteral("80")
-                              : QStringLiteral("90");
+    const QString nivel =
+        Servicios().VersionSQLServer.contains(QLatin1String("Microsoft SQL Server 2000"))
+            ? QStringLiteral("80")
+            : QStringLiteral("90");
     for (const QString &sentencia : {QStringLiteral("USE master EXEC sp_dbcmptlevel ") + NombreBD +
                                          QStringLiteral(", ") + nivel,
                                      QStringLiteral("USE master ALTER DATABASE ") + NombreBD +
@@ -165,8 +166,8 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     // general database.
     QStringList lineasEnLinea = LineasDeTexto(definicion);
     if (enLinea) {
-        const int instancia =
-            creacion_tablas::instancia(lineasEnLinea.isEmpty() ? QString() : lineasEnLinea.takeFirst());
+        const int instancia = creacion_tablas::instancia(
+            lineasEnLinea.isEmpty() ? QString() : lineasEnLinea.takeFirst());
         Tabla.SetDatabaseName(Servicios().AliasBaseDatosGeneral);
         try {
             Tabla.SetTableName(TModuloDatos::NombreTablaReal(

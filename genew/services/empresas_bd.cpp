@@ -36,14 +36,17 @@ QString TfGENEINIC::GetFullAPPLICATIONNAME(const QString &Prefijo)
 QStringList TfGENEINIC::ParametrosConexion(const QString &NombreBaseDatos)
 {
     // Under Windows authentication the connection carries no login of its own.
-    const QString usuario = Servicios().AutenticacionWindows ? QString() : Servicios().CodigoUsuarioSQL;
-    const QString clave = Servicios().AutenticacionWindows ? QString() : Servicios().ClaveUsuarioSQL;
+    const QString usuario =
+        Servicios().AutenticacionWindows ? QString() : Servicios().CodigoUsuarioSQL;
+    const QString clave =
+        Servicios().AutenticacionWindows ? QString() : Servicios().ClaveUsuarioSQL;
     return {
         QStringLiteral("SERVER NAME=") + Servicios().NombreServidorSQL,
         QStringLiteral("DATABASE NAME=") + NombreBaseDatos,
         QStringLiteral("USER NAME=") + usuario,
         QStringLiteral("HOST NAME=") + usuario,
-        QStringLiteral("APPLICATION NAME=") + GetFullAPPLICATIONNAME() + u'|' + Servicios().UsuarioActual,
+        QStringLiteral("APPLICATION NAME=") + GetFullAPPLICATIONNAME() + u'|' +
+            Servicios().UsuarioActual,
         QStringLiteral("OPEN MODE=READ/WRITE"),
         QStringLiteral("SCHEMA CACHE SIZE=8"),
         QStringLiteral("LANGDRIVER="),

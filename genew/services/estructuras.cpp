@@ -149,7 +149,8 @@ QString TfGENEINIC::FusionarDefiniciones(const QString &Texto, const QString &Te
         if (recortada.isEmpty())
             continue;
         // Each header starts its section, wherever it stands.
-        if (recortada == estructuras::kEstructurasComplementarias || recortada == estructuras::kEstructurasNuevas) {
+        if (recortada == estructuras::kEstructurasComplementarias ||
+            recortada == estructuras::kEstructurasNuevas) {
             enComplementarias = recortada == estructuras::kEstructurasComplementarias;
             continue;
         }

@@ -70,10 +70,10 @@ void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica)
 TfGENEINIC *TfGENEINIC::s_instancia = nullptr;
 
 TfGENEINIC::TfGENEINIC(plat::Component *owner)
-    : plat::Component(owner),
-      Database(new TOKTDatabase(this)),
-      DatabaseGeneral(new TOKTDatabase(this)),
-      DatabaseAlt(new TOKTDatabase(this))
+    : plat::Component(owner)
+    , Database(new TOKTDatabase(this))
+    , DatabaseGeneral(new TOKTDatabase(this))
+    , DatabaseAlt(new TOKTDatabase(this))
 {
     // Checked before anything is named: the connections built above go with the exception.
     if (s_instancia)
@@ -166,9 +166,8 @@ void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Res
     using Kind = plat::Presenter::Kind;
     // The error dialog and every other message go through the masking of passwords: a failure's
     // text may quote a statement or a connection.
-    const QString texto = plat::sql::maskSecrets(Texto.contains(QLatin1String("TRADUCIR:"))
-                                                     ? geneinic::traducirTexto(Texto)
-                                                     : Texto);
+    const QString texto = plat::sql::maskSecrets(
+        Texto.contains(QLatin1String("TRADUCIR:")) ? geneinic::traducirTexto(Texto) : Texto);
     plat::Presenter &presentador = plat::presenter();
     if (Tipo == QLatin1String("I")) {
         presentador.message(Kind::Information, QStringLiteral("Información"), texto);
@@ -216,8 +215,8 @@ void TfGENEINIC::MensajeProgreso(const QString &Funcion, const QString &Titulo, 
     plat::Component *abierta = geneinic::ventanaProgresoAbierta();
     if (Funcion == QLatin1String("ON")) {
         const FabricaVentanaProgreso &fabrica = geneinic::fabricaVentanaProgresoInstalada();
-        if (VentanaProgreso *ventana = fabrica ? fabrica(plat::Component::Application())
-                                               : nullptr) {
+        if (VentanaProgreso *ventana =
+                fabrica ? fabrica(plat::Component::Application()) : nullptr) {
             ventana->SetTextoProgreso(Mensaje);
             if (auto *widget = dynamic_cast<QWidget *>(ventana)) {
                 widget->setWindowTitle(Titulo);
@@ -245,5 +244,4 @@ void TfGENEINIC::GeneracionIncidenciaAplicacion(const QString &Descripcion,
 
 void TfGENEINIC::RegistrarTablaPendienteDeReconstruir(plat::DataSet *, const std::exception &,
                                                       QObject *)
-{
-}
+{}

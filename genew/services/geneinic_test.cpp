@@ -17,12 +17,14 @@ using Kind = plat::Presenter::Kind;
 namespace {
 
 // A progress window as the listings build one: a widget and a component of the application.
-class GeneinicVentanaProgresoDePrueba : public QLabel,
-                                        public plat::Component,
-                                        public VentanaProgreso
+class GeneinicVentanaProgresoDePrueba :
+    public QLabel,
+    public plat::Component,
+    public VentanaProgreso
 {
 public:
-    explicit GeneinicVentanaProgresoDePrueba(plat::Component &owner) : plat::Component(&owner)
+    explicit GeneinicVentanaProgresoDePrueba(plat::Component &owner)
+        : plat::Component(&owner)
     {
         SetName(QStringLiteral("fGENEPROG"));
         ++creadas;
@@ -192,9 +194,8 @@ TEST(TfGENEINIC, MensajeProgresoAbreActualizaYCierraLaVentana)
     EXPECT_EQ(geneinicProgresoAbierto(), nullptr);
     MostrarMensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
 
-    InstalarFabricaVentanaProgreso([](plat::Component &owner) {
-        return new GeneinicVentanaProgresoDePrueba(owner);
-    });
+    InstalarFabricaVentanaProgreso(
+        [](plat::Component &owner) { return new GeneinicVentanaProgresoDePrueba(owner); });
     // The progress window does not depend on the silent mode.
     servicios->SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
     MostrarMensajeProgreso(QStringLiteral("ON"), QStringLiteral("Exportando"),

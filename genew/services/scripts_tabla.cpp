@@ -162,7 +162,8 @@ QString TfGENEINIC::GetScriptTabla(const QStringList &EstructuraTabla, const QSt
                 script += QStringLiteral("; ");
             script += QStringLiteral("CREATE INDEX ") + tabla + u'_' + nombre +
                       QStringLiteral("  ON ") + tabla + QStringLiteral(" (") +
-                      scripts_tabla::tablaCamposIndice(ElementoDefinicion(linea, 4)) + QStringLiteral(") ");
+                      scripts_tabla::tablaCamposIndice(ElementoDefinicion(linea, 4)) +
+                      QStringLiteral(") ");
         }
     }
     return script;

@@ -33,7 +33,7 @@ plat::sql::ConnectionSettings AjustesConexionSQLIniciales()
     }
     ajustes.engine = plat::sql::Engine::SQLite;
     const QString carpeta = qEnvironmentVariable("DUVUROV_SQL_FOLDER");
-    ajustes.folder = carpeta.isEmpty() ? QDir::current().filePath(QStringLiteral("datos"))
-                                       : carpeta;
+    ajustes.folder =
+        carpeta.isEmpty() ? QDir::current().filePath(QStringLiteral("datos")) : carpeta;
     return ajustes;
 }

@@ -132,7 +132,9 @@ plat::sql::ConnectionSettings AjustesConexionSQLIniciales();
 class GuardaValoresServicios
 {
 public:
-    GuardaValoresServicios() : m_guardados(Servicios()) {}
+    GuardaValoresServicios()
+        : m_guardados(Servicios())
+    {}
     ~GuardaValoresServicios() { Servicios() = m_guardados; }
     GuardaValoresServicios(const GuardaValoresServicios &) = delete;
     GuardaValoresServicios &operator=(const GuardaValoresServicios &) = delete;

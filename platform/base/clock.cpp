@@ -17,9 +17,18 @@ DateTime SystemClock::now() const
     return DateTime::fromQDateTime(QDateTime::currentDateTime());
 }
 
-DateTime now() { return installedClock()->now(); }
-DateTime today() { return now().datePart(); }
-const Clock &clock() { return *installedClock(); }
+DateTime now()
+{
+    return installedClock()->now();
+}
+DateTime today()
+{
+    return now().datePart();
+}
+const Clock &clock()
+{
+    return *installedClock();
+}
 
 std::unique_ptr<Clock> setClock(std::unique_ptr<Clock> clock)
 {

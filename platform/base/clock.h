@@ -25,7 +25,9 @@ public:
 class FixedClock : public Clock
 {
 public:
-    explicit FixedClock(DateTime at) : m_at(at) {}
+    explicit FixedClock(DateTime at)
+        : m_at(at)
+    {}
     DateTime now() const override { return m_at; }
     void set(DateTime at) { m_at = at; }
     void advanceSeconds(double seconds) { m_at = m_at.addSeconds(seconds); }

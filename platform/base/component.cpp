@@ -35,8 +35,8 @@ void Component::DestroyComponents()
 
 void Component::SetName(const QString &name)
 {
-    if (name.compare(m_name, Qt::CaseInsensitive) != 0 && m_owner && !name.isEmpty()
-        && m_owner->FindComponent(name)) {
+    if (name.compare(m_name, Qt::CaseInsensitive) != 0 && m_owner && !name.isEmpty() &&
+        m_owner->FindComponent(name)) {
         throw Error(QStringLiteral("Ya existe un componente llamado %1").arg(name));
     }
     m_name = name;

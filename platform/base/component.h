@@ -37,8 +37,7 @@ public:
     Component *Components(int index) const { return m_components.at(size_t(index)); }
     int ComponentIndex() const;
     Component *FindComponent(const QString &name) const;
-    template<class T>
-    T *FindComponentOf(const QString &name) const
+    template <class T> T *FindComponentOf(const QString &name) const
     {
         return dynamic_cast<T *>(FindComponent(name));
     }

@@ -12,19 +12,27 @@ namespace {
 
 struct Counted : Component
 {
-    explicit Counted(Component *owner, int *freed) : Component(owner), m_freed(freed) {}
+    explicit Counted(Component *owner, int *freed)
+        : Component(owner)
+        , m_freed(freed)
+    {}
     ~Counted() override { ++*m_freed; }
     int *m_freed;
 };
 
 struct Form : QWidget, Component
 {
-    explicit Form(Component *owner) : Component(owner) {}
+    explicit Form(Component *owner)
+        : Component(owner)
+    {}
 };
 
 struct Control : QWidget, Component
 {
-    Control(Component *owner, QWidget *drawnOn) : QWidget(drawnOn), Component(owner) {}
+    Control(Component *owner, QWidget *drawnOn)
+        : QWidget(drawnOn)
+        , Component(owner)
+    {}
 };
 
 } // namespace

@@ -65,18 +65,19 @@ DateTime DateTime::encodeDate(int year, int month, int day)
 {
     const QDate date(year, month, day);
     if (!date.isValid() || year < 1 || year > 9999) {
-        throw ConversionError(QStringLiteral("La fecha %1/%2/%3 no es válida")
-                                  .arg(day).arg(month).arg(year));
+        throw ConversionError(
+            QStringLiteral("La fecha %1/%2/%3 no es válida").arg(day).arg(month).arg(year));
     }
     return fromDate(date);
 }
 
 DateTime DateTime::encodeTime(int hour, int minute, int second, int msec)
 {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
-        || msec < 0 || msec > 999) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        msec < 0 || msec > 999) {
         throw ConversionError(QStringLiteral("La hora %1:%2:%3 no es válida")
-                                  .arg(hour).arg(minute, 2, 10, QLatin1Char('0'))
+                                  .arg(hour)
+                                  .arg(minute, 2, 10, QLatin1Char('0'))
                                   .arg(second, 2, 10, QLatin1Char('0')));
     }
     return fromTime(QTime(hour, minute, second, msec));
@@ -120,7 +121,8 @@ DateTime DateTime::addSeconds(double seconds) const
     qint64 days = 0, msec = 0;
     split(days, msec);
     const qint64 total = days * kMsecPerDay + msec + qint64(std::llround(seconds * 1000.0));
-    const qint64 newDays = total >= 0 ? total / kMsecPerDay : -((-total + kMsecPerDay - 1) / kMsecPerDay);
+    const qint64 newDays =
+        total >= 0 ? total / kMsecPerDay : -((-total + kMsecPerDay - 1) / kMsecPerDay);
     return DateTime(encode(newDays, total - newDays * kMsecPerDay));
 }
 

@@ -15,7 +15,9 @@ class DateTime
 {
 public:
     constexpr DateTime() = default;
-    constexpr explicit DateTime(double value) : m_value(value) {}
+    constexpr explicit DateTime(double value)
+        : m_value(value)
+    {}
 
     static DateTime fromDate(const QDate &date);
     static DateTime fromTime(const QTime &time);

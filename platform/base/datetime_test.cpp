@@ -15,18 +15,12 @@ struct Known
 
 // Values as the system counts them, the epoch and days before it included.
 const Known kKnown[] = {
-    {1899, 12, 30, 0, 0, 0, 0, 0.0},
-    {1899, 12, 31, 0, 0, 0, 0, 1.0},
-    {1900, 1, 1, 0, 0, 0, 0, 2.0},
-    {1899, 12, 30, 12, 0, 0, 0, 0.5},
-    {1899, 12, 30, 6, 0, 0, 0, 0.25},
-    {1899, 12, 29, 6, 0, 0, 0, -1.25},
-    {1899, 12, 28, 18, 0, 0, 0, -2.75},
-    {1800, 1, 1, 0, 0, 0, 0, -36522.0},
-    {2024, 3, 5, 0, 0, 0, 0, 45356.0},
-    {2024, 3, 5, 18, 0, 0, 0, 45356.75},
-    {1, 1, 1, 0, 0, 0, 0, -693593.0},
-    {9999, 12, 31, 0, 0, 0, 0, 2958465.0},
+    {1899, 12, 30, 0, 0, 0, 0, 0.0},    {1899, 12, 31, 0, 0, 0, 0, 1.0},
+    {1900, 1, 1, 0, 0, 0, 0, 2.0},      {1899, 12, 30, 12, 0, 0, 0, 0.5},
+    {1899, 12, 30, 6, 0, 0, 0, 0.25},   {1899, 12, 29, 6, 0, 0, 0, -1.25},
+    {1899, 12, 28, 18, 0, 0, 0, -2.75}, {1800, 1, 1, 0, 0, 0, 0, -36522.0},
+    {2024, 3, 5, 0, 0, 0, 0, 45356.0},  {2024, 3, 5, 18, 0, 0, 0, 45356.75},
+    {1, 1, 1, 0, 0, 0, 0, -693593.0},   {9999, 12, 31, 0, 0, 0, 0, 2958465.0},
 };
 
 } // namespace
@@ -76,8 +70,7 @@ TEST(DateTime, PartsAndArithmetic)
     EXPECT_DOUBLE_EQ(dt.timePart().value(), 0.25);
 
     const DateTime late = DateTime::fromDateTime(QDate(2024, 12, 31), QTime(23, 59, 30));
-    EXPECT_EQ(late.addSeconds(45).toQDateTime(),
-              QDateTime(QDate(2025, 1, 1), QTime(0, 0, 15)));
+    EXPECT_EQ(late.addSeconds(45).toQDateTime(), QDateTime(QDate(2025, 1, 1), QTime(0, 0, 15)));
     EXPECT_EQ(DateTime(-1.25).addSeconds(-7 * 3600).toQDateTime(),
               QDateTime(QDate(1899, 12, 28), QTime(23, 0)));
     EXPECT_LT(DateTime(-1.25), DateTime(-1.0)); // earlier days compare lower by value

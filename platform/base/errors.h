@@ -38,7 +38,9 @@ public:
 class SilentAbort : public Error
 {
 public:
-    SilentAbort() : Error(QStringLiteral("Operación cancelada")) {}
+    SilentAbort()
+        : Error(QStringLiteral("Operación cancelada"))
+    {}
 };
 
 // An error after which the application cannot go on.

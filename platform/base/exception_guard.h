@@ -25,8 +25,7 @@ void reportUnhandled(const std::exception &error) noexcept;
 QString unhandledText(const std::exception &error);
 
 // Runs work; true when it ended normally, false when it threw (the exception was reported).
-template <typename Work>
-bool guarded(Work &&work) noexcept
+template <typename Work> bool guarded(Work &&work) noexcept
 {
     try {
         std::forward<Work>(work)();

@@ -11,7 +11,8 @@ TEST(ExceptionGuard, ShowsOwnAndForeignErrorsSwallowsSilentAbortAndNeverThrows)
 {
     plat::ScopedScriptedPresenter script;
     EXPECT_TRUE(plat::guarded([] {}));
-    EXPECT_FALSE(plat::guarded([] { throw plat::DatabaseError(QStringLiteral("Tabla bloqueada")); }));
+    EXPECT_FALSE(
+        plat::guarded([] { throw plat::DatabaseError(QStringLiteral("Tabla bloqueada")); }));
     EXPECT_FALSE(plat::guarded([] { throw std::runtime_error("disk full"); }));
     EXPECT_FALSE(plat::guarded([] { throw plat::SilentAbort(); }));
     EXPECT_FALSE(plat::guarded([] { throw 42; }));

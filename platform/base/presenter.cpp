@@ -24,7 +24,10 @@ QWidget *dialogParent()
 
 } // namespace
 
-Presenter &presenter() { return *installedPresenter(); }
+Presenter &presenter()
+{
+    return *installedPresenter();
+}
 
 std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> presenter)
 {

@@ -44,8 +44,8 @@ class QtPresenter : public Presenter
 public:
     void message(Kind kind, const QString &caption, const QString &text) override;
     bool question(const QString &caption, const QString &text, bool defaultYes) override;
-    std::optional<QString> prompt(const QString &caption, const QString &text,
-                                  const QString &value, Entry entry) override;
+    std::optional<QString> prompt(const QString &caption, const QString &text, const QString &value,
+                                  Entry entry) override;
     int execModal(QDialog &dialog) override;
 };
 

@@ -23,7 +23,9 @@ TEST(ScriptedPresenter, AnswersInOrderPerKindAndRecordsWhatWasShown)
                        Presenter::Entry::Plain),
               std::optional<QString>(QStringLiteral("1234")));
     EXPECT_TRUE(p.question(QString(), QStringLiteral("¿Segunda?"), false));
-    EXPECT_EQ(p.prompt(QString(), QStringLiteral("Otra"), QStringLiteral("x"), Presenter::Entry::Plain), std::nullopt);
+    EXPECT_EQ(
+        p.prompt(QString(), QStringLiteral("Otra"), QStringLiteral("x"), Presenter::Entry::Plain),
+        std::nullopt);
 
     EXPECT_TRUE(script->allAnswersUsed());
     EXPECT_EQ(script->unanswered(), 0);
@@ -39,7 +41,9 @@ TEST(ScriptedPresenter, UnscriptedCallsTakeTheDefaultAndAreCounted)
     plat::ScopedScriptedPresenter script;
     Presenter &p = plat::presenter();
     EXPECT_TRUE(p.question(QString(), QStringLiteral("¿Seguro?"), true));
-    EXPECT_EQ(p.prompt(QString(), QStringLiteral("Valor"), QStringLiteral("x"), Presenter::Entry::Plain), std::nullopt);
+    EXPECT_EQ(
+        p.prompt(QString(), QStringLiteral("Valor"), QStringLiteral("x"), Presenter::Entry::Plain),
+        std::nullopt);
     QDialog dialog;
     EXPECT_EQ(p.execModal(dialog), QDialog::Rejected);
     EXPECT_EQ(script->unanswered(), 3);

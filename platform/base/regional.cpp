@@ -9,12 +9,12 @@ namespace plat::regional {
 
 namespace {
 
-const char16_t *const kLongMonths[] = {u"enero", u"febrero", u"marzo", u"abril", u"mayo",
-                                       u"junio", u"julio", u"agosto", u"septiembre",
-                                       u"octubre", u"noviembre", u"diciembre"};
+const char16_t *const kLongMonths[] = {u"enero",      u"febrero", u"marzo",     u"abril",
+                                       u"mayo",       u"junio",   u"julio",     u"agosto",
+                                       u"septiembre", u"octubre", u"noviembre", u"diciembre"};
 const char16_t *const kShortMonths[] = {u"ene", u"feb", u"mar", u"abr", u"may", u"jun",
                                         u"jul", u"ago", u"sep", u"oct", u"nov", u"dic"};
-const char16_t *const kLongDays[] = {u"lunes", u"martes", u"miércoles", u"jueves",
+const char16_t *const kLongDays[] = {u"lunes",   u"martes", u"miércoles", u"jueves",
                                      u"viernes", u"sábado", u"domingo"};
 const char16_t *const kShortDays[] = {u"lun", u"mar", u"mié", u"jue", u"vie", u"sáb", u"dom"};
 
@@ -186,8 +186,8 @@ QString formatSection(const QString &section, double absValue, bool withMinus)
             lastPlaceholder = std::max(lastPlaceholder, i);
         } else if (c == u',' && !seenPoint) {
             thousands = true;
-        } else if ((c == u'E' || c == u'e') && i + 1 < section.size()
-                   && (section.at(i + 1) == u'+' || section.at(i + 1) == u'-')) {
+        } else if ((c == u'E' || c == u'e') && i + 1 < section.size() &&
+                   (section.at(i + 1) == u'+' || section.at(i + 1) == u'-')) {
             expSign = section.mid(i, 2);
             int j = i + 2;
             while (j < section.size() && section.at(j) == u'0') {
@@ -260,14 +260,20 @@ QString formatSection(const QString &section, double absValue, bool withMinus)
     }
     const bool isZero = d.digits.isEmpty();
     const QString sign = (withMinus && !isZero) ? QStringLiteral("-") : QString();
-    return literal(0, firstPlaceholder) + sign + number
-           + literal(lastPlaceholder + 1, section.size());
+    return literal(0, firstPlaceholder) + sign + number +
+           literal(lastPlaceholder + 1, section.size());
 }
 
 } // namespace
 
-QString shortDateFormat() { return QStringLiteral("dd/mm/yyyy"); }
-QString longTimeFormat() { return QStringLiteral("h:nn:ss"); }
+QString shortDateFormat()
+{
+    return QStringLiteral("dd/mm/yyyy");
+}
+QString longTimeFormat()
+{
+    return QStringLiteral("h:nn:ss");
+}
 
 QString longMonthName(int month)
 {
@@ -295,8 +301,8 @@ QString formatDateTime(const QString &format, DateTime value)
 {
     const QDate date = value.date();
     const QTime time = value.time();
-    const bool twelveHour = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-                            || format.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+    const bool twelveHour = format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+                            format.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     QString out;
     bool afterHour = false;
     int i = 0;
@@ -411,9 +417,18 @@ QString formatDateTime(const QString &format, DateTime value)
     return out;
 }
 
-QString dateToStr(DateTime value) { return formatDateTime(shortDateFormat(), value); }
-QString timeToStr(DateTime value) { return formatDateTime(longTimeFormat(), value); }
-QString dateTimeToStr(DateTime value) { return formatDateTime(QStringLiteral("c"), value); }
+QString dateToStr(DateTime value)
+{
+    return formatDateTime(shortDateFormat(), value);
+}
+QString timeToStr(DateTime value)
+{
+    return formatDateTime(longTimeFormat(), value);
+}
+QString dateTimeToStr(DateTime value)
+{
+    return formatDateTime(QStringLiteral("c"), value);
+}
 
 bool tryStrToDate(const QString &text, DateTime &result)
 {

@@ -16,10 +16,10 @@ inline constexpr QChar kThousandSeparator = u'.';
 inline constexpr QChar kDateSeparator = u'/';
 inline constexpr QChar kTimeSeparator = u':';
 
-QString shortDateFormat(); // "dd/mm/yyyy"
-QString longTimeFormat();  // "h:nn:ss"
-QString longMonthName(int month);  // 1..12: "enero"
-QString shortMonthName(int month); // 1..12: "ene"
+QString shortDateFormat();           // "dd/mm/yyyy"
+QString longTimeFormat();            // "h:nn:ss"
+QString longMonthName(int month);    // 1..12: "enero"
+QString shortMonthName(int month);   // 1..12: "ene"
 QString longDayName(int dayOfWeek);  // 1 Monday .. 7 Sunday: "lunes"
 QString shortDayName(int dayOfWeek); // "lun"
 
@@ -33,7 +33,7 @@ QString dateTimeToStr(DateTime value); // date, and the time when it is not midn
 bool tryStrToDate(const QString &text, DateTime &result);
 bool tryStrToTime(const QString &text, DateTime &result);
 bool tryStrToDateTime(const QString &text, DateTime &result);
-DateTime strToDate(const QString &text);     // ConversionError when not a date
+DateTime strToDate(const QString &text); // ConversionError when not a date
 DateTime strToTime(const QString &text);
 DateTime strToDateTime(const QString &text);
 
@@ -42,7 +42,7 @@ QString floatToStr(double value);
 bool tryStrToFloat(const QString &text, double &result);
 double strToFloat(const QString &text); // ConversionError
 bool tryStrToInt(const QString &text, qint64 &result);
-qint64 strToInt(const QString &text);   // ConversionError
+qint64 strToInt(const QString &text); // ConversionError
 
 // Numeric patterns: "0" digit, "#" optional digit, "." decimal point, "," thousands grouping,
 // "E+"/"E-" exponent, quoted literals, up to three ";"-separated sections (positive, negative,

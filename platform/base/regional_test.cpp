@@ -20,21 +20,17 @@ TEST(Regional, FormatDateTimeCodes)
         const char *format;
         const char *expected;
     } cases[] = {
-        {"dd/mm/yyyy", "05/03/2024"},
-        {"mm/dd/yyyy", "03/05/2024"},
-        {"d/m/yy", "5/3/24"},
-        {"yyyy-mm-dd hh:nn:ss.zzz", "2024-03-05 07:05:09.042"},
+        {"dd/mm/yyyy", "05/03/2024"}, {"mm/dd/yyyy", "03/05/2024"},
+        {"d/m/yy", "5/3/24"},         {"yyyy-mm-dd hh:nn:ss.zzz", "2024-03-05 07:05:09.042"},
         {"hh:mm", "07:05"}, // m after h is minutes
-        {"h:nn:ss", "7:05:09"},
-        {"dddd, d 'de' mmmm 'de' yyyy", "martes, 5 de marzo de 2024"},
-        {"ddd d mmm", "mar 5 mar"},
-        {"\"Hoy es\" dddd", "Hoy es martes"},
-        {"c", "05/03/2024 7:05:09"},
-        {"hh:nn am/pm", "07:05 am"},
+        {"h:nn:ss", "7:05:09"},       {"dddd, d 'de' mmmm 'de' yyyy", "martes, 5 de marzo de 2024"},
+        {"ddd d mmm", "mar 5 mar"},   {"\"Hoy es\" dddd", "Hoy es martes"},
+        {"c", "05/03/2024 7:05:09"},  {"hh:nn am/pm", "07:05 am"},
         {"yyyymmdd", "20240305"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.format), kSample), QString::fromUtf8(c.expected))
+        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.format), kSample),
+                  QString::fromUtf8(c.expected))
             << c.format;
     EXPECT_EQ(dateTimeToStr(kSample.datePart()), QStringLiteral("05/03/2024"));
     EXPECT_EQ(timeToStr(DateTime::encodeTime(18, 0, 0)), QStringLiteral("18:00:00"));

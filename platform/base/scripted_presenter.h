@@ -29,7 +29,10 @@ public:
     void answerQuestion(bool yes) { m_questions.push_back(yes); }
     void answerPrompt(std::optional<QString> value) { m_prompts.push_back(std::move(value)); }
     // The script may fill the dialog's controls or click its buttons; it returns the result code.
-    void answerModal(std::function<int(QDialog &)> script) { m_modals.push_back(std::move(script)); }
+    void answerModal(std::function<int(QDialog &)> script)
+    {
+        m_modals.push_back(std::move(script));
+    }
 
     const std::vector<Shown> &shown() const { return m_shown; }
     QStringList texts(Kind kind) const;

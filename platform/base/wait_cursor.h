@@ -11,7 +11,8 @@ namespace plat {
 class WaitCursor
 {
 public:
-    WaitCursor() : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    WaitCursor()
+        : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
     {
         if (m_active)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -429,8 +429,8 @@ TEST_P(CatalogViews, ConnectionsOpeningTogetherAllGetTheViews)
     writer->commit();
     EXPECT_EQ(failures, 0);
     if (isPostgres()) {
-        EXPECT_EQ(catalogViewsLines(
-                      writer->execute(QStringLiteral("SELECT COUNT(*) FROM duv_sys.views_installed"))),
+        EXPECT_EQ(catalogViewsLines(writer->execute(
+                      QStringLiteral("SELECT COUNT(*) FROM duv_sys.views_installed"))),
                   QStringList({"1"}));
     }
     writer.reset();

@@ -27,9 +27,9 @@ void checkNamedCatalog(const QString &catalog)
 
 // Columns of the SQL Server system views that hold text, so that "+" next to them concatenates.
 const char *const kSystemTextColumns[] = {
-    "name", "xtype", "type", "table_name", "column_name", "data_type", "collation_name",
-    "table_schema", "table_catalog", "type_desc", "index_name", "index_keys", "is_nullable",
-    "program_name", "filename",
+    "name",       "xtype",          "type",         "table_name",    "column_name",
+    "data_type",  "collation_name", "table_schema", "table_catalog", "type_desc",
+    "index_name", "index_keys",     "is_nullable",  "program_name",  "filename",
 };
 
 } // namespace
@@ -50,10 +50,11 @@ int Result::columnIndex(const QString &name) const
     return -1;
 }
 
-Connection::Connection(ConnectionSettings settings) : m_settings(std::move(settings))
+Connection::Connection(ConnectionSettings settings)
+    : m_settings(std::move(settings))
 {
-    m_engine = m_settings.engine == Engine::SQLite ? makeSqliteConnection()
-                                                   : makePostgresConnection();
+    m_engine =
+        m_settings.engine == Engine::SQLite ? makeSqliteConnection() : makePostgresConnection();
     m_translator = std::make_unique<Translator>(
         m_engine->dialect(),
         [this](const QString &table, const QString &column) { return columnText(table, column); });
@@ -98,7 +99,8 @@ const Translation &Connection::translate(const QString &tsql)
         return **it;
     if (m_translations.size() >= kTranslationCacheLimit)
         m_translations.clear();
-    auto translation = std::make_shared<const Translation>(m_translator->translate(tsql, m_catalog));
+    auto translation =
+        std::make_shared<const Translation>(m_translator->translate(tsql, m_catalog));
     // Three-part names reach other catalogs (attached files on SQLite): checked once, here,
     // before the translation is kept.
     for (const QString &other : translation->catalogs)
@@ -140,10 +142,9 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
             if (!statement.createdTable.name.isEmpty()) {
                 m_engine->tableCreated(statement.createdTable);
                 schemaChanged();
-            } else if (statement.text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)
-                       || statement.text.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive)
-                       || statement.text.startsWith(QLatin1String("CREATE"),
-                                                    Qt::CaseInsensitive)) {
+            } else if (statement.text.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive) ||
+                       statement.text.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+                       statement.text.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) {
                 schemaChanged();
             }
             break;
@@ -426,7 +427,8 @@ void Connection::runHelpIndex(const QString &table, Result &result)
                       {QStringLiteral("index_description"), text, varchar},
                       {QStringLiteral("index_keys"), text, varchar}};
     for (const IndexDefinition &index : definition->indexes) {
-        QString description = index.primaryKey ? QStringLiteral("clustered") : QStringLiteral("nonclustered");
+        QString description =
+            index.primaryKey ? QStringLiteral("clustered") : QStringLiteral("nonclustered");
         if (index.unique)
             description += QStringLiteral(", unique");
         if (index.primaryKey)
@@ -434,10 +436,9 @@ void Connection::runHelpIndex(const QString &table, Result &result)
         description += QStringLiteral(" located on PRIMARY");
         QStringList keys;
         for (int i = 0; i < index.columns.size(); ++i) {
-            keys.append(index.columns.at(i)
-                        + (i < index.descending.size() && index.descending.at(i)
-                               ? QStringLiteral("(-)")
-                               : QString()));
+            keys.append(index.columns.at(i) + (i < index.descending.size() && index.descending.at(i)
+                                                   ? QStringLiteral("(-)")
+                                                   : QString()));
         }
         result.values.push_back(index.name);
         result.values.push_back(description);

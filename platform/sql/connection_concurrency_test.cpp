@@ -20,8 +20,8 @@ INSTANTIATE_FOR_ENGINES(ConcurrentAppends);
 TEST_P(ConcurrentAppends, WithRetryEveryRowLandsOnce)
 {
     db->execute(QStringLiteral("CREATE TABLE MARCAJE (Numero INTEGER DEFAULT 0, Operario "
-                                "VARCHAR(10) DEFAULT '' NULL, CONSTRAINT MARCAJE_Clave1 "
-                                "PRIMARY KEY (Numero))"));
+                               "VARCHAR(10) DEFAULT '' NULL, CONSTRAINT MARCAJE_Clave1 "
+                               "PRIMARY KEY (Numero))"));
     constexpr int kThreads = 8;
     constexpr int kRows = 2000;
     std::atomic<int> failures{0};
@@ -33,10 +33,11 @@ TEST_P(ConcurrentAppends, WithRetryEveryRowLandsOnce)
                 c.open();
                 for (int i = 0; i < kRows; ++i) {
                     for (int attempt = 0;; ++attempt) {
-                        const int next = c.execute(QStringLiteral(
-                                                       "SELECT ISNULL(MAX(Numero), 0) + 1 FROM MARCAJE"))
-                                             .value(0, 0)
-                                             .toInt();
+                        const int next =
+                            c.execute(
+                                 QStringLiteral("SELECT ISNULL(MAX(Numero), 0) + 1 FROM MARCAJE"))
+                                .value(0, 0)
+                                .toInt();
                         try {
                             c.execute(QStringLiteral("INSERT INTO MARCAJE (Numero, Operario) "
                                                      "VALUES (?, ?)"),
@@ -58,14 +59,15 @@ TEST_P(ConcurrentAppends, WithRetryEveryRowLandsOnce)
     for (auto &thread : threads)
         thread->wait();
     ASSERT_EQ(failures, 0);
-    const Result r = db->execute(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Numero), MAX(Numero), "
-                                             "MIN(Numero) FROM MARCAJE"));
+    const Result r =
+        db->execute(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Numero), MAX(Numero), "
+                                   "MIN(Numero) FROM MARCAJE"));
     EXPECT_EQ(r.value(0, 0).toInt(), kThreads * kRows);
     EXPECT_EQ(r.value(0, 1).toInt(), kThreads * kRows);
     EXPECT_EQ(r.value(0, 2).toInt(), kThreads * kRows);
     EXPECT_EQ(r.value(0, 3).toInt(), 1);
     const Result perThread = db->execute(QStringLiteral("SELECT Operario, COUNT(*) FROM MARCAJE "
-                                                     "GROUP BY Operario"));
+                                                        "GROUP BY Operario"));
     ASSERT_EQ(perThread.rowCount(), kThreads);
     for (int row = 0; row < kThreads; ++row)
         EXPECT_EQ(perThread.value(row, 1).toInt(), kRows);

@@ -11,7 +11,7 @@ enum class Engine { SQLite, PostgreSQL };
 struct ConnectionSettings
 {
     Engine engine = Engine::SQLite;
-    QString folder;   // SQLite: the data folder holding <CATALOG>.sqlite
+    QString folder; // SQLite: the data folder holding <CATALOG>.sqlite
     // PostgreSQL: a libpq connection string naming host, port, dbname and user ("host=/run/pg
     // port=5432 dbname=fabrica user=terminal"). The password is best left to the usual client
     // files (~/.pgpass, PGPASSFILE, PGPASSWORD); `password` is added when set.

@@ -55,8 +55,9 @@ TEST_P(Connections, CreatesCatalogsAsTheFrameworkWritesIt)
 {
     Connection master(settings(QStringLiteral("master")));
     const QString name = newCatalog(QStringLiteral("X")) + QStringLiteral("B");
-    run(master, QStringLiteral("USE master CREATE DATABASE %1  COLLATE SQL_Latin1_General_Cp1_CI_AI")
-                    .arg(name));
+    run(master,
+        QStringLiteral("USE master CREATE DATABASE %1  COLLATE SQL_Latin1_General_Cp1_CI_AI")
+            .arg(name));
     run(master, QStringLiteral("USE master EXEC sp_dbcmptlevel %1, 90").arg(name));
     run(master, QStringLiteral("USE master ALTER DATABASE %1 SET RECOVERY SIMPLE").arg(name));
     EXPECT_TRUE(master.catalogExists(name));
@@ -91,8 +92,8 @@ TEST_P(Connections, ValuesComeBackTypedWithDeclaredNames)
     QStringList names;
     for (const auto &c : r.columns)
         names.append(c.name);
-    EXPECT_EQ(names, QStringList({"Numero", "Operario", "Fecha", "Tipo", "Piezas", "Turno",
-                                  "Notas", "Firma"}));
+    EXPECT_EQ(names, QStringList({"Numero", "Operario", "Fecha", "Tipo", "Piezas", "Turno", "Notas",
+                                  "Firma"}));
     EXPECT_EQ(r.value(0, 0), QVariant(12));
     EXPECT_EQ(r.value(0, 1), QVariant(QStringLiteral("Muñoz")));
     EXPECT_EQ(r.value(0, 2).value<DateTime>(), when);
@@ -106,8 +107,9 @@ TEST_P(Connections, ValuesComeBackTypedWithDeclaredNames)
     EXPECT_TRUE(r.value(1, 7).isNull());
 
     // Names as declared for columns, as written for aliases, whatever case the query uses.
-    const Result named = run(*db, QStringLiteral("SELECT numero, OPERARIO, Piezas AS TotalPiezas, "
-                                                 "Tipo AS 'Clase' FROM marcaje WHERE numero = '12'"));
+    const Result named =
+        run(*db, QStringLiteral("SELECT numero, OPERARIO, Piezas AS TotalPiezas, "
+                                "Tipo AS 'Clase' FROM marcaje WHERE numero = '12'"));
     ASSERT_EQ(named.rowCount(), 1);
     EXPECT_EQ(named.columns[0].name, QStringLiteral("Numero"));
     EXPECT_EQ(named.columns[1].name, QStringLiteral("Operario"));
@@ -129,24 +131,27 @@ TEST_P(Connections, TextComparesWithoutCaseOrAccents)
                             "PRIMARY KEY (Codigo))"));
     run(*db, QStringLiteral("CREATE TABLE PUESTO (Nombre VARCHAR(40) DEFAULT '', Sitio "
                             "VARCHAR(20) DEFAULT '')"));
-    for (const auto &[code, name] : {std::pair{"1", "camión"}, {"2", "Muñoz"}, {"3", "Bravo"},
-                                     {"4", "alba"}}) {
+    for (const auto &[code, name] :
+         {std::pair{"1", "camión"}, {"2", "Muñoz"}, {"3", "Bravo"}, {"4", "alba"}}) {
         run(*db, QStringLiteral("INSERT INTO OPERARIO (Codigo, Nombre) VALUES (?, ?)"),
             {QString::fromUtf8(code), QString::fromUtf8(name)});
     }
     run(*db, QStringLiteral("INSERT INTO PUESTO (Nombre, Sitio) VALUES ('CAMION', 'nave 1')"));
 
-    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre = 'CAMION'"))),
-              QStringList({"1"}));
-    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre LIKE '%MUNOZ%'"))),
-              QStringList({"2"}));
+    EXPECT_EQ(
+        column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre = 'CAMION'"))),
+        QStringList({"1"}));
+    EXPECT_EQ(
+        column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre LIKE '%MUNOZ%'"))),
+        QStringList({"2"}));
     EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Nombre FROM OPERARIO ORDER BY Nombre"))),
               QStringList({"alba", "Bravo", "camión", "Muñoz"}));
     EXPECT_EQ(column(run(*db, QStringLiteral("SELECT P.Sitio FROM OPERARIO O JOIN PUESTO P "
                                              "ON P.Nombre = O.Nombre"))),
               QStringList({"nave 1"}));
-    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre = 'bravo  '"))),
-              QStringList({"3"}));
+    EXPECT_EQ(
+        column(run(*db, QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Nombre = 'bravo  '"))),
+        QStringList({"3"}));
 }
 
 // LIKE on a number compares its text, as on SQL Server; text and parameters still fold.
@@ -161,12 +166,14 @@ TEST_P(Connections, LikeOnNumbersComparesTheirText)
     EXPECT_EQ(column(run(*db, QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden "
                                              "LIKE '12%' ORDER BY NumeroOrden"))),
               QStringList({"12", "120"}));
-    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden "
-                                             "LIKE ? ORDER BY NumeroOrden"),
+    EXPECT_EQ(column(run(*db,
+                         QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden "
+                                        "LIKE ? ORDER BY NumeroOrden"),
                          {QStringLiteral("%12")})),
               QStringList({"12", "212", "3012"}));
-    EXPECT_EQ(column(run(*db, QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE Descripcion "
-                                             "LIKE ? AND NumeroOrden NOT LIKE '%0%'"),
+    EXPECT_EQ(column(run(*db,
+                         QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE Descripcion "
+                                        "LIKE ? AND NumeroOrden NOT LIKE '%0%'"),
                          {QStringLiteral("orden 1%")})),
               QStringList({"12"}));
 }
@@ -179,7 +186,8 @@ TEST_P(Connections, FailuresCarryTheWordsCallersMatch)
         FAIL();
     } catch (const SqlError &e) {
         EXPECT_EQ(e.kind(), SqlError::Kind::MissingTable);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("El nombre de objeto 'NOEXISTE' no es válido.")))
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("El nombre de objeto 'NOEXISTE' no es válido.")))
             << e.message().toStdString();
     }
     run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (1)"));
@@ -227,8 +235,8 @@ TEST_P(Connections, CatalogAnswersAsSqlServerWould)
     for (const auto &c : table->columns)
         columns.append(QStringLiteral("%1:%2:%3").arg(c.name, c.type).arg(c.length));
     EXPECT_EQ(columns, QStringList({"Numero:int:0", "Operario:varchar:10", "Fecha:datetime:0",
-                                   "Tipo:varchar:20", "Piezas:decimal:0", "Turno:smallint:0",
-                                   "Notas:text:0", "Firma:image:0"}));
+                                    "Tipo:varchar:20", "Piezas:decimal:0", "Turno:smallint:0",
+                                    "Notas:text:0", "Firma:image:0"}));
     EXPECT_EQ(table->columns[4].precision, 28);
     EXPECT_EQ(table->columns[4].scale, 8);
     ASSERT_EQ(table->indexes.size(), 2u);
@@ -260,7 +268,6 @@ TEST_P(Connections, ThreePartNamesReachAnotherCatalog)
         EXPECT_EQ(column(r), QStringList({"ADMIN"})) << form.toStdString();
     }
 }
-
 
 TEST_P(Connections, SelectStarFollowsATableMadeAnew)
 {
@@ -305,10 +312,9 @@ TEST_P(PostgresConnections, StatementsOfTheirOwnTextDoNotPileUpOnTheServer)
     for (int i = 0; i < 700; ++i)
         run(*db, QStringLiteral("SELECT A FROM T WHERE A < %1").arg(i));
     db->commit();
-    EXPECT_LE(run(*db, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"))
-                  .value(0, 0)
-                  .toInt(),
-              512);
+    EXPECT_LE(
+        run(*db, QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).value(0, 0).toInt(),
+        512);
 }
 
 // A catalog name is a plain identifier wherever it is given: a name that could point outside

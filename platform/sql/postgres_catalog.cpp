@@ -18,8 +18,8 @@ std::vector<QStringList> postgresRows(PGconn *conn, const char *sql, const QStri
         storage.push_back(p.toUtf8());
     for (const QByteArray &b : storage)
         values.push_back(b.constData());
-    PGresult *res = PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr,
-                                 nullptr, 0);
+    PGresult *res =
+        PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const QString text = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
@@ -100,7 +100,9 @@ void postgresTypeToSqlServer(const QString &formatted, ColumnDefinition &c)
 class PostgresCatalog final : public Catalog
 {
 public:
-    explicit PostgresCatalog(PGconn *conn) : m_conn(conn) {}
+    explicit PostgresCatalog(PGconn *conn)
+        : m_conn(conn)
+    {}
 
     QStringList tables() override
     {
@@ -135,15 +137,15 @@ public:
         def.name = found.front().at(2).isEmpty() ? found.front().at(1) : found.front().at(2);
 
         std::map<int, QString> declaredByAttnum;
-        for (const QStringList &row : postgresRows(
-                 m_conn,
-                 "SELECT a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
-                 "a.attnotnull, a.attidentity <> '', coalesce(col_description(a.attrelid, "
-                 "a.attnum), ''), coalesce(pg_get_expr(d.adbin, d.adrelid), '') "
-                 "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid "
-                 "AND d.adnum = a.attnum WHERE a.attrelid = $1::oid AND a.attnum > 0 "
-                 "AND NOT a.attisdropped ORDER BY a.attnum",
-                 {oid})) {
+        for (const QStringList &row :
+             postgresRows(m_conn,
+                          "SELECT a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
+                          "a.attnotnull, a.attidentity <> '', coalesce(col_description(a.attrelid, "
+                          "a.attnum), ''), coalesce(pg_get_expr(d.adbin, d.adrelid), '') "
+                          "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid "
+                          "AND d.adnum = a.attnum WHERE a.attrelid = $1::oid AND a.attnum > 0 "
+                          "AND NOT a.attisdropped ORDER BY a.attnum",
+                          {oid})) {
             ColumnDefinition c;
             if (!parsePostgresColumnComment(row.at(5), c)) {
                 c.name = row.at(1);
@@ -157,14 +159,14 @@ public:
         }
 
         // Indexes: the primary key first, then by creation (oid) order.
-        for (const QStringList &row : postgresRows(
-                 m_conn,
-                 "SELECT i.indexrelid, ic.relname, coalesce(obj_description(i.indexrelid, "
-                 "'pg_class'), ''), i.indisunique, i.indisprimary, "
-                 "array_to_string(i.indkey, ' '), array_to_string(i.indoption, ' ') "
-                 "FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
-                 "WHERE i.indrelid = $1::oid ORDER BY i.indisprimary DESC, i.indexrelid",
-                 {oid})) {
+        for (const QStringList &row :
+             postgresRows(m_conn,
+                          "SELECT i.indexrelid, ic.relname, coalesce(obj_description(i.indexrelid, "
+                          "'pg_class'), ''), i.indisunique, i.indisprimary, "
+                          "array_to_string(i.indkey, ' '), array_to_string(i.indoption, ' ') "
+                          "FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
+                          "WHERE i.indrelid = $1::oid ORDER BY i.indisprimary DESC, i.indexrelid",
+                          {oid})) {
             IndexDefinition index;
             index.name = row.at(2).isEmpty() ? row.at(1) : row.at(2);
             index.unique = row.at(3) == QLatin1String("t");

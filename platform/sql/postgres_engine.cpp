@@ -30,9 +30,21 @@ constexpr int kPostgresPreparedLimit = 512;
 
 // Type OIDs of the built-in types the layer reads.
 enum : Oid {
-    kPgBool = 16, kPgBytea = 17, kPgInt8 = 20, kPgInt2 = 21, kPgInt4 = 23, kPgText = 25,
-    kPgOid = 26, kPgFloat4 = 700, kPgFloat8 = 701, kPgBpchar = 1042, kPgVarchar = 1043,
-    kPgDate = 1082, kPgTime = 1083, kPgTimestamp = 1114, kPgTimestampTz = 1184,
+    kPgBool = 16,
+    kPgBytea = 17,
+    kPgInt8 = 20,
+    kPgInt2 = 21,
+    kPgInt4 = 23,
+    kPgText = 25,
+    kPgOid = 26,
+    kPgFloat4 = 700,
+    kPgFloat8 = 701,
+    kPgBpchar = 1042,
+    kPgVarchar = 1043,
+    kPgDate = 1082,
+    kPgTime = 1083,
+    kPgTimestamp = 1114,
+    kPgTimestampTz = 1184,
     kPgNumeric = 1700,
 };
 
@@ -59,7 +71,8 @@ SqlError postgresFailure(const PGresult *res, PGconn *conn)
         return v ? QString::fromUtf8(v) : QString();
     };
     if (sqlstate == QLatin1String("42P01")) {
-        static const QRegularExpression relation(QStringLiteral("relation \"(?:[^\".]+\\.)?([^\"]+)\""));
+        static const QRegularExpression relation(
+            QStringLiteral("relation \"(?:[^\".]+\\.)?([^\"]+)\""));
         const QString table = relation.match(text).captured(1);
         return SqlError::missingTable(table.isEmpty() ? text : table.toUpper(), text);
     }
@@ -85,18 +98,19 @@ SqlError postgresFailure(const PGresult *res, PGconn *conn)
     if (sqlstate == QLatin1String("57014"))
         return timeoutError(text);
     if (sqlstate == QLatin1String("42703")) {
-        static const QRegularExpression column(QStringLiteral("column \"?([^\" ]+)\"? does not exist"));
+        static const QRegularExpression column(
+            QStringLiteral("column \"?([^\" ]+)\"? does not exist"));
         return SqlError(SqlError::Kind::Other,
                         QStringLiteral("El nombre de columna '%1' no es válido.")
                             .arg(column.match(text).captured(1)),
                         text);
     }
     if (sqlstate.startsWith(QLatin1String("42")) && sqlstate != QLatin1String("42P07")) {
-        return SqlError(SqlError::Kind::Syntax,
-                        QStringLiteral("Incorrect syntax: %1.").arg(text), text);
+        return SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: %1.").arg(text),
+                        text);
     }
-    if (sqlstate.startsWith(QLatin1String("08")) || sqlstate.startsWith(QLatin1String("28"))
-        || sqlstate == QLatin1String("3D000") || PQstatus(conn) != CONNECTION_OK) {
+    if (sqlstate.startsWith(QLatin1String("08")) || sqlstate.startsWith(QLatin1String("28")) ||
+        sqlstate == QLatin1String("3D000") || PQstatus(conn) != CONNECTION_OK) {
         return SqlError(SqlError::Kind::Login,
                         QStringLiteral("Se ha perdido la conexión con el servidor o no se ha "
                                        "podido abrir. Login failed for user. %1")
@@ -198,23 +212,24 @@ public:
                            QStringLiteral("Login failed for user '%1'. %2").arg(user, text), text);
         }
         PQsetClientEncoding(m_conn, "UTF8");
-        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_conn, [](void *, const char *) {}, nullptr);
         exec("SET datestyle = ISO, YMD; SET intervalstyle = iso_8601; "
              "SET standard_conforming_strings = on; SET client_min_messages = warning");
         // getdate() is the station's local time, as SQL Server gives the server's: the session
         // takes the station's time zone.
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty()) {
-            PGresult *res = PQexec(m_conn, ("SET TimeZone = " + literal(QString::fromLatin1(zone)))
-                                               .constData());
+            PGresult *res = PQexec(
+                m_conn, ("SET TimeZone = " + literal(QString::fromLatin1(zone))).constData());
             PQclear(res); // an unknown zone name keeps the server's
         }
         installPostgresFunctions(m_conn);
         installPostgresCatalogViews(m_conn);
         m_catalog = makePostgresCatalog(m_conn);
-        const bool master = settings.catalog.isEmpty()
-                            || settings.catalog.compare(QLatin1String("master"),
-                                                        Qt::CaseInsensitive) == 0;
+        const bool master =
+            settings.catalog.isEmpty() ||
+            settings.catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
         if (!master && !catalogExists(settings.catalog)) {
             close();
             throw SqlError(SqlError::Kind::Login,
@@ -279,16 +294,16 @@ public:
         const PostgresParams p(params);
         PGresult *res = nullptr;
         try {
-            res = m_inTransaction ? runInTransaction(statement.text, p)
-                                  : runAlone(statement.text, p);
+            res =
+                m_inTransaction ? runInTransaction(statement.text, p) : runAlone(statement.text, p);
         } catch (const SqlError &error) {
             // A prepared statement whose tables changed since ("SELECT *" after DROP and
             // CREATE) cannot change its columns: it is prepared afresh, once.
             if (!error.engineText().contains(QLatin1String("cached plan must not change result")))
                 throw;
             forgetPrepared(statement.text);
-            res = m_inTransaction ? runInTransaction(statement.text, p)
-                                  : runAlone(statement.text, p);
+            res =
+                m_inTransaction ? runInTransaction(statement.text, p) : runAlone(statement.text, p);
         }
         read(res, translation, result);
         PQclear(res);
@@ -299,26 +314,23 @@ public:
     {
         m_declared.clear(); // an altered table keeps its oid
         QByteArray sql;
-        const QString qualified = (table.catalog.isEmpty()
-                                       ? QString()
-                                       : postgresQuoteIdentifier(table.catalog) + u'.')
-                                  + postgresQuoteIdentifier(table.name);
-        sql += "COMMENT ON TABLE " + qualified.toUtf8() + " IS "
-               + literal(table.name) + ";";
+        const QString qualified =
+            (table.catalog.isEmpty() ? QString() : postgresQuoteIdentifier(table.catalog) + u'.') +
+            postgresQuoteIdentifier(table.name);
+        sql += "COMMENT ON TABLE " + qualified.toUtf8() + " IS " + literal(table.name) + ";";
         for (const ColumnDefinition &c : table.columns) {
-            sql += "COMMENT ON COLUMN " + qualified.toUtf8() + "."
-                   + postgresQuoteIdentifier(c.name).toUtf8() + " IS "
-                   + literal(postgresColumnComment(c)) + ";";
+            sql += "COMMENT ON COLUMN " + qualified.toUtf8() + "." +
+                   postgresQuoteIdentifier(c.name).toUtf8() + " IS " +
+                   literal(postgresColumnComment(c)) + ";";
         }
         for (const IndexDefinition &index : table.indexes) {
             if (index.name.isEmpty())
                 continue;
-            sql += "COMMENT ON INDEX "
-                   + (table.catalog.isEmpty() ? QByteArray()
-                                              : postgresQuoteIdentifier(table.catalog).toUtf8()
-                                                    + ".")
-                   + postgresQuoteIdentifier(index.name).toUtf8() + " IS " + literal(index.name)
-                   + ";";
+            sql +=
+                "COMMENT ON INDEX " +
+                (table.catalog.isEmpty() ? QByteArray()
+                                         : postgresQuoteIdentifier(table.catalog).toUtf8() + ".") +
+                postgresQuoteIdentifier(index.name).toUtf8() + " IS " + literal(index.name) + ";";
         }
         exec(sql);
     }
@@ -351,8 +363,8 @@ public:
             return;
         }
         PGresult *res = PQexec(m_conn, "COMMIT");
-        const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK
-                        && qstrcmp(PQcmdStatus(res), "COMMIT") == 0;
+        const bool ok =
+            PQresultStatus(res) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(res), "COMMIT") == 0;
         if (!ok) {
             const SqlError error = PQresultStatus(res) == PGRES_COMMAND_OK
                                        ? SqlError(SqlError::Kind::Other,
@@ -442,8 +454,7 @@ private:
     {
         exec(catalog.isEmpty()
                  ? QByteArray("SET search_path TO duv_sys")
-                 : "SET search_path TO " + postgresQuoteIdentifier(catalog).toUtf8()
-                       + ", duv_sys");
+                 : "SET search_path TO " + postgresQuoteIdentifier(catalog).toUtf8() + ", duv_sys");
         m_declared.clear();
     }
 
@@ -535,8 +546,8 @@ private:
             send(PQsendPrepare(m_conn, name.constData(), utf8.constData(), n, nullptr));
         const int statementIndex = queries;
         if (preparable) {
-            send(PQsendQueryPrepared(m_conn, name.constData(), n, p.values.data(),
-                                     p.lengths.data(), p.formats.data(), 0));
+            send(PQsendQueryPrepared(m_conn, name.constData(), n, p.values.data(), p.lengths.data(),
+                                     p.formats.data(), 0));
         } else {
             send(PQsendQueryParams(m_conn, utf8.constData(), n, nullptr, p.values.data(),
                                    p.lengths.data(), p.formats.data(), 0));
@@ -597,11 +608,11 @@ private:
         if (it != m_declared.end())
             return it->second;
         std::map<int, ColumnDefinition> columns;
-        for (const QStringList &row : postgresRows(
-                 m_conn,
-                 "SELECT attnum, coalesce(col_description(attrelid, attnum), '') FROM "
-                 "pg_attribute WHERE attrelid = $1::oid AND attnum > 0",
-                 {QString::number(table)})) {
+        for (const QStringList &row :
+             postgresRows(m_conn,
+                          "SELECT attnum, coalesce(col_description(attrelid, attnum), '') FROM "
+                          "pg_attribute WHERE attrelid = $1::oid AND attnum > 0",
+                          {QString::number(table)})) {
             ColumnDefinition c;
             if (parsePostgresColumnComment(row.at(1), c))
                 columns[row.at(0).toInt()] = c;
@@ -653,9 +664,8 @@ private:
                     result.values.emplace_back(column.type);
                     continue;
                 }
-                result.values.push_back(
-                    value(PQgetvalue(res, r, c), PQgetlength(res, r, c), oids[size_t(c)],
-                          column.type));
+                result.values.push_back(value(PQgetvalue(res, r, c), PQgetlength(res, r, c),
+                                              oids[size_t(c)], column.type));
             }
         }
     }
@@ -690,21 +700,35 @@ private:
     static QString sqlTypeOfOid(Oid oid)
     {
         switch (oid) {
-        case kPgBool: return QStringLiteral("bit");
-        case kPgInt2: return QStringLiteral("smallint");
-        case kPgInt4: return QStringLiteral("int");
-        case kPgInt8: return QStringLiteral("bigint");
-        case kPgFloat4: return QStringLiteral("real");
-        case kPgFloat8: return QStringLiteral("float");
-        case kPgNumeric: return QStringLiteral("decimal");
-        case kPgDate: return QStringLiteral("date");
+        case kPgBool:
+            return QStringLiteral("bit");
+        case kPgInt2:
+            return QStringLiteral("smallint");
+        case kPgInt4:
+            return QStringLiteral("int");
+        case kPgInt8:
+            return QStringLiteral("bigint");
+        case kPgFloat4:
+            return QStringLiteral("real");
+        case kPgFloat8:
+            return QStringLiteral("float");
+        case kPgNumeric:
+            return QStringLiteral("decimal");
+        case kPgDate:
+            return QStringLiteral("date");
         case kPgTimestamp:
-        case kPgTimestampTz: return QStringLiteral("datetime");
-        case kPgBytea: return QStringLiteral("image");
-        case kPgVarchar: return QStringLiteral("varchar");
-        case kPgBpchar: return QStringLiteral("char");
-        case kPgText: return QStringLiteral("text");
-        default: return QString();
+        case kPgTimestampTz:
+            return QStringLiteral("datetime");
+        case kPgBytea:
+            return QStringLiteral("image");
+        case kPgVarchar:
+            return QStringLiteral("varchar");
+        case kPgBpchar:
+            return QStringLiteral("char");
+        case kPgText:
+            return QStringLiteral("text");
+        default:
+            return QString();
         }
     }
 
@@ -751,8 +775,8 @@ private:
             QRegularExpression::CaseInsensitiveOption);
         const auto m = createIndex.match(text);
         if (m.hasMatch()) {
-            exec("COMMENT ON INDEX " + postgresQuoteIdentifier(m.captured(1)).toUtf8() + " IS "
-                 + literal(m.captured(1)));
+            exec("COMMENT ON INDEX " + postgresQuoteIdentifier(m.captured(1)).toUtf8() + " IS " +
+                 literal(m.captured(1)));
         }
     }
 

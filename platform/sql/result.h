@@ -12,7 +12,7 @@ namespace plat::sql {
 struct ResultColumn
 {
     QString name;
-    QMetaType type; // QString, int, qlonglong, double, bool, QByteArray or plat::DateTime
+    QMetaType type;  // QString, int, qlonglong, double, bool, QByteArray or plat::DateTime
     QString sqlType; // SQL Server type name when known ("varchar", "datetime", ...)
 };
 

@@ -23,10 +23,10 @@ enum class Isolation { ReadUncommitted, ReadCommitted, RepeatableRead, Serializa
 // A column as CREATE TABLE declares it, in SQL Server's terms.
 struct ColumnDefinition
 {
-    QString name;        // as declared: "Numero"
-    QString type;        // SQL Server type name in lower case: "varchar", "int", "datetime"
-    int length = 0;      // varchar(n), varbinary(n); -1 for (MAX); 0 when none
-    int precision = 0;   // decimal(p, s)
+    QString name;      // as declared: "Numero"
+    QString type;      // SQL Server type name in lower case: "varchar", "int", "datetime"
+    int length = 0;    // varchar(n), varbinary(n); -1 for (MAX); 0 when none
+    int precision = 0; // decimal(p, s)
     int scale = 0;
     bool nullable = true;
     bool identity = false;
@@ -35,8 +35,8 @@ struct ColumnDefinition
 
 struct IndexDefinition
 {
-    QString name;         // "MARCAJE_Clave1"
-    QStringList columns;  // in key order, as declared
+    QString name;        // "MARCAJE_Clave1"
+    QStringList columns; // in key order, as declared
     QList<bool> descending;
     bool unique = false;
     bool primaryKey = false;
@@ -48,7 +48,7 @@ struct TableDefinition
     QString name;    // as declared, without owner
     std::vector<ColumnDefinition> columns;
     std::vector<IndexDefinition> indexes; // the primary key first when there is one
-    bool temporary = false; // #name
+    bool temporary = false;               // #name
 };
 
 } // namespace plat::sql

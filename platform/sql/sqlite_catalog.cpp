@@ -31,7 +31,8 @@ std::vector<QStringList> sqliteCatalogRows(sqlite3 *db, const char *sql,
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         QStringList row;
         for (int c = 0; c < columns; ++c)
-            row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
+            row.append(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
         rows.push_back(row);
     }
     sqlite3_finalize(stmt);
@@ -41,14 +42,16 @@ std::vector<QStringList> sqliteCatalogRows(sqlite3 *db, const char *sql,
 class SqliteCatalog final : public Catalog
 {
 public:
-    explicit SqliteCatalog(sqlite3 *db) : m_db(db) {}
+    explicit SqliteCatalog(sqlite3 *db)
+        : m_db(db)
+    {}
 
     QStringList tables() override
     {
         QStringList names;
-        for (const QStringList &row : sqliteCatalogRows(
-                 m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                       "AND substr(name, 1, 7) <> 'sqlite_'")) {
+        for (const QStringList &row :
+             sqliteCatalogRows(m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                                     "AND substr(name, 1, 7) <> 'sqlite_'")) {
             names.append(row.at(0));
         }
         std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
@@ -61,11 +64,11 @@ public:
 
     std::optional<TableDefinition> table(const QString &table) override
     {
-        const auto master = sqliteCatalogRows(
-            m_db,
-            "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' "
-            "AND lower(name) = lower(?1)",
-            {table});
+        const auto master =
+            sqliteCatalogRows(m_db,
+                              "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' "
+                              "AND lower(name) = lower(?1)",
+                              {table});
         if (master.empty())
             return std::nullopt;
         TableDefinition def;
@@ -73,21 +76,23 @@ public:
         const QString createSql = master.front().at(1);
 
         // cid, name, type, notnull, dflt_value, pk
-        const auto columns = sqliteCatalogRows(
-            m_db, "SELECT cid, name, type, \"notnull\", dflt_value, pk "
-                  "FROM pragma_table_info(?1) ORDER BY cid",
-            {def.name});
+        const auto columns =
+            sqliteCatalogRows(m_db,
+                              "SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                              "FROM pragma_table_info(?1) ORDER BY cid",
+                              {def.name});
         QStringList identityColumns;
-        for (const QStringList &row : sqliteCatalogRows(
-                 m_db, "SELECT name FROM main.sqlite_master WHERE type = 'trigger' "
-                       "AND lower(tbl_name) = lower(?1)",
-                 {def.name})) {
+        for (const QStringList &row :
+             sqliteCatalogRows(m_db,
+                               "SELECT name FROM main.sqlite_master WHERE type = 'trigger' "
+                               "AND lower(tbl_name) = lower(?1)",
+                               {def.name})) {
             const QString prefix = def.name + QStringLiteral("_identity_");
             if (row.at(0).startsWith(prefix, Qt::CaseInsensitive))
                 identityColumns.append(row.at(0).mid(prefix.size()));
         }
-        const bool autoincrement = createSql.contains(QLatin1String("AUTOINCREMENT"),
-                                                      Qt::CaseInsensitive);
+        const bool autoincrement =
+            createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
         std::vector<std::pair<int, QString>> pkColumns;
         for (const QStringList &row : columns) {
             ColumnDefinition c;
@@ -98,8 +103,8 @@ public:
             const int pk = row.at(5).toInt();
             if (pk > 0)
                 pkColumns.emplace_back(pk, c.name);
-            c.identity = identityColumns.contains(c.name, Qt::CaseInsensitive)
-                         || (autoincrement && pk > 0);
+            c.identity =
+                identityColumns.contains(c.name, Qt::CaseInsensitive) || (autoincrement && pk > 0);
             def.columns.push_back(c);
         }
 
@@ -120,20 +125,21 @@ public:
             def.indexes.push_back(pk);
         }
         // Secondary indexes in the order they were created.
-        for (const QStringList &row : sqliteCatalogRows(
-                 m_db,
-                 "SELECT m.name, il.\"unique\", il.origin FROM main.sqlite_master m "
-                 "JOIN pragma_index_list(?1) il ON il.name = m.name "
-                 "WHERE m.type = 'index' ORDER BY m.rowid",
-                 {def.name})) {
+        for (const QStringList &row :
+             sqliteCatalogRows(m_db,
+                               "SELECT m.name, il.\"unique\", il.origin FROM main.sqlite_master m "
+                               "JOIN pragma_index_list(?1) il ON il.name = m.name "
+                               "WHERE m.type = 'index' ORDER BY m.rowid",
+                               {def.name})) {
             if (row.at(2) == QLatin1String("pk"))
                 continue;
             IndexDefinition index;
             index.name = row.at(0);
             index.unique = row.at(1) == QLatin1String("1");
             for (const QStringList &key : sqliteCatalogRows(
-                     m_db, "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 "
-                           "ORDER BY seqno",
+                     m_db,
+                     "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 "
+                     "ORDER BY seqno",
                      {index.name})) {
                 index.columns.append(key.at(0));
                 index.descending.append(key.at(1) == QLatin1String("1"));
@@ -146,10 +152,11 @@ public:
 private:
     QString declaredName(const QString &table)
     {
-        const auto rows = sqliteCatalogRows(
-            m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                  "AND lower(name) = lower(?1)",
-            {table});
+        const auto rows =
+            sqliteCatalogRows(m_db,
+                              "SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                              "AND lower(name) = lower(?1)",
+                              {table});
         return rows.empty() ? QString() : rows.front().at(0);
     }
 

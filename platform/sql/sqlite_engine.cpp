@@ -50,8 +50,8 @@ SqlError sqliteFailure(sqlite3 *db, int code)
         QStringLiteral("(?:UNIQUE|PRIMARY KEY) constraint failed: \"?([^.\"]+)"));
     if (const auto m = noTable.match(text); m.hasMatch())
         return SqlError::missingTable(m.captured(1), text);
-    if (primary == SQLITE_CONSTRAINT
-        && (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)) {
+    if (primary == SQLITE_CONSTRAINT &&
+        (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)) {
         const QString table = uniqueFailed.match(text).captured(1);
         return SqlError(SqlError::Kind::DuplicateKey,
                         QStringLiteral("Violation of PRIMARY KEY constraint '%1_Clave1'. Cannot "
@@ -68,21 +68,21 @@ SqlError sqliteFailure(sqlite3 *db, int code)
                                        "está ocupada por otro puesto."),
                         text);
     }
-    if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_AUTH
-        || primary == SQLITE_PERM) {
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_AUTH ||
+        primary == SQLITE_PERM) {
         return SqlError(SqlError::Kind::Login,
                         QStringLiteral("Cannot open database. Login failed for user. %1").arg(text),
                         text);
     }
     if (const auto m = noColumn.match(text); m.hasMatch()) {
-        return SqlError(SqlError::Kind::Other,
-                        QStringLiteral("El nombre de columna '%1' no es válido.")
-                            .arg(m.captured(1)),
-                        text);
+        return SqlError(
+            SqlError::Kind::Other,
+            QStringLiteral("El nombre de columna '%1' no es válido.").arg(m.captured(1)), text);
     }
-    if (text.contains(QLatin1String("syntax error")) || text.contains(QLatin1String("incomplete input"))) {
-        return SqlError(SqlError::Kind::Syntax,
-                        QStringLiteral("Incorrect syntax: %1.").arg(text), text);
+    if (text.contains(QLatin1String("syntax error")) ||
+        text.contains(QLatin1String("incomplete input"))) {
+        return SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: %1.").arg(text),
+                        text);
     }
     return SqlError(SqlError::Kind::Other, text, text);
 }
@@ -104,9 +104,9 @@ public:
     {
         m_settings = settings;
         QDir().mkpath(settings.folder);
-        const bool master = settings.catalog.isEmpty()
-                            || settings.catalog.compare(QLatin1String("master"),
-                                                        Qt::CaseInsensitive) == 0;
+        const bool master =
+            settings.catalog.isEmpty() ||
+            settings.catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
         if (!master && !catalogExists(settings.catalog)) {
             throw SqlError(SqlError::Kind::Login,
                            QStringLiteral("Cannot open database \"%1\" requested by the login. "
@@ -208,7 +208,8 @@ public:
         std::vector<std::vector<QVariant>> blocks;
         size_t total = 0;
         for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-            if (blocks.empty() || blocks.back().size() + size_t(columns) > blocks.back().capacity()) {
+            if (blocks.empty() ||
+                blocks.back().size() + size_t(columns) > blocks.back().capacity()) {
                 blocks.emplace_back();
                 blocks.back().reserve(kBlockRows * size_t(columns));
             }
@@ -326,8 +327,8 @@ private:
 
     void openMain(const QString &catalog)
     {
-        const QByteArray path = catalog.isEmpty() ? QByteArray(":memory:")
-                                                  : fileOf(catalog).toUtf8();
+        const QByteArray path =
+            catalog.isEmpty() ? QByteArray(":memory:") : fileOf(catalog).toUtf8();
         const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -527,10 +528,10 @@ private:
         const QString written = QString::fromUtf8(sqlite3_column_name(stmt, i));
         const char *origin = sqlite3_column_origin_name(stmt, i);
         const QString declaredName = origin ? QString::fromUtf8(origin) : QString();
-        column.name = (!declaredName.isEmpty()
-                       && declaredName.compare(written, Qt::CaseInsensitive) == 0)
-                          ? declaredName
-                          : written;
+        column.name =
+            (!declaredName.isEmpty() && declaredName.compare(written, Qt::CaseInsensitive) == 0)
+                ? declaredName
+                : written;
         if (const char *decl = sqlite3_column_decltype(stmt, i)) {
             ColumnDefinition definition;
             parseSqlType(QString::fromUtf8(decl), definition);
@@ -597,10 +598,10 @@ private:
     static bool changesRows(const QString &text)
     {
         const QStringView t = QStringView(text).trimmed();
-        return t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
-               || t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
-               || t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive)
-               || t.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
+        return t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) ||
+               t.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) ||
+               t.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive) ||
+               t.startsWith(QLatin1String("REPLACE"), Qt::CaseInsensitive);
     }
 
     ConnectionSettings m_settings;

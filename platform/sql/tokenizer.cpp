@@ -34,8 +34,8 @@ bool tokenizerIsWordPart(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 128) {
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-               || u == u'_' || u == u'#' || u == u'$' || u == u'@';
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+               u == u'_' || u == u'#' || u == u'$' || u == u'@';
     }
     return c.isLetterOrNumber();
 }
@@ -119,8 +119,7 @@ std::vector<Token> tokenizeTsql(QStringView sql)
                 }
             }
             if (depth != 0) {
-                tokenizerFail(QStringLiteral("Falta la marca de fin de comentario '*/'."),
-                              sql);
+                tokenizerFail(QStringLiteral("Falta la marca de fin de comentario '*/'."), sql);
             }
             continue;
         }
@@ -157,8 +156,8 @@ std::vector<Token> tokenizeTsql(QStringView sql)
             push(Token::Kind::Binary, start, i);
             continue;
         }
-        if (tokenizerIsDigit(c)
-            || (u == u'.' && i + 1 < n && tokenizerIsDigit(sql[i + 1]) && !previousIsName())) {
+        if (tokenizerIsDigit(c) ||
+            (u == u'.' && i + 1 < n && tokenizerIsDigit(sql[i + 1]) && !previousIsName())) {
             const int start = i;
             while (i < n && tokenizerIsDigit(sql[i]))
                 ++i;
@@ -201,24 +200,38 @@ std::vector<Token> tokenizeTsql(QStringView sql)
             ++i;
             continue;
         }
-        if ((u == u'<' && (next == u'=' || next == u'>')) || (u == u'>' && next == u'=')
-            || (u == u'!' && (next == u'=' || next == u'<' || next == u'>'))) {
+        if ((u == u'<' && (next == u'=' || next == u'>')) || (u == u'>' && next == u'=') ||
+            (u == u'!' && (next == u'=' || next == u'<' || next == u'>'))) {
             push(Token::Kind::Symbol, i, i + 2);
             i += 2;
             continue;
         }
         switch (u) {
-        case u'(': case u')': case u',': case u'.': case u';': case u'+': case u'-':
-        case u'*': case u'/': case u'%': case u'=': case u'<': case u'>': case u'&':
-        case u'|': case u'^': case u'~':
+        case u'(':
+        case u')':
+        case u',':
+        case u'.':
+        case u';':
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+        case u'%':
+        case u'=':
+        case u'<':
+        case u'>':
+        case u'&':
+        case u'|':
+        case u'^':
+        case u'~':
             push(Token::Kind::Symbol, i, i + 1);
             ++i;
             continue;
         default:
             break;
         }
-        QString shown = c.isPrint() ? QString(c) : QStringLiteral("U+%1").arg(int(u), 4, 16,
-                                                                              QChar(u'0'));
+        QString shown =
+            c.isPrint() ? QString(c) : QStringLiteral("U+%1").arg(int(u), 4, 16, QChar(u'0'));
         throw SqlError::unsupported(QStringLiteral("carácter '%1'").arg(shown), sql.toString());
     }
     return tokens;
@@ -236,8 +249,8 @@ QString tokenValue(QStringView sql, const Token &token)
         return value;
     }
     case Token::Kind::String: {
-        QString value = text.mid(token.national ? 2 : 1, text.size() - (token.national ? 3 : 2))
-                            .toString();
+        QString value =
+            text.mid(token.national ? 2 : 1, text.size() - (token.national ? 3 : 2)).toString();
         if (value.contains(u'\''))
             value.replace(QStringLiteral("''"), QStringLiteral("'"));
         return value;

@@ -15,20 +15,107 @@ namespace {
 // it takes only in some places: such a name goes out quoted.
 const tsql::WordSet &translatorPostgresReserved()
 {
-    static const tsql::WordSet words{
-        "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC",
-        "AUTHORIZATION", "BINARY", "BOTH", "CASE", "CAST", "CHECK", "COLLATE", "COLLATION",
-        "COLUMN", "CONCURRENTLY", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_CATALOG",
-        "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP",
-        "CURRENT_USER", "DEFAULT", "DEFERRABLE", "DESC", "DISTINCT", "DO", "ELSE", "END",
-        "EXCEPT", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT",
-        "GROUP", "HAVING", "ILIKE", "IN", "INITIALLY", "INNER", "INTERSECT", "INTO", "IS",
-        "ISNULL", "JOIN", "LATERAL", "LEADING", "LEFT", "LIKE", "LIMIT", "LOCALTIME",
-        "LOCALTIMESTAMP", "NATURAL", "NOT", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR",
-        "ORDER", "OUTER", "OVERLAPS", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "RIGHT",
-        "SELECT", "SESSION_USER", "SIMILAR", "SOME", "SYMMETRIC", "SYSTEM_USER", "TABLE",
-        "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRUE", "UNION", "UNIQUE", "USER", "USING",
-        "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
+    static const tsql::WordSet words{"ALL",
+                                     "ANALYSE",
+                                     "ANALYZE",
+                                     "AND",
+                                     "ANY",
+                                     "ARRAY",
+                                     "AS",
+                                     "ASC",
+                                     "ASYMMETRIC",
+                                     "AUTHORIZATION",
+                                     "BINARY",
+                                     "BOTH",
+                                     "CASE",
+                                     "CAST",
+                                     "CHECK",
+                                     "COLLATE",
+                                     "COLLATION",
+                                     "COLUMN",
+                                     "CONCURRENTLY",
+                                     "CONSTRAINT",
+                                     "CREATE",
+                                     "CROSS",
+                                     "CURRENT_CATALOG",
+                                     "CURRENT_DATE",
+                                     "CURRENT_ROLE",
+                                     "CURRENT_SCHEMA",
+                                     "CURRENT_TIME",
+                                     "CURRENT_TIMESTAMP",
+                                     "CURRENT_USER",
+                                     "DEFAULT",
+                                     "DEFERRABLE",
+                                     "DESC",
+                                     "DISTINCT",
+                                     "DO",
+                                     "ELSE",
+                                     "END",
+                                     "EXCEPT",
+                                     "FALSE",
+                                     "FETCH",
+                                     "FOR",
+                                     "FOREIGN",
+                                     "FREEZE",
+                                     "FROM",
+                                     "FULL",
+                                     "GRANT",
+                                     "GROUP",
+                                     "HAVING",
+                                     "ILIKE",
+                                     "IN",
+                                     "INITIALLY",
+                                     "INNER",
+                                     "INTERSECT",
+                                     "INTO",
+                                     "IS",
+                                     "ISNULL",
+                                     "JOIN",
+                                     "LATERAL",
+                                     "LEADING",
+                                     "LEFT",
+                                     "LIKE",
+                                     "LIMIT",
+                                     "LOCALTIME",
+                                     "LOCALTIMESTAMP",
+                                     "NATURAL",
+                                     "NOT",
+                                     "NOTNULL",
+                                     "NULL",
+                                     "OFFSET",
+                                     "ON",
+                                     "ONLY",
+                                     "OR",
+                                     "ORDER",
+                                     "OUTER",
+                                     "OVERLAPS",
+                                     "PLACING",
+                                     "PRIMARY",
+                                     "REFERENCES",
+                                     "RETURNING",
+                                     "RIGHT",
+                                     "SELECT",
+                                     "SESSION_USER",
+                                     "SIMILAR",
+                                     "SOME",
+                                     "SYMMETRIC",
+                                     "SYSTEM_USER",
+                                     "TABLE",
+                                     "TABLESAMPLE",
+                                     "THEN",
+                                     "TO",
+                                     "TRAILING",
+                                     "TRUE",
+                                     "UNION",
+                                     "UNIQUE",
+                                     "USER",
+                                     "USING",
+                                     "VARIADIC",
+                                     "VERBOSE",
+                                     "WHEN",
+                                     "WHERE",
+                                     "WINDOW",
+                                     "WITH"};
     return words;
 }
 
@@ -36,9 +123,9 @@ const tsql::WordSet &translatorPostgresReserved()
 // that they can reach us unquoted.
 const tsql::WordSet &translatorSqliteReserved()
 {
-    static const tsql::WordSet words{"AUTOINCREMENT", "DEFERRABLE", "FILTER", "INDEXED",
-                                     "ISNULL", "LIMIT", "NATURAL", "NOTHING", "NOTNULL",
-                                     "RETURNING", "USING", "WINDOW"};
+    static const tsql::WordSet words{"AUTOINCREMENT", "DEFERRABLE", "FILTER",  "INDEXED",
+                                     "ISNULL",        "LIMIT",      "NATURAL", "NOTHING",
+                                     "NOTNULL",       "RETURNING",  "USING",   "WINDOW"};
     return words;
 }
 
@@ -73,9 +160,9 @@ QString translatorDoubleQuoted(const QString &value)
 } // namespace
 
 Translator::Translator(Dialect dialect, TextColumnResolver textColumns)
-    : m_dialect(dialect), m_textColumns(std::move(textColumns))
-{
-}
+    : m_dialect(dialect)
+    , m_textColumns(std::move(textColumns))
+{}
 
 Translation Translator::translate(const QString &tsql, const QString &currentCatalog) const
 {
@@ -152,30 +239,186 @@ bool WordSet::contains(QStringView word) const
 
 const WordSet &reservedWords()
 {
-    static const WordSet words{
-        "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUTHORIZATION", "BACKUP", "BEGIN",
-        "BETWEEN", "BREAK", "BROWSE", "BULK", "BY", "CASCADE", "CASE", "CHECK", "CHECKPOINT",
-        "CLOSE", "CLUSTERED", "COALESCE", "COLLATE", "COLUMN", "COMMIT", "COMPUTE",
-        "CONSTRAINT", "CONTAINS", "CONTAINSTABLE", "CONTINUE", "CONVERT", "CREATE", "CROSS",
-        "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER",
-        "CURSOR", "DATABASE", "DBCC", "DEALLOCATE", "DECLARE", "DEFAULT", "DELETE", "DENY",
-        "DESC", "DISK", "DISTINCT", "DISTRIBUTED", "DOUBLE", "DROP", "DUMP", "ELSE", "END",
-        "ERRLVL", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "EXIT", "EXTERNAL", "FETCH",
-        "FILE", "FILLFACTOR", "FOR", "FOREIGN", "FREETEXT", "FREETEXTTABLE", "FROM", "FULL",
-        "FUNCTION", "GOTO", "GRANT", "GROUP", "HAVING", "HOLDLOCK", "IDENTITY",
-        "IDENTITY_INSERT", "IDENTITYCOL", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT",
-        "INTO", "IS", "JOIN", "KEY", "KILL", "LEFT", "LIKE", "LINENO", "LOAD", "MERGE",
-        "NATIONAL", "NOCHECK", "NONCLUSTERED", "NOT", "NULL", "NULLIF", "OF", "OFF", "OFFSETS",
-        "ON", "OPEN", "OPENDATASOURCE", "OPENQUERY", "OPENROWSET", "OPENXML", "OPTION", "OR",
-        "ORDER", "OUTER", "OVER", "PERCENT", "PIVOT", "PLAN", "PRECISION", "PRIMARY", "PRINT",
-        "PROC", "PROCEDURE", "PUBLIC", "RAISERROR", "READ", "READTEXT", "RECONFIGURE",
-        "REFERENCES", "REPLICATION", "RESTORE", "RESTRICT", "RETURN", "REVERT", "REVOKE",
-        "RIGHT", "ROLLBACK", "ROWCOUNT", "ROWGUIDCOL", "RULE", "SAVE", "SCHEMA", "SELECT",
-        "SESSION_USER", "SET", "SETUSER", "SHUTDOWN", "SOME", "STATISTICS", "SYSTEM_USER",
-        "TABLE", "TABLESAMPLE", "TEXTSIZE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION",
-        "TRIGGER", "TRUNCATE", "TRY_CONVERT", "TSEQUAL", "UNION", "UNIQUE", "UNPIVOT", "UPDATE",
-        "UPDATETEXT", "USE", "USER", "VALUES", "VARYING", "VIEW", "WAITFOR", "WHEN", "WHERE",
-        "WHILE", "WITH", "WRITETEXT"};
+    static const WordSet words{"ADD",
+                               "ALL",
+                               "ALTER",
+                               "AND",
+                               "ANY",
+                               "AS",
+                               "ASC",
+                               "AUTHORIZATION",
+                               "BACKUP",
+                               "BEGIN",
+                               "BETWEEN",
+                               "BREAK",
+                               "BROWSE",
+                               "BULK",
+                               "BY",
+                               "CASCADE",
+                               "CASE",
+                               "CHECK",
+                               "CHECKPOINT",
+                               "CLOSE",
+                               "CLUSTERED",
+                               "COALESCE",
+                               "COLLATE",
+                               "COLUMN",
+                               "COMMIT",
+                               "COMPUTE",
+                               "CONSTRAINT",
+                               "CONTAINS",
+                               "CONTAINSTABLE",
+                               "CONTINUE",
+                               "CONVERT",
+                               "CREATE",
+                               "CROSS",
+                               "CURRENT",
+                               "CURRENT_DATE",
+                               "CURRENT_TIME",
+                               "CURRENT_TIMESTAMP",
+                               "CURRENT_USER",
+                               "CURSOR",
+                               "DATABASE",
+                               "DBCC",
+                               "DEALLOCATE",
+                               "DECLARE",
+                               "DEFAULT",
+                               "DELETE",
+                               "DENY",
+                               "DESC",
+                               "DISK",
+                               "DISTINCT",
+                               "DISTRIBUTED",
+                               "DOUBLE",
+                               "DROP",
+                               "DUMP",
+                               "ELSE",
+                               "END",
+                               "ERRLVL",
+                               "ESCAPE",
+                               "EXCEPT",
+                               "EXEC",
+                               "EXECUTE",
+                               "EXISTS",
+                               "EXIT",
+                               "EXTERNAL",
+                               "FETCH",
+                               "FILE",
+                               "FILLFACTOR",
+                               "FOR",
+                               "FOREIGN",
+                               "FREETEXT",
+                               "FREETEXTTABLE",
+                               "FROM",
+                               "FULL",
+                               "FUNCTION",
+                               "GOTO",
+                               "GRANT",
+                               "GROUP",
+                               "HAVING",
+                               "HOLDLOCK",
+                               "IDENTITY",
+                               "IDENTITY_INSERT",
+                               "IDENTITYCOL",
+                               "IF",
+                               "IN",
+                               "INDEX",
+                               "INNER",
+                               "INSERT",
+                               "INTERSECT",
+                               "INTO",
+                               "IS",
+                               "JOIN",
+                               "KEY",
+                               "KILL",
+                               "LEFT",
+                               "LIKE",
+                               "LINENO",
+                               "LOAD",
+                               "MERGE",
+                               "NATIONAL",
+                               "NOCHECK",
+                               "NONCLUSTERED",
+                               "NOT",
+                               "NULL",
+                               "NULLIF",
+                               "OF",
+                               "OFF",
+                               "OFFSETS",
+                               "ON",
+                               "OPEN",
+                               "OPENDATASOURCE",
+                               "OPENQUERY",
+                               "OPENROWSET",
+                               "OPENXML",
+                               "OPTION",
+                               "OR",
+                               "ORDER",
+                               "OUTER",
+                               "OVER",
+                               "PERCENT",
+                               "PIVOT",
+                               "PLAN",
+                               "PRECISION",
+                               "PRIMARY",
+                               "PRINT",
+                               "PROC",
+                               "PROCEDURE",
+                               "PUBLIC",
+                               "RAISERROR",
+                               "READ",
+                               "READTEXT",
+                               "RECONFIGURE",
+                               "REFERENCES",
+                               "REPLICATION",
+                               "RESTORE",
+                               "RESTRICT",
+                               "RETURN",
+                               "REVERT",
+                               "REVOKE",
+                               "RIGHT",
+                               "ROLLBACK",
+                               "ROWCOUNT",
+                               "ROWGUIDCOL",
+                               "RULE",
+                               "SAVE",
+                               "SCHEMA",
+                               "SELECT",
+                               "SESSION_USER",
+                               "SET",
+                               "SETUSER",
+                               "SHUTDOWN",
+                               "SOME",
+                               "STATISTICS",
+                               "SYSTEM_USER",
+                               "TABLE",
+                               "TABLESAMPLE",
+                               "TEXTSIZE",
+                               "THEN",
+                               "TO",
+                               "TOP",
+                               "TRAN",
+                               "TRANSACTION",
+                               "TRIGGER",
+                               "TRUNCATE",
+                               "TRY_CONVERT",
+                               "TSEQUAL",
+                               "UNION",
+                               "UNIQUE",
+                               "UNPIVOT",
+                               "UPDATE",
+                               "UPDATETEXT",
+                               "USE",
+                               "USER",
+                               "VALUES",
+                               "VARYING",
+                               "VIEW",
+                               "WAITFOR",
+                               "WHEN",
+                               "WHERE",
+                               "WHILE",
+                               "WITH",
+                               "WRITETEXT"};
     return words;
 }
 
@@ -186,25 +429,73 @@ namespace {
 
 // The words that matter to splitting a text into statements.
 enum class TranslatorSplitWord : quint8 {
-    None, Use, Create, Alter, Drop, Truncate, Begin, Commit, Rollback, Declare, Merge, Print,
-    While, If, Exec, Insert, Update, Delete, Set, Select, Values, Table, Index, On, For, Of,
-    Union, All, Except, Intersect, As
+    None,
+    Use,
+    Create,
+    Alter,
+    Drop,
+    Truncate,
+    Begin,
+    Commit,
+    Rollback,
+    Declare,
+    Merge,
+    Print,
+    While,
+    If,
+    Exec,
+    Insert,
+    Update,
+    Delete,
+    Set,
+    Select,
+    Values,
+    Table,
+    Index,
+    On,
+    For,
+    Of,
+    Union,
+    All,
+    Except,
+    Intersect,
+    As
 };
 
 TranslatorSplitWord translatorSplitWord(QStringView word)
 {
     using W = TranslatorSplitWord;
     static const std::unordered_map<std::string_view, TranslatorSplitWord> words{
-        {"USE", W::Use},         {"CREATE", W::Create},     {"ALTER", W::Alter},
-        {"DROP", W::Drop},       {"TRUNCATE", W::Truncate}, {"BEGIN", W::Begin},
-        {"COMMIT", W::Commit},   {"ROLLBACK", W::Rollback}, {"DECLARE", W::Declare},
-        {"MERGE", W::Merge},     {"PRINT", W::Print},       {"WHILE", W::While},
-        {"IF", W::If},           {"EXEC", W::Exec},         {"EXECUTE", W::Exec},
-        {"INSERT", W::Insert},   {"UPDATE", W::Update},     {"DELETE", W::Delete},
-        {"SET", W::Set},         {"SELECT", W::Select},     {"VALUES", W::Values},
-        {"TABLE", W::Table},     {"INDEX", W::Index},       {"ON", W::On},
-        {"FOR", W::For},         {"OF", W::Of},             {"UNION", W::Union},
-        {"ALL", W::All},         {"EXCEPT", W::Except},     {"INTERSECT", W::Intersect},
+        {"USE", W::Use},
+        {"CREATE", W::Create},
+        {"ALTER", W::Alter},
+        {"DROP", W::Drop},
+        {"TRUNCATE", W::Truncate},
+        {"BEGIN", W::Begin},
+        {"COMMIT", W::Commit},
+        {"ROLLBACK", W::Rollback},
+        {"DECLARE", W::Declare},
+        {"MERGE", W::Merge},
+        {"PRINT", W::Print},
+        {"WHILE", W::While},
+        {"IF", W::If},
+        {"EXEC", W::Exec},
+        {"EXECUTE", W::Exec},
+        {"INSERT", W::Insert},
+        {"UPDATE", W::Update},
+        {"DELETE", W::Delete},
+        {"SET", W::Set},
+        {"SELECT", W::Select},
+        {"VALUES", W::Values},
+        {"TABLE", W::Table},
+        {"INDEX", W::Index},
+        {"ON", W::On},
+        {"FOR", W::For},
+        {"OF", W::Of},
+        {"UNION", W::Union},
+        {"ALL", W::All},
+        {"EXCEPT", W::Except},
+        {"INTERSECT", W::Intersect},
         {"AS", W::As}};
     char buffer[12];
     int length = 0;
@@ -256,8 +547,8 @@ std::vector<std::pair<int, int>> splitStatements(const Context &context)
         if (w == W::None)
             return false;
         const W prev = words[size_t(i - 1)];
-        const bool alterTable = first == W::Alter && start + 1 < n
-                                && words[size_t(start + 1)] == W::Table;
+        const bool alterTable =
+            first == W::Alter && start + 1 < n && words[size_t(start + 1)] == W::Table;
         const bool definition = first == W::Create || first == W::Alter || first == W::Declare;
         bool starts = false;
         switch (w) {
@@ -265,8 +556,16 @@ std::vector<std::pair<int, int>> splitStatements(const Context &context)
         case W::Drop:
             starts = !alterTable; // ALTER TABLE T ALTER COLUMN / DROP COLUMN
             break;
-        case W::Use: case W::Create: case W::Truncate: case W::Begin: case W::Commit:
-        case W::Rollback: case W::Declare: case W::Merge: case W::Print: case W::While:
+        case W::Use:
+        case W::Create:
+        case W::Truncate:
+        case W::Begin:
+        case W::Commit:
+        case W::Rollback:
+        case W::Declare:
+        case W::Merge:
+        case W::Print:
+        case W::While:
             starts = true;
             break;
         case W::If:
@@ -282,13 +581,13 @@ std::vector<std::pair<int, int>> splitStatements(const Context &context)
             starts = !(definition && (prev == W::On || prev == W::For || prev == W::Of));
             break;
         case W::Set:
-            starts = first != W::Update && first != W::Alter
-                     && !(definition && (prev == W::Delete || prev == W::Update));
+            starts = first != W::Update && first != W::Alter &&
+                     !(definition && (prev == W::Delete || prev == W::Update));
             break;
         case W::Select:
-            starts = prev != W::Union && prev != W::All && prev != W::Except
-                     && prev != W::Intersect && prev != W::As && prev != W::For
-                     && !(first == W::Insert && !sawValues);
+            starts = prev != W::Union && prev != W::All && prev != W::Except &&
+                     prev != W::Intersect && prev != W::As && prev != W::For &&
+                     !(first == W::Insert && !sawValues);
             break;
         default:
             break;
@@ -324,7 +623,8 @@ std::vector<std::pair<int, int>> splitStatements(const Context &context)
 // ---------------------------------------------------------------------------------------------
 // Cursor and errors
 
-DepthGuard::DepthGuard(StatementTranslator &translator) : m_translator(translator)
+DepthGuard::DepthGuard(StatementTranslator &translator)
+    : m_translator(translator)
 {
     if (++m_translator.m_depth > 120) {
         throw SqlError::unsupported(QStringLiteral("anidamiento excesivo"),
@@ -338,9 +638,12 @@ DepthGuard::~DepthGuard()
 }
 
 StatementTranslator::StatementTranslator(const Context &context, int begin, int end)
-    : m_ctx(context), m_tokens(*context.tokens), m_begin(begin), m_end(end), m_pos(begin)
-{
-}
+    : m_ctx(context)
+    , m_tokens(*context.tokens)
+    , m_begin(begin)
+    , m_end(end)
+    , m_pos(begin)
+{}
 
 const Token *StatementTranslator::at(int ahead) const
 {
@@ -367,8 +670,7 @@ QString StatementTranslator::upperWord(int index) const
 bool StatementTranslator::isWord(int ahead, const char *upper) const
 {
     const Token *t = at(ahead);
-    return t && t->kind == Token::Kind::Word
-           && sameWord(m_ctx.sql.mid(t->start, t->length), upper);
+    return t && t->kind == Token::Kind::Word && sameWord(m_ctx.sql.mid(t->start, t->length), upper);
 }
 
 bool StatementTranslator::isSymbol(int ahead, char16_t c) const
@@ -427,8 +729,7 @@ void StatementTranslator::expectEnd()
 
 void StatementTranslator::syntaxError() const
 {
-    const QString near = atEnd() ? QStringLiteral("fin de la sentencia")
-                                 : textOf(m_pos).toString();
+    const QString near = atEnd() ? QStringLiteral("fin de la sentencia") : textOf(m_pos).toString();
     throw SqlError(SqlError::Kind::Syntax,
                    QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(near), QString(),
                    statementText());
@@ -521,8 +822,9 @@ void StatementTranslator::finishParameters(size_t firstEmitted)
             int value = 0;
             for (i = marker + 1; i < text.size() && text[i] != QChar(parameterClose); ++i)
                 value = value * 10 + (text[i].unicode() - u'0');
-            const int rank = int(std::lower_bound(distinct.begin(), distinct.end(), value)
-                                 - distinct.begin()) + 1;
+            const int rank =
+                int(std::lower_bound(distinct.begin(), distinct.end(), value) - distinct.begin()) +
+                1;
             if (m_ctx.dialect == Dialect::PostgreSQL)
                 out += u'$' + QString::number(rank);
             else if (inOrder)
@@ -650,7 +952,7 @@ QString StatementTranslator::systemView(const QString &owner, const QString &tab
             return QStringLiteral("information_schema_tables");
         unsupported(QStringLiteral("INFORMATION_SCHEMA.%1").arg(table.toUpper()));
     }
-    static const char *const views[] = {"sysobjects", "syscolumns", "systypes", "sysindexes",
+    static const char *const views[] = {"sysobjects",   "syscolumns",   "systypes",    "sysindexes",
                                         "sysindexkeys", "sysdatabases", "sysprocesses"};
     for (const char *v : views) {
         if (t == QLatin1String(v))
@@ -688,16 +990,16 @@ TableName StatementTranslator::tableName(const NameParts &parts, bool ddl)
     result.temporary = result.name.startsWith(u'#');
     const QString owner = ownerToken >= 0 ? valueOf(ownerToken) : QString();
     QString catalog = catalogToken >= 0 ? valueOf(catalogToken) : QString();
-    const bool serverWide = catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
-                            || catalog.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0;
+    const bool serverWide = catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ||
+                            catalog.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0;
     if (catalog.compare(m_ctx.currentCatalog, Qt::CaseInsensitive) == 0 || result.temporary)
         catalog.clear();
 
     const QString view = systemView(owner, result.name);
     if (!view.isEmpty()) {
         // The server's views are the engine's, whatever catalog names them.
-        if (serverWide || view == QLatin1String("sysdatabases")
-            || view == QLatin1String("sysprocesses")) {
+        if (serverWide || view == QLatin1String("sysdatabases") ||
+            view == QLatin1String("sysprocesses")) {
             catalog.clear();
         }
         result.text = view;
@@ -753,8 +1055,8 @@ void StatementTranslator::translate()
             translateTruncate();
         } else if (sameWord(w, "WITH")) {
             unsupported(QStringLiteral("WITH (CTE)"));
-        } else if (sameWord(w, "OPEN") || sameWord(w, "FETCH") || sameWord(w, "CLOSE")
-                   || sameWord(w, "DEALLOCATE")) {
+        } else if (sameWord(w, "OPEN") || sameWord(w, "FETCH") || sameWord(w, "CLOSE") ||
+                   sameWord(w, "DEALLOCATE")) {
             unsupported(QStringLiteral("cursor (%1)").arg(upperWord(m_begin)));
         } else {
             unsupported(upperWord(m_begin));
@@ -880,11 +1182,11 @@ void StatementTranslator::translateSet()
     }
     // Session options that the engines either have fixed as SQL Server's defaults or need not.
     const QStringView option = textOf(m_pos);
-    const bool ignored = option.startsWith(QLatin1String("ANSI_"), Qt::CaseInsensitive)
-                         || sameWord(option, "NOCOUNT") || sameWord(option, "DATEFORMAT")
-                         || sameWord(option, "XACT_ABORT") || sameWord(option, "LOCK_TIMEOUT")
-                         || sameWord(option, "QUOTED_IDENTIFIER")
-                         || sameWord(option, "IDENTITY_INSERT");
+    const bool ignored = option.startsWith(QLatin1String("ANSI_"), Qt::CaseInsensitive) ||
+                         sameWord(option, "NOCOUNT") || sameWord(option, "DATEFORMAT") ||
+                         sameWord(option, "XACT_ABORT") || sameWord(option, "LOCK_TIMEOUT") ||
+                         sameWord(option, "QUOTED_IDENTIFIER") ||
+                         sameWord(option, "IDENTITY_INSERT");
     if (!ignored)
         unsupported(QStringLiteral("SET %1").arg(upperWord(m_pos)));
     addStatement(Kind::NoOp);
@@ -894,8 +1196,8 @@ void StatementTranslator::translateSet()
 void StatementTranslator::translateTransaction(Kind kind)
 {
     ++m_pos; // BEGIN, COMMIT or ROLLBACK
-    const bool named = acceptWord("TRAN") || acceptWord("TRANSACTION")
-                       || (kind != Kind::Begin && acceptWord("WORK"));
+    const bool named = acceptWord("TRAN") || acceptWord("TRANSACTION") ||
+                       (kind != Kind::Begin && acceptWord("WORK"));
     if (kind == Kind::Begin && !named) {
         if (atEnd())
             unsupported(QStringLiteral("BEGIN ... END"));
@@ -912,15 +1214,15 @@ void StatementTranslator::translateTransaction(Kind kind)
 void StatementTranslator::translateIf()
 {
     expectWord("IF");
-    const bool objectId = isWord("OBJECT_ID") && isSymbol(1, u'(') && at(2)
-                          && at(2)->kind == Token::Kind::String;
+    const bool objectId =
+        isWord("OBJECT_ID") && isSymbol(1, u'(') && at(2) && at(2)->kind == Token::Kind::String;
     if (!objectId)
         unsupported(QStringLiteral("IF"));
     m_pos += 3;
     if (isSymbol(u',') && at(1) && at(1)->kind == Token::Kind::String)
         m_pos += 2;
-    if (!(isSymbol(u')') && isWord(1, "IS") && isWord(2, "NOT") && isWord(3, "NULL")
-          && isWord(4, "DROP") && isWord(5, "TABLE"))) {
+    if (!(isSymbol(u')') && isWord(1, "IS") && isWord(2, "NOT") && isWord(3, "NULL") &&
+          isWord(4, "DROP") && isWord(5, "TABLE"))) {
         unsupported(QStringLiteral("IF"));
     }
     m_pos += 6;

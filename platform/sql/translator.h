@@ -27,12 +27,12 @@ struct TranslatedStatement
         Rollback,      // ROLLBACK [TRAN[SACTION]]
     };
     Kind kind = Kind::Sql;
-    QString text;      // Sql: the engine's statement; parameters are "?" (SQLite) or "$n" (PG)
+    QString text; // Sql: the engine's statement; parameters are "?" (SQLite) or "$n" (PG)
     // Sql: how many of the input's "?" this statement takes, the next ones in input order. On
     // SQLite they are "?n" rather than "?" when the rewrite moved or repeated one.
     int parameterCount = 0;
-    QString catalog;   // CreateCatalog, UseCatalog
-    QString table;     // HelpIndex: the table as written, without catalog or owner
+    QString catalog; // CreateCatalog, UseCatalog
+    QString table;   // HelpIndex: the table as written, without catalog or owner
     Isolation isolation = Isolation::ReadCommitted;
     // CREATE TABLE: the table as declared, for the engine's own records (declared names and
     // types); ALTER TABLE ... ADD: the table with only the added columns. Empty `name` for any

@@ -19,8 +19,8 @@ struct DdlColumn
     QString defaultText; // as it goes out
     bool explicitNull = false;
     bool explicitNotNull = false;
-    bool primaryKey = false; // declared inline
-    bool unique = false;     // declared inline
+    bool primaryKey = false;  // declared inline
+    bool unique = false;      // declared inline
     int constraintToken = -1; // CONSTRAINT name of an inline PRIMARY KEY or UNIQUE
     qint64 seed = 1;
     qint64 increment = 1;
@@ -95,8 +95,8 @@ QString ddlIsoDateTime(const QString &text)
                      count > 5 ? numbers[5] : 0, ms);
     if (!date.isValid() || !time.isValid() || ms > 999)
         return QString();
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' '
-           + time.toString(QStringLiteral("hh:mm:ss.zzz"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+           time.toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
 } // namespace
@@ -146,11 +146,11 @@ QString StatementTranslator::parseColumnDefault(const TypeSpec &type, QString *w
         if (!iso.isEmpty())
             return u'\'' + iso + u'\'';
     }
-    const bool signedNumber = count == 2 && last.kind == Token::Kind::Number
-                              && (isSymbol(-2, u'-') || isSymbol(-2, u'+'));
-    const bool literal = (count == 1 && last.kind != Token::Kind::Word)
-                         || value.text == QLatin1String("NULL") || signedNumber
-                         || (value.shape == Expr::Shape::Primary && value.text.startsWith(u'('));
+    const bool signedNumber = count == 2 && last.kind == Token::Kind::Number &&
+                              (isSymbol(-2, u'-') || isSymbol(-2, u'+'));
+    const bool literal = (count == 1 && last.kind != Token::Kind::Word) ||
+                         value.text == QLatin1String("NULL") || signedNumber ||
+                         (value.shape == Expr::Shape::Primary && value.text.startsWith(u'('));
     if (m_ctx.dialect == Dialect::SQLite && !literal)
         return u'(' + value.text + u')';
     return value.text;
@@ -200,8 +200,8 @@ void StatementTranslator::translateCreateTable()
                 expectWord("KEY");
                 key.index.primaryKey = true;
             } else if (!acceptWord("UNIQUE")) {
-                unsupported(QStringLiteral("restricción %1").arg(
-                    atEnd() ? QString() : upperWord(m_pos)));
+                unsupported(
+                    QStringLiteral("restricción %1").arg(atEnd() ? QString() : upperWord(m_pos)));
             }
             key.index.unique = true;
             if (!acceptWord("CLUSTERED"))
@@ -251,8 +251,8 @@ void StatementTranslator::translateCreateTable()
                     unsupported(QStringLiteral("restricción de columna"));
             } else if (acceptWord("DEFAULT")) {
                 column.constraintToken = -1; // a name before DEFAULT was the default's
-                column.defaultText = parseColumnDefault(column.type,
-                                                        &column.definition.defaultText);
+                column.defaultText =
+                    parseColumnDefault(column.type, &column.definition.defaultText);
             } else if (acceptWord("PRIMARY")) {
                 expectWord("KEY");
                 if (!acceptWord("CLUSTERED"))
@@ -267,8 +267,8 @@ void StatementTranslator::translateCreateTable()
                 if (!isNameToken())
                     syntaxError();
                 ++m_pos;
-            } else if (isWord("ROWGUIDCOL") || isWord("REFERENCES") || isWord("CHECK")
-                       || isWord("FOREIGN") || isWord("SPARSE")) {
+            } else if (isWord("ROWGUIDCOL") || isWord("REFERENCES") || isWord("CHECK") ||
+                       isWord("FOREIGN") || isWord("SPARSE")) {
                 unsupported(upperWord(m_pos));
             } else {
                 break;
@@ -317,9 +317,8 @@ void StatementTranslator::translateCreateTable()
             ++identityColumns;
             identity = &c;
         }
-        const bool inKey = primaryKey
-                           && primaryKey->index.columns.contains(c.definition.name,
-                                                                 Qt::CaseInsensitive);
+        const bool inKey = primaryKey && primaryKey->index.columns.contains(c.definition.name,
+                                                                            Qt::CaseInsensitive);
         c.definition.nullable = !(c.explicitNotNull || c.definition.identity || inKey);
     }
     if (identityColumns > 1)
@@ -328,14 +327,13 @@ void StatementTranslator::translateCreateTable()
         unsupported(QStringLiteral("IDENTITY en una columna %1").arg(identity->type.name));
     }
     // On SQLite an identity that is the whole key becomes the rowid, numbered by the engine.
-    const bool autoIncrement = sqlite && identity && primaryKey
-                               && primaryKey->index.columns.size() == 1
-                               && primaryKey->index.columns[0].compare(
-                                      identity->definition.name, Qt::CaseInsensitive) == 0
-                               && identity->seed == 1 && identity->increment == 1;
+    const bool autoIncrement =
+        sqlite && identity && primaryKey && primaryKey->index.columns.size() == 1 &&
+        primaryKey->index.columns[0].compare(identity->definition.name, Qt::CaseInsensitive) == 0 &&
+        identity->seed == 1 && identity->increment == 1;
 
-    QString out = table.temporary ? QStringLiteral("CREATE TEMP TABLE ")
-                                  : QStringLiteral("CREATE TABLE ");
+    QString out =
+        table.temporary ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE ");
     out += table.text + QLatin1String(" (");
     bool firstElement = true;
     auto separate = [&]() {
@@ -345,9 +343,8 @@ void StatementTranslator::translateCreateTable()
     };
     for (const DdlColumn &c : columns) {
         separate();
-        const bool inKey = primaryKey
-                           && primaryKey->index.columns.contains(c.definition.name,
-                                                                 Qt::CaseInsensitive);
+        const bool inKey = primaryKey && primaryKey->index.columns.contains(c.definition.name,
+                                                                            Qt::CaseInsensitive);
         out += ddlIdentifier(c.nameToken) + u' ';
         if (autoIncrement && &c == identity) {
             out += QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT");
@@ -362,8 +359,8 @@ void StatementTranslator::translateCreateTable()
             out += integer ? postgresType(t) : QStringLiteral("bigint");
             out += QLatin1String(" GENERATED BY DEFAULT AS IDENTITY");
             if (c.seed != 1 || c.increment != 1) {
-                out += QLatin1String(" (START WITH ") + QString::number(c.seed)
-                       + QLatin1String(" INCREMENT BY ") + QString::number(c.increment) + u')';
+                out += QLatin1String(" (START WITH ") + QString::number(c.seed) +
+                       QLatin1String(" INCREMENT BY ") + QString::number(c.increment) + u')';
             }
         }
         if (!c.defaultText.isEmpty())
@@ -397,8 +394,9 @@ void StatementTranslator::translateCreateTable()
 
     for (DdlKey &key : keys) {
         if (key.index.name.isEmpty()) {
-            key.index.name = (key.index.primaryKey ? QStringLiteral("PK_") : QStringLiteral("UQ_"))
-                             + definition.name;
+            key.index.name =
+                (key.index.primaryKey ? QStringLiteral("PK_") : QStringLiteral("UQ_")) +
+                definition.name;
         }
         definition.indexes.push_back(key.index);
     }
@@ -418,15 +416,14 @@ void StatementTranslator::translateCreateTable()
                                           : QStringLiteral("CREATE TRIGGER ");
         if (!table.catalog.isEmpty())
             trigger += table.text.left(table.text.size() - name.size());
-        trigger += QLatin1String("\"") + table.name + QLatin1String("_identity_")
-                   + identity->definition.name + QLatin1String("\" AFTER INSERT ON ") + name
-                   + QLatin1String(" FOR EACH ROW WHEN NEW.") + column
-                   + QLatin1String(" IS NULL BEGIN UPDATE ") + name + QLatin1String(" SET ")
-                   + column + QLatin1String(" = (SELECT COALESCE(MAX(") + column
-                   + QLatin1String("), ") + QString::number(identity->seed - identity->increment)
-                   + QLatin1String(") + ") + QString::number(identity->increment)
-                   + QLatin1String(" FROM ") + name
-                   + QLatin1String(") WHERE rowid = NEW.rowid; END");
+        trigger += QLatin1String("\"") + table.name + QLatin1String("_identity_") +
+                   identity->definition.name + QLatin1String("\" AFTER INSERT ON ") + name +
+                   QLatin1String(" FOR EACH ROW WHEN NEW.") + column +
+                   QLatin1String(" IS NULL BEGIN UPDATE ") + name + QLatin1String(" SET ") +
+                   column + QLatin1String(" = (SELECT COALESCE(MAX(") + column +
+                   QLatin1String("), ") + QString::number(identity->seed - identity->increment) +
+                   QLatin1String(") + ") + QString::number(identity->increment) +
+                   QLatin1String(" FROM ") + name + QLatin1String(") WHERE rowid = NEW.rowid; END");
         emitSql(trigger);
     }
 }
@@ -463,13 +460,12 @@ void StatementTranslator::translateCreateIndex()
     }
     expectEnd();
 
-    QString out = unique ? QStringLiteral("CREATE UNIQUE INDEX ")
-                         : QStringLiteral("CREATE INDEX ");
+    QString out = unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ");
     if (m_ctx.dialect == Dialect::SQLite) {
         // SQLite names the catalog on the index and wants the table bare.
         const QString name = identifier(table.nameToken);
-        out += table.text.left(table.text.size() - name.size()) + identifier(indexToken)
-               + QLatin1String(" ON ") + name;
+        out += table.text.left(table.text.size() - name.size()) + identifier(indexToken) +
+               QLatin1String(" ON ") + name;
     } else {
         out += identifier(indexToken) + QLatin1String(" ON ") + table.text;
     }
@@ -482,16 +478,16 @@ void StatementTranslator::translateAlterTable()
     expectWord("TABLE");
     const TableName table = tableName(parseNameParts(), true);
     if (!acceptWord("ADD")) {
-        unsupported(QStringLiteral("ALTER TABLE ... %1").arg(
-            atEnd() ? QString() : upperWord(m_pos)));
+        unsupported(
+            QStringLiteral("ALTER TABLE ... %1").arg(atEnd() ? QString() : upperWord(m_pos)));
     }
     const bool sqlite = m_ctx.dialect == Dialect::SQLite;
     QStringList added;
     std::vector<ColumnDefinition> addedColumns;
     do {
         acceptWord("COLUMN");
-        if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN")
-            || isWord("CHECK")) {
+        if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") ||
+            isWord("CHECK")) {
             unsupported(QStringLiteral("ALTER TABLE ... ADD %1").arg(upperWord(m_pos)));
         }
         if (!isNameToken())
@@ -522,8 +518,8 @@ void StatementTranslator::translateAlterTable()
                 if (!isNameToken())
                     syntaxError();
                 ++m_pos;
-            } else if (isWord("IDENTITY") || isWord("PRIMARY") || isWord("UNIQUE")
-                       || isWord("REFERENCES") || isWord("CHECK") || isWord("ROWGUIDCOL")) {
+            } else if (isWord("IDENTITY") || isWord("PRIMARY") || isWord("UNIQUE") ||
+                       isWord("REFERENCES") || isWord("CHECK") || isWord("ROWGUIDCOL")) {
                 unsupported(QStringLiteral("ALTER TABLE ... ADD con %1").arg(upperWord(m_pos)));
             } else {
                 break;
@@ -533,8 +529,7 @@ void StatementTranslator::translateAlterTable()
     } while (acceptSymbol(u','));
     expectEnd();
 
-    const QString head = QLatin1String("ALTER TABLE ") + table.text
-                         + QLatin1String(" ADD COLUMN ");
+    const QString head = QLatin1String("ALTER TABLE ") + table.text + QLatin1String(" ADD COLUMN ");
     if (sqlite) {
         for (const QString &column : std::as_const(added))
             emitSql(head + column);
@@ -578,10 +573,10 @@ void StatementTranslator::translateDropIndex()
         if (parts.count == 1) {
             expectWord("ON");
             const TableName table = tableName(parseNameParts());
-            QString prefix = table.catalog.isEmpty()
-                                 ? QString()
-                                 : table.text.left(table.text.size()
-                                                   - identifier(table.nameToken).size());
+            QString prefix =
+                table.catalog.isEmpty()
+                    ? QString()
+                    : table.text.left(table.text.size() - identifier(table.nameToken).size());
             indexes << prefix + identifier(parts.part[0]);
             continue;
         }

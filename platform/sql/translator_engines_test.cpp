@@ -44,8 +44,8 @@ public:
     // the last statement that gave rows.
     QStringList query(const QString &tsql, const QStringList &parameters = {})
     {
-        const Translation t = Translator(dialect(), translatorTestTextColumn)
-                                  .translate(tsql, QStringLiteral("CUR"));
+        const Translation t =
+            Translator(dialect(), translatorTestTextColumn).translate(tsql, QStringLiteral("CUR"));
         EXPECT_EQ(t.parameterCount, parameters.size()) << tsql.toStdString();
         QStringList rows;
         qsizetype next = 0;

@@ -38,24 +38,42 @@ const std::unordered_map<std::string_view, ExpressionFunctionInfo> &expressionFu
 {
     using F = ExpressionFunction;
     static const std::unordered_map<std::string_view, ExpressionFunctionInfo> functions{
-        {"GETDATE", {F::Plain, 0, 0}},          {"LEN", {F::Plain, 1, 1}},
-        {"CHARINDEX", {F::Plain, 2, 3}},        {"ISNUMERIC", {F::Plain, 1, 1}},
-        {"YEAR", {F::Plain, 1, 1}},             {"MONTH", {F::Plain, 1, 1}},
-        {"DAY", {F::Plain, 1, 1}},              {"ABS", {F::Plain, 1, 1}},
-        {"FLOOR", {F::Plain, 1, 1}},            {"NEWID", {F::Plain, 0, 0}},
-        {"REPLICATE", {F::PlainString, 2, 2}},  {"SPACE", {F::PlainString, 1, 1}},
-        {"LEFT", {F::PlainString, 2, 2}},       {"RIGHT", {F::PlainString, 2, 2}},
-        {"SUBSTRING", {F::PlainString, 3, 3}},  {"SUBSTR", {F::PlainString, 2, 3}},
-        {"UPPER", {F::PlainString, 1, 1}},      {"LOWER", {F::PlainString, 1, 1}},
-        {"LTRIM", {F::PlainString, 1, 1}},      {"RTRIM", {F::PlainString, 1, 1}},
-        {"REPLACE", {F::PlainString, 3, 3}},    {"COALESCE", {F::SameAsArgs, 1, 64}},
-        {"NULLIF", {F::SameAsArgs, 2, 2}},      {"MIN", {F::SameAsArgs, 1, 1}},
-        {"MAX", {F::SameAsArgs, 1, 1}},         {"ISNULL", {F::IsNull, 2, 2}},
-        {"COUNT", {F::Count, 1, 1}},            {"SUM", {F::Aggregate, 1, 1}},
-        {"AVG", {F::Aggregate, 1, 1}},          {"CEILING", {F::Ceiling, 1, 1}},
-        {"CHAR", {F::Char, 1, 1}},              {"DATEADD", {F::DatePart, 3, 3}},
-        {"DATEDIFF", {F::DatePart, 3, 3}},      {"DATEPART", {F::DatePart, 2, 2}},
-        {"ROUND", {F::Round, 2, 2}},            {"STR", {F::Str, 1, 3}},
+        {"GETDATE", {F::Plain, 0, 0}},
+        {"LEN", {F::Plain, 1, 1}},
+        {"CHARINDEX", {F::Plain, 2, 3}},
+        {"ISNUMERIC", {F::Plain, 1, 1}},
+        {"YEAR", {F::Plain, 1, 1}},
+        {"MONTH", {F::Plain, 1, 1}},
+        {"DAY", {F::Plain, 1, 1}},
+        {"ABS", {F::Plain, 1, 1}},
+        {"FLOOR", {F::Plain, 1, 1}},
+        {"NEWID", {F::Plain, 0, 0}},
+        {"REPLICATE", {F::PlainString, 2, 2}},
+        {"SPACE", {F::PlainString, 1, 1}},
+        {"LEFT", {F::PlainString, 2, 2}},
+        {"RIGHT", {F::PlainString, 2, 2}},
+        {"SUBSTRING", {F::PlainString, 3, 3}},
+        {"SUBSTR", {F::PlainString, 2, 3}},
+        {"UPPER", {F::PlainString, 1, 1}},
+        {"LOWER", {F::PlainString, 1, 1}},
+        {"LTRIM", {F::PlainString, 1, 1}},
+        {"RTRIM", {F::PlainString, 1, 1}},
+        {"REPLACE", {F::PlainString, 3, 3}},
+        {"COALESCE", {F::SameAsArgs, 1, 64}},
+        {"NULLIF", {F::SameAsArgs, 2, 2}},
+        {"MIN", {F::SameAsArgs, 1, 1}},
+        {"MAX", {F::SameAsArgs, 1, 1}},
+        {"ISNULL", {F::IsNull, 2, 2}},
+        {"COUNT", {F::Count, 1, 1}},
+        {"SUM", {F::Aggregate, 1, 1}},
+        {"AVG", {F::Aggregate, 1, 1}},
+        {"CEILING", {F::Ceiling, 1, 1}},
+        {"CHAR", {F::Char, 1, 1}},
+        {"DATEADD", {F::DatePart, 3, 3}},
+        {"DATEDIFF", {F::DatePart, 3, 3}},
+        {"DATEPART", {F::DatePart, 2, 2}},
+        {"ROUND", {F::Round, 2, 2}},
+        {"STR", {F::Str, 1, 3}},
     };
     return functions;
 }
@@ -64,16 +82,36 @@ const std::unordered_map<std::string_view, ExpressionFunctionInfo> &expressionFu
 const char *expressionDatePart(QStringView part)
 {
     static const std::unordered_map<std::string_view, const char *> parts{
-        {"YEAR", "year"},       {"YY", "year"},       {"YYYY", "year"},
-        {"QUARTER", "quarter"}, {"QQ", "quarter"},    {"Q", "quarter"},
-        {"MONTH", "month"},     {"MM", "month"},      {"M", "month"},
-        {"DAYOFYEAR", "dayofyear"}, {"DY", "dayofyear"}, {"Y", "dayofyear"},
-        {"DAY", "day"},         {"DD", "day"},        {"D", "day"},
-        {"WEEK", "week"},       {"WK", "week"},       {"WW", "week"},
-        {"WEEKDAY", "weekday"}, {"DW", "weekday"},    {"HOUR", "hour"},
-        {"HH", "hour"},         {"MINUTE", "minute"}, {"MI", "minute"},
-        {"N", "minute"},        {"SECOND", "second"}, {"SS", "second"},
-        {"S", "second"},        {"MILLISECOND", "millisecond"}, {"MS", "millisecond"},
+        {"YEAR", "year"},
+        {"YY", "year"},
+        {"YYYY", "year"},
+        {"QUARTER", "quarter"},
+        {"QQ", "quarter"},
+        {"Q", "quarter"},
+        {"MONTH", "month"},
+        {"MM", "month"},
+        {"M", "month"},
+        {"DAYOFYEAR", "dayofyear"},
+        {"DY", "dayofyear"},
+        {"Y", "dayofyear"},
+        {"DAY", "day"},
+        {"DD", "day"},
+        {"D", "day"},
+        {"WEEK", "week"},
+        {"WK", "week"},
+        {"WW", "week"},
+        {"WEEKDAY", "weekday"},
+        {"DW", "weekday"},
+        {"HOUR", "hour"},
+        {"HH", "hour"},
+        {"MINUTE", "minute"},
+        {"MI", "minute"},
+        {"N", "minute"},
+        {"SECOND", "second"},
+        {"SS", "second"},
+        {"S", "second"},
+        {"MILLISECOND", "millisecond"},
+        {"MS", "millisecond"},
     };
     char buffer[16];
     int length = 0;
@@ -127,8 +165,8 @@ void expressionMergeStr(Expr &into, const Expr &from)
 
 bool expressionIsComparison(QStringView op)
 {
-    return op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">" || op == u"<="
-           || op == u">=" || op == u"!<" || op == u"!>";
+    return op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">" || op == u"<=" ||
+           op == u">=" || op == u"!<" || op == u"!>";
 }
 
 // A character of a LIKE pattern, folded as duv_fold folds, written for a regular expression:
@@ -316,13 +354,12 @@ Expr StatementTranslator::parsePredicate()
         if (op == u"=" && isSymbol(1, u'*') && at(1)->start == t.end())
             unsupported(QStringLiteral("=* (combinación externa antigua)"));
         const QString out = op == u"!<"   ? QStringLiteral(">=")
-                             : op == u"!>" ? QStringLiteral("<=")
-                                           : op.toString();
+                            : op == u"!>" ? QStringLiteral("<=")
+                                          : op.toString();
         ++m_pos;
         if ((isWord("ALL") || isWord("ANY") || isWord("SOME")) && isSymbol(1, u'(')) {
             const QString quantifier = upperWord(m_pos++);
-            left.makeCompound(left.text + u' ' + out + u' ' + quantifier + u' '
-                              + parseSubquery());
+            left.makeCompound(left.text + u' ' + out + u' ' + quantifier + u' ' + parseSubquery());
             return left;
         }
         const Expr right = parseAdditive();
@@ -330,8 +367,8 @@ Expr StatementTranslator::parsePredicate()
         return left;
     }
 
-    const bool negated = isWord("NOT") && (isWord(1, "LIKE") || isWord(1, "IN")
-                                           || isWord(1, "BETWEEN"));
+    const bool negated =
+        isWord("NOT") && (isWord(1, "LIKE") || isWord(1, "IN") || isWord(1, "BETWEEN"));
     if (negated)
         ++m_pos;
     const QLatin1String notText(negated ? " NOT" : "");
@@ -433,8 +470,8 @@ Expr StatementTranslator::parsePredicate()
         const Expr low = parseAdditive();
         expectWord("AND");
         const Expr high = parseAdditive();
-        left.makeCompound(left.text + notText + QLatin1String(" BETWEEN ") + low.text
-                          + QLatin1String(" AND ") + high.text);
+        left.makeCompound(left.text + notText + QLatin1String(" BETWEEN ") + low.text +
+                          QLatin1String(" AND ") + high.text);
         return left;
     }
     if (negated)
@@ -442,8 +479,8 @@ Expr StatementTranslator::parsePredicate()
     if (acceptWord("IS")) {
         const bool isNot = acceptWord("NOT");
         expectWord("NULL");
-        left.makeCompound(left.text + (isNot ? QLatin1String(" IS NOT NULL")
-                                             : QLatin1String(" IS NULL")));
+        left.makeCompound(left.text +
+                          (isNot ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL")));
         return left;
     }
     return left;
@@ -494,8 +531,8 @@ Expr StatementTranslator::parseRowComparison()
         unsupported(QStringLiteral("valor de fila fuera de una comparación"));
     const QStringView op = textOf(m_pos);
     const QString out = op == u"!<"   ? QStringLiteral(">=")
-                         : op == u"!>" ? QStringLiteral("<=")
-                                       : op.toString();
+                        : op == u"!>" ? QStringLiteral("<=")
+                                      : op.toString();
     ++m_pos;
     if (!atRowValue())
         unsupported(QStringLiteral("valor de fila comparado con algo que no es un valor de fila"));
@@ -530,14 +567,14 @@ Expr StatementTranslator::parseAdditive()
             QString text = left.shape == Expr::Shape::Compound ? expressionWrapped(left.text)
                                                                : std::move(left.text);
             text += QLatin1String(" || ");
-            text += right.shape == Expr::Shape::Primary ? right.text
-                                                        : expressionWrapped(right.text);
+            text +=
+                right.shape == Expr::Shape::Primary ? right.text : expressionWrapped(right.text);
             left.makeCompound(std::move(text));
             left.shape = Expr::Shape::Concat;
             left.str = Expr::Str::Yes;
         } else {
-            left.makeCompound(expressionArithmeticOperand(left) + u' ' + QChar(op) + u' '
-                              + expressionArithmeticOperand(right));
+            left.makeCompound(expressionArithmeticOperand(left) + u' ' + QChar(op) + u' ' +
+                              expressionArithmeticOperand(right));
         }
     }
     return left;
@@ -560,8 +597,8 @@ Expr StatementTranslator::parseMultiplicative()
         }
         ++m_pos;
         const Expr right = parseUnary();
-        left.makeCompound(expressionArithmeticOperand(left) + u' ' + QChar(op) + u' '
-                          + expressionArithmeticOperand(right));
+        left.makeCompound(expressionArithmeticOperand(left) + u' ' + QChar(op) + u' ' +
+                          expressionArithmeticOperand(right));
     }
     return left;
 }
@@ -584,8 +621,8 @@ Expr StatementTranslator::parseUnary()
         const QString collation = expressionCollation(upperWord(m_pos++), m_ctx.dialect);
         if (collation.isEmpty())
             continue;
-        e.text = (e.shape == Expr::Shape::Primary ? e.text : expressionWrapped(e.text))
-                 + QLatin1String(" COLLATE ") + collation;
+        e.text = (e.shape == Expr::Shape::Primary ? e.text : expressionWrapped(e.text)) +
+                 QLatin1String(" COLLATE ") + collation;
         e.shape = Expr::Shape::Primary;
         e.topLevelOr = false;
     }
@@ -735,8 +772,7 @@ std::vector<Expr> StatementTranslator::parseArguments(int minimum, int maximum,
         expectSymbol(u')');
     }
     if (int(arguments.size()) < minimum || int(arguments.size()) > maximum) {
-        unsupported(QStringLiteral("%1 con %2 argumentos").arg(function)
-                        .arg(arguments.size()));
+        unsupported(QStringLiteral("%1 con %2 argumentos").arg(function).arg(arguments.size()));
     }
     return arguments;
 }
@@ -802,8 +838,8 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
         expectSymbol(u'(');
         const char *part = isNameToken() ? expressionDatePart(valueOf(m_pos)) : nullptr;
         if (!part) {
-            unsupported(QStringLiteral("%1 con la parte %2").arg(
-                upper, atEnd() ? QString() : textOf(m_pos).toString()));
+            unsupported(QStringLiteral("%1 con la parte %2")
+                            .arg(upper, atEnd() ? QString() : textOf(m_pos).toString()));
         }
         ++m_pos;
         std::vector<Expr> arguments;
@@ -811,12 +847,10 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
             arguments.push_back(parseExpression());
         expectSymbol(u')');
         if (int(arguments.size()) != info.maximum - 1)
-            unsupported(QStringLiteral("%1 con %2 argumentos")
-                            .arg(upper)
-                            .arg(arguments.size() + 1));
-        e.text = upper.toLower() + QLatin1String("('") + QLatin1String(part) + u'\''
-                 + (arguments.empty() ? QString() : QLatin1String(", ") + joined(arguments))
-                 + u')';
+            unsupported(
+                QStringLiteral("%1 con %2 argumentos").arg(upper).arg(arguments.size() + 1));
+        e.text = upper.toLower() + QLatin1String("('") + QLatin1String(part) + u'\'' +
+                 (arguments.empty() ? QString() : QLatin1String(", ") + joined(arguments)) + u')';
         break;
     }
     case ExpressionFunction::Str: {
@@ -832,13 +866,12 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
             (i == 1 ? width : decimals) = v;
         }
         if (m_ctx.dialect == Dialect::SQLite) {
-            e.text = QLatin1String("printf('%") + QString::number(width) + u'.'
-                     + QString::number(decimals) + QLatin1String("f', ") + arguments[0].text
-                     + u')';
+            e.text = QLatin1String("printf('%") + QString::number(width) + u'.' +
+                     QString::number(decimals) + QLatin1String("f', ") + arguments[0].text + u')';
         } else {
-            e.text = QLatin1String("lpad(CAST(round(CAST(") + arguments[0].text
-                     + QLatin1String(" AS numeric), ") + QString::number(decimals)
-                     + QLatin1String(") AS text), ") + QString::number(width) + u')';
+            e.text = QLatin1String("lpad(CAST(round(CAST(") + arguments[0].text +
+                     QLatin1String(" AS numeric), ") + QString::number(decimals) +
+                     QLatin1String(") AS text), ") + QString::number(width) + u')';
         }
         e.str = Expr::Str::Yes;
         break;
@@ -872,15 +905,15 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
                 callee = QStringLiteral("duv_ceiling");
             break;
         case ExpressionFunction::Char:
-            callee = m_ctx.dialect == Dialect::SQLite ? QStringLiteral("char")
-                                                      : QStringLiteral("chr");
+            callee =
+                m_ctx.dialect == Dialect::SQLite ? QStringLiteral("char") : QStringLiteral("chr");
             e.str = Expr::Str::Yes;
             break;
         case ExpressionFunction::Round:
             // PostgreSQL rounds to decimals only numerics.
             if (m_ctx.dialect == Dialect::PostgreSQL) {
-                e.text = callee + QLatin1String("(CAST(") + arguments[0].text
-                         + QLatin1String(" AS numeric), ") + arguments[1].text + u')';
+                e.text = callee + QLatin1String("(CAST(") + arguments[0].text +
+                         QLatin1String(" AS numeric), ") + arguments[1].text + u')';
             }
             break;
         default:
@@ -956,19 +989,19 @@ Expr StatementTranslator::parseConvert()
     if (style.isEmpty()) {
         e.text = castText(operand.text, type);
     } else if (type.isText()) {
-        const QString converted = QLatin1String("duv_convert_text(") + operand.text
-                                  + QLatin1String(", ") + style + u')';
+        const QString converted =
+            QLatin1String("duv_convert_text(") + operand.text + QLatin1String(", ") + style + u')';
         if (type.length <= 0)
             e.text = converted;
         else if (sqlite)
-            e.text = QLatin1String("SUBSTR(") + converted + QLatin1String(", 1, ")
-                     + QString::number(type.length) + u')';
+            e.text = QLatin1String("SUBSTR(") + converted + QLatin1String(", 1, ") +
+                     QString::number(type.length) + u')';
         else
-            e.text = QLatin1String("CAST(") + converted + QLatin1String(" AS ")
-                     + postgresType(type) + u')';
+            e.text = QLatin1String("CAST(") + converted + QLatin1String(" AS ") +
+                     postgresType(type) + u')';
     } else if (type.isDateTime() || type.is(TypeFamily::Date)) {
-        const QString converted = QLatin1String("duv_convert_datetime(") + operand.text
-                                  + QLatin1String(", ") + style + u')';
+        const QString converted = QLatin1String("duv_convert_datetime(") + operand.text +
+                                  QLatin1String(", ") + style + u')';
         if (type.isDateTime())
             e.text = converted;
         else if (sqlite)

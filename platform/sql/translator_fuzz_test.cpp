@@ -51,15 +51,19 @@ const char *const fuzzSeeds[] = {
 
 // Pieces of T-SQL, whole and broken, for token soup.
 const char *const fuzzPieces[] = {
-    "SELECT", "TOP", "5", "(", ")", "PERCENT", "DISTINCT", "*", ",", ".", "..", "a", "T",
-    "dbo", "[x y]", "[", "]", "\"q\"", "\"", "'s'", "'", "N'n'", "?", "@v", "@@SPID", "#t",
-    "FROM", "WHERE", "AND", "OR", "NOT", "=", "<>", "+", "-", "/", "%", "LIKE", "IN",
-    "BETWEEN", "IS", "NULL", "EXISTS", "CASE", "WHEN", "THEN", "ELSE", "END", "CAST", "AS",
-    "VARCHAR(10)", "CONVERT", "ISNULL", "DATEADD", "dd", "JOIN", "LEFT", "ON", "WITH",
-    "(NOLOCK)", "UNION", "ALL", "ORDER", "BY", "GROUP", "HAVING", "INTO", "INSERT", "VALUES",
-    "UPDATE", "SET", "DELETE", "CREATE", "TABLE", "INDEX", "IDENTITY", "PRIMARY", "KEY",
-    "CONSTRAINT", "DEFAULT", "DROP", "ALTER", "ADD", "USE", "EXEC", "IF", "OBJECT_ID",
-    "BEGIN", "TRAN", "COMMIT", ";", "--", "/*", "*/", "0x", "1e", ".5", "!<", "*=", "^", "{",
+    "SELECT", "TOP",    "5",           "(",        ")",       "PERCENT", "DISTINCT",   "*",
+    ",",      ".",      "..",          "a",        "T",       "dbo",     "[x y]",      "[",
+    "]",      "\"q\"",  "\"",          "'s'",      "'",       "N'n'",    "?",          "@v",
+    "@@SPID", "#t",     "FROM",        "WHERE",    "AND",     "OR",      "NOT",        "=",
+    "<>",     "+",      "-",           "/",        "%",       "LIKE",    "IN",         "BETWEEN",
+    "IS",     "NULL",   "EXISTS",      "CASE",     "WHEN",    "THEN",    "ELSE",       "END",
+    "CAST",   "AS",     "VARCHAR(10)", "CONVERT",  "ISNULL",  "DATEADD", "dd",         "JOIN",
+    "LEFT",   "ON",     "WITH",        "(NOLOCK)", "UNION",   "ALL",     "ORDER",      "BY",
+    "GROUP",  "HAVING", "INTO",        "INSERT",   "VALUES",  "UPDATE",  "SET",        "DELETE",
+    "CREATE", "TABLE",  "INDEX",       "IDENTITY", "PRIMARY", "KEY",     "CONSTRAINT", "DEFAULT",
+    "DROP",   "ALTER",  "ADD",         "USE",      "EXEC",    "IF",      "OBJECT_ID",  "BEGIN",
+    "TRAN",   "COMMIT", ";",           "--",       "/*",      "*/",      "0x",         "1e",
+    ".5",     "!<",     "*=",          "^",        "{",
 };
 
 QString fuzzMutate(const QString &seed, std::mt19937 &rng)
@@ -101,8 +105,8 @@ QString fuzzSoup(std::mt19937 &rng)
 QString fuzzBytes(std::mt19937 &rng)
 {
     // Mostly the characters of SQL, with controls, Latin letters, surrogates and the like.
-    static const char16_t specials[] = {0, 9, 10, 13, 0xA0, 0xF1, 0x2028, 0xD800, 0xDC00,
-                                        0xFDD0, 0xFDD1, 0xFEFF, 0xFFFF};
+    static const char16_t specials[] = {0,      9,      10,     13,     0xA0,   0xF1,  0x2028,
+                                        0xD800, 0xDC00, 0xFDD0, 0xFDD1, 0xFEFF, 0xFFFF};
     QString s;
     const int n = int(rng() % 60);
     for (int i = 0; i < n; ++i) {
@@ -130,8 +134,7 @@ void fuzzCheck(const Translator &sqlite, const Translator &postgres, const QStri
                 ADD_FAILURE() << "parameters lost: " << input.toStdString();
         } catch (const SqlError &) {
         } catch (const std::exception &e) {
-            ADD_FAILURE() << "unexpected exception " << e.what() << " on "
-                          << input.toStdString();
+            ADD_FAILURE() << "unexpected exception " << e.what() << " on " << input.toStdString();
         } catch (...) {
             ADD_FAILURE() << "unexpected exception on " << input.toStdString();
         }

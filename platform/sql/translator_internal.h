@@ -102,9 +102,9 @@ struct TableName
 // A SQL Server data type as written in CREATE TABLE, CAST or CONVERT.
 struct TypeSpec
 {
-    QString name;       // lower case; INTEGER is "int", DOUBLE PRECISION is "float"
+    QString name; // lower case; INTEGER is "int", DOUBLE PRECISION is "float"
     const SqlServerType *type = nullptr; // the table's entry for `name`
-    int length = 0;     // 0 when none, -1 for MAX
+    int length = 0;                      // 0 when none, -1 for MAX
     int precision = 0;
     int scale = 0;
     bool hasPrecision = false;
@@ -133,8 +133,8 @@ struct FromItem
 // One SELECT of a query, before TOP becomes LIMIT.
 struct QueryMember
 {
-    QString body;       // SELECT ... [HAVING ...], without TOP and ORDER BY
-    QString top;        // the row count of TOP, empty when none
+    QString body; // SELECT ... [HAVING ...], without TOP and ORDER BY
+    QString top;  // the row count of TOP, empty when none
     bool percent = false;
     bool parenthesised = false; // body is a whole parenthesised query
 };
@@ -296,8 +296,8 @@ private:
     const int m_end;
     int m_pos;
     int m_depth = 0;
-    int m_parameters = 0;   // parameters written so far
-    int m_derivedTables = 0; // names the tables that wrap members of a UNION
+    int m_parameters = 0;        // parameters written so far
+    int m_derivedTables = 0;     // names the tables that wrap members of a UNION
     std::vector<Scope> m_scopes; // the levels that enclose the current token, innermost last
 };
 

@@ -10,11 +10,11 @@ namespace {
 // Table hints that mean nothing to the engines: locking is theirs to decide.
 const WordSet &queryTableHints()
 {
-    static const WordSet words{"NOLOCK", "READUNCOMMITTED", "UPDLOCK", "ROWLOCK", "PAGLOCK",
-                               "TABLOCK", "TABLOCKX", "HOLDLOCK", "READPAST", "XLOCK",
-                               "NOWAIT", "READCOMMITTED", "REPEATABLEREAD", "SERIALIZABLE",
-                               "READCOMMITTEDLOCK", "FASTFIRSTROW", "NOEXPAND", "FORCESEEK",
-                               "FORCESCAN", "INDEX"};
+    static const WordSet words{
+        "NOLOCK",       "READUNCOMMITTED", "UPDLOCK",        "ROWLOCK",      "PAGLOCK",
+        "TABLOCK",      "TABLOCKX",        "HOLDLOCK",       "READPAST",     "XLOCK",
+        "NOWAIT",       "READCOMMITTED",   "REPEATABLEREAD", "SERIALIZABLE", "READCOMMITTEDLOCK",
+        "FASTFIRSTROW", "NOEXPAND",        "FORCESEEK",      "FORCESCAN",    "INDEX"};
     return words;
 }
 
@@ -89,8 +89,8 @@ QString StatementTranslator::parseQuery(SelectInto *into)
         if (i > 0)
             out += u' ' + operators[qsizetype(i - 1)] + u' ';
         if (m.parenthesised || !m.top.isEmpty()) {
-            out += QLatin1String("SELECT * FROM (") + m.body + limitClause(m)
-                   + QLatin1String(") duv_u") + QString::number(++m_derivedTables);
+            out += QLatin1String("SELECT * FROM (") + m.body + limitClause(m) +
+                   QLatin1String(") duv_u") + QString::number(++m_derivedTables);
         } else {
             out += m.body;
         }
@@ -118,11 +118,11 @@ QString StatementTranslator::limitClause(const QueryMember &member) const
     if (!member.percent)
         return QLatin1String(" LIMIT ") + member.top;
     // The share of the rows that the same SELECT gives, rounded up as SQL Server does.
-    const QString ceiling = m_ctx.dialect == Dialect::SQLite ? QStringLiteral("duv_ceiling")
-                                                             : QStringLiteral("CEIL");
-    return QLatin1String(" LIMIT (SELECT CAST(") + ceiling + QLatin1String("(COUNT(*) * ")
-           + member.top + QLatin1String(" / 100.0) AS INTEGER) FROM (") + member.body
-           + QLatin1String(") duv_p)");
+    const QString ceiling =
+        m_ctx.dialect == Dialect::SQLite ? QStringLiteral("duv_ceiling") : QStringLiteral("CEIL");
+    return QLatin1String(" LIMIT (SELECT CAST(") + ceiling + QLatin1String("(COUNT(*) * ") +
+           member.top + QLatin1String(" / 100.0) AS INTEGER) FROM (") + member.body +
+           QLatin1String(") duv_p)");
 }
 
 // TOP n | TOP (n) [PERCENT]: the row count as it goes into LIMIT.
@@ -216,10 +216,10 @@ QString StatementTranslator::parseSelectItem()
     if (isNameToken()) {
         // T.* / dbo.T.* / CAT..T.*
         int j = m_pos;
-        while (j < m_end && (m_tokens[size_t(j)].kind == Token::Kind::Word
-                             || m_tokens[size_t(j)].kind == Token::Kind::QuotedName
-                             || (m_tokens[size_t(j)].kind == Token::Kind::Symbol
-                                 && m_ctx.sql[m_tokens[size_t(j)].start] == u'.'))) {
+        while (j < m_end && (m_tokens[size_t(j)].kind == Token::Kind::Word ||
+                             m_tokens[size_t(j)].kind == Token::Kind::QuotedName ||
+                             (m_tokens[size_t(j)].kind == Token::Kind::Symbol &&
+                              m_ctx.sql[m_tokens[size_t(j)].start] == u'.'))) {
             ++j;
         }
         const auto isSymbolAt = [this](int index, char16_t c) {
@@ -239,14 +239,12 @@ QString StatementTranslator::parseSelectItem()
     }
     // alias = expression
     const Token *t = at();
-    const bool aliasFirst = t && isSymbol(1, u'=') && at(2)
-                            && !(at(2)->kind == Token::Kind::Symbol
-                                 && m_ctx.sql[at(2)->start] == u'*'
-                                 && at(2)->start == at(1)->end())
-                            && ((t->kind == Token::Kind::Word
-                                 && !reservedWords().contains(textOf(m_pos)))
-                                || t->kind == Token::Kind::QuotedName
-                                || t->kind == Token::Kind::String);
+    const bool aliasFirst =
+        t && isSymbol(1, u'=') && at(2) &&
+        !(at(2)->kind == Token::Kind::Symbol && m_ctx.sql[at(2)->start] == u'*' &&
+          at(2)->start == at(1)->end()) &&
+        ((t->kind == Token::Kind::Word && !reservedWords().contains(textOf(m_pos))) ||
+         t->kind == Token::Kind::QuotedName || t->kind == Token::Kind::String);
     if (aliasFirst) {
         const int aliasToken = m_pos;
         m_pos += 2;
@@ -257,11 +255,10 @@ QString StatementTranslator::parseSelectItem()
     const Expr value = parseExpression();
     const bool explicitAs = acceptWord("AS");
     t = at();
-    const bool hasAlias = t
-                          && ((t->kind == Token::Kind::Word
-                               && (explicitAs || !reservedWords().contains(textOf(m_pos))))
-                              || t->kind == Token::Kind::QuotedName
-                              || t->kind == Token::Kind::String);
+    const bool hasAlias =
+        t && ((t->kind == Token::Kind::Word &&
+               (explicitAs || !reservedWords().contains(textOf(m_pos)))) ||
+              t->kind == Token::Kind::QuotedName || t->kind == Token::Kind::String);
     if (explicitAs && !hasAlias)
         syntaxError();
     if (!hasAlias)
@@ -330,8 +327,8 @@ bool StatementTranslator::atTableHints() const
     if (isWord("WITH") && isSymbol(1, u'('))
         return true;
     const Token *next = at(1);
-    return isSymbol(u'(') && next && next->kind == Token::Kind::Word
-           && queryTableHints().contains(textOf(m_pos + 1));
+    return isSymbol(u'(') && next && next->kind == Token::Kind::Word &&
+           queryTableHints().contains(textOf(m_pos + 1));
 }
 
 // WITH (NOLOCK, INDEX(I)), (NOLOCK): dropped.
@@ -380,13 +377,12 @@ FromItem StatementTranslator::parseTableSource()
         }
     } else if (at() && at()->kind == Token::Kind::Variable) {
         unsupported(QStringLiteral("variable de tabla %1").arg(textOf(m_pos)));
-    } else if (isWord("OPENQUERY") || isWord("OPENROWSET") || isWord("OPENXML")
-               || isWord("OPENDATASOURCE") || isWord("CONTAINSTABLE")
-               || isWord("FREETEXTTABLE")) {
+    } else if (isWord("OPENQUERY") || isWord("OPENROWSET") || isWord("OPENXML") ||
+               isWord("OPENDATASOURCE") || isWord("CONTAINSTABLE") || isWord("FREETEXTTABLE")) {
         unsupported(upperWord(m_pos));
     } else {
-        if (!isNameToken() || (at()->kind == Token::Kind::Word
-                               && reservedWords().contains(textOf(m_pos)))) {
+        if (!isNameToken() ||
+            (at()->kind == Token::Kind::Word && reservedWords().contains(textOf(m_pos)))) {
             syntaxError();
         }
         const NameParts parts = parseNameParts();
@@ -402,9 +398,9 @@ FromItem StatementTranslator::parseTableSource()
 
     const bool explicitAs = acceptWord("AS");
     const Token *t = at();
-    const bool hasAlias = t && ((t->kind == Token::Kind::Word
-                                 && !reservedWords().contains(textOf(m_pos)))
-                                || t->kind == Token::Kind::QuotedName);
+    const bool hasAlias =
+        t && ((t->kind == Token::Kind::Word && !reservedWords().contains(textOf(m_pos))) ||
+              t->kind == Token::Kind::QuotedName);
     if (explicitAs && !hasAlias)
         syntaxError();
     if (hasAlias) {
@@ -452,15 +448,15 @@ int StatementTranslator::findTarget(const std::vector<FromItem> &items,
     const QString name = valueOf(target.last());
     if (target.count == 1) {
         for (size_t i = 0; i < items.size(); ++i) {
-            if (!items[i].matchAlias.isEmpty()
-                && items[i].matchAlias.compare(name, Qt::CaseInsensitive) == 0) {
+            if (!items[i].matchAlias.isEmpty() &&
+                items[i].matchAlias.compare(name, Qt::CaseInsensitive) == 0) {
                 return int(i);
             }
         }
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].matchAlias.isEmpty() && !items[i].table.isEmpty()
-            && items[i].matchName.compare(name, Qt::CaseInsensitive) == 0) {
+        if (items[i].matchAlias.isEmpty() && !items[i].table.isEmpty() &&
+            items[i].matchName.compare(name, Qt::CaseInsensitive) == 0) {
             return int(i);
         }
     }
@@ -671,8 +667,8 @@ void StatementTranslator::translateSelect()
         return;
     }
     emitSql((into.table.temporary ? QLatin1String("CREATE TEMP TABLE ")
-                                  : QLatin1String("CREATE TABLE "))
-            + into.table.text + QLatin1String(" AS ") + query);
+                                  : QLatin1String("CREATE TABLE ")) +
+            into.table.text + QLatin1String(" AS ") + query);
 }
 
 void StatementTranslator::translateInsert()
@@ -785,8 +781,8 @@ void StatementTranslator::translateUpdate()
 
     const int match = from.empty() ? -1 : findTarget(from, target);
     if (match < 0) {
-        QString out = QLatin1String("UPDATE ") + tableName(target).text + QLatin1String(" SET ")
-                      + assignments;
+        QString out = QLatin1String("UPDATE ") + tableName(target).text + QLatin1String(" SET ") +
+                      assignments;
         if (!from.empty())
             out += QLatin1String(" FROM ") + renderFrom(from);
         if (!where.text.isEmpty())
@@ -797,8 +793,8 @@ void StatementTranslator::translateUpdate()
 
     // Only inner joins keep their meaning when their conditions move to the WHERE.
     for (const FromItem &item : from) {
-        if (item.join == FromItem::Join::Left || item.join == FromItem::Join::Right
-            || item.join == FromItem::Join::Full) {
+        if (item.join == FromItem::Join::Left || item.join == FromItem::Join::Right ||
+            item.join == FromItem::Join::Full) {
             unsupported(QStringLiteral("UPDATE ... FROM con %1").arg(item.joinWords));
         }
     }
@@ -854,17 +850,16 @@ void StatementTranslator::translateDelete()
     const int match = findTarget(from, target);
     if (match < 0) {
         // The target is not in the FROM: delete its rows that the FROM finds.
-        emitSql(QLatin1String("DELETE FROM ") + tableName(target).text
-                + QLatin1String(" WHERE EXISTS (SELECT 1 FROM ") + renderFrom(from) + where
-                + u')');
+        emitSql(QLatin1String("DELETE FROM ") + tableName(target).text +
+                QLatin1String(" WHERE EXISTS (SELECT 1 FROM ") + renderFrom(from) + where + u')');
         return;
     }
     const FromItem &item = from[size_t(match)];
-    const QString rowId = m_ctx.dialect == Dialect::SQLite ? QStringLiteral("rowid")
-                                                           : QStringLiteral("ctid");
-    emitSql(QLatin1String("DELETE FROM ") + item.table + QLatin1String(" WHERE ") + rowId
-            + QLatin1String(" IN (SELECT ") + item.qualifier + u'.' + rowId
-            + QLatin1String(" FROM ") + renderFrom(from) + where + u')');
+    const QString rowId =
+        m_ctx.dialect == Dialect::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid");
+    emitSql(QLatin1String("DELETE FROM ") + item.table + QLatin1String(" WHERE ") + rowId +
+            QLatin1String(" IN (SELECT ") + item.qualifier + u'.' + rowId +
+            QLatin1String(" FROM ") + renderFrom(from) + where + u')');
 }
 
 } // namespace plat::sql::tsql

@@ -46,8 +46,8 @@ QString translatorTestDescribe(const TranslatedStatement &s)
     case Kind::NoOp:
         return QStringLiteral("<no-op>");
     case Kind::SetIsolation: {
-        static const char *const names[] = {"read uncommitted", "read committed",
-                                            "repeatable read", "serializable", "snapshot"};
+        static const char *const names[] = {"read uncommitted", "read committed", "repeatable read",
+                                            "serializable", "snapshot"};
         return QStringLiteral("<isolation %1>").arg(QLatin1String(names[int(s.isolation)]));
     }
     case Kind::HelpIndex:
@@ -264,8 +264,7 @@ TEST(TranslatorTest, ConcatenatesStringsWithTheRightPrecedence)
         {"SELECT a + b, a + 1, a - b * 2 FROM T", "SELECT a + b, a + 1, a - b * 2 FROM T"},
         // Text columns, as the resolver names them.
         {"SELECT Nombre + Apellidos FROM T", "SELECT Nombre || Apellidos FROM T"},
-        {"SELECT O.Codigo + O.Descripcion FROM T O",
-         "SELECT O.Codigo || O.Descripcion FROM T O"},
+        {"SELECT O.Codigo + O.Descripcion FROM T O", "SELECT O.Codigo || O.Descripcion FROM T O"},
         {"SELECT a + 1 + 'x' FROM T", "SELECT (a + 1) || 'x' FROM T"},
         {"SELECT 'x' + (a + 1) FROM T", "SELECT 'x' || (a + 1) FROM T"},
         {"SELECT ('a' + b) + c * 2 FROM T", "SELECT ('a' || b) || (c * 2) FROM T"},
@@ -353,8 +352,7 @@ TEST(TranslatorTest, MapsFunctions)
          "FROM T"},
         {"SELECT ABS(n), FLOOR(n), NEWID(), NULLIF(a, ''), COALESCE(a, b, c) FROM T",
          "SELECT ABS(n), FLOOR(n), NEWID(), NULLIF(a, ''), COALESCE(a, b, c) FROM T"},
-        {"SELECT CEILING(n) FROM T", "SELECT duv_ceiling(n) FROM T",
-         "SELECT CEILING(n) FROM T"},
+        {"SELECT CEILING(n) FROM T", "SELECT duv_ceiling(n) FROM T", "SELECT CEILING(n) FROM T"},
         {"SELECT ROUND(n, 2) FROM T", "SELECT ROUND(n, 2) FROM T",
          "SELECT ROUND(CAST(n AS numeric), 2) FROM T"},
         {"SELECT CHAR(13) + CHAR(10) FROM T", "SELECT char(13) || char(10) FROM T",
@@ -372,15 +370,36 @@ TEST(TranslatorTest, MapsFunctions)
 
 TEST(TranslatorTest, WritesEveryDatePartAsItsCanonicalName)
 {
-    const std::pair<const char *, const char *> parts[] = {
-        {"year", "year"}, {"yy", "year"}, {"yyyy", "year"}, {"quarter", "quarter"},
-        {"qq", "quarter"}, {"q", "quarter"}, {"month", "month"}, {"mm", "month"},
-        {"m", "month"}, {"dayofyear", "dayofyear"}, {"dy", "dayofyear"}, {"y", "dayofyear"},
-        {"day", "day"}, {"dd", "day"}, {"d", "day"}, {"week", "week"}, {"wk", "week"},
-        {"ww", "week"}, {"weekday", "weekday"}, {"dw", "weekday"}, {"hour", "hour"},
-        {"HH", "hour"}, {"minute", "minute"}, {"mi", "minute"}, {"n", "minute"},
-        {"second", "second"}, {"ss", "second"}, {"s", "second"},
-        {"millisecond", "millisecond"}, {"MS", "millisecond"}};
+    const std::pair<const char *, const char *> parts[] = {{"year", "year"},
+                                                           {"yy", "year"},
+                                                           {"yyyy", "year"},
+                                                           {"quarter", "quarter"},
+                                                           {"qq", "quarter"},
+                                                           {"q", "quarter"},
+                                                           {"month", "month"},
+                                                           {"mm", "month"},
+                                                           {"m", "month"},
+                                                           {"dayofyear", "dayofyear"},
+                                                           {"dy", "dayofyear"},
+                                                           {"y", "dayofyear"},
+                                                           {"day", "day"},
+                                                           {"dd", "day"},
+                                                           {"d", "day"},
+                                                           {"week", "week"},
+                                                           {"wk", "week"},
+                                                           {"ww", "week"},
+                                                           {"weekday", "weekday"},
+                                                           {"dw", "weekday"},
+                                                           {"hour", "hour"},
+                                                           {"HH", "hour"},
+                                                           {"minute", "minute"},
+                                                           {"mi", "minute"},
+                                                           {"n", "minute"},
+                                                           {"second", "second"},
+                                                           {"ss", "second"},
+                                                           {"s", "second"},
+                                                           {"millisecond", "millisecond"},
+                                                           {"MS", "millisecond"}};
     for (const auto &[written, canonical] : parts) {
         SCOPED_TRACE(written);
         EXPECT_EQ(translatorTestText(Dialect::SQLite,
@@ -530,8 +549,7 @@ TEST(TranslatorTest, RewritesDataChanges)
         {"UPDATE T SET a = U.b FROM U WHERE T.k = U.k",
          "UPDATE T SET a = U.b FROM U WHERE T.k = U.k"},
         {"UPDATE dbo.T SET T.a = 1, [b] = ? WHERE c = ?",
-         "UPDATE T SET a = 1, \"b\" = ? WHERE c = ?",
-         "UPDATE T SET a = 1, b = $1 WHERE c = $2"},
+         "UPDATE T SET a = 1, \"b\" = ? WHERE c = ?", "UPDATE T SET a = 1, b = $1 WHERE c = $2"},
         {"UPDATE A SET x = 1 FROM T A JOIN U B ON A.k = B.k JOIN V C ON C.k = B.k "
          "WHERE A.y = 2 OR A.y = 3",
          "UPDATE T AS A SET x = 1 FROM U B, V C WHERE A.k = B.k AND C.k = B.k "
@@ -697,8 +715,8 @@ TEST(TranslatorTest, DescribesTheCreatedTable)
         }
         ASSERT_EQ(table.indexes.size(), 1u);
         EXPECT_EQ(table.indexes[0].name, QStringLiteral("T_Clave1"));
-        EXPECT_EQ(table.indexes[0].columns, QStringList({QStringLiteral("A"),
-                                                         QStringLiteral("B")}));
+        EXPECT_EQ(table.indexes[0].columns,
+                  QStringList({QStringLiteral("A"), QStringLiteral("B")}));
         EXPECT_EQ(table.indexes[0].descending, QList<bool>({false, false}));
         EXPECT_TRUE(table.indexes[0].primaryKey);
         EXPECT_TRUE(table.indexes[0].unique);
@@ -731,7 +749,8 @@ TEST(TranslatorTest, DescribesTheCreatedTable)
     EXPECT_EQ(other.statements.at(0).createdTable.indexes.at(0).name, QStringLiteral("PK_T"));
     // Any other statement declares no table.
     EXPECT_TRUE(translatorTestRun(Dialect::SQLite, QStringLiteral("SELECT a INTO T2 FROM T"))
-                    .statements.at(0).createdTable.name.isEmpty());
+                    .statements.at(0)
+                    .createdTable.name.isEmpty());
 }
 
 TEST(TranslatorTest, CountsAndNumbersParameters)
@@ -752,9 +771,8 @@ TEST(TranslatorTest, CountsAndNumbersParameters)
 
     // Each statement numbers its own, and says how many of the input's it takes.
     const Translation batch = translatorTestRun(
-        Dialect::PostgreSQL,
-        QStringLiteral("UPDATE T SET a = ? WHERE b = ?; SET NOCOUNT ON "
-                       "DELETE FROM U WHERE c = ?"));
+        Dialect::PostgreSQL, QStringLiteral("UPDATE T SET a = ? WHERE b = ?; SET NOCOUNT ON "
+                                            "DELETE FROM U WHERE c = ?"));
     EXPECT_EQ(batch.parameterCount, 3);
     ASSERT_EQ(batch.statements.size(), 3u);
     EXPECT_EQ(batch.statements[0].text, QStringLiteral("UPDATE T SET a = $1 WHERE b = $2"));
@@ -774,15 +792,15 @@ TEST(TranslatorTest, RecordsOtherCatalogsOnce)
     for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
         EXPECT_EQ(translatorTestRun(dialect, tsql, QStringLiteral("CUR")).catalogs,
                   QStringList({QStringLiteral("CAT"), QStringLiteral("Otro")}));
-        EXPECT_EQ(translatorTestRun(dialect, tsql, QString()).catalogs,
-                  QStringList({QStringLiteral("CAT"), QStringLiteral("Otro"),
-                               QStringLiteral("Cur")}));
-        EXPECT_TRUE(translatorTestRun(dialect,
-                                      QStringLiteral("SELECT name FROM master..sysdatabases; "
-                                                     "SELECT * FROM master.dbo.sysprocesses; "
-                                                     "SELECT * FROM sys.databases; "
-                                                     "SELECT * FROM tempdb..#T"))
-                        .catalogs.isEmpty());
+        EXPECT_EQ(
+            translatorTestRun(dialect, tsql, QString()).catalogs,
+            QStringList({QStringLiteral("CAT"), QStringLiteral("Otro"), QStringLiteral("Cur")}));
+        EXPECT_TRUE(
+            translatorTestRun(dialect, QStringLiteral("SELECT name FROM master..sysdatabases; "
+                                                      "SELECT * FROM master.dbo.sysprocesses; "
+                                                      "SELECT * FROM sys.databases; "
+                                                      "SELECT * FROM tempdb..#T"))
+                .catalogs.isEmpty());
     }
 }
 
@@ -812,14 +830,17 @@ TEST(TranslatorTest, AsksTheResolverOnlyAboutOperandsOfPlus)
         return c == QLatin1String("Nombre") ? ColumnText::Text : ColumnText::NotText;
     });
     EXPECT_EQ(translator.translate(QStringLiteral("SELECT a, b FROM T WHERE c = 1 ORDER BY d"))
-                  .statements.at(0).text,
+                  .statements.at(0)
+                  .text,
               QStringLiteral("SELECT a, b FROM T WHERE c = 1 ORDER BY d"));
     EXPECT_TRUE(asked.empty());
 
     // The resolver hears of the table, not of the alias or qualifier as written.
-    EXPECT_EQ(translator.translate(QStringLiteral("SELECT [dbo].[T].[Nombre] + A.x, "
-                                                  "Codigo + Precio FROM T A"))
-                  .statements.at(0).text,
+    EXPECT_EQ(translator
+                  .translate(QStringLiteral("SELECT [dbo].[T].[Nombre] + A.x, "
+                                            "Codigo + Precio FROM T A"))
+                  .statements.at(0)
+                  .text,
               QStringLiteral("SELECT \"T\".\"Nombre\" || A.x, Codigo + Precio FROM T A"));
     const std::vector<std::pair<QString, QString>> expected{
         {QStringLiteral("T"), QStringLiteral("Nombre")},
@@ -828,8 +849,10 @@ TEST(TranslatorTest, AsksTheResolverOnlyAboutOperandsOfPlus)
     EXPECT_EQ(asked, expected);
 
     // Without a resolver only the other string operands make a concatenation.
-    EXPECT_EQ(Translator(Dialect::SQLite).translate(QStringLiteral("SELECT Nombre + a FROM T"))
-                  .statements.at(0).text,
+    EXPECT_EQ(Translator(Dialect::SQLite)
+                  .translate(QStringLiteral("SELECT Nombre + a FROM T"))
+                  .statements.at(0)
+                  .text,
               QStringLiteral("SELECT Nombre + a FROM T"));
 }
 
@@ -965,10 +988,18 @@ TEST(TranslatorTest, RefusesWhatItDoesNotTranslateNamingIt)
 
 TEST(TranslatorTest, ReportsBrokenTextAsSyntaxErrors)
 {
-    const char *const inputs[] = {"SELECT 'abc", "SELECT [abc", "SELECT \"abc", "/* x",
-                                  "SELECT FROM T", "SELECT a FROM", "SELECT a FROM T WHERE (a = 1",
-                                  "SELECT a,", "UPDATE T SET", "INSERT INTO T VALUES (1",
-                                  "CREATE TABLE T (A VARCHAR(", "SELECT a FROM T WHERE"};
+    const char *const inputs[] = {"SELECT 'abc",
+                                  "SELECT [abc",
+                                  "SELECT \"abc",
+                                  "/* x",
+                                  "SELECT FROM T",
+                                  "SELECT a FROM",
+                                  "SELECT a FROM T WHERE (a = 1",
+                                  "SELECT a,",
+                                  "UPDATE T SET",
+                                  "INSERT INTO T VALUES (1",
+                                  "CREATE TABLE T (A VARCHAR(",
+                                  "SELECT a FROM T WHERE"};
     for (const char *input : inputs) {
         SCOPED_TRACE(input);
         try {

@@ -47,11 +47,11 @@ std::string engineName(const ::testing::TestParamInfo<plat::sql::Engine> &info);
 
 } // namespace testsupport
 
-#define INSTANTIATE_FOR_ENGINES(Suite)                                                          \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                    \
-                             ::testing::Values(plat::sql::Engine::SQLite,                       \
-                                               plat::sql::Engine::PostgreSQL),                  \
-                             testsupport::engineName)
+#define INSTANTIATE_FOR_ENGINES(Suite)                                                             \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Engines, Suite,                                                                            \
+        ::testing::Values(plat::sql::Engine::SQLite, plat::sql::Engine::PostgreSQL),               \
+        testsupport::engineName)
 
 // A suite about what only PostgreSQL does (its server-side state, its catalog): instantiated for
 // that engine alone, so that SQLite runs show no skipped copy of it.

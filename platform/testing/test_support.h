@@ -15,11 +15,11 @@ bool insideCi();
 } // namespace testsupport
 
 // Skips the current test when no PostgreSQL server is named, or fails it inside CI.
-#define REQUIRE_POSTGRES()                                                                       \
-    do {                                                                                         \
-        if (testsupport::postgresConnInfo().isEmpty()) {                                         \
-            if (testsupport::insideCi())                                                         \
-                FAIL() << "DUVUROV_TEST_PG no está definido y CI=true";                          \
-            GTEST_SKIP() << "sin servidor PostgreSQL de pruebas (DUVUROV_TEST_PG)";              \
-        }                                                                                        \
+#define REQUIRE_POSTGRES()                                                                         \
+    do {                                                                                           \
+        if (testsupport::postgresConnInfo().isEmpty()) {                                           \
+            if (testsupport::insideCi())                                                           \
+                FAIL() << "DUVUROV_TEST_PG no está definido y CI=true";                            \
+            GTEST_SKIP() << "sin servidor PostgreSQL de pruebas (DUVUROV_TEST_PG)";                \
+        }                                                                                          \
     } while (false)
