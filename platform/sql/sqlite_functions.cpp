@@ -3,6 +3,7 @@
 // blank or a "T"), give NULL for NULL or an unreadable date, and always write the full form.
 #include "sqlite_functions.h"
 
+#include "like_pattern.h"
 #include "sql_error.h"
 #include "sqlserver_types.h"
 
@@ -1135,15 +1136,7 @@ void sqlServerVersion(sqlite3_context *ctx, int, sqlite3_value **)
 // LIKE with SQL Server's wildcards (% _ [abc] [a-z] [^a]), without regard to case and accents.
 // Trailing blanks of the matched text do not count, as SQL Server ignores them for varchar.
 
-struct LikeItem
-{
-    enum class Kind : unsigned char { Literal, AnyOne, AnyRun, Class };
-    Kind kind = Kind::Literal;
-    bool negated = false;
-    char32_t literal = 0;                              // folded
-    std::vector<std::pair<char32_t, char32_t>> ranges; // folded; a single character is a range
-};
-
+// The pattern's items with their characters folded, as the text they are matched against is.
 struct LikePattern
 {
     std::vector<LikeItem> items;
@@ -1156,71 +1149,14 @@ LikePattern compileLike(std::string_view source, bool hasEscape, char32_t escape
     LikePattern pattern;
     pattern.hasEscape = hasEscape;
     pattern.escape = escape;
-    const std::u32string p = decodeUtf8(source);
-    const size_t n = p.size();
-    auto literal = [&](char32_t c) {
-        LikeItem item;
-        item.literal = foldCharacter(c);
-        pattern.items.push_back(std::move(item));
-    };
-    size_t i = 0;
-    while (i < n) {
-        const char32_t c = p[i];
-        if (hasEscape && c == escape) {
-            // The escape character makes the next one literal; at the end it stands for itself.
-            literal(i + 1 < n ? p[i + 1] : c);
-            i += 2;
-        } else if (c == U'%') {
-            if (pattern.items.empty() || pattern.items.back().kind != LikeItem::Kind::AnyRun) {
-                LikeItem item;
-                item.kind = LikeItem::Kind::AnyRun;
-                pattern.items.push_back(std::move(item));
-            }
-            ++i;
-        } else if (c == U'_') {
-            LikeItem item;
-            item.kind = LikeItem::Kind::AnyOne;
-            pattern.items.push_back(std::move(item));
-            ++i;
-        } else if (c == U'[') {
-            LikeItem item;
-            item.kind = LikeItem::Kind::Class;
-            size_t k = i + 1;
-            if (k < n && p[k] == U'^') {
-                item.negated = true;
-                ++k;
-            }
-            bool closed = false;
-            while (k < n) {
-                char32_t first = p[k];
-                if (hasEscape && first == escape && k + 1 < n) {
-                    first = p[k + 1];
-                    k += 2;
-                } else if (first == U']') {
-                    closed = true;
-                    ++k;
-                    break;
-                } else {
-                    ++k;
-                }
-                char32_t last = first;
-                if (k + 1 < n && p[k] == U'-' && p[k + 1] != U']') {
-                    last = p[k + 1];
-                    k += 2;
-                }
-                item.ranges.emplace_back(foldCharacter(first), foldCharacter(last));
-            }
-            if (closed) {
-                pattern.items.push_back(std::move(item));
-                i = k;
-            } else {
-                // No closing bracket: the bracket is an ordinary character.
-                literal(c);
-                ++i;
-            }
-        } else {
-            literal(c);
-            ++i;
+    pattern.items =
+        parseLikePattern(decodeUtf8(source), hasEscape ? std::optional(escape) : std::nullopt);
+    for (LikeItem &item : pattern.items) {
+        if (item.kind == LikeItem::Kind::Literal)
+            item.literal = foldCharacter(item.literal);
+        for (auto &[first, last] : item.ranges) {
+            first = foldCharacter(first);
+            last = foldCharacter(last);
         }
     }
     return pattern;

@@ -1,5 +1,6 @@
 # The SQL layer's translator: sources and tests.
 target_sources(platform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/like_pattern.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlserver_types.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tokenizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/translator.cpp
@@ -9,7 +10,8 @@ target_sources(platform PRIVATE
 )
 
 duvurov_add_tests(platform_translator_tests LABELS unit
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/translator_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/like_pattern_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/translator_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/translator_fuzz_test.cpp
     LIBS platform)
 

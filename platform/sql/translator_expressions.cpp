@@ -1,13 +1,16 @@
 // Expressions: operators with T-SQL's precedence, "+" on strings, LIKE, functions, CAST and
 // CONVERT, column references.
 
+#include "like_pattern.h"
 #include "sql_error.h"
 #include "sqlite_functions.h"
 #include "translator_internal.h"
 
 #include <cstring>
 
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace plat::sql::tsql {
 
@@ -180,6 +183,36 @@ void expressionRegexCharacter(QString &out, char32_t c, bool inClass)
     out += QString::fromUcs4(&folded, 1);
 }
 
+// A class of a LIKE pattern with its ends folded; a range whose folded ends are reversed matches
+// nothing, and a class of one character is that character.
+void expressionRegexClass(QString &out, const LikeItem &item)
+{
+    QString ranges;
+    char32_t only = 0;
+    bool several = false;
+    for (const auto &[from, to] : item.ranges) {
+        const char32_t first = foldCharacter(from);
+        const char32_t last = foldCharacter(to);
+        if (first > last)
+            continue;
+        if (ranges.isEmpty())
+            only = first;
+        if (first != last || first != only)
+            several = true;
+        expressionRegexCharacter(ranges, first, true);
+        if (first != last) {
+            ranges += u'-';
+            expressionRegexCharacter(ranges, last, true);
+        }
+    }
+    if (ranges.isEmpty())
+        out += item.negated ? QStringLiteral(".") : QStringLiteral("(?!)");
+    else if (!item.negated && !several)
+        expressionRegexCharacter(out, only, false);
+    else
+        out += u'[' + (item.negated ? QStringLiteral("^") : QString()) + ranges + u']';
+}
+
 } // namespace
 
 // SQL Server's LIKE pattern (% _ [abc] [a-z] [^a], `escape` unless null) as a PostgreSQL regular
@@ -189,102 +222,40 @@ void expressionRegexCharacter(QString &out, char32_t c, bool inClass)
 // whether the pattern has a class at all (without one the engine's own LIKE serves).
 QString likePatternRegex(QStringView pattern, QChar escape, bool *hasClass)
 {
-    const QList<uint> p = pattern.toUcs4();
-    const qsizetype n = p.size();
-    const bool hasEscape = !escape.isNull();
-    const char32_t esc = escape.unicode();
-    const QString run = QStringLiteral(".*");
-    QStringList items;
+    const std::vector<LikeItem> items = parseLikePattern(
+        pattern.toString().toStdU32String(),
+        escape.isNull() ? std::nullopt : std::optional<char32_t>(escape.unicode()));
     *hasClass = false;
-    qsizetype i = 0;
-    while (i < n) {
-        const char32_t c = p[i];
-        QString item;
-        if (hasEscape && c == esc) {
-            expressionRegexCharacter(item, i + 1 < n ? p[i + 1] : c, false);
-            i += 2;
-        } else if (c == U'%') {
-            ++i;
-            if (!items.isEmpty() && items.back() == run)
-                continue;
-            item = run;
-        } else if (c == U'_') {
-            item = QStringLiteral(".");
-            ++i;
-        } else if (c == U'[') {
-            qsizetype k = i + 1;
-            const bool negated = k < n && p[k] == U'^';
-            if (negated)
-                ++k;
-            bool closed = false;
-            QString ranges;
-            char32_t only = 0;
-            bool several = false;
-            while (k < n) {
-                char32_t first = p[k];
-                if (hasEscape && first == esc && k + 1 < n) {
-                    first = p[k + 1];
-                    k += 2;
-                } else if (first == U']') {
-                    closed = true;
-                    ++k;
-                    break;
-                } else {
-                    ++k;
-                }
-                char32_t last = first;
-                if (k + 1 < n && p[k] == U'-' && p[k + 1] != U']') {
-                    last = p[k + 1];
-                    k += 2;
-                }
-                first = foldCharacter(first);
-                last = foldCharacter(last);
-                if (first > last)
-                    continue;
-                if (ranges.isEmpty())
-                    only = first;
-                if (first != last || first != only)
-                    several = true;
-                expressionRegexCharacter(ranges, first, true);
-                if (first != last) {
-                    ranges += u'-';
-                    expressionRegexCharacter(ranges, last, true);
-                }
-            }
-            if (closed) {
-                *hasClass = true;
-                if (ranges.isEmpty())
-                    item = negated ? QStringLiteral(".") : QStringLiteral("(?!)");
-                else if (!negated && !several)
-                    expressionRegexCharacter(item, only, false);
-                else
-                    item = u'[' + (negated ? QStringLiteral("^") : QString()) + ranges + u']';
-                i = k;
-            } else {
-                item = QStringLiteral("\\[");
-                ++i;
-            }
-        } else {
-            expressionRegexCharacter(item, c, false);
-            ++i;
-        }
-        items.append(item);
-    }
-    qsizetype first = 0;
-    qsizetype last = items.size();
-    QString prefix = QStringLiteral("^");
+    size_t first = 0;
+    size_t last = items.size();
+    QString out = QStringLiteral("^");
     QString suffix = QStringLiteral(" *$");
-    if (last >= 1 && items.front() == run) {
-        prefix.clear();
+    if (last >= 1 && items.front().kind == LikeItem::Kind::AnyRun) {
+        out.clear();
         first = 1;
     }
-    if (last > first && items.back() == run) {
+    if (last > first && items.back().kind == LikeItem::Kind::AnyRun) {
         suffix.clear();
         --last;
     }
-    QString out = prefix;
-    for (qsizetype k = first; k < last; ++k)
-        out += items[k];
+    for (size_t k = first; k < last; ++k) {
+        const LikeItem &item = items[k];
+        switch (item.kind) {
+        case LikeItem::Kind::Literal:
+            expressionRegexCharacter(out, item.literal, false);
+            break;
+        case LikeItem::Kind::AnyOne:
+            out += u'.';
+            break;
+        case LikeItem::Kind::AnyRun:
+            out += QStringLiteral(".*");
+            break;
+        case LikeItem::Kind::Class:
+            *hasClass = true;
+            expressionRegexClass(out, item);
+            break;
+        }
+    }
     return out + suffix;
 }
 
