@@ -6,7 +6,7 @@
 
 namespace plat {
 
-namespace {
+namespace datetime {
 
 // Julian day of 30 December 1899. A number, not a QDate, so that values built during static
 // initialisation in other files are right too.
@@ -18,7 +18,7 @@ double encode(qint64 days, qint64 msecOfDay)
     return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
-} // namespace
+} // namespace datetime
 
 void DateTime::split(qint64 &days, qint64 &msecOfDay) const
 {
@@ -37,7 +37,7 @@ DateTime DateTime::fromDate(const QDate &date)
 {
     if (!date.isValid())
         throw ConversionError(QStringLiteral("Fecha no válida"));
-    return DateTime(double(date.toJulianDay() - kEpochJulianDay));
+    return DateTime(double(date.toJulianDay() - datetime::kEpochJulianDay));
 }
 
 DateTime DateTime::fromTime(const QTime &time)
@@ -51,7 +51,7 @@ DateTime DateTime::fromDateTime(const QDate &date, const QTime &time)
 {
     const qint64 days = qint64(fromDate(date).value());
     const QTime t = time.isValid() ? time : QTime(0, 0);
-    return DateTime(encode(days, t.msecsSinceStartOfDay()));
+    return DateTime(datetime::encode(days, t.msecsSinceStartOfDay()));
 }
 
 DateTime DateTime::fromQDateTime(const QDateTime &dateTime)
@@ -87,7 +87,7 @@ QDate DateTime::date() const
 {
     qint64 days = 0, msec = 0;
     split(days, msec);
-    return QDate::fromJulianDay(kEpochJulianDay + days);
+    return QDate::fromJulianDay(datetime::kEpochJulianDay + days);
 }
 
 QTime DateTime::time() const
@@ -123,7 +123,7 @@ DateTime DateTime::addSeconds(double seconds) const
     const qint64 total = days * kMsecPerDay + msec + qint64(std::llround(seconds * 1000.0));
     const qint64 newDays =
         total >= 0 ? total / kMsecPerDay : -((-total + kMsecPerDay - 1) / kMsecPerDay);
-    return DateTime(encode(newDays, total - newDays * kMsecPerDay));
+    return DateTime(datetime::encode(newDays, total - newDays * kMsecPerDay));
 }
 
 } // namespace plat

@@ -6,7 +6,7 @@
 
 namespace plat {
 
-namespace {
+namespace exception_guard {
 
 UnhandledExceptionHandler &installedHandler()
 {
@@ -20,11 +20,11 @@ void showThroughPresenter(const std::exception &error)
                         unhandledText(error));
 }
 
-} // namespace
+} // namespace exception_guard
 
 void setUnhandledExceptionHandler(UnhandledExceptionHandler handler)
 {
-    installedHandler() = std::move(handler);
+    exception_guard::installedHandler() = std::move(handler);
 }
 
 QString unhandledText(const std::exception &error)
@@ -39,10 +39,10 @@ void reportUnhandled(const std::exception &error) noexcept
     if (dynamic_cast<const SilentAbort *>(&error))
         return;
     try {
-        if (const UnhandledExceptionHandler &handler = installedHandler())
+        if (const UnhandledExceptionHandler &handler = exception_guard::installedHandler())
             handler(error);
         else
-            showThroughPresenter(error);
+            exception_guard::showThroughPresenter(error);
     } catch (...) {
         // Nothing more can be done from inside the event loop.
     }

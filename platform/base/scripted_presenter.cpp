@@ -5,7 +5,7 @@
 
 namespace plat {
 
-namespace {
+namespace scripted_presenter {
 
 ScriptedPresenter::Shown shownOf(Presenter::Kind kind, const QString &caption, const QString &text)
 {
@@ -16,7 +16,7 @@ ScriptedPresenter::Shown shownOf(Presenter::Kind kind, const QString &caption, c
     return shown;
 }
 
-} // namespace
+} // namespace scripted_presenter
 
 QStringList ScriptedPresenter::texts(Kind kind) const
 {
@@ -52,12 +52,12 @@ void ScriptedPresenter::clear()
 
 void ScriptedPresenter::message(Kind kind, const QString &caption, const QString &text)
 {
-    m_shown.push_back(shownOf(kind, caption, text));
+    m_shown.push_back(scripted_presenter::shownOf(kind, caption, text));
 }
 
 bool ScriptedPresenter::question(const QString &caption, const QString &text, bool defaultYes)
 {
-    m_shown.push_back(shownOf(Kind::Question, caption, text));
+    m_shown.push_back(scripted_presenter::shownOf(Kind::Question, caption, text));
     if (m_questions.empty()) {
         ++m_unanswered;
         return defaultYes;
@@ -70,7 +70,7 @@ bool ScriptedPresenter::question(const QString &caption, const QString &text, bo
 std::optional<QString> ScriptedPresenter::prompt(const QString &caption, const QString &text,
                                                  const QString &value, Entry entry)
 {
-    Shown shown = shownOf(Kind::Prompt, caption, text);
+    Shown shown = scripted_presenter::shownOf(Kind::Prompt, caption, text);
     shown.entry = entry;
     std::optional<QString> answer;
     if (m_prompts.empty()) {
@@ -89,7 +89,7 @@ std::optional<QString> ScriptedPresenter::prompt(const QString &caption, const Q
 
 int ScriptedPresenter::execModal(QDialog &dialog)
 {
-    m_shown.push_back(shownOf(Kind::Modal, dialog.windowTitle(), QString()));
+    m_shown.push_back(scripted_presenter::shownOf(Kind::Modal, dialog.windowTitle(), QString()));
     if (m_modals.empty()) {
         ++m_unanswered;
         return QDialog::Rejected;

@@ -15,16 +15,16 @@
 
 namespace plat {
 
-namespace {
+namespace dataset {
 
-DataSet::ConnectionFactory &datasetConnectionFactory()
+DataSet::ConnectionFactory &connectionFactory()
 {
     static DataSet::ConnectionFactory factory;
     return factory;
 }
 
 // The connection of a connection string of the platform's own form.
-std::unique_ptr<sql::Connection> datasetDefaultConnection(const QString &text)
+std::unique_ptr<sql::Connection> defaultConnection(const QString &text)
 {
     return std::make_unique<sql::Connection>(sql::settingsFromConnectionString(text));
 }
@@ -58,7 +58,7 @@ private:
     bool m_changed = false;
 };
 
-std::vector<FieldDef> datasetFieldDefsOf(const sql::Result &result)
+std::vector<FieldDef> fieldDefsOf(const sql::Result &result)
 {
     std::vector<FieldDef> defs;
     defs.reserve(result.columns.size());
@@ -86,7 +86,7 @@ std::vector<FieldDef> datasetFieldDefsOf(const sql::Result &result)
 }
 
 // Field types whose values convert into each other without loss of meaning.
-int datasetTypeFamily(FieldType type)
+int typeFamily(FieldType type)
 {
     switch (type) {
     case FieldType::String:
@@ -112,7 +112,7 @@ int datasetTypeFamily(FieldType type)
 
 // The one table after the first FROM of a plain SELECT, without its owner; empty for joins,
 // sub-selects and names in other catalogs.
-QString datasetTableOfSelect(const QString &sql)
+QString tableOfSelect(const QString &sql)
 {
     static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -139,7 +139,7 @@ QString datasetTableOfSelect(const QString &sql)
     return parts.last();
 }
 
-} // namespace
+} // namespace dataset
 
 DataSet::DataSet(Component *owner)
     : Component(owner)
@@ -178,9 +178,9 @@ sql::Connection *DataSet::Connection()
     if (m_connectionProvider)
         return m_connectionProvider();
     if (!m_ownConnection && !m_connectionString.isEmpty()) {
-        const ConnectionFactory &factory = datasetConnectionFactory();
+        const ConnectionFactory &factory = dataset::connectionFactory();
         m_ownConnection =
-            factory ? factory(m_connectionString) : datasetDefaultConnection(m_connectionString);
+            factory ? factory(m_connectionString) : dataset::defaultConnection(m_connectionString);
     }
     return m_ownConnection.get();
 }
@@ -221,12 +221,12 @@ void DataSet::SetConnectionProvider(ConnectionProvider provider)
 
 std::unique_ptr<sql::Connection> DataSet::DefaultConnection(const QString &connectionString)
 {
-    return datasetDefaultConnection(connectionString);
+    return dataset::defaultConnection(connectionString);
 }
 
 void DataSet::SetConnectionFactory(ConnectionFactory factory)
 {
-    datasetConnectionFactory() = std::move(factory);
+    dataset::connectionFactory() = std::move(factory);
 }
 
 void DataSet::SetSQL(const QString &sql)
@@ -253,7 +253,7 @@ QString DataSet::updateTable() const
             name = name.mid(4);
         return name;
     }
-    return datasetTableOfSelect(selectStatement());
+    return dataset::tableOfSelect(selectStatement());
 }
 
 const sql::TableDefinition *DataSet::updateTableDefinition()
@@ -282,7 +282,7 @@ qint64 DataSet::ExecSQL()
     }
     QVariantList values;
     const QString statement = boundStatement(m_sql, values);
-    DataSetTimeoutScope timeout(*connection, m_commandTimeout);
+    dataset::DataSetTimeoutScope timeout(*connection, m_commandTimeout);
     return connection->execute(statement, values).rowsAffected;
 }
 
@@ -338,7 +338,7 @@ sql::Result DataSet::fetchResult()
     }
     QVariantList values;
     const QString bound = boundStatement(statement, values);
-    DataSetTimeoutScope timeout(*connection, m_commandTimeout);
+    dataset::DataSetTimeoutScope timeout(*connection, m_commandTimeout);
     return connection->execute(bound, values);
 }
 
@@ -439,7 +439,7 @@ void DataSet::installResult(sql::Result &&result)
     const int columns = result.columnCount();
     if (!sameLayout(result)) {
         unbindFields();
-        bindFields(datasetFieldDefsOf(result));
+        bindFields(dataset::fieldDefsOf(result));
     }
     takeRows(std::make_shared<RowSet>(columns, std::move(result.values)));
 }
@@ -683,8 +683,9 @@ void DataSet::bindFields(const std::vector<FieldDef> &defs)
             const FieldDef &def = defs[size_t(column)];
             if (field->m_type == FieldType::Unknown) {
                 field->m_type = def.type;
-            } else if (datasetTypeFamily(field->m_type) != 0 && datasetTypeFamily(def.type) != 0 &&
-                       datasetTypeFamily(field->m_type) != datasetTypeFamily(def.type)) {
+            } else if (dataset::typeFamily(field->m_type) != 0 &&
+                       dataset::typeFamily(def.type) != 0 &&
+                       dataset::typeFamily(field->m_type) != dataset::typeFamily(def.type)) {
                 fail(int(DataSetError::Kind::FieldTypeMismatch),
                      QStringLiteral("El campo %1 de %2 no es del tipo esperado: se declaró %3 y "
                                     "la columna es %4")

@@ -15,10 +15,10 @@
 
 namespace plat {
 
-namespace {
+namespace dataset_editing {
 
 // Whether a write changes a stored value: texts compare exactly (a change of case is a change).
-bool datasetValueChanged(const QVariant &before, const QVariant &after)
+bool valueChanged(const QVariant &before, const QVariant &after)
 {
     if (before.isNull() || after.isNull())
         return before.isNull() != after.isNull();
@@ -27,7 +27,7 @@ bool datasetValueChanged(const QVariant &before, const QVariant &after)
     return before.toString() != after.toString();
 }
 
-} // namespace
+} // namespace dataset_editing
 
 void DataSet::checkBrowseMode()
 {
@@ -443,7 +443,7 @@ std::vector<WriteColumn> DataSet::writeColumns(bool locate)
         if (c < m_edit.size()) {
             w.newValue = m_edit[c];
             w.assigned = c < m_assigned.size() && m_assigned[c];
-            w.changed = old && datasetValueChanged(w.oldValue, w.newValue);
+            w.changed = old && dataset_editing::valueChanged(w.oldValue, w.newValue);
         }
         columns.push_back(std::move(w));
     }

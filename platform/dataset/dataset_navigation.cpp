@@ -11,11 +11,11 @@
 
 namespace plat {
 
-namespace {
+namespace dataset_navigation {
 
 // Compares a value of the fetched rows with a sought value already in the field's storage type.
-bool datasetValuesMatch(FieldType type, const QVariant &rowValue, const QVariant &wanted,
-                        LocateOptions options)
+bool valuesMatch(FieldType type, const QVariant &rowValue, const QVariant &wanted,
+                 LocateOptions options)
 {
     if (wanted.isNull())
         return rowValue.isNull();
@@ -61,7 +61,7 @@ bool datasetValuesMatch(FieldType type, const QVariant &rowValue, const QVariant
     return rowValue == wanted;
 }
 
-} // namespace
+} // namespace dataset_navigation
 
 int DataSet::RecordCount() const
 {
@@ -264,12 +264,12 @@ int DataSet::findRow(const QString &keyFields, const QVariant &keyValues, Locate
         if (calculated) {
             RowReader reader(*this, position);
             for (size_t i = 0; match && i < fields.size(); ++i) {
-                match = datasetValuesMatch(fields[i]->m_type, fieldValue(*fields[i]), wanted[i],
-                                           options);
+                match = dataset_navigation::valuesMatch(fields[i]->m_type, fieldValue(*fields[i]),
+                                                        wanted[i], options);
             }
         } else {
             for (size_t i = 0; match && i < fields.size(); ++i) {
-                match = datasetValuesMatch(
+                match = dataset_navigation::valuesMatch(
                     fields[i]->m_type, m_rows->value(row, fields[i]->m_column), wanted[i], options);
             }
         }

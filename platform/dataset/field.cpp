@@ -12,26 +12,26 @@
 
 namespace plat {
 
-namespace {
+namespace field {
 
-bool fieldIsInteger(FieldType type)
+bool isInteger(FieldType type)
 {
     return type == FieldType::SmallInt || type == FieldType::Integer ||
            type == FieldType::LargeInt || type == FieldType::AutoInc;
 }
 
-bool fieldIsTextValue(const QVariant &value)
+bool isTextValue(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QChar;
 }
 
-bool fieldIsFloatValue(const QVariant &value)
+bool isFloatValue(const QVariant &value)
 {
     return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
 // The texts a Boolean field reads: what it writes ("True", "False") and the usual Spanish answers.
-bool fieldParseBoolean(const QString &text, bool &result)
+bool parseBoolean(const QString &text, bool &result)
 {
     static const char *const yes[] = {"true", "t", "1", "verdadero", "s", "si", "sí", "y", "yes"};
     static const char *const no[] = {"false", "f", "0", "falso", "n", "no"};
@@ -51,13 +51,13 @@ bool fieldParseBoolean(const QString &text, bool &result)
     return false;
 }
 
-QString fieldBooleanText(bool value)
+QString booleanText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 // A double rounded to a whole number the way the platform rounds (halves to even).
-bool fieldRoundToInteger(double value, qint64 &result)
+bool roundToInteger(double value, qint64 &result)
 {
     if (!std::isfinite(value) || std::fabs(value) > 9.2e18)
         return false;
@@ -65,7 +65,7 @@ bool fieldRoundToInteger(double value, qint64 &result)
     return true;
 }
 
-} // namespace
+} // namespace field
 
 FieldType fieldTypeOf(const QString &sqlType, QMetaType metaType)
 {
@@ -263,7 +263,7 @@ Qt::Alignment Field::Alignment() const
 
 bool Field::IsNumeric() const
 {
-    return fieldIsInteger(m_type) || m_type == FieldType::Float;
+    return field::isInteger(m_type) || m_type == FieldType::Float;
 }
 
 bool Field::CanModify() const
@@ -318,7 +318,7 @@ QVariant Field::toStorage(const QVariant &value) const
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
-    const bool text = fieldIsTextValue(value);
+    const bool text = field::isTextValue(value);
     DateTime dt;
     switch (m_type) {
     case FieldType::String:
@@ -328,10 +328,10 @@ QVariant Field::toStorage(const QVariant &value) const
             return value.toString();
         if (sql::dateTimeOf(value, dt))
             return regional::dateTimeToStr(dt);
-        if (fieldIsFloatValue(value))
+        if (field::isFloatValue(value))
             return regional::floatToStr(value.toDouble());
         if (value.typeId() == QMetaType::Bool)
-            return fieldBooleanText(value.toBool());
+            return field::booleanText(value.toBool());
         if (value.typeId() == QMetaType::QByteArray)
             return QString::fromLatin1(value.toByteArray());
         return value.toString();
@@ -347,8 +347,8 @@ QVariant Field::toStorage(const QVariant &value) const
                 return QVariant();
             if (!regional::tryStrToInt(t, n))
                 conversionFailed(value.toString());
-        } else if (fieldIsFloatValue(value)) {
-            if (!fieldRoundToInteger(value.toDouble(), n))
+        } else if (field::isFloatValue(value)) {
+            if (!field::roundToInteger(value.toDouble(), n))
                 conversionFailed(regional::floatToStr(value.toDouble()));
         } else if (value.typeId() == QMetaType::Bool) {
             n = value.toBool() ? 1 : 0;
@@ -426,7 +426,7 @@ QVariant Field::toStorage(const QVariant &value) const
             if (value.toString().trimmed().isEmpty())
                 return QVariant();
             bool b = false;
-            if (!fieldParseBoolean(value.toString(), b))
+            if (!field::parseBoolean(value.toString(), b))
                 conversionFailed(value.toString());
             return b;
         }
@@ -463,7 +463,7 @@ QString Field::AsString() const
     case FieldType::Float:
         return regional::floatToStr(v.toDouble());
     case FieldType::Boolean:
-        return fieldBooleanText(v.toBool());
+        return field::booleanText(v.toBool());
     case FieldType::Blob:
         return QString::fromLatin1(v.toByteArray());
     default:
@@ -471,10 +471,10 @@ QString Field::AsString() const
     }
     if (sql::dateTimeOf(v, dt))
         return regional::dateTimeToStr(dt);
-    if (fieldIsFloatValue(v))
+    if (field::isFloatValue(v))
         return regional::floatToStr(v.toDouble());
     if (v.typeId() == QMetaType::Bool)
-        return fieldBooleanText(v.toBool());
+        return field::booleanText(v.toBool());
     return v.toString();
 }
 
@@ -497,13 +497,13 @@ qint64 Field::AsLargeInt() const
         break;
     }
     qint64 n = 0;
-    if (fieldIsTextValue(v)) {
+    if (field::isTextValue(v)) {
         if (!regional::tryStrToInt(v.toString(), n))
             conversionFailed(v.toString());
         return n;
     }
-    if (fieldIsFloatValue(v)) {
-        if (!fieldRoundToInteger(v.toDouble(), n))
+    if (field::isFloatValue(v)) {
+        if (!field::roundToInteger(v.toDouble(), n))
             conversionFailed(regional::floatToStr(v.toDouble()));
         return n;
     }
@@ -541,7 +541,7 @@ double Field::AsFloat() const
     DateTime dt;
     if (sql::dateTimeOf(v, dt))
         return dt.value();
-    if (fieldIsTextValue(v)) {
+    if (field::isTextValue(v)) {
         double d = 0;
         if (!regional::tryStrToFloat(v.toString(), d))
             conversionFailed(v.toString());
@@ -565,7 +565,7 @@ DateTime Field::AsDateTime() const
     DateTime dt;
     if (sql::dateTimeOf(v, dt))
         return dt;
-    if (fieldIsTextValue(v)) {
+    if (field::isTextValue(v)) {
         if (!regional::tryStrToDateTime(v.toString(), dt))
             conversionFailed(v.toString());
         return dt;
@@ -585,9 +585,9 @@ bool Field::AsBoolean() const
         return false;
     if (m_type == FieldType::DateTime || m_type == FieldType::Blob)
         cannotReadAs(QStringLiteral("lógico"));
-    if (fieldIsTextValue(v)) {
+    if (field::isTextValue(v)) {
         bool b = false;
-        if (!fieldParseBoolean(v.toString(), b))
+        if (!field::parseBoolean(v.toString(), b))
             conversionFailed(v.toString());
         return b;
     }

@@ -6,26 +6,26 @@
 
 namespace plat {
 
-namespace {
+namespace parameters {
 
-bool parameterNameStart(QChar c)
+bool nameStart(QChar c)
 {
     return c.isLetter() || c == u'_';
 }
 
-bool parameterNameChar(QChar c)
+bool nameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
 }
 
-bool parameterKindMark(QChar c)
+bool kindMark(QChar c)
 {
     return c == u'$' || c == u'#' || c == u'&';
 }
 
 // The end of a run quoted by `close` that starts at `from` (just after the opening character);
 // a doubled `close` stands for itself. The text's end when it is never closed.
-qsizetype parameterQuotedEnd(const QString &sql, qsizetype from, QChar close)
+qsizetype quotedEnd(const QString &sql, qsizetype from, QChar close)
 {
     const qsizetype n = sql.size();
     qsizetype i = from;
@@ -43,7 +43,7 @@ qsizetype parameterQuotedEnd(const QString &sql, qsizetype from, QChar close)
 }
 
 // The end of a block comment that starts at `from` (its "/*"); block comments nest.
-qsizetype parameterBlockCommentEnd(const QString &sql, qsizetype from)
+qsizetype blockCommentEnd(const QString &sql, qsizetype from)
 {
     const qsizetype n = sql.size();
     int depth = 0;
@@ -63,7 +63,7 @@ qsizetype parameterBlockCommentEnd(const QString &sql, qsizetype from)
     return n;
 }
 
-} // namespace
+} // namespace parameters
 
 Parameter::Parameter(const QString &name, FieldType dataType, ParamDirection direction, int size)
     : m_name(name)
@@ -140,34 +140,34 @@ NamedStatement parseNamedParameters(const QString &sql)
     while (i < n) {
         const QChar c = sql.at(i);
         if (c == u'\'' || c == u'"') {
-            i = parameterQuotedEnd(sql, i + 1, c);
+            i = parameters::quotedEnd(sql, i + 1, c);
         } else if (c == u'[') {
-            i = parameterQuotedEnd(sql, i + 1, u']');
+            i = parameters::quotedEnd(sql, i + 1, u']');
         } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
             const qsizetype end = sql.indexOf(u'\n', i);
             i = end < 0 ? n : end;
         } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            i = parameterBlockCommentEnd(sql, i);
+            i = parameters::blockCommentEnd(sql, i);
         } else if (c == u'?') {
             parsed.marks.push_back(-1);
             ++i;
         } else if (c == u':') {
             if (i + 1 < n && sql.at(i + 1) == u':') {
                 i += 2; // "::" and whatever follows it are no mark
-                while (i < n && parameterNameChar(sql.at(i)))
+                while (i < n && parameters::nameChar(sql.at(i)))
                     ++i;
                 continue;
             }
-            const bool afterWord = i > 0 && parameterNameChar(sql.at(i - 1));
+            const bool afterWord = i > 0 && parameters::nameChar(sql.at(i - 1));
             qsizetype start = i + 1;
-            if (start < n && parameterKindMark(sql.at(start)))
+            if (start < n && parameters::kindMark(sql.at(start)))
                 ++start;
-            if (afterWord || start >= n || !parameterNameStart(sql.at(start))) {
+            if (afterWord || start >= n || !parameters::nameStart(sql.at(start))) {
                 ++i;
                 continue;
             }
             qsizetype end = start + 1;
-            while (end < n && parameterNameChar(sql.at(end)))
+            while (end < n && parameters::nameChar(sql.at(end)))
                 ++end;
             const QString name = sql.mid(i + 1, end - i - 1);
             qsizetype index = 0;

@@ -10,22 +10,22 @@
 
 namespace plat {
 
-namespace {
+namespace sql_row_writer {
 
-bool rowWriterComparable(FieldType type)
+bool comparable(FieldType type)
 {
     return type != FieldType::Memo && type != FieldType::Blob && type != FieldType::Unknown;
 }
 
 // Values that identify a just-inserted row well enough to read its identity back.
-bool rowWriterIdentifies(FieldType type)
+bool identifies(FieldType type)
 {
     return type == FieldType::String || type == FieldType::WideString ||
            type == FieldType::SmallInt || type == FieldType::Integer ||
            type == FieldType::LargeInt || type == FieldType::DateTime || type == FieldType::Boolean;
 }
 
-} // namespace
+} // namespace sql_row_writer
 
 SqlRowWriter::SqlRowWriter(sql::Connection &connection, const QString &table)
     : m_connection(connection)
@@ -42,7 +42,7 @@ QString SqlRowWriter::locatedRow(const std::vector<WriteColumn> &columns,
 {
     QStringList conditions;
     for (const WriteColumn &c : columns) {
-        if (!c.key && !rowWriterComparable(c.type))
+        if (!c.key && !sql_row_writer::comparable(c.type))
             continue;
         const QString name = quotedName(c.name);
         if (c.oldValue.isNull()) {
@@ -122,7 +122,7 @@ QVariant SqlRowWriter::readIdentity(const std::vector<WriteColumn> &columns,
     for (const WriteColumn &c : columns) {
         if (c.identity || c.newValue.isNull())
             continue;
-        if (byKey ? !c.key : !rowWriterIdentifies(c.type))
+        if (byKey ? !c.key : !sql_row_writer::identifies(c.type))
             continue;
         conditions.append(quotedName(c.name) + QStringLiteral(" = ?"));
         params.append(c.newValue);

@@ -15,7 +15,7 @@
 
 namespace plat {
 
-namespace {
+namespace registry {
 
 constexpr int kRegistryMaxKeyName = 255;
 constexpr int kRegistryLockWaitMs = 10000;
@@ -34,7 +34,7 @@ const RegistryTypeName kRegistryTypeNames[] = {
     {RegistryType::MultiString, "multi"}, {RegistryType::DWord, "dword"},
     {RegistryType::QWord, "qword"},       {RegistryType::Binary, "binary"}};
 
-QString registryTypeName(RegistryType type)
+QString typeName(RegistryType type)
 {
     for (const auto &t : kRegistryTypeNames) {
         if (t.type == type)
@@ -43,7 +43,7 @@ QString registryTypeName(RegistryType type)
     return QStringLiteral("string");
 }
 
-std::optional<RegistryType> registryTypeFromName(const QString &name)
+std::optional<RegistryType> typeFromName(const QString &name)
 {
     for (const auto &t : kRegistryTypeNames) {
         if (name == QLatin1String(t.name))
@@ -52,13 +52,13 @@ std::optional<RegistryType> registryTypeFromName(const QString &name)
     return std::nullopt;
 }
 
-QString &registryStoreOverride()
+QString &storeOverride()
 {
     static QString file;
     return file;
 }
 
-} // namespace
+} // namespace registry
 
 RegistryValue RegistryValue::fromString(const QString &value)
 {
@@ -130,7 +130,7 @@ struct Registry::Store
 std::optional<RegistryRoot> Registry::rootFromName(const QString &name)
 {
     for (int i = 0; i < 5; ++i) {
-        if (name == QLatin1String(kRegistryRootNames[i]))
+        if (name == QLatin1String(registry::kRegistryRootNames[i]))
             return RegistryRoot(i);
     }
     return std::nullopt;
@@ -138,7 +138,7 @@ std::optional<RegistryRoot> Registry::rootFromName(const QString &name)
 
 QString Registry::rootName(RegistryRoot root)
 {
-    return QString::fromLatin1(kRegistryRootNames[int(root)]);
+    return QString::fromLatin1(registry::kRegistryRootNames[int(root)]);
 }
 
 QString Registry::defaultStoreFile()
@@ -150,7 +150,7 @@ QString Registry::defaultStoreFile()
 Registry &Registry::current()
 {
     static Registry registry(defaultStoreFile());
-    const QString &override = registryStoreOverride();
+    const QString &override = registry::storeOverride();
     const QString wanted = override.isEmpty() ? defaultStoreFile() : override;
     if (registry.m_file != wanted)
         registry.m_file = wanted;
@@ -159,8 +159,8 @@ Registry &Registry::current()
 
 QString Registry::setStoreFile(const QString &file)
 {
-    QString previous = registryStoreOverride();
-    registryStoreOverride() = file;
+    QString previous = registry::storeOverride();
+    registry::storeOverride() = file;
     return previous;
 }
 
@@ -196,7 +196,7 @@ Registry::Store Registry::load() const
             store.ensure(*root, normalizedPath(key.value(QStringLiteral("path")).toString()));
         for (const QJsonValue &v : key.value(QStringLiteral("values")).toArray()) {
             const QJsonObject val = v.toObject();
-            const auto type = registryTypeFromName(val.value(QStringLiteral("type")).toString());
+            const auto type = registry::typeFromName(val.value(QStringLiteral("type")).toString());
             if (!type)
                 continue;
             const QJsonValue data = val.value(QStringLiteral("data"));
@@ -236,7 +236,7 @@ void Registry::save(const Store &store) const
         for (const auto &[lower, v] : key.values) {
             QJsonObject val;
             val.insert(QStringLiteral("name"), v.name);
-            val.insert(QStringLiteral("type"), registryTypeName(v.value.type));
+            val.insert(QStringLiteral("type"), registry::typeName(v.value.type));
             switch (v.value.type) {
             case RegistryType::String:
             case RegistryType::ExpandString:
@@ -283,7 +283,7 @@ template <class F> auto Registry::modify(F &&change)
         throw RegistryError(QStringLiteral("No se puede crear la carpeta del registro %1")
                                 .arg(info.absolutePath()));
     QLockFile lock(m_file + QStringLiteral(".lock"));
-    if (!lock.tryLock(kRegistryLockWaitMs))
+    if (!lock.tryLock(registry::kRegistryLockWaitMs))
         throw RegistryError(
             QStringLiteral("El registro (%1) está bloqueado por otro programa").arg(m_file));
     Store store = load();
@@ -302,7 +302,7 @@ void Registry::createKey(RegistryRoot root, const QString &path)
 {
     const QStringList levels = normalizedPath(path).split(u'\\', Qt::SkipEmptyParts);
     for (const QString &level : levels) {
-        if (level.size() > kRegistryMaxKeyName)
+        if (level.size() > registry::kRegistryMaxKeyName)
             throw RegistryError(
                 QStringLiteral("El nombre de clave %1 es demasiado largo").arg(level.left(40)));
     }

@@ -334,31 +334,26 @@ int installedVersion(PGconn *conn)
         .toInt();
 }
 
-} // namespace pgcat
-} // namespace
-
-namespace {
-
 void installOnce(PGconn *conn, bool ownTransaction)
 {
     // Read committed, so that a connection that waited for the lock sees what the one before
     // it installed.
     if (ownTransaction)
-        pgcat::run(conn, "BEGIN ISOLATION LEVEL READ COMMITTED");
+        run(conn, "BEGIN ISOLATION LEVEL READ COMMITTED");
     try {
-        pgcat::run(conn, pgcat::kLockStatement);
-        pgcat::run(conn, "CREATE SCHEMA IF NOT EXISTS duv_sys; "
-                         "CREATE TABLE IF NOT EXISTS duv_sys.views_installed "
-                         "(version integer NOT NULL)");
-        if (pgcat::installedVersion(conn) < pgcat::kViewsVersion) {
-            pgcat::run(conn, pgcat::kViews);
-            pgcat::run(conn, "GRANT SELECT ON duv_sys.views_installed TO PUBLIC; "
-                             "DELETE FROM duv_sys.views_installed; "
-                             "INSERT INTO duv_sys.views_installed (version) VALUES (" +
-                                 QByteArray::number(pgcat::kViewsVersion) + ")");
+        run(conn, kLockStatement);
+        run(conn, "CREATE SCHEMA IF NOT EXISTS duv_sys; "
+                  "CREATE TABLE IF NOT EXISTS duv_sys.views_installed "
+                  "(version integer NOT NULL)");
+        if (installedVersion(conn) < kViewsVersion) {
+            run(conn, kViews);
+            run(conn, "GRANT SELECT ON duv_sys.views_installed TO PUBLIC; "
+                      "DELETE FROM duv_sys.views_installed; "
+                      "INSERT INTO duv_sys.views_installed (version) VALUES (" +
+                          QByteArray::number(kViewsVersion) + ")");
         }
         if (ownTransaction)
-            pgcat::run(conn, "COMMIT");
+            run(conn, "COMMIT");
     } catch (...) {
         if (ownTransaction)
             PQclear(PQexec(conn, "ROLLBACK"));
@@ -366,6 +361,7 @@ void installOnce(PGconn *conn, bool ownTransaction)
     }
 }
 
+} // namespace pgcat
 } // namespace
 
 void installPostgresCatalogViews(PGconn *conn)
@@ -377,7 +373,7 @@ void installPostgresCatalogViews(PGconn *conn)
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
         try {
-            installOnce(conn, ownTransaction);
+            pgcat::installOnce(conn, ownTransaction);
             return;
         } catch (const pgcat::InstallDeadlocked &) {
             if (!ownTransaction || attempt == kAttempts) {

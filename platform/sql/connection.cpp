@@ -9,7 +9,7 @@
 
 namespace plat::sql {
 
-namespace {
+namespace connection {
 
 constexpr int kTranslationCacheLimit = 4096;
 
@@ -32,7 +32,7 @@ const char *const kSystemTextColumns[] = {
     "index_name", "index_keys",     "is_nullable",  "program_name",  "filename",
 };
 
-} // namespace
+} // namespace connection
 
 QString ConnectionSettings::describe() const
 {
@@ -69,9 +69,9 @@ void Connection::open()
 {
     if (m_engine->isOpen())
         return;
-    checkNamedCatalog(m_settings.catalog);
+    connection::checkNamedCatalog(m_settings.catalog);
     m_engine->open(m_settings);
-    m_catalog = isMaster(m_settings.catalog) ? QString() : m_settings.catalog;
+    m_catalog = connection::isMaster(m_settings.catalog) ? QString() : m_settings.catalog;
     m_inTransaction = false;
     if (m_settings.commandTimeoutSeconds > 0)
         m_engine->setCommandTimeout(m_settings.commandTimeoutSeconds);
@@ -97,7 +97,7 @@ const Translation &Connection::translate(const QString &tsql)
     auto it = m_translations.constFind(key);
     if (it != m_translations.constEnd())
         return **it;
-    if (m_translations.size() >= kTranslationCacheLimit)
+    if (m_translations.size() >= connection::kTranslationCacheLimit)
         m_translations.clear();
     auto translation =
         std::make_shared<const Translation>(m_translator->translate(tsql, m_catalog));
@@ -223,7 +223,7 @@ void Connection::setCommandTimeout(int seconds)
 
 bool Connection::catalogExists(const QString &catalog)
 {
-    if (isMaster(catalog))
+    if (connection::isMaster(catalog))
         return true;
     checkCatalogName(catalog);
     if (!m_engine->isOpen())
@@ -247,7 +247,7 @@ void Connection::createCatalog(const QString &catalog)
 
 void Connection::useCatalog(const QString &catalog)
 {
-    checkNamedCatalog(catalog);
+    connection::checkNamedCatalog(catalog);
     if (!m_engine->isOpen())
         open();
     if (m_inTransaction) {
@@ -255,7 +255,7 @@ void Connection::useCatalog(const QString &catalog)
                        QStringLiteral("No se puede cambiar de base de datos dentro de una "
                                       "transacción."));
     }
-    const QString target = isMaster(catalog) ? QString() : catalog;
+    const QString target = connection::isMaster(catalog) ? QString() : catalog;
     if (target.compare(m_catalog, Qt::CaseInsensitive) == 0)
         return;
     m_engine->useCatalog(target);
@@ -265,10 +265,10 @@ void Connection::useCatalog(const QString &catalog)
 
 void Connection::dropCatalog(const QString &catalog)
 {
-    checkNamedCatalog(catalog);
+    connection::checkNamedCatalog(catalog);
     if (!m_engine->isOpen())
         open();
-    if (isMaster(catalog) || catalog.compare(m_catalog, Qt::CaseInsensitive) == 0) {
+    if (connection::isMaster(catalog) || catalog.compare(m_catalog, Qt::CaseInsensitive) == 0) {
         throw SqlError(SqlError::Kind::Other,
                        QStringLiteral("Cannot drop database \"%1\" because it is currently in "
                                       "use.")
@@ -289,20 +289,20 @@ Catalog &Connection::catalog()
     return m_engine->catalog();
 }
 
-namespace {
+namespace connection {
 
 QString lockKey(const QString &catalog, const QString &name)
 {
     return catalog.toUpper() + u'\x1f' + name;
 }
 
-} // namespace
+} // namespace connection
 
 bool Connection::tryLock(const QString &name, int waitMs)
 {
     if (!m_engine->isOpen())
         open();
-    const QString key = lockKey(m_catalog, name);
+    const QString key = connection::lockKey(m_catalog, name);
     if (m_locks.contains(key))
         return true;
     if (!m_engine->tryLock(m_catalog, name, waitMs))
@@ -313,14 +313,14 @@ bool Connection::tryLock(const QString &name, int waitMs)
 
 void Connection::unlock(const QString &name)
 {
-    const auto it = m_locks.find(lockKey(m_catalog, name));
+    const auto it = m_locks.find(connection::lockKey(m_catalog, name));
     if (it != m_locks.end())
         releaseLock(m_catalog, name, *it);
 }
 
 bool Connection::holdsLock(const QString &name) const
 {
-    return m_locks.contains(lockKey(m_catalog, name));
+    return m_locks.contains(connection::lockKey(m_catalog, name));
 }
 
 std::unique_ptr<HeldLock> Connection::lock(const QString &name, int waitMs)
@@ -328,12 +328,12 @@ std::unique_ptr<HeldLock> Connection::lock(const QString &name, int waitMs)
     if (holdsLock(name) || !tryLock(name, waitMs))
         return nullptr;
     return std::unique_ptr<HeldLock>(
-        new HeldLock(m_self, m_catalog, name, m_locks.value(lockKey(m_catalog, name))));
+        new HeldLock(m_self, m_catalog, name, m_locks.value(connection::lockKey(m_catalog, name))));
 }
 
 void Connection::releaseLock(const QString &catalog, const QString &name, quint64 serial)
 {
-    const auto it = m_locks.find(lockKey(catalog, name));
+    const auto it = m_locks.find(connection::lockKey(catalog, name));
     if (it == m_locks.end() || *it != serial)
         return; // released already, or taken again since by another holder
     m_locks.erase(it);
@@ -393,7 +393,7 @@ void Connection::loadTextColumns()
     m_textColumnsAge.start();
     m_textColumns.clear();
     m_textColumnNames.clear();
-    for (const char *name : kSystemTextColumns)
+    for (const char *name : connection::kSystemTextColumns)
         m_textColumnNames.insert(QString::fromLatin1(name), true);
     for (const CatalogColumn &c : m_engine->catalog().columns()) {
         const QString name = c.column.toLower();

@@ -9,7 +9,7 @@
 
 namespace plat::sql {
 
-namespace {
+namespace connection_string {
 
 struct ConninfoDeleter
 {
@@ -71,7 +71,7 @@ bool looksLikePostgresUri(const QString &text)
            t.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
-} // namespace
+} // namespace connection_string
 
 QList<QPair<QString, QString>> parseConnectionString(const QString &text)
 {
@@ -167,19 +167,19 @@ ConnectionSettings settingsFromConnectionString(const QString &text)
 
 QString describePostgresConnectionString(const QString &conninfo)
 {
-    const ConninfoPtr options = parseConninfo(conninfo);
+    const connection_string::ConninfoPtr options = connection_string::parseConninfo(conninfo);
     if (!options)
         return QStringLiteral("(cadena de conexión no válida)");
-    return describeConninfo(options.get());
+    return connection_string::describeConninfo(options.get());
 }
 
 QString describeConnectionString(const QString &text)
 {
     // A libpq string or URI as a whole; "Name=Value;..." strings use names libpq refuses.
-    if (looksLikePostgresUri(text) || !text.contains(u';')) {
-        if (const ConninfoPtr options = parseConninfo(text))
-            return describeConninfo(options.get());
-        if (looksLikePostgresUri(text))
+    if (connection_string::looksLikePostgresUri(text) || !text.contains(u';')) {
+        if (const connection_string::ConninfoPtr options = connection_string::parseConninfo(text))
+            return connection_string::describeConninfo(options.get());
+        if (connection_string::looksLikePostgresUri(text))
             return QStringLiteral("(cadena de conexión no válida)");
     }
     QStringList parts;
@@ -191,8 +191,9 @@ QString describeConnectionString(const QString &text)
         QString shown = value;
         if (value.contains(u'=') || value.contains(QLatin1String("://"))) {
             // A connection string inside a property (the data source of PostgreSQL).
-            const ConninfoPtr options = parseConninfo(value);
-            shown = options ? describeConninfo(options.get()) : maskLoosely(value);
+            const connection_string::ConninfoPtr options = connection_string::parseConninfo(value);
+            shown = options ? connection_string::describeConninfo(options.get())
+                            : connection_string::maskLoosely(value);
         }
         parts.append(name + u'=' + quoteConnectionStringValue(shown));
     }

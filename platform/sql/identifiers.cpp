@@ -6,7 +6,7 @@
 
 namespace plat::sql {
 
-namespace {
+namespace identifiers {
 
 constexpr qsizetype kIdentifierMaxLength = 128;
 
@@ -20,17 +20,17 @@ bool isIdentifierChar(char16_t c)
     return isAsciiLetter(c) || c == u'_' || (c >= u'0' && c <= u'9');
 }
 
-} // namespace
+} // namespace identifiers
 
 bool isPlainIdentifier(QStringView name)
 {
-    if (name.isEmpty() || name.size() > kIdentifierMaxLength)
+    if (name.isEmpty() || name.size() > identifiers::kIdentifierMaxLength)
         return false;
     const char16_t first = name.front().unicode();
-    if (!isAsciiLetter(first) && first != u'_')
+    if (!identifiers::isAsciiLetter(first) && first != u'_')
         return false;
     for (const QChar c : name) {
-        if (!isIdentifierChar(c.unicode()))
+        if (!identifiers::isIdentifierChar(c.unicode()))
             return false;
     }
     return true;
@@ -61,21 +61,22 @@ void checkCatalogName(const QString &catalog)
         return;
     // The name is shown between quotes with its control characters spelled out, so that the
     // message shows what was given even when it holds line breaks.
-    QString shown = catalog.left(kIdentifierMaxLength + 8);
+    QString shown = catalog.left(identifiers::kIdentifierMaxLength + 8);
     shown.replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
     throw SqlError(SqlError::Kind::Other,
                    QStringLiteral("El nombre de base de datos '%1' no es válido: sólo puede tener "
                                   "letras sin acentos, cifras y '_', no puede empezar por una "
                                   "cifra ni pasar de %2 caracteres.")
                        .arg(shown)
-                       .arg(kIdentifierMaxLength));
+                       .arg(identifiers::kIdentifierMaxLength));
 }
 
 QString plainIdentifierFrom(QStringView name, qsizetype maxLength)
 {
-    QString made = name.left(std::clamp<qsizetype>(maxLength, 0, kIdentifierMaxLength)).toString();
+    QString made = name.left(std::clamp<qsizetype>(maxLength, 0, identifiers::kIdentifierMaxLength))
+                       .toString();
     for (QChar &c : made) {
-        if (!isIdentifierChar(c.unicode()))
+        if (!identifiers::isIdentifierChar(c.unicode()))
             c = u'_';
     }
     if (!made.isEmpty() && made.front().isDigit())

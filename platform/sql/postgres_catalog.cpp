@@ -61,10 +61,10 @@ bool parsePostgresColumnComment(const QString &comment, ColumnDefinition &c)
     return true;
 }
 
-namespace {
+namespace postgres_catalog {
 
 // SQL Server's view of a PostgreSQL type, for columns made without the layer's comment.
-void postgresTypeToSqlServer(const QString &formatted, ColumnDefinition &c)
+void typeToSqlServer(const QString &formatted, ColumnDefinition &c)
 {
     ColumnDefinition parsed;
     parseSqlType(formatted, parsed);
@@ -149,7 +149,7 @@ public:
             ColumnDefinition c;
             if (!parsePostgresColumnComment(row.at(5), c)) {
                 c.name = row.at(1);
-                postgresTypeToSqlServer(row.at(2), c);
+                typeToSqlServer(row.at(2), c);
             }
             c.nullable = row.at(3) != QLatin1String("t");
             c.identity = row.at(4) == QLatin1String("t");
@@ -196,7 +196,7 @@ public:
             ColumnDefinition c;
             if (!parsePostgresColumnComment(row.at(4), c)) {
                 c.name = row.at(2);
-                postgresTypeToSqlServer(row.at(3), c);
+                typeToSqlServer(row.at(3), c);
             }
             out.push_back({row.at(1).isEmpty() ? row.at(0) : row.at(1), c.name, c.type});
         }
@@ -223,11 +223,11 @@ private:
     PGconn *m_conn;
 };
 
-} // namespace
+} // namespace postgres_catalog
 
 std::unique_ptr<Catalog> makePostgresCatalog(PGconn *conn)
 {
-    return std::make_unique<PostgresCatalog>(conn);
+    return std::make_unique<postgres_catalog::PostgresCatalog>(conn);
 }
 
 } // namespace plat::sql

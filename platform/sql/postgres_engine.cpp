@@ -22,7 +22,7 @@
 
 namespace plat::sql {
 
-namespace {
+namespace postgres_engine {
 
 // Prepared statements a session keeps on the server: statements written with their values as
 // literals (each window of a table has its own text) would otherwise pile up there.
@@ -48,14 +48,14 @@ enum : Oid {
     kPgNumeric = 1700,
 };
 
-QString postgresQuoteIdentifier(const QString &name)
+QString quoteIdentifier(const QString &name)
 {
     QString quoted = name.toLower();
     quoted.replace(u'"', QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
 }
 
-SqlError postgresFailure(const PGresult *res, PGconn *conn)
+SqlError resultFailure(const PGresult *res, PGconn *conn)
 {
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const QString sqlstate = state ? QString::fromLatin1(state) : QString();
@@ -121,12 +121,12 @@ SqlError postgresFailure(const PGresult *res, PGconn *conn)
 }
 
 // The failure with the statement that caused it, kept apart from its message.
-SqlError postgresError(const PGresult *res, PGconn *conn, const QString &statement)
+SqlError statementError(const PGresult *res, PGconn *conn, const QString &statement)
 {
-    return SqlError(postgresFailure(res, conn), statement);
+    return SqlError(resultFailure(res, conn), statement);
 }
 
-bool postgresIsPreparable(const QString &text)
+bool isPreparable(const QString &text)
 {
     const QStringView t = QStringView(text).trimmed();
     for (const char *word : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "VALUES"}) {
@@ -269,7 +269,7 @@ public:
 
     void createCatalog(const QString &catalog) override
     {
-        exec(QByteArray("CREATE SCHEMA ") + postgresQuoteIdentifier(catalog).toUtf8());
+        exec(QByteArray("CREATE SCHEMA ") + quoteIdentifier(catalog).toUtf8());
     }
 
     void useCatalog(const QString &catalog) override
@@ -285,7 +285,7 @@ public:
 
     void dropCatalog(const QString &catalog) override
     {
-        exec("DROP SCHEMA " + postgresQuoteIdentifier(catalog).toUtf8() + " CASCADE");
+        exec("DROP SCHEMA " + quoteIdentifier(catalog).toUtf8() + " CASCADE");
     }
 
     void run(const TranslatedStatement &statement, const Translation &translation,
@@ -315,22 +315,21 @@ public:
         m_declared.clear(); // an altered table keeps its oid
         QByteArray sql;
         const QString qualified =
-            (table.catalog.isEmpty() ? QString() : postgresQuoteIdentifier(table.catalog) + u'.') +
-            postgresQuoteIdentifier(table.name);
+            (table.catalog.isEmpty() ? QString() : quoteIdentifier(table.catalog) + u'.') +
+            quoteIdentifier(table.name);
         sql += "COMMENT ON TABLE " + qualified.toUtf8() + " IS " + literal(table.name) + ";";
         for (const ColumnDefinition &c : table.columns) {
             sql += "COMMENT ON COLUMN " + qualified.toUtf8() + "." +
-                   postgresQuoteIdentifier(c.name).toUtf8() + " IS " +
-                   literal(postgresColumnComment(c)) + ";";
+                   quoteIdentifier(c.name).toUtf8() + " IS " + literal(postgresColumnComment(c)) +
+                   ";";
         }
         for (const IndexDefinition &index : table.indexes) {
             if (index.name.isEmpty())
                 continue;
-            sql +=
-                "COMMENT ON INDEX " +
-                (table.catalog.isEmpty() ? QByteArray()
-                                         : postgresQuoteIdentifier(table.catalog).toUtf8() + ".") +
-                postgresQuoteIdentifier(index.name).toUtf8() + " IS " + literal(index.name) + ";";
+            sql += "COMMENT ON INDEX " +
+                   (table.catalog.isEmpty() ? QByteArray()
+                                            : quoteIdentifier(table.catalog).toUtf8() + ".") +
+                   quoteIdentifier(index.name).toUtf8() + " IS " + literal(index.name) + ";";
         }
         exec(sql);
     }
@@ -369,7 +368,7 @@ public:
             const SqlError error = PQresultStatus(res) == PGRES_COMMAND_OK
                                        ? SqlError(SqlError::Kind::Other,
                                                   QStringLiteral("La transacción se ha deshecho."))
-                                       : postgresError(res, m_conn, QStringLiteral("COMMIT"));
+                                       : statementError(res, m_conn, QStringLiteral("COMMIT"));
             PQclear(res);
             throw error;
         }
@@ -443,7 +442,7 @@ private:
         PGresult *res = PQexec(m_conn, sql.constData());
         const ExecStatusType status = PQresultStatus(res);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const SqlError error = postgresError(res, m_conn, QString::fromUtf8(sql));
+            const SqlError error = statementError(res, m_conn, QString::fromUtf8(sql));
             PQclear(res);
             throw error;
         }
@@ -454,7 +453,7 @@ private:
     {
         exec(catalog.isEmpty()
                  ? QByteArray("SET search_path TO duv_sys")
-                 : "SET search_path TO " + postgresQuoteIdentifier(catalog).toUtf8() + ", duv_sys");
+                 : "SET search_path TO " + quoteIdentifier(catalog).toUtf8() + ", duv_sys");
         m_declared.clear();
     }
 
@@ -488,13 +487,13 @@ private:
         const QByteArray utf8 = text.toUtf8();
         const int n = int(p.values.size());
         PGresult *res;
-        if (postgresIsPreparable(text)) {
+        if (isPreparable(text)) {
             bool needsPrepare = false;
             const QByteArray name = preparedName(text, n, needsPrepare);
             if (needsPrepare) {
                 PGresult *prep = PQprepare(m_conn, name.constData(), utf8.constData(), n, nullptr);
                 if (PQresultStatus(prep) != PGRES_COMMAND_OK) {
-                    const SqlError error = postgresError(prep, m_conn, text);
+                    const SqlError error = statementError(prep, m_conn, text);
                     PQclear(prep);
                     throw error;
                 }
@@ -509,7 +508,7 @@ private:
         }
         const ExecStatusType status = PQresultStatus(res);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const SqlError error = postgresError(res, m_conn, text);
+            const SqlError error = statementError(res, m_conn, text);
             PQclear(res);
             throw error;
         }
@@ -523,18 +522,18 @@ private:
     {
         const QByteArray utf8 = text.toUtf8();
         const int n = int(p.values.size());
-        const bool preparable = postgresIsPreparable(text);
+        const bool preparable = isPreparable(text);
         bool needsPrepare = false;
         const QByteArray name = preparable ? preparedName(text, n, needsPrepare) : QByteArray();
 
         if (!PQenterPipelineMode(m_conn))
-            throw postgresError(nullptr, m_conn, text);
+            throw statementError(nullptr, m_conn, text);
         const bool sentBegin = m_pendingBegin;
         int queries = 0;
         auto send = [&](int ok) {
             if (!ok) {
                 PQexitPipelineMode(m_conn);
-                throw postgresError(nullptr, m_conn, text);
+                throw statementError(nullptr, m_conn, text);
             }
             ++queries;
         };
@@ -556,7 +555,7 @@ private:
                                nullptr, 0));
         if (!PQpipelineSync(m_conn)) {
             PQexitPipelineMode(m_conn);
-            throw postgresError(nullptr, m_conn, text);
+            throw statementError(nullptr, m_conn, text);
         }
         m_pendingBegin = false;
 
@@ -583,7 +582,7 @@ private:
         if (failure) {
             if (statementResult)
                 PQclear(statementResult);
-            const SqlError error = postgresError(failure, m_conn, text);
+            const SqlError error = statementError(failure, m_conn, text);
             PQclear(failure);
             if (PQstatus(m_conn) != CONNECTION_OK) {
                 m_inTransaction = false;
@@ -775,7 +774,7 @@ private:
             QRegularExpression::CaseInsensitiveOption);
         const auto m = createIndex.match(text);
         if (m.hasMatch()) {
-            exec("COMMENT ON INDEX " + postgresQuoteIdentifier(m.captured(1)).toUtf8() + " IS " +
+            exec("COMMENT ON INDEX " + quoteIdentifier(m.captured(1)).toUtf8() + " IS " +
                  literal(m.captured(1)));
         }
     }
@@ -792,11 +791,11 @@ private:
     const char *m_beginText = "BEGIN";
 };
 
-} // namespace
+} // namespace postgres_engine
 
 std::unique_ptr<EngineConnection> makePostgresConnection()
 {
-    return std::make_unique<PostgresConnection>();
+    return std::make_unique<postgres_engine::PostgresConnection>();
 }
 
 } // namespace plat::sql

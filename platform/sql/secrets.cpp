@@ -10,7 +10,7 @@
 
 namespace plat::sql {
 
-namespace {
+namespace secrets {
 
 const QString kQuotedMask = QStringLiteral("'*****'");
 const QString kBareMask = QStringLiteral("*****");
@@ -378,7 +378,7 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-} // namespace
+} // namespace secrets
 
 QString maskSecrets(const QString &text)
 {
@@ -389,14 +389,15 @@ QString maskSecrets(const QString &text)
 QString maskSecrets(const QString &text, QStringList &values)
 {
     bool reentered = false;
-    const std::vector<SecretRun> runs = secretRuns(text, reentered);
+    const std::vector<secrets::SecretRun> runs = secrets::secretRuns(text, reentered);
     if (reentered)
         return QString();
     QString masked = text;
     // From the end, so that the places of the runs still to replace stay right.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        masked.replace(it->start, it->length, it->quoted ? kQuotedMask : kBareMask);
-        if (!it->value.isEmpty() && it->value != kBareMask && !values.contains(it->value))
+        masked.replace(it->start, it->length,
+                       it->quoted ? secrets::kQuotedMask : secrets::kBareMask);
+        if (!it->value.isEmpty() && it->value != secrets::kBareMask && !values.contains(it->value))
             values.append(it->value);
     }
     return masked;
@@ -420,13 +421,14 @@ QString withoutSecretValues(const QString &text, const QStringList &values)
         qsizetype from = 0;
         while ((from = cleaned.indexOf(form, from)) >= 0) {
             const qsizetype after = from + form.size();
-            const bool apart = (from == 0 || !isWordCharacter(cleaned.at(from - 1)) ||
-                                !isWordCharacter(form.front())) &&
-                               (after >= cleaned.size() || !isWordCharacter(cleaned.at(after)) ||
-                                !isWordCharacter(form.back()));
+            const bool apart =
+                (from == 0 || !secrets::isWordCharacter(cleaned.at(from - 1)) ||
+                 !secrets::isWordCharacter(form.front())) &&
+                (after >= cleaned.size() || !secrets::isWordCharacter(cleaned.at(after)) ||
+                 !secrets::isWordCharacter(form.back()));
             if (apart) {
-                cleaned.replace(from, form.size(), kBareMask);
-                from += kBareMask.size();
+                cleaned.replace(from, form.size(), secrets::kBareMask);
+                from += secrets::kBareMask.size();
             } else {
                 from = after;
             }
@@ -440,7 +442,7 @@ bool isSecretName(const QString &name)
     static const QRegularExpression pattern(
         QStringLiteral("^@{0,2}(?:clave(?:acceso|usuario|nueva|anterior|antigua|vieja|actual)?|"
                        ".*(?:password|passwd|pwd|contrase|secret).*)$"),
-        kInsensitive);
+        secrets::kInsensitive);
     return pattern.match(name).hasMatch();
 }
 

@@ -11,11 +11,10 @@
 
 namespace plat::sql {
 
-namespace {
+namespace sqlite_catalog {
 
 // Runs a query whose parameters are texts and returns its rows as texts (NULL as empty).
-std::vector<QStringList> sqliteCatalogRows(sqlite3 *db, const char *sql,
-                                           const QStringList &params = {})
+std::vector<QStringList> catalogRows(sqlite3 *db, const char *sql, const QStringList &params = {})
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
@@ -50,8 +49,8 @@ public:
     {
         QStringList names;
         for (const QStringList &row :
-             sqliteCatalogRows(m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                                     "AND substr(name, 1, 7) <> 'sqlite_'")) {
+             catalogRows(m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                               "AND substr(name, 1, 7) <> 'sqlite_'")) {
             names.append(row.at(0));
         }
         std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
@@ -65,10 +64,10 @@ public:
     std::optional<TableDefinition> table(const QString &table) override
     {
         const auto master =
-            sqliteCatalogRows(m_db,
-                              "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' "
-                              "AND lower(name) = lower(?1)",
-                              {table});
+            catalogRows(m_db,
+                        "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' "
+                        "AND lower(name) = lower(?1)",
+                        {table});
         if (master.empty())
             return std::nullopt;
         TableDefinition def;
@@ -76,17 +75,16 @@ public:
         const QString createSql = master.front().at(1);
 
         // cid, name, type, notnull, dflt_value, pk
-        const auto columns =
-            sqliteCatalogRows(m_db,
-                              "SELECT cid, name, type, \"notnull\", dflt_value, pk "
-                              "FROM pragma_table_info(?1) ORDER BY cid",
-                              {def.name});
+        const auto columns = catalogRows(m_db,
+                                         "SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                         "FROM pragma_table_info(?1) ORDER BY cid",
+                                         {def.name});
         QStringList identityColumns;
         for (const QStringList &row :
-             sqliteCatalogRows(m_db,
-                               "SELECT name FROM main.sqlite_master WHERE type = 'trigger' "
-                               "AND lower(tbl_name) = lower(?1)",
-                               {def.name})) {
+             catalogRows(m_db,
+                         "SELECT name FROM main.sqlite_master WHERE type = 'trigger' "
+                         "AND lower(tbl_name) = lower(?1)",
+                         {def.name})) {
             const QString prefix = def.name + QStringLiteral("_identity_");
             if (row.at(0).startsWith(prefix, Qt::CaseInsensitive))
                 identityColumns.append(row.at(0).mid(prefix.size()));
@@ -126,21 +124,21 @@ public:
         }
         // Secondary indexes in the order they were created.
         for (const QStringList &row :
-             sqliteCatalogRows(m_db,
-                               "SELECT m.name, il.\"unique\", il.origin FROM main.sqlite_master m "
-                               "JOIN pragma_index_list(?1) il ON il.name = m.name "
-                               "WHERE m.type = 'index' ORDER BY m.rowid",
-                               {def.name})) {
+             catalogRows(m_db,
+                         "SELECT m.name, il.\"unique\", il.origin FROM main.sqlite_master m "
+                         "JOIN pragma_index_list(?1) il ON il.name = m.name "
+                         "WHERE m.type = 'index' ORDER BY m.rowid",
+                         {def.name})) {
             if (row.at(2) == QLatin1String("pk"))
                 continue;
             IndexDefinition index;
             index.name = row.at(0);
             index.unique = row.at(1) == QLatin1String("1");
-            for (const QStringList &key : sqliteCatalogRows(
-                     m_db,
-                     "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 "
-                     "ORDER BY seqno",
-                     {index.name})) {
+            for (const QStringList &key :
+                 catalogRows(m_db,
+                             "SELECT name, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 "
+                             "ORDER BY seqno",
+                             {index.name})) {
                 index.columns.append(key.at(0));
                 index.descending.append(key.at(1) == QLatin1String("1"));
             }
@@ -152,22 +150,21 @@ public:
 private:
     QString declaredName(const QString &table)
     {
-        const auto rows =
-            sqliteCatalogRows(m_db,
-                              "SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                              "AND lower(name) = lower(?1)",
-                              {table});
+        const auto rows = catalogRows(m_db,
+                                      "SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                                      "AND lower(name) = lower(?1)",
+                                      {table});
         return rows.empty() ? QString() : rows.front().at(0);
     }
 
     sqlite3 *m_db;
 };
 
-} // namespace
+} // namespace sqlite_catalog
 
 std::unique_ptr<Catalog> makeSqliteCatalog(sqlite3 *db)
 {
-    return std::make_unique<SqliteCatalog>(db);
+    return std::make_unique<sqlite_catalog::SqliteCatalog>(db);
 }
 
 } // namespace plat::sql

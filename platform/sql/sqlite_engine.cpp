@@ -30,19 +30,19 @@
 
 namespace plat::sql {
 
-namespace {
+namespace sqlite_engine {
 
 constexpr int kSqliteStatementCacheLimit = 512;
 
-QString sqliteMessage(sqlite3 *db)
+QString errorText(sqlite3 *db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 // The words of a SQL Server error for an engine failure.
-SqlError sqliteFailure(sqlite3 *db, int code)
+SqlError failure(sqlite3 *db, int code)
 {
-    const QString text = sqliteMessage(db);
+    const QString text = errorText(db);
     const int primary = code & 0xff;
     static const QRegularExpression noTable(QStringLiteral("no such table: (?:\\w+\\.)?(\\S+)"));
     static const QRegularExpression noColumn(QStringLiteral("no such column: (\\S+)"));
@@ -88,9 +88,9 @@ SqlError sqliteFailure(sqlite3 *db, int code)
 }
 
 // The failure with the statement that caused it, kept apart from its message.
-SqlError sqliteError(sqlite3 *db, int code, const QString &statement)
+SqlError statementError(sqlite3 *db, int code, const QString &statement)
 {
-    return SqlError(sqliteFailure(db, code), statement);
+    return SqlError(failure(db, code), statement);
 }
 
 class SqliteConnection final : public EngineConnection
@@ -151,7 +151,7 @@ public:
         const int rc = sqlite3_open_v2(path.constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
-            const SqlError error = sqliteError(db, rc, QString());
+            const SqlError error = statementError(db, rc, QString());
             sqlite3_close_v2(db);
             throw error;
         }
@@ -332,7 +332,7 @@ private:
         const int rc = sqlite3_open_v2(path.constData(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
-            const SqlError error = sqliteError(m_db, rc, QString());
+            const SqlError error = statementError(m_db, rc, QString());
             sqlite3_close_v2(m_db);
             m_db = nullptr;
             throw error;
@@ -406,8 +406,8 @@ private:
         const int code = sqlite3_extended_errcode(m_db);
         const int primary = code & 0xff;
         if (m_timedOut && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED))
-            return timeoutError(sqliteMessage(m_db));
-        return sqliteError(m_db, code, statement);
+            return timeoutError(errorText(m_db));
+        return statementError(m_db, code, statement);
     }
 
     void exec(const char *sql)
@@ -443,8 +443,8 @@ private:
             if (rc != SQLITE_DONE) {
                 throw SqlError(SqlError::Kind::Other,
                                QStringLiteral("No se puede abrir la base de datos %1: %2")
-                                   .arg(catalog, sqliteMessage(m_db)),
-                               sqliteMessage(m_db));
+                                   .arg(catalog, errorText(m_db)),
+                               errorText(m_db));
             }
             m_attached.insert(key);
         }
@@ -616,11 +616,11 @@ private:
     QHash<QString, int> m_locks; // named locks held: their files' descriptors
 };
 
-} // namespace
+} // namespace sqlite_engine
 
 std::unique_ptr<EngineConnection> makeSqliteConnection()
 {
-    return std::make_unique<SqliteConnection>();
+    return std::make_unique<sqlite_engine::SqliteConnection>();
 }
 
 } // namespace plat::sql

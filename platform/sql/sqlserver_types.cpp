@@ -6,7 +6,7 @@
 
 namespace plat::sql {
 
-namespace {
+namespace sqlserver_types {
 
 using F = TypeFamily;
 using S = TypeSize;
@@ -79,11 +79,11 @@ constexpr ConvertStyle kStyles[] = {
     {126, "", R::Iso},
 };
 
-} // namespace
+} // namespace sqlserver_types
 
 std::span<const SqlServerType> sqlServerTypes()
 {
-    return kTypes;
+    return sqlserver_types::kTypes;
 }
 
 const SqlServerType *findSqlServerType(QStringView name)
@@ -125,12 +125,12 @@ QMetaType metaTypeOf(const SqlServerType &type)
 
 std::span<const ConvertStyle> convertStyles()
 {
-    return kStyles;
+    return sqlserver_types::kStyles;
 }
 
 const ConvertStyle *findConvertStyle(int style)
 {
-    for (const ConvertStyle &entry : kStyles) {
+    for (const ConvertStyle &entry : sqlserver_types::kStyles) {
         if (entry.style == style)
             return &entry;
     }

@@ -4,25 +4,25 @@
 
 namespace plat::sql {
 
-namespace {
+namespace tokenizer {
 
 // The translator marks parameters in its output with these noncharacters; a text holding them
 // could not be translated faithfully, and no real text does.
-constexpr char16_t tokenizerMarkerOpen = 0xFDD0;
-constexpr char16_t tokenizerMarkerClose = 0xFDD1;
+constexpr char16_t markerOpen = 0xFDD0;
+constexpr char16_t markerClose = 0xFDD1;
 
-bool tokenizerIsDigit(QChar c)
+bool isDigit(QChar c)
 {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-bool tokenizerIsHexDigit(QChar c)
+bool isHexDigit(QChar c)
 {
     const char16_t u = c.unicode();
-    return tokenizerIsDigit(c) || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    return isDigit(c) || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
 }
 
-bool tokenizerIsWordStart(QChar c)
+bool isWordStart(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 128)
@@ -30,7 +30,7 @@ bool tokenizerIsWordStart(QChar c)
     return c.isLetter();
 }
 
-bool tokenizerIsWordPart(QChar c)
+bool isWordPart(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 128) {
@@ -40,14 +40,14 @@ bool tokenizerIsWordPart(QChar c)
     return c.isLetterOrNumber();
 }
 
-[[noreturn]] void tokenizerFail(const QString &message, QStringView sql)
+[[noreturn]] void fail(const QString &message, QStringView sql)
 {
     throw SqlError(SqlError::Kind::Syntax, message, QString(), sql.toString());
 }
 
 // Scans a delimited run starting after its opening delimiter; a doubled closing delimiter is
 // part of the text. Returns the offset just past the closing delimiter, or -1 when unterminated.
-int tokenizerScanDelimited(QStringView sql, int from, char16_t close)
+int scanDelimited(QStringView sql, int from, char16_t close)
 {
     const int n = int(sql.size());
     for (int i = from; i < n; ++i) {
@@ -59,14 +59,14 @@ int tokenizerScanDelimited(QStringView sql, int from, char16_t close)
             }
             return i + 1;
         }
-        if (u == tokenizerMarkerOpen || u == tokenizerMarkerClose)
+        if (u == markerOpen || u == markerClose)
             throw SqlError::unsupported(QStringLiteral("carácter U+%1").arg(int(u), 0, 16),
                                         sql.toString());
     }
     return -1;
 }
 
-} // namespace
+} // namespace tokenizer
 
 std::vector<Token> tokenizeTsql(QStringView sql)
 {
@@ -119,18 +119,18 @@ std::vector<Token> tokenizeTsql(QStringView sql)
                 }
             }
             if (depth != 0) {
-                tokenizerFail(QStringLiteral("Falta la marca de fin de comentario '*/'."), sql);
+                tokenizer::fail(QStringLiteral("Falta la marca de fin de comentario '*/'."), sql);
             }
             continue;
         }
         if (u == u'\'' || ((u == u'N' || u == u'n') && next == u'\'')) {
             const bool national = u != u'\'';
             const int start = i;
-            const int end = tokenizerScanDelimited(sql, i + (national ? 2 : 1), u'\'');
+            const int end = tokenizer::scanDelimited(sql, i + (national ? 2 : 1), u'\'');
             if (end < 0) {
-                tokenizerFail(QStringLiteral("Falta la comilla de cierre después de la cadena "
-                                             "de caracteres."),
-                              sql);
+                tokenizer::fail(QStringLiteral("Falta la comilla de cierre después de la cadena "
+                                               "de caracteres."),
+                                sql);
             }
             push(Token::Kind::String, start, end, national);
             i = end;
@@ -138,11 +138,11 @@ std::vector<Token> tokenizeTsql(QStringView sql)
         }
         if (u == u'[' || u == u'"') {
             const int start = i;
-            const int end = tokenizerScanDelimited(sql, i + 1, u == u'[' ? u']' : u'"');
+            const int end = tokenizer::scanDelimited(sql, i + 1, u == u'[' ? u']' : u'"');
             if (end < 0) {
-                tokenizerFail(QStringLiteral("Falta el cierre del identificador entre "
-                                             "delimitadores."),
-                              sql);
+                tokenizer::fail(QStringLiteral("Falta el cierre del identificador entre "
+                                               "delimitadores."),
+                                sql);
             }
             push(Token::Kind::QuotedName, start, end);
             i = end;
@@ -151,38 +151,38 @@ std::vector<Token> tokenizeTsql(QStringView sql)
         if (u == u'0' && (next == u'x' || next == u'X')) {
             const int start = i;
             i += 2;
-            while (i < n && tokenizerIsHexDigit(sql[i]))
+            while (i < n && tokenizer::isHexDigit(sql[i]))
                 ++i;
             push(Token::Kind::Binary, start, i);
             continue;
         }
-        if (tokenizerIsDigit(c) ||
-            (u == u'.' && i + 1 < n && tokenizerIsDigit(sql[i + 1]) && !previousIsName())) {
+        if (tokenizer::isDigit(c) ||
+            (u == u'.' && i + 1 < n && tokenizer::isDigit(sql[i + 1]) && !previousIsName())) {
             const int start = i;
-            while (i < n && tokenizerIsDigit(sql[i]))
+            while (i < n && tokenizer::isDigit(sql[i]))
                 ++i;
             if (i < n && sql[i] == u'.') {
                 ++i;
-                while (i < n && tokenizerIsDigit(sql[i]))
+                while (i < n && tokenizer::isDigit(sql[i]))
                     ++i;
             }
             if (i < n && (sql[i] == u'e' || sql[i] == u'E')) {
                 int j = i + 1;
                 if (j < n && (sql[j] == u'+' || sql[j] == u'-'))
                     ++j;
-                if (j < n && tokenizerIsDigit(sql[j])) {
+                if (j < n && tokenizer::isDigit(sql[j])) {
                     i = j;
-                    while (i < n && tokenizerIsDigit(sql[i]))
+                    while (i < n && tokenizer::isDigit(sql[i]))
                         ++i;
                 }
             }
             push(Token::Kind::Number, start, i);
             continue;
         }
-        if (tokenizerIsWordStart(c)) {
+        if (tokenizer::isWordStart(c)) {
             const int start = i;
             ++i;
-            while (i < n && tokenizerIsWordPart(sql[i]))
+            while (i < n && tokenizer::isWordPart(sql[i]))
                 ++i;
             push(Token::Kind::Word, start, i);
             continue;
@@ -190,7 +190,7 @@ std::vector<Token> tokenizeTsql(QStringView sql)
         if (u == u'@') {
             const int start = i;
             ++i;
-            while (i < n && tokenizerIsWordPart(sql[i]))
+            while (i < n && tokenizer::isWordPart(sql[i]))
                 ++i;
             push(Token::Kind::Variable, start, i);
             continue;

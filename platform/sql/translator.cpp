@@ -9,11 +9,11 @@
 
 namespace plat::sql {
 
-namespace {
+namespace translator {
 
 // Words that are PostgreSQL keywords it does not take as column or table names, plus those
 // it takes only in some places: such a name goes out quoted.
-const tsql::WordSet &translatorPostgresReserved()
+const tsql::WordSet &postgresReserved()
 {
     static const tsql::WordSet words{"ALL",
                                      "ANALYSE",
@@ -121,7 +121,7 @@ const tsql::WordSet &translatorPostgresReserved()
 
 // SQLite keywords that it does not take as bare names and that T-SQL does not reserve, so
 // that they can reach us unquoted.
-const tsql::WordSet &translatorSqliteReserved()
+const tsql::WordSet &sqliteReserved()
 {
     static const tsql::WordSet words{"AUTOINCREMENT", "DEFERRABLE", "FILTER",  "INDEXED",
                                      "ISNULL",        "LIMIT",      "NATURAL", "NOTHING",
@@ -129,7 +129,7 @@ const tsql::WordSet &translatorSqliteReserved()
     return words;
 }
 
-bool translatorIsPlainName(QStringView name)
+bool isPlainName(QStringView name)
 {
     if (name.isEmpty())
         return false;
@@ -143,7 +143,7 @@ bool translatorIsPlainName(QStringView name)
     return true;
 }
 
-QString translatorDoubleQuoted(const QString &value)
+QString doubleQuoted(const QString &value)
 {
     QString out;
     out.reserve(value.size() + 2);
@@ -157,7 +157,7 @@ QString translatorDoubleQuoted(const QString &value)
     return out;
 }
 
-} // namespace
+} // namespace translator
 
 Translator::Translator(Dialect dialect, TextColumnResolver textColumns)
     : m_dialect(dialect)
@@ -425,10 +425,10 @@ const WordSet &reservedWords()
 // ---------------------------------------------------------------------------------------------
 // Splitting into statements
 
-namespace {
+namespace translator {
 
 // The words that matter to splitting a text into statements.
-enum class TranslatorSplitWord : quint8 {
+enum class SplitWord : quint8 {
     None,
     Use,
     Create,
@@ -462,41 +462,40 @@ enum class TranslatorSplitWord : quint8 {
     As
 };
 
-TranslatorSplitWord translatorSplitWord(QStringView word)
+SplitWord splitWord(QStringView word)
 {
-    using W = TranslatorSplitWord;
-    static const std::unordered_map<std::string_view, TranslatorSplitWord> words{
-        {"USE", W::Use},
-        {"CREATE", W::Create},
-        {"ALTER", W::Alter},
-        {"DROP", W::Drop},
-        {"TRUNCATE", W::Truncate},
-        {"BEGIN", W::Begin},
-        {"COMMIT", W::Commit},
-        {"ROLLBACK", W::Rollback},
-        {"DECLARE", W::Declare},
-        {"MERGE", W::Merge},
-        {"PRINT", W::Print},
-        {"WHILE", W::While},
-        {"IF", W::If},
-        {"EXEC", W::Exec},
-        {"EXECUTE", W::Exec},
-        {"INSERT", W::Insert},
-        {"UPDATE", W::Update},
-        {"DELETE", W::Delete},
-        {"SET", W::Set},
-        {"SELECT", W::Select},
-        {"VALUES", W::Values},
-        {"TABLE", W::Table},
-        {"INDEX", W::Index},
-        {"ON", W::On},
-        {"FOR", W::For},
-        {"OF", W::Of},
-        {"UNION", W::Union},
-        {"ALL", W::All},
-        {"EXCEPT", W::Except},
-        {"INTERSECT", W::Intersect},
-        {"AS", W::As}};
+    using W = SplitWord;
+    static const std::unordered_map<std::string_view, SplitWord> words{{"USE", W::Use},
+                                                                       {"CREATE", W::Create},
+                                                                       {"ALTER", W::Alter},
+                                                                       {"DROP", W::Drop},
+                                                                       {"TRUNCATE", W::Truncate},
+                                                                       {"BEGIN", W::Begin},
+                                                                       {"COMMIT", W::Commit},
+                                                                       {"ROLLBACK", W::Rollback},
+                                                                       {"DECLARE", W::Declare},
+                                                                       {"MERGE", W::Merge},
+                                                                       {"PRINT", W::Print},
+                                                                       {"WHILE", W::While},
+                                                                       {"IF", W::If},
+                                                                       {"EXEC", W::Exec},
+                                                                       {"EXECUTE", W::Exec},
+                                                                       {"INSERT", W::Insert},
+                                                                       {"UPDATE", W::Update},
+                                                                       {"DELETE", W::Delete},
+                                                                       {"SET", W::Set},
+                                                                       {"SELECT", W::Select},
+                                                                       {"VALUES", W::Values},
+                                                                       {"TABLE", W::Table},
+                                                                       {"INDEX", W::Index},
+                                                                       {"ON", W::On},
+                                                                       {"FOR", W::For},
+                                                                       {"OF", W::Of},
+                                                                       {"UNION", W::Union},
+                                                                       {"ALL", W::All},
+                                                                       {"EXCEPT", W::Except},
+                                                                       {"INTERSECT", W::Intersect},
+                                                                       {"AS", W::As}};
     char buffer[12];
     int length = 0;
     if (!upperAscii(word, buffer, int(sizeof buffer), &length))
@@ -505,19 +504,19 @@ TranslatorSplitWord translatorSplitWord(QStringView word)
     return it == words.end() ? W::None : it->second;
 }
 
-} // namespace
+} // namespace translator
 
 std::vector<std::pair<int, int>> splitStatements(const Context &context)
 {
-    using W = TranslatorSplitWord;
+    using W = translator::SplitWord;
     const std::vector<Token> &tokens = *context.tokens;
     const int n = int(tokens.size());
     // Each token's word, once: symbols are None, '(' and ')' are told apart below.
-    std::vector<TranslatorSplitWord> words(size_t(n), W::None);
+    std::vector<translator::SplitWord> words(size_t(n), W::None);
     for (int i = 0; i < n; ++i) {
         const Token &t = tokens[size_t(i)];
         if (t.kind == Token::Kind::Word)
-            words[size_t(i)] = translatorSplitWord(context.sql.mid(t.start, t.length));
+            words[size_t(i)] = translator::splitWord(context.sql.mid(t.start, t.length));
     }
     auto symbol = [&](int i, char16_t c) {
         const Token &t = tokens[size_t(i)];
@@ -846,10 +845,10 @@ void StatementTranslator::finishParameters(size_t firstEmitted)
 QString StatementTranslator::quotedIdentifier(const QString &value) const
 {
     if (m_ctx.dialect == Dialect::SQLite)
-        return translatorDoubleQuoted(value);
-    if (translatorIsPlainName(value) && !translatorPostgresReserved().contains(value))
+        return sql::translator::doubleQuoted(value);
+    if (sql::translator::isPlainName(value) && !sql::translator::postgresReserved().contains(value))
         return value;
-    return translatorDoubleQuoted(value.toLower());
+    return sql::translator::doubleQuoted(value.toLower());
 }
 
 // A table, column or alias name: SQLite keeps it as written (quoted when it was); PostgreSQL
@@ -862,20 +861,20 @@ QString StatementTranslator::identifier(int index) const
         return quotedIdentifier(valueOf(index));
     const QStringView text = textOf(index);
     if (m_ctx.dialect == Dialect::SQLite) {
-        if (text.front() == u'#' || translatorSqliteReserved().contains(text))
-            return translatorDoubleQuoted(text.toString());
+        if (text.front() == u'#' || sql::translator::sqliteReserved().contains(text))
+            return sql::translator::doubleQuoted(text.toString());
         return text.toString();
     }
-    if (translatorIsPlainName(text) && !translatorPostgresReserved().contains(text))
+    if (sql::translator::isPlainName(text) && !sql::translator::postgresReserved().contains(text))
         return text.toString();
-    return translatorDoubleQuoted(text.toString().toLower());
+    return sql::translator::doubleQuoted(text.toString().toLower());
 }
 
 // Names in CREATE TABLE and its companions go out quoted on SQLite.
 QString StatementTranslator::ddlIdentifier(int index) const
 {
     if (m_ctx.dialect == Dialect::SQLite)
-        return translatorDoubleQuoted(valueOf(index));
+        return sql::translator::doubleQuoted(valueOf(index));
     return identifier(index);
 }
 
@@ -883,9 +882,10 @@ QString StatementTranslator::catalogText(int index) const
 {
     const QString value = valueOf(index);
     if (m_ctx.dialect == Dialect::SQLite) {
-        return translatorIsPlainName(value) && !translatorSqliteReserved().contains(value)
+        return sql::translator::isPlainName(value) &&
+                       !sql::translator::sqliteReserved().contains(value)
                    ? value
-                   : translatorDoubleQuoted(value);
+                   : sql::translator::doubleQuoted(value);
     }
     return quotedIdentifier(value);
 }

@@ -8,7 +8,7 @@
 
 namespace plat::sql::tsql {
 
-namespace {
+namespace translator_ddl {
 
 // A column of CREATE TABLE or ALTER TABLE ... ADD as read.
 struct DdlColumn
@@ -37,7 +37,7 @@ struct DdlKey
 // SQL Server spells a date-time default as the connection's date format wrote it: 'mm/dd/yyyy
 // hh:nn:ss', or 'dd/mm/yyyy ...' when the first number cannot be a month, or ISO. The engines
 // store ISO text, so the default goes out as 'yyyy-mm-dd hh:nn:ss.zzz'. Empty when unreadable.
-QString ddlIsoDateTime(const QString &text)
+QString isoDateTime(const QString &text)
 {
     const QString s = text.trimmed();
     int numbers[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -99,7 +99,7 @@ QString ddlIsoDateTime(const QString &text)
            time.toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
-} // namespace
+} // namespace translator_ddl
 
 // A column's type as the engine declares it. SQLite keeps SQL Server's spelling, from which it
 // takes the affinity and the engine its records; text compares without regard to case and
@@ -142,7 +142,7 @@ QString StatementTranslator::parseColumnDefault(const TypeSpec &type, QString *w
         *written = m_ctx.sql.mid(from, last.end() - from).toString();
     }
     if (count == 1 && last.kind == Token::Kind::String && type.isDateTime()) {
-        const QString iso = ddlIsoDateTime(valueOf(m_pos - 1));
+        const QString iso = translator_ddl::isoDateTime(valueOf(m_pos - 1));
         if (!iso.isEmpty())
             return u'\'' + iso + u'\'';
     }
@@ -167,9 +167,9 @@ void StatementTranslator::translateCreateTable()
     definition.name = table.name;
     definition.temporary = table.temporary;
 
-    std::vector<DdlColumn> columns;
-    std::vector<DdlKey> keys; // the primary key first, once known
-    auto readKeyColumns = [this](DdlKey &key) {
+    std::vector<translator_ddl::DdlColumn> columns;
+    std::vector<translator_ddl::DdlKey> keys; // the primary key first, once known
+    auto readKeyColumns = [this](translator_ddl::DdlKey &key) {
         expectSymbol(u'(');
         do {
             if (!isNameToken())
@@ -189,7 +189,7 @@ void StatementTranslator::translateCreateTable()
     expectSymbol(u'(');
     do {
         if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE")) {
-            DdlKey key;
+            translator_ddl::DdlKey key;
             if (acceptWord("CONSTRAINT")) {
                 if (!isNameToken())
                     syntaxError();
@@ -215,7 +215,7 @@ void StatementTranslator::translateCreateTable()
 
         if (!isNameToken())
             syntaxError();
-        DdlColumn column;
+        translator_ddl::DdlColumn column;
         column.nameToken = m_pos;
         column.definition.name = valueOf(m_pos++);
         column.type = parseType();
@@ -280,7 +280,7 @@ void StatementTranslator::translateCreateTable()
         column.definition.precision = type.precision;
         column.definition.scale = type.scale;
         if (column.primaryKey || column.unique) {
-            DdlKey key;
+            translator_ddl::DdlKey key;
             key.nameToken = column.constraintToken;
             if (key.nameToken >= 0)
                 key.index.name = valueOf(key.nameToken);
@@ -303,16 +303,18 @@ void StatementTranslator::translateCreateTable()
     expectEnd();
 
     // The primary key first; at most one.
-    std::stable_sort(keys.begin(), keys.end(), [](const DdlKey &a, const DdlKey &b) {
-        return a.index.primaryKey && !b.index.primaryKey;
-    });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const translator_ddl::DdlKey &a, const translator_ddl::DdlKey &b) {
+                         return a.index.primaryKey && !b.index.primaryKey;
+                     });
     if (keys.size() > 1 && keys[1].index.primaryKey)
         unsupported(QStringLiteral("dos claves primarias"));
-    const DdlKey *primaryKey = !keys.empty() && keys[0].index.primaryKey ? &keys[0] : nullptr;
+    const translator_ddl::DdlKey *primaryKey =
+        !keys.empty() && keys[0].index.primaryKey ? &keys[0] : nullptr;
 
     int identityColumns = 0;
-    DdlColumn *identity = nullptr;
-    for (DdlColumn &c : columns) {
+    translator_ddl::DdlColumn *identity = nullptr;
+    for (translator_ddl::DdlColumn &c : columns) {
         if (c.definition.identity) {
             ++identityColumns;
             identity = &c;
@@ -341,7 +343,7 @@ void StatementTranslator::translateCreateTable()
             out += QLatin1String(", ");
         firstElement = false;
     };
-    for (const DdlColumn &c : columns) {
+    for (const translator_ddl::DdlColumn &c : columns) {
         separate();
         const bool inKey = primaryKey && primaryKey->index.columns.contains(c.definition.name,
                                                                             Qt::CaseInsensitive);
@@ -374,7 +376,7 @@ void StatementTranslator::translateCreateTable()
         else if (c.explicitNull)
             out += QLatin1String(" NULL");
     }
-    for (const DdlKey &key : keys) {
+    for (const translator_ddl::DdlKey &key : keys) {
         if (autoIncrement && &key == primaryKey)
             continue;
         separate();
@@ -392,7 +394,7 @@ void StatementTranslator::translateCreateTable()
     }
     out += u')';
 
-    for (DdlKey &key : keys) {
+    for (translator_ddl::DdlKey &key : keys) {
         if (key.index.name.isEmpty()) {
             key.index.name =
                 (key.index.primaryKey ? QStringLiteral("PK_") : QStringLiteral("UQ_")) +
@@ -400,7 +402,7 @@ void StatementTranslator::translateCreateTable()
         }
         definition.indexes.push_back(key.index);
     }
-    for (const DdlColumn &c : columns)
+    for (const translator_ddl::DdlColumn &c : columns)
         definition.columns.push_back(c.definition);
 
     TranslatedStatement &created = addStatement(Kind::Sql);

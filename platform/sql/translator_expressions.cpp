@@ -14,7 +14,7 @@
 
 namespace plat::sql::tsql {
 
-namespace {
+namespace translator_expressions {
 
 enum class ExpressionFunction : quint8 {
     Plain,       // passes through; not a string
@@ -37,7 +37,7 @@ struct ExpressionFunctionInfo
     int maximum;
 };
 
-const std::unordered_map<std::string_view, ExpressionFunctionInfo> &expressionFunctions()
+const std::unordered_map<std::string_view, ExpressionFunctionInfo> &functions()
 {
     using F = ExpressionFunction;
     static const std::unordered_map<std::string_view, ExpressionFunctionInfo> functions{
@@ -82,7 +82,7 @@ const std::unordered_map<std::string_view, ExpressionFunctionInfo> &expressionFu
 }
 
 // The canonical name of a DATEADD / DATEDIFF / DATEPART part, or null.
-const char *expressionDatePart(QStringView part)
+const char *datePart(QStringView part)
 {
     static const std::unordered_map<std::string_view, const char *> parts{
         {"YEAR", "year"},
@@ -124,7 +124,7 @@ const char *expressionDatePart(QStringView part)
     return it == parts.end() ? nullptr : it->second;
 }
 
-QString expressionWrapped(const QString &text)
+QString wrapped(const QString &text)
 {
     return u'(' + text + u')';
 }
@@ -133,7 +133,7 @@ QString expressionWrapped(const QString &text)
 // accents, so every case-insensitive collation is the engines' CI_AI (an accent-sensitive one
 // included, as the columns themselves are), a case-sensitive or binary one compares code points,
 // and the database's default is the column's own (no clause).
-QString expressionCollation(const QString &upperName, Dialect dialect)
+QString collation(const QString &upperName, Dialect dialect)
 {
     if (upperName == QLatin1String("DATABASE_DEFAULT") ||
         upperName == QLatin1String("CATALOG_DEFAULT"))
@@ -148,12 +148,12 @@ QString expressionCollation(const QString &upperName, Dialect dialect)
 
 // An operand of an arithmetic operator: a chain of "||" needs parentheses, since PostgreSQL
 // binds "||" more loosely than + - * /.
-QString expressionArithmeticOperand(const Expr &e)
+QString arithmeticOperand(const Expr &e)
 {
-    return e.shape == Expr::Shape::Concat ? expressionWrapped(e.text) : e.text;
+    return e.shape == Expr::Shape::Concat ? wrapped(e.text) : e.text;
 }
 
-void expressionMergeStr(Expr &into, const Expr &from)
+void mergeStr(Expr &into, const Expr &from)
 {
     if (into.str == Expr::Str::Yes || from.str == Expr::Str::No)
         return;
@@ -166,7 +166,7 @@ void expressionMergeStr(Expr &into, const Expr &from)
     into.columns.append(from.columns.data(), from.columns.size());
 }
 
-bool expressionIsComparison(QStringView op)
+bool isComparison(QStringView op)
 {
     return op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">" || op == u"<=" ||
            op == u">=" || op == u"!<" || op == u"!>";
@@ -174,7 +174,7 @@ bool expressionIsComparison(QStringView op)
 
 // A character of a LIKE pattern, folded as duv_fold folds, written for a regular expression:
 // inside a bracket expression or outside one.
-void expressionRegexCharacter(QString &out, char32_t c, bool inClass)
+void regexCharacter(QString &out, char32_t c, bool inClass)
 {
     const char32_t folded = foldCharacter(c);
     const char *special = inClass ? "\\]-[^" : "\\^$.|?*+()[]{}";
@@ -185,7 +185,7 @@ void expressionRegexCharacter(QString &out, char32_t c, bool inClass)
 
 // A class of a LIKE pattern with its ends folded; a range whose folded ends are reversed matches
 // nothing, and a class of one character is that character.
-void expressionRegexClass(QString &out, const LikeItem &item)
+void regexClass(QString &out, const LikeItem &item)
 {
     QString ranges;
     char32_t only = 0;
@@ -199,21 +199,21 @@ void expressionRegexClass(QString &out, const LikeItem &item)
             only = first;
         if (first != last || first != only)
             several = true;
-        expressionRegexCharacter(ranges, first, true);
+        regexCharacter(ranges, first, true);
         if (first != last) {
             ranges += u'-';
-            expressionRegexCharacter(ranges, last, true);
+            regexCharacter(ranges, last, true);
         }
     }
     if (ranges.isEmpty())
         out += item.negated ? QStringLiteral(".") : QStringLiteral("(?!)");
     else if (!item.negated && !several)
-        expressionRegexCharacter(out, only, false);
+        regexCharacter(out, only, false);
     else
         out += u'[' + (item.negated ? QStringLiteral("^") : QString()) + ranges + u']';
 }
 
-} // namespace
+} // namespace translator_expressions
 
 // SQL Server's LIKE pattern (% _ [abc] [a-z] [^a], `escape` unless null) as a PostgreSQL regular
 // expression over duv_fold's text, read as the engines' like() reads it: ranges are folded, a
@@ -242,7 +242,7 @@ QString likePatternRegex(QStringView pattern, QChar escape, bool *hasClass)
         const LikeItem &item = items[k];
         switch (item.kind) {
         case LikeItem::Kind::Literal:
-            expressionRegexCharacter(out, item.literal, false);
+            translator_expressions::regexCharacter(out, item.literal, false);
             break;
         case LikeItem::Kind::AnyOne:
             out += u'.';
@@ -252,7 +252,7 @@ QString likePatternRegex(QStringView pattern, QChar escape, bool *hasClass)
             break;
         case LikeItem::Kind::Class:
             *hasClass = true;
-            expressionRegexClass(out, item);
+            translator_expressions::regexClass(out, item);
             break;
         }
     }
@@ -320,7 +320,7 @@ Expr StatementTranslator::parsePredicate()
         return left;
 
     const Token &t = *at();
-    if (t.kind == Token::Kind::Symbol && expressionIsComparison(textOf(m_pos))) {
+    if (t.kind == Token::Kind::Symbol && translator_expressions::isComparison(textOf(m_pos))) {
         const QStringView op = textOf(m_pos);
         if (op == u"=" && isSymbol(1, u'*') && at(1)->start == t.end())
             unsupported(QStringLiteral("=* (combinación externa antigua)"));
@@ -498,7 +498,8 @@ Expr StatementTranslator::parseRowComparison()
 {
     int leftArity = 0;
     const QString left = parseRowValue(&leftArity);
-    if (atEnd() || at()->kind != Token::Kind::Symbol || !expressionIsComparison(textOf(m_pos)))
+    if (atEnd() || at()->kind != Token::Kind::Symbol ||
+        !translator_expressions::isComparison(textOf(m_pos)))
         unsupported(QStringLiteral("valor de fila fuera de una comparación"));
     const QStringView op = textOf(m_pos);
     const QString out = op == u"!<"   ? QStringLiteral(">=")
@@ -535,17 +536,19 @@ Expr StatementTranslator::parseAdditive()
             unsupported(QStringLiteral("operador ^"));
         Expr right = parseMultiplicative();
         if (op == u'+' && (isString(left) || isString(right))) {
-            QString text = left.shape == Expr::Shape::Compound ? expressionWrapped(left.text)
-                                                               : std::move(left.text);
+            QString text = left.shape == Expr::Shape::Compound
+                               ? translator_expressions::wrapped(left.text)
+                               : std::move(left.text);
             text += QLatin1String(" || ");
-            text +=
-                right.shape == Expr::Shape::Primary ? right.text : expressionWrapped(right.text);
+            text += right.shape == Expr::Shape::Primary
+                        ? right.text
+                        : translator_expressions::wrapped(right.text);
             left.makeCompound(std::move(text));
             left.shape = Expr::Shape::Concat;
             left.str = Expr::Str::Yes;
         } else {
-            left.makeCompound(expressionArithmeticOperand(left) + u' ' + QChar(op) + u' ' +
-                              expressionArithmeticOperand(right));
+            left.makeCompound(translator_expressions::arithmeticOperand(left) + u' ' + QChar(op) +
+                              u' ' + translator_expressions::arithmeticOperand(right));
         }
     }
     return left;
@@ -568,8 +571,8 @@ Expr StatementTranslator::parseMultiplicative()
         }
         ++m_pos;
         const Expr right = parseUnary();
-        left.makeCompound(expressionArithmeticOperand(left) + u' ' + QChar(op) + u' ' +
-                          expressionArithmeticOperand(right));
+        left.makeCompound(translator_expressions::arithmeticOperand(left) + u' ' + QChar(op) +
+                          u' ' + translator_expressions::arithmeticOperand(right));
     }
     return left;
 }
@@ -581,7 +584,7 @@ Expr StatementTranslator::parseUnary()
         ++m_pos;
         DepthGuard guard(*this);
         Expr operand = parseUnary();
-        operand.makeCompound(op + expressionArithmeticOperand(operand));
+        operand.makeCompound(op + translator_expressions::arithmeticOperand(operand));
         return operand;
     }
     Expr e = parsePrimary();
@@ -589,11 +592,13 @@ Expr StatementTranslator::parseUnary()
     while (acceptWord("COLLATE")) {
         if (atEnd() || at()->kind != Token::Kind::Word)
             syntaxError();
-        const QString collation = expressionCollation(upperWord(m_pos++), m_ctx.dialect);
+        const QString collation =
+            translator_expressions::collation(upperWord(m_pos++), m_ctx.dialect);
         if (collation.isEmpty())
             continue;
-        e.text = (e.shape == Expr::Shape::Primary ? e.text : expressionWrapped(e.text)) +
-                 QLatin1String(" COLLATE ") + collation;
+        e.text =
+            (e.shape == Expr::Shape::Primary ? e.text : translator_expressions::wrapped(e.text)) +
+            QLatin1String(" COLLATE ") + collation;
         e.shape = Expr::Shape::Primary;
         e.topLevelOr = false;
     }
@@ -655,7 +660,7 @@ Expr StatementTranslator::parsePrimary()
             ++m_pos;
             e = parseExpression();
             expectSymbol(u')');
-            e.text = expressionWrapped(e.text);
+            e.text = translator_expressions::wrapped(e.text);
             e.shape = Expr::Shape::Primary;
             e.topLevelOr = false;
             return e;
@@ -778,21 +783,21 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
     const QString written = valueOf(nameToken);
     char buffer[16];
     int length = 0;
-    const auto &functions = expressionFunctions();
+    const auto &functions = translator_expressions::functions();
     auto found = functions.end();
     if (upperAscii(written, buffer, int(sizeof buffer), &length))
         found = functions.find(std::string_view(buffer, size_t(length)));
     if (found == functions.end())
         unsupported(QStringLiteral("función %1").arg(written.toUpper()));
-    const ExpressionFunctionInfo info = found->second;
+    const translator_expressions::ExpressionFunctionInfo info = found->second;
     const QString upper = written.toUpper();
 
     switch (info.kind) {
-    case ExpressionFunction::Count:
-    case ExpressionFunction::Aggregate: {
+    case translator_expressions::ExpressionFunction::Count:
+    case translator_expressions::ExpressionFunction::Aggregate: {
         expectSymbol(u'(');
         QString inner;
-        if (info.kind == ExpressionFunction::Count && acceptSymbol(u'*')) {
+        if (info.kind == translator_expressions::ExpressionFunction::Count && acceptSymbol(u'*')) {
             inner = QStringLiteral("*");
         } else {
             if (acceptWord("DISTINCT"))
@@ -805,9 +810,10 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
         e.text = written + u'(' + inner + u')';
         break;
     }
-    case ExpressionFunction::DatePart: {
+    case translator_expressions::ExpressionFunction::DatePart: {
         expectSymbol(u'(');
-        const char *part = isNameToken() ? expressionDatePart(valueOf(m_pos)) : nullptr;
+        const char *part =
+            isNameToken() ? translator_expressions::datePart(valueOf(m_pos)) : nullptr;
         if (!part) {
             unsupported(QStringLiteral("%1 con la parte %2")
                             .arg(upper, atEnd() ? QString() : textOf(m_pos).toString()));
@@ -824,7 +830,7 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
                  (arguments.empty() ? QString() : QLatin1String(", ") + joined(arguments)) + u')';
         break;
     }
-    case ExpressionFunction::Str: {
+    case translator_expressions::ExpressionFunction::Str: {
         // STR(x, length = 10, decimals = 0): the number right-aligned in `length` characters.
         const std::vector<Expr> arguments = parseArguments(1, 3, upper);
         int width = 10;
@@ -851,36 +857,36 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
         const std::vector<Expr> arguments = parseArguments(info.minimum, info.maximum, upper);
         QString callee = written;
         switch (info.kind) {
-        case ExpressionFunction::PlainString:
+        case translator_expressions::ExpressionFunction::PlainString:
             e.str = Expr::Str::Yes;
             // LEFT and RIGHT are join words to SQLite: as function names they go quoted, which
             // PostgreSQL takes too.
             if (upper == QLatin1String("LEFT") || upper == QLatin1String("RIGHT"))
                 callee = u'"' + upper.toLower() + u'"';
             break;
-        case ExpressionFunction::SameAsArgs:
+        case translator_expressions::ExpressionFunction::SameAsArgs:
             for (size_t i = 0; i < arguments.size(); ++i) {
                 // NULLIF is its first argument.
                 if (i == 0 || upper != QLatin1String("NULLIF"))
-                    expressionMergeStr(e, arguments[i]);
+                    translator_expressions::mergeStr(e, arguments[i]);
             }
             break;
-        case ExpressionFunction::IsNull:
+        case translator_expressions::ExpressionFunction::IsNull:
             // ISNULL is a keyword in SQLite.
             callee = QStringLiteral("COALESCE");
-            expressionMergeStr(e, arguments[0]);
-            expressionMergeStr(e, arguments[1]);
+            translator_expressions::mergeStr(e, arguments[0]);
+            translator_expressions::mergeStr(e, arguments[1]);
             break;
-        case ExpressionFunction::Ceiling:
+        case translator_expressions::ExpressionFunction::Ceiling:
             if (m_ctx.dialect == Dialect::SQLite)
                 callee = QStringLiteral("duv_ceiling");
             break;
-        case ExpressionFunction::Char:
+        case translator_expressions::ExpressionFunction::Char:
             callee =
                 m_ctx.dialect == Dialect::SQLite ? QStringLiteral("char") : QStringLiteral("chr");
             e.str = Expr::Str::Yes;
             break;
-        case ExpressionFunction::Round:
+        case translator_expressions::ExpressionFunction::Round:
             // PostgreSQL rounds to decimals only numerics.
             if (m_ctx.dialect == Dialect::PostgreSQL) {
                 e.text = callee + QLatin1String("(CAST(") + arguments[0].text +
@@ -915,12 +921,12 @@ Expr StatementTranslator::parseCase()
         expectWord("THEN");
         const Expr result = parseExpression();
         e.text += QLatin1String(" THEN ") + result.text;
-        expressionMergeStr(e, result);
+        translator_expressions::mergeStr(e, result);
     }
     if (acceptWord("ELSE")) {
         const Expr result = parseExpression();
         e.text += QLatin1String(" ELSE ") + result.text;
-        expressionMergeStr(e, result);
+        translator_expressions::mergeStr(e, result);
     }
     expectWord("END");
     e.text += QLatin1String(" END");

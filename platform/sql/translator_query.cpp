@@ -5,10 +5,10 @@
 
 namespace plat::sql::tsql {
 
-namespace {
+namespace translator_query {
 
 // Table hints that mean nothing to the engines: locking is theirs to decide.
-const WordSet &queryTableHints()
+const WordSet &tableHints()
 {
     static const WordSet words{
         "NOLOCK",       "READUNCOMMITTED", "UPDLOCK",        "ROWLOCK",      "PAGLOCK",
@@ -18,12 +18,12 @@ const WordSet &queryTableHints()
     return words;
 }
 
-QString queryParenthesisedIfOr(const Expr &e)
+QString parenthesisedIfOr(const Expr &e)
 {
     return e.topLevelOr ? u'(' + e.text + u')' : e.text;
 }
 
-} // namespace
+} // namespace translator_query
 
 QString StatementTranslator::parseSubquery()
 {
@@ -328,7 +328,7 @@ bool StatementTranslator::atTableHints() const
         return true;
     const Token *next = at(1);
     return isSymbol(u'(') && next && next->kind == Token::Kind::Word &&
-           queryTableHints().contains(textOf(m_pos + 1));
+           translator_query::tableHints().contains(textOf(m_pos + 1));
 }
 
 // WITH (NOLOCK, INDEX(I)), (NOLOCK): dropped.
@@ -340,7 +340,7 @@ void StatementTranslator::skipTableHints()
         do {
             if (!at() || at()->kind != Token::Kind::Word)
                 syntaxError();
-            if (!queryTableHints().contains(textOf(m_pos)))
+            if (!translator_query::tableHints().contains(textOf(m_pos)))
                 unsupported(QStringLiteral("sugerencia de tabla %1").arg(upperWord(m_pos)));
             const bool index = isWord("INDEX");
             ++m_pos;
@@ -652,7 +652,7 @@ QString StatementTranslator::joinConditions(const QList<const Expr *> &condition
             continue;
         if (!out.isEmpty())
             out += QLatin1String(" AND ");
-        out += conditions.size() > 1 ? queryParenthesisedIfOr(*c) : c->text;
+        out += conditions.size() > 1 ? translator_query::parenthesisedIfOr(*c) : c->text;
     }
     return out;
 }

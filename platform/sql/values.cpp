@@ -6,9 +6,9 @@
 
 namespace plat::sql {
 
-namespace {
+namespace values {
 
-int valuesDigits(QStringView text, int from, int count, bool &ok)
+int digits(QStringView text, int from, int count, bool &ok)
 {
     int v = 0;
     for (int i = from; i < from + count; ++i) {
@@ -21,7 +21,7 @@ int valuesDigits(QStringView text, int from, int count, bool &ok)
     return v;
 }
 
-} // namespace
+} // namespace values
 
 QString dateTimeText(DateTime value)
 {
@@ -39,21 +39,21 @@ bool parseDateTimeText(QStringView text, DateTime &value)
     bool ok = true;
     if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
         return false;
-    const int year = valuesDigits(text, 0, 4, ok);
-    const int month = valuesDigits(text, 5, 2, ok);
-    const int day = valuesDigits(text, 8, 2, ok);
+    const int year = values::digits(text, 0, 4, ok);
+    const int month = values::digits(text, 5, 2, ok);
+    const int day = values::digits(text, 8, 2, ok);
     if (!ok)
         return false;
     int hour = 0, minute = 0, second = 0, msec = 0;
     if (text.size() > 10) {
         if ((text.at(10) != u' ' && text.at(10) != u'T') || text.size() < 16 || text.at(13) != u':')
             return false;
-        hour = valuesDigits(text, 11, 2, ok);
-        minute = valuesDigits(text, 14, 2, ok);
+        hour = values::digits(text, 11, 2, ok);
+        minute = values::digits(text, 14, 2, ok);
         if (text.size() > 16) {
             if (text.size() < 19 || text.at(16) != u':')
                 return false;
-            second = valuesDigits(text, 17, 2, ok);
+            second = values::digits(text, 17, 2, ok);
             if (text.size() > 19) {
                 if (text.at(19) != u'.' || text.size() == 20)
                     return false;
