@@ -82,6 +82,9 @@ struct SqlServerType
     int fixedScale; // money's 4; -1 when the type has no scale of its own
     // Empty for the types the catalog views do not list.
     std::optional<SystypesRow> systypes;
+    // The PostgreSQL types (pg_type's names, separated by blanks) whose values the layer gives
+    // back as this type: "timestamp timestamptz" for datetime.
+    std::string_view postgresFrom;
 };
 
 // Every SQL Server type the layer takes, in a fixed order.
@@ -89,6 +92,10 @@ std::span<const SqlServerType> sqlServerTypes();
 // The type of that name (lower case, as SQL Server spells it); null when the layer does not
 // take it.
 const SqlServerType *findSqlServerType(QStringView name);
+
+// The type that values of a PostgreSQL type (pg_type's name: "int4") are given back as; null
+// for a PostgreSQL type without one.
+const SqlServerType *sqlServerTypeOfPostgres(std::string_view postgresName);
 
 // The rows of the catalog views' table of types, in the order of their xtype, as the body of a
 // VALUES list: "('image', 34, 16, ...),\n    ('text', ...)", each row indented by four blanks
