@@ -15,6 +15,7 @@
 #include "postgres_catalog.h"
 
 #include "sql_error.h"
+#include "sqlserver_types.h"
 
 #include <libpq-fe.h>
 
@@ -32,38 +33,16 @@ constexpr int kViewsVersion = 1;
 constexpr const char *kLockStatement =
     "SELECT pg_advisory_xact_lock(hashtext('duv_sys.catalog_views'))";
 
-// The facts of SQL Server's types in duv_cat_types are the list of catalog_views_sqlite.cpp:
-// systypes' own columns, then what syscolumns and INFORMATION_SCHEMA.COLUMNS derive from them.
-constexpr const char *kViews = R"SQL(
+// The facts of SQL Server's types in duv_cat_types are the rows of systypesValues(), as on
+// SQLite: systypes' own columns, then what syscolumns and INFORMATION_SCHEMA.COLUMNS derive from
+// them.
+QByteArray views()
+{
+    return R"SQL(
 CREATE OR REPLACE VIEW duv_sys.duv_cat_types AS
 SELECT * FROM (VALUES
-    ('image', 34, 16, 0, 0, 2147483647, NULL, 0, NULL, 2147483647, 2147483647,
-     NULL, NULL, NULL, NULL, 0),
-    ('text', 35, 16, 0, 0, 2147483647, NULL, 0, NULL, 2147483647, 2147483647,
-     NULL, NULL, NULL, NULL, 1),
-    ('uniqueidentifier', 36, 16, 0, 0, NULL, NULL, 0, NULL, NULL, NULL,
-     NULL, NULL, NULL, NULL, 0),
-    ('date', 40, 3, 10, 0, 10, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0),
-    ('tinyint', 48, 1, 3, 0, 3, 0, 0, NULL, NULL, NULL, 3, 10, 0, NULL, 0),
-    ('smallint', 52, 2, 5, 0, 5, 0, 0, NULL, NULL, NULL, 5, 10, 0, NULL, 0),
-    ('int', 56, 4, 10, 0, 10, 0, 0, NULL, NULL, NULL, 10, 10, 0, NULL, 0),
-    ('smalldatetime', 58, 4, 16, 0, 16, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0),
-    ('real', 59, 4, 24, 0, 24, NULL, 0, NULL, NULL, NULL, 24, 2, NULL, NULL, 0),
-    ('money', 60, 8, 19, 4, 19, 4, 0, NULL, NULL, NULL, 19, 10, 4, NULL, 0),
-    ('datetime', 61, 8, 23, 3, 23, 3, 0, NULL, NULL, NULL, NULL, NULL, NULL, 3, 0),
-    ('float', 62, 8, 53, 0, 53, NULL, 0, NULL, NULL, NULL, 53, 2, NULL, NULL, 0),
-    ('ntext', 99, 16, 0, 0, 1073741823, NULL, 0, NULL, 1073741823, 2147483646,
-     NULL, NULL, NULL, NULL, 1),
-    ('bit', 104, 1, 1, 0, 1, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0),
-    ('decimal', 106, 17, 38, 38, 38, 38, 0, NULL, NULL, NULL, 38, 10, 38, NULL, 0),
-    ('numeric', 108, 17, 38, 38, 38, 38, 0, NULL, NULL, NULL, 38, 10, 38, NULL, 0),
-    ('bigint', 127, 8, 19, 0, 19, 0, 0, NULL, NULL, NULL, 19, 10, 0, NULL, 0),
-    ('varbinary', 165, 8000, 0, 0, 8000, NULL, 1, 1, NULL, NULL, NULL, NULL, NULL, NULL, 0),
-    ('varchar', 167, 8000, 0, 0, 8000, NULL, 1, 1, NULL, NULL, NULL, NULL, NULL, NULL, 1),
-    ('binary', 173, 8000, 0, 0, 8000, NULL, 0, 1, NULL, NULL, NULL, NULL, NULL, NULL, 0),
-    ('char', 175, 8000, 0, 0, 8000, NULL, 0, 1, NULL, NULL, NULL, NULL, NULL, NULL, 1),
-    ('nvarchar', 231, 8000, 0, 0, 4000, NULL, 1, 2, NULL, NULL, NULL, NULL, NULL, NULL, 1),
-    ('nchar', 239, 8000, 0, 0, 4000, NULL, 0, 2, NULL, NULL, NULL, NULL, NULL, NULL, 1))
+)SQL" + systypesValues() +
+           R"SQL()
     AS t(name, xtype, length, xprec, xscale, prec, scale, variable, charsize, char_max,
          octet_max, num_prec, num_radix, num_scale, dt_prec, collated);
 
@@ -291,6 +270,7 @@ GRANT SELECT ON duv_sys.sysobjects, duv_sys.sys_objects, duv_sys.sys_tables, duv
     duv_sys.information_schema_columns, duv_sys.information_schema_tables,
     duv_sys.sysdatabases, duv_sys.sysprocesses TO PUBLIC;
 )SQL";
+}
 
 // Replacing the views takes their exclusive locks one after another, while a reader's open
 // transaction may hold one of them and wait for another: PostgreSQL then stops one of the two.
@@ -346,7 +326,7 @@ void installOnce(PGconn *conn, bool ownTransaction)
                   "CREATE TABLE IF NOT EXISTS duv_sys.views_installed "
                   "(version integer NOT NULL)");
         if (installedVersion(conn) < kViewsVersion) {
-            run(conn, kViews);
+            run(conn, views());
             run(conn, "GRANT SELECT ON duv_sys.views_installed TO PUBLIC; "
                       "DELETE FROM duv_sys.views_installed; "
                       "INSERT INTO duv_sys.views_installed (version) VALUES (" +

@@ -19,6 +19,7 @@
 #include "sqlite_catalog.h"
 
 #include "sql_error.h"
+#include "sqlserver_types.h"
 #include "values.h"
 
 #include <QCoreApplication>
@@ -205,44 +206,21 @@ struct FunctionSpec
     intptr_t userData;
 };
 
-// The facts of SQL Server's types, one row per type: systypes' own columns, then what
-// syscolumns and INFORMATION_SCHEMA.COLUMNS derive from them. charsize is the bytes per
-// declared unit of a sized type (varchar(n), nvarchar(n), varbinary(n), ...), NULL for the
-// others; char_max .. dt_prec are the INFORMATION_SCHEMA values of the unsized types.
-// Kept equal to the list in catalog_views_postgres.cpp.
-constexpr const char *kViews = R"SQL(
+// The facts of SQL Server's types, one row per type (systypesValues(), as on PostgreSQL):
+// systypes' own columns, then what syscolumns and INFORMATION_SCHEMA.COLUMNS derive from them.
+// charsize is the bytes per declared unit of a sized type (varchar(n), nvarchar(n),
+// varbinary(n), ...), NULL for the others; char_max .. dt_prec are the INFORMATION_SCHEMA
+// values of the unsized types.
+QByteArray views()
+{
+    return R"SQL(
 CREATE TEMP TABLE IF NOT EXISTS duv_cat_types (
     name TEXT NOT NULL UNIQUE, xtype INTEGER PRIMARY KEY, length INT, xprec INT, xscale INT,
     prec INT, scale INT, variable INT, charsize INT, char_max INT, octet_max INT, num_prec INT,
     num_radix INT, num_scale INT, dt_prec INT, collated INT);
 INSERT OR REPLACE INTO duv_cat_types VALUES
-    ('image', 34, 16, 0, 0, 2147483647, NULL, 0, NULL, 2147483647, 2147483647,
-     NULL, NULL, NULL, NULL, 0),
-    ('text', 35, 16, 0, 0, 2147483647, NULL, 0, NULL, 2147483647, 2147483647,
-     NULL, NULL, NULL, NULL, 1),
-    ('uniqueidentifier', 36, 16, 0, 0, NULL, NULL, 0, NULL, NULL, NULL,
-     NULL, NULL, NULL, NULL, 0),
-    ('date', 40, 3, 10, 0, 10, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0),
-    ('tinyint', 48, 1, 3, 0, 3, 0, 0, NULL, NULL, NULL, 3, 10, 0, NULL, 0),
-    ('smallint', 52, 2, 5, 0, 5, 0, 0, NULL, NULL, NULL, 5, 10, 0, NULL, 0),
-    ('int', 56, 4, 10, 0, 10, 0, 0, NULL, NULL, NULL, 10, 10, 0, NULL, 0),
-    ('smalldatetime', 58, 4, 16, 0, 16, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0),
-    ('real', 59, 4, 24, 0, 24, NULL, 0, NULL, NULL, NULL, 24, 2, NULL, NULL, 0),
-    ('money', 60, 8, 19, 4, 19, 4, 0, NULL, NULL, NULL, 19, 10, 4, NULL, 0),
-    ('datetime', 61, 8, 23, 3, 23, 3, 0, NULL, NULL, NULL, NULL, NULL, NULL, 3, 0),
-    ('float', 62, 8, 53, 0, 53, NULL, 0, NULL, NULL, NULL, 53, 2, NULL, NULL, 0),
-    ('ntext', 99, 16, 0, 0, 1073741823, NULL, 0, NULL, 1073741823, 2147483646,
-     NULL, NULL, NULL, NULL, 1),
-    ('bit', 104, 1, 1, 0, 1, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0),
-    ('decimal', 106, 17, 38, 38, 38, 38, 0, NULL, NULL, NULL, 38, 10, 38, NULL, 0),
-    ('numeric', 108, 17, 38, 38, 38, 38, 0, NULL, NULL, NULL, 38, 10, 38, NULL, 0),
-    ('bigint', 127, 8, 19, 0, 19, 0, 0, NULL, NULL, NULL, 19, 10, 0, NULL, 0),
-    ('varbinary', 165, 8000, 0, 0, 8000, NULL, 1, 1, NULL, NULL, NULL, NULL, NULL, NULL, 0),
-    ('varchar', 167, 8000, 0, 0, 8000, NULL, 1, 1, NULL, NULL, NULL, NULL, NULL, NULL, 1),
-    ('binary', 173, 8000, 0, 0, 8000, NULL, 0, 1, NULL, NULL, NULL, NULL, NULL, NULL, 0),
-    ('char', 175, 8000, 0, 0, 8000, NULL, 0, 1, NULL, NULL, NULL, NULL, NULL, NULL, 1),
-    ('nvarchar', 231, 8000, 0, 0, 4000, NULL, 1, 2, NULL, NULL, NULL, NULL, NULL, NULL, 1),
-    ('nchar', 239, 8000, 0, 0, 4000, NULL, 0, 2, NULL, NULL, NULL, NULL, NULL, NULL, 1);
+)SQL" + systypesValues() +
+           R"SQL(;
 
 -- The user tables of the connection's own catalog, with the name of their primary key (NULL
 -- for a table without one).
@@ -451,6 +429,7 @@ SELECT spid() AS spid, 0 AS kpid, 0 AS blocked,
        duv_cat_login() COLLATE CI_AI AS loginame,
        duv_cat_login() COLLATE CI_AI AS nt_username;
 )SQL";
+}
 
 SqlError installError(sqlite3 *db)
 {
@@ -495,7 +474,8 @@ void installSqliteCatalogViews(sqlite3 *db)
     // One transaction: the temporary schema is written once.
     if (sqlite3_exec(db, "SAVEPOINT duv_cat_views", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw sqlitecat::installError(db);
-    if (sqlite3_exec(db, sqlitecat::kViews, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    static const QByteArray views = sqlitecat::views();
+    if (sqlite3_exec(db, views.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         const SqlError error = sqlitecat::installError(db);
         sqlite3_exec(db, "ROLLBACK TO duv_cat_views; RELEASE duv_cat_views", nullptr, nullptr,
                      nullptr);

@@ -1,4 +1,5 @@
 #include "sql/sql_error.h"
+#include "sql/sqlserver_types.h"
 #include "testing/sql_fixture.h"
 #include "testing/test_support.h"
 
@@ -88,6 +89,45 @@ protected:
     QStringList lines(const QString &sql) { return catalogViewsLines(db->execute(sql)); }
 };
 INSTANTIATE_FOR_ENGINES(CatalogViews);
+
+// The rows of the types' table, as the catalog views of both engines listed them when each
+// engine carried its own copy: the table in sqlserver_types.cpp must keep writing them so.
+TEST(CatalogViewsTypes, RowsAreTheListedOnes)
+{
+    const char *const listed =
+        "    ('image', 34, 16, 0, 0, 2147483647, NULL, 0, NULL, 2147483647, 2147483647,\n"
+        "     NULL, NULL, NULL, NULL, 0),\n"
+        "    ('text', 35, 16, 0, 0, 2147483647, NULL, 0, NULL, 2147483647, 2147483647,\n"
+        "     NULL, NULL, NULL, NULL, 1),\n"
+        "    ('uniqueidentifier', 36, 16, 0, 0, NULL, NULL, 0, NULL, NULL, NULL,\n"
+        "     NULL, NULL, NULL, NULL, 0),\n"
+        "    ('date', 40, 3, 10, 0, 10, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0),\n"
+        "    ('tinyint', 48, 1, 3, 0, 3, 0, 0, NULL, NULL, NULL, 3, 10, 0, NULL, 0),\n"
+        "    ('smallint', 52, 2, 5, 0, 5, 0, 0, NULL, NULL, NULL, 5, 10, 0, NULL, 0),\n"
+        "    ('int', 56, 4, 10, 0, 10, 0, 0, NULL, NULL, NULL, 10, 10, 0, NULL, 0),\n"
+        "    ('smalldatetime', 58, 4, 16, 0, 16, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0),\n"
+        "    ('real', 59, 4, 24, 0, 24, NULL, 0, NULL, NULL, NULL, 24, 2, NULL, NULL, 0),\n"
+        "    ('money', 60, 8, 19, 4, 19, 4, 0, NULL, NULL, NULL, 19, 10, 4, NULL, 0),\n"
+        "    ('datetime', 61, 8, 23, 3, 23, 3, 0, NULL, NULL, NULL, NULL, NULL, NULL, 3, 0),\n"
+        "    ('float', 62, 8, 53, 0, 53, NULL, 0, NULL, NULL, NULL, 53, 2, NULL, NULL, 0),\n"
+        "    ('ntext', 99, 16, 0, 0, 1073741823, NULL, 0, NULL, 1073741823, 2147483646,\n"
+        "     NULL, NULL, NULL, NULL, 1),\n"
+        "    ('bit', 104, 1, 1, 0, 1, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0),\n"
+        "    ('decimal', 106, 17, 38, 38, 38, 38, 0, NULL, NULL, NULL, 38, 10, 38, NULL, 0),\n"
+        "    ('numeric', 108, 17, 38, 38, 38, 38, 0, NULL, NULL, NULL, 38, 10, 38, NULL, 0),\n"
+        "    ('bigint', 127, 8, 19, 0, 19, 0, 0, NULL, NULL, NULL, 19, 10, 0, NULL, 0),\n"
+        "    ('varbinary', 165, 8000, 0, 0, 8000, NULL, 1, 1, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "0),\n"
+        "    ('varchar', 167, 8000, 0, 0, 8000, NULL, 1, 1, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "1),\n"
+        "    ('binary', 173, 8000, 0, 0, 8000, NULL, 0, 1, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "0),\n"
+        "    ('char', 175, 8000, 0, 0, 8000, NULL, 0, 1, NULL, NULL, NULL, NULL, NULL, NULL, 1),\n"
+        "    ('nvarchar', 231, 8000, 0, 0, 4000, NULL, 1, 2, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "1),\n"
+        "    ('nchar', 239, 8000, 0, 0, 4000, NULL, 0, 2, NULL, NULL, NULL, NULL, NULL, NULL, 1)";
+    EXPECT_EQ(plat::sql::systypesValues(), QByteArray(listed));
+}
 
 TEST_P(CatalogViews, IndexKeysComeInKeyOrder)
 {

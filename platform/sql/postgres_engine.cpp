@@ -6,6 +6,7 @@
 #include "postgres_catalog.h"
 #include "postgres_functions.h"
 #include "sql_error.h"
+#include "sqlserver_types.h"
 #include "values.h"
 
 #include <QCryptographicHash>
@@ -669,66 +670,65 @@ private:
         }
     }
 
-    static QMetaType metaTypeOfOid(Oid oid)
+    // pg_type's name of the built-in types the layer reads.
+    static const char *postgresTypeName(Oid oid)
     {
         switch (oid) {
         case kPgBool:
-            return QMetaType::fromType<bool>();
-        case kPgInt2:
-        case kPgInt4:
-            return QMetaType::fromType<int>();
-        case kPgInt8:
-        case kPgOid:
-            return QMetaType::fromType<qlonglong>();
-        case kPgFloat4:
-        case kPgFloat8:
-        case kPgNumeric:
-            return QMetaType::fromType<double>();
-        case kPgDate:
-        case kPgTimestamp:
-        case kPgTimestampTz:
-        case kPgTime:
-            return QMetaType::fromType<DateTime>();
+            return "bool";
         case kPgBytea:
-            return QMetaType::fromType<QByteArray>();
+            return "bytea";
+        case kPgInt8:
+            return "int8";
+        case kPgInt2:
+            return "int2";
+        case kPgInt4:
+            return "int4";
+        case kPgText:
+            return "text";
+        case kPgFloat4:
+            return "float4";
+        case kPgFloat8:
+            return "float8";
+        case kPgBpchar:
+            return "bpchar";
+        case kPgVarchar:
+            return "varchar";
+        case kPgDate:
+            return "date";
+        case kPgTimestamp:
+            return "timestamp";
+        case kPgTimestampTz:
+            return "timestamptz";
+        case kPgNumeric:
+            return "numeric";
         default:
-            return QMetaType::fromType<QString>();
+            return nullptr;
         }
+    }
+
+    static const SqlServerType *sqlServerTypeOfOid(Oid oid)
+    {
+        const char *name = postgresTypeName(oid);
+        return name ? sqlServerTypeOfPostgres(name) : nullptr;
+    }
+
+    // Values of types SQL Server has no name for come as text, but for oids (numbers) and times.
+    static QMetaType metaTypeOfOid(Oid oid)
+    {
+        if (oid == kPgOid)
+            return QMetaType::fromType<qlonglong>();
+        if (oid == kPgTime)
+            return QMetaType::fromType<DateTime>();
+        const SqlServerType *type = sqlServerTypeOfOid(oid);
+        return type ? metaTypeOf(*type) : QMetaType::fromType<QString>();
     }
 
     static QString sqlTypeOfOid(Oid oid)
     {
-        switch (oid) {
-        case kPgBool:
-            return QStringLiteral("bit");
-        case kPgInt2:
-            return QStringLiteral("smallint");
-        case kPgInt4:
-            return QStringLiteral("int");
-        case kPgInt8:
-            return QStringLiteral("bigint");
-        case kPgFloat4:
-            return QStringLiteral("real");
-        case kPgFloat8:
-            return QStringLiteral("float");
-        case kPgNumeric:
-            return QStringLiteral("decimal");
-        case kPgDate:
-            return QStringLiteral("date");
-        case kPgTimestamp:
-        case kPgTimestampTz:
-            return QStringLiteral("datetime");
-        case kPgBytea:
-            return QStringLiteral("image");
-        case kPgVarchar:
-            return QStringLiteral("varchar");
-        case kPgBpchar:
-            return QStringLiteral("char");
-        case kPgText:
-            return QStringLiteral("text");
-        default:
-            return QString();
-        }
+        const SqlServerType *type = sqlServerTypeOfOid(oid);
+        return type ? QString::fromLatin1(type->name.data(), qsizetype(type->name.size()))
+                    : QString();
     }
 
     static QVariant value(const char *text, int length, Oid oid, QMetaType type)

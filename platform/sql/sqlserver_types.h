@@ -5,9 +5,11 @@
 // the values they give back and of the columns they declare; SQLite's conversion functions and
 // the PostgreSQL ones that the layer installs read the styles.
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -33,6 +35,30 @@ enum class TypeSize : quint8 {
     Precision, // (p[, s])
 };
 
+// A type's row in SQL Server's systypes, followed by what syscolumns and
+// INFORMATION_SCHEMA.COLUMNS derive from it; the catalog views of both engines hold these rows.
+// Empty values are NULL there.
+struct SystypesRow
+{
+    int xtype;
+    int length;
+    int xprec;
+    int xscale;
+    std::optional<int> prec;
+    std::optional<int> scale;
+    int variable;
+    // Bytes per declared unit of a sized type (varchar(n), nvarchar(n), varbinary(n), ...).
+    std::optional<int> charsize;
+    // The INFORMATION_SCHEMA values of the unsized types.
+    std::optional<int> charMax;
+    std::optional<int> octetMax;
+    std::optional<int> numPrec;
+    std::optional<int> numRadix;
+    std::optional<int> numScale;
+    std::optional<int> dtPrec;
+    int collated;
+};
+
 struct SqlServerType
 {
     std::string_view name; // SQL Server's, in lower case: "varchar"
@@ -54,6 +80,11 @@ struct SqlServerType
     // count in comparisons and keys, as in SQL Server.
     std::string_view postgresSizedColumn;
     int fixedScale; // money's 4; -1 when the type has no scale of its own
+    // Empty for the types the catalog views do not list.
+    std::optional<SystypesRow> systypes;
+    // The PostgreSQL types (pg_type's names, separated by blanks) whose values the layer gives
+    // back as this type: "timestamp timestamptz" for datetime.
+    std::string_view postgresFrom;
 };
 
 // Every SQL Server type the layer takes, in a fixed order.
@@ -61,6 +92,17 @@ std::span<const SqlServerType> sqlServerTypes();
 // The type of that name (lower case, as SQL Server spells it); null when the layer does not
 // take it.
 const SqlServerType *findSqlServerType(QStringView name);
+
+// The type that values of a PostgreSQL type (pg_type's name: "int4") are given back as; null
+// for a PostgreSQL type without one.
+const SqlServerType *sqlServerTypeOfPostgres(std::string_view postgresName);
+
+// The rows of the catalog views' table of types, in the order of their xtype, as the body of a
+// VALUES list: "('image', 34, 16, ...),\n    ('text', ...)", each row indented by four blanks
+// and the list without a line end after its last row. The columns are name, xtype, length,
+// xprec, xscale, prec, scale, variable, charsize, char_max, octet_max, num_prec, num_radix,
+// num_scale, dt_prec, collated.
+QByteArray systypesValues();
 
 // The type that values of a type carry in results; invalid for a type without one (time).
 QMetaType metaTypeOf(const SqlServerType &type);
