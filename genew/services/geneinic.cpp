@@ -144,14 +144,14 @@ std::vector<TOKTDatabase *> TfGENEINIC::ConexionesAplicacion()
 
 void TfGENEINIC::ShowMessage(const QString &Msg, const QString &)
 {
-    // A message may quote a statement or a connection: it never shows a password.
-    const QString texto = plat::sql::maskSecrets(Msg);
+    // A message may quote a statement or a connection: it never shows a password (collected
+    // messages are masked where they are collected).
     if (EnModoSilencioso()) {
-        AnadirMensajeProceso(texto);
+        AnadirMensajeProceso(Msg);
         return;
     }
     plat::presenter().message(plat::Presenter::Kind::Information,
-                              QCoreApplication::applicationName(), texto);
+                              QCoreApplication::applicationName(), plat::sql::maskSecrets(Msg));
 }
 
 void TfGENEINIC::SetGradoSilencioProceso(const QString &Grado, const QString &)

@@ -23,19 +23,9 @@ using testsupport::SqlTest;
 
 namespace {
 
-class DataSetEditing : public SqlTest
+class DataSetEditing : public datasettest::OperarioDataSetTest
 {
 protected:
-    void SetUp() override
-    {
-        SqlTest::SetUp();
-        if (!db)
-            return;
-        datasettest::createOperario(*db);
-        ds.SetConnection(db.get());
-        ds.SetSQL(QStringLiteral("SELECT * FROM OPERARIO ORDER BY Codigo"));
-    }
-
     Field *f(const char *name) { return ds.FieldByName(QString::fromLatin1(name)); }
 
     // One column of the table's rows, as texts, in key order.
@@ -45,8 +35,6 @@ protected:
         return datasettest::column(
             db->execute(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(column, table, order)));
     }
-
-    DataSet ds;
 };
 INSTANTIATE_FOR_ENGINES(DataSetEditing);
 

@@ -23,17 +23,14 @@ using testsupport::SqlTest;
 
 namespace {
 
-class DataSetModelView : public SqlTest
+class DataSetModelView : public datasettest::OperarioDataSetTest
 {
 protected:
     void SetUp() override
     {
-        SqlTest::SetUp();
+        OperarioDataSetTest::SetUp();
         if (!db)
             return;
-        datasettest::createOperario(*db);
-        ds.SetConnection(db.get());
-        ds.SetSQL(QStringLiteral("SELECT * FROM OPERARIO ORDER BY Codigo"));
         source.SetDataSet(&ds);
         model.setDataSource(&source);
     }
@@ -51,7 +48,6 @@ protected:
         return r.rowCount() ? r.value(0, 0).toString() : QString();
     }
 
-    DataSet ds;
     plat::DataSource source;
     DataSetModel model;
 };

@@ -23,28 +23,8 @@ using testsupport::SqlTest;
 
 namespace {
 
-class DataSetOpening : public SqlTest
+class DataSetOpening : public datasettest::OperarioDataSetTest
 {
-protected:
-    void SetUp() override
-    {
-        SqlTest::SetUp();
-        if (!db)
-            return;
-        datasettest::createOperario(*db);
-        ds.SetConnection(db.get());
-        ds.SetSQL(QStringLiteral("SELECT * FROM OPERARIO ORDER BY Codigo"));
-    }
-
-    QStringList codes()
-    {
-        QStringList out;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            out.append(ds.FieldByName(QStringLiteral("Codigo"))->AsString());
-        return out;
-    }
-
-    DataSet ds;
 };
 INSTANTIATE_FOR_ENGINES(DataSetOpening);
 

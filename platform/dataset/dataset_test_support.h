@@ -101,4 +101,39 @@ public:
     QStringList events;
 };
 
+// A data set on OPERARIO, on each engine: `ds` is connected to the filled table; with `ordered`
+// it reads the whole table in key order.
+class OperarioDataSetTest : public testsupport::SqlTest
+{
+protected:
+    explicit OperarioDataSetTest(bool ordered = true)
+        : m_ordered(ordered)
+    {}
+
+    void SetUp() override
+    {
+        SqlTest::SetUp();
+        if (!db)
+            return;
+        createOperario(*db);
+        ds.SetConnection(db.get());
+        if (m_ordered)
+            ds.SetSQL(QStringLiteral("SELECT * FROM OPERARIO ORDER BY Codigo"));
+    }
+
+    // The codes of the rows, walked from the first.
+    QStringList codes()
+    {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out.append(ds.FieldByName(QStringLiteral("Codigo"))->AsString());
+        return out;
+    }
+
+    plat::DataSet ds;
+
+private:
+    bool m_ordered;
+};
+
 } // namespace datasettest

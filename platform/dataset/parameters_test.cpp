@@ -114,27 +114,12 @@ TEST(NamedParameters, ListFoundByNameWithoutRegardToCase)
     EXPECT_TRUE(lista.Items(0).IsNull());
 }
 
-class DataSetParameters : public SqlTest
+class DataSetParameters : public datasettest::OperarioDataSetTest
 {
 protected:
-    void SetUp() override
-    {
-        SqlTest::SetUp();
-        if (!db)
-            return;
-        datasettest::createOperario(*db);
-        ds.SetConnection(db.get());
-    }
-
-    QStringList codes()
-    {
-        QStringList out;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            out.append(ds.FieldByName(QStringLiteral("Codigo"))->AsString());
-        return out;
-    }
-
-    DataSet ds;
+    DataSetParameters()
+        : OperarioDataSetTest(false)
+    {}
 };
 INSTANTIATE_FOR_ENGINES(DataSetParameters);
 

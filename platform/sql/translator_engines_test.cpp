@@ -5,6 +5,7 @@
 #include "sql/sqlite_functions.h"
 #include "sql/sqlserver_types.h"
 #include "sql/translator.h"
+#include "sql/translator_test_support.h"
 #include "testing/test_support.h"
 
 #include <QCoreApplication>
@@ -17,19 +18,12 @@
 
 namespace {
 
-using plat::sql::ColumnText;
 using plat::sql::Dialect;
 using plat::sql::TranslatedStatement;
 using plat::sql::Translation;
 using plat::sql::Translator;
 
-// Text columns as a catalog would answer for them, whatever the table.
-ColumnText translatorTestTextColumn(const QString &, const QString &column)
-{
-    static const QStringList names{QStringLiteral("Nombre"), QStringLiteral("Descripcion"),
-                                   QStringLiteral("Texto")};
-    return names.contains(column, Qt::CaseInsensitive) ? ColumnText::Text : ColumnText::Unknown;
-}
+using translatortest::textColumn;
 
 // Runs translated text on one engine and gives the rows of each result as "a|b" lines.
 class TranslatorTestEngine
@@ -45,7 +39,7 @@ public:
     QStringList query(const QString &tsql, const QStringList &parameters = {})
     {
         const Translation t =
-            Translator(dialect(), translatorTestTextColumn).translate(tsql, QStringLiteral("CUR"));
+            Translator(dialect(), textColumn).translate(tsql, QStringLiteral("CUR"));
         EXPECT_EQ(t.parameterCount, parameters.size()) << tsql.toStdString();
         QStringList rows;
         qsizetype next = 0;

@@ -5,6 +5,7 @@
 #include "sql/sql_error.h"
 #include "sql/sqlserver_types.h"
 #include "sql/translator.h"
+#include "sql/translator_test_support.h"
 
 #include <algorithm>
 
@@ -19,18 +20,12 @@ using plat::sql::TranslatedStatement;
 using plat::sql::Translation;
 using plat::sql::Translator;
 
-// Text columns as a catalog would answer for them, whatever the table.
-ColumnText translatorTestTextColumn(const QString &, const QString &column)
-{
-    static const QStringList names{QStringLiteral("Nombre"), QStringLiteral("Descripcion"),
-                                   QStringLiteral("Texto")};
-    return names.contains(column, Qt::CaseInsensitive) ? ColumnText::Text : ColumnText::Unknown;
-}
+using translatortest::textColumn;
 
 Translation translatorTestRun(Dialect dialect, const QString &tsql,
                               const QString &catalog = QStringLiteral("CUR"))
 {
-    return Translator(dialect, translatorTestTextColumn).translate(tsql, catalog);
+    return Translator(dialect, textColumn).translate(tsql, catalog);
 }
 
 QString translatorTestDescribe(const TranslatedStatement &s)
