@@ -22,7 +22,7 @@ struct MetodoPublicado
 };
 
 // The shape of a method callable by name: no argument, or one pointer to a QObject class.
-std::optional<MetodoPublicado> publicadosForma(const QMetaMethod &metodo)
+std::optional<MetodoPublicado> formaMetodo(const QMetaMethod &metodo)
 {
     if (metodo.methodType() != QMetaMethod::Method && metodo.methodType() != QMetaMethod::Slot)
         return std::nullopt;
@@ -39,8 +39,8 @@ std::optional<MetodoPublicado> publicadosForma(const QMetaMethod &metodo)
 // The method of that name in the most derived class that declares one; among the overloads of
 // that class, the one that takes an object when conArgumento, else the one without, else the
 // other.
-std::optional<MetodoPublicado> publicadosBuscar(const QObject *objeto, const QString &nombre,
-                                                bool conArgumento)
+std::optional<MetodoPublicado> buscarMetodo(const QObject *objeto, const QString &nombre,
+                                            bool conArgumento)
 {
     if (!objeto || nombre.isEmpty())
         return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<MetodoPublicado> publicadosBuscar(const QObject *objeto, const QSt
             const QMetaMethod metodo = clase->method(i);
             if (metodo.name() != buscado)
                 continue;
-            const std::optional<MetodoPublicado> forma = publicadosForma(metodo);
+            const std::optional<MetodoPublicado> forma = formaMetodo(metodo);
             if (!forma)
                 continue;
             if ((forma->claseArgumento != nullptr) == conArgumento)
@@ -67,14 +67,14 @@ std::optional<MetodoPublicado> publicadosBuscar(const QObject *objeto, const QSt
 
 // Calls the method through the object's own meta-call, so that an exception of the method passes
 // only through code built with exceptions.
-void publicadosLlamar(QObject *objeto, const MetodoPublicado &metodo, QObject *argumento)
+void llamarMetodo(QObject *objeto, const MetodoPublicado &metodo, QObject *argumento)
 {
     void *argumentos[] = {nullptr, &argumento};
     objeto->qt_metacall(QMetaObject::InvokeMetaMethod, metodo.indice, argumentos);
 }
 
 // The property of that name, an exact match first, then one without regard to case.
-std::optional<QMetaProperty> publicadosPropiedad(const QObject *objeto, const QString &nombre)
+std::optional<QMetaProperty> propiedadPublicada(const QObject *objeto, const QString &nombre)
 {
     if (!objeto || nombre.isEmpty())
         return std::nullopt;
@@ -95,7 +95,7 @@ std::optional<QMetaProperty> publicadosPropiedad(const QObject *objeto, const QS
 bool EjecutarMetodoPublicado(QObject *Objeto, const QString &NombreMetodo, QObject *Argumento)
 {
     const std::optional<metodos_publicados::MetodoPublicado> metodo =
-        metodos_publicados::publicadosBuscar(Objeto, NombreMetodo, true);
+        metodos_publicados::buscarMetodo(Objeto, NombreMetodo, true);
     if (!metodo)
         return false;
     if (metodo->claseArgumento && Argumento &&
@@ -103,8 +103,8 @@ bool EjecutarMetodoPublicado(QObject *Objeto, const QString &NombreMetodo, QObje
         return false;
     }
     try {
-        metodos_publicados::publicadosLlamar(Objeto, *metodo,
-                                             metodo->claseArgumento ? Argumento : nullptr);
+        metodos_publicados::llamarMetodo(Objeto, *metodo,
+                                         metodo->claseArgumento ? Argumento : nullptr);
     } catch (...) {
         return false;
     }
@@ -114,14 +114,14 @@ bool EjecutarMetodoPublicado(QObject *Objeto, const QString &NombreMetodo, QObje
 void EjecutarMetodoPublicadoSinParametros(QObject *Objeto, const QString &NombreMetodo)
 {
     if (const std::optional<metodos_publicados::MetodoPublicado> metodo =
-            metodos_publicados::publicadosBuscar(Objeto, NombreMetodo, false)) {
-        metodos_publicados::publicadosLlamar(Objeto, *metodo, nullptr);
+            metodos_publicados::buscarMetodo(Objeto, NombreMetodo, false)) {
+        metodos_publicados::llamarMetodo(Objeto, *metodo, nullptr);
     }
 }
 
 bool ExisteMetodoPublicado(QObject *Objeto, const QString &NombreMetodo)
 {
-    return metodos_publicados::publicadosBuscar(Objeto, NombreMetodo, false).has_value();
+    return metodos_publicados::buscarMetodo(Objeto, NombreMetodo, false).has_value();
 }
 
 bool EsFormulario(plat::Component *Componente)
@@ -150,7 +150,7 @@ bool TienePropiedad(QObject *Componente, const QString &Propiedad)
 QVariant GetValorPropiedad(QObject *Componente, const QString &Propiedad)
 {
     const std::optional<QMetaProperty> propiedad =
-        metodos_publicados::publicadosPropiedad(Componente, Propiedad);
+        metodos_publicados::propiedadPublicada(Componente, Propiedad);
     if (!propiedad || !propiedad->isReadable())
         return QString();
     QVariant valor;
@@ -179,7 +179,7 @@ QVariant GetValorPropiedad(QObject *Componente, const QString &Propiedad)
 void SetValorPropiedad(QObject *Componente, const QString &Propiedad, const QVariant &Valor)
 {
     const std::optional<QMetaProperty> propiedad =
-        metodos_publicados::publicadosPropiedad(Componente, Propiedad);
+        metodos_publicados::propiedadPublicada(Componente, Propiedad);
     if (!propiedad || !propiedad->isWritable())
         return;
     QVariant convertido = Valor;

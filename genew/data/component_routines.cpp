@@ -26,46 +26,46 @@ namespace component_routines {
 
 // The date pattern of the literals: the current one, or the application's while none is set
 // (the engines read no other form than the connections' SQL date format).
-QString rutinasFormatoFecha()
+QString formatoFecha()
 {
     return FormatoFechaSQLActual.isEmpty() ? Servicios().FormatoFechaSQL : FormatoFechaSQLActual;
 }
 
 // A date-time with its time of day, milliseconds only when there are some; `soloHora` keeps the
 // time of day alone, on 30 December 1899.
-QString rutinasLiteralFecha(plat::DateTime valor, bool soloHora)
+QString literalFecha(plat::DateTime valor, bool soloHora)
 {
     if (soloHora)
         valor = valor.timePart();
-    return TextoLiteralSQL(TextoFechaHoraSQL(valor, rutinasFormatoFecha(), true));
+    return TextoLiteralSQL(TextoFechaHoraSQL(valor, formatoFecha(), true));
 }
 
-bool rutinasEsTipoTexto(const QString &tipo)
+bool esTipoTexto(const QString &tipo)
 {
     return tipo == QLatin1String("varchar") || tipo == QLatin1String("text") ||
            tipo == QLatin1String("char") || tipo == QLatin1String("nvarchar") ||
            tipo == QLatin1String("nchar") || tipo == QLatin1String("ntext");
 }
 
-bool rutinasEsTipoEntero(const QString &tipo)
+bool esTipoEntero(const QString &tipo)
 {
     return tipo == QLatin1String("int") || tipo == QLatin1String("smallint") ||
            tipo == QLatin1String("tinyint") || tipo == QLatin1String("bigint");
 }
 
-bool rutinasEsTipoFecha(const QString &tipo)
+bool esTipoFecha(const QString &tipo)
 {
     return tipo == QLatin1String("datetime") || tipo == QLatin1String("smalldatetime") ||
            tipo == QLatin1String("date");
 }
 
-bool rutinasEsNumeroReal(const QVariant &valor)
+bool esNumeroReal(const QVariant &valor)
 {
     return valor.userType() == QMetaType::Double || valor.userType() == QMetaType::Float;
 }
 
 // The value of a result's cell as a field's text shows it.
-QString rutinasTextoCelda(const QVariant &valor)
+QString textoCelda(const QVariant &valor)
 {
     if (valor.userType() == QMetaType::Bool)
         return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -98,10 +98,10 @@ QString EjecutarSQLATexto(const QString &SentenciaSQL, TOKTDatabase *Conexion,
     QString texto;
     for (int fila = 0; fila < filas.rowCount(); ++fila) {
         if (columnas == 1) {
-            texto += component_routines::rutinasTextoCelda(filas.value(fila, 0));
+            texto += component_routines::textoCelda(filas.value(fila, 0));
         } else {
             for (int c = 0; c < columnas; ++c) {
-                QString valor = component_routines::rutinasTextoCelda(filas.value(fila, c));
+                QString valor = component_routines::textoCelda(filas.value(fila, c));
                 if (memo[size_t(c)])
                     valor.replace(CRLF, QStringLiteral(" "));
                 if (c > 0)
@@ -130,8 +130,7 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
         plat::DateTime fecha;
         if (!plat::regional::tryStrToDateTime(Valor, fecha))
             fecha = plat::DateTime(0.0);
-        return component_routines::rutinasLiteralFecha(fecha,
-                                                       NombreCampo.contains(QLatin1String("Hora")));
+        return component_routines::literalFecha(fecha, NombreCampo.contains(QLatin1String("Hora")));
     }
     // "varchar", "text" and every other type: the text, quoted.
     return TextoLiteralSQL(Valor);
@@ -140,24 +139,24 @@ QString LiteralSQLPorTipo(const QString &Valor, const QString &TipoSQL, const QS
 QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo)
 {
     // Null in an integer column is the integer 0 (below), whatever the type's name.
-    if (Valor.isNull() && !component_routines::rutinasEsTipoEntero(TipoSQL))
+    if (Valor.isNull() && !component_routines::esTipoEntero(TipoSQL))
         return LiteralSQLPorTipo(QString(), TipoSQL, NombreCampo);
     const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
-    if (component_routines::rutinasEsTipoFecha(TipoSQL) ||
-        (esFecha && !component_routines::rutinasEsTipoTexto(TipoSQL))) {
+    if (component_routines::esTipoFecha(TipoSQL) ||
+        (esFecha && !component_routines::esTipoTexto(TipoSQL))) {
         // The value as held, date included, even in a "Hora" field.
         if (esFecha)
-            return component_routines::rutinasLiteralFecha(Valor.value<plat::DateTime>(), false);
+            return component_routines::literalFecha(Valor.value<plat::DateTime>(), false);
         return LiteralSQLPorTipo(VariantATexto(Valor), QStringLiteral("datetime"), NombreCampo);
     }
     if (TipoSQL == QLatin1String("decimal"))
         return NumeroExactoSQL(VariantAFloat(Valor));
-    if (component_routines::rutinasEsTipoEntero(TipoSQL))
+    if (component_routines::esTipoEntero(TipoSQL))
         return TextoLiteralSQL(QString::number(EnteroSQL(Valor).value_or(0)));
-    if (component_routines::rutinasEsTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
+    if (component_routines::esTipoTexto(TipoSQL) || Valor.userType() == QMetaType::QString)
         return TextoLiteralSQL(Valor.toString());
     // Other types (float, real, numeric, bit, ...): the value's own digits, quoted.
-    if (component_routines::rutinasEsNumeroReal(Valor))
+    if (component_routines::esNumeroReal(Valor))
         return TextoLiteralSQL(NumeroExactoSQL(Valor.toDouble()));
     if (Valor.userType() == QMetaType::Bool)
         return TextoLiteralSQL(Valor.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -167,8 +166,8 @@ QString LiteralSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const Q
 QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QString &NombreCampo)
 {
     const bool esFecha = Valor.userType() == qMetaTypeId<plat::DateTime>();
-    if (component_routines::rutinasEsTipoFecha(TipoSQL) ||
-        (esFecha && !component_routines::rutinasEsTipoTexto(TipoSQL))) {
+    if (component_routines::esTipoFecha(TipoSQL) ||
+        (esFecha && !component_routines::esTipoTexto(TipoSQL))) {
         if (esFecha)
             return Valor; // as held, date included, even in a "Hora" field
         plat::DateTime fecha(0.0);
@@ -182,12 +181,12 @@ QVariant ValorSQLDeValor(const QVariant &Valor, const QString &TipoSQL, const QS
         // The digits of the literal: a double's binary value is not the column's decimal one.
         return Valor.isNull() ? QStringLiteral("0") : NumeroExactoSQL(VariantAFloat(Valor));
     }
-    if (component_routines::rutinasEsTipoEntero(TipoSQL))
+    if (component_routines::esTipoEntero(TipoSQL))
         return QVariant::fromValue(EnteroSQL(Valor).value_or(0)); // as the literal writers read it
-    if (Valor.isNull() || component_routines::rutinasEsTipoTexto(TipoSQL) ||
+    if (Valor.isNull() || component_routines::esTipoTexto(TipoSQL) ||
         Valor.userType() == QMetaType::QString)
         return Valor.isNull() ? QStringLiteral("") : Valor.toString();
-    if (component_routines::rutinasEsNumeroReal(Valor))
+    if (component_routines::esNumeroReal(Valor))
         return NumeroExactoSQL(Valor.toDouble());
     return Valor;
 }

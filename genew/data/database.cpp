@@ -18,13 +18,13 @@ const char *const kDatabasePassword = "PASSWORD";
 const char *const kDatabaseWindowsAuthentication = "AUTENTICACION WINDOWS";
 const char *const kDatabaseApplicationName = "APPLICATION NAME";
 
-int connectTimeout()
+int tiempoConexion()
 {
     return Servicios().SegundosEsperaConexionSQL > 0 ? Servicios().SegundosEsperaConexionSQL
                                                      : kSegundosEsperaConexionSQLDefecto;
 }
 
-QString closedMessage(const QString &name)
+QString mensajeBaseCerrada(const QString &name)
 {
     return QStringLiteral("La conexión %1 no está abierta.").arg(name);
 }
@@ -138,7 +138,7 @@ QString TOKTDatabase::GetConnectionString() const
         text += QStringLiteral(";Persist Security Info=False;User ID=") +
                 value(database::kDatabaseUserName) + QStringLiteral(";Password=") +
                 value(database::kDatabasePassword) +
-                QStringLiteral(";Connect Timeout=%1;").arg(database::connectTimeout());
+                QStringLiteral(";Connect Timeout=%1;").arg(database::tiempoConexion());
     }
     text += QStringLiteral("Initial Catalog=") + value(database::kDatabaseDatabaseName) +
             QStringLiteral(";Data Source=") + value(database::kDatabaseServerName) +
@@ -174,7 +174,7 @@ void TOKTDatabase::Open()
         return;
     plat::sql::ConnectionSettings settings = Servicios().AjustesConexionSQL;
     settings.catalog = m_params.Values(QLatin1String(database::kDatabaseDatabaseName));
-    settings.connectTimeoutSeconds = database::connectTimeout();
+    settings.connectTimeoutSeconds = database::tiempoConexion();
     auto connection = std::make_unique<plat::sql::Connection>(settings);
     connection->setIsolation(m_isolationLevel);
     connection->open();
@@ -215,14 +215,14 @@ void TOKTDatabase::StartTransaction()
 void TOKTDatabase::Commit()
 {
     if (!Connected())
-        throw plat::DatabaseError(database::closedMessage(Name()));
+        throw plat::DatabaseError(database::mensajeBaseCerrada(Name()));
     m_connection->commit();
 }
 
 void TOKTDatabase::Rollback()
 {
     if (!Connected())
-        throw plat::DatabaseError(database::closedMessage(Name()));
+        throw plat::DatabaseError(database::mensajeBaseCerrada(Name()));
     m_connection->rollback();
 }
 

@@ -27,7 +27,7 @@
 namespace grid {
 
 // The grids alive now, in order of creation: a table finds its grid among them.
-std::vector<TOKTDBGrid *> &rejillaVivas()
+std::vector<TOKTDBGrid *> &rejillasVivas()
 {
     static std::vector<TOKTDBGrid *> rejillas;
     return rejillas;
@@ -35,7 +35,7 @@ std::vector<TOKTDBGrid *> &rejillaVivas()
 
 // Tables find the grid that shows them: the first grid on screen over the table, else the
 // first over it.
-void rejillaInstalarBuscador()
+void instalarBuscador()
 {
     static bool instalado = false;
     if (instalado)
@@ -43,7 +43,7 @@ void rejillaInstalarBuscador()
     instalado = true;
     InstalarBuscadorRejillaTabla([](const TOKTTable &tabla) -> RejillaTabla * {
         TOKTDBGrid *encontrada = nullptr;
-        for (TOKTDBGrid *rejilla : rejillaVivas()) {
+        for (TOKTDBGrid *rejilla : rejillasVivas()) {
             if (rejilla->DataSet() != &tabla)
                 continue;
             if (rejilla->isVisible())
@@ -232,8 +232,8 @@ TOKTDBGrid::TOKTDBGrid(plat::Component *AOwner, QWidget *parent)
     , plat::Component(AOwner)
     , m_columnas(*this)
 {
-    grid::rejillaInstalarBuscador();
-    grid::rejillaVivas().push_back(this);
+    grid::instalarBuscador();
+    grid::rejillasVivas().push_back(this);
     m_modelo = std::make_unique<ModeloRejilla>(*this);
     setModel(m_modelo.get());
     // The view would post the row each time its current row changes, a new row not yet typed
@@ -271,7 +271,7 @@ TOKTDBGrid::TOKTDBGrid(plat::Component *AOwner, QWidget *parent)
 
 TOKTDBGrid::~TOKTDBGrid()
 {
-    auto &vivas = grid::rejillaVivas();
+    auto &vivas = grid::rejillasVivas();
     vivas.erase(std::remove(vivas.begin(), vivas.end(), this), vivas.end());
     if (auto *fuente = dynamic_cast<TOKTDataSource *>(m_modelo->Origen().dataSource())) {
         if (fuente->MyGrid == this)

@@ -35,7 +35,7 @@ struct TOKTTable::FiltroCalculadoCompilado
 
 namespace table_filters {
 
-bool filtrosOperadorConocido(const QString &operador)
+bool operadorConocido(const QString &operador)
 {
     return operador == QLatin1String(">=") || operador == QLatin1String("<=") ||
            operador == QLatin1String(">") || operador == QLatin1String("<") ||
@@ -43,7 +43,7 @@ bool filtrosOperadorConocido(const QString &operador)
 }
 
 // The outcome of a comparison (-1, 0, 1) under an operator the language knows.
-bool filtrosCumple(int orden, const QString &operador)
+bool cumple(int orden, const QString &operador)
 {
     if (operador == QLatin1String(">="))
         return orden >= 0;
@@ -58,7 +58,7 @@ bool filtrosCumple(int orden, const QString &operador)
     return orden != 0; // "<>"
 }
 
-template <class T> int filtrosOrden(const T &a, const T &b)
+template <class T> int ordenFiltro(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -163,7 +163,7 @@ TOKTTable::compilarFiltroCalculado(const QString &texto)
     // plainly. The field's type comes from the table's fields, or from the catalog while the
     // table has none.
     for (const FiltroCalculadoCompilado::Condicion &condicion : filtro->condiciones) {
-        if (condicion.fecha || !table_filters::filtrosOperadorConocido(condicion.operador))
+        if (condicion.fecha || !table_filters::operadorConocido(condicion.operador))
             continue;
         plat::FieldType tipo = plat::FieldType::Unknown;
         if (const plat::Field *campo = FindField(condicion.campo)) {
@@ -220,36 +220,36 @@ bool TOKTTable::EvaluarFiltroCalculado()
         const plat::Field *campo = FindField(condicion.campo);
         if (!campo) {
             aceptar = false; // a field the table lacks: no row meets the condition
-        } else if (table_filters::filtrosOperadorConocido(condicion.operador)) {
+        } else if (table_filters::operadorConocido(condicion.operador)) {
             std::optional<int> orden;
             switch (campo->DataType()) {
             case plat::FieldType::String: {
                 // The field's text as a quoted literal against the value word as written.
                 QString texto = campo->AsString();
                 texto.replace(u'\'', QStringLiteral("''"));
-                orden = table_filters::filtrosOrden(u'\'' + texto + u'\'', condicion.valor);
+                orden = table_filters::ordenFiltro(u'\'' + texto + u'\'', condicion.valor);
                 break;
             }
             case plat::FieldType::DateTime:
                 if (condicion.fecha)
-                    orden = table_filters::filtrosOrden(campo->AsDateTime().value(),
-                                                        condicion.fecha->value());
+                    orden = table_filters::ordenFiltro(campo->AsDateTime().value(),
+                                                       condicion.fecha->value());
                 else
                     aceptar = false; // no date to compare with: refused, never raised here
                 break;
             case plat::FieldType::SmallInt:
             case plat::FieldType::Integer:
             case plat::FieldType::AutoInc:
-                orden = table_filters::filtrosOrden(qint64(campo->AsInteger()), condicion.entero);
+                orden = table_filters::ordenFiltro(qint64(campo->AsInteger()), condicion.entero);
                 break;
             case plat::FieldType::Float:
-                orden = table_filters::filtrosOrden(campo->AsFloat(), condicion.numero);
+                orden = table_filters::ordenFiltro(campo->AsFloat(), condicion.numero);
                 break;
             default:
                 break; // other types leave the acceptance as it was
             }
             if (orden)
-                aceptar = table_filters::filtrosCumple(*orden, condicion.operador);
+                aceptar = table_filters::cumple(*orden, condicion.operador);
         }
         if (filtro->todas && !aceptar)
             return false;

@@ -16,14 +16,14 @@
 
 namespace table_model {
 
-BuscadorRejillaTabla &tablaBuscadorRejilla()
+BuscadorRejillaTabla &buscadorRejilla()
 {
     static BuscadorRejillaTabla buscador;
     return buscador;
 }
 
 // The value of a name=value line of the catalog, the name compared without regard to case.
-QString tablaValorCatalogo(const QStringList &catalogo, const QString &nombre)
+QString valorCatalogo(const QStringList &catalogo, const QString &nombre)
 {
     for (const QString &linea : catalogo) {
         const qsizetype igual = linea.indexOf(u'=');
@@ -37,7 +37,7 @@ QString tablaValorCatalogo(const QStringList &catalogo, const QString &nombre)
 
 void InstalarBuscadorRejillaTabla(BuscadorRejillaTabla buscador)
 {
-    table_model::tablaBuscadorRejilla() = std::move(buscador);
+    table_model::buscadorRejilla() = std::move(buscador);
 }
 
 TOKTTable::TOKTTable(plat::Component *AOwner)
@@ -236,7 +236,7 @@ void TOKTTable::CargarCamposIndice(const QString &Tabla, const QString &Indice)
         indice = QuitarPropietarioTabla(Tabla) + u'_' +
                  (indice.isEmpty() ? QStringLiteral("Clave1") : indice);
     }
-    const QString columnas = table_model::tablaValorCatalogo(m_listaCamposIndices, indice);
+    const QString columnas = table_model::valorCatalogo(m_listaCamposIndices, indice);
     m_nombresCamposIndice = columnas.isEmpty() ? QStringList() : columnas.split(u'|');
     m_tiposCamposIndice = TiposCampos(Tabla, m_nombresCamposIndice);
     // An index the catalog lacks gives no key: no window can start after a row, so the table
@@ -277,7 +277,7 @@ bool TOKTTable::ComprobarIndiceUnico(const QString &Tabla, const QString &Indice
 {
     if (Indice.contains(QLatin1String("_Clave1")))
         return true;
-    const QString primaria = table_model::tablaValorCatalogo(
+    const QString primaria = table_model::valorCatalogo(
         m_listaCamposIndices, QuitarPropietarioTabla(Tabla) + QStringLiteral("_Clave1"));
     if (primaria.isEmpty())
         return false;
@@ -424,7 +424,7 @@ RejillaTabla *TOKTTable::GridAsociado() const
         if (fuente->MyGrid)
             return fuente->MyGrid;
     }
-    const BuscadorRejillaTabla &buscador = table_model::tablaBuscadorRejilla();
+    const BuscadorRejillaTabla &buscador = table_model::buscadorRejilla();
     return buscador ? buscador(*this) : nullptr;
 }
 

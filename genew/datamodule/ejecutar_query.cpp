@@ -28,7 +28,7 @@ const QString kEjecutarQueryError =
 // for a statement that ran out of time; a failure that keeps coming back then ends the call.
 constexpr int kEjecutarQueryRepeticiones = 2;
 
-bool queryEmpiezaPor(const QString &texto, std::initializer_list<const char *> inicios)
+bool empiezaPor(const QString &texto, std::initializer_list<const char *> inicios)
 {
     for (const char *inicio : inicios) {
         if (texto.startsWith(QLatin1String(inicio)))
@@ -38,13 +38,13 @@ bool queryEmpiezaPor(const QString &texto, std::initializer_list<const char *> i
 }
 
 // A statement that failed while a transaction of the services form runs makes its end roll back.
-void queryMarcarTransaccion()
+void marcarTransaccion()
 {
     if (Servicios().TransaccionEnCurso)
         Servicios().TransaccionConErrores = true;
 }
 
-void queryAvisar(const QString &error, const QString &sql)
+void avisar(const QString &error, const QString &sql)
 {
     MensajeAviso(kEjecutarQueryError + error);
     fGENEINIC().ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
@@ -52,14 +52,14 @@ void queryAvisar(const QString &error, const QString &sql)
 }
 
 // A statement stopped because it ran past its time-out, as the SQL layer tells it.
-bool queryTiempoAgotado(const std::exception &error)
+bool tiempoAgotado(const std::exception &error)
 {
     const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error);
     return sql && sql->kind() == plat::sql::SqlError::Kind::Timeout;
 }
 
 // The column of a field in the temporary copy of a query's rows.
-QString queryColumna(const plat::Field &campo)
+QString columna(const plat::Field &campo)
 {
     QString tipo;
     switch (campo.DataType()) {
@@ -106,7 +106,7 @@ QString queryColumna(const plat::Field &campo)
 // Copies the rows of the open query into this station's temporary table of the general database
 // and opens the query again on that copy. False, after the runner's messages, when the copy
 // cannot be made.
-bool queryCopiaTemporal(TOKTQuery &consulta, bool silencio)
+bool copiaTemporal(TOKTQuery &consulta, bool silencio)
 {
     QString tabla;
     try {
@@ -118,7 +118,7 @@ bool queryCopiaTemporal(TOKTQuery &consulta, bool silencio)
     }
     QStringList columnas;
     for (const plat::Field *campo : consulta.FieldList())
-        columnas.append(queryColumna(*campo));
+        columnas.append(columna(*campo));
     consulta.Close();
 
     // The copy is made through the query's own connection, which reads its rows and will read
@@ -145,13 +145,13 @@ bool queryCopiaTemporal(TOKTQuery &consulta, bool silencio)
 }
 
 // The catalog a plain query works on, for the repair of a missing table.
-QString queryCatalogo(plat::DataSet &consulta)
+QString catalogo(plat::DataSet &consulta)
 {
     plat::sql::Connection *conexion = consulta.Connection();
     return conexion ? conexion->currentCatalog() : QString();
 }
 
-bool queryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
+bool plana(plat::DataSet &consulta, QString modo, int repeticiones)
 {
     consulta.Close();
     if (consulta.ConnectionString().startsWith(u'?')) {
@@ -190,7 +190,7 @@ bool queryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
         QString sinTiempo = modo;
         sinTiempo.replace(QStringLiteral("TimeOut=") + QString::number(segundos),
                           QStringLiteral("TimeOut=0"));
-        return queryPlana(consulta, sinTiempo, repeticiones - 1);
+        return plana(consulta, sinTiempo, repeticiones - 1);
     };
     try {
         ejecutar();
@@ -200,8 +200,8 @@ bool queryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
         if (EsErrorTablaNoExiste(fallo)) {
             bool creadas = false;
             try {
-                creadas = TModuloDatos::CreacionTablasSentenciaSQL(consulta.SQL(),
-                                                                   queryCatalogo(consulta));
+                creadas =
+                    TModuloDatos::CreacionTablasSentenciaSQL(consulta.SQL(), catalogo(consulta));
             } catch (const std::exception &) {
                 creadas = false; // creation has said why
             }
@@ -209,10 +209,10 @@ bool queryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
                 ejecutar();
                 return true;
             }
-            queryMarcarTransaccion();
+            marcarTransaccion();
             return false;
         }
-        if (repeticiones > 0 && conTiempo && queryTiempoAgotado(fallo)) {
+        if (repeticiones > 0 && conTiempo && tiempoAgotado(fallo)) {
             QString respuesta;
             if (!silencio) {
                 MensajePregunta(QStringLiteral("El tiempo de espera para la consulta se ha "
@@ -224,7 +224,7 @@ bool queryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
                 plat::WaitCursor espera;
                 return repetir();
             }
-            queryMarcarTransaccion();
+            marcarTransaccion();
             return false;
         }
         if (repeticiones > 0 && (error.contains(QLatin1String("E_FAIL"), Qt::CaseInsensitive) ||
@@ -235,8 +235,8 @@ bool queryPlana(plat::DataSet &consulta, QString modo, int repeticiones)
                                    QStringLiteral(" Sentencia SQL: ") +
                                    TModuloDatos::OcultarClavesSQL(consulta.SQL()));
         if (!silencio)
-            queryAvisar(error, consulta.SQL());
-        queryMarcarTransaccion();
+            avisar(error, consulta.SQL());
+        marcarTransaccion();
         return false;
     }
 }
@@ -258,8 +258,8 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
 
     QString modo = Modo;
     if (!modo.contains(QLatin1String("Open")) && !modo.contains(QLatin1String("ExecSQL"))) {
-        modo += ejecutar_query::queryEmpiezaPor(Query.SQL().toUpper(),
-                                                {"SELECT", "(SELECT", "WITH", "(WITH"})
+        modo += ejecutar_query::empiezaPor(Query.SQL().toUpper(),
+                                           {"SELECT", "(SELECT", "WITH", "(WITH"})
                     ? QStringLiteral(",Open")
                     : QStringLiteral(",ExecSQL");
     }
@@ -291,15 +291,15 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
         }
         if (!creadas) {
             if (!silencio)
-                ejecutar_query::queryAvisar(TextoDeError(fallo), Query.SQL());
-            ejecutar_query::queryMarcarTransaccion();
+                ejecutar_query::avisar(TextoDeError(fallo), Query.SQL());
+            ejecutar_query::marcarTransaccion();
             return false;
         }
         ejecutar(); // a failure now reaches the caller
     }
     if (abrir && modo.contains(QLatin1String("Temporal")) &&
-        !ejecutar_query::queryCopiaTemporal(Query, silencio)) {
-        ejecutar_query::queryMarcarTransaccion();
+        !ejecutar_query::copiaTemporal(Query, silencio)) {
+        ejecutar_query::marcarTransaccion();
         return false;
     }
     return true;
@@ -307,5 +307,5 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
 
 bool TModuloDatos::EjecutarQuery(plat::DataSet &Query, const QString &Modo)
 {
-    return ejecutar_query::queryPlana(Query, Modo, ejecutar_query::kEjecutarQueryRepeticiones);
+    return ejecutar_query::plana(Query, Modo, ejecutar_query::kEjecutarQueryRepeticiones);
 }

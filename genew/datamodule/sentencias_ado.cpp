@@ -25,7 +25,7 @@ const QString kSentenciasAdoErrorLectura =
 
 // The first word of a statement in capitals: the text before the first blank or line break,
 // leading blanks skipped.
-QString adoPrimeraPalabra(const QString &sentencia)
+QString primeraPalabra(const QString &sentencia)
 {
     const QString texto = sentencia.trimmed();
     qsizetype fin = 0;
@@ -36,7 +36,7 @@ QString adoPrimeraPalabra(const QString &sentencia)
 
 // Whether a server named by an option is one of those the installation is configured for: the
 // connections' own servers carry its stored credentials, which never go anywhere else.
-bool adoServidorConfigurado(const QString &servidor)
+bool servidorConfigurado(const QString &servidor)
 {
     if (servidor.isEmpty() ||
         servidor.compare(Servicios().NombreServidorSQL, Qt::CaseInsensitive) == 0) {
@@ -53,7 +53,7 @@ bool adoServidorConfigurado(const QString &servidor)
     return false;
 }
 
-ResultadoSentenciaSQL adoFallo(const QString &inicio, const QString &motivo)
+ResultadoSentenciaSQL falloSentencia(const QString &inicio, const QString &motivo)
 {
     ResultadoSentenciaSQL resultado;
     resultado.Correcto = false;
@@ -64,7 +64,7 @@ ResultadoSentenciaSQL adoFallo(const QString &inicio, const QString &motivo)
 
 // The rows of an open query as text: values joined by "|", rows ended by CR LF; beside other
 // columns a memo's line breaks become Salto.
-QString adoTexto(plat::DataSet &consulta, const QString &salto, bool ultimoSalto)
+QString textoSentencia(plat::DataSet &consulta, const QString &salto, bool ultimoSalto)
 {
     QString texto;
     const int columnas = consulta.FieldCount();
@@ -163,8 +163,8 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
         Opciones.contains(QLatin1String("ServerName="))
             ? GetTextoEntre(Opciones, QStringLiteral("ServerName="), QStringLiteral(","))
             : QString();
-    if (!ADOConnectionLocal && !sentencias_ado::adoServidorConfigurado(servidor)) {
-        return informar(sentencias_ado::adoFallo(
+    if (!ADOConnectionLocal && !sentencias_ado::servidorConfigurado(servidor)) {
+        return informar(sentencias_ado::falloSentencia(
             sentencias_ado::kSentenciasAdoErrorEjecucion,
             QStringLiteral("El servidor ") + servidor +
                 QStringLiteral(" no es ninguno de los servidores configurados.")));
@@ -176,7 +176,7 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
     else
         consulta.SetDatabaseName(NombreBaseDatosSentencia(NombreDatabase));
     consulta.SetCommandTimeout(0);
-    const bool conFilas = sentencias_ado::adoPrimeraPalabra(sql) == QLatin1String("SELECT");
+    const bool conFilas = sentencias_ado::primeraPalabra(sql) == QLatin1String("SELECT");
     try {
         if (conFilas) {
             consulta.SetSQL(CompararNulosSQL(sql, Opciones.contains(QLatin1String("ForzarNULL"))));
@@ -187,8 +187,8 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
             return ResultadoSentenciaSQL();
         }
     } catch (const std::exception &error) {
-        return informar(sentencias_ado::adoFallo(sentencias_ado::kSentenciasAdoErrorEjecucion,
-                                                 TextoDeError(error)));
+        return informar(sentencias_ado::falloSentencia(sentencias_ado::kSentenciasAdoErrorEjecucion,
+                                                       TextoDeError(error)));
     }
 
     QString salto = QStringLiteral(" ");
@@ -199,11 +199,11 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
     }
     try {
         ResultadoSentenciaSQL resultado;
-        resultado.Texto = sentencias_ado::adoTexto(
+        resultado.Texto = sentencias_ado::textoSentencia(
             consulta, salto, Opciones.contains(QLatin1String("NoEliminarUltimoCRLF")));
         return resultado;
     } catch (const std::exception &error) {
-        const ResultadoSentenciaSQL fallo = sentencias_ado::adoFallo(
+        const ResultadoSentenciaSQL fallo = sentencias_ado::falloSentencia(
             sentencias_ado::kSentenciasAdoErrorLectura, TextoDeError(error));
         RegistrarLog(fallo.Texto + QStringLiteral(" Sentencia SQL: ") + OcultarClavesSQL(sql));
         if (!silenciosa) {

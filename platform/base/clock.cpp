@@ -2,7 +2,7 @@
 
 namespace plat {
 
-namespace {
+namespace installed_clock {
 
 std::unique_ptr<Clock> &installedClock()
 {
@@ -10,7 +10,7 @@ std::unique_ptr<Clock> &installedClock()
     return clock;
 }
 
-} // namespace
+} // namespace installed_clock
 
 DateTime SystemClock::now() const
 {
@@ -19,7 +19,7 @@ DateTime SystemClock::now() const
 
 DateTime now()
 {
-    return installedClock()->now();
+    return installed_clock::installedClock()->now();
 }
 DateTime today()
 {
@@ -27,13 +27,13 @@ DateTime today()
 }
 const Clock &clock()
 {
-    return *installedClock();
+    return *installed_clock::installedClock();
 }
 
 std::unique_ptr<Clock> setClock(std::unique_ptr<Clock> clock)
 {
-    std::unique_ptr<Clock> previous = std::move(installedClock());
-    installedClock() = clock ? std::move(clock) : std::make_unique<SystemClock>();
+    std::unique_ptr<Clock> previous = std::move(installed_clock::installedClock());
+    installed_clock::installedClock() = clock ? std::move(clock) : std::make_unique<SystemClock>();
     return previous;
 }
 

@@ -9,7 +9,7 @@
 
 namespace plat {
 
-namespace {
+namespace installed_presenter {
 
 std::unique_ptr<Presenter> &installedPresenter()
 {
@@ -22,17 +22,18 @@ QWidget *dialogParent()
     return QApplication::activeWindow();
 }
 
-} // namespace
+} // namespace installed_presenter
 
 Presenter &presenter()
 {
-    return *installedPresenter();
+    return *installed_presenter::installedPresenter();
 }
 
 std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> presenter)
 {
-    std::unique_ptr<Presenter> previous = std::move(installedPresenter());
-    installedPresenter() = presenter ? std::move(presenter) : std::make_unique<QtPresenter>();
+    std::unique_ptr<Presenter> previous = std::move(installed_presenter::installedPresenter());
+    installed_presenter::installedPresenter() =
+        presenter ? std::move(presenter) : std::make_unique<QtPresenter>();
     return previous;
 }
 
@@ -43,14 +44,14 @@ void QtPresenter::message(Kind kind, const QString &caption, const QString &text
         icon = QMessageBox::Warning;
     else if (kind == Kind::Error)
         icon = QMessageBox::Critical;
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, dialogParent());
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, installed_presenter::dialogParent());
     box.exec();
 }
 
 bool QtPresenter::question(const QString &caption, const QString &text, bool defaultYes)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                    dialogParent());
+                    installed_presenter::dialogParent());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sí"));
     box.button(QMessageBox::No)->setText(QStringLiteral("No"));
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
@@ -60,7 +61,7 @@ bool QtPresenter::question(const QString &caption, const QString &text, bool def
 std::optional<QString> QtPresenter::prompt(const QString &caption, const QString &text,
                                            const QString &value, Entry entry)
 {
-    QInputDialog dialog(dialogParent());
+    QInputDialog dialog(installed_presenter::dialogParent());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(text);
     dialog.setTextEchoMode(entry == Entry::Secret ? QLineEdit::Password : QLineEdit::Normal);

@@ -7,7 +7,7 @@
 
 namespace plat::regional {
 
-namespace {
+namespace formatting {
 
 const char16_t *const kLongMonths[] = {u"enero",      u"febrero", u"marzo",     u"abril",
                                        u"mayo",       u"junio",   u"julio",     u"agosto",
@@ -264,7 +264,7 @@ QString formatSection(const QString &section, double absValue, bool withMinus)
            literal(lastPlaceholder + 1, section.size());
 }
 
-} // namespace
+} // namespace formatting
 
 QString shortDateFormat()
 {
@@ -277,24 +277,28 @@ QString longTimeFormat()
 
 QString longMonthName(int month)
 {
-    return (month >= 1 && month <= 12) ? QString::fromUtf16(kLongMonths[month - 1]) : QString();
+    return (month >= 1 && month <= 12) ? QString::fromUtf16(formatting::kLongMonths[month - 1])
+                                       : QString();
 }
 
 QString shortMonthName(int month)
 {
-    return (month >= 1 && month <= 12) ? QString::fromUtf16(kShortMonths[month - 1]) : QString();
+    return (month >= 1 && month <= 12) ? QString::fromUtf16(formatting::kShortMonths[month - 1])
+                                       : QString();
 }
 
 QString longDayName(int dayOfWeek)
 {
-    return (dayOfWeek >= 1 && dayOfWeek <= 7) ? QString::fromUtf16(kLongDays[dayOfWeek - 1])
-                                              : QString();
+    return (dayOfWeek >= 1 && dayOfWeek <= 7)
+               ? QString::fromUtf16(formatting::kLongDays[dayOfWeek - 1])
+               : QString();
 }
 
 QString shortDayName(int dayOfWeek)
 {
-    return (dayOfWeek >= 1 && dayOfWeek <= 7) ? QString::fromUtf16(kShortDays[dayOfWeek - 1])
-                                              : QString();
+    return (dayOfWeek >= 1 && dayOfWeek <= 7)
+               ? QString::fromUtf16(formatting::kShortDays[dayOfWeek - 1])
+               : QString();
 }
 
 QString formatDateTime(const QString &format, DateTime value)
@@ -316,17 +320,17 @@ QString formatDateTime(const QString &format, DateTime value)
             i = stop + 1;
             continue;
         }
-        if (startsWithAt(format, i, QLatin1StringView("am/pm"))) {
+        if (formatting::startsWithAt(format, i, QLatin1StringView("am/pm"))) {
             out += time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
             i += 5;
             continue;
         }
-        if (startsWithAt(format, i, QLatin1StringView("a/p"))) {
+        if (formatting::startsWithAt(format, i, QLatin1StringView("a/p"))) {
             out += time.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p");
             i += 3;
             continue;
         }
-        const int n = runLength(format, i, lc);
+        const int n = formatting::runLength(format, i, lc);
         switch (lc.unicode()) {
         case u'c':
             out += formatDateTime(shortDateFormat(), value);
@@ -338,7 +342,7 @@ QString formatDateTime(const QString &format, DateTime value)
             if (n == 1)
                 out += QString::number(date.day());
             else if (n == 2)
-                out += pad(date.day(), 2);
+                out += formatting::pad(date.day(), 2);
             else if (n == 3)
                 out += shortDayName(date.dayOfWeek());
             else if (n == 4)
@@ -352,11 +356,11 @@ QString formatDateTime(const QString &format, DateTime value)
             continue;
         case u'm':
             if (afterHour && n <= 2) {
-                out += n == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+                out += n == 1 ? QString::number(time.minute()) : formatting::pad(time.minute(), 2);
             } else if (n == 1) {
                 out += QString::number(date.month());
             } else if (n == 2) {
-                out += pad(date.month(), 2);
+                out += formatting::pad(date.month(), 2);
             } else if (n == 3) {
                 out += shortMonthName(date.month());
             } else {
@@ -366,7 +370,7 @@ QString formatDateTime(const QString &format, DateTime value)
             afterHour = false;
             continue;
         case u'y':
-            out += n <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
+            out += n <= 2 ? formatting::pad(date.year() % 100, 2) : formatting::pad(date.year(), 4);
             i += n;
             afterHour = false;
             continue;
@@ -377,23 +381,23 @@ QString formatDateTime(const QString &format, DateTime value)
                 if (hour == 0)
                     hour = 12;
             }
-            out += n == 1 ? QString::number(hour) : pad(hour, 2);
+            out += n == 1 ? QString::number(hour) : formatting::pad(hour, 2);
             i += n;
             afterHour = true;
             continue;
         }
         case u'n':
-            out += n == 1 ? QString::number(time.minute()) : pad(time.minute(), 2);
+            out += n == 1 ? QString::number(time.minute()) : formatting::pad(time.minute(), 2);
             i += n;
             afterHour = false;
             continue;
         case u's':
-            out += n == 1 ? QString::number(time.second()) : pad(time.second(), 2);
+            out += n == 1 ? QString::number(time.second()) : formatting::pad(time.second(), 2);
             i += n;
             afterHour = false;
             continue;
         case u'z':
-            out += n >= 3 ? pad(time.msec(), 3) : QString::number(time.msec());
+            out += n >= 3 ? formatting::pad(time.msec(), 3) : QString::number(time.msec());
             i += n;
             continue;
         case u't':
@@ -573,7 +577,7 @@ QString floatToStr(double value)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    Decimal d = toDecimal(value);
+    formatting::Decimal d = formatting::toDecimal(value);
     if (d.digits.isEmpty())
         return QStringLiteral("0");
     const QString sign = d.negative ? QStringLiteral("-") : QString();
@@ -584,10 +588,10 @@ QString floatToStr(double value)
             mantissa += kDecimalSeparator + d.digits.mid(1);
         return sign + mantissa + u'E' + QString::number(d.point - 1);
     }
-    QString intPart = integerDigits(d);
+    QString intPart = formatting::integerDigits(d);
     if (intPart.isEmpty())
         intPart = QStringLiteral("0");
-    const QString frac = fractionDigits(d);
+    const QString frac = formatting::fractionDigits(d);
     return sign + intPart + (frac.isEmpty() ? QString() : kDecimalSeparator + frac);
 }
 
@@ -645,28 +649,28 @@ QString formatFloat(const QString &format, double value)
         return floatToStr(value);
     if (format.isEmpty())
         return floatToStr(value);
-    const QStringList sections = splitSections(format);
+    const QStringList sections = formatting::splitSections(format);
     const double absValue = std::fabs(value);
     if (value < 0 && sections.size() >= 2 && !sections.at(1).isEmpty())
-        return formatSection(sections.at(1), absValue, false);
+        return formatting::formatSection(sections.at(1), absValue, false);
     if (sections.size() >= 3 && !sections.at(2).isEmpty()) {
         // The zero section applies to values that the first section would print as zero.
-        const QString positive = formatSection(sections.at(0), absValue, false);
+        const QString positive = formatting::formatSection(sections.at(0), absValue, false);
         bool allZero = true;
         for (QChar c : positive) {
             if (c.isDigit() && c != u'0')
                 allZero = false;
         }
         if (value == 0.0 || allZero)
-            return formatSection(sections.at(2), 0.0, false);
+            return formatting::formatSection(sections.at(2), 0.0, false);
     }
-    return formatSection(sections.at(0), absValue, value < 0);
+    return formatting::formatSection(sections.at(0), absValue, value < 0);
 }
 
 double roundTo(double value, int decimals)
 {
-    Decimal d = toDecimal(value);
-    roundDecimal(d, decimals);
+    formatting::Decimal d = formatting::toDecimal(value);
+    formatting::roundDecimal(d, decimals);
     if (d.digits.isEmpty())
         return 0.0;
     QString text = d.negative ? QStringLiteral("-0.") : QStringLiteral("0.");

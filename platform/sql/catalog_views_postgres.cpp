@@ -21,13 +21,12 @@
 
 namespace plat::sql {
 
-namespace {
-namespace pgcat {
+namespace catalog_views_postgres {
 
 // Raise it whenever the views change. CREATE OR REPLACE VIEW keeps a view's columns and may
 // only add new ones at the end: any other change of them needs a DROP VIEW ahead of the new
 // definition.
-constexpr int kViewsVersion = 1;
+constexpr int kViewsVersion = 2;
 
 // Installers of the views take turns on this advisory lock.
 constexpr const char *kLockStatement =
@@ -62,13 +61,8 @@ WHERE n.nspname = current_schema() AND n.nspname <> 'duv_sys' AND c.relkind IN (
 CREATE OR REPLACE VIEW duv_sys.duv_cat_declared AS
 SELECT t.relid, t.object_id, t.name AS table_name, a.attnum::int AS colid,
        coalesce(k.p[1], a.attname::text) AS column_name,
-       coalesce(k.p[2], CASE ty.typname
-           WHEN 'varchar' THEN 'varchar' WHEN 'bpchar' THEN 'char' WHEN 'text' THEN 'text'
-           WHEN 'int4' THEN 'int' WHEN 'int2' THEN 'smallint' WHEN 'int8' THEN 'bigint'
-           WHEN 'numeric' THEN 'decimal' WHEN 'float8' THEN 'float' WHEN 'float4' THEN 'real'
-           WHEN 'timestamp' THEN 'datetime' WHEN 'timestamptz' THEN 'datetime'
-           WHEN 'date' THEN 'date' WHEN 'bytea' THEN 'image' WHEN 'bool' THEN 'bit'
-           WHEN 'uuid' THEN 'uniqueidentifier' ELSE ty.typname::text END) AS type_name,
+       coalesce(k.p[2], )SQL" +
+           sqlServerTypeNameCase("ty.typname") + R"SQL() AS type_name,
        coalesce(k.p[3]::int, CASE WHEN ty.typname IN ('varchar', 'bpchar')
            THEN CASE WHEN a.atttypmod > 4 THEN a.atttypmod - 4 ELSE -1 END ELSE 0 END)
            AS declared_length,
@@ -341,21 +335,20 @@ void installOnce(PGconn *conn, bool ownTransaction)
     }
 }
 
-} // namespace pgcat
-} // namespace
+} // namespace catalog_views_postgres
 
 void installPostgresCatalogViews(PGconn *conn)
 {
-    if (pgcat::installedVersion(conn) >= pgcat::kViewsVersion)
+    if (catalog_views_postgres::installedVersion(conn) >= catalog_views_postgres::kViewsVersion)
         return;
     // Inside the caller's transaction there is nothing to start again: its work is lost.
     const bool ownTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
         try {
-            pgcat::installOnce(conn, ownTransaction);
+            catalog_views_postgres::installOnce(conn, ownTransaction);
             return;
-        } catch (const pgcat::InstallDeadlocked &) {
+        } catch (const catalog_views_postgres::InstallDeadlocked &) {
             if (!ownTransaction || attempt == kAttempts) {
                 throw SqlError(SqlError::Kind::Deadlock,
                                QStringLiteral("No se pudieron crear las vistas del catálogo en "

@@ -33,8 +33,7 @@
 
 namespace plat::sql {
 
-namespace {
-namespace sqlitecat {
+namespace catalog_views_sqlite {
 
 // What duv_cat_type() and its siblings take from a declared type.
 enum class TypePart { Name, Length, Precision, Scale };
@@ -441,25 +440,28 @@ SqlError installError(sqlite3 *db)
                     detail);
 }
 
-} // namespace sqlitecat
-} // namespace
+} // namespace catalog_views_sqlite
 
 void installSqliteCatalogViews(sqlite3 *db)
 {
-    using sqlitecat::FunctionSpec;
-    using sqlitecat::SessionPart;
-    using sqlitecat::TypePart;
+    using catalog_views_sqlite::FunctionSpec;
+    using catalog_views_sqlite::SessionPart;
+    using catalog_views_sqlite::TypePart;
     const FunctionSpec functions[] = {
-        {"duv_cat_type", 1, true, sqlitecat::typePart, intptr_t(TypePart::Name)},
-        {"duv_cat_length", 1, true, sqlitecat::typePart, intptr_t(TypePart::Length)},
-        {"duv_cat_precision", 1, true, sqlitecat::typePart, intptr_t(TypePart::Precision)},
-        {"duv_cat_scale", 1, true, sqlitecat::typePart, intptr_t(TypePart::Scale)},
-        {"duv_cat_pk_name", 2, true, sqlitecat::primaryKeyName, 0},
-        {"duv_cat_catalog", 1, true, sqlitecat::catalogOfFile, 0},
-        {"duv_cat_program", 0, false, sqlitecat::sessionPart, intptr_t(SessionPart::Program)},
-        {"duv_cat_host", 0, false, sqlitecat::sessionPart, intptr_t(SessionPart::Host)},
-        {"duv_cat_login", 0, false, sqlitecat::sessionPart, intptr_t(SessionPart::Login)},
-        {"duv_cat_process", 0, false, sqlitecat::sessionPart, intptr_t(SessionPart::Process)},
+        {"duv_cat_type", 1, true, catalog_views_sqlite::typePart, intptr_t(TypePart::Name)},
+        {"duv_cat_length", 1, true, catalog_views_sqlite::typePart, intptr_t(TypePart::Length)},
+        {"duv_cat_precision", 1, true, catalog_views_sqlite::typePart,
+         intptr_t(TypePart::Precision)},
+        {"duv_cat_scale", 1, true, catalog_views_sqlite::typePart, intptr_t(TypePart::Scale)},
+        {"duv_cat_pk_name", 2, true, catalog_views_sqlite::primaryKeyName, 0},
+        {"duv_cat_catalog", 1, true, catalog_views_sqlite::catalogOfFile, 0},
+        {"duv_cat_program", 0, false, catalog_views_sqlite::sessionPart,
+         intptr_t(SessionPart::Program)},
+        {"duv_cat_host", 0, false, catalog_views_sqlite::sessionPart, intptr_t(SessionPart::Host)},
+        {"duv_cat_login", 0, false, catalog_views_sqlite::sessionPart,
+         intptr_t(SessionPart::Login)},
+        {"duv_cat_process", 0, false, catalog_views_sqlite::sessionPart,
+         intptr_t(SessionPart::Process)},
     };
     for (const FunctionSpec &spec : functions) {
         // No side effects: the views may call them.
@@ -468,21 +470,21 @@ void installSqliteCatalogViews(sqlite3 *db)
         if (sqlite3_create_function_v2(db, spec.name, spec.arguments, flags,
                                        reinterpret_cast<void *>(spec.userData), spec.function,
                                        nullptr, nullptr, nullptr) != SQLITE_OK) {
-            throw sqlitecat::installError(db);
+            throw catalog_views_sqlite::installError(db);
         }
     }
     // One transaction: the temporary schema is written once.
     if (sqlite3_exec(db, "SAVEPOINT duv_cat_views", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw sqlitecat::installError(db);
-    static const QByteArray views = sqlitecat::views();
+        throw catalog_views_sqlite::installError(db);
+    static const QByteArray views = catalog_views_sqlite::views();
     if (sqlite3_exec(db, views.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const SqlError error = sqlitecat::installError(db);
+        const SqlError error = catalog_views_sqlite::installError(db);
         sqlite3_exec(db, "ROLLBACK TO duv_cat_views; RELEASE duv_cat_views", nullptr, nullptr,
                      nullptr);
         throw error;
     }
     if (sqlite3_exec(db, "RELEASE duv_cat_views", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw sqlitecat::installError(db);
+        throw catalog_views_sqlite::installError(db);
 }
 
 } // namespace plat::sql

@@ -596,3 +596,43 @@ TEST(CatalogViewsPostgres, InstalledOncePerDatabaseWithTheirVersion)
                  plat::sql::SqlError);
     restricted.close();
 }
+
+// A table made by PostgreSQL's own statements, without the comments that the layer writes on the
+// columns it creates, reads with SQL Server's type names from the catalog and from the views,
+// both taken from the one table of types.
+TEST(CatalogViewsPostgres, ColumnsMadeByPostgresReadAsSqlServerTypes)
+{
+    REQUIRE_POSTGRES();
+    PrivatePostgresDatabase database;
+    ASSERT_TRUE(database.ok());
+    plat::sql::ConnectionSettings own;
+    own.engine = plat::sql::Engine::PostgreSQL;
+    own.server = database.connInfo();
+    Connection(own).createCatalog(QStringLiteral("EMPRESA"));
+    catalogViewsPgValue(database.connInfo(),
+                        "CREATE TABLE empresa.ajena (a int4, b bpchar(5), c varchar(8), "
+                        "d numeric(10,2), e float8, f timestamptz, g uuid, h bool, i int2, "
+                        "j bytea, k interval)");
+    own.catalog = QStringLiteral("EMPRESA");
+    Connection connection(own);
+    const std::optional<plat::sql::TableDefinition> table =
+        connection.catalog().table(QStringLiteral("ajena"));
+    ASSERT_TRUE(table.has_value());
+    QStringList declared;
+    for (const plat::sql::ColumnDefinition &c : table->columns) {
+        declared.append(QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(c.name, c.type)
+                            .arg(c.length)
+                            .arg(c.precision)
+                            .arg(c.scale));
+    }
+    EXPECT_EQ(declared, QStringList({"a int 0 0 0", "b char 5 0 0", "c varchar 8 0 0",
+                                     "d decimal 0 10 2", "e float 0 0 0", "f datetime 0 0 0",
+                                     "g uniqueidentifier 0 0 0", "h bit 0 0 0", "i smallint 0 0 0",
+                                     "j image 0 0 0", "k interval 0 0 0"}));
+    EXPECT_EQ(catalogViewsLines(connection.execute(QStringLiteral(
+                  "SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'ajena' "
+                  "ORDER BY ORDINAL_POSITION"))),
+              QStringList({"int", "char", "varchar", "decimal", "float", "datetime",
+                           "uniqueidentifier", "bit", "smallint", "image", "interval"}));
+}

@@ -1,6 +1,7 @@
 #include "postgres_catalog.h"
 
 #include "sql_error.h"
+#include "sqlserver_types.h"
 #include "values.h"
 
 #include <libpq-fe.h>
@@ -63,33 +64,20 @@ bool parsePostgresColumnComment(const QString &comment, ColumnDefinition &c)
 
 namespace postgres_catalog {
 
-// SQL Server's view of a PostgreSQL type, for columns made without the layer's comment.
-void typeToSqlServer(const QString &formatted, ColumnDefinition &c)
+// SQL Server's view of a PostgreSQL type, for columns made without the layer's comment:
+// typeName is pg_type's name ("int4"), formatted the type with its size as format_type writes
+// it ("numeric(10,2)").
+void typeToSqlServer(const QString &typeName, const QString &formatted, ColumnDefinition &c)
 {
+    const QByteArray name = typeName.toLatin1();
+    const SqlServerType *type = sqlServerTypeOfPostgres(std::string_view(name.data(), name.size()));
+    c.type = type ? QLatin1String(type->name.data(), qsizetype(type->name.size())) : typeName;
     ColumnDefinition parsed;
     parseSqlType(formatted, parsed);
-    const QString t = formatted.section(u'(', 0, 0).trimmed();
     c.length = parsed.length;
     c.precision = parsed.precision;
     c.scale = parsed.scale;
-    if (t == QLatin1String("character varying"))
-        c.type = QStringLiteral("varchar");
-    else if (t == QLatin1String("character"))
-        c.type = QStringLiteral("char");
-    else if (t == QLatin1String("integer"))
-        c.type = QStringLiteral("int");
-    else if (t == QLatin1String("numeric"))
-        c.type = QStringLiteral("decimal");
-    else if (t == QLatin1String("double precision"))
-        c.type = QStringLiteral("float");
-    else if (t.startsWith(QLatin1String("timestamp")))
-        c.type = QStringLiteral("datetime");
-    else if (t == QLatin1String("bytea"))
-        c.type = QStringLiteral("image");
-    else
-        c.type = t;
-    if (t == QLatin1String("numeric")) {
-        c.precision = parsed.length ? parsed.length : parsed.precision;
+    if (type && type->family == TypeFamily::Decimal) {
         const QStringList args = formatted.section(u'(', 1).remove(u')').split(u',');
         c.precision = args.value(0).trimmed().toInt();
         c.scale = args.value(1).trimmed().toInt();
@@ -141,15 +129,16 @@ public:
              postgresRows(m_conn,
                           "SELECT a.attnum, a.attname, format_type(a.atttypid, a.atttypmod), "
                           "a.attnotnull, a.attidentity <> '', coalesce(col_description(a.attrelid, "
-                          "a.attnum), ''), coalesce(pg_get_expr(d.adbin, d.adrelid), '') "
-                          "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid "
+                          "a.attnum), ''), coalesce(pg_get_expr(d.adbin, d.adrelid), ''), "
+                          "t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                          "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid "
                           "AND d.adnum = a.attnum WHERE a.attrelid = $1::oid AND a.attnum > 0 "
                           "AND NOT a.attisdropped ORDER BY a.attnum",
                           {oid})) {
             ColumnDefinition c;
             if (!parsePostgresColumnComment(row.at(5), c)) {
                 c.name = row.at(1);
-                typeToSqlServer(row.at(2), c);
+                typeToSqlServer(row.at(7), row.at(2), c);
             }
             c.nullable = row.at(3) != QLatin1String("t");
             c.identity = row.at(4) == QLatin1String("t");
@@ -189,14 +178,16 @@ public:
                  m_conn,
                  "SELECT c.relname, coalesce(obj_description(c.oid, 'pg_class'), ''), a.attname, "
                  "format_type(a.atttypid, a.atttypmod), coalesce(col_description(c.oid, "
-                 "a.attnum), '') FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                 "JOIN pg_attribute a ON a.attrelid = c.oid WHERE n.nspname = current_schema() "
+                 "a.attnum), ''), t.typname FROM pg_class c "
+                 "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                 "JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type t ON t.oid = a.atttypid "
+                 "WHERE n.nspname = current_schema() "
                  "AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
                  "ORDER BY c.oid, a.attnum")) {
             ColumnDefinition c;
             if (!parsePostgresColumnComment(row.at(4), c)) {
                 c.name = row.at(2);
-                typeToSqlServer(row.at(3), c);
+                typeToSqlServer(row.at(5), row.at(3), c);
             }
             out.push_back({row.at(1).isEmpty() ? row.at(0) : row.at(1), c.name, c.type});
         }

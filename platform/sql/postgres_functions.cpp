@@ -17,8 +17,7 @@
 
 namespace plat::sql {
 
-namespace {
-namespace pgfn {
+namespace postgres_functions {
 
 // Raise it whenever the script changes. CREATE OR REPLACE cannot change a function's result
 // type or argument names: a change of those needs a DROP FUNCTION ahead of the new definition.
@@ -654,25 +653,27 @@ QString stylesReadAs(std::initializer_list<StyleReading> readings)
     return styles.join(QLatin1String(", "));
 }
 
-} // namespace pgfn
-} // namespace
+} // namespace postgres_functions
 
 QByteArray postgresInstallScript()
 {
     using R = StyleReading;
     const auto [from, to] = accentFoldTranslation();
-    QString script = QString::fromUtf8(pgfn::kScript);
-    script.replace(QLatin1String("@STYLE_CASES@"), pgfn::styleCases());
-    script.replace(QLatin1String("@ISO_STYLES@"), pgfn::stylesReadAs({R::Iso}));
+    QString script = QString::fromUtf8(postgres_functions::kScript);
+    script.replace(QLatin1String("@STYLE_CASES@"), postgres_functions::styleCases());
+    script.replace(QLatin1String("@ISO_STYLES@"), postgres_functions::stylesReadAs({R::Iso}));
     script.replace(QLatin1String("@SLASHED_STYLES@"),
-                   pgfn::stylesReadAs({R::MonthDayYear, R::DayMonthYear}));
-    script.replace(QLatin1String("@MONTH_FIRST_STYLES@"), pgfn::stylesReadAs({R::MonthDayYear}));
-    script.replace(QLatin1String("@COMPACT_STYLES@"), pgfn::stylesReadAs({R::Compact}));
-    script.replace(QLatin1String("@READ_STYLES@"),
-                   pgfn::stylesReadAs({R::MonthDayYear, R::DayMonthYear, R::Compact, R::Iso}));
-    script.replace(QLatin1String("@FOLD_FROM@"), pgfn::unicodeEscaped(from));
-    script.replace(QLatin1String("@FOLD_TO@"), pgfn::unicodeEscaped(to));
-    script.replace(QLatin1String("@VERSION@"), QString::number(pgfn::kScriptVersion));
+                   postgres_functions::stylesReadAs({R::MonthDayYear, R::DayMonthYear}));
+    script.replace(QLatin1String("@MONTH_FIRST_STYLES@"),
+                   postgres_functions::stylesReadAs({R::MonthDayYear}));
+    script.replace(QLatin1String("@COMPACT_STYLES@"),
+                   postgres_functions::stylesReadAs({R::Compact}));
+    script.replace(
+        QLatin1String("@READ_STYLES@"),
+        postgres_functions::stylesReadAs({R::MonthDayYear, R::DayMonthYear, R::Compact, R::Iso}));
+    script.replace(QLatin1String("@FOLD_FROM@"), postgres_functions::unicodeEscaped(from));
+    script.replace(QLatin1String("@FOLD_TO@"), postgres_functions::unicodeEscaped(to));
+    script.replace(QLatin1String("@VERSION@"), QString::number(postgres_functions::kScriptVersion));
     return script.toUtf8();
 }
 
@@ -680,18 +681,18 @@ void installPostgresFunctions(PGconn *conn)
 {
     // A database that holds this version or a later one needs nothing, not even the lock: the
     // usual case, and the only one a role that cannot create objects can open.
-    if (pgfn::installedVersion(conn) >= pgfn::kScriptVersion)
+    if (postgres_functions::installedVersion(conn) >= postgres_functions::kScriptVersion)
         return;
     // Read committed, so that a waiter sees what the installer before it committed.
     const bool ownTransaction = PQtransactionStatus(conn) == PQTRANS_IDLE;
     if (ownTransaction)
-        pgfn::runOrThrow(conn, "BEGIN ISOLATION LEVEL READ COMMITTED");
+        postgres_functions::runOrThrow(conn, "BEGIN ISOLATION LEVEL READ COMMITTED");
     try {
-        pgfn::runOrThrow(conn, pgfn::kLockStatement);
-        if (pgfn::installedVersion(conn) < pgfn::kScriptVersion)
-            pgfn::runOrThrow(conn, postgresInstallScript().constData());
+        postgres_functions::runOrThrow(conn, postgres_functions::kLockStatement);
+        if (postgres_functions::installedVersion(conn) < postgres_functions::kScriptVersion)
+            postgres_functions::runOrThrow(conn, postgresInstallScript().constData());
         if (ownTransaction)
-            pgfn::runOrThrow(conn, "COMMIT");
+            postgres_functions::runOrThrow(conn, "COMMIT");
     } catch (...) {
         if (ownTransaction)
             PQclear(PQexec(conn, "ROLLBACK"));

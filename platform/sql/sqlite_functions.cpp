@@ -30,8 +30,7 @@
 
 namespace plat::sql {
 
-namespace {
-namespace sqlitefn {
+namespace sqlite_functions {
 
 // ---------------------------------------------------------------------------------------------
 // Folding
@@ -90,18 +89,17 @@ const FoldTable &foldTable()
     return table;
 }
 
-} // namespace sqlitefn
-} // namespace
+} // namespace sqlite_functions
 
 char32_t foldCharacter(char32_t c)
 {
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-    const sqlitefn::FoldTable &table = sqlitefn::foldTable();
-    if (c >= sqlitefn::kLatinFirst && c <= sqlitefn::kLatinLast)
-        return table.latin[c - sqlitefn::kLatinFirst];
-    if (c >= sqlitefn::kLatinMoreFirst && c <= sqlitefn::kLatinMoreLast)
-        return table.latinMore[c - sqlitefn::kLatinMoreFirst];
+    const sqlite_functions::FoldTable &table = sqlite_functions::foldTable();
+    if (c >= sqlite_functions::kLatinFirst && c <= sqlite_functions::kLatinLast)
+        return table.latin[c - sqlite_functions::kLatinFirst];
+    if (c >= sqlite_functions::kLatinMoreFirst && c <= sqlite_functions::kLatinMoreLast)
+        return table.latinMore[c - sqlite_functions::kLatinMoreFirst];
     return char32_t(u_tolower(UChar32(c)));
 }
 
@@ -118,13 +116,12 @@ std::pair<QString, QString> accentFoldTranslation()
             }
         }
     };
-    add(sqlitefn::kLatinFirst, sqlitefn::kLatinLast);
-    add(sqlitefn::kLatinMoreFirst, sqlitefn::kLatinMoreLast);
+    add(sqlite_functions::kLatinFirst, sqlite_functions::kLatinLast);
+    add(sqlite_functions::kLatinMoreFirst, sqlite_functions::kLatinMoreLast);
     return {from, to};
 }
 
-namespace {
-namespace sqlitefn {
+namespace sqlite_functions {
 
 // ---------------------------------------------------------------------------------------------
 // Text
@@ -1335,12 +1332,11 @@ struct FunctionSpec
                    QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-} // namespace sqlitefn
-} // namespace
+} // namespace sqlite_functions
 
 void installSqliteFunctions(sqlite3 *db)
 {
-    using namespace sqlitefn;
+    using namespace sqlite_functions;
 
     if (sqlite3_compileoption_used("UNTESTABLE")) {
         // No way to turn the Bloom filter off alone: without automatic indexes it is not built.

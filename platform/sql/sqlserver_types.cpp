@@ -83,7 +83,7 @@ constexpr SqlServerType kTypes[] = {
     {"binary", F::Binary, S::Length, false, "BINARY", true, "bytea", "", "", -1,
      systypes(173, 8000, 0, 0, 8000, N, 0, 1, N, N, N, N, N, N, 0), ""},
     {"uniqueidentifier", F::Guid, S::Precision, false, "UNIQUEIDENTIFIER", true, "varchar(36)", "",
-     "", -1, systypes(36, 16, 0, 0, N, N, 0, N, N, N, N, N, N, N, 0), ""},
+     "", -1, systypes(36, 16, 0, 0, N, N, 0, N, N, N, N, N, N, N, 0), "uuid"},
 };
 
 using R = StyleReading;
@@ -119,6 +119,19 @@ constexpr ConvertStyle kStyles[] = {
     {126, "", R::Iso},
 };
 
+// The PostgreSQL types whose values carry the type.
+std::vector<std::string_view> postgresNames(const SqlServerType &type)
+{
+    std::vector<std::string_view> names;
+    std::string_view rest = type.postgresFrom;
+    while (!rest.empty()) {
+        const size_t blank = rest.find(' ');
+        names.push_back(rest.substr(0, blank));
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+    return names;
+}
+
 } // namespace sqlserver_types
 
 std::span<const SqlServerType> sqlServerTypes()
@@ -140,15 +153,21 @@ const SqlServerType *findSqlServerType(QStringView name)
 const SqlServerType *sqlServerTypeOfPostgres(std::string_view postgresName)
 {
     for (const SqlServerType &type : sqlserver_types::kTypes) {
-        std::string_view names = type.postgresFrom;
-        while (!names.empty()) {
-            const size_t blank = names.find(' ');
-            if (names.substr(0, blank) == postgresName)
-                return &type;
-            names = blank == std::string_view::npos ? std::string_view() : names.substr(blank + 1);
-        }
+        if (std::ranges::count(sqlserver_types::postgresNames(type), postgresName) != 0)
+            return &type;
     }
     return nullptr;
+}
+
+QByteArray sqlServerTypeNameCase(QByteArrayView postgresName)
+{
+    const auto bytes = [](std::string_view v) { return QByteArray(v.data(), qsizetype(v.size())); };
+    QByteArray text = "CASE " + postgresName.toByteArray();
+    for (const SqlServerType &type : sqlserver_types::kTypes) {
+        for (const std::string_view name : sqlserver_types::postgresNames(type))
+            text += " WHEN '" + bytes(name) + "' THEN '" + bytes(type.name) + "'";
+    }
+    return text + " ELSE " + postgresName.toByteArray() + "::text END";
 }
 
 QByteArray systypesValues()

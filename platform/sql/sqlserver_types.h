@@ -97,6 +97,11 @@ const SqlServerType *findSqlServerType(QStringView name);
 // for a PostgreSQL type without one.
 const SqlServerType *sqlServerTypeOfPostgres(std::string_view postgresName);
 
+// An SQL CASE expression that gives the SQL Server name of the PostgreSQL type named by
+// postgresName (an expression of pg_type's typname), or that name itself when no SQL Server type
+// takes its values.
+QByteArray sqlServerTypeNameCase(QByteArrayView postgresName);
+
 // The rows of the catalog views' table of types, in the order of their xtype, as the body of a
 // VALUES list: "('image', 34, 16, ...),\n    ('text', ...)", each row indented by four blanks
 // and the list without a line end after its last row. The columns are name, xtype, length,
