@@ -71,8 +71,8 @@ TEST_P(Connections, CreatesCatalogsAsTheFrameworkWritesIt)
         missing->open();
         FAIL() << "a missing catalog opened";
     } catch (const SqlError &e) {
-        EXPECT_EQ(e.kind(), SqlError::Kind::Login);
-        EXPECT_TRUE(e.message().contains(QLatin1String("Login failed for user")));
+        EXPECT_EQ(e.kind(), SqlError::Kind::MissingDatabase);
+        EXPECT_TRUE(e.message().contains(QLatin1String("Cannot open database")));
     }
 }
 
@@ -502,10 +502,46 @@ TEST(ConnectionSettingsPostgres, ConnectTimeoutEndsTheWaitForASilentServer)
         Connection(settings).open();
         ADD_FAILURE() << "abierta";
     } catch (const SqlError &e) {
-        EXPECT_EQ(e.kind(), SqlError::Kind::Login) << e.what();
+        EXPECT_EQ(e.kind(), SqlError::Kind::Unreachable) << e.what();
         EXPECT_FALSE(e.message().contains(QLatin1String("S3cr3t"))) << e.what();
     }
     ::close(listener);
+}
+
+// Opening tells a server that is not there from one that refuses the login: only the first
+// kind of failure may be taken for a problem of the network, and neither for a missing catalog.
+TEST(ConnectionSettingsPostgres, UnreachableServersAndRefusedLoginsAreToldApart)
+{
+    REQUIRE_POSTGRES();
+    // A port no one listens on: the socket is bound, never listened to, and closed at the end.
+    const int unused = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(unused, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(unused, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::getsockname(unused, reinterpret_cast<sockaddr *>(&address), &length), 0);
+
+    plat::sql::ConnectionSettings settings;
+    settings.engine = plat::sql::Engine::PostgreSQL;
+    settings.connectTimeoutSeconds = 5;
+    const auto kindOfOpening = [&](const QString &server) {
+        settings.server = server;
+        try {
+            Connection(settings).open();
+        } catch (const SqlError &e) {
+            return e.kind();
+        }
+        ADD_FAILURE() << "abierta";
+        return SqlError::Kind::Other;
+    };
+    EXPECT_EQ(kindOfOpening(QStringLiteral("host=127.0.0.1 port=%1").arg(ntohs(address.sin_port))),
+              SqlError::Kind::Unreachable);
+    EXPECT_EQ(
+        kindOfOpening(testsupport::postgresConnInfo() + QStringLiteral(" user=no_existe_este_rol")),
+        SqlError::Kind::Login);
+    ::close(unused);
 }
 
 // Two tables with a column of the same name, text in one and a number in the other: "+" adds or

@@ -58,6 +58,24 @@ inline SqlError timeoutError(const QString &engineText)
                     engineText);
 }
 
+// The error of opening a catalog that does not exist, on either engine.
+inline SqlError missingDatabaseError(const QString &catalog)
+{
+    return SqlError(SqlError::Kind::MissingDatabase,
+                    QStringLiteral("Cannot open database \"%1\" requested by the login. The "
+                                   "login failed.")
+                        .arg(catalog));
+}
+
+// The error of a server (or data folder) that cannot be reached, or of a lost connection.
+inline SqlError unreachableError(const QString &engineText)
+{
+    return SqlError(
+        SqlError::Kind::Unreachable,
+        QStringLiteral("No se puede conectar con el servidor de base de datos. %1").arg(engineText),
+        engineText);
+}
+
 std::unique_ptr<EngineConnection> makeSqliteConnection();
 std::unique_ptr<EngineConnection> makePostgresConnection();
 

@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 #include <QThread>
@@ -110,14 +111,15 @@ SqlError resultFailure(const PGresult *res, PGconn *conn)
         return SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: %1.").arg(text),
                         text);
     }
-    if (sqlstate.startsWith(QLatin1String("08")) || sqlstate.startsWith(QLatin1String("28")) ||
-        sqlstate == QLatin1String("3D000") || PQstatus(conn) != CONNECTION_OK) {
+    if (sqlstate.startsWith(QLatin1String("28")) || sqlstate == QLatin1String("3D000")) {
         return SqlError(SqlError::Kind::Login,
-                        QStringLiteral("Se ha perdido la conexión con el servidor o no se ha "
-                                       "podido abrir. Login failed for user. %1")
+                        QStringLiteral("El servidor ha rechazado la conexión. Login failed for "
+                                       "user. %1")
                             .arg(text),
                         text);
     }
+    if (sqlstate.startsWith(QLatin1String("08")) || PQstatus(conn) != CONNECTION_OK)
+        return unreachableError(text);
     return SqlError(SqlError::Kind::Other, text, text);
 }
 
@@ -203,12 +205,20 @@ public:
                               settings.password.isEmpty() ? nullptr : "password", nullptr};
         const char *values[] = {settings.connectTimeoutSeconds > 0 ? timeout.constData() : nullptr,
                                 conninfo.constData(), "duvurov", password.constData(), nullptr};
+        QElapsedTimer waited;
+        waited.start();
         m_conn = PQconnectdbParams(keys, values, 1);
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const QString text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
             const QString user = QString::fromUtf8(PQuser(m_conn));
             PQfinish(m_conn);
             m_conn = nullptr;
+            // libpq gives no code for a failed opening: a server that let the time-out pass, or
+            // that does not answer a ping, is unreachable; one that answers refused the login.
+            const bool timedOut = settings.connectTimeoutSeconds > 0 &&
+                                  waited.elapsed() >= settings.connectTimeoutSeconds * 1000LL;
+            if (timedOut || PQpingParams(keys, values, 1) == PQPING_NO_RESPONSE)
+                throw unreachableError(text);
             throw SqlError(SqlError::Kind::Login,
                            QStringLiteral("Login failed for user '%1'. %2").arg(user, text), text);
         }
@@ -233,10 +243,7 @@ public:
             settings.catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
         if (!master && !catalogExists(settings.catalog)) {
             close();
-            throw SqlError(SqlError::Kind::Login,
-                           QStringLiteral("Cannot open database \"%1\" requested by the login. "
-                                          "The login failed. Login failed for user.")
-                               .arg(settings.catalog));
+            throw missingDatabaseError(settings.catalog);
         }
         setSearchPath(master ? QString() : settings.catalog);
     }

@@ -13,6 +13,8 @@ namespace plat::sql {
 //   Login         "Login failed for user '<U>'."
 //   Deadlock      "A deadlock was detected ..."
 //   Timeout       "Query timeout expired. Se ha agotado el tiempo de espera ..."
+//   MissingDatabase "Cannot open database "<D>" requested by the login. The login failed."
+//   Unreachable   "No se puede conectar con el servidor de base de datos ..."
 // `engineText` keeps the engine's own words. The statement that failed is kept apart from the
 // message, with its passwords masked (secrets.h): a message and the engine's words never quote the
 // statement, and any password of the statement that they repeat becomes *****.
@@ -28,6 +30,12 @@ public:
         Syntax,
         Other,
         Timeout, // the statement ran past its command time-out and was stopped
+        // Opening: the catalog (SQL Server's database) does not exist on the server. The server
+        // answered and the login was accepted; creating the catalog may help.
+        MissingDatabase,
+        // The server does not answer, or the connection to it was lost (on SQLite: the data
+        // folder cannot be reached). Nothing is known of the catalog or the login.
+        Unreachable,
     };
 
     SqlError(Kind kind, const QString &message, const QString &engineText = QString(),

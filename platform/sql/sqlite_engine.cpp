@@ -68,8 +68,9 @@ SqlError failure(sqlite3 *db, int code)
                                        "está ocupada por otro puesto."),
                         text);
     }
-    if (primary == SQLITE_CANTOPEN || primary == SQLITE_NOTADB || primary == SQLITE_AUTH ||
-        primary == SQLITE_PERM) {
+    if (primary == SQLITE_CANTOPEN)
+        return unreachableError(text);
+    if (primary == SQLITE_NOTADB || primary == SQLITE_AUTH || primary == SQLITE_PERM) {
         return SqlError(SqlError::Kind::Login,
                         QStringLiteral("Cannot open database. Login failed for user. %1").arg(text),
                         text);
@@ -108,10 +109,7 @@ public:
             settings.catalog.isEmpty() ||
             settings.catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
         if (!master && !catalogExists(settings.catalog)) {
-            throw SqlError(SqlError::Kind::Login,
-                           QStringLiteral("Cannot open database \"%1\" requested by the login. "
-                                          "The login failed. Login failed for user.")
-                               .arg(settings.catalog));
+            throw missingDatabaseError(settings.catalog);
         }
         openMain(master ? QString() : settings.catalog);
     }
