@@ -156,6 +156,8 @@ public:
     // Any other data set is left as it is.
     void AsignarDatabaseNameAlternativo(plat::DataSet &Tabla, int CodEmpresa);
 
+    // Transactions (transacciones.cpp).
+
     // Database and table creation (creacion_tablas.cpp). Names placed in the statements must be
     // plain identifiers (letters, digits and "_", not starting with a digit); any other name is
     // refused, with a message, before anything runs.
@@ -195,6 +197,10 @@ public:
     // that cannot be opened or created is reported, recorded as an application incident and
     // left closed; the rest are opened all the same, and Sender is never freed.
     void AbrirTablasForm(plat::Component &Sender);
+
+    // The set-up of the run and the connections (creacion_servicios.cpp).
+
+    // Exception handling (gestion_excepciones.cpp).
 
     // Incidents (geneinic.cpp). Records an application incident through the general data module,
     // when it exists, unless NivelCapturaIncidencias is "Ninguno".

@@ -77,6 +77,81 @@ struct ValoresServicios
     // translation of texts off).
     QString IdiomaAplicacion;
 
+    // What the start-up reader fixes besides the keys (parametros_aplicacion.cpp): the working
+    // folder at start-up and the configuration file's path; the host's name; the platform's
+    // name; the screen's DPI (96 when unknown); the choices of magnification (annotated with
+    // their DPI), window size and interface mode; the application modes ("Vavo" present: the
+    // themed mode); the user and the unscrambled password of the command line; the tables of
+    // RegistrarAccesoATablas; the user's diagnostic keys as "Key=value" lines joined by CR LF;
+    // and the user's notifications key.
+    QString DirectorioTrabajo;
+    QString ArchivoINI;
+    QString NombreEquipo;
+    QString PlataformaWindows;
+    int DPIAplicado = 96;
+    QString OpcionesMagnificacion =
+        QStringLiteral("Auto,100%,112%,125%,137%,150%,162%,175%,187%,200%");
+    QString OpcionesDimensionesVentana = QStringLiteral(
+        "FullScreen,VGA 640x480,SVGA 800x600,XGA 1024x768,HD 1280x720,WXGA 1280x768,WXGA "
+        "1360x768,SXGA 1280x1024,WXGA+ 1440x900,WSXGA 1600x1024,UXGA 1600x1200,FHD 1920x1080,QHD "
+        "2560x1440,4KUHD 3840x2160");
+    QString OpcionesModalidadInterfaz = QStringLiteral("Auto,Tabulada,Lateral,Clasica");
+    QString ModosAplicacion = QStringLiteral("ADO,evo,Vavo");
+    QString UsuarioLineaComandos;
+    QString ClaveLineaComandos; // never logged or shown
+    QStringList TablasRegistroAcceso;
+    QString OpcionesDiagnostico;
+    QString NotificacionesUsuario;
+
+    // Keys of the section "Microsoft SQL Server" besides those above: the replication switch
+    // (kept), and where the site's databases live for the SQL layer (AjustesConexionSQL is
+    // built from them): the engine ("SQLite" or "PostgreSQL"), SQLite's data folder (relative
+    // to the working folder), and PostgreSQL's port, database and SSL mode (its host is
+    // NombreServidorSQL, its login CodigoUsuarioSQL and ClaveUsuarioSQL).
+    QString ReplicacionBDActivada = QStringLiteral("NO");
+    QString MotorSQL = QStringLiteral("SQLite");
+    QString CarpetaDatosSQLite = QStringLiteral("datos");
+    QString PuertoPostgreSQL = QStringLiteral("5432");
+    QString BaseDatosPostgreSQL;
+    QString ModoSSLPostgreSQL = QStringLiteral("prefer");
+    // The key FormatoFechaSQL as configured ("mm/dd/yyyy" by default). It belongs to a SQL Server
+    // connection; the engines used here take ISO dates, so FormatoFechaSQL above stays ISO.
+    QString FormatoFechaSQLConfigurado = QStringLiteral("mm/dd/yyyy");
+    // The password that a connection carries before the start-up gives it the configured one
+    // (nine characters; a setting, not a secret of the program).
+    QString ClaveConexionDisenio = QStringLiteral("okt*2026x");
+
+    // Keys of the section "Configuración" (flags: true exactly when the value is "SI").
+    bool VisualizarLogoEmpresaEnMenu = false;
+    bool DesactivarFechaHoraEnListados = false;
+    QString TiempoForzarTerminacionAplicacion;
+    bool ModoAdministradorActivado = false;
+    bool ModoControlesNoVisiblesActivado = false;
+    bool RegistroAccesosActivado = false;
+    bool RegistrarAccesoATodasTablas = false;
+    bool ResponsabilidadDocumentalActivada = false;
+    bool AccesoWebLocalHost = false;
+    bool DesactivarIndicesPorUsuarioEnBusquedas = false;
+    QString RegistrarAccesoATablas;
+    bool MensajeriaInternaActivada = false;
+    bool VisualizacionPreviaActivada = true;
+    bool BusquedaClasicaActivada = false;
+    QString EnviarIncidenciasAOKT = QStringLiteral("NO");
+    bool DesactivarDiagnostico = false;
+    bool ActivarDescargaAutomatica = true;
+    bool MonitorizarActividadUsuario = false;
+    QString CarpetaFTPClienteWebOKT;
+    QString URLAccesoMenuWebDistribuidor;
+    int RetardoGrabacionPDF = 5000; // milliseconds
+    QString PolicyRules;
+    QString NivelAccesoIA = QStringLiteral("Ninguno");
+    // The look keys (the user's own section first, then "Configuración").
+    QString AspectoAplicacion;
+    QString MagnificacionAplicacion = QStringLiteral("Auto");
+    QString DimensionesVentanaPrincipal = QStringLiteral("FullScreen");
+    QString ModalidadInterfazOperativa = QStringLiteral("Tabulada");
+    QString AnularModalidadCoat;
+
     // State of the run.
     //
     // The signed-on user's code (empty before sign-on), the active company's code (0 while
@@ -113,6 +188,21 @@ struct ValoresServicios
     // The general data module exists: set as the last step of its creation, cleared as the
     // first of its destruction.
     bool ModuloDatosCreado = false;
+    // The password the user typed at sign-on (kept for the run only; never logged or shown).
+    QString ClaveUsuarioActual;
+    // Enter moves to the next control.
+    bool IntroSiguienteControl = true;
+    // The time of the last user activity (for the forced termination).
+    double InicioAplicacion = 0;
+    // The window-frame height below a dialog's control panel.
+    int AlturaMarcoVentana = 35;
+    // The company logo file of listings, and the active company's name.
+    QString LogotipoEmpresa = QStringLiteral("LOGO.BMP");
+    QString NombreEmpresaActual;
+    // Messages collected instead of shown (InicializarListaMensajes "ON"): information, warning
+    // and fatal-error texts, each followed by CR LF; a fatal error then does not end the program.
+    bool ListaMensajesActiva = false;
+    QString ListaMensajes;
 };
 
 // The values of the running process.
