@@ -1,6 +1,7 @@
 # Data-access components: the connection, the tables and queries, the data sources and grids.
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/component_routines.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/conexion_ado.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_binding.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_source.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database.cpp
@@ -40,6 +41,7 @@ duvurov_add_tests(genew_data_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/table_filters_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/table_editing_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/data_source_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/conexion_ado_db_test.cpp
     LIBS genew)
 
 # The grid on the offscreen screen (a walk through 100,000 rows is slow), and its export read

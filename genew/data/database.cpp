@@ -18,18 +18,18 @@ const char *const kDatabasePassword = "PASSWORD";
 const char *const kDatabaseWindowsAuthentication = "AUTENTICACION WINDOWS";
 const char *const kDatabaseApplicationName = "APPLICATION NAME";
 
-int tiempoConexion()
-{
-    return Servicios().SegundosEsperaConexionSQL > 0 ? Servicios().SegundosEsperaConexionSQL
-                                                     : kSegundosEsperaConexionSQLDefecto;
-}
-
 QString mensajeBaseCerrada(const QString &name)
 {
     return QStringLiteral("La conexión %1 no está abierta.").arg(name);
 }
 
 } // namespace database
+
+int TiempoEsperaConexionSQL()
+{
+    return Servicios().SegundosEsperaConexionSQL > 0 ? Servicios().SegundosEsperaConexionSQL
+                                                     : kSegundosEsperaConexionSQLDefecto;
+}
 
 TOKTDatabase::TOKTDatabase(plat::Component *AOwner)
     : plat::Component(AOwner)
@@ -138,7 +138,7 @@ QString TOKTDatabase::GetConnectionString() const
         text += QStringLiteral(";Persist Security Info=False;User ID=") +
                 value(database::kDatabaseUserName) + QStringLiteral(";Password=") +
                 value(database::kDatabasePassword) +
-                QStringLiteral(";Connect Timeout=%1;").arg(database::tiempoConexion());
+                QStringLiteral(";Connect Timeout=%1;").arg(TiempoEsperaConexionSQL());
     }
     text += QStringLiteral("Initial Catalog=") + value(database::kDatabaseDatabaseName) +
             QStringLiteral(";Data Source=") + value(database::kDatabaseServerName) +
@@ -174,7 +174,7 @@ void TOKTDatabase::Open()
         return;
     plat::sql::ConnectionSettings settings = Servicios().AjustesConexionSQL;
     settings.catalog = m_params.Values(QLatin1String(database::kDatabaseDatabaseName));
-    settings.connectTimeoutSeconds = database::tiempoConexion();
+    settings.connectTimeoutSeconds = TiempoEsperaConexionSQL();
     auto connection = std::make_unique<plat::sql::Connection>(settings);
     connection->setIsolation(m_isolationLevel);
     connection->open();

@@ -15,6 +15,11 @@ namespace plat::sql {
 class Connection;
 }
 
+// The seconds a connection of the framework waits for a server that does not answer:
+// SegundosEsperaConexionSQL of the services values, or its default when that is not positive.
+// Never unlimited, whatever a connection string says.
+int TiempoEsperaConexionSQL();
+
 // The framework's connection component. It is configured, as the connections of older desktop
 // database engines were, by parameter lines (Params) and by text properties that mirror them;
 // every change of the lines rebuilds the connection string, written for the SQL Server provider
