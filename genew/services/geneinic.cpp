@@ -1,5 +1,6 @@
 #include "geneinic.h"
 
+#include "data/conexion_ado.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
 #include "valores_servicios.h"
@@ -74,6 +75,8 @@ TfGENEINIC::TfGENEINIC(plat::Component *owner)
     , Database(new TOKTDatabase(this))
     , DatabaseGeneral(new TOKTDatabase(this))
     , DatabaseAlt(new TOKTDatabase(this))
+    , ADOConnection(new TConexionADO(this, Database))
+    , ADOConnectionAlt(new TConexionADO(this, DatabaseAlt))
 {
     // Checked before anything is named: the connections built above go with the exception.
     if (s_instancia)
@@ -83,6 +86,8 @@ TfGENEINIC::TfGENEINIC(plat::Component *owner)
     Database->SetName(QStringLiteral("Database"));
     DatabaseGeneral->SetName(QStringLiteral("DatabaseGeneral"));
     DatabaseAlt->SetName(QStringLiteral("DatabaseAlt"));
+    ADOConnection->SetName(QStringLiteral("ADOConnection"));
+    ADOConnectionAlt->SetName(QStringLiteral("ADOConnectionAlt"));
     // As the form is designed: the connections start at read uncommitted; connecting sets them
     // to read committed.
     for (TOKTDatabase *conexion : {Database, DatabaseGeneral, DatabaseAlt})

@@ -3,13 +3,16 @@
 #include "base/component.h"
 #include "common/servicios_aplicacion.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QImage;
+class TConexionADO;
 class TOKTDatabase;
 class TOKTTable;
 namespace plat {
@@ -29,6 +32,13 @@ public:
 using FabricaVentanaProgreso = std::function<VentanaProgreso *(plat::Component &owner)>;
 // Installs the maker of progress windows (nullptr for none: progress is then not shown).
 void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica);
+
+// How the user picks the company to change to (CambioEmpresa): the chosen company's code, or
+// none when the choice is cancelled. The search of records installs its own; until then, and
+// after InstalarSeleccionEmpresa(nullptr), the user is asked for the code in a prompt that lists
+// the companies of EMPRESA, and a code that is not there is refused.
+using SeleccionEmpresa = std::function<std::optional<int>()>;
+void InstalarSeleccionEmpresa(SeleccionEmpresa seleccion);
 
 // The hidden services form: one instance, named "fGENEINIC" and owned by the application
 // object, created at start-up and kept for the run. It owns the database connections, shows
@@ -57,6 +67,10 @@ public:
     TOKTDatabase *const Database;
     TOKTDatabase *const DatabaseGeneral;
     TOKTDatabase *const DatabaseAlt;
+    // The plain connections that follow Database and DatabaseAlt onto the same database, for the
+    // statements run outside the data components; they join their transactions.
+    TConexionADO *const ADOConnection;
+    TConexionADO *const ADOConnectionAlt;
 
     QString GradoSilencioProceso; // "Silenciosa" switches the silent mode on
     QString MensajeProceso;       // the messages collected in the silent mode
@@ -146,17 +160,66 @@ public:
     QString GetFullAPPLICATIONNAME(const QString &Prefijo = QString());
     // The parameter lines with which the services form connects a connection to a database.
     QStringList ParametrosConexion(const QString &NombreBaseDatos);
-    // Points DatabaseAlt at another database: NombreBaseDatos when given, else the database of
-    // company CodEmpresa; CodEmpresa -1 names no company (the alias is then the model
-    // database's). Nothing happens when it is connected to that database already. The
-    // connection's failures raise plat::DatabaseError and leave it closed.
+    // Points Database and ADOConnection at company CodEmpresa's database. Company 0 is the
+    // model database for both (where Database starts): the general database has a connection
+    // of its own. The isolation level of the settings is set on Database once it connects; a
+    // level that is not one of the four names is refused before anything is closed. Failures
+    // raise plat::DatabaseError and leave both connections closed.
+    void ActivarBaseDatosEmpresa(int CodEmpresa);
+    // Points DatabaseAlt and ADOConnectionAlt at another database: NombreBaseDatos when given,
+    // else the database of company CodEmpresa; CodEmpresa -1 names no company (the alias is then
+    // the model database's). Nothing happens when both are on that database already. The
+    // isolation level is checked as above; failures raise plat::DatabaseError and leave both
+    // closed.
     void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString &NombreBaseDatos);
+    // "SET TRANSACTION ISOLATION LEVEL " and the configured level, which must be one of READ
+    // UNCOMMITTED, READ COMMITTED, REPEATABLE READ and SERIALIZABLE (case and surrounding blanks
+    // do not count); any other value throws plat::DatabaseError with a Spanish message.
+    QString SentenciaNivelAislamiento();
+    // The connection string of a plain connection to a database on a server (the configured
+    // server when NombreServidor is empty). NombreDatabase: "?" and a catalog; "DatabaseGeneral"
+    // or "DatabaseAlt" for those connections' databases; "Database" or empty for the active
+    // company's; any other name is the catalog itself. Every value is written quoted as the
+    // connection-string rules need, so none can add or change a property; the connect time-out
+    // is TiempoEsperaConexionSQL; under Windows authentication no login is written.
+    QString GetADOConnectionString(const QString &NombreDatabase,
+                                   const QString &NombreServidor = QString());
+    // Lets the user pick another company (SeleccionEmpresa) and activates it: EmpresaActual
+    // becomes its code once its database is active. A cancelled choice changes nothing.
+    void CambioEmpresa();
     // Makes a table or query work on company CodEmpresa's database (the active company's for 0)
     // through the alternative connection: its database name becomes "?" and that database.
     // Any other data set is left as it is.
     void AsignarDatabaseNameAlternativo(plat::DataSet &Tabla, int CodEmpresa);
 
     // Transactions (transacciones.cpp).
+    //
+    // One transaction at a time for the whole program, on TransDatabase (Database when none),
+    // with its paired plain connection (ADOConnection for Database, ADOConnectionAlt for
+    // DatabaseAlt) joined when that has a connection string. TransaccionEnCurso says one is
+    // open; TransaccionConErrores that a statement failed in it (the statement runners set it).
+    //
+    // Starts one unless the target is in one already; true then too, false (silently, nothing
+    // left started) when starting fails. TransaccionEnCurso becomes the result.
+    bool IniciarTransaccion(TOKTDatabase *TransDatabase = nullptr);
+    // Refuses, with a warning and false, while either flag is set; else IniciarTransaccion.
+    bool IntentarIniciarTransaccionOK(TOKTDatabase *TransDatabase = nullptr);
+    // Commits the target's and its pair's open transactions. True, with both flags cleared, on
+    // success or when none was open; false after a warning with the failure's message, flags as
+    // they were.
+    bool FinalizarTransaccion(TOKTDatabase *TransDatabase = nullptr);
+    // FinalizarTransaccion, unless a statement failed: then a warning, a rollback and false.
+    bool IntentarFinalizarTransaccionOK(TOKTDatabase *TransDatabase = nullptr);
+    // Asks whether to drop the changes (default "NO", so the silent mode keeps them) and rolls
+    // back on yes: true, flags cleared. False when declined (nothing changes) or the rollback
+    // fails. True, flags cleared, when none was open.
+    bool FinalizarTransaccionSinCambios(TOKTDatabase *TransDatabase = nullptr);
+    // Rolls back without asking; as FinalizarTransaccion otherwise.
+    bool FinalizarTransaccionSinCambiosSinConfirmar(TOKTDatabase *TransDatabase = nullptr);
+    // Closes a transaction that an earlier process left open: true when none was; otherwise a
+    // warning (two with errors), a rollback of every connection that holds one, and false.
+    // Nothing left open is ever committed here.
+    bool CheckHayTransaccionActivaNOK();
 
     // Database and table creation (creacion_tablas.cpp). Names placed in the statements must be
     // plain identifiers (letters, digits and "_", not starting with a digit); any other name is
@@ -257,6 +320,8 @@ private:
 
     static TfGENEINIC *s_instancia;
     bool m_terminacionSolicitada = false;
+    // The connection the running transaction was started on (transacciones.cpp).
+    QPointer<TOKTDatabase> m_conexionTransaccion;
 };
 
 // The services form; throws plat::FatalError when it has not been created.

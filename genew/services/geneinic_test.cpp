@@ -2,6 +2,7 @@
 #include "services/valores_servicios.h"
 
 #include "common/mensajes.h"
+#include "data/conexion_ado.h"
 #include "data/database.h"
 
 #include "base/errors.h"
@@ -60,7 +61,13 @@ TEST(TfGENEINIC, UnaInstanciaDeLaAplicacionConSusTresConexiones)
         EXPECT_EQ(otroDueno.ComponentCount(), 0);
         EXPECT_EQ(&fGENEINIC(), &f);
 
-        ASSERT_EQ(f.ComponentCount(), 3);
+        // The connections, then the plain connections that follow Database and DatabaseAlt.
+        ASSERT_EQ(f.ComponentCount(), 5);
+        EXPECT_EQ(f.Components(3), static_cast<plat::Component *>(f.ADOConnection));
+        EXPECT_EQ(f.Components(3)->Name(), QLatin1String("ADOConnection"));
+        EXPECT_EQ(f.Components(4), static_cast<plat::Component *>(f.ADOConnectionAlt));
+        EXPECT_EQ(f.Components(4)->Name(), QLatin1String("ADOConnectionAlt"));
+        EXPECT_EQ(f.ConexionesAplicacion().size(), 3u);
         const char *const nombres[] = {"Database", "DatabaseGeneral", "DatabaseAlt"};
         TOKTDatabase *const conexiones[] = {f.Database, f.DatabaseGeneral, f.DatabaseAlt};
         for (int i = 0; i < 3; ++i) {

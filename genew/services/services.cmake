@@ -7,6 +7,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/transacciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
 )
 
@@ -20,6 +21,8 @@ duvurov_add_tests(genew_services_tests LABELS unit
 duvurov_add_tests(genew_services_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/transacciones_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp
     LIBS genew
     DEPENDS duvurov)
