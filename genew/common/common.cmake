@@ -1,5 +1,6 @@
 # Common routines: messages, texts, option texts, numbers and dates, SQL literals.
 target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/archivo_perfil.cpp
     ${CMAKE_CURRENT_LIST_DIR}/colores_fuentes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/condiciones_sql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/conversiones_texto.cpp
@@ -17,7 +18,8 @@ target_sources(genew PRIVATE
 )
 
 duvurov_add_tests(genew_common_tests LABELS unit
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/literales_sql_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/archivo_perfil_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/literales_sql_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/condiciones_sql_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/mensajes_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/metodos_publicados_test.cpp

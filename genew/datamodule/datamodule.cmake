@@ -2,6 +2,7 @@
 # language, the error log, tables opened in a known state, the queries of its callers, records
 # looked up by key, counters and inserts that retry on a key clash.
 target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/archivos_ini.cpp
     ${CMAKE_CURRENT_LIST_DIR}/identificador_puesto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_datos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_datos.h
@@ -26,7 +27,8 @@ target_sources(genew PRIVATE
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/nombres_tablas_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/archivos_ini_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/nombres_tablas_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/textos_idioma_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/registro_log_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/buffer_sentencias_test.cpp

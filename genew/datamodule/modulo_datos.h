@@ -55,7 +55,8 @@ struct ResultadoSentenciaSQL
 // bloqueos_registro.cpp (row locks between stations, the server's time),
 // navegacion_consultas.cpp (record navigation, field display handlers), ciclo_modulo.cpp (the
 // module's creation and destruction, its tables and the general parameters), copia_tablas.cpp
-// (copying field values and rows between tables, emptying a table).
+// (copying field values and rows between tables, emptying a table), archivos_ini.cpp (values of
+// INI files).
 class TModuloDatos : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -542,6 +543,27 @@ public:
     // failure is warned about ("¡Imposible grabar la incidencia de la aplicación!"), never raised.
     void GeneracionIncidenciaAplicacion(const QString &Descripcion, const QString &Condiciones,
                                         QObject *Sender);
+
+    // --- INI files (archivos_ini.cpp) -----------------------------------------------------------
+    // Profile files read and written as ArchivoPerfil (common/archivo_perfil.h) does. An empty
+    // NombreArchivoINI is the configuration file (ArchivoINI of the services values; DAZEVE.INI
+    // in the working folder before the start-up names it).
+    //
+    // The value of the first line named NombreCampo, in whatever section it stands;
+    // ValorPorDefecto when there is none or it is empty. A file that cannot be read counts as
+    // empty: never fails.
+    static QString LeerValorArchivoINI(const QString &NombreArchivoINI, const QString &NombreCampo,
+                                       const QString &ValorPorDefecto);
+    // The value of NombreCampo in section NombreSeccion; ValorPorDefecto when absent or empty,
+    // and when the file cannot be read.
+    static QString LeerValorArchivoINI(const QString &NombreArchivoINI,
+                                       const QString &NombreSeccion, const QString &NombreCampo,
+                                       const QString &ValorPorDefecto);
+    // Writes Valor as NombreCampo's value in NombreSeccion, keeping every other line of the file;
+    // a new section goes at the end after a blank line. The file must exist: a missing or
+    // unreadable file, or one that cannot be written, throws plat::Error naming it.
+    static void GrabarValorArchivoINI(const QString &NombreArchivoINI, const QString &NombreSeccion,
+                                      const QString &NombreCampo, const QString &Valor);
 
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the

@@ -9,6 +9,7 @@
 #include "base/scripted_presenter.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -260,21 +261,8 @@ TEST(ValoresServicios, ValoresIniciales)
     EXPECT_NE(Servicios().AjustesConexionSQL.folder, QStringLiteral("/otra"));
     EXPECT_EQ(Servicios().SegundosEsperaConexionSQL, kSegundosEsperaConexionSQLDefecto);
 
-    const QByteArray servidorAntes = qgetenv("DUVUROV_SQL_SERVER");
-    const QByteArray carpetaAntes = qgetenv("DUVUROV_SQL_FOLDER");
-    qputenv("DUVUROV_SQL_SERVER", "host=/tmp dbname=fabrica");
-    plat::sql::ConnectionSettings pg = AjustesConexionSQLIniciales();
-    EXPECT_EQ(pg.engine, plat::sql::Engine::PostgreSQL);
-    EXPECT_EQ(pg.server, QStringLiteral("host=/tmp dbname=fabrica"));
-    qunsetenv("DUVUROV_SQL_SERVER");
-    qputenv("DUVUROV_SQL_FOLDER", "/srv/datos");
-    EXPECT_EQ(AjustesConexionSQLIniciales().folder, QStringLiteral("/srv/datos"));
-    qunsetenv("DUVUROV_SQL_FOLDER");
+    // Before the configuration file is read: SQLite in "datos" under the working folder.
     const plat::sql::ConnectionSettings local = AjustesConexionSQLIniciales();
     EXPECT_EQ(local.engine, plat::sql::Engine::SQLite);
-    EXPECT_TRUE(local.folder.endsWith(QLatin1String("/datos")));
-    if (!servidorAntes.isEmpty())
-        qputenv("DUVUROV_SQL_SERVER", servidorAntes);
-    if (!carpetaAntes.isEmpty())
-        qputenv("DUVUROV_SQL_FOLDER", carpetaAntes);
+    EXPECT_EQ(local.folder, QDir::current().filePath(QStringLiteral("datos")));
 }

@@ -20,16 +20,15 @@ const char kInstalacionPruebasTablas[] =
     "Engines/CreacionTablasDb.AbrirCadaTablaLaCrea/SQLite:"
     "Engines/ScriptsTablaDb.LasTablasDelProgramaSeCreanComoSeDefinen/SQLite";
 
-// The environment of an installed program: its own working folder, configuration folder and
-// SQLite data folder, and no setting that names the program's files.
+// The environment of an installed program: its own working folder (without DAZEVE.INI, so its
+// databases go to the embedded default, "datos" there) and configuration folder, and no setting
+// that names the program's files.
 QProcessEnvironment instalacionEntorno(const QDir &trabajo)
 {
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.remove(QStringLiteral("DUVUROV_PROGRAM_FOLDER"));
-    entorno.remove(QStringLiteral("DUVUROV_SQL_SERVER"));
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), trabajo.filePath(QStringLiteral("config")));
-    entorno.insert(QStringLiteral("DUVUROV_SQL_FOLDER"), trabajo.filePath(QStringLiteral("datos")));
     return entorno;
 }
 

@@ -5,6 +5,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
     ${CMAKE_CURRENT_LIST_DIR}/transacciones.cpp
@@ -15,7 +16,8 @@ duvurov_add_tests(genew_services_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/geneinic_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/estructuras_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_test.cpp
-    LIBS genew)
+            ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
 
 # The installation's test installs the build into a folder of its own and runs the program there.
 duvurov_add_tests(genew_services_db_tests LABELS db

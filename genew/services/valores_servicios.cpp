@@ -25,15 +25,7 @@ QString FechaCeroSQL()
 plat::sql::ConnectionSettings AjustesConexionSQLIniciales()
 {
     plat::sql::ConnectionSettings ajustes;
-    const QString servidor = qEnvironmentVariable("DUVUROV_SQL_SERVER");
-    if (!servidor.isEmpty()) {
-        ajustes.engine = plat::sql::Engine::PostgreSQL;
-        ajustes.server = servidor;
-        return ajustes;
-    }
     ajustes.engine = plat::sql::Engine::SQLite;
-    const QString carpeta = qEnvironmentVariable("DUVUROV_SQL_FOLDER");
-    ajustes.folder =
-        carpeta.isEmpty() ? QDir::current().filePath(QStringLiteral("datos")) : carpeta;
+    ajustes.folder = QDir::current().filePath(QStringLiteral("datos"));
     return ajustes;
 }

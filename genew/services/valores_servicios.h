@@ -60,8 +60,8 @@ struct ValoresServicios
     QString OpcionesModoDemo;
     // Where the site's databases live for the SQL layer: the engine and its place (the SQLite
     // data folder, or the PostgreSQL server and its credentials). A connection opens its
-    // catalog there. Until the configuration file is read it comes from the environment (see
-    // AjustesConexionSQLIniciales).
+    // catalog there. Until the configuration file is read it is the embedded default (see
+    // AjustesConexionSQLIniciales); the start-up builds it from the engine keys.
     plat::sql::ConnectionSettings AjustesConexionSQL;
     // Seconds a connection waits for an unanswering server before it fails; never unlimited.
     int SegundosEsperaConexionSQL = kSegundosEsperaConexionSQLDefecto;
@@ -212,9 +212,8 @@ ValoresServicios &Servicios();
 // "1899-12-30 00:00:00", or "12/30/1899 00:00:00" for "mm/dd/yyyy".
 QString FechaCeroSQL();
 
-// The connection settings before the configuration file is read: DUVUROV_SQL_SERVER (a libpq
-// connection string) selects PostgreSQL; otherwise SQLite in DUVUROV_SQL_FOLDER, or in the
-// folder "datos" under the working folder.
+// The connection settings before the configuration file is read: SQLite in the folder "datos"
+// under the working folder.
 plat::sql::ConnectionSettings AjustesConexionSQLIniciales();
 
 // Keeps the values for the life of the guard and puts them back afterwards (tests, and

@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace plat::sql {
@@ -134,6 +135,26 @@ QString quoteConnectionStringValue(const QString &value)
     QString doubled = value;
     doubled.replace(u'"', QStringLiteral("\"\""));
     return u'"' + doubled + u'"';
+}
+
+QString quotePostgresConnectionValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + escaped + u'\'';
+}
+
+QString writePostgresConnectionString(const QList<QPair<QString, QString>> &keywordValues)
+{
+    QStringList pairs;
+    for (const auto &[keyword, value] : keywordValues) {
+        Q_ASSERT(!keyword.isEmpty() && std::all_of(keyword.begin(), keyword.end(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || c == u'_';
+        }));
+        if (!value.isEmpty())
+            pairs.append(keyword + u'=' + quotePostgresConnectionValue(value));
+    }
+    return pairs.join(u' ');
 }
 
 QString connectionStringValue(const QList<QPair<QString, QString>> &properties, QStringView name)

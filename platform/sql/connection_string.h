@@ -24,6 +24,16 @@ QString quoteConnectionStringValue(const QString &value);
 // The value of the first property named `name` (without regard to case); empty when absent.
 QString connectionStringValue(const QList<QPair<QString, QString>> &properties, QStringView name);
 
+// One value of a libpq connection string as libpq reads it back unchanged: between single
+// quotes, with a backslash before every single quote and backslash. No value can end its
+// keyword's pair or add another ("x' password='y" stays one value).
+QString quotePostgresConnectionValue(const QString &value);
+
+// A libpq connection string of the pairs in order ("host='db' port='5432'"), every value quoted
+// as above; a pair with an empty value is left out, so that libpq takes its own default. The
+// keywords are libpq's own, chosen by the program: never text from a user or a file.
+QString writePostgresConnectionString(const QList<QPair<QString, QString>> &keywordValues);
+
 // The settings of a connection string of the platform's own form: "Provider" (or "Engine")
 // naming PostgreSQL, else SQLite; "Data Source" the libpq connection string (PostgreSQL) or the
 // data folder (SQLite); "Initial Catalog"; "Password".

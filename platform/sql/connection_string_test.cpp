@@ -1,6 +1,10 @@
 #include "sql/connection_string.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
+
+#include <libpq-fe.h>
 
 using plat::sql::ConnectionSettings;
 using plat::sql::Engine;
@@ -108,4 +112,40 @@ TEST(ConnectionStrings, DescriptionsNeverShowACredential)
     lite.folder = QStringLiteral("/datos/planta");
     lite.password = QStringLiteral("S3cr3t");
     EXPECT_EQ(lite.describe(), QStringLiteral("SQLite en /datos/planta"));
+}
+
+// Values written into a libpq string are read back by libpq as the same values, however hostile:
+// no value adds a keyword or ends its own.
+TEST(ConnectionStrings, PostgresValuesAreQuotedForLibpq)
+{
+    const char *values[] = {
+        "db.planta", "x' password='y", "with spaces", "back\\slash",      "\\'", "'", "trailing\\",
+        "a=b c=d",   "año ñ",          " padded ",    "x' host='evil' '",
+    };
+    for (const char *value : values) {
+        SCOPED_TRACE(value);
+        const QString v = QString::fromUtf8(value);
+        const QString conninfo =
+            plat::sql::writePostgresConnectionString({{QStringLiteral("host"), v},
+                                                      {QStringLiteral("dbname"), v},
+                                                      {QStringLiteral("user"), v}});
+        char *error = nullptr;
+        PQconninfoOption *options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+        ASSERT_NE(options, nullptr) << (error ? error : "") << " " << conninfo.toStdString();
+        QMap<QString, QString> read;
+        for (const PQconninfoOption *o = options; o->keyword; ++o) {
+            if (o->val)
+                read.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+        }
+        PQconninfoFree(options);
+        EXPECT_EQ(read.value(QStringLiteral("host")), v);
+        EXPECT_EQ(read.value(QStringLiteral("dbname")), v);
+        EXPECT_EQ(read.value(QStringLiteral("user")), v);
+        EXPECT_EQ(read.size(), 3) << conninfo.toStdString();
+    }
+    // Empty values are left out: libpq takes its defaults.
+    EXPECT_EQ(plat::sql::writePostgresConnectionString(
+                  {{QStringLiteral("host"), QString()},
+                   {QStringLiteral("port"), QStringLiteral("5433")}}),
+              QStringLiteral("port='5433'"));
 }

@@ -27,7 +27,7 @@ duvurov_add_tests(platform_sql_slow_tests LABELS db slow
 duvurov_add_tests(platform_connection_string_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_string_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/identifiers_test.cpp
-    LIBS platform)
+    LIBS platform PkgConfig::LIBPQ)
 
 duvurov_add_tests(platform_secrets_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/secrets_test.cpp
