@@ -102,9 +102,17 @@ TEST_F(RegistroSistemaTest, ElMensajeDeFalloNombraValorYClave)
     EXPECT_GT(guion->shown()[0].text.size(),
               QStringLiteral("X en Y, presenta el siguiente error: ").size());
 
-    // In the silent mode of the process the message is collected, not shown.
+    // It is a plain message box: the message routines' silent mode ("Silenciosa") still shows
+    // it, and only ShowMessage's own grade ("Silencioso") collects it.
     guion->clear();
     servicios->SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
+    EXPECT_EQ(LeerValorRegistroWindows(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("Y"),
+                                       QStringLiteral("X"), QStringLiteral("dword")),
+              QString());
+    EXPECT_EQ(guion->shown().size(), 1u);
+    EXPECT_TRUE(servicios->MensajeProceso.isEmpty());
+    guion->clear();
+    servicios->SetGradoSilencioProceso(QStringLiteral("Silencioso"));
     EXPECT_EQ(LeerValorRegistroWindows(QStringLiteral("HKEY_CURRENT_USER"), QStringLiteral("Y"),
                                        QStringLiteral("X"), QStringLiteral("dword")),
               QString());

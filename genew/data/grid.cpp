@@ -499,7 +499,8 @@ QList<QByteArray> TOKTDBGrid::SelectedRows() const
 
 void TOKTDBGrid::informarFallo(const std::exception &error) const
 {
-    plat::reportUnhandled(error);
+    // The grid is the sender: the handler may close the form that holds it.
+    plat::reportUnhandled(error, const_cast<TOKTDBGrid *>(this));
 }
 
 // --- Popup menu ----------------------------------------------------------------------------------
@@ -587,7 +588,7 @@ void TOKTDBGridPopupHandler::ExportarAExcelMenuClick()
     TOKTDBGrid *rejilla = rejillaDelClic();
     if (!rejilla)
         return;
-    plat::guarded([rejilla] { rejilla->ExportarAExcel(QString(), QString()); });
+    plat::guarded([rejilla] { rejilla->ExportarAExcel(QString(), QString()); }, rejilla);
 }
 
 void TOKTDBGridPopupHandler::PreguntarIAMenuClick()
@@ -595,5 +596,5 @@ void TOKTDBGridPopupHandler::PreguntarIAMenuClick()
     TOKTDBGrid *rejilla = rejillaDelClic();
     if (!rejilla)
         return;
-    plat::guarded([rejilla] { rejilla->PreguntarIAGrid(); });
+    plat::guarded([rejilla] { rejilla->PreguntarIAGrid(); }, rejilla);
 }

@@ -146,15 +146,15 @@ TEST_P(SentenciasSqlDb, UnFalloDevuelveSuTextoYNoTerminaElPrograma)
             .Correcto);
     EXPECT_TRUE(presentador->shown().empty());
 
-    // In the process's silent mode both texts are collected instead.
+    // In the process's silent mode the warning is collected instead; the statement goes to the
+    // plain message box, which falls silent only on its own grade "Silencioso".
     presentador->clear();
     form().SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
     EXPECT_FALSE(ejecutarSQL(QStringLiteral("SELECT NoExiste FROM VALORES")).Correcto);
-    EXPECT_TRUE(presentador->shown().empty());
-    EXPECT_EQ(form().MensajeProceso,
-              QStringLiteral("\r\n") + fallo.Texto +
-                  QStringLiteral("\r\nHay un error en la siguiente Sentencia SQL: \r\n"
-                                 "SELECT NoExiste FROM VALORES"));
+    EXPECT_EQ(presentador->texts(),
+              QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n"
+                                         "SELECT NoExiste FROM VALORES")});
+    EXPECT_EQ(form().MensajeProceso, QStringLiteral("\r\n") + fallo.Texto);
     form().SetGradoSilencioProceso(QString());
 
     // The statement runs again after its table is created, and fails then: the second kind of

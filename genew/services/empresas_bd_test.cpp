@@ -65,15 +65,20 @@ TEST(EmpresasBd, ParametrosDeConexion)
     EXPECT_TRUE(integrada.contains(QStringLiteral("AUTENTICACION WINDOWS=SI")));
 }
 
+// ShowMessage falls silent on its own grade, "Silencioso": the message routines' "Silenciosa"
+// still shows its box. What it shows or collects is masked.
 TEST(EmpresasBd, ShowMessageEnModoSilencioso)
 {
     AmbitoGENEINIC servicios;
     plat::ScopedScriptedPresenter presentador;
     servicios->ShowMessage(QStringLiteral("uno"));
     servicios->SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
-    servicios->ShowMessage(QStringLiteral("dos"));
-    EXPECT_EQ(presentador->texts(), QStringList{QStringLiteral("uno")});
-    EXPECT_EQ(servicios->MensajeProceso, QStringLiteral("\r\ndos"));
+    servicios->ShowMessage(QStringLiteral("dos PWD=clave"));
+    servicios->SetGradoSilencioProceso(QStringLiteral("Silencioso"));
+    servicios->ShowMessage(QStringLiteral("tres PWD=clave"));
+    EXPECT_EQ(presentador->texts(),
+              QStringList({QStringLiteral("uno"), QStringLiteral("dos PWD=*****")}));
+    EXPECT_EQ(servicios->MensajeProceso, QStringLiteral("\r\ntres PWD=*****"));
 }
 
 namespace {

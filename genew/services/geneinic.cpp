@@ -151,7 +151,7 @@ void TfGENEINIC::ShowMessage(const QString &Msg, const QString &)
 {
     // A message may quote a statement or a connection: it never shows a password (collected
     // messages are masked where they are collected).
-    if (EnModoSilencioso()) {
+    if (GradoSilencioProceso == QLatin1String("Silencioso")) {
         AnadirMensajeProceso(Msg);
         return;
     }
@@ -165,6 +165,12 @@ void TfGENEINIC::SetGradoSilencioProceso(const QString &Grado, const QString &)
     MensajeProceso.clear();
 }
 
+void TfGENEINIC::InicializarListaMensajes(const QString &Estado)
+{
+    Servicios().ListaMensajesActiva = Estado == QLatin1String("ON");
+    Servicios().ListaMensajes.clear();
+}
+
 void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta,
                          const QString &ValorDefecto)
 {
@@ -173,6 +179,12 @@ void TfGENEINIC::Mensaje(const QString &Tipo, const QString &Texto, QString &Res
     // text may quote a statement or a connection.
     const QString texto = plat::sql::maskSecrets(
         Texto.contains(QLatin1String("TRADUCIR:")) ? geneinic::traducirTexto(Texto) : Texto);
+    ValoresServicios &valores = Servicios();
+    if (valores.ListaMensajesActiva &&
+        (Tipo == QLatin1String("I") || Tipo == QLatin1String("A") || Tipo == QLatin1String("E"))) {
+        valores.ListaMensajes += texto + QStringLiteral("\r\n");
+        return;
+    }
     plat::Presenter &presentador = plat::presenter();
     if (Tipo == QLatin1String("I")) {
         presentador.message(Kind::Information, QStringLiteral("Información"), texto);

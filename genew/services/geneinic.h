@@ -72,15 +72,19 @@ public:
     TConexionADO *const ADOConnection;
     TConexionADO *const ADOConnectionAlt;
 
-    QString GradoSilencioProceso; // "Silenciosa" switches the silent mode on
-    QString MensajeProceso;       // the messages collected in the silent mode
+    // "Silenciosa" switches the silent mode of the message routines on; "Silencioso" silences
+    // ShowMessage alone.
+    QString GradoSilencioProceso;
+    QString MensajeProceso; // the messages collected in the silent mode
 
     // The framework's message box. Tipo: "I" information, "A" warning, "E" fatal error (the
     // application is asked to end once it is closed; the caller's code still runs), "C" yes/no
     // question (Respuesta becomes "SI" or "NO"; ValorDefecto "SI" puts the focus on yes), "P"
     // prompt (starts from Respuesta, "Password" for a hidden entry that starts empty; Respuesta
     // becomes the accepted text, or empty when cancelled). A Texto holding "TRADUCIR:" loses its
-    // first ten characters and has known English engine texts put into Spanish.
+    // first ten characters and has known English engine texts put into Spanish. While the
+    // collection of messages is on (InicializarListaMensajes), "I", "A" and "E" are collected.
+    // Every text shown or collected has its passwords masked.
     void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta,
                  const QString &ValorDefecto) override;
     // Drives the progress window: "ON" opens it with the caption Titulo and the text Mensaje,
@@ -88,9 +92,15 @@ public:
     // before it returns. Valor is not used.
     void MensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &Valor,
                          const QString &Mensaje) override;
-    // A plain message box with Msg; in the silent mode Msg is collected instead (after CR LF).
-    // Opciones is not read.
+    // A plain message box with Msg. Under the grade "Silencioso" (not the message routines'
+    // "Silenciosa", under which it still shows) Msg is collected in MensajeProceso instead
+    // (after CR LF). Opciones is not read.
     void ShowMessage(const QString &Msg, const QString &Opciones = QString()) override;
+    // The collection of messages: "ON" switches it on, anything else off; both empty
+    // Servicios().ListaMensajes. While it is on, Mensaje appends the texts of kinds "I", "A" and
+    // "E", each followed by CR LF, to ListaMensajes instead of showing them (and "E" then does
+    // not end the program); questions and prompts are still asked.
+    void InicializarListaMensajes(const QString &Estado);
     // Sets the degree of silence and empties the collected messages; Opciones is not used.
     void SetGradoSilencioProceso(const QString &Grado, const QString &Opciones = QString());
     bool EnModoSilencioso() const override;
@@ -264,6 +274,33 @@ public:
     // The set-up of the run and the connections (creacion_servicios.cpp).
 
     // Exception handling (gestion_excepciones.cpp).
+    //
+    // What the handler makes of a failure: the message to show, its kind ("Advertencia": the
+    // action ends with a warning and the program goes on; "Error": a fatal message, and the
+    // program ends; "IGNORAR": nothing is shown) and whether a table's index failed and the
+    // table is to be rebuilt.
+    struct TratamientoExcepcion
+    {
+        QString Mensaje;
+        QString Tipo;
+        bool ReconstruirTabla = false;
+    };
+    // The rules that turn a failure's message, and the kind of failure that the SQL layer
+    // (plat::sql::SqlError), the data set (plat::DataSetError) or a conversion
+    // (plat::ConversionError) gives it, into a Spanish message and its kind. Three groups are
+    // tried in order: warnings, fatal errors, ignored failures; a later rule that matches
+    // replaces the message of an earlier one, the first group that matched fixes the kind, and
+    // the ignored group overrides it. A failure no rule names is shown as it is, as a warning.
+    // A missing table, a closed data set, a lost connection, a refused login, a duplicate key
+    // and a deadlock are warnings: the action ends, the program goes on.
+    static TratamientoExcepcion TratarExcepcion(const std::exception &E);
+    // The application's exception handler: every failure that reaches the event loop ends here.
+    // A plat::SilentAbort is swallowed. Shows the message of TratarExcepcion as a warning or as a
+    // fatal error (the program is asked to end; the silent mode and the collection of messages
+    // collect it instead), marks a failed index for rebuilding, and records an incident when
+    // the failure is fatal or NivelCapturaIncidencias is "Maximo", once the general data module
+    // exists. Sender is the object whose event, slot or handler failed (nullptr when unknown).
+    void GestionExcepciones(QObject *Sender, const std::exception &E);
 
     // Incidents (geneinic.cpp). Records an application incident through the general data module,
     // when it exists, unless NivelCapturaIncidencias is "Ninguno".

@@ -1,10 +1,13 @@
 # Application services: the services form, its values and the form framework.
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/apertura_formulario.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/aplicacion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/aplicacion.h
     ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
@@ -17,7 +20,14 @@ duvurov_add_tests(genew_services_tests LABELS unit
             ${CMAKE_CURRENT_LIST_DIR}/estructuras_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+
+# The program's application class: its test program runs under it (and not under the plain
+# QApplication of the other test programs).
+duvurov_add_tests(genew_services_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/aplicacion_gui_test.cpp
+    LIBS genew)
 
 # The installation's test installs the build into a folder of its own and runs the program there.
 duvurov_add_tests(genew_services_db_tests LABELS db
@@ -26,7 +36,8 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/transacciones_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp
-    LIBS genew
+            ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ
     DEPENDS duvurov)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES
     COMPILE_DEFINITIONS

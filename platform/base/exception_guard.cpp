@@ -34,13 +34,13 @@ QString unhandledText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-void reportUnhandled(const std::exception &error) noexcept
+void reportUnhandled(const std::exception &error, QObject *sender) noexcept
 {
     if (dynamic_cast<const SilentAbort *>(&error))
         return;
     try {
         if (const UnhandledExceptionHandler &handler = exception_guard::installedHandler())
-            handler(error);
+            handler(sender, error);
         else
             exception_guard::showThroughPresenter(error);
     } catch (...) {

@@ -1,6 +1,8 @@
 #include "base/exception_guard.h"
 #include "base/scripted_presenter.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -25,13 +27,19 @@ TEST(ExceptionGuard, AnInstalledHandlerTakesEverythingAndItsOwnFailureStaysInsid
 {
     plat::ScopedScriptedPresenter script;
     QStringList handled;
-    plat::setUnhandledExceptionHandler([&handled](const std::exception &error) {
+    QObject source;
+    QList<QObject *> senders;
+    plat::setUnhandledExceptionHandler([&](QObject *sender, const std::exception &error) {
         handled << plat::unhandledText(error);
+        senders << sender;
         throw std::runtime_error("the handler failed too");
     });
-    EXPECT_FALSE(plat::guarded([] { throw plat::FatalError(QStringLiteral("Sin conexión")); }));
+    EXPECT_FALSE(
+        plat::guarded([] { throw plat::FatalError(QStringLiteral("Sin conexión")); }, &source));
     EXPECT_FALSE(plat::guarded([] { throw plat::SilentAbort(); }));
+    EXPECT_FALSE(plat::guarded([] { throw std::runtime_error("no sender"); }));
     plat::setUnhandledExceptionHandler({});
-    EXPECT_EQ(handled, QStringList(QStringLiteral("Sin conexión")));
+    EXPECT_EQ(handled, QStringList({QStringLiteral("Sin conexión"), QStringLiteral("no sender")}));
+    EXPECT_EQ(senders, QList<QObject *>({&source, nullptr}));
     EXPECT_TRUE(script->shown().empty());
 }

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+class QApplication;
+
 namespace testsupport {
 
 // The libpq connection string of the throwaway PostgreSQL server that the test scripts start
@@ -11,6 +16,14 @@ namespace testsupport {
 QString postgresConnInfo();
 // True inside CI (CI=true), where a missing server is a failure rather than a skip.
 bool insideCi();
+
+// The application object that the test main creates: a plain QApplication unless the test
+// program names another, for tests of the program's own application class. Called from a
+// static initialiser of that program (before main); returns true so that it can initialise a
+// constant.
+using ApplicationFactory = std::function<std::unique_ptr<QApplication>(int &argc, char **argv)>;
+bool setApplicationFactory(ApplicationFactory factory);
+std::unique_ptr<QApplication> makeApplication(int &argc, char **argv);
 
 } // namespace testsupport
 
