@@ -1,17 +1,24 @@
-// Entry point of the shop-floor terminal.
+// Entry point of the shop-floor terminal: the application object, the main frame, and the
+// services started from the command line and DAZEVE.INI. A start that cannot go on has shown why
+// and ends with a non-zero code, before any window is shown.
 #include "zult_menu.h"
 
-#include <QApplication>
+#include "services/aplicacion.h"
+#include "services/inicio_aplicacion.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    AplicacionPrograma app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("duvurov"));
     QApplication::setApplicationDisplayName(TituloAplicacion());
 
     auto *menu = new TfZULTMENU(&plat::Component::Application());
-    menu->show();
-    const int result = app.exec();
+    int result = 1;
+    if (IniciarServiciosAplicacion(QCoreApplication::arguments().mid(1))) {
+        menu->show();
+        result = app.exec();
+    }
+    FinalizarServiciosAplicacion();
     plat::Component::Application().DestroyComponents();
     return result;
 }

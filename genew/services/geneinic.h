@@ -13,6 +13,7 @@
 
 class QImage;
 class TConexionADO;
+class QTimer;
 class TOKTDatabase;
 class TOKTTable;
 namespace plat {
@@ -272,6 +273,40 @@ public:
     void AbrirTablasForm(plat::Component &Sender);
 
     // The set-up of the run and the connections (creacion_servicios.cpp).
+    //
+    // Runs once, after the start-up reader: deletes the leftovers of earlier runs (a ".manifest"
+    // beside the program restarts it), connects Database to the model database and
+    // DatabaseGeneral to the general database with the configured isolation level (asking for
+    // the SQL password while the server refuses the login, creating a database that does not
+    // exist; a server that does not answer is reported), installs the global exception handler
+    // and loads the name lists, the foreign keys and the server's version. False, after the
+    // fatal message "¡Imposible iniciar la aplicación!. Motivo: ...", when the program cannot
+    // start: it has then asked to end.
+    bool FormCreate();
+    // Empties the lists of the run.
+    void FormDestroy();
+    // Rebuilds ListaClavesForaneas and ListaDestinosClavesForaneas from FORGKEYS.TXT and
+    // FORGKEYS.ESP of the working folder: lines "key|fields|targets", fields and targets comma
+    // lists aligned with each other (or one target for all).
+    void CargarClavesForaneas();
+    // The server's version text, blanks single; empty when it cannot be read.
+    QString GetVersionSQLServer();
+    // Lists of the run: the forms placed already, the name lists BreltoERP.MAP and DAZEVE.VDE,
+    // the foreign keys and their targets, the companies to consolidate, the controls hidden for
+    // the user (sorted, no repeats), the translated messages and the lines of the log.
+    QStringList FormulariosActivados;
+    QStringList ListaBreltoERPMAP;
+    QStringList ListaDAZEVEVDE;
+    QStringList ListaClavesForaneas;
+    QStringList ListaDestinosClavesForaneas;
+    QStringList ListaEmpresasAConsolidar;
+    QStringList ListaControlesNoVisibles;
+    QStringList CacheMensajesIdioma;
+    QStringList ListaRegistroLog;
+    // The main form has been activated once.
+    bool MainFormActivated = false;
+    // The forced termination's timer (15 s), running only when a time is configured.
+    QTimer *TimerAplicacion = nullptr;
 
     // Exception handling (gestion_excepciones.cpp).
     //
@@ -350,6 +385,12 @@ public:
     QString EncriptarTextoOKT(const QString &Texto, const QString &Opciones = QString());
 
 private:
+    // Opens Conexion on the database NombreBD as FormCreate does; false after a message when a
+    // missing database could not be created. Other failures raise.
+    bool ConectarBaseDatos(TOKTDatabase &Conexion, const QString &NombreBD, bool PedirClave);
+    // Asks for the SQL password after a refused login; true when there is a new one to try
+    // (stored scrambled in the configuration file).
+    bool PedirClaveSQL();
     QString GetArchivoCfgEstandar();
     QStringList CamposUsuarioTabla(const QString &NombreTabla);
 

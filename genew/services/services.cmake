@@ -3,11 +3,13 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/apertura_formulario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.h
+    ${CMAKE_CURRENT_LIST_DIR}/creacion_servicios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
@@ -32,7 +34,9 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
 # The installation's test installs the build into a folder of its own and runs the program there.
 duvurov_add_tests(genew_services_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/creacion_servicios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/transacciones_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp

@@ -9,8 +9,6 @@
 #include <QThread>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <functional>
@@ -483,20 +481,13 @@ TEST_P(Connections, NamedLocksHaveOneHolder)
 TEST(ConnectionSettingsPostgres, ConnectTimeoutEndsTheWaitForASilentServer)
 {
     REQUIRE_POSTGRES();
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), length), 0);
-    ASSERT_EQ(::listen(listener, 4), 0); // the system completes connections; no one answers
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const testsupport::LoopbackPort silent(true);
+    ASSERT_NE(silent.port(), 0);
 
     plat::sql::ConnectionSettings settings;
     settings.engine = plat::sql::Engine::PostgreSQL;
-    settings.server = QStringLiteral("host=127.0.0.1 port=%1 user=nadie password=S3cr3t")
-                          .arg(ntohs(address.sin_port));
+    settings.server =
+        QStringLiteral("host=127.0.0.1 port=%1 user=nadie password=S3cr3t").arg(silent.port());
     settings.connectTimeoutSeconds = 2;
     try {
         Connection(settings).open();
@@ -505,7 +496,6 @@ TEST(ConnectionSettingsPostgres, ConnectTimeoutEndsTheWaitForASilentServer)
         EXPECT_EQ(e.kind(), SqlError::Kind::Unreachable) << e.what();
         EXPECT_FALSE(e.message().contains(QLatin1String("S3cr3t"))) << e.what();
     }
-    ::close(listener);
 }
 
 // Opening tells a server that is not there from one that refuses the login: only the first
@@ -513,15 +503,8 @@ TEST(ConnectionSettingsPostgres, ConnectTimeoutEndsTheWaitForASilentServer)
 TEST(ConnectionSettingsPostgres, UnreachableServersAndRefusedLoginsAreToldApart)
 {
     REQUIRE_POSTGRES();
-    // A port no one listens on: the socket is bound, never listened to, and closed at the end.
-    const int unused = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(unused, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(unused, reinterpret_cast<sockaddr *>(&address), length), 0);
-    ASSERT_EQ(::getsockname(unused, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const testsupport::LoopbackPort nobody(false);
+    ASSERT_NE(nobody.port(), 0);
 
     plat::sql::ConnectionSettings settings;
     settings.engine = plat::sql::Engine::PostgreSQL;
@@ -536,12 +519,11 @@ TEST(ConnectionSettingsPostgres, UnreachableServersAndRefusedLoginsAreToldApart)
         ADD_FAILURE() << "abierta";
         return SqlError::Kind::Other;
     };
-    EXPECT_EQ(kindOfOpening(QStringLiteral("host=127.0.0.1 port=%1").arg(ntohs(address.sin_port))),
+    EXPECT_EQ(kindOfOpening(QStringLiteral("host=127.0.0.1 port=%1").arg(nobody.port())),
               SqlError::Kind::Unreachable);
     EXPECT_EQ(
         kindOfOpening(testsupport::postgresConnInfo() + QStringLiteral(" user=no_existe_este_rol")),
         SqlError::Kind::Login);
-    ::close(unused);
 }
 
 // Two tables with a column of the same name, text in one and a number in the other: "+" adds or

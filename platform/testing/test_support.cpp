@@ -2,6 +2,10 @@
 
 #include <QApplication>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 namespace test_support {
@@ -35,6 +39,27 @@ QString postgresConnInfo()
 bool insideCi()
 {
     return qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+LoopbackPort::LoopbackPort(bool answers)
+    : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        (answers && ::listen(m_socket, 4) != 0) ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        return;
+    }
+    m_port = ntohs(address.sin_port);
+}
+
+LoopbackPort::~LoopbackPort()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 } // namespace testsupport

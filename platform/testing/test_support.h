@@ -25,6 +25,24 @@ using ApplicationFactory = std::function<std::unique_ptr<QApplication>(int &argc
 bool setApplicationFactory(ApplicationFactory factory);
 std::unique_ptr<QApplication> makeApplication(int &argc, char **argv);
 
+// A TCP port on the loopback address that a test holds for as long as it lives: bound, so that
+// no one else takes it; listened to only when `answers` is set, and then the system completes
+// connections to it but no one ever speaks. Without it, connecting is refused at once: a server
+// that is not there. port() is 0 when the socket could not be made.
+class LoopbackPort
+{
+public:
+    explicit LoopbackPort(bool answers);
+    ~LoopbackPort();
+    LoopbackPort(const LoopbackPort &) = delete;
+    LoopbackPort &operator=(const LoopbackPort &) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
 } // namespace testsupport
 
 // Skips the current test when no PostgreSQL server is named, or fails it inside CI.

@@ -1,0 +1,154 @@
+// The program's start on each engine from its command line and a DAZEVE.INI of the test's own:
+// the user, password and language of the command line, the databases created at the first start
+// and found at the next, a company's database activated, and a configuration that stops the start
+// before any database is touched.
+#include "services/geneinic.h"
+#include "services/inicio_aplicacion.h"
+#include "services/valores_servicios.h"
+
+#include "common/clave_almacenada.h"
+#include "data/conexion_ado.h"
+#include "data/database.h"
+
+#include "base/scripted_presenter.h"
+#include "sql/connection.h"
+#include "testing/sql_fixture.h"
+#include "testing/test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <libpq-fe.h>
+
+using Kind = plat::Presenter::Kind;
+
+namespace inicio_aplicacion_test {
+
+// The keys of [Microsoft SQL Server] that put the databases where the test's own are: the data
+// folder on SQLite, the test server on PostgreSQL.
+QString clavesMotor(const plat::sql::ConnectionSettings &ajustes)
+{
+    if (ajustes.engine == plat::sql::Engine::SQLite) {
+        return QStringLiteral("MotorSQL=SQLite\r\nCarpetaDatosSQLite=") + ajustes.folder +
+               QStringLiteral("\r\n");
+    }
+    QString claves = QStringLiteral("MotorSQL=PostgreSQL\r\n");
+    char *error = nullptr;
+    PQconninfoOption *opciones = PQconninfoParse(ajustes.server.toUtf8().constData(), &error);
+    PQfreemem(error);
+    for (PQconninfoOption *o = opciones; o && o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString valor = QString::fromUtf8(o->val);
+        const QByteArray clave = o->keyword;
+        if (clave == "host")
+            claves += QStringLiteral("NombreServidorSQL=") + valor + QStringLiteral("\r\n");
+        else if (clave == "port")
+            claves += QStringLiteral("PuertoPostgreSQL=") + valor + QStringLiteral("\r\n");
+        else if (clave == "dbname")
+            claves += QStringLiteral("BaseDatosPostgreSQL=") + valor + QStringLiteral("\r\n");
+        else if (clave == "user")
+            claves += QStringLiteral("CodigoUsuarioSQL=") + valor + QStringLiteral("\r\n");
+    }
+    PQconninfoFree(opciones);
+    return claves;
+}
+
+} // namespace inicio_aplicacion_test
+
+class InicioAplicacionDb : public testsupport::SqlTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        modelo = catalogName + QStringLiteral("M");
+        general = catalogName + QStringLiteral("G");
+        ini = trabajo.filePath(QStringLiteral("planta.ini"));
+    }
+
+    void TearDown() override
+    {
+        FinalizarServiciosAplicacion();
+        if (!IsSkipped()) {
+            plat::sql::Connection master(settings(QStringLiteral("master")));
+            for (const QString &catalogo : {modelo, general, modelo + QStringLiteral("1")}) {
+                if (master.catalogExists(catalogo))
+                    master.dropCatalog(catalogo);
+            }
+        }
+        SqlTest::TearDown();
+    }
+
+    void escribirIni(const QString &otrasClaves = QString())
+    {
+        QFile archivo(ini);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write((QStringLiteral("[Microsoft SQL Server]\r\n") +
+                       inicio_aplicacion_test::clavesMotor(settings(QStringLiteral("master"))) +
+                       QStringLiteral("AliasBaseDatosModelo=") + modelo +
+                       QStringLiteral("\r\nAliasBaseDatosGeneral=") + general +
+                       QStringLiteral("\r\n") + otrasClaves)
+                          .toUtf8());
+    }
+
+    bool existe(const QString &catalogo)
+    {
+        return plat::sql::Connection(settings(QStringLiteral("master"))).catalogExists(catalogo);
+    }
+
+    GuardaValoresServicios guarda;
+    plat::ScopedScriptedPresenter presentador;
+    QTemporaryDir trabajo;
+    QString modelo;
+    QString general;
+    QString ini;
+};
+INSTANTIATE_FOR_ENGINES(InicioAplicacionDb);
+
+TEST_P(InicioAplicacionDb, ArrancaDesdeLaLineaDeComandosYElArchivoDeConfiguracion)
+{
+    escribirIni();
+    const QStringList argumentos = {QStringLiteral("u=operario7"),
+                                    QStringLiteral("P=") +
+                                        EncriptarTexto(QStringLiteral("Clave 1"), QString()),
+                                    QStringLiteral("T=en"), QStringLiteral("I=") + ini};
+    ASSERT_TRUE(IniciarServiciosAplicacion(argumentos))
+        << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(Servicios().UsuarioLineaComandos, QStringLiteral("operario7"));
+    EXPECT_EQ(Servicios().ClaveLineaComandos, QStringLiteral("Clave 1"));
+    EXPECT_EQ(Servicios().IdiomaAplicacion, QStringLiteral("en"));
+    EXPECT_EQ(Servicios().ArchivoINI, ini);
+    EXPECT_TRUE(existe(modelo));
+    EXPECT_TRUE(existe(general));
+    TfGENEINIC &form = fGENEINIC();
+    EXPECT_EQ(form.Database->DatabaseName(), modelo);
+    EXPECT_TRUE(form.DatabaseGeneral->Conexion().catalog().tableExists(QStringLiteral("CAMPOUSR")));
+
+    // A company's database, activated for both the company connection and its plain pair.
+    ASSERT_TRUE(form.CreacionBDEmpresaOK(1));
+    form.ActivarBaseDatosEmpresa(1);
+    EXPECT_EQ(form.Database->DatabaseName(), modelo + QStringLiteral("1"));
+    EXPECT_EQ(form.ADOConnection->Catalogo(), modelo + QStringLiteral("1"));
+
+    // The next start finds what the first one made.
+    FinalizarServiciosAplicacion();
+    presentador->clear();
+    ASSERT_TRUE(IniciarServiciosAplicacion(argumentos));
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(fGENEINIC().DatabaseGeneral->DatabaseName(), general);
+}
+
+// A configuration the program cannot run with ends the start with its reason; no database is
+// made.
+TEST_P(InicioAplicacionDb, UnaConfiguracionInvalidaTerminaAntesDeTocarLaBaseDeDatos)
+{
+    escribirIni(QStringLiteral("NivelAislamientoTransaccionesMSSQL=CUALQUIERA\r\n"));
+    EXPECT_FALSE(IniciarServiciosAplicacion({QStringLiteral("I=") + ini}));
+    EXPECT_EQ(presentador->texts(Kind::Error).size(), 1);
+    EXPECT_FALSE(TfGENEINIC::Instancia());
+    EXPECT_FALSE(existe(modelo));
+    EXPECT_FALSE(existe(general));
+}
