@@ -2,6 +2,8 @@
 // the structure files in share/duvurov and creates the tables they define. The build's folder
 // and CMake come from the build (DUVUROV_BUILD_DIR, DUVUROV_CMAKE_COMMAND).
 
+#include "sql/connection.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -58,7 +60,8 @@ TEST(Instalacion, ElProgramaInstaladoEncuentraSusArchivosYCreaSusTablas)
             << extension;
     }
 
-    // The program starts and keeps running (a failure at its start ends it at once); it is then
+    // The program starts on the embedded default, creates its databases and the tables its
+    // start needs, and keeps running (a failure at its start ends it at once); it is then
     // stopped.
     QProcess terminal;
     terminal.setProcessChannelMode(QProcess::MergedChannels);
@@ -66,9 +69,28 @@ TEST(Instalacion, ElProgramaInstaladoEncuentraSusArchivosYCreaSusTablas)
     terminal.setWorkingDirectory(trabajo.path());
     terminal.start(programa, {});
     ASSERT_TRUE(terminal.waitForStarted(10000));
+    const QDir datos(trabajo.filePath(QStringLiteral("datos")));
+    const auto creadas = [&datos] {
+        return QFileInfo::exists(datos.filePath(QStringLiteral("MODELO.sqlite"))) &&
+               QFileInfo::exists(datos.filePath(QStringLiteral("GENERAL.sqlite")));
+    };
+    for (int espera = 0; espera < 300 && !creadas(); ++espera)
+        ASSERT_FALSE(terminal.waitForFinished(100)) << terminal.readAll().toStdString();
     EXPECT_FALSE(terminal.waitForFinished(1500)) << terminal.readAll().toStdString();
     terminal.kill();
     terminal.waitForFinished(10000);
+    ASSERT_TRUE(creadas());
+    plat::sql::ConnectionSettings ajustes;
+    ajustes.folder = datos.path();
+    ajustes.catalog = QStringLiteral("GENERAL");
+    plat::sql::Connection general(ajustes);
+    general.open();
+    EXPECT_TRUE(general.catalog().tableExists(QStringLiteral("CAMPOUSR")));
+    general.close();
+    // Its first run writes the configuration file, readable by its owner only.
+    const QFileInfo ini(trabajo.filePath(QStringLiteral("DAZEVE.INI")));
+    EXPECT_TRUE(ini.exists());
+    EXPECT_EQ(ini.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     // This test program, copied beside the installed one, finds the structure files as the
     // program does and creates every table they define.
