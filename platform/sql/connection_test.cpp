@@ -74,6 +74,22 @@ TEST_P(Connections, CreatesCatalogsAsTheFrameworkWritesIt)
     }
 }
 
+// Keys declared on their column without a name: the table is made on both engines, with its
+// primary key first and its unique key.
+TEST_P(Connections, UnnamedInlineKeysAreMade)
+{
+    db->execute(QStringLiteral("CREATE TABLE ENLINEA (C INT NOT NULL PRIMARY KEY, D VARCHAR(5) "
+                               "UNIQUE)"));
+    const std::optional<plat::sql::TableDefinition> table =
+        db->catalog().table(QStringLiteral("ENLINEA"));
+    ASSERT_TRUE(table.has_value());
+    ASSERT_EQ(table->indexes.size(), 2u);
+    EXPECT_TRUE(table->indexes[0].primaryKey);
+    EXPECT_EQ(table->indexes[0].columns, QStringList({"C"}));
+    EXPECT_TRUE(table->indexes[1].unique);
+    EXPECT_EQ(table->indexes[1].columns, QStringList({"D"}));
+}
+
 TEST_P(Connections, ValuesComeBackTypedWithDeclaredNames)
 {
     run(*db, QString::fromLatin1(kCreateMarcaje));

@@ -376,12 +376,25 @@ void StatementTranslator::translateCreateTable()
         else if (c.explicitNull)
             out += QLatin1String(" NULL");
     }
+    // A key declared without a name takes the one it is known by (PK_<table>, UQ_<table>); on
+    // PostgreSQL it is written out, so that the index is found by that name afterwards.
+    for (translator_ddl::DdlKey &key : keys) {
+        if (key.index.name.isEmpty()) {
+            key.index.name =
+                (key.index.primaryKey ? QStringLiteral("PK_") : QStringLiteral("UQ_")) +
+                definition.name;
+        }
+    }
     for (const translator_ddl::DdlKey &key : keys) {
         if (autoIncrement && &key == primaryKey)
             continue;
         separate();
-        if (key.nameToken >= 0)
+        if (key.nameToken >= 0) {
             out += QLatin1String("CONSTRAINT ") + ddlIdentifier(key.nameToken) + u' ';
+        } else if (!sqlite) {
+            out += QLatin1String("CONSTRAINT ") +
+                   sql::translator::doubleQuoted(key.index.name.toLower()) + u' ';
+        }
         out += key.index.primaryKey ? QLatin1String("PRIMARY KEY (") : QLatin1String("UNIQUE (");
         for (size_t i = 0; i < key.tokens.size(); ++i) {
             if (i > 0)
@@ -394,14 +407,8 @@ void StatementTranslator::translateCreateTable()
     }
     out += u')';
 
-    for (translator_ddl::DdlKey &key : keys) {
-        if (key.index.name.isEmpty()) {
-            key.index.name =
-                (key.index.primaryKey ? QStringLiteral("PK_") : QStringLiteral("UQ_")) +
-                definition.name;
-        }
+    for (const translator_ddl::DdlKey &key : keys)
         definition.indexes.push_back(key.index);
-    }
     for (const translator_ddl::DdlColumn &c : columns)
         definition.columns.push_back(c.definition);
 

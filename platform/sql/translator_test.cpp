@@ -656,7 +656,7 @@ TEST(TranslatorTest, CreatesTables)
          "CREATE TABLE T (A text COLLATE duv_sys.ci_ai, B text COLLATE duv_sys.ci_ai)"},
         {"CREATE TABLE T (A INT NOT NULL PRIMARY KEY, B INT)",
          "CREATE TABLE \"T\" (\"A\" INT NOT NULL, \"B\" INT, PRIMARY KEY (\"A\"))",
-         "CREATE TABLE T (A integer NOT NULL, B integer, PRIMARY KEY (A))"},
+         "CREATE TABLE T (A integer NOT NULL, B integer, CONSTRAINT \"pk_t\" PRIMARY KEY (A))"},
         {"CREATE TABLE T (A INT, B INT, CONSTRAINT T_Clave1 PRIMARY KEY CLUSTERED (A), "
          "CONSTRAINT T_Clave2 UNIQUE (B DESC))",
          "CREATE TABLE \"T\" (\"A\" INT NOT NULL, \"B\" INT, CONSTRAINT \"T_Clave1\" "
