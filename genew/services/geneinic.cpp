@@ -92,6 +92,9 @@ TfGENEINIC::TfGENEINIC(plat::Component *owner)
     // to read committed.
     for (TOKTDatabase *conexion : {Database, DatabaseGeneral, DatabaseAlt})
         conexion->SetTransIsolation(TOKTDatabase::tiDirtyRead);
+    // The company connection carries the installation's design password until the start-up
+    // gives it the configured one.
+    Database->SetPassword(Servicios().ClaveConexionDisenio);
     s_instancia = this;
     InstalarServiciosAplicacion(this);
 }
