@@ -190,6 +190,9 @@ struct ValoresServicios
     bool ModuloDatosCreado = false;
     // The password the user typed at sign-on (kept for the run only; never logged or shown).
     QString ClaveUsuarioActual;
+    // The fields hidden from the signed-on user: "ClaveAcceso," and his CamposNoVisibles setting,
+    // entries separated by "," (one starting with "-" names an exception). Empty before sign-on.
+    QString CamposNoVisiblesUsuario;
     // Enter moves to the next control.
     bool IntroSiguienteControl = true;
     // The time of the last user activity (for the forced termination).
