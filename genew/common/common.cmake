@@ -1,6 +1,7 @@
 # Common routines: messages, texts, option texts, numbers and dates, SQL literals.
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/archivo_perfil.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/colores_fuentes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/condiciones_sql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/conversiones_texto.cpp
@@ -19,6 +20,7 @@ target_sources(genew PRIVATE
 
 duvurov_add_tests(genew_common_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/archivo_perfil_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/literales_sql_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/condiciones_sql_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/mensajes_test.cpp
@@ -40,4 +42,9 @@ duvurov_add_tests(genew_common_conversions_tests LABELS unit
             ${CMAKE_CURRENT_LIST_DIR}/cp1252_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/numeros_letras_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tipos_campo_test.cpp
+    LIBS genew)
+
+# The user's hidden fields applied to a form's controls and grid columns.
+duvurov_add_tests(genew_common_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles_gui_test.cpp
     LIBS genew)

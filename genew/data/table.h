@@ -1,6 +1,7 @@
 #pragma once
 
 #include "component_routines.h"
+#include "database.h" // ConexionBD reads the QPointer, which needs the whole class
 
 #include "base/component.h"
 #include "dataset/dataset.h"
@@ -15,7 +16,6 @@
 #include <initializer_list>
 #include <memory>
 
-class TOKTDatabase;
 class TOKTDataSource;
 class TOKTTable;
 namespace plat {

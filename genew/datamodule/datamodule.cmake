@@ -24,6 +24,8 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ciclo_modulo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/busquedas_registros.cpp
     ${CMAKE_CURRENT_LIST_DIR}/contadores.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/registro_actividad.cpp
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
@@ -32,6 +34,8 @@ duvurov_add_tests(genew_datamodule_tests LABELS unit
             ${CMAKE_CURRENT_LIST_DIR}/textos_idioma_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/registro_log_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/buffer_sentencias_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/registro_actividad_test.cpp
     LIBS genew)
 
 duvurov_add_tests(genew_datamodule_db_tests LABELS db

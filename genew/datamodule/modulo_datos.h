@@ -52,7 +52,8 @@ struct ResultadoSentenciaSQL
 // inserted from text), posiciones_tabla.cpp (record positions, table and index metadata,
 // refreshing), incidencias.cpp (application incidents), busquedas_registros.cpp (records looked
 // up by key), contadores.cpp (counters and inserts that retry on a key clash),
-// bloqueos_registro.cpp (row locks between stations, the server's time),
+// bloqueos_registro.cpp (row locks between stations, the server's time), registro_actividad.cpp
+// (the per-user activity log), campos_no_visibles.cpp (the user's hidden fields),
 // navegacion_consultas.cpp (record navigation, field display handlers), ciclo_modulo.cpp (the
 // module's creation and destruction, its tables and the general parameters), copia_tablas.cpp
 // (copying field values and rows between tables, emptying a table), archivos_ini.cpp (values of
@@ -390,6 +391,26 @@ public:
     // "DateTime" (or none) "dd/mm/yyyy hh:mm:ss", "Date" "dd/mm/yyyy", "Time" "hh:mm:ss". The
     // runner's text: an error text when it failed.
     static QString GetServerDateTime(const QString &Opciones = QString());
+
+    // --- The per-user activity log (registro_actividad.cpp) -------------------------------------
+    // Appends to the activity log of the system's user (ArchivoActividadUsuario) the line
+    // "date time, Accion, form's name, form's caption, host/IP address, " (the date and time in
+    // the regional form; the lookup's error text in place of the host when it cannot be read),
+    // only while MonitorizarActividadUsuario is set and Form is given. An Accion holding "Start"
+    // empties the log and logs the text between its first and second commas ("Start,Show" logs
+    // "Show"). The log keeps its last 101 lines, is readable by its owner only and is replaced
+    // as a whole; no failure reaches the caller.
+    static void RegistrarAccesoAPrograma(QObject *Form, const QString &Accion);
+    // The activity log of UsuarioSistema: "<user>.log" in the working folder, the name made
+    // safe for a file name (no folder separators, control characters or leading dots), so that
+    // it never points outside the folder. Empty while the working folder is not known.
+    static QString ArchivoActividadUsuario(const QString &UsuarioSistema);
+
+    // --- Hidden fields (campos_no_visibles.cpp) -------------------------------------------------
+    // Whether the signed-on user's list (CamposNoVisiblesUsuario) hides NombreCampo: the rule of
+    // EsCampoNoVisibleUsuario (common/campos_no_visibles.h). False before sign-on; the password
+    // column is hidden from every signed-on user, whatever exceptions his list names.
+    static bool EsCampoNoVisibleUsuarioActual(const QString &NombreCampo);
 
     // --- Life cycle and general parameters (ciclo_modulo.cpp) -----------------------------------
     // The constructor runs ModuloDatosCreate and the destructor ModuloDatosDestroy.

@@ -1,0 +1,28 @@
+#include "datamodule/modulo_datos.h"
+#include "services/valores_servicios.h"
+
+#include <gtest/gtest.h>
+
+// The data module answers for the signed-on user: nothing is hidden before anyone signs on, and
+// the password column is hidden from every user, even one whose own list names it as an
+// exception.
+TEST(CamposNoVisiblesUsuarioActual, ClaveAccesoOcultaParaTodoUsuarioYNadaAntesDeEntrar)
+{
+    GuardaValoresServicios valores;
+    Servicios().CamposNoVisiblesUsuario.clear();
+    EXPECT_FALSE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("ClaveAcceso")));
+    EXPECT_FALSE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioVenta")));
+
+    for (const char *lista : {"ClaveAcceso,", "ClaveAcceso,Precio,-PrecioVenta,",
+                              "ClaveAcceso,-ClaveAcceso", "ClaveAcceso,,-claveacceso"}) {
+        Servicios().CamposNoVisiblesUsuario = QString::fromUtf8(lista);
+        EXPECT_TRUE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("claveacceso")))
+            << lista;
+        EXPECT_TRUE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("ClaveAccesoWeb")))
+            << lista;
+    }
+    Servicios().CamposNoVisiblesUsuario = QStringLiteral("ClaveAcceso,Precio,-PrecioVenta,");
+    EXPECT_TRUE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioCoste")));
+    EXPECT_FALSE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioVenta")));
+    EXPECT_FALSE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("Cantidad")));
+}
