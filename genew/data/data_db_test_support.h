@@ -27,6 +27,13 @@ inline void configurarConexionPrueba(TOKTDatabase &conexion, const QString &cata
     conexion.FormatoFechaSQL = Servicios().FormatoFechaSQL;
 }
 
+// The hash of the password "clave" (at a low cost, so that checks stay quick) that the tests'
+// installations give their first administrator, so that creating the general data module on an
+// empty USUARIO asks nothing. Tests of that first start clear HashClaveAdministrador.
+inline const QString kHashClaveAdministradorPruebas =
+    QStringLiteral("$argon2id$v=19$m=8192,t=1,p=1$olaIPyHAFAKfYOyN4JdtGg$"
+                   "RNBMlTUm2+sX/46jNNVxQnSwyZV6avVwm91+Gl6nKGQ");
+
 // A test of the data components on each engine: the services form exists, its Database
 // connection is set up on the test's catalog as the start-up sets it up (parameter lines, the
 // ISO SQL date format), and messages go to a scripted presenter.
@@ -40,6 +47,7 @@ protected:
             return;
         Servicios().AjustesConexionSQL = settings(QStringLiteral("master"));
         Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
+        Servicios().HashClaveAdministrador = kHashClaveAdministradorPruebas;
         servicios = std::make_unique<AmbitoGENEINIC>();
         configurarConexionPrueba(*fGENEINIC().Database, catalogName);
     }

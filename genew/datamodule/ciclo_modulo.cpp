@@ -174,27 +174,11 @@ void TModuloDatos::ModuloDatosCreate()
         Usuario->Close();
         Usuario->SetDatabaseName(servicios.DatabaseGeneral->DatabaseName());
     }
+    // An empty USUARIO gets its administrator, with a password, before anything else runs; a
+    // cancelled prompt leaves it empty, and the sign-on then asks again.
     const bool usuariosAbiertos = Usuario->Active() || servicios.AperturaTablaOK(*Usuario);
-    if (usuariosAbiertos && EsTablaVacia(Usuario)) {
-        try {
-            Usuario->Append();
-            Usuario->FieldByName(QStringLiteral("Codigo"))
-                ->SetAsString(Servicios().CodigoAdministradorInicial);
-            Usuario->FieldByName(QStringLiteral("Nombre"))
-                ->SetAsString(QStringLiteral("Administrador"));
-            Usuario->FieldByName(QStringLiteral("Categoria"))
-                ->SetAsString(QStringLiteral("Administrador"));
-            Usuario->Post();
-            Servicios().UsuarioActual = Servicios().CodigoAdministradorInicial;
-        } catch (const std::exception &) {
-            try {
-                Usuario->Cancel();
-            } catch (const std::exception &) {
-                // Nothing is left to undo.
-            }
-            MensajeAviso(QStringLiteral("¡Imposible definir el usuario administrador!"));
-        }
-    }
+    if (usuariosAbiertos)
+        DefinirUsuarioAdministradorInicial();
     IncAplicacion->Close();
 
     // 4. The suite's main programs read the company's data through their own modules.

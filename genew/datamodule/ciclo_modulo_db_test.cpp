@@ -1,3 +1,4 @@
+#include "common/claves_usuario.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -73,18 +74,27 @@ protected:
 };
 INSTANTIATE_FOR_ENGINES(CicloModuloDb);
 
-// On an empty data folder the module creates the general tables, gives USUARIO its first user,
-// who becomes the current one, and reads no company data; a second creation adds no user.
+// On an empty data folder the module creates the general tables and, first of all, gives
+// USUARIO its administrator: his password is asked twice, hidden, and stored as its hash; he
+// becomes the current user. No company data is read; a second creation adds no user.
 // ModuloDatosCreado follows the module's life.
 TEST_P(CicloModuloDb, CarpetaVaciaCreaTablasYPrimerUsuario)
 {
     empresa(1); // EMPRESA's creation enters the first company and makes its database
     Servicios().UsuarioActual.clear();
     Servicios().CodigoAdministradorInicial = QStringLiteral("JEFE");
+    Servicios().HashClaveAdministrador.clear();
     Servicios().PlantillaEstandar = QStringLiteral("#,##0");
+    presentador->answerPrompt(QStringLiteral("Clave del jefe"));
+    presentador->answerPrompt(QStringLiteral("Clave del jefe"));
     crearModulo();
     EXPECT_TRUE(Servicios().ModuloDatosCreado);
-    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    ASSERT_EQ(presentador->shown().size(), 2u) << presentador->texts().join(u'\n').toStdString();
+    for (const auto &mostrado : presentador->shown()) {
+        EXPECT_EQ(mostrado.kind, plat::Presenter::Kind::Prompt);
+        EXPECT_EQ(mostrado.entry, plat::Presenter::Entry::Secret);
+    }
     for (const char *tabla : {"USUARIO", "INCAPLIC", "EMPRESA"}) {
         EXPECT_NO_THROW(baseGeneral().execute(QStringLiteral("SELECT COUNT(*) FROM ") +
                                               QString::fromLatin1(tabla)))
@@ -92,6 +102,11 @@ TEST_P(CicloModuloDb, CarpetaVaciaCreaTablasYPrimerUsuario)
     }
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT Codigo, Nombre, Categoria FROM USUARIO")),
               QStringList({"JEFE|Administrador|Administrador"}));
+    const QStringList clave =
+        filas(baseGeneral(), QStringLiteral("SELECT ClaveAcceso FROM USUARIO"));
+    ASSERT_EQ(clave.size(), 1);
+    EXPECT_EQ(ComprobarClaveUsuario(QStringLiteral("Clave del jefe"), clave.at(0)),
+              ResultadoClave::Correcta);
     EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("JEFE"));
     EXPECT_EQ(modulo->CodigoOperario, QStringLiteral("0"));
     EXPECT_EQ(Servicios().PlantillaEstandar, QStringLiteral("#,###.##"));

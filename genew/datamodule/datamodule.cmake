@@ -26,6 +26,8 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/contadores.cpp
     ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registro_actividad.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/acceso_usuarios.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/configuracion_usuario.cpp
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
@@ -53,4 +55,6 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/ciclo_modulo_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/busquedas_registros_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/contadores_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/acceso_usuarios_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/configuracion_usuario_db_test.cpp
     LIBS genew)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class TOKTDataSource;
 class QAbstractItemModel;
@@ -57,7 +58,8 @@ struct ResultadoSentenciaSQL
 // navegacion_consultas.cpp (record navigation, field display handlers), ciclo_modulo.cpp (the
 // module's creation and destruction, its tables and the general parameters), copia_tablas.cpp
 // (copying field values and rows between tables, emptying a table), archivos_ini.cpp (values of
-// INI files).
+// INI files), acceso_usuarios.cpp (sign-on and access rights), configuracion_usuario.cpp (the
+// users' settings).
 class TModuloDatos : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -411,6 +413,86 @@ public:
     // EsCampoNoVisibleUsuario (common/campos_no_visibles.h). False before sign-on; the password
     // column is hidden from every signed-on user, whatever exceptions his list names.
     static bool EsCampoNoVisibleUsuarioActual(const QString &NombreCampo);
+
+    // --- Sign-on and access rights (acceso_usuarios.cpp) -----------------------------------------
+    // Rights are read from the user's profile user (GetCodigoUsuarioPerfil). Program titles are
+    // compared without their "&" and without regard to case, as are user codes and table names.
+    //
+    // Signs the user on: the code from the operating system under AutenticacionWindows, else
+    // from the command line (UsuarioLineaComandos with ClaveLineaComandos) or asked for; then
+    // the password, when the user has one (not under AutenticacionWindows), from the command
+    // line or asked for hidden, checked against its stored hash (a password still stored in
+    // clear is compared and replaced by its hash). An empty USUARIO first gets its
+    // administrator (DefinirUsuarioAdministradorInicial). Refusals, each with one warning: an
+    // unknown user (never created, also under AutenticacionWindows), a code longer than
+    // USUARIO.Codigo or holding a character that cannot be printed, an access revoked by three
+    // wrong passwords in a row (ContadorAccesos), a wrong password (which counts one more); an
+    // empty code at the prompt refuses without a message. On success CodUsuario becomes the code
+    // as stored, and UsuarioActual, ClaveUsuarioActual and CamposNoVisiblesUsuario are set.
+    bool AccesoAutorizado(QString &CodUsuario);
+    // The profile user's Empresas hold the company's code.
+    bool AccesoEmpresaAutorizado(const QString &CodUsuario, int CodigoEmpresa);
+    // "Total", "Solo Lectura" or "Ninguno" for the program TituloPrograma, from the profile
+    // user's ProgramasNoAccesibles and ProgramasSoloLectura; a title that ListaBreltoERPMAP maps
+    // to a comma list of programs is "Ninguno" only when all of them are inaccessible. For
+    // "Ninguno" the user is told, unless Opciones holds "Silenciosa".
+    QString TipoAccesoPrograma(const QString &CodUsuario, const QString &TituloPrograma,
+                               const QString &Opciones = QString());
+    // TipoAccesoPrograma is "Total" or "Solo Lectura".
+    bool AccesoProgramaAutorizado(const QString &CodUsuario, const QString &TituloPrograma,
+                                  const QString &Opciones = QString());
+    // The program is among the user's ProgramasActivos.
+    bool EsProgramaDeActivacionInicial(const QString &CodUsuario, const QString &TituloPrograma);
+    // The profile user's category is "Administrador" (for EsUsuarioConfigurador also
+    // "Configurador"); a refusal is warned about unless Opciones holds "Silencio".
+    bool EsUsuarioAdministrador(const QString &CodUsuario, const QString &Opciones = QString());
+    bool EsUsuarioConfigurador(const QString &CodUsuario, const QString &Opciones = QString());
+    // IdProceso does not occur in the user's ProcesosNoAutorizados (case counts).
+    bool EsProcesoAutorizado(const QString &CodUsuario, const QString &IdProceso);
+    // A configurator may use every table; others every table not named in their comma list
+    // TablasNoAccesibles (names without their owner and without regard to case).
+    bool EsTablaAccesible(const QString &CodUsuario, const QString &NombreTabla);
+    // The stored query Descripcion (FILTRO, NombreTabla "SQL", of the company's database) lists
+    // the user's profile code in its UsuariosAutorizados, or lists nobody, or does not exist;
+    // always for a configurator. A failure to read it reaches the caller.
+    bool EsConsultaSQLAutorizada(const QString &Descripcion, const QString &CodUsuario);
+    // Gives an empty USUARIO its administrator, CodigoAdministradorInicial, who becomes the
+    // current user. His password's hash is HashClaveAdministrador of the configuration when it
+    // holds a valid one; otherwise the password is asked for, hidden, twice (two different or
+    // empty answers ask again). True when USUARIO has users (it had, or the administrator was
+    // stored); false when the prompt was cancelled or the row could not be stored (warned).
+    bool DefinirUsuarioAdministradorInicial();
+
+    // --- User settings (configuracion_usuario.cpp) ----------------------------------------------
+    // Settings live in USUARIO: the list columns ProgramasNoAccesibles, ProgramasSoloLectura,
+    // ProgramasActivos, Favoritos and Empresas, and "name=value" lines of Configuracion for
+    // every other name (names without regard to case); a "·" stored in them reads as a line
+    // break. IndicesBusqueda, ContadorAccesos, DatosBusqueda, DatosBusquedaG, ClaveAccesoSMTP
+    // and ClaveAccesoSMTP(Masivo) are personal (the user's own row); the rest are the profile
+    // user's. The two mail passwords are stored scrambled (clave_almacenada.h).
+    //
+    // The profile user's code: CodigoUsuarioPerfil of the user's row when not empty, else
+    // CodUsuario (also for a user who does not exist, and when the lookup fails).
+    static QString GetCodigoUsuarioPerfil(const QString &CodUsuario);
+    // The setting's value, read afresh; ValorPorDefecto when the row does not exist or (for a
+    // line of Configuracion) the value is empty or missing. A list column gives its text even
+    // when empty. A failing read is warned about and gives ValorPorDefecto.
+    static QString LeerConfiguracionUsuario(const QString &CodUsuario,
+                                            const QString &NombreVariable,
+                                            const QString &ValorPorDefecto);
+    // Stores the setting (an empty Valor removes a Configuracion line). Only that setting
+    // changes: another station's concurrent change to another setting of the row is kept. A
+    // user who does not exist is not written; a failure is warned about. Usuario is reopened.
+    void GrabarConfiguracionUsuario(const QString &CodUsuario, const QString &NombreVariable,
+                                    const QString &Valor);
+    // The same, with the new value computed from the stored one (in clear, empty when missing)
+    // while the row is locked, so that a counter raised by two stations at once counts twice.
+    // True when it was stored.
+    bool ModificarConfiguracionUsuario(const QString &CodUsuario, const QString &NombreVariable,
+                                       const std::function<QString(const QString &)> &Cambio);
+    // The preferred index of NombreTabla in the current user's IndicesBusqueda ("dbo.TABLA:2"
+    // entries joined by ","); -1 when there is none or DesactivarIndicesPorUsuarioEnBusquedas.
+    static int IndiceBusquedaUsuario(const QString &NombreTabla);
 
     // --- Life cycle and general parameters (ciclo_modulo.cpp) -----------------------------------
     // The constructor runs ModuloDatosCreate and the destructor ModuloDatosDestroy.

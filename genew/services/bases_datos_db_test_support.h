@@ -124,6 +124,7 @@ public:
         Servicios().AjustesConexionSQL = ajustes;
         Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
         Servicios().UsuarioActual = QStringLiteral("ADMIN");
+        Servicios().HashClaveAdministrador = kHashClaveAdministradorPruebas;
         servicios = std::make_unique<AmbitoGENEINIC>();
         configurarConexionPrueba(*fGENEINIC().Database, Catalogo());
     }

@@ -289,6 +289,7 @@ void leerSeccionConfiguracion(const Seccion &C, ValoresServicios &V)
     V.RetardoGrabacionPDF = (numero ? retardo : 5) * 1000;
     V.PolicyRules = C.texto(QStringLiteral("PolicyRules"), QString());
     V.NivelAccesoIA = C.texto(QStringLiteral("NivelAccesoIA"), d.NivelAccesoIA);
+    V.HashClaveAdministrador = C.texto(QStringLiteral("HashClaveAdministrador"), QString());
 }
 
 void leerAspecto(const Seccion &Usuario, const Seccion &C, ValoresServicios &V)

@@ -225,7 +225,8 @@ TEST_F(ParametrosAplicacionTest, ArchivoANSIConValoresVaciosYClavesEnOtrasSeccio
              "AliasBaseDatosModelo=NO_AQUI\r\n"
              "AnularModalidadCoat=NO\r\n"
              "DimensionesVentanaPrincipal=4KUHD 2560x1440\r\n"
-             "MagnificacionAplicacion=125%\r\n");
+             "MagnificacionAplicacion=125%\r\n"
+             "HashClaveAdministrador=$argon2id$v=19$m=65536,t=2,p=1$c2Fs$aGFzaA\r\n");
     const QByteArray antes = leer();
     ASSERT_TRUE(LeerParametrosAplicacion(QString(), {}));
     EXPECT_TRUE(m_guion->shown().empty()) << m_guion->texts().join(u'\n').toStdString();
@@ -253,6 +254,8 @@ TEST_F(ParametrosAplicacionTest, ArchivoANSIConValoresVaciosYClavesEnOtrasSeccio
     EXPECT_EQ(v.NivelCapturaIncidencias, QStringLiteral("Maximo"));
     EXPECT_EQ(v.DimensionesVentanaPrincipal, QStringLiteral("4KUHD 3840x2160"));
     EXPECT_EQ(v.MagnificacionAplicacion, QStringLiteral("125% (120dpi)"));
+    EXPECT_EQ(v.HashClaveAdministrador,
+              QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2Fs$aGFzaA"));
     // The switch was found: the file is not written.
     EXPECT_EQ(leer(), antes);
 }

@@ -183,8 +183,11 @@ struct ValoresServicios
     double CambioMonedaBase = 1.0;
     QString AbreviaturaMonedaBase;
     QString DescripcionMonedaBase;
-    // The code the general data module gives the first user of an empty USUARIO.
+    // The code the general data module gives the first user of an empty USUARIO, and the hash
+    // of his password that the installation gives (key HashClaveAdministrador of
+    // "Configuración"; empty: the password is asked for at the first start).
     QString CodigoAdministradorInicial = QStringLiteral("ADMIN");
+    QString HashClaveAdministrador;
     // The general data module exists: set as the last step of its creation, cleared as the
     // first of its destruction.
     bool ModuloDatosCreado = false;
