@@ -209,6 +209,22 @@ bool ArchivoPerfil::ExisteSeccion(const QString &Seccion) const
     return false;
 }
 
+QStringList ArchivoPerfil::LineasSeccion(const QString &Seccion) const
+{
+    using archivo_perfil::Tipo;
+    const QString seccion = Seccion.trimmed();
+    QStringList lineas;
+    bool dentro = false;
+    for (const Linea &linea : m_lineas) {
+        const archivo_perfil::Analisis analisis = archivo_perfil::analizar(linea.texto);
+        if (analisis.tipo == Tipo::Seccion)
+            dentro = archivo_perfil::mismoNombre(analisis.nombre, seccion);
+        else if (dentro && analisis.tipo == Tipo::Clave)
+            lineas.append(analisis.nombre + u'=' + archivo_perfil::valorDe(linea.texto, analisis));
+    }
+    return lineas;
+}
+
 QString ArchivoPerfil::finDeLinea() const
 {
     for (const Linea &linea : m_lineas) {

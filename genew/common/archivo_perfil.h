@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -64,6 +65,9 @@ public:
     // any section).
     std::optional<QString> ValorEnCualquierSeccion(const QString &Clave) const;
     bool ExisteSeccion(const QString &Seccion) const;
+    // The "Name=Value" lines of Seccion (of every section of that name, in file order), each as
+    // its trimmed name, "=" and its value as Valor reads it; repeated names are all kept.
+    QStringList LineasSeccion(const QString &Seccion) const;
 
     // Writes Valor as Clave's value in Seccion (see above). A value with blanks at its ends, or
     // one between double quotes, is written between double quotes so that it reads back as it

@@ -188,14 +188,37 @@ ValorColor ColorSistemaResuelto(ValorColor Color)
 {
     if (Color >= 0)
         return Color;
+    if (qobject_cast<QGuiApplication *>(qApp))
+        return ColorSistemaEnPaleta(Color, QGuiApplication::palette());
     const int elemento = Color & 0xFF;
-    QPalette::ColorGroup grupo;
-    QPalette::ColorRole rol;
-    if (colores_fuentes::rolSistema(elemento, grupo, rol) && qobject_cast<QGuiApplication *>(qApp))
-        return colores_fuentes::deQColor(QGuiApplication::palette().color(grupo, rol));
     if (elemento < static_cast<int>(std::size(colores_fuentes::kColoresSistemaClasicos)))
         return colores_fuentes::kColoresSistemaClasicos[elemento];
     return 0;
+}
+
+ValorColor ColorSistemaEnPaleta(ValorColor Color, const QPalette &Paleta)
+{
+    if (Color >= 0)
+        return Color;
+    const int elemento = Color & 0xFF;
+    QPalette::ColorGroup grupo;
+    QPalette::ColorRole rol;
+    if (colores_fuentes::rolSistema(elemento, grupo, rol))
+        return colores_fuentes::deQColor(Paleta.color(grupo, rol));
+    if (elemento < static_cast<int>(std::size(colores_fuentes::kColoresSistemaClasicos)))
+        return colores_fuentes::kColoresSistemaClasicos[elemento];
+    return 0;
+}
+
+QColor AColorQt(ValorColor Color)
+{
+    const ValorColor c = ColorSistemaResuelto(Color);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+ValorColor DeColorQt(const QColor &Color)
+{
+    return colores_fuentes::deQColor(Color);
 }
 
 QString ColorAHex(ValorColor Color)

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class QColor;
+class QPalette;
+
 // Colours and font styles by name, as print formats, grid layouts, themes and line styles store
 // them: Spanish names ("Rojo Oscuro"), the framework's identifiers ("clMaroon", "fsBold"),
 // numbers and hexadecimal texts.
@@ -11,6 +14,14 @@
 // value stands for a system colour, 0x80000000 plus the number of the element of the look
 // (5 window background, 8 window text, 15 button face, ...).
 using ValorColor = qint32;
+
+// The system colours the framework names most: window background, window text, button face,
+// tooltip background and scroll bar.
+inline constexpr ValorColor clWindow = ValorColor(0x80000005);
+inline constexpr ValorColor clWindowText = ValorColor(0x80000008);
+inline constexpr ValorColor clBtnFace = ValorColor(0x8000000F);
+inline constexpr ValorColor clInfoBk = ValorColor(0x80000018);
+inline constexpr ValorColor clScrollBar = ValorColor(0x80000000);
 
 // The Spanish name of a colour of the table ("Negro", "Rojo Oscuro", ..., "Gris Medio"); any
 // other value as its decimal number (negative for a system colour).
@@ -32,6 +43,13 @@ QString ColorAHex(ValorColor Color);
 // The colour a system colour shows with the program's look (the application's palette; the
 // classic defaults while there is no application); any other colour as it is.
 ValorColor ColorSistemaResuelto(ValorColor Color);
+// The colour a system colour shows with Paleta (the classic default for an element the palette
+// has no colour for); any other colour as it is.
+ValorColor ColorSistemaEnPaleta(ValorColor Color, const QPalette &Paleta);
+// A colour as Qt paints it (a system colour resolved with the program's look), and back (the
+// alpha channel is dropped).
+QColor AColorQt(ValorColor Color);
+ValorColor DeColorQt(const QColor &Color);
 
 // The font styles, numbered as stored sets number them, and "no style".
 enum class EstiloFuente : quint8 {

@@ -5,6 +5,7 @@
 #include "geneinic.h"
 
 #include "aplicacion.h"
+#include "escala_pantalla.h"
 #include "valores_servicios.h"
 
 #include "common/mensajes.h"
@@ -91,8 +92,11 @@ bool TfGENEINIC::FormCreate()
     valores.ModuloDatosCreado = false;
     ListaControlesNoVisibles.clear();
     CacheMensajesIdioma.clear();
+    // The screen scale, the visual style and the theme layer, before anything is shown; a
+    // theme that cannot be used only costs the user a warning.
+    CargarAspectoAplicacion();
     if (valores.ModalidadInterfazOperativa == "Lateral"_L1)
-        valores.DesplazamientoLateral = 100;
+        valores.DesplazamientoLateral = ScaleValue(100);
 
     // A ".manifest" beside the program asks for a start afresh: deleted, the program starts
     // again with its arguments; if it cannot be deleted, the administrator is told.

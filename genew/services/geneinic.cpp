@@ -105,6 +105,7 @@ TfGENEINIC::~TfGENEINIC()
     if (ServiciosInstalados() == this)
         InstalarServiciosAplicacion(nullptr);
     DestroyComponents();
+    RestaurarAspectoAplicacion();
     if (s_instancia == this)
         s_instancia = nullptr;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "base/component.h"
+#include "common/colores_fuentes.h"
 #include "common/servicios_aplicacion.h"
+#include "temas.h"
 
+#include <QFont>
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -11,7 +15,8 @@
 #include <functional>
 #include <optional>
 
-class QImage;
+class QAbstractItemView;
+class QAction;
 class TConexionADO;
 class QTimer;
 class TOKTDatabase;
@@ -384,6 +389,102 @@ public:
     // Opciones contains "HEX".
     QString EncriptarTextoOKT(const QString &Texto, const QString &Opciones = QString());
 
+    // Themes and styles (tema_servicios.cpp). See temas.h for the files.
+    //
+    // At the services form's creation, CargarAspectoAplicacion computes the screen scale and,
+    // in the themed mode, makes the look's visual style the application's palette, style sheet
+    // and font, then loads the standard bitmaps and the theme layer. A missing or broken style
+    // file or ThemesConfig.ini never stops the program: the built-in default serves, and the
+    // user is warned once, naming what was wrong. The application's look is put back when the
+    // services form is freed.
+    void CargarAspectoAplicacion();
+    // The standard bitmaps: the program carries no bitmap resources, so they start empty and
+    // only the theme's icons fill them.
+    void CargarBitmapsEstandar();
+    // Reads ThemesConfig.ini for the active look into the Theme... fields, loads the icon sheet
+    // and gives the standard bitmaps their theme icons; only in the themed mode. A missing or
+    // unreadable file leaves the built-in theme layer. The answer lists what could not be used,
+    // in Spanish (empty when all was sound); a missing icon sheet only means no icons.
+    QStringList CargarTema();
+    // BitMap becomes the 16 x 16 icon of the sheet at the position ThemeIconsList gives
+    // NombreBoton ("x,y"); it stays as it was when the list has no position for it (or the
+    // sheet is empty). Opciones is not read.
+    void AsignarIcono(const QString &NombreBoton, QImage &BitMap,
+                      const QString &Opciones = QString());
+    // The window-text colour is black for the classic looks ("Windows", "Basic", or the themed
+    // mode cancelled); otherwise, in the themed mode, the active style's value of the system
+    // colour Color, and Color itself outside it.
+    ValorColor GetStyleSystemColor(ValorColor Color);
+    // The colour that stands for Color in the active theme: white and black become the style's
+    // window and window-text colours, a colour with a framework name ("clRed") the theme colour
+    // set's colour of that name; Color itself outside the themed mode, for other colours, and
+    // for named colours the set does not list.
+    ValorColor GetBetterColor(ValorColor Color);
+    QColor GetBetterColor(const QColor &Color);
+    // The colour a control shows: outside the themed mode its "Color" property as a number; in
+    // it the style's edit colour for an edit, list colour for a list view, the tree view's own,
+    // and the style's panel colour for any other control.
+    ValorColor GetStyleColor(QObject *Control);
+    // The style's text colour for "sfGridItemNormal" and "sfTextLabelNormal" in the themed
+    // mode; DefaultColor otherwise.
+    ValorColor GetStyleFontColor(const QString &StyleFont, ValorColor DefaultColor);
+    // The looks offered to the user: the names of the ".vsf" files of the styles folder up to
+    // their first ".", each followed by CR LF.
+    QString GetListaEstilos();
+    // Color darkened by Grado per cent: each of red, green and blue times 1 - Grado/100, rounded
+    // half to even, within 0..255; the result is a plain colour (a system colour's flag goes).
+    static ValorColor OscurecerColor(ValorColor Color, int Grado);
+    // A grid in the read-only colours (Opciones holding "ReadOnly": ColorSoloLectura, and
+    // ColorFijoSoloLectura for its headers in the themed mode) or in the style's window and
+    // button-face colours.
+    void SetDBGridStyleColor(QAbstractItemView &DBGrid, const QString &Opciones);
+    // The themed mode is on and the look is a visual style (neither "Windows" nor "Basic").
+    bool EstiloVisualActivo() const;
+    const EstiloVisual &EstiloActivo() const { return m_estilo; }
+
+    // The theme layer of the active look (temas.h), the icon sheet (flattened on the style's
+    // button face) and the standard bitmaps.
+    QImage ThemeIcons;
+    QStringList ThemeIconsList;
+    QStringList ThemeMenuIconsList;
+    QStringList ThemeColorSet;
+    QString ThemeFeatures;
+    QString ThemeHintText;
+    QImage BMPSeleccionado, BMPDocElectronicaON, BMPDocElectronicaOFF, BMPSemaforo,
+        BMPSemaforoGNEVERDE, BMPSemaforoGNEROJO, BMPSemaforoGNEAMBAR, BMPLedVerdeON, BMPLedAmbarON,
+        BMPLedRojoON, BMPContextMenuPanelControl, BMPInformacion;
+    // The framework's font ("Segoe UI" 8, or the theme's "FontName="), and the colours of
+    // read-only controls and of panels. In the themed mode the style paints forms and panels,
+    // so the panel colours are its window colour.
+    QFont FuenteAplicacion;
+    ValorColor ColorSoloLectura = clInfoBk;
+    ValorColor ColorFijoSoloLectura = clScrollBar;
+    ValorColor ColorPanelInicio = ValorColor(0x8000001C);
+    ValorColor ColorPanelFin = 16771818;
+    ValorColor ColorFondoEstilo = clBtnFace;
+
+    // The visual aspect and scaling of forms (aspecto.cpp).
+    //
+    // Scales a form designed at 96 DPI to the screen scale (DPIEscala over DPIBaseEscala), in
+    // the themed mode only and never a form owning a component named "QuickReport": the
+    // position and size of every control its layouts do not place, and the point size of every
+    // font it sets, the form's own included. Grids' classic fonts take the application font
+    // first. DPI and UseFontScale are not read.
+    void EscalaFormulario(plat::Component &AForm, int DPI = 96, bool UseFontScale = true);
+    // The aspect pass, the last step of a form's configuration: classic fonts ("MS Sans
+    // Serif") become the application font, designed text colours pass through GetBetterColor,
+    // the form takes its panel colour, status-bar panels are painted in it, and in the themed
+    // mode read-only controls take the read-only colour and buttons and menus the theme's
+    // icons. The controls are the widgets the form owns as components and the widgets drawn on
+    // it.
+    void ConfigurarAspecto(plat::Component &Sender);
+    // Buttons named by the theme get its icon (normal and grey); "pb_" buttons lose theirs and
+    // "pbx_" buttons keep theirs. A form's menu bar then gets the menus' icons.
+    void AsignarImagenesBotones(plat::Component &Sender);
+    // The theme's icon of each entry below Item, by the first ThemeMenuIconsList name its text
+    // starts with ("mbDefault" without one), and so on down its submenus.
+    void AsignarIconosMenu(QAction &Item);
+
 private:
     // Opens Conexion on the database NombreBD as FormCreate does; false after a message when a
     // missing database could not be created. Other failures raise.
@@ -395,6 +496,17 @@ private:
     QStringList CamposUsuarioTabla(const QString &NombreTabla);
 
     void SolicitarTerminacion();
+
+    // The active visual style, and the application's look before the themed mode changed it.
+    EstiloVisual m_estilo;
+    struct AspectoPrevio
+    {
+        QPalette paleta;
+        QString hojaEstilo;
+        QFont fuente;
+    };
+    std::optional<AspectoPrevio> m_aspectoPrevio;
+    void RestaurarAspectoAplicacion();
 
     static TfGENEINIC *s_instancia;
     bool m_terminacionSolicitada = false;

@@ -475,8 +475,9 @@ bool LeerParametrosAplicacion(const QString &Opciones, const QStringList &Argume
     // fault of remote desktops on Windows and has no meaning here.
     if (V.AnularModalidadCoat == QLatin1String("SI"))
         V.ModosAplicacion = quitarModo(V.ModosAplicacion, QStringLiteral("Vavo"));
-    // The style and the screen scale of the themed mode are applied by the main form, which
-    // reads AspectoAplicacion, MagnificacionAplicacion and DimensionesVentanaPrincipal.
+    // The screen scale and the visual style of the themed mode are set by the services form's
+    // creation (TfGENEINIC::CargarAspectoAplicacion), which runs next with the application
+    // object in place.
 
     V.AjustesConexionSQL = AjustesConexionSQLConfigurados(V);
     return true;

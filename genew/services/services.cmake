@@ -3,9 +3,12 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/apertura_formulario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.h
+    ${CMAKE_CURRENT_LIST_DIR}/aspecto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/creacion_servicios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/escala_pantalla.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/escala_pantalla.h
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones.cpp
@@ -13,6 +16,9 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tema_servicios.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/temas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/temas.h
     ${CMAKE_CURRENT_LIST_DIR}/transacciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
 )
@@ -23,12 +29,15 @@ duvurov_add_tests(genew_services_tests LABELS unit
             ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/escala_pantalla_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/temas_test.cpp
     LIBS genew PkgConfig::LIBPQ)
 
 # The program's application class: its test program runs under it (and not under the plain
 # QApplication of the other test programs).
 duvurov_add_tests(genew_services_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/aplicacion_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/aspecto_gui_test.cpp
     LIBS genew)
 
 # The installation's test installs the build into a folder of its own and runs the program there.

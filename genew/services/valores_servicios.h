@@ -89,6 +89,10 @@ struct ValoresServicios
     QString NombreEquipo;
     QString PlataformaWindows;
     int DPIAplicado = 96;
+    // The screen scale of the themed mode (escala_pantalla.h): the DPI forms are scaled to, and
+    // the DPI that one is relative to (the forms' own). Both 96 until the scale is computed.
+    int DPIEscala = 96;
+    int DPIBaseEscala = 96;
     QString OpcionesMagnificacion =
         QStringLiteral("Auto,100%,112%,125%,137%,150%,162%,175%,187%,200%");
     QString OpcionesDimensionesVentana = QStringLiteral(
