@@ -17,6 +17,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QKeySequence;
 class TConexionADO;
 class QTimer;
 class TOKTDatabase;
@@ -312,6 +313,39 @@ public:
     bool MainFormActivated = false;
     // The forced termination's timer (15 s), running only when a time is configured.
     QTimer *TimerAplicacion = nullptr;
+
+    // Standard keys (teclas_estandar.cpp).
+    //
+    // The key-down handling that every form runs from its key preview. Sender is the form; the
+    // active control is the form's focused control (a grid while its cell is edited). Key is a
+    // Qt key code and Shift the modifiers (the numeric pad is Qt::KeypadModifier; modifiers are
+    // compared exactly, the pad's aside). The key buffer and UltimaTeclaPulsada are updated
+    // first; Enter becomes Tab while IntroSiguienteControl is on, outside memos; then the
+    // function keys call the form's published methods by name ("AgregarClick" F5,
+    // "Eliminar1Click" F6, "Buscar1Click" F11, "FiltrarRegistros1Click" F12, "pbCancelarClick"
+    // Esc, "BuscarDatosDBEdit" F2, the grid's name and "EditButtonClick" Ctrl+Enter,
+    // "DocumentacionElectronica1Click" Ctrl+D; a missing method does nothing), Esc with any
+    // modifiers sets ListadoCancelado, F8 in administrator mode adds the pointed control to
+    // ListaControlesNoVisibles, and the Ctrl combinations open the tools of
+    // HerramientasTeclas(). No error of an action leaves it: each is dropped, except the
+    // messages named for F2, Ctrl+T and F8. Parametros and Opciones are not read.
+    void FormKeyDownStandard(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift,
+                             const QString &Parametros = QString(),
+                             const QString &Opciones = QString());
+    // The key-press handling: Enter (#13) while IntroSiguienteControl is on becomes Tab (#9) on a
+    // grid, and elsewhere, outside memos, is swallowed (null) and the focus moves to the form's
+    // next control; the numeric pad's decimal key (UltimaTeclaPulsada 110) types "," unless the
+    // user's DesactivarPuntoPorComaDecimal is "SI", and ":" on an hour field of a grid. The main
+    // keyboard's "." is never changed.
+    void FormKeyPressStandard(QObject *Sender, QChar &Key, const QString &Parametros = QString(),
+                              const QString &Opciones = QString());
+    // When Item's shortcut is Atajo and it is enabled and visible, triggers it: true. Otherwise
+    // its submenu's items are tried in order, recursively; false when none matched.
+    static bool EjecutarShortCutMenu(QAction *Item, const QKeySequence &Atajo);
+    // The keys typed, one character per key ("|" for a key with a modifier or outside the codes
+    // 40-122; runs of "|" kept single); emptied before a key when longer than 10000 characters.
+    // Keys typed into a masked (password) edit are never recorded.
+    QString BufferFormKeyDown;
 
     // Exception handling (gestion_excepciones.cpp).
     //

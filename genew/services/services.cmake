@@ -19,6 +19,8 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tema_servicios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/temas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/temas.h
+    ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar.h
     ${CMAKE_CURRENT_LIST_DIR}/transacciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
 )
@@ -38,6 +40,8 @@ duvurov_add_tests(genew_services_tests LABELS unit
 duvurov_add_tests(genew_services_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/aplicacion_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/aspecto_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_rejilla_gui_test.cpp
     LIBS genew)
 
 # The installation's test installs the build into a folder of its own and runs the program there.

@@ -202,6 +202,12 @@ struct ValoresServicios
     QString CamposNoVisiblesUsuario;
     // Enter moves to the next control.
     bool IntroSiguienteControl = true;
+    // The code (CodigoTeclaVirtual) of the last key the standard key-down handling saw; its
+    // key-press handling reads it.
+    int UltimaTeclaPulsada = 0;
+    // The cancel flag of listings and prints: Esc sets it in every form; a listing clears it
+    // before it fills and stops filling once it is set.
+    bool ListadoCancelado = false;
     // The time of the last user activity (for the forced termination).
     double InicioAplicacion = 0;
     // The window-frame height below a dialog's control panel.
