@@ -5,6 +5,8 @@
 #include "teclas_estandar.h"
 
 #include "geneinic.h"
+
+#include "datamodule/modulo_datos.h"
 #include "valores_servicios.h"
 
 #include "common/mensajes.h"
@@ -438,7 +440,27 @@ int CodigoTeclaVirtual(int Key, Qt::KeyboardModifiers Shift)
 
 HerramientasTeclasEstandar &HerramientasTeclas()
 {
-    static HerramientasTeclasEstandar herramientas;
+    // The user's settings and rights come from the general data module while it exists; the
+    // tools of other units are installed by them.
+    static HerramientasTeclasEstandar herramientas = [] {
+        HerramientasTeclasEstandar h;
+        h.LeerConfiguracionUsuario = [](const QString &Clave, const QString &Defecto) {
+            return TModuloDatos::Instancia() ? TModuloDatos::LeerConfiguracionUsuario(
+                                                   Servicios().UsuarioActual, Clave, Defecto)
+                                             : Defecto;
+        };
+        h.PuedeConfigurarControlesNoVisibles = [] {
+            TModuloDatos *modulo = TModuloDatos::Instancia();
+            return modulo && !Servicios().UsuarioActual.isEmpty() &&
+                   modulo->EsUsuarioConfigurador(Servicios().UsuarioActual,
+                                                 QStringLiteral("Silencio"));
+        };
+        h.AccesoProgramaAutorizado = [](const QString &Usuario, const QString &Programa) {
+            TModuloDatos *modulo = TModuloDatos::Instancia();
+            return modulo && modulo->AccesoProgramaAutorizado(Usuario, Programa);
+        };
+        return h;
+    }();
     return herramientas;
 }
 
