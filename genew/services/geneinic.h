@@ -347,6 +347,49 @@ public:
     // Keys typed into a masked (password) edit are never recorded.
     QString BufferFormKeyDown;
 
+    // Per-user adaptation and closing forms (adaptacion_formularios.cpp).
+    //
+    // The display template of a field by its name (upper-cased): the second extended template
+    // for a price ("PRECIO"), the third for an amount ("IMPORTE"); else the extended template of
+    // the first of the five fragment lists (in order, each in list order) with a fragment in the
+    // name; else the third for a total ("TOTAL"); else PlantillaEstandar.
+    QString ReasignaPlantilla(const QString &NombreCampo);
+    // A field whose DisplayFormat is the placeholder "#,###.##" gets ReasignaPlantilla of its
+    // FieldName; another component its DisplayFormat and Mask properties likewise, by its
+    // Expression property (empty when it has none). Any other format is kept. A date-time field
+    // whose component name holds "HORA" shows "HH:MM:SS", has no edit format and reads and takes
+    // its text through TModuloDatos::GetTextHora and SetTextHora; any other date-time field reads
+    // it through GetTextFecha.
+    void ReasignaPlantillaComponente(plat::Component &Componente);
+    // Once the general data module exists: loads ListaControlesNoVisibles from the user's
+    // "ControlesNoVisibles" setting (entries followed by commas; an empty one changes nothing)
+    // and hides the form's listed controls ("form.control": a tab page loses its tab) and grid
+    // columns ("form.grid." and the data set's name and field name; a grid without a data
+    // source by the first entry of the grid ending with the column's field name). A control
+    // that fails is skipped.
+    void ReasignaVisible(plat::Component &Componente);
+    // Once the general data module exists: the tables and queries the form owns become
+    // read-only.
+    void ReasignaSoloLectura(plat::Component &Componente);
+    // Administrator mode: each widget the form owns as a component gets "form.name" as its tool
+    // tip and status tip; an empty ListaControlesNoVisibles is loaded from the user's setting.
+    void ReasignaHint(plat::Component &Componente);
+    // The main form's caption becomes the long part of Hint ("short|long"; all without "|").
+    void ApplicationOnHint(const QString &Hint);
+    // The items of MenuItem's submenu, and theirs: an item captioned "--" is disabled.
+    void AsignarDrawItem(QAction &MenuItem);
+    // The main menu form's close: closes a transaction left open, logs "Close" for the program's
+    // forms (and fGENEGANA), and in administrator mode, with hidden controls listed, offers to
+    // show the list and, to a configurator, to merge it into the stored setting of the users
+    // named in a comma list (up to the first empty code), without repeated entries. Form,
+    // Sender and Action are not read.
+    void FormCloseMenu(QObject *Form, QObject *Sender, int &Action);
+    // Frees, from the last to the first, the application's data modules and its forms except
+    // the main form and the framework's ("fGE..."), of which only the eight listed ones
+    // (fGENEPARA, fGENECSQL, fGENEGANA, fGENECUSR, fGENEUSQL, fGENECINF, fGENEMTEX, fGENEUINF)
+    // are freed.
+    void CierraFormsAplicacion();
+
     // Exception handling (gestion_excepciones.cpp).
     //
     // What the handler makes of a failure: the message to show, its kind ("Advertencia": the

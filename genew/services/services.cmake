@@ -1,5 +1,6 @@
 # Application services: the services form, its values and the form framework.
 target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/apertura_formulario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.h
@@ -38,7 +39,8 @@ duvurov_add_tests(genew_services_tests LABELS unit
 # The program's application class: its test program runs under it (and not under the plain
 # QApplication of the other test programs).
 duvurov_add_tests(genew_services_gui_tests LABELS gui
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/aplicacion_gui_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/aplicacion_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/aspecto_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_rejilla_gui_test.cpp
