@@ -48,7 +48,8 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
 
 # The installation's test installs the build into a folder of its own and runs the program there.
 duvurov_add_tests(genew_services_db_tests LABELS db
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_servicios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion_db_test.cpp
