@@ -547,6 +547,19 @@ public:
     // processed so the text shows during long work.
     void MensajeStatusBar(QStatusBar &StatusBar, const QString &Mensaje, const QString &Valores,
                           const QString &Opciones);
+    // Gives a form its standard size and place. The main form's client area is its MDI area's
+    // viewport, else the whole main form. The first option word found decides, in this order:
+    // "Design" (a form with a menu bar becomes 20 pixels shorter); "RightSide" (the right quarter
+    // of the client area, full height, no size constraints); "Fit" or "FitHeight" (the work area
+    // for the main form and the full-screen forms "fGENEPREV", "fGENELIMP", "fGENEVGPH",
+    // "fGENECIAG" (name up to its first "_"), in the themed mode the size of
+    // DimensionesVentanaPrincipal when that names one; any other form fills the client area less
+    // the tabs bar and status line of the interface mode, no wider than the client area less
+    // twice DesplazamientoLateral, at 0,0; "FitHeight" keeps the width); otherwise the standard
+    // dialog (969 x 609, scaled with "AutoScaled", 44 lower in the modes "Tabulada" and "Auto")
+    // centred on the client area. "NoSizeable" then fixes the size. Window frames are the window
+    // manager's: no allowance is made for them.
+    void SetFormDimensionStd(QWidget &Form, const QString &Opciones);
     // The first MDI child of the main form, in creation order, whose object name is NombreForm
     // (case counts); nullptr when there is none.
     QWidget *GetFormByName(const QString &NombreForm);

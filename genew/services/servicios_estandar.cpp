@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -83,7 +85,126 @@ QString argumentoConfiguracion()
     return valor;
 }
 
+// The forms that take the whole work area, by the part of their name before the first "_".
+constexpr auto kFormulariosCompletos = u"fGENEPREV,fGENELIMP,fGENEVGPH,fGENECIAG";
+
+// The main form's client area: its MDI area's viewport, else the main form itself.
+QSize areaCliente(QWidget *principal)
+{
+    if (!principal)
+        return QSize();
+    if (auto *area = principal->findChild<QMdiArea *>())
+        return area->viewport()->size();
+    return principal->size();
+}
+
+bool tieneMenu(QWidget *formulario)
+{
+    return formulario && formulario->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The themed mode with a style of its own (neither "Windows" nor "Basic").
+bool estilizado()
+{
+    const QString aspecto = Servicios().AspectoAplicacion;
+    return ModoTematicoActivo() && aspecto != u"Windows"_s && aspecto != u"Basic"_s;
+}
+
+// Width and height of a size text such as "HD 1280x720"; the defaults when unreadable.
+QSize dimensionesVentana(const QString &texto)
+{
+    const QString palabra = texto.split(u' ', Qt::SkipEmptyParts).value(1);
+    const qsizetype x = palabra.indexOf(u'x');
+    bool anchoOk = false;
+    bool altoOk = false;
+    const int ancho = palabra.left(x).toInt(&anchoOk);
+    const int alto = x < 0 ? 0 : palabra.mid(x + 1).toInt(&altoOk);
+    return QSize(anchoOk && x >= 0 ? ancho : TfGENEINIC::kAnchoVentanaDefecto,
+                 altoOk ? alto : TfGENEINIC::kAltoVentanaDefecto);
+}
+
 } // namespace servicios_estandar
+
+void TfGENEINIC::SetFormDimensionStd(QWidget &Form, const QString &Opciones)
+{
+    using namespace servicios_estandar;
+    const ValoresServicios &valores = Servicios();
+    QWidget *principal = FormularioPrincipal();
+    const QSize cliente = areaCliente(principal);
+    const QString modalidad = valores.ModalidadInterfazOperativa;
+    const bool tabulada = modalidad == u"Tabulada"_s || modalidad == u"Auto"_s;
+
+    if (Opciones.contains(u"Design"_s)) {
+        if (tieneMenu(&Form))
+            Form.resize(Form.width(), Form.height() - 20);
+    } else if (Opciones.contains(u"RightSide"_s)) {
+        Form.setMinimumSize(0, 0);
+        Form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        const int w = cliente.width();
+        Form.setGeometry(w - w / 4, 0, w / 4, cliente.height());
+    } else if (Opciones.contains(u"Fit"_s)) {
+        const QString prefijo = Form.objectName().section(u'_', 0, 0);
+        const bool enLista =
+            !prefijo.isEmpty() && QStringView(kFormulariosCompletos).contains(prefijo);
+        const bool esPrincipal = &Form == principal;
+        const bool completo = esPrincipal || enLista;
+        const QString dimensiones = valores.DimensionesVentanaPrincipal;
+        int ancho = 0;
+        int alto = 0;
+        int izquierda = 0;
+        if (completo && ModoTematicoActivo() && !dimensiones.isEmpty() &&
+            dimensiones != u"FullScreen"_s) {
+            const QSize tamano = dimensionesVentana(dimensiones);
+            Form.resize(tamano);
+            if (enLista && principal) {
+                Form.move(principal->pos());
+            } else if (QScreen *pantalla = Form.screen()) {
+                QRect marco(QPoint(), tamano);
+                marco.moveCenter(pantalla->geometry().center());
+                Form.move(marco.topLeft());
+            }
+            return;
+        }
+        if (completo) {
+            if (QScreen *pantalla = Form.screen()) {
+                const QRect trabajo = pantalla->availableGeometry();
+                ancho = trabajo.width();
+                alto = trabajo.height();
+                if (estilizado() && trabajo.height() == pantalla->geometry().height())
+                    alto -= 1;
+            }
+        } else {
+            const int resta = estilizado() ? 0 : 4;
+            ancho = cliente.width() - resta;
+            alto = cliente.height() - resta;
+            if (tabulada) {
+                alto -= ScaleValue(kAlturaBarraPestanas);
+                if (!tieneMenu(principal))
+                    alto -= ScaleValue(kMargenLineaEstado);
+            } else if (modalidad == u"Clasica"_s && !tieneMenu(principal)) {
+                alto -= ScaleValue(kMargenLineaEstado);
+            }
+        }
+        Form.move(izquierda, 0);
+        if (!Opciones.contains(u"FitHeight"_s))
+            Form.resize(ancho, Form.height());
+        const int maximo = cliente.width() - 2 * valores.DesplazamientoLateral;
+        if (!esPrincipal && !enLista && Form.width() > maximo)
+            Form.resize(maximo, Form.height());
+        Form.resize(Form.width(), alto);
+    } else {
+        const bool escalado = Opciones.contains(u"AutoScaled"_s);
+        const int ancho = escalado ? ScaleValue(kAnchoDialogoEstandar) : kAnchoDialogoEstandar;
+        int alto = escalado ? ScaleValue(kAltoDialogoEstandar) : kAltoDialogoEstandar;
+        if (tabulada)
+            alto -= ScaleValue(44);
+        Form.resize(ancho, alto);
+        if (principal)
+            Form.move((cliente.width() - (ancho + 4)) / 2, (cliente.height() - (alto + 4)) / 2);
+    }
+    if (Opciones.contains(u"NoSizeable"_s))
+        Form.setFixedSize(Form.size());
+}
 
 void TfGENEINIC::OnMouseMoveStandard(QObject *)
 {

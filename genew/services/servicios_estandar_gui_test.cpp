@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QProcessEnvironment>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -90,6 +91,53 @@ TEST_F(ServiciosEstandar, LaActividadDelUsuarioAplazaLaTerminacion)
         ++ticks;
     }
     EXPECT_EQ(ticks, 21); // 5 min 15 s: the first tick past five minutes
+}
+
+// The standard sizes over a main form of 1000 x 800 without menu, outside the styled look.
+TEST_F(ServiciosEstandar, DimensionesEstandarDeLosFormularios)
+{
+    AmbitoGENEINIC servicios;
+    Servicios().AspectoAplicacion = QStringLiteral("Windows");
+    Servicios().ModosAplicacion = QStringLiteral("ADO,evo");
+    QWidget principal;
+    principal.resize(1000, 800);
+    FijarFormularioPrincipal(&principal);
+    const struct
+    {
+        const char *nombre;
+        const char *modalidad;
+        int desplazamiento;
+        const char *opciones;
+        QRect esperado;
+        bool fijo;
+    } casos[] = {
+        {"fGENEUSER", "Clasica", 0, "", {13, 93, 969, 609}, false},
+        {"fGENEUSER", "Tabulada", 0, "NoSizeable", {13, 115, 969, 565}, true},
+        {"fGENEUSER", "Clasica", 0, "RightSide", {750, 0, 250, 800}, false},
+        {"fGENEUSER_2", "Tabulada", 0, "Fit", {0, 0, 996, 762}, false},
+        {"fGENEUSER", "Clasica", 0, "Fit", {0, 0, 996, 784}, false},
+        {"fGENEUSER", "Tabulada", 100, "Fit", {0, 0, 800, 762}, false},
+        {"fGENEUSER", "Lateral", 0, "FitHeight", {0, 0, 500, 796}, false},
+    };
+    for (const auto &caso : casos) {
+        Servicios().ModalidadInterfazOperativa = QString::fromUtf8(caso.modalidad);
+        Servicios().DesplazamientoLateral = caso.desplazamiento;
+        QWidget formulario;
+        formulario.setObjectName(QString::fromUtf8(caso.nombre));
+        formulario.setGeometry(5, 5, 500, 300);
+        servicios->SetFormDimensionStd(formulario, QString::fromUtf8(caso.opciones));
+        EXPECT_EQ(QRect(formulario.pos(), formulario.size()), caso.esperado)
+            << caso.nombre << " " << caso.modalidad << " " << caso.opciones;
+        EXPECT_EQ(formulario.minimumSize() == formulario.maximumSize(), caso.fijo) << caso.opciones;
+    }
+
+    // "Design": a form with a menu bar loses 20 pixels of height and stays where it is.
+    QWidget disenio;
+    new QMenuBar(&disenio);
+    disenio.setGeometry(5, 5, 500, 300);
+    servicios->SetFormDimensionStd(disenio, QStringLiteral("Design"));
+    EXPECT_EQ(QRect(disenio.pos(), disenio.size()), QRect(5, 5, 500, 280));
+    FijarFormularioPrincipal(nullptr);
 }
 
 TEST_F(ServiciosEstandar, DimensionesEstandarYDuracionDeLasAyudas)
