@@ -157,6 +157,11 @@ bool TfGENEINIC::FormCreate()
     LoadFromFile(ListaDAZEVEVDE, valores.DirectorioTrabajo + u"DAZEVE.VDE"_s);
     ListaEmpresasAConsolidar.clear();
 
+    // The application's events: the hints' display time, and the message hook once the main
+    // frame asks for it.
+    if (QCoreApplication *aplicacion = QCoreApplication::instance())
+        aplicacion->installEventFilter(this);
+
     // The forced termination runs only when a time above 0 minutes is configured; what it does
     // is the timer's handler.
     if (!TimerAplicacion) {

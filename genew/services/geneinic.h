@@ -531,6 +531,16 @@ public:
     void TimerAplicacionTimer();
     // How long a hint shows: 60 ms for each character of its text.
     static int HintAppEventShowHint(const QString &HintStr);
+    // The application's message hook: true when Evento, on its way to Receptor, was handled.
+    // In the interface mode "Lateral" F1 runs the main form's published "AyudaDeClick" (when it
+    // has one; the key is swallowed either way); Alt+F11 runs the main form's published
+    // "pbBuscarOpcionMenu", the menu-option search; a form inside the main form's MDI area that
+    // is being freed is recorded as "Free" in the access register (RegistrarAccesoAPrograma).
+    bool ApplicationOnMessage(QObject *Receptor, QEvent *Evento);
+    // Hooks ApplicationOnMessage into the application's events (the main frame does at its
+    // creation); the services form's hints (HintAppEventShowHint) are hooked from its creation.
+    void InstalarApplicationOnMessage();
+    bool eventFilter(QObject *Receptor, QEvent *Evento) override;
     // Translates a form or data module (nothing when Idioma and IdiomaAplicacion are both
     // empty): a form's caption (window title) into Idioma (IdiomaAplicacion when empty); then,
     // into the run's language (IdiomaAplicacion), the text properties "Caption", "Hint" and
@@ -650,6 +660,7 @@ private:
 
     static TfGENEINIC *s_instancia;
     bool m_terminacionSolicitada = false;
+    bool m_applicationOnMessage = false;
     // The connection the running transaction was started on (transacciones.cpp).
     QPointer<TOKTDatabase> m_conexionTransaccion;
 };

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -242,6 +245,63 @@ void TfGENEINIC::TimerAplicacionTimer()
 int TfGENEINIC::HintAppEventShowHint(const QString &HintStr)
 {
     return int(HintStr.size()) * kMilisegundosHintPorCaracter;
+}
+
+bool TfGENEINIC::ApplicationOnMessage(QObject *Receptor, QEvent *Evento)
+{
+    using namespace Qt::Literals::StringLiterals;
+    QWidget *principal = FormularioPrincipal();
+    if (Evento->type() == QEvent::KeyPress) {
+        const auto *tecla = static_cast<QKeyEvent *>(Evento);
+        const Qt::KeyboardModifiers modificadores =
+            tecla->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+        if (tecla->key() == Qt::Key_F1 && modificadores == Qt::NoModifier &&
+            Servicios().ModalidadInterfazOperativa == u"Lateral"_s) {
+            if (principal)
+                EjecutarMetodoPublicado(principal, u"AyudaDeClick"_s, nullptr);
+            return true;
+        }
+        if (tecla->key() == Qt::Key_F11 && modificadores == Qt::AltModifier) {
+            if (principal)
+                EjecutarMetodoPublicado(principal, u"pbBuscarOpcionMenu"_s, nullptr);
+            return true;
+        }
+    } else if (Evento->type() == QEvent::DeferredDelete && principal) {
+        auto *formulario = qobject_cast<QWidget *>(Receptor);
+        auto *ventana =
+            formulario ? qobject_cast<QMdiSubWindow *>(formulario->parentWidget()) : nullptr;
+        if (ventana && ventana->mdiArea() && principal->isAncestorOf(ventana))
+            TModuloDatos::RegistrarAccesoAPrograma(formulario, u"Free"_s);
+    }
+    return false;
+}
+
+void TfGENEINIC::InstalarApplicationOnMessage()
+{
+    m_applicationOnMessage = true;
+    if (QCoreApplication *aplicacion = QCoreApplication::instance())
+        aplicacion->installEventFilter(this);
+}
+
+bool TfGENEINIC::eventFilter(QObject *Receptor, QEvent *Evento)
+{
+    // No error may cross the event loop: a failure of the hook leaves the event to Qt.
+    try {
+        if (m_applicationOnMessage && ApplicationOnMessage(Receptor, Evento))
+            return true;
+        if (Evento->type() == QEvent::ToolTip) {
+            auto *control = qobject_cast<QWidget *>(Receptor);
+            if (control && !control->toolTip().isEmpty()) {
+                const auto *ayuda = static_cast<QHelpEvent *>(Evento);
+                QToolTip::showText(ayuda->globalPos(), control->toolTip(), control, QRect(),
+                                   HintAppEventShowHint(control->toolTip()));
+                return true;
+            }
+        }
+    } catch (...) {
+        return false;
+    }
+    return QWidget::eventFilter(Receptor, Evento);
 }
 
 void TfGENEINIC::SetInternacionalizacion(plat::Component &Componente, const QString &Idioma)

@@ -13,12 +13,14 @@
 #include "base/scripted_presenter.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcessEnvironment>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,48 @@ TEST_F(ServiciosEstandar, DimensionesEstandarDeLosFormularios)
     disenio.setGeometry(5, 5, 500, 300);
     servicios->SetFormDimensionStd(disenio, QStringLiteral("Design"));
     EXPECT_EQ(QRect(disenio.pos(), disenio.size()), QRect(5, 5, 500, 280));
+    FijarFormularioPrincipal(nullptr);
+}
+
+// A main form with the published actions the message hook calls.
+class Principal : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void AyudaDeClick() { llamadas.append(QStringLiteral("AyudaDeClick")); }
+    Q_INVOKABLE void pbBuscarOpcionMenu() { llamadas.append(QStringLiteral("Buscar")); }
+    QStringList llamadas;
+};
+
+// F1 goes to the main form's help only in the mode "Lateral"; Alt+F11 opens the menu-option
+// search in every mode; other keys pass. Nothing happens before the hook is installed.
+TEST_F(ServiciosEstandar, GanchoDeMensajesDeLaAplicacion)
+{
+    AmbitoGENEINIC servicios;
+    Principal principal;
+    FijarFormularioPrincipal(&principal);
+    QLineEdit edicion;
+    edicion.show();
+    const auto pulsar = [&](Qt::Key tecla, Qt::KeyboardModifiers modificadores) {
+        QTest::keyClick(&edicion, tecla, modificadores);
+    };
+    Servicios().ModalidadInterfazOperativa = QStringLiteral("Lateral");
+    pulsar(Qt::Key_F1, Qt::NoModifier);
+    EXPECT_TRUE(principal.llamadas.isEmpty());
+
+    servicios->InstalarApplicationOnMessage();
+    pulsar(Qt::Key_F1, Qt::NoModifier);
+    pulsar(Qt::Key_F11, Qt::AltModifier);
+    pulsar(Qt::Key_F11, Qt::NoModifier);
+    pulsar(Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(principal.llamadas, QStringList({"AyudaDeClick", "Buscar"}));
+    EXPECT_EQ(edicion.text(), QStringLiteral("a"));
+
+    principal.llamadas.clear();
+    Servicios().ModalidadInterfazOperativa = QStringLiteral("Tabulada");
+    pulsar(Qt::Key_F1, Qt::NoModifier);
+    EXPECT_TRUE(principal.llamadas.isEmpty());
     FijarFormularioPrincipal(nullptr);
 }
 
@@ -296,3 +340,5 @@ TEST_F(ServiciosEstandar, NingunaLineaDeOrdenesLlevaLaClave)
 }
 
 } // namespace servicios_estandar_gui_test
+
+#include "servicios_estandar_gui_test.moc"
