@@ -108,7 +108,9 @@ bool TfGENEINIC::FormCreate()
             ShowMessage(u"¡No ha sido posible eliminar el archivo .manifest! Póngase en contacto "
                         "con el administrador del sistema."_s);
         } else {
-            QProcess::startDetached(programa, QCoreApplication::arguments().mid(1));
+            // The copy gets the user, the configuration file and the language, never the
+            // password: the user signs on again.
+            QProcess::startDetached(programa, GetParametrosEntrada());
         }
         SolicitarTerminacion();
         return false;
@@ -155,14 +157,20 @@ bool TfGENEINIC::FormCreate()
     LoadFromFile(ListaDAZEVEVDE, valores.DirectorioTrabajo + u"DAZEVE.VDE"_s);
     ListaEmpresasAConsolidar.clear();
 
-    // The forced termination runs only when a time is configured; what it does is the timer's
-    // handler.
+    // The application's events: the hints' display time, and the message hook once the main
+    // frame asks for it.
+    if (QCoreApplication *aplicacion = QCoreApplication::instance())
+        aplicacion->installEventFilter(this);
+
+    // The forced termination runs only when a time above 0 minutes is configured; what it does
+    // is the timer's handler.
     if (!TimerAplicacion) {
         TimerAplicacion = new QTimer(this);
         TimerAplicacion->setObjectName(u"TimerAplicacion"_s);
         TimerAplicacion->setInterval(15000);
+        connect(TimerAplicacion, &QTimer::timeout, this, &TfGENEINIC::TimerAplicacionTimer);
     }
-    if (valores.TiempoForzarTerminacionAplicacion.isEmpty())
+    if (MinutosForzarTerminacion() <= 0)
         TimerAplicacion->stop();
     else
         TimerAplicacion->start();

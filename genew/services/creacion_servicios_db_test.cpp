@@ -12,8 +12,13 @@
 #include "testing/sql_fixture.h"
 #include "testing/test_support.h"
 
+#include "base/clock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using Kind = plat::Presenter::Kind;
 
@@ -203,4 +208,29 @@ TEST(CreacionServicios, ClavesForaneasYListasDeNombres)
                                                      "*.ART=ART2", "PEDIDO.X=A", "PEDIDO.X=C"}));
     EXPECT_EQ(form.ListaDestinosClavesForaneas,
               QStringList({"FACTURA.CLIENTE=T", "*.ART=A", "ART1=A", "ART2=B", "A=D", "C=D"}));
+}
+
+// The forced termination's timer runs only for a time above 0 minutes, and its tick is the
+// termination's handler: once the user has been away longer than the time, the program ends.
+TEST_P(CreacionServiciosDb, ElTemporizadorDeInactividadSoloCorreConMinutosPositivos)
+{
+    plat::ScopedClock reloj(plat::DateTime::fromDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    for (const char *tiempo : {"", "0", "abc", "-1"}) {
+        Servicios().TiempoForzarTerminacionAplicacion = QString::fromUtf8(tiempo);
+        ASSERT_TRUE(crear()) << tiempo;
+        ASSERT_NE(fGENEINIC().TimerAplicacion, nullptr);
+        EXPECT_FALSE(fGENEINIC().TimerAplicacion->isActive()) << tiempo;
+    }
+    Servicios().TiempoForzarTerminacionAplicacion = QStringLiteral("1");
+    ASSERT_TRUE(crear());
+    QTimer *temporizador = fGENEINIC().TimerAplicacion;
+    ASSERT_TRUE(temporizador->isActive());
+    EXPECT_EQ(temporizador->interval(), 15000);
+    reloj.clock().advanceSeconds(61);
+    temporizador->start(1);
+    QDeadlineTimer limite(5000);
+    while (!fGENEINIC().TerminacionSolicitada() && !limite.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(fGENEINIC().TerminacionSolicitada());
+    EXPECT_FALSE(temporizador->isActive());
 }

@@ -15,11 +15,18 @@
 #include <functional>
 #include <optional>
 
+class ColumnaRejilla;
 class QAbstractItemView;
 class QAction;
 class QKeySequence;
 class TConexionADO;
+class QProcessEnvironment;
+class QStatusBar;
+class QTabWidget;
 class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TOKTDBGrid;
 class TOKTDatabase;
 class TOKTTable;
 namespace plat {
@@ -540,6 +547,115 @@ public:
     ValorColor ColorPanelFin = 16771818;
     ValorColor ColorFondoEstilo = clBtnFace;
 
+    // Further standard services (servicios_estandar.cpp).
+    //
+    // The standard form dimensions: the window size taken when a size text cannot be read, the
+    // standard dialog, the allowance for a status line and the height of the main form's tabs bar.
+    static constexpr int kAnchoVentanaDefecto = 1280;
+    static constexpr int kAltoVentanaDefecto = 720;
+    static constexpr int kAnchoDialogoEstandar = 969;
+    static constexpr int kAltoDialogoEstandar = 609;
+    static constexpr int kMargenLineaEstado = 12;
+    static constexpr int kAlturaBarraPestanas = 22;
+    // Milliseconds a hint stays on screen for each character of its text.
+    static constexpr int kMilisegundosHintPorCaracter = 60;
+
+    // The user's activity: a mouse move or a key release on a configured form moves
+    // InicioAplicacion to now, and nothing else.
+    void OnMouseMoveStandard(QObject *Sender);
+    void OnKeyUpStandard(QObject *Sender);
+    // The minutes of inactivity after which the program ends: the whole number in
+    // TiempoForzarTerminacionAplicacion; 0 (the forced termination off) when it is empty, not a
+    // whole number, or not above 0.
+    static int MinutosForzarTerminacion();
+    // The tick of TimerAplicacion: when the forced termination is on and more than its minutes
+    // have passed since InicioAplicacion (exactly as many is not enough), the timer stops and the
+    // program asks to end. With the termination off it does nothing.
+    void TimerAplicacionTimer();
+    // How long a hint shows: 60 ms for each character of its text.
+    static int HintAppEventShowHint(const QString &HintStr);
+    // The application's message hook: true when Evento, on its way to Receptor, was handled.
+    // In the interface mode "Lateral" F1 runs the main form's published "AyudaDeClick" (when it
+    // has one; the key is swallowed either way); Alt+F11 runs the main form's published
+    // "pbBuscarOpcionMenu", the menu-option search; a form inside the main form's MDI area that
+    // is being freed is recorded as "Free" in the access register (RegistrarAccesoAPrograma).
+    bool ApplicationOnMessage(QObject *Receptor, QEvent *Evento);
+    // Hooks ApplicationOnMessage into the application's events (the main frame does at its
+    // creation); the services form's hints (HintAppEventShowHint) are hooked from its creation.
+    void InstalarApplicationOnMessage();
+    bool eventFilter(QObject *Receptor, QEvent *Evento) override;
+    // Translates a form or data module (nothing when Idioma and IdiomaAplicacion are both
+    // empty): a form's caption (window title) into Idioma (IdiomaAplicacion when empty); then,
+    // into the run's language (IdiomaAplicacion), the text properties "Caption", "Hint" and
+    // "ReportTitle" (in three passes, in that order) of every owned component, the column titles
+    // of its data grids and the header texts of its item views. Texts go through
+    // TModuloDatos::GetMsgIdioma.
+    void SetInternacionalizacion(plat::Component &Componente, const QString &Idioma = QString());
+    // Shows a message in a status bar, whose panels are the labels it holds as permanent
+    // widgets: they are all deleted first. In simple mode (the dynamic property "SimplePanel"
+    // true) Mensaje is the bar's message; otherwise Mensaje is split at "|": its first element
+    // always gets a panel, each following one until an element (the first included) is empty. Texts
+    // are translated with Valores unless Opciones holds "SinTraducir" (an empty Mensaje is never
+    // translated). The font is the application's, one point smaller and scaled; pending events are
+    // processed so the text shows during long work.
+    void MensajeStatusBar(QStatusBar &StatusBar, const QString &Mensaje, const QString &Valores,
+                          const QString &Opciones);
+    // Gives a form its standard size and place. The main form's client area is its MDI area's
+    // viewport, else the whole main form. The first option word found decides, in this order:
+    // "Design" (a form with a menu bar becomes 20 pixels shorter); "RightSide" (the right quarter
+    // of the client area, full height, no size constraints); "Fit" or "FitHeight" (the work area
+    // for the main form and the full-screen forms "fGENEPREV", "fGENELIMP", "fGENEVGPH",
+    // "fGENECIAG" (name up to its first "_"), in the themed mode the size of
+    // DimensionesVentanaPrincipal when that names one; any other form fills the client area less
+    // the tabs bar and status line of the interface mode, no wider than the client area less
+    // twice DesplazamientoLateral, at 0,0; "FitHeight" keeps the width); otherwise the standard
+    // dialog (969 x 609, scaled with "AutoScaled", 44 lower in the modes "Tabulada" and "Auto")
+    // centred on the client area. "NoSizeable" then fixes the size. Window frames are the window
+    // manager's: no allowance is made for them.
+    void SetFormDimensionStd(QWidget &Form, const QString &Opciones);
+    // The first MDI child of the main form, in creation order, whose object name is NombreForm
+    // (case counts); nullptr when there is none.
+    QWidget *GetFormByName(const QString &NombreForm);
+    // The first column of the grid whose field name is NombreCampo (case counts), or nullptr.
+    static ColumnaRejilla *GetDBGridColumn(TOKTDBGrid &DBGrid, const QString &NombreCampo);
+    // Pagina becomes the current page when its tab is visible; otherwise the first page with a
+    // visible tab; with no visible tab nothing changes.
+    static void SetActiveTab(QTabWidget &PageControl, QWidget *Pagina);
+    // The first node, in absolute (depth-first) order, whose text in column 0 is Texto (case
+    // counts), or nullptr.
+    static QTreeWidgetItem *GetNodoTreeView(QTreeWidget &TreeView, const QString &Texto);
+    // The texts of the node's ancestors from the root down to the node, joined by "\".
+    static QString DesarrolloCompletoNodo(const QTreeWidgetItem *Nodo);
+    // The services form's own activation repaints it.
+    void FormActivate();
+    // The messaging program, in the program folder (Linux has no ".EXE").
+    static QString ProgramaMensajeriaInterna();
+    // The arguments of the messaging program: "Origen=duvurov", the user and then Parametros
+    // split at blanks. The user's password is never among them: the child gets it in its
+    // environment (EntornoMensajeriaInterna), where other users cannot read it.
+    static QStringList ArgumentosMensajeriaInterna(const QString &Parametros);
+    // This process's environment with YRKOWIN_CLAVE set to the user's password ("Indefinida"
+    // when empty).
+    static QProcessEnvironment EntornoMensajeriaInterna();
+    // When MensajeriaInternaActivada is on and the messaging program exists, starts it detached
+    // with those arguments and environment; else nothing happens. True when it was started.
+    bool AccesoMensajeriaInterna(const QString &Parametros);
+    // The release notes file: "Lo Nuevo de Brelto ZQX 26 DuXA.pdf" when the running program is
+    // ZQX, else "Lo Nuevo de Brelto ERP 26 DuXA.pdf", in the program folder.
+    static QString ArchivoLoNuevo();
+    // Opens the release notes with the desktop's default action; warns when it cannot.
+    // Parametros is not read.
+    void VerLoNuevoDe(const QString &Parametros);
+    // The installation diagnostics. There is no diagnostics form in this system: nothing is
+    // checked and the answer is true. Opciones is not read.
+    bool DiagnosticoInstalacionOK(const QString &Opciones);
+    // The empty text: the request is not sent anywhere.
+    static QString ObtenerRespuestaWebOKT(const QString &Peticion);
+    // The start-up arguments for a restarted copy of the program: "U=" the user, "I=" the
+    // command line's configuration file as given, "T=" the interface language. No password: the
+    // restarted copy asks the user to sign on again.
+    static QStringList GetParametrosEntrada();
+
     // The visual aspect and scaling of forms (aspecto.cpp).
     //
     // Scales a form designed at 96 DPI to the screen scale (DPIEscala over DPIBaseEscala), in
@@ -587,6 +703,7 @@ private:
 
     static TfGENEINIC *s_instancia;
     bool m_terminacionSolicitada = false;
+    bool m_applicationOnMessage = false;
     // The connection the running transaction was started on (transacciones.cpp).
     QPointer<TOKTDatabase> m_conexionTransaccion;
 };

@@ -16,6 +16,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tema_servicios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/temas.cpp
@@ -44,6 +45,7 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
             ${CMAKE_CURRENT_LIST_DIR}/aspecto_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_rejilla_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_gui_test.cpp
     LIBS genew)
 
 # The installation's test installs the build into a folder of its own and runs the program there.
@@ -57,6 +59,7 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/transacciones_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_db_test.cpp
     LIBS genew PkgConfig::LIBPQ
     DEPENDS duvurov)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES
