@@ -9,6 +9,7 @@
 #include "valores_servicios.h"
 
 #include "common/mensajes.h"
+#include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
 #include "data/component_routines.h"
 #include "data/database.h"
@@ -22,7 +23,6 @@
 #include "sql/sql_error.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,16 +39,6 @@ const char kDireccionWebFabricante[] = "https://duvurov.example/";
 constexpr int kIntentosClaveSQL = 5;
 
 const char16_t kImposibleIniciar[] = u"¡Imposible iniciar la aplicación!. Motivo: ";
-
-// Deletes the files of Carpeta whose names match Patron; what cannot be deleted stays.
-void borrarArchivos(const QString &Carpeta, const QString &Patron)
-{
-    if (Carpeta.isEmpty())
-        return;
-    const QDir carpeta(Carpeta);
-    for (const QString &nombre : carpeta.entryList({Patron}, QDir::Files | QDir::Hidden))
-        QFile::remove(carpeta.filePath(nombre));
-}
 
 // The failure of opening a connection as the SQL layer tells it.
 plat::sql::SqlError::Kind tipoFallo(const std::exception &fallo)
@@ -117,9 +107,14 @@ bool TfGENEINIC::FormCreate()
     }
 
     // The leftovers of earlier runs.
-    creacion_servicios::borrarArchivos(valores.DirectorioPrograma, u"_QS*.*"_s);
-    creacion_servicios::borrarArchivos(valores.DirectorioTemporalWindows, u"QRP*.TMP"_s);
-    creacion_servicios::borrarArchivos(valores.DirectorioTemporalWindows, u"SB_*.TMP"_s);
+    // (A folder not known yet has no leftovers to delete.)
+    for (const auto &[carpeta, patron] :
+         {std::pair{valores.DirectorioPrograma, u"_QS*.*"_s},
+          std::pair{valores.DirectorioTemporalWindows, u"QRP*.TMP"_s},
+          std::pair{valores.DirectorioTemporalWindows, u"SB_*.TMP"_s}}) {
+        if (!carpeta.isEmpty())
+            BorrarArchivos(carpeta + patron);
+    }
 
     valores.EmpresaActual = 0;
     valores.LogotipoEmpresa = u"LOGO.BMP"_s;
