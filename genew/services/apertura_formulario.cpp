@@ -97,3 +97,16 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
             formulario->close();
     }
 }
+
+void TfGENEINIC::RefrescarTablasForm(plat::Component &Sender, const QString &Modo)
+{
+    Q_UNUSED(Sender);
+    Q_UNUSED(Modo);
+}
+
+void TfGENEINIC::RefrescarTablasAplicacion() {}
+
+void TfGENEINIC::GrabarTablasPendientesForm(plat::Component &Formulario)
+{
+    Q_UNUSED(Formulario);
+}

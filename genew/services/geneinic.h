@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include <exception>
@@ -18,6 +19,9 @@
 class ColumnaRejilla;
 class QAbstractItemView;
 class QAction;
+class QMenu;
+class QMenuBar;
+class QPainter;
 class QKeySequence;
 class TConexionADO;
 class QProcessEnvironment;
@@ -31,7 +35,9 @@ class TOKTDatabase;
 class TOKTTable;
 namespace plat {
 class DataSet;
-}
+class Field;
+class Form;
+} // namespace plat
 
 // The progress window of long operations. The listings build it, name it with the prefix
 // "fGENEPROG", and install its maker with InstalarFabricaVentanaProgreso; the services form
@@ -284,6 +290,28 @@ public:
     // that cannot be opened or created is reported, recorded as an application incident and
     // left closed; the rest are opened all the same, and Sender is never freed.
     void AbrirTablasForm(plat::Component &Sender);
+    // Re-reads every open data set of Sender in browse state; Modo "Apertura/Cierre" reopens
+    // the data sets that are not tables. A table's failure propagates.
+    void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString());
+    // RefrescarTablasForm(form, "") for every form of the application, last to first.
+    void RefrescarTablasAplicacion();
+    // Posts every table of Formulario in edit, insert or set-key state.
+    void GrabarTablasPendientesForm(plat::Component &Formulario);
+
+    // The user's own menu entries (menus_usuario.cpp): stored queries in "Adicional1", custom
+    // reports in "Informes1", all tagged kTagMenuUsuario (the action's data) so that a rebuild
+    // removes them first.
+    static constexpr int kTagMenuUsuario = 100;
+    void PersonalizarMenuUsuario(const QString &CodUsuario, const QString &Aplicacion,
+                                 QMenuBar &MenuPrincipal);
+    void ItemMenuUsuarioOnClick(QAction &Sender);
+    void ItemConfiguracionInformesPersonalizadosOnClick(QAction &Sender);
+    // The height a menu item measures: "-" and "--" separators and, scaled, any other item.
+    int OnMeasureMenuItem(const QAction &Item) const;
+    // Paints a "--" item: a line in the style's button-shadow colour; other items are left alone.
+    void OnDrawMenuItem(const QAction &Item, QPainter &Canvas, const QRect &ARect, bool Selected);
+    // Pops PopUpMenu up under Control's client origin. Opciones is not read.
+    void ShowPopUpMenu(QMenu &PopUpMenu, QWidget &Control, const QString &Opciones = QString());
 
     // The set-up of the run and the connections (creacion_servicios.cpp).
     //
@@ -677,6 +705,35 @@ public:
     // The theme's icon of each entry below Item, by the first ThemeMenuIconsList name its text
     // starts with ("mbDefault" without one), and so on down its submenus.
     void AsignarIconosMenu(QAction &Item);
+
+    // Form configuration (configuracion_formularios.cpp). Every form and data module passes
+    // through ConfigurarForm as it is created; a data module is left as it is.
+    void ConfigurarForm(plat::Component &Sender, const QString &Opciones = QString());
+    // The closing step: the user's hidden controls, then the translation.
+    void ConfigurarFormFinal(plat::Component &Sender);
+    // ReasignaPlantillaComponente for each component Sender owns, in order.
+    void ReasignaPlantillaComponentes(plat::Component &Sender);
+    // The user's configuration value DesactivarPuntoPorComaDecimal is "SI" (read by every
+    // configured form while the general data module exists).
+    bool DesactivarPuntoPorComaDecimal = false;
+
+    // Standard data-set, grid and drawing handlers (manejadores_estandar.cpp).
+    void DataSetBeforePostStandard(plat::DataSet &DataSet);
+    void DataSetAfterPostStandard(plat::DataSet &DataSet);
+    void DataSetBeforeDeleteStandard(plat::DataSet &DataSet);
+    // The print-control rule of a table: "Ninguno", "Por Defecto", or a text holding "Bloqueo"
+    // and/or "Advertencia".
+    QString GetControlImpresionEfectivo(const QString &NombreTabla);
+    void TablaAfterScroll(plat::DataSet &DataSet);
+    void FormCloseQueryStandard(plat::Form &Sender, bool &CanClose);
+    // Filters the grid's data set by the value of a column; true when a filter was applied.
+    bool FiltrarRegistrosporValorClick(QObject *Sender, TOKTDBGrid &DBGrid,
+                                       const QString &Opciones = QString());
+    void OnDrawItemStandard(QWidget &Control, QPainter &Canvas, int Index, const QRect &Rect,
+                            QStyle::State State);
+    void OnFormResize(plat::Form &Sender);
+    void OnDblClick(QWidget &Sender);
+    void OnGetTextFloat(plat::Field &Sender, QString &Text, bool DisplayText);
 
 private:
     // Opens Conexion on the database NombreBD as FormCreate does; false after a message when a

@@ -5,6 +5,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.h
     ${CMAKE_CURRENT_LIST_DIR}/aspecto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/configuracion_formularios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/creacion_servicios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
@@ -14,6 +15,8 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/menus_usuario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar.cpp

@@ -40,6 +40,9 @@ void Component::SetName(const QString &name)
         throw Error(QStringLiteral("Ya existe un componente llamado %1").arg(name));
     }
     m_name = name;
+    // The Qt side carries the same name, so that Qt's own look-ups and style sheets see it.
+    if (QObject *object = AsQObject())
+        object->setObjectName(name);
 }
 
 int Component::ComponentIndex() const

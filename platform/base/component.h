@@ -27,7 +27,8 @@ public:
     Component *Owner() const { return m_owner; }
     const QString &Name() const { return m_name; }
     // Names are unique among the components of one owner, without regard to case; an empty name
-    // may repeat. Throws plat::Error on a clash.
+    // may repeat. Throws plat::Error on a clash. A component that is a QObject takes the name as
+    // its objectName too.
     void SetName(const QString &name);
 
     int Tag() const { return m_tag; }
