@@ -1,7 +1,7 @@
 // Entry point of the shop-floor terminal: the application object, the main frame, and the
 // services started from the command line and DAZEVE.INI. A start that cannot go on has shown why
 // and ends with a non-zero code, before any window is shown.
-#include "zult_menu.h"
+#include "marco_principal.h"
 
 #include "services/aplicacion.h"
 #include "services/inicio_aplicacion.h"

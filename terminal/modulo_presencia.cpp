@@ -1,4 +1,4 @@
-#include "md_presencia.h"
+#include "modulo_presencia.h"
 
 #include "data/table.h"
 

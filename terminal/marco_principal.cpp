@@ -1,4 +1,4 @@
-#include "zult_menu.h"
+#include "marco_principal.h"
 
 QString TituloAplicacion()
 {

@@ -1,4 +1,4 @@
-#include "zult_prin.h"
+#include "formulario_terminal.h"
 
 #include "base/errors.h"
 

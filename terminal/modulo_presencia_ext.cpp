@@ -1,0 +1,27 @@
+#include "modulo_presencia_ext.h"
+
+#include "base/errors.h"
+
+TMDPresenciaExt *TMDPresenciaExt::s_instancia = nullptr;
+
+TMDPresenciaExt::TMDPresenciaExt(plat::Component *owner)
+    : plat::Component(owner)
+{
+    if (s_instancia)
+        throw plat::Error(QStringLiteral("El módulo de datos de presencia ampliado ya existe."));
+    SetName(QStringLiteral("MDPresenciaExt"));
+    s_instancia = this;
+}
+
+TMDPresenciaExt::~TMDPresenciaExt()
+{
+    if (s_instancia == this)
+        s_instancia = nullptr;
+}
+
+TMDPresenciaExt &MDPresenciaExt()
+{
+    if (!TMDPresenciaExt::Instancia())
+        throw plat::Error(QStringLiteral("El módulo de datos de presencia ampliado no existe."));
+    return *TMDPresenciaExt::Instancia();
+}
