@@ -48,3 +48,9 @@ duvurov_add_tests(genew_common_conversions_tests LABELS unit
 duvurov_add_tests(genew_common_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles_gui_test.cpp
     LIBS genew)
+
+# The formula evaluator of the lists' calculation rules.
+target_sources(genew PRIVATE ${CMAKE_CURRENT_LIST_DIR}/evaluador_formulas.cpp)
+duvurov_add_tests(genew_common_formulas_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/evaluador_formulas_test.cpp
+    LIBS genew)
