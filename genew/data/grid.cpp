@@ -236,6 +236,7 @@ TOKTDBGrid::TOKTDBGrid(plat::Component *AOwner, QWidget *parent)
     grid::rejillasVivas().push_back(this);
     m_modelo = std::make_unique<ModeloRejilla>(*this);
     setModel(m_modelo.get());
+    setItemDelegate(new DelegadoRejilla(*this));
     // The view would post the row each time its current row changes, a new row not yet typed
     // in too; the data set posts or cancels by itself when it leaves a row.
     // (The view connects them by name, so they part by name.)

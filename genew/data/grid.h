@@ -7,6 +7,7 @@
 #include <QFlags>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
 #include <QTableView>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
 class QScrollBar;
 class TOKTDBGrid;
 class ModeloRejilla;
@@ -147,6 +149,13 @@ class TOKTDBGrid : public QTableView, public plat::Component, public RejillaTabl
 public:
     // Key is the key code (Qt::Key); a handler that sets it to 0 consumes the key.
     using KeyEvent = std::function<void(TOKTDBGrid &Sender, int &Key, Qt::KeyboardModifiers Shift)>;
+    // Paints over a cell the grid has just drawn: Rect is the cell, DataCol the index of Column
+    // among the grid's columns, State the cell's (selected, focused ...). While it runs, the
+    // data set's fields read the row being painted; the painter is saved before and restored
+    // after, and what the handler throws goes to the global exception handler.
+    using DrawColumnCellEvent =
+        std::function<void(TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect, int DataCol,
+                           ColumnaRejilla &Column, QStyle::State State)>;
 
     static constexpr OpcionesRejilla kOpcionesPorDefecto =
         OpcionRejilla::Edicion | OpcionRejilla::Titulos | OpcionRejilla::Indicador |
@@ -189,6 +198,12 @@ public:
 
     const KeyEvent &OnKeyDown() const { return m_onKeyDown; }
     void SetOnKeyDown(KeyEvent handler) { m_onKeyDown = std::move(handler); }
+    const DrawColumnCellEvent &OnDrawColumnCell() const { return m_onDrawColumnCell; }
+    void SetOnDrawColumnCell(DrawColumnCellEvent handler)
+    {
+        m_onDrawColumnCell = std::move(handler);
+        viewport()->update();
+    }
 
     // The popup menu shown on the grid (not owned unless the grid made it).
     QMenu *PopupMenu() const { return m_menu; }
@@ -266,6 +281,7 @@ private:
     bool m_usarAlturaFila = false;
     KeyEvent m_onKeyDown;
     KeyEvent m_onKeyDownFormulario;
+    DrawColumnCellEvent m_onDrawColumnCell;
     bool m_cargada = false;
     QPointer<QMenu> m_menu;
     QScrollBar *m_barraTabla = nullptr;

@@ -12,7 +12,9 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QMap>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -503,4 +505,33 @@ TEST_P(RejillaGui, SobreUnaConsultaPaginaComoUnaVistaCorriente)
     EXPECT_TRUE(sobreConsulta->BarraTabla()->isVisible());
     EXPECT_EQ(sobreConsulta->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(sobreConsulta->model()->rowCount(), 50);
+}
+
+// OnDrawColumnCell paints over every cell the grid drew, with the data set's fields reading the
+// painted row and the column's index among the grid's columns; the data set stays where it was.
+TEST_P(RejillaGui, DibujarCeldaConLosCamposDeLaFilaPintada)
+{
+    crearPiezas(5);
+    montar();
+    formulario.LoadedAll();
+    tabla->Open();
+    tabla->Last();
+    QMap<QString, int> pintadas; // "Pieza n" -> DataCol
+    rejilla->SetOnDrawColumnCell([&](TOKTDBGrid &, QPainter &lienzo, const QRect &celda,
+                                     int columna, ColumnaRejilla &Column, QStyle::State) {
+        if (Column.FieldName() != QLatin1String("Nombre"))
+            return;
+        pintadas.insert(Column.Field()->AsString(), columna);
+        lienzo.fillRect(celda, Qt::green);
+    });
+    mostrar();
+    const QImage imagen = rejilla->viewport()->grab().toImage();
+    EXPECT_EQ(pintadas.keys(),
+              QStringList({"Pieza 1", "Pieza 2", "Pieza 3", "Pieza 4", "Pieza 5"}));
+    for (int columna : pintadas.values())
+        EXPECT_EQ(columna, rejilla->Columns().PorCampo(QStringLiteral("Nombre"))->Index());
+    const int vista = rejilla->Modelo().ColumnaVista(rejilla->Columns().PorCampo("Nombre"));
+    const QRect celda = rejilla->visualRect(rejilla->model()->index(1, vista));
+    EXPECT_EQ(QColor(imagen.pixel(celda.center())), QColor(Qt::green));
+    EXPECT_EQ(numero(), 5);
 }

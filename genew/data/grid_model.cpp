@@ -4,9 +4,14 @@
 
 #include "grid.h"
 
+#include "base/exception_guard.h"
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+
+#include <QPainter>
+
+#include <optional>
 
 ModeloRejilla::ModeloRejilla(TOKTDBGrid &rejilla)
     : m_rejilla(rejilla)
@@ -219,4 +224,33 @@ bool ModeloRejilla::submit()
 void ModeloRejilla::revert()
 {
     m_origen.revert();
+}
+
+// --- Painting ------------------------------------------------------------------------------------
+
+DelegadoRejilla::DelegadoRejilla(TOKTDBGrid &rejilla)
+    : QStyledItemDelegate(&rejilla)
+    , m_rejilla(rejilla)
+{}
+
+void DelegadoRejilla::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const TOKTDBGrid::DrawColumnCellEvent &manejador = m_rejilla.OnDrawColumnCell();
+    ColumnaRejilla *columna = m_rejilla.Modelo().Columna(index.column());
+    if (!manejador || !columna)
+        return;
+    const TOKTDBGrid::DrawColumnCellEvent llamada = manejador; // the handler may replace itself
+    painter->save();
+    plat::guarded(
+        [&] {
+            plat::DataSet *ds = m_rejilla.DataSet();
+            std::optional<plat::DataSet::RowReader> lector;
+            if (ds)
+                lector.emplace(*ds, index.row());
+            llamada(m_rejilla, *painter, option.rect, columna->Index(), *columna, option.state);
+        },
+        &m_rejilla);
+    painter->restore();
 }

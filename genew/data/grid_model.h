@@ -3,6 +3,7 @@
 #include "dataset/dataset_model.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 #include <functional>
 #include <vector>
@@ -57,4 +58,20 @@ private:
     std::vector<ColumnaRejilla *> m_visibles;
     bool m_reiniciando = false;
     int m_filaIndicador = -1;
+};
+
+// Paints the grid's cells as Qt does, then hands each cell to the grid's OnDrawColumnCell with
+// the data set's fields reading the painted row.
+class DelegadoRejilla : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit DelegadoRejilla(TOKTDBGrid &rejilla);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    TOKTDBGrid &m_rejilla;
 };

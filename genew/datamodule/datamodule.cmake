@@ -28,6 +28,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/registro_actividad.cpp
     ${CMAKE_CURRENT_LIST_DIR}/acceso_usuarios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/configuracion_usuario.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/servicios_formularios.cpp
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
@@ -38,6 +39,7 @@ duvurov_add_tests(genew_datamodule_tests LABELS unit
             ${CMAKE_CURRENT_LIST_DIR}/buffer_sentencias_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/registro_actividad_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/servicios_formularios_test.cpp
     LIBS genew)
 
 duvurov_add_tests(genew_datamodule_db_tests LABELS db

@@ -668,6 +668,23 @@ public:
     static void GrabarValorArchivoINI(const QString &NombreArchivoINI, const QString &NombreSeccion,
                                       const QString &NombreCampo, const QString &Valor);
 
+    // --- Services to the form framework's standard handlers (servicios_formularios.cpp) --------
+    // The search table of a control: lines "control name=table" of BUSQUEDA.TXT in the working
+    // folder (DirectorioTrabajo; the current folder while it is empty). GetTablaBusqueda gives
+    // the table of the first line named NombreControl (without regard to case), empty when
+    // there is none or the file cannot be read. SetTablaBusqueda replaces that line's value, or
+    // adds the line, and writes the file again (UTF-8); a failed write is warned about ("No ha
+    // sido posible grabar los datos en la tabla de búsquedas. Motivo: ...") and nothing is
+    // raised. The answer of SetTablaBusqueda is always empty.
+    static QString GetTablaBusqueda(const QString &NombreControl);
+    static QString SetTablaBusqueda(const QString &NombreControl, const QString &NombreTabla);
+    // The records that depend on Tabla's current record are deleted before it is. No table
+    // declares dependants yet, so nothing is deleted and the answer is always true (false would
+    // abort the deletion silently).
+    static bool EliminarRegistrosAsociados(TOKTTable &Tabla);
+    // A form of that name (case counts) is open inside the main form's MDI area.
+    static bool FormActivado(const QString &NombreForm);
+
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the
     // module's buffer once the module is created, except for temporary tables.

@@ -16,6 +16,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.h
     ${CMAKE_CURRENT_LIST_DIR}/menus_usuario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
@@ -38,6 +39,7 @@ duvurov_add_tests(genew_services_tests LABELS unit
             ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/escala_pantalla_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/temas_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_test.cpp
     LIBS genew PkgConfig::LIBPQ)
 
 # The program's application class: its test program runs under it (and not under the plain
@@ -49,6 +51,7 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_rejilla_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_gui_test.cpp
     LIBS genew)
 
 # The installation's test installs the build into a folder of its own and runs the program there.
@@ -63,6 +66,7 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_db_test.cpp
     LIBS genew PkgConfig::LIBPQ
     DEPENDS duvurov)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES
