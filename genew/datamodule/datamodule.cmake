@@ -29,6 +29,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/acceso_usuarios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/configuracion_usuario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_formularios.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formatos_personalizados.cpp
 )
 
 duvurov_add_tests(genew_datamodule_tests LABELS unit
@@ -59,4 +60,5 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/contadores_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/acceso_usuarios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/configuracion_usuario_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/formatos_personalizados_db_test.cpp
     LIBS genew)

@@ -685,6 +685,23 @@ public:
     // A form of that name (case counts) is open inside the main form's MDI area.
     static bool FormActivado(const QString &NombreForm);
 
+    // --- Stored formats of a user and menu paths (formatos_personalizados.cpp) ----------------
+    // The names (Descripcion) of the stored formats of FILTRO, in the company's database, of the
+    // kind Tipo ("ConsultasSQL" is the kind "SQL") that the user may use in any of the
+    // applications of Aplicacion (a comma list): a row is taken for the first application found
+    // among its AplicacionesContenedoras (without regard to case, not trimmed) whose
+    // UsuariosAutorizados is empty or holds the user's profile code. With both CodUsuario and
+    // Aplicacion empty every row of the kind is taken; with only Aplicacion empty none. One
+    // name per line, each ended by CR LF, in the order of Descripcion; empty when the company
+    // has no FILTRO. Other failures of the read reach the caller.
+    static QString GetFormatosPersonalizados(const QString &CodUsuario, const QString &Aplicacion,
+                                             const QString &Tipo);
+    // The caption path of a menu item (a QAction; empty for anything else): a top-level item's
+    // caption; otherwise the item's caption preceded by each of its parents' up to the top-level
+    // item (left out), each followed by a blank; a parent whose Tag (the action's data) is 102
+    // adds nothing, one whose Tag is 101 is captioned "A > B" and makes the path "B <path> (A)".
+    static QString ExtraerCaptiondeArbol(QObject *Sender);
+
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the
     // module's buffer once the module is created, except for temporary tables.

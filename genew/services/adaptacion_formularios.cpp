@@ -1,7 +1,9 @@
 // The adaptation of a form to the installation and to the user while the form framework
 // configures it (display templates, date and hour fields, controls hidden for the user,
 // read-only data sets, administrator hints, menus), and the closing of forms.
+#include "escala_pantalla.h"
 #include "geneinic.h"
+#include "menus_usuario.h"
 
 #include "valores_servicios.h"
 
@@ -277,8 +279,11 @@ void TfGENEINIC::AsignarDrawItem(QAction &MenuItem)
     QMenu *menu = MenuItem.menu();
     if (!menu)
         return;
+    // In the themed mode the menu measures its items and draws its "--" lines itself
+    // (OnMeasureMenuItem, OnDrawMenuItem); otherwise the application's style does it all.
+    if (ModoTematicoActivo())
+        InstalarDibujoMenu(*menu);
     for (QAction *item : menu->actions()) {
-        // Measuring and drawing items belong to the application's style: nothing is hooked.
         if (item->menu())
             AsignarDrawItem(*item);
         if (item->text() == QLatin1String("--"))

@@ -7,9 +7,13 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
+#include "common/rutinas_sistema.h"
 #include "data/component_routines.h"
 #include "data/database.h"
+#include "data/grid.h"
+#include "data/query.h"
 #include "data/table.h"
+#include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
 
@@ -27,25 +31,53 @@ QString formularioDescripcion(const TOKTTable &tabla, const QString &motivo)
            QStringLiteral(" DataBase: ") + tabla.DatabaseName();
 }
 
+// The application's main form is the framework's own menu form: the general parameters are
+// not its to open.
+bool principalEsMenuGeneral()
+{
+    const QWidget *principal = FormularioPrincipal();
+    return principal &&
+           principal->objectName().compare(QLatin1String("fGENEMENU"), Qt::CaseInsensitive) == 0;
+}
+
+// The data sets of the platform that are neither tables nor queries of the framework: the plain
+// ones on a connection string, which are queried again rather than closed and opened.
+bool esDataSetPlano(const plat::DataSet &dataSet)
+{
+    return !dynamic_cast<const TOKTTable *>(&dataSet) && !dynamic_cast<const TOKTQuery *>(&dataSet);
+}
+
 } // namespace apertura_formulario
 
 void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
 {
+    // Handlers run by an Open, a creation or a message may free Sender (or one of its tables):
+    // the walk keeps watch on both and touches nothing that has gone. A Sender that is no
+    // QObject cannot be watched; every framework form and data module is one.
+    const QPointer<QObject> vigia(Sender.AsQObject());
+    const bool vigilado = !vigia.isNull();
+    const auto senderLiberado = [&] { return vigilado && vigia.isNull(); };
+
+    ConfigurarForm(Sender, QString());
+    if (senderLiberado())
+        return;
     plat::WaitCursor cursor;
-    // The tables are taken first: nothing here adds or frees components, but a handler run by an
-    // Open might.
     std::vector<QPointer<TOKTTable>> tablas;
     for (int i = 0; i < Sender.ComponentCount(); ++i) {
         if (auto *tabla = dynamic_cast<TOKTTable *>(Sender.Components(i)))
             tablas.emplace_back(tabla);
     }
+    const bool esFormulario = EsFormulario(&Sender);
     for (const QPointer<TOKTTable> &puntero : tablas) {
+        if (senderLiberado())
+            return;
         TOKTTable *tabla = puntero.data();
         if (!tabla || tabla->TableName().isEmpty())
             continue;
-        // The general parameters belong to a company: without one there are none to open.
+        // The general parameters belong to a company: without one there are none to open, and
+        // the framework's own menu form never opens them.
         if (tabla->TableName().contains(QLatin1String("PARAGENE")) &&
-            Servicios().EmpresaActual == 0)
+            (Servicios().EmpresaActual == 0 || apertura_formulario::principalEsMenuGeneral()))
             continue;
         try {
             tabla->Close();
@@ -55,15 +87,20 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
             tabla->Open();
             continue;
         } catch (const std::exception &error) {
+            if (!puntero)
+                continue;
             if (!EsErrorTablaNoExiste(error)) {
                 const QString texto =
                     apertura_formulario::formularioDescripcion(*tabla, TextoDeError(error));
                 ShowMessage(texto);
-                GeneracionIncidenciaAplicacion(texto,
-                                               QStringLiteral("Al entrar en ") + Name() +
-                                                   QStringLiteral(" (AbrirTablasForm)"),
-                                               tabla);
-                RegistrarTablaPendienteDeReconstruir(tabla, error, tabla);
+                if (puntero) {
+                    GeneracionIncidenciaAplicacion(texto,
+                                                   QStringLiteral("Al entrar en ") + Name() +
+                                                       QStringLiteral(" (AbrirTablasForm)"),
+                                                   tabla);
+                }
+                if (puntero)
+                    RegistrarTablaPendienteDeReconstruir(tabla, error, tabla);
                 continue;
             }
         }
@@ -74,6 +111,8 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
         try {
             tabla->Close();
             if (CreacionTablaOK(*tabla)) {
+                if (!puntero)
+                    continue;
                 // The key was read from the catalog while the table was missing: read it again.
                 tabla->SetIndexName(tabla->IndexName());
                 tabla->Open();
@@ -84,29 +123,104 @@ void TfGENEINIC::AbrirTablasForm(plat::Component &Sender)
         } catch (const std::exception &error) {
             motivo = TextoDeError(error);
         }
-        GeneracionIncidenciaAplicacion(apertura_formulario::formularioDescripcion(*tabla, motivo),
+        if (senderLiberado())
+            return;
+        if (!puntero)
+            continue;
+        const QString descripcion = apertura_formulario::formularioDescripcion(*tabla, motivo);
+        GeneracionIncidenciaAplicacion(descripcion,
                                        QStringLiteral("Al crear la tabla entrando en ") + Name() +
                                            QStringLiteral(" (AbrirTablasForm)"),
                                        tabla);
         if (!avisado)
-            MensajeAviso(apertura_formulario::formularioDescripcion(*tabla, motivo));
-        // A form without its table is closed; anything else (a data module in its creation) is
-        // left to its owner with the table closed: freeing it here would pull it from under the
-        // code that is creating it.
-        if (auto *formulario = dynamic_cast<QWidget *>(&Sender))
-            formulario->close();
+            MensajeAviso(descripcion);
+        if (senderLiberado())
+            return;
+        if (esFormulario) {
+            // A form without its table is closed; its other tables are still opened.
+            if (auto *formulario = qobject_cast<QWidget *>(vigia.data()))
+                formulario->close();
+            continue;
+        }
+        // Anything else (a data module) would be freed, but it is in the middle of its own
+        // creation: freeing it here would pull it from under the code that creates it, and its
+        // owner may hold it in a unique_ptr. It is left to its creator, and none of its
+        // remaining tables is touched, as none of a freed one's would be.
+        return;
+    }
+    if (senderLiberado())
+        return;
+
+    SetInternacionalizacion(Sender, QString());
+    if (senderLiberado())
+        return;
+    for (int i = 0; i < Sender.ComponentCount(); ++i) {
+        if (auto *rejilla = dynamic_cast<TOKTDBGrid *>(Sender.Components(i)))
+            AjustarUltimaColumnaGrid(*rejilla, QString());
     }
 }
 
 void TfGENEINIC::RefrescarTablasForm(plat::Component &Sender, const QString &Modo)
 {
-    Q_UNUSED(Sender);
-    Q_UNUSED(Modo);
+    plat::WaitCursor cursor;
+    const bool reabrir = Modo == QLatin1String("Apertura/Cierre");
+    // By index, read afresh: a handler run by a reopening may add or free components.
+    for (int i = 0; i < Sender.ComponentCount(); ++i) {
+        auto *dataSet = dynamic_cast<plat::DataSet *>(Sender.Components(i));
+        if (!dataSet || dataSet->State() != plat::DataSetState::Browse)
+            continue;
+        if (auto *tabla = dynamic_cast<TOKTTable *>(dataSet)) {
+            const QVariant posicion = TModuloDatos::GetPosicion(*tabla);
+            tabla->Close();
+            tabla->Open();
+            TModuloDatos::GotoPosicion(*tabla, posicion);
+            continue;
+        }
+        try {
+            const QByteArray marca = dataSet->GetBookmark();
+            if (!reabrir) {
+                try {
+                    dataSet->Next();
+                    dataSet->Prior();
+                } catch (const std::exception &) {
+                    // A data set that cannot move keeps the rows it holds.
+                }
+            } else if (apertura_formulario::esDataSetPlano(*dataSet)) {
+                dataSet->Requery();
+            } else {
+                dataSet->Close();
+                dataSet->Open();
+            }
+            if (!marca.isEmpty() && dataSet->Active() && dataSet->BookmarkValid(marca))
+                dataSet->GotoBookmark(marca);
+            dataSet->FreeBookmark(marca);
+        } catch (const std::exception &) {
+            // Only a table's failure reaches the caller.
+        }
+    }
 }
 
-void TfGENEINIC::RefrescarTablasAplicacion() {}
+void TfGENEINIC::RefrescarTablasAplicacion()
+{
+    plat::Component &aplicacion = plat::Component::Application();
+    for (int i = aplicacion.ComponentCount() - 1; i >= 0; --i) {
+        if (i >= aplicacion.ComponentCount())
+            continue;
+        plat::Component *componente = aplicacion.Components(i);
+        if (EsFormulario(componente))
+            RefrescarTablasForm(*componente, QString());
+    }
+}
 
 void TfGENEINIC::GrabarTablasPendientesForm(plat::Component &Formulario)
 {
-    Q_UNUSED(Formulario);
+    for (int i = 0; i < Formulario.ComponentCount(); ++i) {
+        auto *tabla = dynamic_cast<TOKTTable *>(Formulario.Components(i));
+        if (!tabla)
+            continue;
+        const plat::DataSetState estado = tabla->State();
+        if (estado == plat::DataSetState::Edit || estado == plat::DataSetState::Insert ||
+            estado == plat::DataSetState::SetKey)
+            tabla->Post();
+    }
 }

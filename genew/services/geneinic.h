@@ -284,15 +284,23 @@ public:
     // missing. False, after a message, when it cannot be opened.
     bool AperturaTablaOK(TOKTTable &Tabla);
 
-    // Opening a form's tables (apertura_formulario.cpp). Opens every TOKTTable owned by Sender
-    // that has a table name, in component order, on the general connection for the general
-    // database's tables and on the company connection for the others, creating a missing table
-    // from the structure files. PARAGENE is left closed while no company is active. A table
-    // that cannot be opened or created is reported, recorded as an application incident and
-    // left closed; the rest are opened all the same, and Sender is never freed.
+    // Opening a form's tables (apertura_formulario.cpp). Configures Sender (ConfigurarForm),
+    // then opens every TOKTTable owned by Sender that has a table name, in component order, on
+    // the general connection for the general database's tables and on the company connection
+    // for the others, creating a missing table from the structure files; then translates
+    // Sender and widens the last visible column of each of its grids. PARAGENE is left closed
+    // while no company is active and when the main form is "fGENEMENU". A table that cannot be
+    // opened is reported, recorded as an application incident and left closed, and the rest are
+    // opened all the same. A table that cannot be created is recorded as an incident: a form is
+    // then closed and its other tables still opened; any other Sender (a data module, in its own
+    // creation) is not freed, and the walk ends there, leaving its remaining tables untouched.
+    // Nothing is touched once a handler has freed Sender.
     void AbrirTablasForm(plat::Component &Sender);
-    // Re-reads every open data set of Sender in browse state; Modo "Apertura/Cierre" reopens
-    // the data sets that are not tables. A table's failure propagates.
+    // Re-reads every data set of Sender that is open in browse state, under the hourglass
+    // cursor: a table closes and opens and returns to its record (TModuloDatos::GetPosicion);
+    // another data set steps forward and back and returns to its bookmark, or with Modo
+    // "Apertura/Cierre" is queried again (a plain data set) or closed and opened. A table's
+    // failure propagates (the cursor is restored); other data sets' failures are ignored.
     void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString());
     // RefrescarTablasForm(form, "") for every form of the application, last to first.
     void RefrescarTablasAplicacion();
@@ -307,8 +315,10 @@ public:
                                  QMenuBar &MenuPrincipal);
     void ItemMenuUsuarioOnClick(QAction &Sender);
     void ItemConfiguracionInformesPersonalizadosOnClick(QAction &Sender);
-    // The height a menu item measures: "-" and "--" separators and, scaled, any other item.
+    // The height a menu item measures: ScaleValue(8) for a separator ("-"), ScaleValue(4) for
+    // "--", and for any other item 22 at the forms' own scale, else ScaleValue(18).
     int OnMeasureMenuItem(const QAction &Item) const;
+    static int AltoItemMenu(const QString &Caption, bool Separador);
     // Paints a "--" item: a line in the style's button-shadow colour; other items are left alone.
     void OnDrawMenuItem(const QAction &Item, QPainter &Canvas, const QRect &ARect, bool Selected);
     // Pops PopUpMenu up under Control's client origin. Opciones is not read.
@@ -412,7 +422,9 @@ public:
     void ReasignaHint(plat::Component &Componente);
     // The main form's caption becomes the long part of Hint ("short|long"; all without "|").
     void ApplicationOnHint(const QString &Hint);
-    // The items of MenuItem's submenu, and theirs: an item captioned "--" is disabled.
+    // The items of MenuItem's submenu, and theirs: an item captioned "--" is disabled. In the
+    // themed mode the submenus also measure and draw their items through OnMeasureMenuItem and
+    // OnDrawMenuItem (InstalarDibujoMenu, menus_usuario.h).
     void AsignarDrawItem(QAction &MenuItem);
     // The main menu form's close: closes a transaction left open, logs "Close" for the program's
     // forms (and fGENEGANA), and in administrator mode, with hidden controls listed, offers to

@@ -18,6 +18,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.h
     ${CMAKE_CURRENT_LIST_DIR}/menus_usuario.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/menus_usuario.h
     ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar.cpp
@@ -52,6 +53,7 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_rejilla_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_gui_test.cpp
     LIBS genew)
 
 # The installation's test installs the build into a folder of its own and runs the program there.
@@ -67,6 +69,8 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/apertura_formulario_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_db_test.cpp
     LIBS genew PkgConfig::LIBPQ
     DEPENDS duvurov)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES
