@@ -156,6 +156,12 @@ void TfGENEINIC::EscalaFormulario(plat::Component &AForm, int DPI, bool UseFontS
     if (formulario && v.DPIEscala != v.DPIBaseEscala) {
         const int num = v.DPIEscala;
         const int den = v.DPIBaseEscala;
+        // A form of fixed size keeps it fixed at the new scale: its constraints scale first.
+        const QSize minimo = aspecto::tamanoEscalado(formulario->minimumSize(), num, den);
+        const QSize maximo = aspecto::tamanoEscalado(formulario->maximumSize(), num, den);
+        formulario->setMinimumSize(0, 0);
+        formulario->setMaximumSize(maximo);
+        formulario->setMinimumSize(minimo);
         formulario->resize(aspecto::tamanoEscalado(formulario->size(), num, den));
         formulario->setFont(aspecto::fuenteEscalada(formulario->font(), num, den));
         for (QWidget *control : lista) {

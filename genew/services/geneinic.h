@@ -380,8 +380,8 @@ public:
                              const QString &Opciones = QString());
     // The key-press handling: Enter (#13) while IntroSiguienteControl is on becomes Tab (#9) on a
     // grid, and elsewhere, outside memos, is swallowed (null) and the focus moves to the form's
-    // next control; the numeric pad's decimal key (UltimaTeclaPulsada 110) types "," unless the
-    // user's DesactivarPuntoPorComaDecimal is "SI", and ":" on an hour field of a grid. The main
+    // next control; the numeric pad's decimal key (UltimaTeclaPulsada 110) types "," unless
+    // DesactivarPuntoPorComaDecimal is on, and ":" on an hour field of a grid. The main
     // keyboard's "." is never changed.
     void FormKeyPressStandard(QObject *Sender, QChar &Key, const QString &Parametros = QString(),
                               const QString &Opciones = QString());

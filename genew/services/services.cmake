@@ -49,6 +49,7 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/aplicacion_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/aspecto_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/configuracion_formularios_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_rejilla_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_gui_test.cpp
@@ -59,6 +60,7 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
 # The installation's test installs the build into a folder of its own and runs the program there.
 duvurov_add_tests(genew_services_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/configuracion_formularios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_servicios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas_db_test.cpp

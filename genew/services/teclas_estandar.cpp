@@ -440,15 +440,10 @@ int CodigoTeclaVirtual(int Key, Qt::KeyboardModifiers Shift)
 
 HerramientasTeclasEstandar &HerramientasTeclas()
 {
-    // The user's settings and rights come from the general data module while it exists; the
+    // The user's rights come from the general data module while it exists; the
     // tools of other units are installed by them.
     static HerramientasTeclasEstandar herramientas = [] {
         HerramientasTeclasEstandar h;
-        h.LeerConfiguracionUsuario = [](const QString &Clave, const QString &Defecto) {
-            return TModuloDatos::Instancia() ? TModuloDatos::LeerConfiguracionUsuario(
-                                                   Servicios().UsuarioActual, Clave, Defecto)
-                                             : Defecto;
-        };
         h.PuedeConfigurarControlesNoVisibles = [] {
             TModuloDatos *modulo = TModuloDatos::Instancia();
             return modulo && !Servicios().UsuarioActual.isEmpty() &&
@@ -654,11 +649,8 @@ void TfGENEINIC::FormKeyPressStandard(QObject *Sender, QChar &Key, const QString
 
     if (Key == QChar(u'.') && Servicios().UltimaTeclaPulsada == kTeclaDecimalTecladoNumerico) {
         const bool hora = rejilla && esCampoHora(campoSeleccionado(*rejilla));
-        const auto &leer = HerramientasTeclas().LeerConfiguracionUsuario;
-        const QString desactivar =
-            leer ? leer(QStringLiteral("DesactivarPuntoPorComaDecimal"), QStringLiteral("NO"))
-                 : QStringLiteral("NO");
-        if (desactivar.compare(QLatin1String("SI"), Qt::CaseInsensitive) != 0 && !hora)
+        // The user's setting, read as each form was configured (ConfigurarForm).
+        if (!DesactivarPuntoPorComaDecimal && !hora)
             Key = QChar(u',');
         if (Key == QChar(u'.') && hora)
             Key = QChar(u':');

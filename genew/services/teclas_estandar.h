@@ -36,10 +36,6 @@ inline constexpr int kTeclaDecimalTecladoNumerico = 110;
 // install their own. Reached through HerramientasTeclas().
 struct HerramientasTeclasEstandar
 {
-    // The user's configuration value of a key (LeerConfiguracionUsuario of the general data
-    // module); until it is installed every key reads its default. The decimal key reads
-    // "DesactivarPuntoPorComaDecimal" with the default "NO".
-    std::function<QString(const QString &Clave, const QString &Defecto)> LeerConfiguracionUsuario;
     // Whether the signed-on user may add to the hidden-control list in administrator mode (a
     // configurator or an administrator). False until installed.
     std::function<bool()> PuedeConfigurarControlesNoVisibles;
@@ -86,6 +82,9 @@ struct HerramientasTeclasEstandar
     // Ctrl+Q: the drill-down into the record a field refers to; true when it was opened (the
     // calling form then closes unless it is an MDI child).
     std::function<bool(plat::Field &Campo, QWidget &Formulario)> AbrirRegistroRelacionado;
+    // The main menu's "Consultar a la IA": the AI assistant opened with an attached file (none
+    // from the menu) and the origin of the question ("General" from the menu).
+    std::function<void(const QString &Archivo, const QString &Origen)> ConsultarIA;
 };
 HerramientasTeclasEstandar &HerramientasTeclas();
 

@@ -344,17 +344,12 @@ TEST_F(TeclasEstandar, TeclaDecimalDelTecladoNumerico)
     };
     EXPECT_EQ(escribirNumero(), QStringLiteral("1,5.2"));
 
-    QString leida;
-    HerramientasTeclas().LeerConfiguracionUsuario = [&](const QString &clave,
-                                                        const QString &defecto) {
-        leida = clave + QLatin1Char('=') + defecto;
-        return QStringLiteral("SI");
-    };
+    // The user's setting, as the form's configuration read it.
+    fGENEINIC().DesactivarPuntoPorComaDecimal = true;
     EXPECT_EQ(escribirNumero(), QStringLiteral("1.5.2"));
-    EXPECT_EQ(leida, QStringLiteral("DesactivarPuntoPorComaDecimal=NO"));
 
     // A keyboard whose pad types "," is the same key.
-    HerramientasTeclas().LeerConfiguracionUsuario = nullptr;
+    fGENEINIC().DesactivarPuntoPorComaDecimal = false;
     edit1->clear();
     QTest::keyClick(edit1, Qt::Key_Comma, Qt::KeypadModifier);
     EXPECT_EQ(edit1->text(), QStringLiteral(","));

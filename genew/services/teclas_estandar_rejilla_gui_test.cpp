@@ -76,9 +76,7 @@ TEST_P(TeclasRejilla, TeclaDecimalSegunCampoYConfiguracion)
     EXPECT_EQ(teclearDecimal(QStringLiteral("Cantidad")), QStringLiteral("1,5"));
     EXPECT_EQ(teclearDecimal(QStringLiteral("HoraInicio")), QStringLiteral("1:5"));
 
-    HerramientasTeclas().LeerConfiguracionUsuario = [](const QString &, const QString &) {
-        return QStringLiteral("SI");
-    };
+    fGENEINIC().DesactivarPuntoPorComaDecimal = true;
     EXPECT_EQ(teclearDecimal(QStringLiteral("Cantidad")), QStringLiteral("1.5"));
     EXPECT_EQ(teclearDecimal(QStringLiteral("HoraInicio")), QStringLiteral("1:5"));
 }
