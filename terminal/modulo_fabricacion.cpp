@@ -1,22 +1,149 @@
+// The manufacturing data module: its components and the situation of internal units.
 #include "modulo_fabricacion.h"
 
+#include "common/literales_sql.h"
+#include "common/numeros_fechas.h"
+#include "common/rutinas_texto.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+
 #include "base/errors.h"
+#include "dataset/field.h"
+
+namespace modulo_fabricacion {
+
+// The rows of a statement on the company's database; a failure has been reported by the
+// runner and ends the action.
+QStringList filas(const QString &Sentencia)
+{
+    const ResultadoSentenciaSQL resultado =
+        TModuloDatos::EjecutarSentenciaADOSQL(Sentencia, QStringLiteral("Database"));
+    if (!resultado.Correcto)
+        throw plat::SilentAbort();
+    if (resultado.Texto.isEmpty())
+        return {};
+    return resultado.Texto.split(QStringLiteral("\r\n"));
+}
+
+// A date as the range conditions take it: its number of days.
+QString fechaRango(plat::DateTime Fecha)
+{
+    return QString::number(qint64(Fecha.datePart().value()));
+}
+
+} // namespace modulo_fabricacion
 
 TMDFabricacion *TMDFabricacion::s_instancia = nullptr;
 
 TMDFabricacion::TMDFabricacion(plat::Component *owner)
     : plat::Component(owner)
+    , UnidadINT(new TOKTTable(this))
+    , Parametros(new TOKTTable(this))
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de fabricación ya existe."));
     SetName(QStringLiteral("MDFabricacion"));
+    UnidadINT->SetName(QStringLiteral("UnidadINT"));
+    UnidadINT->SetTableName(QStringLiteral("UDADINT"));
+    Parametros->SetName(QStringLiteral("Parametros"));
+    Parametros->SetTableName(QStringLiteral("PARAFABR"));
     s_instancia = this;
+    ModuloDatosCreate();
 }
 
 TMDFabricacion::~TMDFabricacion()
 {
     if (s_instancia == this)
         s_instancia = nullptr;
+}
+
+void TMDFabricacion::ModuloDatosCreate()
+{
+    fGENEINIC().ConfigurarForm(*this);
+    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+}
+
+QVariantList TMDFabricacion::SituacionUnidadINT(int NumeroOrden, const QString &Unidad)
+{
+    return SituacionUnidadINT(NumeroOrden, Unidad, plat::DateTime::encodeDate(1980, 1, 1),
+                              plat::DateTime::encodeDate(2100, 12, 31), QString());
+}
+
+QVariantList TMDFabricacion::SituacionUnidadINT(int NumeroOrden, const QString &Unidad,
+                                                plat::DateTime DesdeFecha,
+                                                plat::DateTime HastaFecha, const QString &Opciones)
+{
+    namespace mf = modulo_fabricacion;
+    const QString orden = QString::number(NumeroOrden);
+    const bool gastos =
+        Parametros->Active() && !Parametros->IsEmpty() &&
+        Parametros->FieldByName(QStringLiteral("IncluirGastosEnCostes"))->AsString() ==
+            QLatin1String("SI");
+    QString sentencia =
+        gastos ? QStringLiteral("SELECT P.Tiempo, (P.Importe + P.ImporteGastos + (P.Kilometros * "
+                                "O.PrecioKilometro)) AS Importe, CantidadRealizada, "
+                                "CantidadDefectuosas,        GradoAvance FROM PARTEF P JOIN "
+                                "ORDENF O ON P.NumeroOrden = O.NumeroOrden   WHERE "
+                                "P.NumeroOrden = ") +
+                     orden
+               : QStringLiteral("SELECT Tiempo, Importe, CantidadRealizada, "
+                                "CantidadDefectuosas,        GradoAvance FROM PARTEF   WHERE "
+                                "NumeroOrden = ") +
+                     orden;
+    sentencia += QStringLiteral("    AND ") +
+                 CondicionRangoSQL(QStringLiteral("Fecha"), mf::fechaRango(DesdeFecha),
+                                   mf::fechaRango(HastaFecha), QStringLiteral("ftDateTime"));
+    if (!Unidad.isEmpty()) {
+        if (Opciones.contains(QLatin1String("TipoOperacion=Control"))) {
+            QStringList unidades;
+            for (const QString &unidad :
+                 GetUnidadesDependientes(NumeroOrden, Unidad).split(u'\n')) {
+                if (!unidad.trimmed().isEmpty())
+                    unidades.append(TextoLiteralSQL(unidad.trimmed()));
+            }
+            sentencia += unidades.isEmpty()
+                             ? QStringLiteral(" AND (1=2)")
+                             : QStringLiteral("  AND Unidad IN (") + unidades.join(u',') + u')';
+        } else {
+            sentencia += QStringLiteral("  AND Unidad = ") + TextoLiteralSQL(Unidad);
+        }
+    }
+    double tiempo = 0;
+    double importe = 0;
+    double buenas = 0;
+    double defectuosas = 0;
+    QString grado = QStringLiteral("0");
+    for (const QString &fila : mf::filas(sentencia)) {
+        tiempo += TextoANumero(GetElementoLista(0, fila));
+        importe += TextoANumero(GetElementoLista(1, fila));
+        buenas += TextoANumero(GetElementoLista(2, fila));
+        defectuosas += TextoANumero(GetElementoLista(3, fila));
+        const QString gradoFila = GetElementoLista(4, fila);
+        if (gradoFila > grado)
+            grado = gradoFila;
+    }
+    return {tiempo, importe, buenas, defectuosas, grado};
+}
+
+QString TMDFabricacion::GetUnidadesDependientes(int NumeroOrden, const QString &UnidadControl)
+{
+    namespace mf = modulo_fabricacion;
+    const QString orden = QString::number(NumeroOrden);
+    const QString control = TextoLiteralSQL(QStringLiteral("Control"));
+    QString siguiente = GetElementoLista(
+        0, mf::filas(QStringLiteral("SELECT TOP 1 Unidad FROM UDADINT   WHERE NumeroOrden = ") +
+                     orden + QStringLiteral("    AND Unidad > ") + TextoLiteralSQL(UnidadControl) +
+                     QStringLiteral("    AND TipoOperacion = ") + control +
+                     QStringLiteral("  ORDER BY Unidad"))
+               .value(0));
+    if (siguiente.isEmpty())
+        siguiente = QString(20, QChar(0xFF));
+    return mf::filas(QStringLiteral("SELECT Unidad FROM UDADINT   WHERE NumeroOrden = ") + orden +
+                     QStringLiteral("    AND TipoOperacion <> ") + control +
+                     QStringLiteral("    AND Unidad > ") + TextoLiteralSQL(UnidadControl) +
+                     QStringLiteral("    AND Unidad < ") + TextoLiteralSQL(siguiente))
+        .join(u'\n');
 }
 
 TMDFabricacion &MDFabricacion()

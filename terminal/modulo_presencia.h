@@ -1,15 +1,28 @@
 #pragma once
 
 #include "base/component.h"
+#include "base/datetime.h"
 
 #include <QObject>
+#include <QString>
+#include <QVariant>
 
+class TOKTQuery;
 class TOKTTable;
 
 // The attendance data module: the site's attendance parameters (PARAPRES) and the tables through
 // which the terminal and the attendance routines read and write marks, readings, schedules and
 // work reports. One instance, MDPresencia, created by the main frame for the active company and
 // freed with it.
+//
+// Life: the constructor runs ModuloDatosCreate, which opens PARAPRES and leaves it open on its
+// row for the run; the destructor runs MDPresenciaDestroy. A PARAPRES that cannot be opened does
+// not stop the creation (the module exists, the program goes on): the failure is said once, and
+// every later action that needs the parameters asks ParametrosOK, which tries again and, when it
+// still cannot, says so and answers false so that the action ends there.
+//
+// Files: modulo_presencia.cpp (components, life cycle, parameters), modulo_presencia_calendario.cpp
+// (schedules of a day, shift hours, scheduled time between two instants, break time).
 class TMDPresencia : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -20,10 +33,97 @@ public:
 
     static TMDPresencia *Instancia() { return s_instancia; }
 
-    // PARAPRES, kept open on its one row.
-    TOKTTable *const Parametros;
+    // --- Life cycle and parameters (modulo_presencia.cpp) ---------------------------------------
+    // Configures the module through the framework and opens Parametros; CalculoInicializado
+    // becomes false. Never throws: a PARAPRES that cannot be opened is reported and left closed.
+    void ModuloDatosCreate();
+    // The end of the module (the terminal link, when there is one, is closed here).
+    void MDPresenciaDestroy();
+    // Parametros is open: opened again when it was not. When it cannot be, the user is told
+    // "¡No es posible leer los parámetros de presencia (tabla PARAPRES)!" and the answer is false;
+    // the caller ends its action.
+    bool ParametrosOK();
+    // The value of a PARAPRES column in the current row (Null when the table is empty or the
+    // column does not exist). When PARAPRES cannot be read, ParametrosOK's message is shown and
+    // plat::SilentAbort ends the action.
+    QVariant Parametro(const QString &Campo);
+    // Every operator counts as present at any date and time.
+    bool OperarioPresente(int CodigoOperario, plat::DateTime Fecha, plat::DateTime Hora) const;
+
+    // --- Schedules and calendar time (modulo_presencia_calendario.cpp) --------------------------
+    // Times of day are fractions of a day (0 the midnight that starts it, 1 the one that ends it).
+    // Numbers of schedules are HORARIO.Numero; 0 is "no schedule".
+    //
+    // The schedule of an operator on Fecha for a day whose first and last presence marks were
+    // at the given times (both 0: the day's default schedule). The operator's own schedule for
+    // the date (CALENOPE) before his calendar's (CALENDAR); an automatic schedule picks, among
+    // the schedules of its Agrupacion, the one that overlaps the marks most (less than 12 hours).
+    // A marks' span that crosses midnight belongs to the next day when ImputarNocturnasDiaSalida
+    // is "SI". Throws plat::ConversionError for an Agrupacion element that is not a whole number.
+    int CalculaNumeroHorario(int CodigoOperario, plat::DateTime Fecha,
+                             plat::DateTime HoraPrimerMarcaje, plat::DateTime HoraUltimoMarcaje);
+    // The same for a calendar (CALENDAR only; the date is always Fecha).
+    int CalculaNumeroHorarioCalendario(int CodigoCalendario, plat::DateTime Fecha,
+                                       plat::DateTime HoraPrimerMarcaje,
+                                       plat::DateTime HoraUltimoMarcaje);
+    // The length in hours of the operator's shift on Fecha: his own schedule's NumeroHoras when
+    // he has one that day, else his calendar's; 0 when none.
+    double HorasPorTurno(int CodigoOperario, plat::DateTime Fecha);
+    double HorasPorTurnoCalendario(int CodigoCalendario, plat::DateTime Fecha);
+    // The scheduled hours between two instants (dates and times of day apart), rounded to 2
+    // decimals: each day's part fitted to that day's schedule (unless AjusteTiempoAHorario is
+    // "NO") less the schedule's break inside it; a day strictly between the first and the last
+    // counts its shift hours whole. 0 when the end is before the start.
+    double CalculaTiempoSegunCalendario(int CodigoOperario, plat::DateTime FechaInicio,
+                                        plat::DateTime HoraInicio, plat::DateTime FechaFinal,
+                                        plat::DateTime HoraFinal);
+    double CalculaTiempoCalendario(int CodigoCalendario, plat::DateTime FechaInicio,
+                                   plat::DateTime HoraInicio, plat::DateTime FechaFinal,
+                                   plat::DateTime HoraFinal);
+    // The hours of a schedule's break that fall inside a presence from HoraEntrada to
+    // HoraSalida (times of day). A night shift ("Nocturno") whose entry is later than its exit
+    // crosses midnight.
+    static double TiempoParada(plat::DateTime HoraInicioParada, plat::DateTime HoraFinalParada,
+                               const QString &TipoTurno, plat::DateTime HoraEntrada,
+                               plat::DateTime HoraSalida);
+
+    // --- Components ------------------------------------------------------------------------------
+    // All tables live in the company's database.
+    TOKTTable *const Parametros;          // PARAPRES, kept open on its one row
+    TOKTTable *const Lectura;             // LECTURA: readings taken from clocking terminals
+    TOKTTable *const Marcaje;             // MARCAJE: the marks
+    TOKTTable *const Temporal;            // a work table made at run time
+    TOKTTable *const Horario;             // HORARIO: the schedules
+    TOKTTable *const Parte;               // PARTE
+    TOKTTable *const GControl;            // GCNTROL
+    TOKTTable *const Proceso;             // PROCESO: process centres
+    TOKTTable *const Diario;              // MARCAJE again: a second cursor on the marks
+    TOKTTable *const TemporalIncidencias; // a work table made at run time
+    TOKTTable *const Bono;                // BONO: bonus records
+    TOKTTable *const Partef;              // PARTEF: fabrication work reports
+    TOKTTable *const UInterna;            // UDADINT: the internal units of work orders
+    TOKTQuery *const Query;               // working queries of the time accounting
+    TOKTQuery *const DiarioIncidencias;
+    TOKTQuery *const QryMarcaje;
 
 private:
+    // The common part of the two scheduled-time routines: Calendario is a calendar code when
+    // PorCalendario, else an operator code.
+    double CalculaTiempo(bool PorCalendario, int Codigo, plat::DateTime FechaInicio,
+                         plat::DateTime HoraInicio, plat::DateTime FechaFinal,
+                         plat::DateTime HoraFinal);
+    // Steps 5 to 9 of the schedule of a day, once the number assigned to the date is known.
+    int HorarioDelDia(int NumeroAsignado, plat::DateTime HoraPrimerMarcaje,
+                      plat::DateTime HoraUltimoMarcaje);
+
+    // The serial link has been configured and opened.
+    bool ControlComunicacionesConfigurado = false;
+    // The window of the reading transfer in progress.
+    plat::DateTime FechaInicio;
+    plat::DateTime FechaFinal;
+    // The statistics have been initialised.
+    bool CalculoInicializado = false;
+
     static TMDPresencia *s_instancia;
 };
 

@@ -1,5 +1,7 @@
 #include "modulo_presencia_ext.h"
 
+#include "services/geneinic.h"
+
 #include "base/errors.h"
 
 TMDPresenciaExt *TMDPresenciaExt::s_instancia = nullptr;
@@ -11,12 +13,26 @@ TMDPresenciaExt::TMDPresenciaExt(plat::Component *owner)
         throw plat::Error(QStringLiteral("El módulo de datos de presencia ampliado ya existe."));
     SetName(QStringLiteral("MDPresenciaExt"));
     s_instancia = this;
+    ModuloDatosCreate();
 }
 
 TMDPresenciaExt::~TMDPresenciaExt()
 {
     if (s_instancia == this)
         s_instancia = nullptr;
+}
+
+void TMDPresenciaExt::ModuloDatosCreate()
+{
+    fGENEINIC().ConfigurarForm(*this);
+}
+
+void TMDPresenciaExt::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,
+                                                  const QString &Parametros)
+{
+    Q_UNUSED(NumeroMarcajeInicio);
+    Q_UNUSED(NumeroMarcajeFinal);
+    Q_UNUSED(Parametros);
 }
 
 TMDPresenciaExt &MDPresenciaExt()
