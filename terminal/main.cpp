@@ -1,10 +1,81 @@
 // Entry point of the shop-floor terminal: the application object, the main frame, and the
-// services started from the command line and DAZEVE.INI. A start that cannot go on has shown why
-// and ends with a non-zero code, before any window is shown.
+// services started from the command line and DAZEVE.INI; the frame's first show signs the user
+// on and opens the Terminal. A start that cannot go on has shown why and ends with a non-zero
+// code.
+//
+// Unattended runs (the start-up benchmark, the screenshot script), read from the environment:
+//   DUVUROV_CLAVE             the sign-on password for the user of "U=", so that nothing asks
+//                             for it; read once and removed from the environment at once (a
+//                             process's environment is readable by its own user only, a command
+//                             line by everyone)
+//   DUVUROV_SALIR_AL_INICIAR  once the Terminal is open and ready for a key, print the line
+//                             "terminal-listo" and end
+//   DUVUROV_CAPTURA           once the Terminal is open, save a picture of the screen (or of the
+//                             frame where the platform has no screen to grab) in this PNG file
+//                             and end
 #include "marco_principal.h"
 
+#include "common/claves_usuario.h"
 #include "services/aplicacion.h"
+#include "services/geneinic.h"
 #include "services/inicio_aplicacion.h"
+#include "services/valores_servicios.h"
+
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace entrada_programa {
+
+// The sign-on password handed over in the environment, for the user named by "U=".
+void tomarClaveDelEntorno()
+{
+    QByteArray clave = qgetenv("DUVUROV_CLAVE");
+    qunsetenv("DUVUROV_CLAVE");
+    ValoresServicios &valores = Servicios();
+    if (!clave.isEmpty() && valores.ClaveLineaComandos.isEmpty())
+        valores.ClaveLineaComandos = QString::fromUtf8(clave);
+    clave.fill('\0');
+}
+
+void capturar(TfZULTMENU &menu, const QString &archivo)
+{
+    QPixmap imagen;
+    if (QScreen *pantalla = menu.screen())
+        imagen = pantalla->grabWindow(0);
+    if (imagen.isNull())
+        imagen = menu.grab();
+    const bool guardada = imagen.save(archivo, "PNG");
+    std::fprintf(guardada ? stdout : stderr, "%s %s\n",
+                 guardada ? "captura" : "no se ha podido guardar la captura",
+                 archivo.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// What an unattended run does once the Terminal is open.
+void prepararEjecucionDesatendida(TfZULTMENU &menu)
+{
+    const QString captura = qEnvironmentVariable("DUVUROV_CAPTURA");
+    const bool salir = qEnvironmentVariableIsSet("DUVUROV_SALIR_AL_INICIAR");
+    if (captura.isEmpty() && !salir)
+        return;
+    QObject::connect(&menu, &TfZULTMENU::TerminalAbierto, &menu, [&menu, captura, salir] {
+        // Queued, so that the Terminal's show, layout and paint events are done first.
+        QTimer::singleShot(captura.isEmpty() ? 0 : 500, &menu, [&menu, captura, salir] {
+            if (!captura.isEmpty())
+                capturar(menu, captura);
+            if (salir) {
+                std::fputs("terminal-listo\n", stdout);
+                std::fflush(stdout);
+            }
+            QCoreApplication::quit();
+        });
+    });
+}
+
+} // namespace entrada_programa
 
 int main(int argc, char *argv[])
 {
@@ -15,9 +86,20 @@ int main(int argc, char *argv[])
     auto *menu = new TfZULTMENU(&plat::Component::Application());
     int result = 1;
     if (IniciarServiciosAplicacion(QCoreApplication::arguments().mid(1))) {
+        entrada_programa::tomarClaveDelEntorno();
+        entrada_programa::prepararEjecucionDesatendida(*menu);
         menu->show();
         result = app.exec();
+        if (menu->TerminacionSolicitada())
+            result = 1;
     }
+    // The frame takes the Terminal with it; the data modules go before the services form, whose
+    // connections they use.
+    delete menu;
+    if (TfGENEINIC::Instancia())
+        fGENEINIC().CierraFormsAplicacion();
+    BorrarClave(Servicios().ClaveLineaComandos);
+    BorrarClave(Servicios().ClaveUsuarioActual);
     FinalizarServiciosAplicacion();
     plat::Component::Application().DestroyComponents();
     return result;

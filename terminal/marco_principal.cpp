@@ -1,14 +1,469 @@
 #include "marco_principal.h"
 
+#include "formulario_terminal.h"
+#include "modulo_fabricacion.h"
+#include "modulo_presencia.h"
+#include "modulo_presencia_ext.h"
+
+#include "common/mensajes.h"
+#include "common/rutinas_sistema.h"
+#include "common/rutinas_texto.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+#include "warehouse/modulo_almacen.h"
+#include "warehouse/modulo_calidad.h"
+
+#include "base/exception_guard.h"
+#include "dataset/field.h"
+#include "sql/connection.h"
+#include "sql/result.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace marco_principal {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString kCaption = u"Captura de Datos en Planta (Fabricación)"_s;
+const QString kPrefijoCaption = u"Brelto ERP - "_s;
+
+const QString kAvisoAcceso =
+    u"No ha sido posible iniciar la aplicación (2). Póngase en contacto con su distribuidor."_s;
+const QString kAvisoPrograma =
+    u"No ha sido posible iniciar la aplicación (4). Póngase en contacto con su distribuidor."_s;
+const QString kAvisoCrearEmpresa = u"No ha sido posible crear la empresa."_s;
+const QString kAvisoNingunaEmpresa = u"¡Ud. no tiene acceso a ninguna empresa!"_s;
+const QString kAvisoEstaEmpresa = u"¡Ud. no tiene acceso a esta empresa!"_s;
+
+QString avisoEmpresaInexistente(int codigo)
+{
+    return u"¡La empresa %1 no está definida en el registro de empresas! La aplicación no "
+           u"puede continuar sin ella."_s.arg(codigo);
+}
+
+TfZULTMENU::BusquedaEmpresa &busquedaInstalada()
+{
+    static TfZULTMENU::BusquedaEmpresa busqueda;
+    return busqueda;
+}
+
+// The default search: a prompt that lists the companies the filter allows and takes one of
+// their codes, asked again while the code is not among them. None when left empty or cancelled
+// and when the filter allows no company.
+std::optional<int> elegirEmpresa(const QString &filtro)
+{
+    plat::sql::Connection &general = fGENEINIC().DatabaseGeneral->Conexion();
+    const plat::sql::Result empresas = general.execute(
+        u"SELECT Codigo, Nombre FROM EMPRESA WHERE "_s + filtro + u" ORDER BY Codigo"_s);
+    if (empresas.rowCount() == 0)
+        return std::nullopt;
+    QString texto = u"Código de la empresa:"_s;
+    QList<int> codigos;
+    for (int f = 0; f < empresas.rowCount(); ++f) {
+        codigos.append(empresas.value(f, 0).toInt());
+        texto +=
+            CRLF + empresas.value(f, 0).toString() + u" - "_s + empresas.value(f, 1).toString();
+    }
+    for (;;) {
+        QString valor;
+        MensajePedirValor(texto, valor);
+        if (valor.trimmed().isEmpty())
+            return std::nullopt;
+        const int codigo = CodigoEmpresaDeTexto(valor);
+        if (codigo != 0 && codigos.contains(codigo))
+            return codigo;
+        MensajeAviso(u"¡La empresa "_s + valor.trimmed() + u" no está entre las suyas!"_s);
+    }
+}
+
+} // namespace marco_principal
+
 QString TituloAplicacion()
 {
     return QStringLiteral("Terminal del Diario de Marcajes");
 }
 
+int CodigoEmpresaDeTexto(const QString &Texto)
+{
+    const QString limpio = Texto.trimmed();
+    if (limpio.isEmpty())
+        return 0;
+    for (const QChar c : limpio) {
+        if (c < u'0' || c > u'9')
+            return 0;
+    }
+    bool correcto = false;
+    const int codigo = limpio.toInt(&correcto);
+    return correcto ? codigo : 0;
+}
+
+QString ListaCodigosEmpresa(const QString &Empresas)
+{
+    QStringList codigos;
+    for (const QString &linea : LineasDeTexto(Empresas)) {
+        const int codigo = CodigoEmpresaDeTexto(linea);
+        if (codigo != 0 || linea.trimmed() == u'0')
+            codigos.append(QString::number(codigo));
+    }
+    return codigos.join(QStringLiteral(", "));
+}
+
+void TfZULTMENU::InstalarBusquedaEmpresa(BusquedaEmpresa busqueda)
+{
+    marco_principal::busquedaInstalada() = std::move(busqueda);
+}
+
 TfZULTMENU::TfZULTMENU(plat::Component *owner)
     : plat::Component(owner)
+    , Empresa(new TOKTTable(this))
+    , m_areaMDI(new QMdiArea(this))
 {
     SetName(QStringLiteral("fZULTMENU"));
-    setWindowTitle(TituloAplicacion());
+    setWindowTitle(marco_principal::kCaption);
+    setProperty("HelpContext", 1);
     resize(1024, 700);
+    Empresa->SetName(QStringLiteral("Empresa"));
+    Empresa->SetTableName(QStringLiteral("EMPRESA"));
+    // The MDI parent: the client area is the MDI area, on a grey ground, and there is no menu.
+    m_areaMDI->setObjectName(QStringLiteral("AreaMDI"));
+    m_areaMDI->setBackground(QColor(128, 128, 128));
+    m_areaMDI->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_areaMDI->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setCentralWidget(m_areaMDI);
+    connect(m_areaMDI, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow *) { plat::guarded([this] { RefrescarFormularioActivo(); }); });
+
+    // FormCreate. The services form's message hook is installed by FormShow: the services form
+    // is created after the frame.
+    ZULTPRINCreado = false;
+    TituloForm = windowTitle();
+    ActivarProgramasIniciales = true;
+    FijarFormularioPrincipal(this);
+}
+
+TfZULTMENU::~TfZULTMENU()
+{
+    if (FormularioPrincipal() == this)
+        FijarFormularioPrincipal(nullptr);
+}
+
+TfZULTPRIN *TfZULTMENU::Terminal() const
+{
+    return m_terminal.data();
+}
+
+void TfZULTMENU::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The start-up runs once the frame is on screen and the event loop runs, so its prompts
+    // stand over the frame and a request to end reaches the loop.
+    if (!m_inicioEjecutado)
+        QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TfZULTMENU::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    plat::guarded([this] { FormResize(); }, this);
+}
+
+void TfZULTMENU::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        plat::guarded([this] { FormActivate(); }, this);
+}
+
+void TfZULTMENU::closeEvent(QCloseEvent *event)
+{
+    plat::guarded(
+        [this] {
+            if (TfGENEINIC::Instancia()) {
+                int accion = 0;
+                fGENEINIC().FormCloseMenu(this, this, accion);
+            }
+        },
+        this);
+    event->accept();
+}
+
+bool TfZULTMENU::FormShow()
+{
+    if (m_inicioEjecutado)
+        return m_inicioCorrecto;
+    m_inicioEjecutado = true;
+    bool correcto = false;
+    if (!plat::guarded([this, &correcto] { correcto = EjecutarInicio(); }, this)) {
+        // What failed has been reported; the program cannot go on half started.
+        Terminar(QString());
+        correcto = false;
+    }
+    m_inicioCorrecto = correcto;
+    return correcto;
+}
+
+bool TfZULTMENU::EjecutarInicio()
+{
+    using namespace marco_principal;
+    TfGENEINIC &servicios = fGENEINIC();
+    ValoresServicios &valores = Servicios();
+    servicios.InstalarApplicationOnMessage();
+
+    // 1-2. The frame configured; the general data module (no company is active yet).
+    servicios.ConfigurarForm(*this);
+    CrearModulosDatos();
+
+    // 3-4. Sign-on and the right to this program.
+    QString usuario;
+    if (!ModuloDatos().AccesoAutorizado(usuario)) {
+        Terminar(kAvisoAcceso);
+        return false;
+    }
+    if (!ModuloDatos().AccesoProgramaAutorizado(usuario, TituloForm)) {
+        Terminar(kAvisoPrograma);
+        return false;
+    }
+
+    // 5. The company register, created when it does not exist.
+    Empresa->Close();
+    Empresa->SetDatabaseName(servicios.DatabaseGeneral->DatabaseName());
+    bool abierta = false;
+    try {
+        Empresa->Open();
+        abierta = true;
+    } catch (const std::exception &) {
+        abierta = false;
+    }
+    if (!abierta) {
+        try {
+            abierta = servicios.CreacionTablaOK(*Empresa);
+            if (abierta)
+                Empresa->Open();
+        } catch (const std::exception &) {
+            abierta = false;
+        }
+    }
+    if (!abierta) {
+        Terminar(kAvisoCrearEmpresa);
+        return false;
+    }
+
+    // 6-7. The company of the user's profile: the first line of its Empresas.
+    valores.EmpresaActual = 0;
+    const QString perfil = TModuloDatos::GetCodigoUsuarioPerfil(valores.UsuarioActual);
+    const QVariant empresas = TModuloDatos::MirarRegistroSinTabla(QStringLiteral("USUARIO"), perfil,
+                                                                  QStringLiteral("Empresas"));
+    if (!empresas.isNull()) {
+        const QString texto = empresas.toList().value(0).toString();
+        const int codigo = CodigoEmpresaDeTexto(texto.section(u'\r', 0, 0).section(u'\n', 0, 0));
+        if (codigo != 0) {
+            valores.EmpresaActual = codigo;
+            if (ActivarEmpresa() == ResultadoActivacion::Inexistente) {
+                // The program never runs on the model database in place of a company.
+                Terminar(avisoEmpresaInexistente(codigo));
+                return false;
+            }
+        }
+    }
+    if (valores.EmpresaActual == 0) {
+        Terminar(kAvisoNingunaEmpresa);
+        return false;
+    }
+
+    // 8-10. Diagnostics, the internal messaging, the access log.
+    if (!valores.DesactivarDiagnostico &&
+        TModuloDatos::LeerConfiguracionUsuario(
+            valores.UsuarioActual, u"DiagnosticoBaseDatosActivado"_s, u"NO"_s) == u"SI"_s) {
+        servicios.DiagnosticoInstalacionOK(u"MotorBaseDatos"_s);
+    }
+    servicios.AccesoMensajeriaInterna(u"Modo=Inicio"_s);
+    TModuloDatos::RegistrarAccesoAPrograma(this, u"Start,Show"_s);
+    TModuloDatos::LimpiarHistorialRegistroAccesos();
+
+    // 11-12. The frame fitted, and the Terminal opened in it.
+    valores.ModalidadInterfazOperativa.clear();
+    servicios.SetFormDimensionStd(*this, u"Fit"_s);
+    AbrirTerminal();
+    ZULTPRINCreado = true;
+    return true;
+}
+
+void TfZULTMENU::CrearModulosDatos()
+{
+    plat::Component &aplicacion = plat::Component::Application();
+    if (!TModuloDatos::Instancia())
+        new TModuloDatos(&aplicacion);
+    if (Servicios().EmpresaActual == 0)
+        return;
+    if (!TMDPresencia::Instancia())
+        new TMDPresencia(&aplicacion);
+    if (!TMDPresenciaExt::Instancia())
+        new TMDPresenciaExt(&aplicacion);
+    if (!TMDFabricacion::Instancia())
+        new TMDFabricacion(&aplicacion);
+    if (!TMDAlmacen::Instancia())
+        new TMDAlmacen(&aplicacion);
+    if (!TMDCalidad::Instancia())
+        new TMDCalidad(&aplicacion);
+}
+
+TfZULTMENU::ResultadoActivacion TfZULTMENU::ActivarEmpresa()
+{
+    using namespace marco_principal;
+    ValoresServicios &valores = Servicios();
+    const int codigo = valores.EmpresaActual;
+
+    // 1. The user's right to the company.
+    if (!ModuloDatos().AccesoEmpresaAutorizado(valores.UsuarioActual, codigo)) {
+        valores.EmpresaActual = 0;
+        return ResultadoActivacion::Rechazada;
+    }
+    // The company is looked up before anything is closed: one that EMPRESA does not hold is
+    // refused with every form, module and connection as it was.
+    bool encontrada = false;
+    try {
+        encontrada = Empresa->Active() && Empresa->FindKey({codigo});
+    } catch (const std::exception &) {
+        encontrada = false;
+    }
+    if (!encontrada) {
+        valores.EmpresaActual = 0;
+        return ResultadoActivacion::Inexistente;
+    }
+    const QString nombre = Empresa->FieldByName(u"Nombre"_s)->AsString();
+    const QString logotipo = Empresa->FieldByName(u"Logotipo"_s)->AsString();
+    const QString abreviatura = Empresa->FieldByName(u"Abreviatura"_s)->AsString();
+
+    // 2-4. Every program form and data module closed, the company's database activated, the
+    // modules created for it.
+    fGENEINIC().CierraFormsAplicacion();
+    valores.NombreEmpresaActual = nombre;
+    if (!logotipo.isEmpty())
+        valores.LogotipoEmpresa = logotipo;
+    fGENEINIC().ActivarBaseDatosEmpresa(codigo);
+    valores.EmpresaActual = codigo;
+    CrearModulosDatos();
+    // Translated once the general data module exists again.
+    setWindowTitle(
+        TModuloDatos::GetMsgIdioma(kPrefijoCaption + abreviatura + u": "_s + TituloForm));
+    return ResultadoActivacion::Activada;
+}
+
+void TfZULTMENU::EmpresaUsuario()
+{
+    const QString codigos = ListaCodigosEmpresa(TModuloDatos::LeerConfiguracionUsuario(
+        Servicios().UsuarioActual, QStringLiteral("Empresas"), QString()));
+    if (codigos.isEmpty())
+        return;
+    const QString filtro = QStringLiteral("Codigo IN (") + codigos + u')';
+    const BusquedaEmpresa &instalada = marco_principal::busquedaInstalada();
+    const std::optional<int> elegida =
+        instalada ? instalada(filtro) : marco_principal::elegirEmpresa(filtro);
+    if (elegida)
+        Servicios().EmpresaActual = *elegida;
+}
+
+void TfZULTMENU::CambioEmpresa1Click()
+{
+    ValoresServicios &valores = Servicios();
+    const int anterior = valores.EmpresaActual;
+    EmpresaUsuario();
+    if (valores.EmpresaActual == anterior)
+        return;
+    if (ActivarEmpresa() == ResultadoActivacion::Activada) {
+        ActivarProgramasIniciales = true;
+        FormActivate();
+        // The Terminal was closed with the previous company's forms; it works on the new one.
+        if (ZULTPRINCreado && !m_terminal)
+            AbrirTerminal();
+        return;
+    }
+    MensajeAviso(marco_principal::kAvisoEstaEmpresa);
+    valores.EmpresaActual = anterior;
+}
+
+void TfZULTMENU::OrganizarIconos1Click()
+{
+    int x = 0;
+    const int alto = m_areaMDI->viewport()->height();
+    for (QMdiSubWindow *ventana : m_areaMDI->subWindowList(QMdiArea::CreationOrder)) {
+        if (!ventana->isMinimized())
+            continue;
+        ventana->move(x, alto - ventana->height());
+        x += ventana->width();
+    }
+}
+
+void TfZULTMENU::FormActivate()
+{
+    RefrescarFormularioActivo();
+    if (!ActivarProgramasIniciales)
+        return;
+    // The user's initial programs among the frame's menu items (this frame has none).
+    if (TModuloDatos::Instancia()) {
+        for (QAction *item : findChildren<QAction *>()) {
+            const QString titulo = QString(item->text()).remove(u'&');
+            if (!titulo.isEmpty() &&
+                ModuloDatos().EsProgramaDeActivacionInicial(Servicios().UsuarioActual, titulo)) {
+                item->trigger();
+            }
+        }
+    }
+    ActivarProgramasIniciales = false;
+}
+
+void TfZULTMENU::FormResize()
+{
+    // The Terminal fills the client area whatever its size.
+    if (m_terminal) {
+        if (auto *ventana = qobject_cast<QMdiSubWindow *>(m_terminal->parentWidget())) {
+            if (!ventana->isMaximized())
+                ventana->showMaximized();
+        }
+    }
+}
+
+void TfZULTMENU::RefrescarFormularioActivo()
+{
+    if (QMdiSubWindow *activa = m_areaMDI->activeSubWindow()) {
+        if (QWidget *formulario = activa->widget())
+            formulario->update();
+    }
+}
+
+void TfZULTMENU::AbrirTerminal()
+{
+    // The sub-window of a Terminal freed with the previous company's forms waits for the event
+    // loop to be deleted: it leaves the MDI area now.
+    for (QMdiSubWindow *vacia : m_areaMDI->subWindowList()) {
+        if (!vacia->widget())
+            m_areaMDI->removeSubWindow(vacia);
+    }
+    auto *formulario = new TfZULTPRIN(&plat::Component::Application());
+    m_terminal = formulario;
+    formulario->SetFormStyle(plat::FormStyle::MDIChild);
+    // A borderless child, maximised: it fills the client area and follows its size.
+    QMdiSubWindow *ventana = m_areaMDI->addSubWindow(formulario, Qt::FramelessWindowHint);
+    ventana->setObjectName(QStringLiteral("VentanaTerminal"));
+    // The Terminal freed with the company's forms takes its sub-window with it.
+    connect(formulario, &QObject::destroyed, ventana, &QObject::deleteLater);
+    ventana->showMaximized();
+    m_areaMDI->setActiveSubWindow(ventana);
+    formulario->setFocus();
+    emit TerminalAbierto();
+}
+
+void TfZULTMENU::Terminar(const QString &Aviso)
+{
+    if (!Aviso.isEmpty())
+        MensajeAviso(Aviso);
+    m_terminacion = true;
+    // Closing the last window ends the event loop; main reports the failed start.
+    QTimer::singleShot(0, this, [this] { close(); });
 }

@@ -1,0 +1,351 @@
+// The main frame's start-up road on each engine, from a DAZEVE.INI of the test's own to the
+// Terminal filling the frame: the sign-on answered through the scripted presenter, the user's
+// company activated, the data modules created in order, each refusal ending the start with its
+// message, and a change of company freeing and creating the modules again.
+#include "formulario_terminal.h"
+#include "marco_principal.h"
+#include "modulo_fabricacion.h"
+#include "modulo_presencia.h"
+#include "modulo_presencia_ext.h"
+
+#include "data/database.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+#include "services/inicio_aplicacion.h"
+#include "services/valores_servicios.h"
+#include "warehouse/modulo_almacen.h"
+#include "warehouse/modulo_calidad.h"
+
+#include "base/scripted_presenter.h"
+#include "sql/connection.h"
+#include "testing/sql_fixture.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <libpq-fe.h>
+
+using Kind = plat::Presenter::Kind;
+
+namespace marco_principal_db_test {
+
+// The hash of the password "clave", at a low cost so that sign-ons stay quick.
+const QString kHashClave = QStringLiteral("$argon2id$v=19$m=8192,t=1,p=1$olaIPyHAFAKfYOyN4JdtGg$"
+                                          "RNBMlTUm2+sX/46jNNVxQnSwyZV6avVwm91+Gl6nKGQ");
+const QString kTitulo = QStringLiteral("Captura de Datos en Planta (Fabricación)");
+
+// The keys of [Microsoft SQL Server] that put the databases where the test's own are.
+QString clavesMotor(const plat::sql::ConnectionSettings &ajustes)
+{
+    if (ajustes.engine == plat::sql::Engine::SQLite) {
+        return QStringLiteral("MotorSQL=SQLite\r\nCarpetaDatosSQLite=") + ajustes.folder +
+               QStringLiteral("\r\n");
+    }
+    QString claves = QStringLiteral("MotorSQL=PostgreSQL\r\n");
+    char *error = nullptr;
+    PQconninfoOption *opciones = PQconninfoParse(ajustes.server.toUtf8().constData(), &error);
+    PQfreemem(error);
+    for (PQconninfoOption *o = opciones; o && o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString valor = QString::fromUtf8(o->val);
+        const QByteArray clave = o->keyword;
+        if (clave == "host")
+            claves += QStringLiteral("NombreServidorSQL=") + valor + QStringLiteral("\r\n");
+        else if (clave == "port")
+            claves += QStringLiteral("PuertoPostgreSQL=") + valor + QStringLiteral("\r\n");
+        else if (clave == "dbname")
+            claves += QStringLiteral("BaseDatosPostgreSQL=") + valor + QStringLiteral("\r\n");
+        else if (clave == "user")
+            claves += QStringLiteral("CodigoUsuarioSQL=") + valor + QStringLiteral("\r\n");
+    }
+    PQconninfoFree(opciones);
+    return claves;
+}
+
+// The names of the application's data modules, in component order.
+QStringList modulosDatos()
+{
+    QStringList nombres;
+    plat::Component &aplicacion = plat::Component::Application();
+    for (int i = 0; i < aplicacion.ComponentCount(); ++i) {
+        QObject *objeto = aplicacion.Components(i)->AsQObject();
+        if (objeto && !objeto->isWidgetType())
+            nombres.append(aplicacion.Components(i)->Name());
+    }
+    return nombres;
+}
+
+const QStringList kModulosEmpresa = {
+    QStringLiteral("ModuloDatos"),    QStringLiteral("MDPresencia"),
+    QStringLiteral("MDPresenciaExt"), QStringLiteral("MDFabricacion"),
+    QStringLiteral("MDAlmacen"),      QStringLiteral("MDCalidad")};
+
+} // namespace marco_principal_db_test
+
+// The program started on the test's databases, with two companies (1 "FD" and 2 "S2") and the
+// users ANA (companies 1 and 2), LUIS (company 9, which EMPRESA does not hold), EVA (a company
+// list that holds no code) and PEPE (this program closed to him), all with the password "clave".
+class MarcoPrincipalDb : public testsupport::SqlTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        using namespace marco_principal_db_test;
+        modelo = catalogName + QStringLiteral("M");
+        general = catalogName + QStringLiteral("G");
+        const QString ini = trabajo.filePath(QStringLiteral("planta.ini"));
+        QFile archivo(ini);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write((QStringLiteral("[Microsoft SQL Server]\r\n") +
+                       clavesMotor(settings(QStringLiteral("master"))) +
+                       QStringLiteral("AliasBaseDatosModelo=") + modelo +
+                       QStringLiteral("\r\nAliasBaseDatosGeneral=") + general +
+                       QStringLiteral("\r\n[Configuración]\r\nHashClaveAdministrador=") +
+                       kHashClave + QStringLiteral("\r\n"))
+                          .toUtf8());
+        archivo.close();
+        ASSERT_TRUE(IniciarServiciosAplicacion({QStringLiteral("I=") + ini}))
+            << presentador->texts().join(u'\n').toStdString();
+
+        TfGENEINIC &servicios = fGENEINIC();
+        ASSERT_TRUE(servicios.CreacionTablaSQLOk(QStringLiteral("USUARIO"),
+                                                 QStringLiteral("DatabaseGeneral"), QString()));
+        ASSERT_TRUE(servicios.CreacionTablaSQLOk(QStringLiteral("EMPRESA"),
+                                                 QStringLiteral("DatabaseGeneral"), QString()));
+        ASSERT_TRUE(servicios.CreacionBDEmpresaOK(1));
+        ASSERT_TRUE(servicios.CreacionBDEmpresaOK(2));
+        plat::sql::Connection &gen = servicios.DatabaseGeneral->Conexion();
+        gen.execute(QStringLiteral("DELETE FROM EMPRESA"));
+        gen.execute(QStringLiteral("DELETE FROM USUARIO"));
+        for (const auto &[codigo, nombre, abreviatura] :
+             {std::tuple{1, "Fundiciones del Norte", "FD"}, {2, "Segunda Planta", "S2"}}) {
+            gen.execute(QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura, "
+                                       "Logotipo) VALUES (?, ?, ?, ?)"),
+                        {codigo, QString::fromUtf8(nombre), QLatin1String(abreviatura),
+                         QStringLiteral("logo%1.png").arg(codigo)});
+        }
+        for (const auto &[codigo, empresas, cerrados] :
+             {std::tuple{"ANA", "1\r\n2\r\n0) OR (1=1\r\n", ""},
+              {"LUIS", "9\r\n", ""},
+              {"EVA", "una\r\n", ""},
+              {"PEPE", "1\r\n", "Captura de Datos en Planta (Fabricación)"}}) {
+            gen.execute(QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, Categoria, "
+                                       "ClaveAcceso, Empresas, ProgramasNoAccesibles) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)"),
+                        {QLatin1String(codigo), QLatin1String(codigo), QStringLiteral("Usuario"),
+                         kHashClave, QLatin1String(empresas), QString::fromUtf8(cerrados)});
+        }
+        presentador->clear();
+    }
+
+    void TearDown() override
+    {
+        TfZULTMENU::InstalarBusquedaEmpresa(nullptr);
+        delete marco.data();
+        if (TfGENEINIC::Instancia())
+            fGENEINIC().CierraFormsAplicacion();
+        FinalizarServiciosAplicacion();
+        if (!IsSkipped()) {
+            plat::sql::Connection master(settings(QStringLiteral("master")));
+            for (const QString &catalogo :
+                 {modelo, general, modelo + QStringLiteral("1"), modelo + QStringLiteral("2")}) {
+                if (master.catalogExists(catalogo))
+                    master.dropCatalog(catalogo);
+            }
+        }
+        SqlTest::TearDown();
+    }
+
+    // The frame shown and started with the user's answers to the sign-on prompts.
+    bool arrancar(const QString &usuario, const QString &clave = QStringLiteral("clave"))
+    {
+        presentador->answerPrompt(usuario);
+        presentador->answerPrompt(clave);
+        marco = new TfZULTMENU(&plat::Component::Application());
+        marco->resize(1024, 700);
+        marco->show();
+        const bool correcto = marco->FormShow();
+        QCoreApplication::processEvents();
+        return correcto;
+    }
+
+    QString baseEmpresa() { return fGENEINIC().Database->DatabaseName(); }
+
+    GuardaValoresServicios guarda;
+    plat::ScopedScriptedPresenter presentador;
+    QTemporaryDir trabajo;
+    QString modelo;
+    QString general;
+    QPointer<TfZULTMENU> marco;
+};
+INSTANTIATE_FOR_ENGINES(MarcoPrincipalDb);
+
+TEST_P(MarcoPrincipalDb, ArrancaHastaElTerminalQueLlenaElMarco)
+{
+    using namespace marco_principal_db_test;
+    ASSERT_TRUE(arrancar(QStringLiteral("ANA"))) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_FALSE(marco->TerminacionSolicitada());
+    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty())
+        << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(presentador->unanswered(), 0);
+
+    // Signed on, on the first company of his list, its modules created in the start-up's order.
+    const ValoresServicios &valores = Servicios();
+    EXPECT_EQ(valores.UsuarioActual, QStringLiteral("ANA"));
+    EXPECT_EQ(valores.EmpresaActual, 1);
+    EXPECT_EQ(valores.NombreEmpresaActual, QStringLiteral("Fundiciones del Norte"));
+    EXPECT_EQ(valores.LogotipoEmpresa, QStringLiteral("logo1.png"));
+    EXPECT_TRUE(valores.ModalidadInterfazOperativa.isEmpty());
+    EXPECT_EQ(baseEmpresa(), modelo + QStringLiteral("1"));
+    EXPECT_EQ(modulosDatos(), kModulosEmpresa);
+    EXPECT_EQ(marco->windowTitle(), QStringLiteral("Brelto ERP - FD: ") + kTitulo);
+    EXPECT_EQ(marco->TituloForm, kTitulo);
+
+    // The Terminal: a borderless child of the MDI area that fills it, and follows its size.
+    ASSERT_TRUE(marco->ZULTPRINCreado);
+    TfZULTPRIN *terminal = marco->Terminal();
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(terminal, TfZULTPRIN::Instancia());
+    auto *ventana = qobject_cast<QMdiSubWindow *>(terminal->parentWidget());
+    ASSERT_NE(ventana, nullptr);
+    EXPECT_EQ(marco->AreaMDI()->subWindowList().size(), 1);
+    EXPECT_TRUE(ventana->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(marco->AreaMDI()->activeSubWindow(), ventana);
+    const auto llena = [&] {
+        QCoreApplication::processEvents();
+        return ventana->geometry() == marco->AreaMDI()->viewport()->rect() &&
+               terminal->size() == ventana->contentsRect().size();
+    };
+    EXPECT_TRUE(llena()) << ventana->geometry().width() << "x" << ventana->geometry().height();
+    for (const QSize tamano : {QSize(800, 600), QSize(1920, 1080)}) {
+        marco->resize(tamano);
+        EXPECT_TRUE(llena()) << tamano.width();
+    }
+    // The start runs once.
+    EXPECT_TRUE(marco->FormShow());
+    EXPECT_EQ(marco->AreaMDI()->subWindowList().size(), 1);
+}
+
+TEST_P(MarcoPrincipalDb, CadaNegativaTerminaElArranqueConSuAviso)
+{
+    struct Caso
+    {
+        const char *usuario;
+        const char *clave;
+        QString aviso;
+    };
+    const QList<Caso> casos = {
+        {"ANA", "mala",
+         QStringLiteral("No ha sido posible iniciar la aplicación (2). Póngase en contacto "
+                        "con su distribuidor.")},
+        {"NADIE", "clave",
+         QStringLiteral("No ha sido posible iniciar la aplicación (2). Póngase en contacto "
+                        "con su distribuidor.")},
+        {"PEPE", "clave",
+         QStringLiteral("No ha sido posible iniciar la aplicación (4). Póngase en contacto "
+                        "con su distribuidor.")},
+        {"EVA", "clave", QStringLiteral("¡Ud. no tiene acceso a ninguna empresa!")},
+        // A company that EMPRESA does not hold ends the program: it never runs on the model
+        // database in place of the company.
+        {"LUIS", "clave",
+         QStringLiteral("¡La empresa 9 no está definida en el registro de empresas! La "
+                        "aplicación no puede continuar sin ella.")},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.usuario);
+        presentador->clear();
+        Servicios().EmpresaActual = 0;
+        EXPECT_FALSE(arrancar(QLatin1String(caso.usuario), QLatin1String(caso.clave)));
+        EXPECT_TRUE(marco->TerminacionSolicitada());
+        const QStringList avisos = presentador->texts(Kind::Warning);
+        ASSERT_FALSE(avisos.isEmpty());
+        EXPECT_EQ(avisos.last(), caso.aviso) << avisos.join(u'\n').toStdString();
+        EXPECT_EQ(marco->Terminal(), nullptr);
+        EXPECT_EQ(TfZULTPRIN::Instancia(), nullptr);
+        EXPECT_FALSE(marco->ZULTPRINCreado);
+        EXPECT_EQ(Servicios().EmpresaActual, 0);
+        // Nothing was activated: the company connection stays on the model database, and only
+        // the general data module exists.
+        EXPECT_EQ(baseEmpresa(), modelo);
+        EXPECT_EQ(marco_principal_db_test::modulosDatos(), QStringList{"ModuloDatos"});
+        // The frame closes itself, which ends the event loop of the program.
+        QTRY_VERIFY(!marco->isVisible());
+        delete marco.data();
+        fGENEINIC().CierraFormsAplicacion();
+    }
+}
+
+TEST_P(MarcoPrincipalDb, ElCambioDeEmpresaLiberaYCreaLosModulosDeNuevo)
+{
+    using namespace marco_principal_db_test;
+    ASSERT_TRUE(arrancar(QStringLiteral("ANA")));
+    QPointer<TModuloDatos> moduloAnterior = TModuloDatos::Instancia();
+    QPointer<TMDCalidad> calidadAnterior = TMDCalidad::Instancia();
+    QPointer<TfZULTPRIN> terminalAnterior = marco->Terminal();
+
+    // The search is offered the user's companies, whole numbers only: the line that is not a
+    // code never reaches the statement.
+    QStringList filtros;
+    int eleccion = 2;
+    TfZULTMENU::InstalarBusquedaEmpresa([&](const QString &filtro) -> std::optional<int> {
+        filtros.append(filtro);
+        return eleccion;
+    });
+    marco->CambioEmpresa1Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(filtros, QStringList{"Codigo IN (1, 2)"});
+    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty())
+        << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(Servicios().EmpresaActual, 2);
+    EXPECT_EQ(baseEmpresa(), modelo + QStringLiteral("2"));
+    EXPECT_EQ(marco->windowTitle(), QStringLiteral("Brelto ERP - S2: ") + kTitulo);
+    // Freed and created again, in the same order, and the Terminal opened on the new company.
+    EXPECT_TRUE(moduloAnterior.isNull());
+    EXPECT_TRUE(calidadAnterior.isNull());
+    EXPECT_TRUE(terminalAnterior.isNull());
+    EXPECT_EQ(modulosDatos(), kModulosEmpresa);
+    ASSERT_NE(marco->Terminal(), nullptr);
+    EXPECT_EQ(marco->AreaMDI()->subWindowList().size(), 1);
+
+    // A company he may not use: told so, and everything stays as it was.
+    terminalAnterior = marco->Terminal();
+    moduloAnterior = TModuloDatos::Instancia();
+    eleccion = 3;
+    marco->CambioEmpresa1Click();
+    EXPECT_EQ(presentador->texts(Kind::Warning),
+              QStringList{"¡Ud. no tiene acceso a esta empresa!"});
+    EXPECT_EQ(Servicios().EmpresaActual, 2);
+    EXPECT_EQ(baseEmpresa(), modelo + QStringLiteral("2"));
+    EXPECT_EQ(marco->Terminal(), terminalAnterior.data());
+    EXPECT_EQ(TModuloDatos::Instancia(), moduloAnterior.data());
+
+    // The same company again changes nothing.
+    presentador->clear();
+    eleccion = 2;
+    marco->CambioEmpresa1Click();
+    EXPECT_TRUE(presentador->texts().isEmpty());
+    EXPECT_EQ(marco->Terminal(), terminalAnterior.data());
+}
+
+TEST_P(MarcoPrincipalDb, ElTituloSeTraduceConElModuloGeneralCreado)
+{
+    ASSERT_TRUE(fGENEINIC().CreacionTablaSQLOk(QStringLiteral("TXIDIOMA"),
+                                               QStringLiteral("DatabaseGeneral"), QString()));
+    fGENEINIC().DatabaseGeneral->Conexion().execute(
+        QStringLiteral("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES (?, ?, ?)"),
+        {QStringLiteral("EN"),
+         QStringLiteral("Brelto ERP - FD: ") + marco_principal_db_test::kTitulo,
+         QStringLiteral("Brelto ERP - FD: Plant Data Capture (Manufacturing)")});
+    Servicios().IdiomaAplicacion = QStringLiteral("EN");
+    ASSERT_TRUE(arrancar(QStringLiteral("ANA"))) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(marco->windowTitle(),
+              QStringLiteral("Brelto ERP - FD: Plant Data Capture (Manufacturing)"));
+}
