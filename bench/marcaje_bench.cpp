@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <memory>
 
 namespace marcaje_bench {
@@ -96,11 +97,13 @@ struct CatalogoMarcajes
     }
 };
 
+// The catalogs of the run; dropped by main while the application object still exists.
+std::unique_ptr<CatalogoMarcajes> g_sqlite;
+std::unique_ptr<CatalogoMarcajes> g_pg;
+
 CatalogoMarcajes &catalogo(Engine motor)
 {
-    static std::unique_ptr<CatalogoMarcajes> sqlite;
-    static std::unique_ptr<CatalogoMarcajes> pg;
-    std::unique_ptr<CatalogoMarcajes> &c = motor == Engine::SQLite ? sqlite : pg;
+    std::unique_ptr<CatalogoMarcajes> &c = motor == Engine::SQLite ? g_sqlite : g_pg;
     if (!c)
         c = std::make_unique<CatalogoMarcajes>(motor);
     return *c;
@@ -161,6 +164,14 @@ void BM_InsercionCrudaSqlite(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(archivo.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 30000);
+    // The layer's date-times are text that sorts as it reads: a byte comparison orders them.
+    sqlite3_create_collation_v2(
+        db, "DUV_DATETIME", SQLITE_UTF8, nullptr,
+        [](void *, int n1, const void *a, int n2, const void *b) {
+            const int comun = std::memcmp(a, b, size_t(std::min(n1, n2)));
+            return comun != 0 ? comun : n1 - n2;
+        },
+        nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
@@ -169,7 +180,13 @@ void BM_InsercionCrudaSqlite(benchmark::State &state)
                            .toUtf8()
                            .constData(),
                        -1, &stmt, nullptr);
-    int n = 2 * kFilas;
+    if (!stmt) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return;
+    }
+    // The benchmark library calls the function more than once: numbers go on from the last.
+    static int n = 2 * kFilas;
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_bind_int(stmt, 1, ++n);
@@ -207,7 +224,7 @@ void BM_InsercionCrudaPostgres(benchmark::State &state)
                           .toUtf8()
                           .constData(),
                       3, nullptr));
-    int n = 3 * kFilas;
+    static int n = 3 * kFilas;
     for (auto _ : state) {
         const QByteArray numero = QByteArray::number(++n);
         const char *valores[3] = {numero.constData(), "2026-03-17 00:00:00", "1899-12-30 08:05:09"};
@@ -230,5 +247,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    marcaje_bench::g_sqlite.reset();
+    marcaje_bench::g_pg.reset();
     return 0;
 }
