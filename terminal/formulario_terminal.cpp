@@ -1,8 +1,118 @@
 #include "formulario_terminal.h"
 
+#include "modulo_presencia.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/numeros_letras.h"
+#include "common/opciones.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/escala_pantalla.h"
+#include "services/geneinic.h"
+#include "services/teclas_estandar.h"
+#include "services/valores_servicios.h"
+
+#include "base/clock.h"
 #include "base/errors.h"
+#include "base/exception_guard.h"
+#include "dataset/field.h"
+#include "forms/controls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
 
 TfZULTPRIN *TfZULTPRIN::s_instancia = nullptr;
+
+namespace formulario_terminal {
+
+// The design colours; each passes through the theme's colour adjustment when shown.
+const QColor kPurpura(0x80, 0x00, 0x80);
+const QColor kMarino(0x00, 0x00, 0x80);
+const QColor kAguamarina(0x00, 0xFF, 0xFF);
+const QColor kRojo(0xFF, 0x00, 0x00);
+const QColor kNegro(0x00, 0x00, 0x00);
+
+QColor colorTema(const QColor &color)
+{
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    return servicios ? servicios->GetBetterColor(color) : color;
+}
+
+// A bold font of a design pixel size, scaled to the screen.
+QFont fuenteNegrita(const QFont &base, int pixeles)
+{
+    QFont fuente = base;
+    fuente.setBold(true);
+    fuente.setPixelSize(ScaleValue(pixeles));
+    return fuente;
+}
+
+// An operator code as the table keeps it: digits only, within a small integer. Anything else
+// (letters, blanks, signs, control characters, too many digits) names no operator and never
+// reaches a statement.
+bool codigoOperarioValido(const QString &codigo)
+{
+    if (codigo.isEmpty() || codigo.size() > 5)
+        return false;
+    for (const QChar c : codigo) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return codigo.toInt() <= 32767;
+}
+
+// An order number as the table keeps it: digits only, within a 32-bit integer.
+bool numeroOrdenValido(const QString &orden)
+{
+    if (orden.isEmpty() || orden.size() > 10)
+        return false;
+    for (const QChar c : orden) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return orden.toLongLong() <= 2147483647LL;
+}
+
+// The keys of the actions, in the order of the panels: key caption, action caption, panel.
+struct DefinicionAccion
+{
+    const char *tecla;
+    const char *titulo;
+    int panel; // 0 presence, 1 quality, 2 right
+    bool parada;
+};
+const DefinicionAccion kAcciones[] = {
+    {"F1", "Entrada", 0, false},
+    {"F2", "Salida", 0, false},
+    {"F3", "Incidencia", 0, false},
+    {"SF3", "Monitorización", 1, false},
+    {"SF6", "Parte", 1, false},
+    {"F6", "Inicio Trabajo", 2, false},
+    {"F7", "Adelanto/Final Trabajo", 2, false},
+    {"F8", "Inicio Parada", 2, true},
+    {"F9", "Final Parada", 2, true},
+    {"F11", "Emitir Documento OT", 2, false},
+    {"F12", "Consulta de Partes", 2, false},
+};
+
+const char *const kNombresAcciones[] = {
+    "pb_Entrada",           "pb_Salida",           "pb_Incidencia",
+    "pb_Monitorizacion",    "pb_IntroducirParte",  "pb_InicioTrabajo",
+    "pb_FinalTrabajo",      "pb_InicioParada",     "pb_FinalParada",
+    "pb_EmitirDocumentoOT", "pb_ConsultaPartesOT",
+};
+
+} // namespace formulario_terminal
+
+SeguimientosMarcaje &Seguimientos()
+{
+    static SeguimientosMarcaje seguimientos;
+    return seguimientos;
+}
 
 TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
     : plat::Form(owner)
@@ -11,11 +121,488 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
         throw plat::Error(QStringLiteral("El formulario del terminal ya existe."));
     SetName(QStringLiteral("fZULTPRIN"));
     SetCaption(QStringLiteral("Terminal"));
+    SetBorderStyle(plat::BorderStyle::None);
+    SetFormStyle(plat::FormStyle::MDIChild);
     s_instancia = this;
+    setFont(QFont(QStringLiteral("MS Reference Sans Serif")));
+
+    construirControles();
+
+    Marcaje = new TOKTTable(this);
+    Marcaje->SetName(QStringLiteral("Marcaje"));
+    Marcaje->SetDatabaseName(QStringLiteral("OKTPDX"));
+    Marcaje->SetTableName(QStringLiteral("MARCAJE"));
+    const auto consulta = [this](const QString &nombre) {
+        auto *query = new TOKTQuery(this);
+        query->SetName(nombre);
+        query->SetDatabaseName(QStringLiteral("OKTPDX"));
+        return query;
+    };
+    Operario = consulta(QStringLiteral("Operario"));
+    Proceso = consulta(QStringLiteral("Proceso"));
+    Orden = consulta(QStringLiteral("Orden"));
+    UdadINT = consulta(QStringLiteral("UdadINT"));
+    Parapres = new TOKTTable(this);
+    Parapres->SetName(QStringLiteral("Parapres"));
+    Parapres->SetDatabaseName(QStringLiteral("OKTPDX"));
+    Parapres->SetTableName(QStringLiteral("PARAPRES"));
+
+    auto &teclas = VistaPreviaTeclas::De(*this);
+    teclas.OnKeyDown = [this](QWidget &, int &Key, Qt::KeyboardModifiers Shift) {
+        FormKeyDown(Key, Shift);
+    };
+    teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { plat::guarded([this] { Timer1Timer(); }); });
+
+    // Creation: the framework's configuration and tables (MARCAJE is opened by each action),
+    // the clock, the entry state, the size of the frame and the capture parameters.
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        servicios->ConfigurarForm(*this);
+        servicios->AbrirTablasForm(*this);
+    }
+    Marcaje->Close();
+    FechaManual = plat::DateTime(-1);
+    HoraManual = plat::DateTime(-1);
+    m_textoDisplay->clear();
+    PanelDerecho->setVisible(true);
+    InicializarDatosMarcaje();
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        if (parentWidget())
+            servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+    }
+    leerParametrosCaptura();
+    Timer1->start();
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->ConfigurarFormFinal(*this);
 }
 
 TfZULTPRIN::~TfZULTPRIN()
 {
     if (s_instancia == this)
         s_instancia = nullptr;
+}
+
+void TfZULTPRIN::construirControles()
+{
+    using namespace formulario_terminal;
+    auto *principal = new QVBoxLayout(this);
+    principal->setContentsMargins(0, 0, 0, 0);
+    principal->setSpacing(0);
+
+    // A panel holding one text; the label carries the text, the font and the colour.
+    const auto panelTexto = [this](const QString &nombre, int alto, const QColor &color,
+                                   QLabel *&texto) {
+        auto *panel = new plat::Panel(this, this, nombre);
+        panel->setFixedHeight(ScaleValue(alto));
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setLineWidth(2);
+        auto *capa = new QHBoxLayout(panel);
+        capa->setContentsMargins(ScaleValue(8), 0, ScaleValue(8), 0);
+        texto = new QLabel(panel);
+        texto->setObjectName(nombre + QStringLiteral("Texto"));
+        texto->setFont(fuenteNegrita(font(), 16));
+        texto->setAlignment(Qt::AlignCenter);
+        QPalette paleta = texto->palette();
+        paleta.setColor(QPalette::WindowText, colorTema(color));
+        texto->setPalette(paleta);
+        capa->addWidget(texto);
+        return panel;
+    };
+    Display = panelTexto(QStringLiteral("Display"), 41, kPurpura, m_textoDisplay);
+    PanelInformacion =
+        panelTexto(QStringLiteral("PanelInformacion"), 51, kMarino, m_textoInformacion);
+    m_textoInformacion->setText(QStringLiteral("Mensaje de Información"));
+
+    auto *centro = new QHBoxLayout;
+    centro->setSpacing(0);
+    PanelIzquierdo = new plat::Panel(this, this, QStringLiteral("PanelIzquierdo"));
+    PanelDerecho = new plat::Panel(this, this, QStringLiteral("PanelDerecho"));
+    auto *izquierda = new QVBoxLayout(PanelIzquierdo);
+    izquierda->setContentsMargins(0, 0, 0, 0);
+    izquierda->setSpacing(0);
+    PanelPresencia = new plat::Panel(this, PanelIzquierdo, QStringLiteral("PanelPresencia"));
+    PanelCalidad = new plat::Panel(this, PanelIzquierdo, QStringLiteral("PanelCalidad"));
+    // Each half takes half the room, as the design asks at any size.
+    izquierda->addWidget(PanelPresencia, 1);
+    izquierda->addWidget(PanelCalidad, 1);
+    centro->addWidget(PanelIzquierdo, 1);
+    centro->addWidget(PanelDerecho, 1);
+
+    QVBoxLayout *columnas[3] = {new QVBoxLayout(PanelPresencia), new QVBoxLayout(PanelCalidad),
+                                new QVBoxLayout(PanelDerecho)};
+    for (QVBoxLayout *columna : columnas) {
+        columna->setContentsMargins(ScaleValue(4), ScaleValue(4), ScaleValue(4), ScaleValue(4));
+        columna->setSpacing(ScaleValue(4));
+    }
+    QWidget *paneles[3] = {PanelPresencia, PanelCalidad, PanelDerecho};
+    const QFont fuenteBotones = fuenteNegrita(font(), 16);
+    for (size_t i = 0; i < std::size(kAcciones); ++i) {
+        const DefinicionAccion &accion = kAcciones[i];
+        const QString tecla = QString::fromLatin1(accion.tecla);
+        // The pair sits on a panel without border; both buttons run the same handler.
+        auto *par =
+            new plat::Panel(this, paneles[accion.panel], QStringLiteral("PanelAccion") + tecla);
+        par->SetBevelOuter(plat::Bevel::None);
+        auto *capa = new QHBoxLayout(par);
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->setSpacing(ScaleValue(4));
+        auto *botonTecla = new plat::SpeedButton(this, par, QStringLiteral("pb_") + tecla);
+        auto *botonAccion =
+            new plat::SpeedButton(this, par, QString::fromLatin1(kNombresAcciones[i]));
+        botonTecla->setText(tecla);
+        botonAccion->setText(QString::fromUtf8(accion.titulo));
+        for (plat::SpeedButton *boton : {botonTecla, botonAccion}) {
+            boton->setFont(fuenteBotones);
+            boton->setFocusPolicy(Qt::StrongFocus);
+            boton->setMinimumHeight(ScaleValue(35));
+            boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            QPalette paleta = boton->palette();
+            paleta.setColor(QPalette::ButtonText, colorTema(accion.parada ? kRojo : kNegro));
+            boton->setPalette(paleta);
+            boton->SetOnClick([this, tecla](QWidget &) {
+                if (tecla == QLatin1String("F1"))
+                    pb_EntradaClick();
+                else if (tecla == QLatin1String("F2"))
+                    pb_SalidaClick();
+                else if (tecla == QLatin1String("F3"))
+                    pb_IncidenciaClick();
+                else if (tecla == QLatin1String("F6"))
+                    pb_InicioTrabajoClick();
+                else if (tecla == QLatin1String("F7"))
+                    pb_FinalTrabajoClick();
+                else if (tecla == QLatin1String("F8"))
+                    pb_InicioParadaClick();
+                else if (tecla == QLatin1String("F9"))
+                    pb_FinalParadaClick();
+                else if (tecla == QLatin1String("F11"))
+                    pb_EmitirDocumentoOTClick();
+                else if (tecla == QLatin1String("F12"))
+                    pb_ConsultaPartesOTClick();
+                else if (tecla == QLatin1String("SF3"))
+                    pb_MonitorizacionClick();
+                else if (tecla == QLatin1String("SF6"))
+                    pb_IntroducirParteClick();
+            });
+        }
+        botonTecla->setFixedWidth(ScaleValue(49));
+        botonTecla->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        capa->addWidget(botonTecla);
+        capa->addWidget(botonAccion, 1);
+        columnas[accion.panel]->addWidget(par, 1);
+        m_teclas.insert(tecla, botonTecla);
+        m_acciones.insert(tecla, botonAccion);
+    }
+
+    principal->addWidget(Display);
+    principal->addLayout(centro, 1);
+    principal->addWidget(PanelInformacion);
+    setMinimumSize(ScaleValue(640), ScaleValue(400));
+}
+
+void TfZULTPRIN::leerParametrosCaptura()
+{
+    // PARAPRES as the attendance data module keeps it open; the form's own table otherwise.
+    QString configuracion;
+    TMDPresencia *presencia = TMDPresencia::Instancia();
+    TOKTTable *parametros =
+        presencia && presencia->Parametros->Active() ? presencia->Parametros : Parapres;
+    if (parametros->Active()) {
+        if (plat::Field *campo = parametros->FindField(QStringLiteral("CfgCapturaDatos")))
+            configuracion = campo->AsString();
+    }
+    const auto si = [&configuracion](const char *clave) {
+        return GetValorOpcion(QString::fromLatin1(clave), configuracion) == QLatin1String("SI");
+    };
+    SolicitarConformidad = si("SolicitarConformidad");
+    SolicitarGradoAvance = si("SolicitarGradoAvance");
+    SolicitarCodigoProceso = si("SolicitarCodigoProceso");
+    SolicitarPDefectuosas = si("SolicitarPiezasDefectuosas");
+    CentroProcesoDesdeLista = si("CentroProcesoDesdeLista");
+    FiltroCentroProceso = GetValorOpcion(QStringLiteral("FiltroCentroProceso"), configuracion);
+}
+
+plat::SpeedButton *TfZULTPRIN::BotonTecla(const QString &Tecla) const
+{
+    return m_teclas.value(Tecla);
+}
+
+plat::SpeedButton *TfZULTPRIN::BotonAccion(const QString &Tecla) const
+{
+    return m_acciones.value(Tecla);
+}
+
+void TfZULTPRIN::resizeEvent(QResizeEvent *event)
+{
+    // The layouts keep both halves equal; the framework's resize handler runs after them.
+    plat::Form::resizeEvent(event);
+}
+
+// --- Keys ----------------------------------------------------------------------------------------
+
+void TfZULTPRIN::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyDownStandard(this, Key, Shift);
+    const Qt::KeyboardModifiers modificadores =
+        Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool ninguno = modificadores == Qt::NoModifier;
+    const bool soloMayusculas = modificadores == Qt::ShiftModifier;
+    const auto enfocar = [this](const char *tecla) {
+        if (plat::SpeedButton *boton = BotonTecla(QString::fromLatin1(tecla)))
+            boton->setFocus(Qt::ShortcutFocusReason);
+    };
+    switch (Key) {
+    case Qt::Key_F1:
+        enfocar("F1");
+        if (ninguno)
+            pb_EntradaClick();
+        break;
+    case Qt::Key_F2:
+        if (ninguno) {
+            enfocar("F2");
+            pb_SalidaClick();
+        }
+        break;
+    case Qt::Key_F3:
+        if (soloMayusculas) {
+            enfocar("SF3");
+            pb_MonitorizacionClick();
+            break;
+        }
+        enfocar("F3");
+        if (ninguno)
+            pb_IncidenciaClick();
+        break;
+    case Qt::Key_F6:
+        if (soloMayusculas) {
+            enfocar("SF6");
+            pb_IntroducirParteClick();
+            break;
+        }
+        enfocar("F6");
+        if (ninguno)
+            pb_InicioTrabajoClick();
+        break;
+    case Qt::Key_F7:
+        enfocar("F7");
+        if (ninguno)
+            pb_FinalTrabajoClick();
+        break;
+    case Qt::Key_F8:
+        enfocar("F8");
+        break;
+    case Qt::Key_F9:
+        enfocar("F9");
+        break;
+    case Qt::Key_F11:
+        enfocar("F11");
+        if (ninguno)
+            pb_EmitirDocumentoOTClick();
+        break;
+    case Qt::Key_F12:
+        enfocar("F12");
+        if (ninguno)
+            pb_ConsultaPartesOTClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfZULTPRIN::FormKeyPress(QChar &Key)
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyPressStandard(this, Key);
+}
+
+// --- Actions -------------------------------------------------------------------------------------
+
+std::function<void(TfZULTPRIN &)> &TfZULTPRIN::Accion(const QString &Tecla)
+{
+    return m_reemplazos[Tecla];
+}
+
+void TfZULTPRIN::accionPresencia(const QString &TipoMarcaje)
+{
+    if (PedirOperario()) {
+        QString resultado;
+        RegistrarMarcaje(TipoMarcaje, resultado);
+    }
+    InicializarDatosMarcaje();
+}
+
+#define DUVUROV_ACCION(Metodo, Tecla, Propio)                                                      \
+    void TfZULTPRIN::Metodo()                                                                      \
+    {                                                                                              \
+        const auto reemplazo = m_reemplazos.constFind(QStringLiteral(Tecla));                      \
+        if (reemplazo != m_reemplazos.constEnd() && *reemplazo) {                                  \
+            (*reemplazo)(*this);                                                                   \
+            return;                                                                                \
+        }                                                                                          \
+        Propio;                                                                                    \
+    }
+
+DUVUROV_ACCION(pb_EntradaClick, "F1", accionPresencia(QStringLiteral("Entrada")))
+DUVUROV_ACCION(pb_SalidaClick, "F2", accionPresencia(QStringLiteral("Salida")))
+DUVUROV_ACCION(pb_IncidenciaClick, "F3", accionPresencia(QStringLiteral("Incidencia")))
+DUVUROV_ACCION(pb_InicioTrabajoClick, "F6", accionPresencia(QStringLiteral("Inicio Trabajo")))
+DUVUROV_ACCION(pb_FinalTrabajoClick, "F7", accionPresencia(QStringLiteral("Final Trabajo")))
+DUVUROV_ACCION(pb_InicioParadaClick, "F8", accionPresencia(QStringLiteral("Inicio Parada")))
+DUVUROV_ACCION(pb_FinalParadaClick, "F9", accionPresencia(QStringLiteral("Final Parada")))
+DUVUROV_ACCION(pb_IntroducirParteClick, "SF6", accionPresencia(QStringLiteral("Parte")))
+DUVUROV_ACCION(pb_EmitirDocumentoOTClick, "F11", (void)0)
+DUVUROV_ACCION(pb_ConsultaPartesOTClick, "F12", (void)0)
+DUVUROV_ACCION(pb_MonitorizacionClick, "SF3", (void)0)
+
+#undef DUVUROV_ACCION
+
+// --- Displays ------------------------------------------------------------------------------------
+
+QString TfZULTPRIN::FechaEnTexto(plat::DateTime Fecha)
+{
+    const QDate dia = Fecha.date();
+    return QString::number(dia.day()) + QStringLiteral(" de ") + NombreMes(dia.month()) +
+           QStringLiteral(" de ") + QString::number(dia.year());
+}
+
+plat::DateTime TfZULTPRIN::FechaMarcaje() const
+{
+    return FechaManual.value() != -1 ? FechaManual : plat::today();
+}
+
+plat::DateTime TfZULTPRIN::HoraMarcaje() const
+{
+    return HoraManual.value() != -1 ? HoraManual : plat::now().timePart();
+}
+
+void TfZULTPRIN::Timer1Timer()
+{
+    m_textoDisplay->setText(FechaEnTexto(FechaMarcaje()) + QStringLiteral(" - Hora ") +
+                            HoraMarcaje().time().toString(QStringLiteral("H:mm:ss")));
+}
+
+void TfZULTPRIN::colorDisplay(const QColor &Color)
+{
+    QPalette paleta = m_textoDisplay->palette();
+    paleta.setColor(QPalette::WindowText, formulario_terminal::colorTema(Color));
+    m_textoDisplay->setPalette(paleta);
+}
+
+void TfZULTPRIN::MostrarMensajeDisplay(const QString &Tipo, const QString &Mensaje)
+{
+    using namespace formulario_terminal;
+    if (Tipo == QLatin1String("Informacion"))
+        colorDisplay(kAguamarina);
+    else if (Tipo == QLatin1String("Error"))
+        colorDisplay(kRojo);
+    // The timer starts again, so the text stays a whole second before the clock returns.
+    Timer1->stop();
+    m_textoDisplay->setText(Mensaje);
+    m_textoDisplay->repaint();
+    Timer1->start();
+    colorDisplay(FechaManual.value() != -1 || HoraManual.value() != -1 ? kRojo : kPurpura);
+}
+
+void TfZULTPRIN::MostrarInformacion(const QString &Texto)
+{
+    if (Texto.startsWith(u'+'))
+        m_textoInformacion->setText(m_textoInformacion->text() + QStringLiteral(", ") +
+                                    Texto.mid(1));
+    else
+        m_textoInformacion->setText(Texto);
+    m_textoInformacion->repaint();
+}
+
+QString TfZULTPRIN::TextoDisplay() const
+{
+    return m_textoDisplay->text();
+}
+
+QString TfZULTPRIN::TextoInformacion() const
+{
+    return m_textoInformacion->text();
+}
+
+void TfZULTPRIN::InicializarDatosMarcaje()
+{
+    CodigoOperario.clear();
+    CodigoIncidencia.clear();
+    NumeroOrden.clear();
+    UnidadInterna.clear();
+    NumeroOrdenUnidad.clear();
+    PiezasBuenas.clear();
+    PiezasDefectuosas.clear();
+    TiempoInvertido.clear();
+    GradoAvance.clear();
+    FactorTiempo = QStringLiteral("1");
+    MostrarInformacion(QString());
+}
+
+// --- Operator and look-ups -----------------------------------------------------------------------
+
+bool TfZULTPRIN::PedirOperario()
+{
+    CodigoOperario.clear();
+    QString codigo;
+    MensajePedirValor(QStringLiteral("Introduzca su Código de Operario:"), codigo);
+    if (codigo.isEmpty())
+        return false;
+    // The operator is known by the code alone; a code that cannot be one is not looked up.
+    if (!formulario_terminal::codigoOperarioValido(codigo) || !ExisteOperario(codigo)) {
+        MensajeAviso(QStringLiteral("¡El operario no está definido!"));
+        return false;
+    }
+    CodigoOperario = codigo;
+    MostrarInformacion(QStringLiteral("Operario: ") +
+                       Operario->FieldByName(QStringLiteral("Nombre"))->AsString());
+    return true;
+}
+
+bool TfZULTPRIN::abrirConsulta(TOKTQuery &Consulta, const QString &Sentencia)
+{
+    Consulta.Close();
+    Consulta.SetSQL(Sentencia);
+    if (!TModuloDatos::EjecutarQuery(Consulta))
+        return false;
+    return Consulta.Active() && !Consulta.IsEmpty();
+}
+
+bool TfZULTPRIN::ExisteOperario(const QString &Codigo)
+{
+    if (Codigo.isEmpty())
+        return false;
+    return abrirConsulta(*Operario, QStringLiteral("SELECT * FROM OPERARIO   WHERE Codigo = ") +
+                                        TextoLiteralSQL(Codigo));
+}
+
+bool TfZULTPRIN::ExisteProceso(const QString &Codigo)
+{
+    if (Codigo.isEmpty())
+        return false;
+    return abrirConsulta(*Proceso, QStringLiteral("SELECT * FROM PROCESO   WHERE Codigo = ") +
+                                       TextoLiteralSQL(Codigo));
+}
+
+bool TfZULTPRIN::ExisteOrden(const QString &NumeroOrden)
+{
+    // The number is placed in the statement as it is: only a whole number may get there.
+    if (!formulario_terminal::numeroOrdenValido(NumeroOrden))
+        return false;
+    return abrirConsulta(*Orden, QStringLiteral("SELECT * FROM ORDENF   WHERE NumeroOrden = ") +
+                                     NumeroOrden);
+}
+
+bool TfZULTPRIN::ExisteUnidadINT(const QString &NumeroOrden, const QString &Unidad)
+{
+    if (Unidad.isEmpty() || !formulario_terminal::numeroOrdenValido(NumeroOrden))
+        return false;
+    UdadINT->SetReadOnly(false);
+    return abrirConsulta(*UdadINT, QStringLiteral("SELECT * FROM UDADINT   WHERE NumeroOrden = ") +
+                                       NumeroOrden + QStringLiteral("    AND Unidad = ") +
+                                       TextoLiteralSQL(Unidad) +
+                                       QStringLiteral("    AND TipoOperacion <> ") +
+                                       TextoLiteralSQL(QStringLiteral("Control")));
 }

@@ -1,9 +1,52 @@
 #pragma once
 
+#include "base/datetime.h"
 #include "forms/form.h"
 
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QTimer;
+class TOKTQuery;
+class TOKTTable;
+namespace plat {
+class Panel;
+class SpeedButton;
+} // namespace plat
+
+// What the registration of a mark asks of the data modules: the situation of an order's unit
+// for the summary, and what a mark sets going once its row is written (the schedule of an exit,
+// the transfer of a finish into work reports). The data modules install them; until then each
+// does nothing. A follow-up that fails is reported on its own: the mark stays written once.
+struct SeguimientosMarcaje
+{
+    // The unit's situation: element 2 the quantity made, element 3 the defective quantity.
+    std::function<QVariantList(const QString &NumeroOrden, const QString &Unidad)>
+        SituacionUnidadINT;
+    // The schedule of the exit mark Numero.
+    std::function<void(int Numero)> ReasignarHorarios;
+    // The transfer of the marks from NumeroInicio to NumeroFinal, with "FactorTiempo=..." or
+    // "Tiempo=...".
+    std::function<void(int NumeroInicio, int NumeroFinal, const QString &Parametros)>
+        TraspasarMarcajeAFabricacion;
+};
+SeguimientosMarcaje &Seguimientos();
+
 // The Terminal form: where operators identify themselves and record their marks. It fills the
-// main frame.
+// main frame: a Display line (clock and messages) on top, an information line at the bottom,
+// and one large button per action, each beside its function-key button.
+//
+// Entry state: the texts the actions fill step by step (empty means no value), cleared by
+// InicializarDatosMarcaje after each action. Files: formulario_terminal.cpp (the form, keys,
+// clock, shared routines and look-ups), formulario_terminal_marcaje.cpp (RegistrarMarcaje, the
+// append of the row and the confirmation).
 class TfZULTPRIN : public plat::Form
 {
     Q_OBJECT
@@ -14,6 +57,124 @@ public:
 
     static TfZULTPRIN *Instancia() { return s_instancia; }
 
+    // --- Entry state -----------------------------------------------------------------------------
+    QString CodigoOperario;
+    QString CodigoProceso;
+    QString CodigoIncidencia;
+    QString NumeroOrden;
+    QString UnidadInterna;
+    QString NumeroOrdenUnidad;
+    QString PiezasBuenas;
+    QString PiezasDefectuosas;
+    QString TiempoInvertido;
+    QString FactorTiempo = QStringLiteral("1");
+    QString GradoAvance;
+    int NumeroMarcajeInicio = 0;
+    plat::DateTime FechaManual = plat::DateTime(-1);
+    plat::DateTime HoraManual = plat::DateTime(-1);
+
+    // The capture parameters read at creation.
+    bool SolicitarConformidad = false;
+    bool SolicitarGradoAvance = false;
+    bool SolicitarCodigoProceso = false;
+    bool SolicitarPDefectuosas = false;
+    bool CentroProcesoDesdeLista = false;
+    QString FiltroCentroProceso;
+
+    // The confirmation dialog's labels and edits while it is shown.
+    static constexpr int kLineasConformidad = 21;
+    std::array<QLabel *, kLineasConformidad> LBDatos{};
+    std::array<QLineEdit *, kLineasConformidad> EditDatos{};
+
+    // --- Components ------------------------------------------------------------------------------
+    plat::Panel *Display = nullptr;
+    plat::Panel *PanelInformacion = nullptr;
+    plat::Panel *PanelIzquierdo = nullptr;
+    plat::Panel *PanelPresencia = nullptr;
+    plat::Panel *PanelCalidad = nullptr;
+    plat::Panel *PanelDerecho = nullptr;
+    QTimer *Timer1 = nullptr;
+    TOKTTable *Marcaje = nullptr;
+    TOKTQuery *Operario = nullptr;
+    TOKTQuery *Proceso = nullptr;
+    TOKTQuery *Orden = nullptr;
+    TOKTQuery *UdadINT = nullptr;
+    TOKTTable *Parapres = nullptr;
+    // The function-key button of each action ("F1", ..., "SF6") and the action's own button.
+    plat::SpeedButton *BotonTecla(const QString &Tecla) const;
+    plat::SpeedButton *BotonAccion(const QString &Tecla) const;
+
+    // --- Handlers --------------------------------------------------------------------------------
+    void FormKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+    void FormKeyPress(QChar &Key);
+    void Timer1Timer();
+    Q_INVOKABLE void BuscarDatosDBEdit() {}
+
+    // The actions. In this unit each identifies the operator and registers the mark of its kind;
+    // the actions that need more (orders, stops, pieces) replace them through Acciones.
+    void pb_EntradaClick();
+    void pb_SalidaClick();
+    void pb_IncidenciaClick();
+    void pb_InicioTrabajoClick();
+    void pb_FinalTrabajoClick();
+    void pb_InicioParadaClick();
+    void pb_FinalParadaClick();
+    void pb_EmitirDocumentoOTClick();
+    void pb_ConsultaPartesOTClick();
+    void pb_MonitorizacionClick();
+    void pb_IntroducirParteClick();
+    // A replacement for an action, by its key ("F1", ..., "SF6"); empty: the built-in one.
+    std::function<void(TfZULTPRIN &)> &Accion(const QString &Tecla);
+
+    // --- Shared routines -------------------------------------------------------------------------
+    bool PedirOperario();
+    void MostrarMensajeDisplay(const QString &Tipo, const QString &Mensaje);
+    void MostrarInformacion(const QString &Texto);
+    QString TextoDisplay() const;
+    QString TextoInformacion() const;
+    void InicializarDatosMarcaje();
+    plat::DateTime FechaMarcaje() const;
+    plat::DateTime HoraMarcaje() const;
+    bool ExisteOperario(const QString &Codigo);
+    bool ExisteProceso(const QString &Codigo);
+    bool ExisteOrden(const QString &Orden);
+    bool ExisteUnidadINT(const QString &Orden, const QString &Unidad);
+    static QString FechaEnTexto(plat::DateTime Fecha);
+
+    // --- Marks (formulario_terminal_marcaje.cpp) -------------------------------------------------
+    // Registers a mark of kind TipoMarcaje from the entry state; Resultado becomes "OK",
+    // "No Registrado" or "No Aceptado".
+    void RegistrarMarcaje(const QString &TipoMarcaje, QString &Resultado);
+    // Shows Texto's lines in the confirmation dialog; true when the operator accepts them (at
+    // once for an empty text).
+    bool PedirConformidad(const QString &Texto);
+    // The summary RegistrarMarcaje shows for a kind of mark.
+    QString ResumenMarcaje(const QString &TipoMarcaje);
+    // The attempts of the last append, and the number of the row it wrote (0 when none).
+    int IntentosGrabacion() const { return m_intentos; }
+    int NumeroUltimoMarcaje() const { return m_ultimoNumero; }
+    // The attempts an append makes at most.
+    static constexpr int kMaximoIntentos = 1000;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Writes the mark's row; true when it was written.
+    bool GrabarMarcaje(const QString &TipoMarcaje);
+    void LanzarSeguimientos(const QString &TipoMarcaje, int Numero);
+    void construirControles();
+    void leerParametrosCaptura();
+    void accionPresencia(const QString &TipoMarcaje);
+    bool abrirConsulta(TOKTQuery &Consulta, const QString &Sentencia);
+    void colorDisplay(const QColor &Color);
+
     static TfZULTPRIN *s_instancia;
+    QLabel *m_textoDisplay = nullptr;
+    QLabel *m_textoInformacion = nullptr;
+    QHash<QString, plat::SpeedButton *> m_teclas;
+    QHash<QString, plat::SpeedButton *> m_acciones;
+    QHash<QString, std::function<void(TfZULTPRIN &)>> m_reemplazos;
+    int m_intentos = 0;
+    int m_ultimoNumero = 0;
 };

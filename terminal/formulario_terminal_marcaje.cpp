@@ -1,0 +1,363 @@
+// The registration of a mark: its summary, the operator's confirmation, the append of its one
+// MARCAJE row and the follow-ups the kind of mark sets going.
+//
+// The row is written by one INSERT with bound values on the company connection, so a failure at
+// any point leaves no part of it. Its number is the highest in use plus one, read without a
+// lock: two terminals may read the same one, and the one whose INSERT clashes on the key reads
+// again after a short random pause. Only a clash is tried again (up to kMaximoIntentos times);
+// any other failure ends the registration at once. Once the row is written the loop is over: a
+// follow-up that fails is reported on its own and never appends the mark again.
+#include "confirmacion_marcaje.h"
+#include "formulario_terminal.h"
+#include "modulo_presencia.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "data/database.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/escala_pantalla.h"
+#include "services/geneinic.h"
+
+#include "base/errors.h"
+#include "base/presenter.h"
+#include "base/wait_cursor.h"
+#include "dataset/field.h"
+#include "forms/controls.h"
+#include "sql/connection.h"
+#include "sql/sql_error.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace formulario_terminal_marcaje {
+
+const QString kTipoMultimarcaje = QStringLiteral("Final Multimarcaje");
+const QString kTipoFinalTrabajo = QStringLiteral("Final Trabajo");
+
+// The statements of the append, the same text every time so the SQL layer translates them once.
+const QString kSentenciaNumero = QStringLiteral("SELECT MAX(Numero) FROM MARCAJE");
+const QString kSentenciaAlta = QStringLiteral(
+    "INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, "
+    "NumeroOrden, UnidadInterna, CodigoProceso, PiezasBuenas, PiezasDefectuosas, GradoAvance) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// An integer column's value from an entry text: null when empty or not a whole number.
+QVariant entero(const QString &texto)
+{
+    if (texto.isEmpty())
+        return QVariant();
+    const std::optional<qint64> valor = EnteroSQL(texto.trimmed());
+    if (!valor || *valor < INT_MIN || *valor > INT_MAX)
+        return QVariant();
+    return QVariant(int(*valor));
+}
+
+// A float column's value from an entry text, read the Spanish way; null when empty.
+QVariant decimal(const QString &texto)
+{
+    if (texto.isEmpty())
+        return QVariant();
+    return QVariant(VariantAFloat(texto));
+}
+
+QVariant textoNulo(const QString &texto)
+{
+    return texto.isEmpty() ? QVariant() : QVariant(texto);
+}
+
+// The attendance parameter Nombre, as the attendance data module holds PARAPRES; empty while the
+// module or its table is not there.
+QString parametroPresencia(const QString &Nombre)
+{
+    TMDPresencia *presencia = TMDPresencia::Instancia();
+    if (!presencia || !presencia->Parametros->Active())
+        return QString();
+    plat::Field *campo = presencia->Parametros->FindField(Nombre);
+    return campo ? campo->AsString() : QString();
+}
+
+QString numeroGeneral(double valor)
+{
+    return QString::number(valor, 'g', 15);
+}
+
+} // namespace formulario_terminal_marcaje
+
+void TfZULTPRIN::RegistrarMarcaje(const QString &TipoMarcaje, QString &Resultado)
+{
+    using namespace formulario_terminal_marcaje;
+    Resultado.clear();
+    const QString resumen = ResumenMarcaje(TipoMarcaje);
+    if (TipoMarcaje != kTipoMultimarcaje && SolicitarConformidad && !PedirConformidad(resumen)) {
+        Resultado = QStringLiteral("No Aceptado");
+        return;
+    }
+    if (!GrabarMarcaje(TipoMarcaje)) {
+        Resultado = QStringLiteral("No Registrado");
+        return;
+    }
+    MostrarMensajeDisplay(QStringLiteral("Informacion"),
+                          QStringLiteral("Marcaje registrado correctamente"));
+    Resultado = QStringLiteral("OK");
+}
+
+QString TfZULTPRIN::ResumenMarcaje(const QString &TipoMarcaje)
+{
+    using namespace formulario_terminal_marcaje;
+    QString avance;
+    if (GradoAvance == QLatin1String("3"))
+        avance = QStringLiteral("La operación queda terminada");
+    else if (GradoAvance == QLatin1String("2"))
+        avance = QStringLiteral("Continúa la operación (Adelanto de piezas)");
+    else if (GradoAvance == QLatin1String("1"))
+        avance = QStringLiteral("La operación está iniciada");
+
+    const bool trabajo = TipoMarcaje == QLatin1String("Inicio Trabajo") ||
+                         TipoMarcaje == kTipoFinalTrabajo || TipoMarcaje == QLatin1String("Parte");
+    bool ordenEncontrada = false;
+    bool unidadEncontrada = false;
+    QString textoOperacion;
+    QString textoOrden;
+    if (trabajo) {
+        ordenEncontrada = ExisteOrden(NumeroOrden);
+        unidadEncontrada = ExisteUnidadINT(NumeroOrden, UnidadInterna);
+        if (unidadEncontrada)
+            textoOperacion = UdadINT->FieldByName(QStringLiteral("CodigoOperacion"))->AsString() +
+                             QStringLiteral(" - ") +
+                             UdadINT->FieldByName(QStringLiteral("Descripcion"))->AsString();
+        else if (!CodigoProceso.isEmpty() && ExisteProceso(CodigoProceso))
+            textoOperacion = Proceso->FieldByName(QStringLiteral("Descripcion"))->AsString();
+        if (ordenEncontrada)
+            textoOrden = Orden->FieldByName(QStringLiteral("Descripcion"))->AsString();
+    }
+
+    QStringList lineas;
+    const auto linea = [&lineas](const char *titulo, const QString &valor) {
+        lineas.append(QString::fromUtf8(titulo) + u';' + valor);
+    };
+    const QString valorOrden = NumeroOrden + QStringLiteral(" - ") + textoOrden;
+    const QString valorUnidad = UnidadInterna + QStringLiteral(" - ") + textoOperacion;
+    const QString valorCentro = CodigoProceso + QStringLiteral(" - ") + textoOperacion;
+
+    if (TipoMarcaje == QLatin1String("Inicio Trabajo")) {
+        linea("Tipo de Marcaje: ", TipoMarcaje);
+        if (ordenEncontrada && unidadEncontrada) {
+            const SeguimientosMarcaje &servicios = Seguimientos();
+            const QVariantList situacion =
+                servicios.SituacionUnidadINT
+                    ? servicios.SituacionUnidadINT(NumeroOrden, UnidadInterna)
+                    : QVariantList();
+            const double hecha = situacion.size() > 2 ? VariantAFloat(situacion.at(2)) : 0;
+            const double defectuosa = situacion.size() > 3 ? VariantAFloat(situacion.at(3)) : 0;
+            const double pendiente =
+                std::max(0.0, UdadINT->FieldByName(QStringLiteral("Cantidad"))->AsFloat() - hecha);
+            linea("Número de OT: ", valorOrden);
+            linea("Unidad - Operación: ", valorUnidad);
+            linea("Piezas Buenas - Defectuosas (realizadas): ",
+                  numeroGeneral(hecha) + QStringLiteral(" - ") + numeroGeneral(defectuosa));
+            linea("Cantidad Pendiente: ", numeroGeneral(pendiente));
+            PiezasBuenas.clear();
+            PiezasDefectuosas.clear();
+        } else if (ordenEncontrada) {
+            linea("Número de OT: ", valorOrden);
+            linea("Centro Proceso: ", valorCentro);
+        } else {
+            linea("Centro Proceso: ", valorCentro);
+        }
+    } else if (TipoMarcaje == kTipoFinalTrabajo || TipoMarcaje == QLatin1String("Parte")) {
+        linea("Tipo de Marcaje: ", TipoMarcaje);
+        linea("Número de OT: ", valorOrden);
+        if (!UnidadInterna.isEmpty())
+            linea("Unidad - Operación: ", valorUnidad);
+        else
+            linea("Centro Proceso: ", valorCentro);
+        linea("Piezas Buenas - Defectuosas: ",
+              PiezasBuenas + QStringLiteral(" - ") + PiezasDefectuosas);
+        linea("Situación de la operación: ", avance);
+    } else if (TipoMarcaje == QLatin1String("Inicio Parada") ||
+               TipoMarcaje == QLatin1String("Final Parada")) {
+        // The incidence's description, looked up only for a code that can be one.
+        QString descripcion = QStringLiteral("No Definida");
+        if (!entero(CodigoIncidencia).isNull()) {
+            const QVariant leida = TModuloDatos::MirarRegistroSinTabla(
+                QStringLiteral("INCIDENC"), CodigoIncidencia, QStringLiteral("Descripcion"));
+            if (!leida.isNull())
+                descripcion = leida.toList().value(0).toString();
+        }
+        linea("Tipo de Marcaje: ", TipoMarcaje);
+        linea("Incidencia: ", CodigoIncidencia + QStringLiteral(" - ") + descripcion);
+        linea("Centro Proceso: ", valorCentro);
+    }
+    return lineas.join(QStringLiteral("\r\n"));
+}
+
+bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
+{
+    using namespace formulario_terminal_marcaje;
+    plat::WaitCursor reloj;
+    m_ultimoNumero = 0;
+
+    // The kind's own columns.
+    const bool multimarcaje = TipoMarcaje == kTipoMultimarcaje;
+    const QString tipo = multimarcaje ? kTipoFinalTrabajo : TipoMarcaje;
+    const bool conIncidencia = TipoMarcaje == QLatin1String("Incidencia") ||
+                               TipoMarcaje == QLatin1String("Inicio Parada") ||
+                               TipoMarcaje == QLatin1String("Final Parada");
+    const bool parada = TipoMarcaje == QLatin1String("Inicio Parada") ||
+                        TipoMarcaje == QLatin1String("Final Parada");
+    const bool trabajo = TipoMarcaje == QLatin1String("Inicio Trabajo") ||
+                         TipoMarcaje == QLatin1String("Parte") || TipoMarcaje == kTipoFinalTrabajo;
+    const bool conPiezas =
+        TipoMarcaje == QLatin1String("Parte") || TipoMarcaje == kTipoFinalTrabajo || multimarcaje;
+    QString centro;
+    if (parada || multimarcaje) {
+        centro = CodigoProceso;
+    } else if (trabajo) {
+        // The unit's centre, unless the site asks the operator for it.
+        centro = CodigoProceso;
+        if (!SolicitarCodigoProceso && ExisteUnidadINT(NumeroOrden, UnidadInterna))
+            centro = UdadINT->FieldByName(QStringLiteral("CodigoProceso"))->AsString();
+    }
+    const plat::DateTime fecha = FechaMarcaje().datePart();
+    const QTime hora = HoraMarcaje().time();
+    const plat::DateTime horaMarcaje =
+        plat::DateTime::encodeTime(hora.hour(), hora.minute(), hora.second());
+
+    QVariantList valores = {
+        QVariant(),
+        entero(CodigoOperario),
+        QVariant::fromValue(fecha),
+        QVariant::fromValue(horaMarcaje),
+        tipo,
+        conIncidencia ? entero(CodigoIncidencia) : QVariant(),
+        trabajo || multimarcaje ? entero(NumeroOrden) : QVariant(),
+        trabajo || multimarcaje ? textoNulo(UnidadInterna) : QVariant(),
+        textoNulo(centro),
+        conPiezas ? decimal(PiezasBuenas) : QVariant(),
+        conPiezas ? decimal(PiezasDefectuosas) : QVariant(),
+        conPiezas ? textoNulo(GradoAvance) : QVariant(),
+    };
+
+    QString motivo;
+    m_intentos = 1;
+    while (m_intentos <= kMaximoIntentos) {
+        try {
+            plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+            const int numero = conexion.execute(kSentenciaNumero).value(0, 0).toInt() + 1;
+            valores[0] = numero;
+            conexion.execute(kSentenciaAlta, valores);
+            m_ultimoNumero = numero;
+            break;
+        } catch (const plat::sql::SqlError &error) {
+            if (error.kind() != plat::sql::SqlError::Kind::DuplicateKey) {
+                motivo = error.message();
+                break;
+            }
+            // Another terminal took the number: a short random pause keeps the stations that
+            // clashed from clashing again on the next one.
+            ++m_intentos;
+            QThread::msleep(QRandomGenerator::global()->bounded(1, 4 + std::min(m_intentos, 20)));
+        } catch (const std::exception &error) {
+            motivo = QString::fromUtf8(error.what());
+            break;
+        }
+    }
+    if (m_ultimoNumero == 0) {
+        MensajeAviso(motivo.isEmpty()
+                         ? QStringLiteral("¡Marcaje no registrado!")
+                         : QStringLiteral("¡Marcaje no registrado!\r\nMotivo: ") + motivo);
+        return false;
+    }
+    LanzarSeguimientos(TipoMarcaje, m_ultimoNumero);
+    return true;
+}
+
+void TfZULTPRIN::LanzarSeguimientos(const QString &TipoMarcaje, int Numero)
+{
+    using namespace formulario_terminal_marcaje;
+    const SeguimientosMarcaje &seguimientos = Seguimientos();
+    const bool traspasoAutomatico =
+        parametroPresencia(QStringLiteral("TraspasoMarcajesAuto")) == QLatin1String("SI");
+    try {
+        if (TipoMarcaje == QLatin1String("Salida")) {
+            if (seguimientos.ReasignarHorarios)
+                seguimientos.ReasignarHorarios(Numero);
+        } else if (TipoMarcaje == kTipoFinalTrabajo ||
+                   TipoMarcaje == QLatin1String("Final Parada") ||
+                   TipoMarcaje == kTipoMultimarcaje) {
+            if (traspasoAutomatico && seguimientos.TraspasarMarcajeAFabricacion)
+                seguimientos.TraspasarMarcajeAFabricacion(
+                    NumeroMarcajeInicio, Numero, QStringLiteral("FactorTiempo=") + FactorTiempo);
+        } else if (TipoMarcaje == QLatin1String("Parte")) {
+            if (traspasoAutomatico && seguimientos.TraspasarMarcajeAFabricacion)
+                seguimientos.TraspasarMarcajeAFabricacion(
+                    0, Numero, QStringLiteral("Tiempo=") + TiempoInvertido);
+        }
+    } catch (const plat::SilentAbort &) {
+        // The follow-up has said why already.
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("El marcaje %1 ha quedado registrado, pero no se ha podido "
+                                    "completar su tratamiento posterior.\r\nMotivo: ")
+                         .arg(Numero) +
+                     QString::fromUtf8(error.what()));
+    }
+}
+
+bool TfZULTPRIN::PedirConformidad(const QString &Texto)
+{
+    if (Texto.isEmpty())
+        return true;
+    const QStringList lineas =
+        Texto.split(QStringLiteral("\r\n")).mid(0, TfZULTPRIN::kLineasConformidad);
+    TfQEDAACEP dialogo(this, this);
+    dialogo.resize(ScaleValue(500),
+                   ScaleValue(int(lineas.size()) * 54 + TfQEDAACEP::kAltoPanelControl + 120));
+    // The panel's client width once the dialog has its size.
+    const int anchoPanel = dialogo.width();
+
+    QFont fuente;
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        fuente.setFamily(servicios->FuenteAplicacion.family());
+    fuente.setPointSize(12);
+    fuente.setBold(true);
+    QColor marino(0x00, 0x00, 0x80);
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        marino = servicios->GetBetterColor(marino);
+
+    for (int i = 0; i < lineas.size(); ++i) {
+        const QString &linea = lineas.at(i);
+        const qsizetype separador = linea.indexOf(u';');
+        auto *etiqueta = new plat::Label(this, dialogo.PanelPrincipal);
+        etiqueta->setObjectName(QStringLiteral("LBDatos%1").arg(i));
+        etiqueta->setText(separador < 0 ? linea : linea.left(separador));
+        etiqueta->setFont(fuente);
+        QPalette paleta = etiqueta->palette();
+        paleta.setColor(QPalette::WindowText, marino);
+        etiqueta->setPalette(paleta);
+        etiqueta->setGeometry(ScaleValue(8), ScaleValue(i * 54 + 40), anchoPanel - ScaleValue(16),
+                              ScaleValue(20));
+        auto *edicion = new plat::Edit(this, dialogo.PanelPrincipal);
+        edicion->setObjectName(QStringLiteral("EditDatos%1").arg(i));
+        edicion->setText(separador < 0 ? QString() : linea.mid(separador + 1));
+        edicion->setFont(fuente);
+        edicion->setReadOnly(true);
+        edicion->setFocusPolicy(Qt::NoFocus);
+        edicion->setGeometry(ScaleValue(8), etiqueta->y() + etiqueta->height() + ScaleValue(4),
+                             etiqueta->width(), edicion->sizeHint().height());
+        LBDatos[size_t(i)] = etiqueta;
+        EditDatos[size_t(i)] = edicion;
+    }
+
+    const bool conforme = plat::presenter().execModal(dialogo) == QDialog::Accepted;
+    for (size_t i = 0; i < LBDatos.size(); ++i) {
+        delete LBDatos[i];
+        delete EditDatos[i];
+        LBDatos[i] = nullptr;
+        EditDatos[i] = nullptr;
+    }
+    return conforme;
+}
