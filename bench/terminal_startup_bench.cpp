@@ -1,20 +1,11 @@
 // The terminal program's start, as an operator meets it: from the start of the process to the
 // Terminal shown and ready for a key, offscreen, on SQLite. The data folder is made once,
-// outside the measure, through the program's own tables: a company with its database, and a
-// user of that company whose password is stored at the installation's real cost (the sign-on's
-// check is part of every start). The program signs the user on from "U=" and the password in its
+// outside the measure, with the demo data loaded by the demo tool: the demo company and its
+// user, whose password is stored at the installation's real cost (the sign-on's check is part
+// of every start). The program signs the user on from "U=" and the password in its
 // environment, prints "terminal-listo" once the Terminal has the focus, and ends.
 //   BM_StartupToTerminal  one start of the program, up to that line
 // The time the program takes to end afterwards is not measured.
-
-#include "common/claves_usuario.h"
-#include "data/database.h"
-#include "services/geneinic.h"
-#include "services/inicio_aplicacion.h"
-#include "services/valores_servicios.h"
-
-#include "base/scripted_presenter.h"
-#include "sql/connection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,52 +18,33 @@
 
 namespace terminal_startup_bench {
 
-const QString kClave = QStringLiteral("clave del banco");
+// The demo user and his password (structure/demo/DEMO.TXT).
+const QString kUsuario = QStringLiteral("DEMO");
+const QString kClave = QStringLiteral("demo");
 
-// The data folder: DAZEVE.INI for SQLite in "datos" and the databases with company 1 and the
-// user BANCO. False, with the reason in error, when it cannot be made.
+// The data folder: DAZEVE.INI for SQLite in "datos", with the demo data loaded by the demo
+// tool as scripts/demo-data does. False, with the reason in error, when it cannot be made.
 bool prepararDatos(const QString &carpeta, QString &error)
 {
-    const QString ini = QDir(carpeta).filePath(QStringLiteral("DAZEVE.INI"));
-    QFile archivo(ini);
+    QFile archivo(QDir(carpeta).filePath(QStringLiteral("DAZEVE.INI")));
     if (!archivo.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("no se puede escribir DAZEVE.INI");
         return false;
     }
     archivo.write("[Microsoft SQL Server]\r\nMotorSQL=SQLite\r\nCarpetaDatosSQLite=datos\r\n");
     archivo.close();
-    const QString anterior = QDir::currentPath();
-    QDir::setCurrent(carpeta);
-    bool correcto = false;
-    {
-        GuardaValoresServicios guarda;
-        plat::ScopedScriptedPresenter presentador;
-        Servicios().HashClaveAdministrador = HashClaveUsuario(kClave);
-        if (IniciarServiciosAplicacion({QStringLiteral("I=") + ini})) {
-            TfGENEINIC &servicios = fGENEINIC();
-            correcto = servicios.CreacionTablaSQLOk(QStringLiteral("USUARIO"),
-                                                    QStringLiteral("DatabaseGeneral"), QString()) &&
-                       servicios.CreacionTablaSQLOk(QStringLiteral("EMPRESA"),
-                                                    QStringLiteral("DatabaseGeneral"), QString()) &&
-                       servicios.CreacionBDEmpresaOK(1);
-            if (correcto) {
-                plat::sql::Connection &general = servicios.DatabaseGeneral->Conexion();
-                general.execute(QStringLiteral("DELETE FROM EMPRESA"));
-                general.execute(
-                    QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES "
-                                   "(1, 'Banco de pruebas', 'BP')"));
-                general.execute(QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, "
-                                               "Categoria, ClaveAcceso, Empresas) VALUES "
-                                               "('BANCO', 'Banco', 'Usuario', ?, '1')"),
-                                {HashClaveUsuario(kClave)});
-            }
-        }
-        if (!correcto)
-            error = presentador->texts().join(u'\n');
-        FinalizarServiciosAplicacion();
+    const QString herramienta = QDir(QCoreApplication::applicationDirPath())
+                                    .filePath(QStringLiteral("../terminal/duvurov-demo"));
+    QProcess carga;
+    carga.setWorkingDirectory(carpeta);
+    carga.setProcessChannelMode(QProcess::MergedChannels);
+    carga.start(herramienta, {QStringLiteral("I=DAZEVE.INI")});
+    if (!carga.waitForFinished(120000) || carga.exitStatus() != QProcess::NormalExit ||
+        carga.exitCode() != 0) {
+        error = QString::fromLocal8Bit(carga.readAll()) + carga.errorString();
+        return false;
     }
-    QDir::setCurrent(anterior);
-    return correcto;
+    return true;
 }
 
 void BM_StartupToTerminal(benchmark::State &state)
@@ -101,7 +73,7 @@ void BM_StartupToTerminal(benchmark::State &state)
         proceso.setWorkingDirectory(carpeta.path());
         QElapsedTimer reloj;
         reloj.start();
-        proceso.start(programa, {QStringLiteral("U=BANCO")});
+        proceso.start(programa, {QStringLiteral("U=") + kUsuario});
         double segundos = -1;
         while (proceso.waitForReadyRead(10000)) {
             if (proceso.readAllStandardOutput().contains("terminal-listo")) {

@@ -174,6 +174,8 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
             servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
     leerParametrosCaptura();
+    // The clock shows at once, not a second after the form opens.
+    Timer1Timer();
     Timer1->start();
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->ConfigurarFormFinal(*this);

@@ -442,14 +442,19 @@ TEST_P(TerminalDb, BaseDeDatosPerdidaDuranteElRegistro)
     // While the operator looks at the summary the database goes away: on PostgreSQL the server
     // ends the terminal's session; on SQLite another writer holds the file past the wait.
     std::unique_ptr<plat::sql::Connection> otra;
-    presentador->answerModal([this, &otra](QDialog &) {
+    // Only the terminal's own session is ended: other tests share the server's database.
+    const QString sesion = isPostgres() ? fGENEINIC()
+                                              .Database->Conexion()
+                                              .execute(QStringLiteral("SELECT @@SPID"))
+                                              .value(0, 0)
+                                              .toString()
+                                        : QString();
+    presentador->answerModal([this, &otra, &sesion](QDialog &) {
         if (isPostgres()) {
             PGconn *servidor = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
-            PQclear(PQexec(servidor, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                     "WHERE pid <> pg_backend_pid() AND datname = "
-                                     "current_database()"));
+            const QByteArray orden = "SELECT pg_terminate_backend(" + sesion.toLatin1() + ")";
+            PQclear(PQexec(servidor, orden.constData()));
             PQfinish(servidor);
-            db->close(); // the test's own session went too: it opens again when next used
         } else {
             plat::sql::ConnectionSettings ajustes = settings(catalogName);
             otra = std::make_unique<plat::sql::Connection>(ajustes);

@@ -307,6 +307,16 @@ void TfZULTMENU::CrearModulosDatos()
         new TMDPresenciaExt(&aplicacion);
     if (!TMDFabricacion::Instancia())
         new TMDFabricacion(&aplicacion);
+    // The summary of a mark reads the unit's situation from whichever manufacturing module is
+    // alive when it is asked (the module is created again on a change of company).
+    Seguimientos().SituacionUnidadINT = [](const QString &NumeroOrden, const QString &Unidad) {
+        bool numero = false;
+        const int orden = NumeroOrden.toInt(&numero);
+        TMDFabricacion *fabricacion = TMDFabricacion::Instancia();
+        if (!numero || !fabricacion)
+            return QVariantList();
+        return fabricacion->SituacionUnidadINT(orden, Unidad);
+    };
     if (!TMDAlmacen::Instancia())
         new TMDAlmacen(&aplicacion);
     if (!TMDCalidad::Instancia())
