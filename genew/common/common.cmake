@@ -54,3 +54,24 @@ target_sources(genew PRIVATE ${CMAKE_CURRENT_LIST_DIR}/evaluador_formulas.cpp)
 duvurov_add_tests(genew_common_formulas_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/evaluador_formulas_test.cpp
     LIBS genew)
+
+# Document references, XML records, Spanish tax identifiers, ISO weeks.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/identificadores_espanoles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/referencias_documento.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rutinas_xml.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/semanas_iso.cpp
+)
+duvurov_add_tests(genew_common_identificadores_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/identificadores_espanoles_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/referencias_documento_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/rutinas_xml_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/semanas_iso_test.cpp
+    LIBS genew)
+
+# The current printer's resolution and unprintable margins.
+target_sources(genew PRIVATE ${CMAKE_CURRENT_LIST_DIR}/metricas_impresora.cpp)
+target_link_libraries(genew PRIVATE Qt6::PrintSupport)
+duvurov_add_tests(genew_common_impresora_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/metricas_impresora_gui_test.cpp
+    LIBS genew Qt6::PrintSupport)

@@ -62,3 +62,16 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/configuracion_usuario_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/formatos_personalizados_db_test.cpp
     LIBS genew)
+
+# Currencies and amounts in words; bank and tax identifiers.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/identificadores_fiscales.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/monedas.cpp
+)
+duvurov_add_tests(genew_datamodule_identificadores_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/identificadores_fiscales_test.cpp
+    LIBS genew)
+duvurov_add_tests(genew_datamodule_monedas_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/identificadores_fiscales_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/monedas_db_test.cpp
+    LIBS genew)

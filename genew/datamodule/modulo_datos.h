@@ -702,6 +702,72 @@ public:
     // adds nothing, one whose Tag is 101 is captioned "A > B" and makes the path "B <path> (A)".
     static QString ExtraerCaptiondeArbol(QObject *Sender);
 
+    // --- Currencies and amounts in words (monedas.cpp) ------------------------------------------
+    // A currency of MONEDA looked up by its code through the module's table Moneda: its
+    // decimals (0 when not found), rate (0), abbreviation and description (empty texts).
+    int DecimalesMoneda(int CodigoMoneda);
+    double CambioMoneda(int CodigoMoneda);
+    QString AbreviaturaMoneda(int CodigoMoneda);
+    QString DescripcionMoneda(int CodigoMoneda);
+    // The decimals of prices: the digits after the point of the line "PlantillaNumerica2" of
+    // PARAGENE's PlantillaNumericaExt when more than 2, else 2.
+    int DecimalesPrecio();
+    // Valor at the rate Cambio (0 counts as 1): multiplied, or divided when PARAGENE's
+    // TipoCambioInvertido is "SI". Rounded to DecimalesMonedaBase decimals, or to the number
+    // after "DecimalesMoneda=" (up to the next ",") in Opciones; "SinRedondeo" leaves it whole.
+    double ValorAlCambio(double Valor, double Cambio, const QString &Opciones = QString());
+    // An amount text shown again with the amounts template (3), its debit and credit marks
+    // ("D", "H") moved to the end; a text that is no number counts as 0. Modo changes nothing.
+    static QString ConversionAMonedaAlternativa(const QString &Valor,
+                                                const QString &Modo = QString());
+    // Importe in Spanish words in capitals with the currency's name: "CIENTO VEINTIUN EUROS CON
+    // CINCO CENTS". The name is MONEDA's description of CodigoMoneda, taken as the singular
+    // ("Euro", "Dólar estadounidense", "Libra esterlina") and made plural for any whole part but
+    // one; a currency without a description is the euro. "CENT" for one cent. A feminine name
+    // (its first word ends in "A") keeps the feminine numbers: "DOSCIENTAS UNA LIBRAS". An
+    // amount of a million millions or more, or no number, throws plat::ConversionError.
+    QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
+    // A currency's description in capitals, as the amounts in words write it: the singular as
+    // given, or its Spanish plural. The plural changes every word up to the first "de" or
+    // "del", except acronyms (words in capitals in a description that has small letters):
+    // "Dólar estadounidense" gives "DÓLARES ESTADOUNIDENSES", "Dólar USA" "DÓLARES USA",
+    // "Dólar de Hong Kong" "DÓLARES DE HONG KONG".
+    static QString NombreMonedaEnLetras(const QString &Descripcion, bool Plural);
+
+    // --- Bank and tax identifiers (identificadores_fiscales.cpp) ------------------------------
+    // The two check digits of ISO 7064 MOD 97-10 (ISO 13616) for Dato in country Pais: letters
+    // count A = 10 ... Z = 35 (small letters as capitals), the remainder by 97 of Dato, Pais and
+    // "00" gives 98 minus it, in two digits. Empty when Dato or Pais hold anything but ASCII
+    // letters and digits.
+    static QString DigitosControlSEPA(const QString &Dato, const QString &Pais);
+    // The IBAN of a 20-digit Spanish account number: Pais, its check digits and CCC; empty for
+    // anything but 20 decimal digits.
+    static QString CalculaIBAN(const QString &CCC, const QString &Pais);
+    // The SEPA creditor identifier: PaisISO, the check digits of CIF, Sufijo (the business code,
+    // not part of the check) and CIF.
+    static QString CalculaIdentificadorAcreedorSEPA(const QString &PaisISO, const QString &Sufijo,
+                                                    const QString &CIF);
+    // The IBAN of the Spanish account the four parts make, then "|" and the bank's BIC when the
+    // entity is in "CodigosBIC.TXT" of the program's folder (lines of fields separated by ";":
+    // the entity's code first, its BIC third). A list that cannot be read is warned about
+    // ("¡No se puede abrir el fichero de Códigos BIC!") and the IBAN comes alone.
+    static QString GetInternationalBankId(const QString &CodigoEntidad,
+                                          const QString &CodigoSucursal,
+                                          const QString &DigitosControl,
+                                          const QString &NumeroCuenta);
+    // The control letter of a DNI number; the empty text for a negative number.
+    static QString CalcularLetraNIF(qint64 NumeroDNI);
+    // The form of a Spanish personal identifier, no control checked: a letter, seven digits and
+    // a letter; eight digits and a letter; or a letter and eight digits (ASCII letters of either
+    // case and decimal digits only, nothing before or after).
+    static bool EsDocumentoNacionalValido(const QString &Id);
+    // The length and characters of an EU VAT number by its two-letter country prefix, once
+    // trimmed, in capitals and without blanks, "-" and ".". A Spanish number ("ES") is not in
+    // the table and always fails: Spanish identifiers are checked with EsCIFValido and the like.
+    static bool ValidaNIFComunitarioPorLongitud(const QString &AVat);
+    // The ISO code of a country of PAIS (company database), or Codigo when the table has none.
+    static QString GetCodigoPaisISO(const QString &Codigo);
+
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the
     // module's buffer once the module is created, except for temporary tables.
