@@ -344,4 +344,22 @@ TEST_P(ConfiguracionDb, PasosQueFallanSeAvisanUnaVez)
     fGENEINIC().InicializarListaMensajes(QStringLiteral("OFF"));
 }
 
+// The personal configuration opens only for a user who may run it, and only once its opener is
+// installed.
+TEST_P(ConfiguracionDb, ConfiguracionPersonalSoloConDerechoYAbridor)
+{
+    int aperturas = 0;
+    fGENEINIC().ConfiguracionPersonalManager(); // no opener yet: nothing happens
+    InstalarConfiguracionPersonal([&] { ++aperturas; });
+    guardar("ProgramasNoAccesibles", QStringLiteral("Configuración Personal"));
+    fGENEINIC().ConfiguracionPersonalManager();
+    EXPECT_EQ(aperturas, 0);
+    guardar("ProgramasNoAccesibles", QString());
+    fGENEINIC().ConfiguracionPersonalManager();
+    EXPECT_EQ(aperturas, 1);
+    InstalarConfiguracionPersonal(nullptr);
+    fGENEINIC().ConfiguracionPersonalManager();
+    EXPECT_EQ(aperturas, 1);
+}
+
 } // namespace configuracion_formularios_db_test

@@ -61,6 +61,10 @@ void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica);
 using SeleccionEmpresa = std::function<std::optional<int>()>;
 void InstalarSeleccionEmpresa(SeleccionEmpresa seleccion);
 
+// How the personal configuration form is opened (the one open already, else a new one), installed
+// by the unit that builds that form; nullptr for none.
+void InstalarConfiguracionPersonal(std::function<void()> abrir);
+
 // The hidden services form: one instance, named "fGENEINIC" and owned by the application
 // object, created at start-up and kept for the run. It owns the database connections, shows
 // every message of the framework and keeps the silent mode of the running process.
@@ -669,6 +673,10 @@ public:
     static QString DesarrolloCompletoNodo(const QTreeWidgetItem *Nodo);
     // The services form's own activation repaints it.
     void FormActivate();
+    // Opens the user's personal configuration (the form "fGENECUSR", through the opener that
+    // InstalarConfiguracionPersonal installs) when he may run "Configuración Personal"; nothing
+    // otherwise, and nothing while no opener is installed.
+    void ConfiguracionPersonalManager();
     // The messaging program, in the program folder (Linux has no ".EXE").
     static QString ProgramaMensajeriaInterna();
     // The arguments of the messaging program: "Origen=duvurov", the user and then Parametros

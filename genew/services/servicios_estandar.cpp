@@ -445,6 +445,30 @@ void TfGENEINIC::FormActivate()
     update();
 }
 
+namespace servicios_estandar {
+std::function<void()> &aperturaConfiguracionPersonal()
+{
+    static std::function<void()> abrir;
+    return abrir;
+}
+} // namespace servicios_estandar
+
+void InstalarConfiguracionPersonal(std::function<void()> abrir)
+{
+    servicios_estandar::aperturaConfiguracionPersonal() = std::move(abrir);
+}
+
+void TfGENEINIC::ConfiguracionPersonalManager()
+{
+    TModuloDatos *modulo = TModuloDatos::Instancia();
+    const std::function<void()> &abrir = servicios_estandar::aperturaConfiguracionPersonal();
+    if (!modulo || !abrir)
+        return;
+    if (modulo->AccesoProgramaAutorizado(Servicios().UsuarioActual,
+                                         QStringLiteral("Configuración Personal")))
+        abrir();
+}
+
 QString TfGENEINIC::ProgramaMensajeriaInterna()
 {
     return CarpetaProgramaEfectiva() + QString::fromUtf16(servicios_estandar::kProgramaMensajeria);
