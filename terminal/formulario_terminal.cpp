@@ -1,5 +1,6 @@
 #include "formulario_terminal.h"
 
+#include "formulario_terminal_acciones.h"
 #include "modulo_presencia.h"
 
 #include "common/literales_sql.h"
@@ -177,6 +178,8 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
     // The clock shows at once, not a second after the form opens.
     Timer1Timer();
     Timer1->start();
+    // The presence, work and stop actions take the place of the built-in handlers.
+    InstalarAccionesTerminal(*this);
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->ConfigurarFormFinal(*this);
 }

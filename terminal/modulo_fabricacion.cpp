@@ -137,13 +137,77 @@ QString TMDFabricacion::GetUnidadesDependientes(int NumeroOrden, const QString &
                      QStringLiteral("    AND TipoOperacion = ") + control +
                      QStringLiteral("  ORDER BY Unidad"))
                .value(0));
-    if (siguiente.isEmpty())
-        siguiente = QString(20, QChar(0xFF));
-    return mf::filas(QStringLiteral("SELECT Unidad FROM UDADINT   WHERE NumeroOrden = ") + orden +
-                     QStringLiteral("    AND TipoOperacion <> ") + control +
-                     QStringLiteral("    AND Unidad > ") + TextoLiteralSQL(UnidadControl) +
-                     QStringLiteral("    AND Unidad < ") + TextoLiteralSQL(siguiente))
-        .join(u'\n');
+    // Without a next control unit the range has no upper end: a stand-in "highest" code would
+    // sort before ordinary codes under an accent-blind collation and lose units.
+    QString sentencia = QStringLiteral("SELECT Unidad FROM UDADINT   WHERE NumeroOrden = ") +
+                        orden + QStringLiteral("    AND TipoOperacion <> ") + control +
+                        QStringLiteral("    AND Unidad > ") + TextoLiteralSQL(UnidadControl);
+    if (!siguiente.isEmpty())
+        sentencia += QStringLiteral("    AND Unidad < ") + TextoLiteralSQL(siguiente);
+    return mf::filas(sentencia + QStringLiteral(" ORDER BY Unidad")).join(u'\n');
+}
+
+QString TMDFabricacion::GradoAvanceUnidadINT(int NumeroOrden, const QString &Unidad)
+{
+    namespace mf = modulo_fabricacion;
+    const QString orden = QString::number(NumeroOrden);
+    const auto maximo = [&orden](const QString &unidad) {
+        return GetElementoLista(
+            0,
+            mf::filas(QStringLiteral("SELECT MAX(GradoAvance) FROM PARTEF   WHERE NumeroOrden = ") +
+                      orden + QStringLiteral("    AND Unidad = ") + TextoLiteralSQL(unidad))
+                .value(0));
+    };
+    const QString tipo = GetElementoLista(
+        0, mf::filas(QStringLiteral("SELECT TipoOperacion FROM UDADINT   WHERE NumeroOrden = ") +
+                     orden + QStringLiteral("    AND Unidad = ") + TextoLiteralSQL(Unidad))
+               .value(0));
+    QString grado;
+    if (tipo != QLatin1String("Control")) {
+        grado = maximo(Unidad);
+    } else {
+        bool primera = true;
+        for (const QString &unidad : GetUnidadesDependientes(NumeroOrden, Unidad).split(u'\n')) {
+            if (unidad.isEmpty())
+                continue;
+            const QString suyo = maximo(unidad);
+            if (primera || suyo < grado)
+                grado = suyo;
+            primera = false;
+        }
+    }
+    return grado.isEmpty() ? QStringLiteral("0") : grado;
+}
+
+QVariantList TMDFabricacion::SituacionUnidadINTAnterior(int NumeroOrden, const QString &Unidad)
+{
+    namespace mf = modulo_fabricacion;
+    // The row before the unit in the table's key order (order, unit), within the same order.
+    const QString anterior =
+        NumeroOrden == 0
+            ? QString()
+            : GetElementoLista(
+                  0, mf::filas(QStringLiteral("SELECT TOP 1 Unidad FROM UDADINT   WHERE "
+                                              "NumeroOrden = ") +
+                               QString::number(NumeroOrden) + QStringLiteral("    AND Unidad < ") +
+                               TextoLiteralSQL(Unidad) + QStringLiteral("  ORDER BY Unidad DESC"))
+                         .value(0));
+    if (anterior.isEmpty())
+        return {0.0, 0.0, 0.0, 0.0, QStringLiteral("0")};
+    return SituacionUnidadINT(NumeroOrden, anterior);
+}
+
+bool TMDFabricacion::EsPrimeraUnidadINT(int NumeroOrden, const QString &Unidad)
+{
+    namespace mf = modulo_fabricacion;
+    if (NumeroOrden == 0)
+        return false;
+    return mf::filas(QStringLiteral("SELECT TOP 1 Unidad FROM UDADINT   WHERE NumeroOrden = ") +
+                     QString::number(NumeroOrden) + QStringLiteral("    AND Unidad < ") +
+                     TextoLiteralSQL(Unidad) + QStringLiteral("    AND TipoOperacion <> ") +
+                     TextoLiteralSQL(QStringLiteral("Control")) +
+                     QStringLiteral("  ORDER BY Unidad DESC"))
+        .isEmpty();
 }
 
 TMDFabricacion &MDFabricacion()

@@ -38,6 +38,15 @@ public:
     // The ordinary internal units between a control unit and the next control unit of the
     // order, one a line.
     QString GetUnidadesDependientes(int NumeroOrden, const QString &UnidadControl);
+    // The progress code of an internal unit: the highest GradoAvance of its work reports ("0"
+    // for none); for a control unit, the lowest of its dependent units' codes (empty, so "0",
+    // when one has no report or it has none).
+    QString GradoAvanceUnidadINT(int NumeroOrden, const QString &Unidad);
+    // The situation (as SituacionUnidadINT, whole range) of the internal unit before Unidad in
+    // the order, control units included; zeros and "0" when Unidad is the order's first.
+    QVariantList SituacionUnidadINTAnterior(int NumeroOrden, const QString &Unidad);
+    // Whether no ordinary (not control) internal unit of the order comes before Unidad.
+    bool EsPrimeraUnidadINT(int NumeroOrden, const QString &Unidad);
 
     TOKTTable *const UnidadINT;  // UDADINT: internal units
     TOKTTable *const Parametros; // PARAFABR: the manufacturing parameters

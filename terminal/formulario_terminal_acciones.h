@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TfZULTPRIN;
+
+// The Terminal's presence, work and stop actions (formulario_terminal_acciones.cpp): they
+// replace the form's built-in handlers of F1, F2, F3, F6, F7, F8, F9 and Shift+F6.
+void InstalarAccionesTerminal(TfZULTPRIN &Terminal);
+
+// An order/unit code split into its order and unit: at the first "-", else at the first "/"
+// (the unit then ends at a further "/"), else characters 1 to 8 are the order and 9 to 28 the
+// unit. Blanks around either part are dropped, and an order of digits loses its leading zeros,
+// so a fixed-width code names the same order and unit as one typed by hand.
+struct OrdenUnidadSeparada
+{
+    QString Orden;
+    QString Unidad;
+};
+OrdenUnidadSeparada SepararOrdenUnidad(const QString &Codigo);
+
+// The finish of a work started on a process centre alone, over several orders. It answers
+// "OK" when its marks were written. Until it is installed the finish says it is not available.
+std::function<QString(TfZULTPRIN &)> &FinalizacionMultiorden();
