@@ -335,12 +335,19 @@ TEST_P(TraspasoDb, HorarioDeLaSalidaYSuEntrada)
     // Operator 8: an entry three days back, out of a window of 1 + 1 days.
     marcar({6, 8, dia(-3), hora(8), "Entrada", n, n, n, n, n, n, n});
     marcar({7, 8, dia(), hora(17), "Salida", n, n, n, n, n, n, n});
+    // Operator 8 the next day: three marks in one second are in the order they were written, so
+    // the entry written after the exit is not its entry.
+    marcar({8, 8, dia(1), hora(8), "Entrada", n, n, n, n, n, n, n});
+    marcar({9, 8, dia(1), hora(8), "Salida", n, n, n, n, n, n, n});
+    marcar({10, 8, dia(1), hora(8), "Entrada", n, n, n, n, n, n, n});
 
     presencia->ReasignarHorarios(5);
     presencia->ReasignarHorarios(7);
+    presencia->ReasignarHorarios(9);
     presencia->ReasignarHorarios(99);
 
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
     // Schedule 5 is calendar 1's on the entry's day: the later entry (3) and the exit (5).
-    EXPECT_EQ(marcajes(), QStringList({"1||0", "2||0", "3||5", "4||0", "5||5", "6||0", "7||0"}));
+    EXPECT_EQ(marcajes(), QStringList({"1||0", "2||0", "3||5", "4||0", "5||5", "6||0", "7||0",
+                                       "8||5", "9||5", "10||0"}));
 }
