@@ -317,6 +317,16 @@ void TfZULTMENU::CrearModulosDatos()
             return QVariantList();
         return fabricacion->SituacionUnidadINT(orden, Unidad);
     };
+    // The schedule of an exit and the transfer of a finish, by the attendance module alive then.
+    Seguimientos().ReasignarHorarios = [](int Numero) {
+        if (TMDPresencia *presencia = TMDPresencia::Instancia())
+            presencia->ReasignarHorarios(Numero);
+    };
+    Seguimientos().TraspasarMarcajeAFabricacion = [](int NumeroInicio, int NumeroFinal,
+                                                     const QString &Parametros) {
+        if (TMDPresencia *presencia = TMDPresencia::Instancia())
+            presencia->TraspasarMarcajeAFabricacion(NumeroInicio, NumeroFinal, Parametros);
+    };
     if (!TMDAlmacen::Instancia())
         new TMDAlmacen(&aplicacion);
     if (!TMDCalidad::Instancia())

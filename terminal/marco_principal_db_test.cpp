@@ -229,6 +229,10 @@ TEST_P(MarcoPrincipalDb, ArrancaHastaElTerminalQueLlenaElMarco)
         marco->resize(tamano);
         EXPECT_TRUE(llena()) << tamano.width();
     }
+    // The Terminal's follow-ups reach the company's modules.
+    EXPECT_TRUE(Seguimientos().SituacionUnidadINT);
+    EXPECT_TRUE(Seguimientos().ReasignarHorarios);
+    EXPECT_TRUE(Seguimientos().TraspasarMarcajeAFabricacion);
     // The start runs once.
     EXPECT_TRUE(marco->FormShow());
     EXPECT_EQ(marco->AreaMDI()->subWindowList().size(), 1);

@@ -22,7 +22,8 @@ class TOKTTable;
 // still cannot, says so and answers false so that the action ends there.
 //
 // Files: modulo_presencia.cpp (components, life cycle, parameters), modulo_presencia_calendario.cpp
-// (schedules of a day, shift hours, scheduled time between two instants, break time).
+// (schedules of a day, shift hours, scheduled time between two instants, break time),
+// modulo_presencia_traspaso.cpp (marks into work reports, the schedule of an exit).
 class TMDPresencia : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -105,6 +106,24 @@ public:
     TOKTQuery *const Query;               // working queries of the time accounting
     TOKTQuery *const DiarioIncidencias;
     TOKTQuery *const QryMarcaje;
+
+    // --- Transfer of marks into work reports (modulo_presencia_traspaso.cpp) ---------------------
+    // Turns a finished work or stop into one PARTEF row: NumeroMarcajeInicio is the start mark
+    // ("Inicio Trabajo" or "Inicio Parada"), NumeroMarcajeFinal the end mark; a start of 0 makes
+    // the end mark a direct report ("Parte"). Parametros holds "FactorTiempo=" (the share of the
+    // time this report carries, 1 when missing or not a number) and, for a direct report,
+    // "Tiempo=" (its hours, 0 when missing), both with the Spanish decimal comma.
+    // The report, and the flag TraspasadoProduccion "SI" on both marks of a pair (or the removal
+    // of the direct report's mark), are written in one transaction: either all of it or none.
+    // The report keeps the start's real time; the end mark's number is part of its key. A table
+    // that cannot be opened or a mark that does not exist writes nothing and says nothing; an
+    // operator missing from OPERARIO and any failure of the writing are told to the user.
+    void TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,
+                                      const QString &Parametros);
+    // Stamps the schedule of the day on the exit mark NumeroMarcaje and on the nearest entry
+    // before it among the operator's marks of the last DiasHorizonte + 1 days (ordered by date,
+    // time and number). No entry in that window changes nothing.
+    void ReasignarHorarios(int NumeroMarcaje);
 
 private:
     // The common part of the two scheduled-time routines: Calendario is a calendar code when
