@@ -1,5 +1,6 @@
 #include "formulario_terminal.h"
 #include "formulario_terminal_acciones.h"
+#include "marco_principal.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 
@@ -444,4 +445,34 @@ TEST_P(AccionesTerminalDb, UnidadesDependientesSinControlSiguiente)
     EXPECT_EQ(fabricacion->SituacionUnidadINTAnterior(5001, QStringLiteral("10")).value(4),
               QVariant(QStringLiteral("0")));
     EXPECT_EQ(fabricacion->GradoAvanceUnidadINT(5001, QStringLiteral("C9")), QStringLiteral("0"));
+}
+
+// With TraspasoMarcajesAuto on, a finish at the Terminal becomes its work report at once: the
+// follow-ups the start-up installs reach the attendance module, the report is written and both
+// marks of the pair are flagged as transferred; a plain entry transfers nothing.
+TEST_P(AccionesTerminalDb, UnFinalDeTrabajoSeTraspasaAlParteAlMomento)
+{
+    db->execute(QStringLiteral("UPDATE PARAPRES SET TraspasoMarcajesAuto = 'SI'"));
+    presencia->Parametros->Close();
+    presencia->Parametros->Open();
+    InstalarSeguimientosMarcaje();
+    accion("08:00:00", "F1", {QStringLiteral("7")});
+    accion("08:10:00", "F6", {QStringLiteral("7"), QStringLiteral("5001/10")});
+    accion("11:00:00", "F7", {QStringLiteral("7"), QStringLiteral("60"), QStringLiteral("2")},
+           {true, true});
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+    const plat::sql::Result partes = db->execute(
+        QStringLiteral("SELECT CodigoOperario, NumeroOrden, Unidad, CodigoProceso, "
+                       "CantidadRealizada, CantidadDefectuosas, GradoAvance, NumeroMarcaje "
+                       "FROM PARTEF"));
+    ASSERT_EQ(partes.rowCount(), 1);
+    QStringList valores;
+    for (int c = 0; c < partes.columnCount(); ++c)
+        valores.append(partes.value(0, c).toString().trimmed());
+    EXPECT_EQ(valores.join(u'|'), QStringLiteral("7|5001|10|SOLD|60|2|3|3"));
+    const plat::sql::Result marcas = db->execute(QStringLiteral(
+        "SELECT Numero FROM MARCAJE WHERE TraspasadoProduccion = 'SI' ORDER BY Numero"));
+    ASSERT_EQ(marcas.rowCount(), 2);
+    EXPECT_EQ(marcas.value(0, 0).toInt(), 2);
+    EXPECT_EQ(marcas.value(1, 0).toInt(), 3);
 }

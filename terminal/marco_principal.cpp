@@ -294,19 +294,8 @@ bool TfZULTMENU::EjecutarInicio()
     return true;
 }
 
-void TfZULTMENU::CrearModulosDatos()
+void InstalarSeguimientosMarcaje()
 {
-    plat::Component &aplicacion = plat::Component::Application();
-    if (!TModuloDatos::Instancia())
-        new TModuloDatos(&aplicacion);
-    if (Servicios().EmpresaActual == 0)
-        return;
-    if (!TMDPresencia::Instancia())
-        new TMDPresencia(&aplicacion);
-    if (!TMDPresenciaExt::Instancia())
-        new TMDPresenciaExt(&aplicacion);
-    if (!TMDFabricacion::Instancia())
-        new TMDFabricacion(&aplicacion);
     // The summary of a mark reads the unit's situation from whichever manufacturing module is
     // alive when it is asked (the module is created again on a change of company).
     Seguimientos().SituacionUnidadINT = [](const QString &NumeroOrden, const QString &Unidad) {
@@ -327,6 +316,22 @@ void TfZULTMENU::CrearModulosDatos()
         if (TMDPresencia *presencia = TMDPresencia::Instancia())
             presencia->TraspasarMarcajeAFabricacion(NumeroInicio, NumeroFinal, Parametros);
     };
+}
+
+void TfZULTMENU::CrearModulosDatos()
+{
+    plat::Component &aplicacion = plat::Component::Application();
+    if (!TModuloDatos::Instancia())
+        new TModuloDatos(&aplicacion);
+    if (Servicios().EmpresaActual == 0)
+        return;
+    if (!TMDPresencia::Instancia())
+        new TMDPresencia(&aplicacion);
+    if (!TMDPresenciaExt::Instancia())
+        new TMDPresenciaExt(&aplicacion);
+    if (!TMDFabricacion::Instancia())
+        new TMDFabricacion(&aplicacion);
+    InstalarSeguimientosMarcaje();
     if (!TMDAlmacen::Instancia())
         new TMDAlmacen(&aplicacion);
     if (!TMDCalidad::Instancia())

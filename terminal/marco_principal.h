@@ -107,3 +107,8 @@ QString TituloAplicacion();
 QString ListaCodigosEmpresa(const QString &Empresas);
 // A company code written as a whole number (blanks around it allowed), else 0.
 int CodigoEmpresaDeTexto(const QString &Texto);
+
+// Points the Terminal's follow-ups of a mark (the unit's situation, the schedule of an exit, the
+// transfer of a finish) at the data modules alive when each runs. The main frame does it when it
+// creates the company's modules.
+void InstalarSeguimientosMarcaje();
