@@ -57,25 +57,13 @@ QFont fuenteNegrita(const QFont &base, int pixeles)
 // reaches a statement.
 bool codigoOperarioValido(const QString &codigo)
 {
-    if (codigo.isEmpty() || codigo.size() > 5)
-        return false;
-    for (const QChar c : codigo) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return codigo.toInt() <= 32767;
+    return CodigoEnteroSQL(codigo, 32767, 5).has_value();
 }
 
 // An order number as the table keeps it: digits only, within a 32-bit integer.
 bool numeroOrdenValido(const QString &orden)
 {
-    if (orden.isEmpty() || orden.size() > 10)
-        return false;
-    for (const QChar c : orden) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return orden.toLongLong() <= 2147483647LL;
+    return CodigoEnteroSQL(orden, 2147483647LL, 10).has_value();
 }
 
 // The keys of the actions, in the order of the panels: key caption, action caption, panel.

@@ -24,6 +24,7 @@
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 
+#include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "data/database.h"
@@ -90,16 +91,7 @@ QString sinBlancosFinales(const QString &valor)
 // Digits only, within Maximo: the code can reach a statement.
 std::optional<qint64> enteroSinSigno(const QString &valor, qint64 Maximo)
 {
-    if (valor.isEmpty() || valor.size() > 10)
-        return std::nullopt;
-    for (const QChar c : valor) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
-    const qint64 numero = valor.toLongLong();
-    if (numero > Maximo)
-        return std::nullopt;
-    return numero;
+    return CodigoEnteroSQL(valor, Maximo, 10);
 }
 
 // An order number as a number (empty and "0" both mean no order); nullopt for one that is not.
@@ -252,6 +244,10 @@ private:
     QString finalizarParada();
     void nuevoInicioTrabajo();
     void nuevaParada();
+    // Offer to finish the work or the stop in hand (Datos as SituacionOperario gives it); true
+    // when it was finished and the operator is free for a new start.
+    bool finalizarTrabajoPendiente(const QString &Datos);
+    bool finalizarParadaPendiente(const QString &Datos);
     bool pedirEntero(const QString &Texto, const QString &Campo, QString &Valor, bool VacioValido);
 
     TfZULTPRIN &t;
@@ -552,6 +548,29 @@ QString Acciones::finalizarParada()
     return registrar(kFinalParada);
 }
 
+bool Acciones::finalizarTrabajoPendiente(const QString &Datos)
+{
+    trabajoDesdeDatos(Datos);
+    QString estado;
+    QString datos;
+    return preguntarTrabajoPendiente() && finalizarTrabajo() == kOk &&
+           SituacionOperario(estado, datos);
+}
+
+bool Acciones::finalizarParadaPendiente(const QString &Datos)
+{
+    limpiarTrabajo();
+    t.CodigoIncidencia = Datos.section(u'/', 0, 0);
+    t.CodigoProceso = Datos.section(u'/', 1);
+    QString estado;
+    QString datos;
+    return preguntar(QStringLiteral("Tiene pendiente de finalizar la parada de la "
+                                    "Incidencia/C.Proceso ") +
+                     t.CodigoIncidencia + u'/' + t.CodigoProceso +
+                     QStringLiteral(". ¿Desea finalizarla ahora?")) == kSi &&
+           finalizarParada() == kOk && SituacionOperario(estado, datos);
+}
+
 void Acciones::nuevoInicioTrabajo()
 {
     limpiarTrabajo();
@@ -578,19 +597,10 @@ void Acciones::InicioTrabajo()
         if (PedirOrdenUnidad(kInicioTrabajo))
             registrar(kInicioTrabajo);
     } else if (estado == kTrabajoPendiente) {
-        trabajoDesdeDatos(datos);
-        if (preguntarTrabajoPendiente() && finalizarTrabajo() == kOk &&
-            SituacionOperario(estado, datos))
+        if (finalizarTrabajoPendiente(datos))
             nuevoInicioTrabajo();
     } else if (estado == kParadaPendiente) {
-        limpiarTrabajo();
-        t.CodigoIncidencia = datos.section(u'/', 0, 0);
-        t.CodigoProceso = datos.section(u'/', 1);
-        if (preguntar(QStringLiteral("Tiene pendiente de finalizar la parada de la "
-                                     "Incidencia/C.Proceso ") +
-                      t.CodigoIncidencia + u'/' + t.CodigoProceso +
-                      QStringLiteral(". ¿Desea finalizarla ahora?")) == kSi &&
-            finalizarParada() == kOk && SituacionOperario(estado, datos))
+        if (finalizarParadaPendiente(datos))
             nuevoInicioTrabajo();
     }
     t.InicializarDatosMarcaje();
@@ -616,19 +626,10 @@ void Acciones::InicioParada()
     if (SituacionOperario(estado, datos)) {
         nuevaParada();
     } else if (estado == kParadaPendiente) {
-        limpiarTrabajo();
-        t.CodigoIncidencia = datos.section(u'/', 0, 0);
-        t.CodigoProceso = datos.section(u'/', 1);
-        if (preguntar(QStringLiteral("Tiene pendiente de finalizar la parada de la "
-                                     "Incidencia/C.Proceso ") +
-                      t.CodigoIncidencia + u'/' + t.CodigoProceso +
-                      QStringLiteral(". ¿Desea finalizarla ahora?")) == kSi &&
-            finalizarParada() == kOk && SituacionOperario(estado, datos))
+        if (finalizarParadaPendiente(datos))
             nuevaParada();
     } else if (estado == kTrabajoPendiente) {
-        trabajoDesdeDatos(datos);
-        if (preguntarTrabajoPendiente() && finalizarTrabajo() == kOk &&
-            SituacionOperario(estado, datos))
+        if (finalizarTrabajoPendiente(datos))
             nuevaParada();
     }
     t.InicializarDatosMarcaje();

@@ -5,6 +5,7 @@
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
 
+#include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
@@ -91,16 +92,7 @@ QString TituloAplicacion()
 
 int CodigoEmpresaDeTexto(const QString &Texto)
 {
-    const QString limpio = Texto.trimmed();
-    if (limpio.isEmpty())
-        return 0;
-    for (const QChar c : limpio) {
-        if (c < u'0' || c > u'9')
-            return 0;
-    }
-    bool correcto = false;
-    const int codigo = limpio.toInt(&correcto);
-    return correcto ? codigo : 0;
+    return int(CodigoEnteroSQL(Texto.trimmed(), std::numeric_limits<int>::max()).value_or(0));
 }
 
 QString ListaCodigosEmpresa(const QString &Empresas)

@@ -87,6 +87,21 @@ QString NumeroLiteralSQL(double Valor)
     return QString::number(Valor, 'g', 15); // the C locale: "." and no grouping
 }
 
+std::optional<qint64> CodigoEnteroSQL(const QString &Texto, qint64 Maximo, int MaximoCifras)
+{
+    if (Texto.isEmpty() || Texto.size() > MaximoCifras)
+        return std::nullopt;
+    for (const QChar c : Texto) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool correcto = false;
+    const qint64 numero = Texto.toLongLong(&correcto);
+    if (!correcto || numero > Maximo)
+        return std::nullopt;
+    return numero;
+}
+
 std::optional<qint64> EnteroSQL(const QVariant &Valor)
 {
     const QVariant valor = literales_sql::primerElemento(Valor);

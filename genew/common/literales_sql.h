@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 
 // Values as SQL literals, WHERE conditions, and where a table lives. The statements are written
@@ -78,6 +79,11 @@ QString NumeroLiteralSQL(double Valor);
 //     "$1F"); "12abc", "1e5", "12,5", "1.000", the empty text and texts beyond 64 bits: none;
 //   a list: its first element; Null, a date-time and any other value: none.
 std::optional<qint64> EnteroSQL(const QVariant &Valor);
+// A code typed or scanned by a person, read strictly before it may reach a statement: ASCII
+// digits only (no sign, blanks or control characters), at most MaximoCifras of them, and a value
+// not above Maximo; nothing otherwise.
+std::optional<qint64> CodigoEnteroSQL(const QString &Texto, qint64 Maximo,
+                                      int MaximoCifras = std::numeric_limits<int>::max());
 // A number with six decimals and "." as the decimal separator ("12.500000"), as decimal columns
 // are written. Valor must be finite.
 QString NumeroSeisDecimalesSQL(double Valor);

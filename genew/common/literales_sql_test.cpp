@@ -361,3 +361,18 @@ TEST_F(LiteralesSql, NumerosConTodasSusCifrasYFechas)
     EXPECT_EQ(TextoFechaHoraSQL(conMilesimas.datePart(), kFormatoFechaSQLISO, true),
               QStringLiteral("2024-03-05 00:00:00"));
 }
+
+// Codes typed or scanned by people: digits only, within the value and the number of digits.
+TEST_F(LiteralesSql, CodigoEnteroSQL)
+{
+    EXPECT_EQ(CodigoEnteroSQL(QStringLiteral("7"), 32767, 5), 7);
+    EXPECT_EQ(CodigoEnteroSQL(QStringLiteral("00007"), 32767, 5), 7);
+    EXPECT_EQ(CodigoEnteroSQL(QStringLiteral("32767"), 32767, 5), 32767);
+    for (const QString &malo :
+         {QString(), QStringLiteral("32768"), QStringLiteral("000007"), QStringLiteral("+7"),
+          QStringLiteral(" 7"), QStringLiteral("7a"), QString(30, u'7'), QStringLiteral("٣")})
+        EXPECT_FALSE(CodigoEnteroSQL(malo, 32767, 5).has_value()) << malo.toStdString();
+    // Without a limit of digits only the value counts.
+    EXPECT_EQ(CodigoEnteroSQL(QStringLiteral("0000000000001"), 2147483647LL), 1);
+    EXPECT_FALSE(CodigoEnteroSQL(QString(30, u'9'), 2147483647LL).has_value());
+}
