@@ -249,7 +249,7 @@ int TMDPresencia::CalculaNumeroHorario(int CodigoOperario, plat::DateTime Fecha,
                                        plat::DateTime HoraUltimoMarcaje)
 {
     namespace mpc = modulo_presencia_calendario;
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Horario))
+    if (!Horario->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Horario))
         return 0;
     plat::DateTime dia = Fecha;
     if (HoraPrimerMarcaje > HoraUltimoMarcaje &&
@@ -284,7 +284,7 @@ int TMDPresencia::CalculaNumeroHorarioCalendario(int CodigoCalendario, plat::Dat
                                                  plat::DateTime HoraUltimoMarcaje)
 {
     namespace mpc = modulo_presencia_calendario;
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Horario))
+    if (!Horario->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Horario))
         return 0;
     const int numero = mpc::entero(
         mpc::primeraFila(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ") +
@@ -341,7 +341,7 @@ double TMDPresencia::CalculaTiempo(bool PorCalendario, int Codigo, plat::DateTim
                                    plat::DateTime HoraFinal)
 {
     namespace mpc = modulo_presencia_calendario;
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Horario))
+    if (!Horario->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Horario))
         return 0;
     const plat::DateTime primero = FechaInicio.datePart();
     const plat::DateTime ultimo = FechaFinal.datePart();

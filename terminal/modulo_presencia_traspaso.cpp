@@ -150,6 +150,14 @@ struct FalloPaso
     QString aviso;
 };
 
+// The tables the transfer stands on, opened the first time and then kept open: it reads and
+// writes through statements of its own, so their rows and ranges are of no concern to it, and
+// opening them again in a known state would read them again at every finish.
+bool tablaAbierta(TOKTTable &Tabla)
+{
+    return Tabla.Active() || TModuloDatos::AbrirEIniciarTablaOK(Tabla);
+}
+
 } // namespace modulo_presencia_traspaso
 
 void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,
@@ -157,7 +165,7 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
 {
     using namespace modulo_presencia_traspaso;
     for (TOKTTable *tabla : {Marcaje, Partef, UInterna, Proceso}) {
-        if (!TModuloDatos::AbrirEIniciarTablaOK(*tabla))
+        if (!tablaAbierta(*tabla))
             return;
     }
     const bool directo = NumeroMarcajeInicio == 0 && NumeroMarcajeFinal != 0;
@@ -288,7 +296,7 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
 void TMDPresencia::ReasignarHorarios(int NumeroMarcaje)
 {
     using namespace modulo_presencia_traspaso;
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Marcaje))
+    if (!tablaAbierta(*Marcaje))
         return;
     Marca salida;
     if (!leerMarca(NumeroMarcaje, salida) || salida[Marca::CodigoOperario].isNull() ||
