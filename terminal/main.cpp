@@ -13,9 +13,12 @@
 //   DUVUROV_CAPTURA           once the Terminal is open, save a picture of the screen (or of the
 //                             frame where the platform has no screen to grab) in this PNG file
 //                             and end
+//   DUVUROV_TECLADO_PANTALLA  "SI": once the Terminal is open, show the on-screen keypad over it
+//                             (a touch screen without a keyboard)
 #include "marco_principal.h"
 
 #include "common/claves_usuario.h"
+#include "dialogs/teclado_pantalla.h"
 #include "services/aplicacion.h"
 #include "services/geneinic.h"
 #include "services/inicio_aplicacion.h"
@@ -75,6 +78,17 @@ void prepararEjecucionDesatendida(TfZULTMENU &menu)
     });
 }
 
+// The on-screen keypad over the Terminal when the environment asks for it.
+void prepararTecladoPantalla(TfZULTMENU &menu)
+{
+    if (qEnvironmentVariable("DUVUROV_TECLADO_PANTALLA") != QLatin1String("SI"))
+        return;
+    QObject::connect(&menu, &TfZULTMENU::TerminalAbierto, &menu, [&menu] {
+        KeyPadEnPantalla() = QStringLiteral("SI");
+        ActivarKeyPad(menu, QString());
+    });
+}
+
 } // namespace entrada_programa
 
 int main(int argc, char *argv[])
@@ -87,6 +101,7 @@ int main(int argc, char *argv[])
     int result = 1;
     if (IniciarServiciosAplicacion(QCoreApplication::arguments().mid(1))) {
         entrada_programa::tomarClaveDelEntorno();
+        entrada_programa::prepararTecladoPantalla(*menu);
         entrada_programa::prepararEjecucionDesatendida(*menu);
         menu->show();
         result = app.exec();

@@ -1,2 +1,34 @@
 # General dialogs of the suite: viewers, pickers, list maintenance and the on-screen keypad.
 # Each dialog adds its own target_sources block and its tests below.
+
+# The small dialogs (calculator, text editor, option picker, list exchanger, search and select),
+# list maintenance with the from/to selection, and the on-screen keypad. The general data module's
+# from/to clause lives with the data module but needs the from/to dialog.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/busqueda_seleccion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/busqueda_seleccion.h
+    ${CMAKE_CURRENT_LIST_DIR}/calculadora.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/calculadora.h
+    ${CMAKE_CURRENT_LIST_DIR}/dialogos_generales.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dialogos_generales.h
+    ${CMAKE_CURRENT_LIST_DIR}/editor_textos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_textos.h
+    ${CMAKE_CURRENT_LIST_DIR}/intercambio_listas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/intercambio_listas.h
+    ${CMAKE_CURRENT_LIST_DIR}/mantenimiento_lista.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mantenimiento_lista.h
+    ${CMAKE_CURRENT_LIST_DIR}/seleccion_opciones.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/seleccion_opciones.h
+    ${CMAKE_CURRENT_LIST_DIR}/teclado_pantalla.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/teclado_pantalla.h
+    ${CMAKE_CURRENT_LIST_DIR}/../datamodule/clausula_where_tabla.cpp
+)
+
+duvurov_add_tests(genew_dialogos_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogos_pequenos_gui_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_dialogos_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/mantenimiento_lista_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/teclado_pantalla_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

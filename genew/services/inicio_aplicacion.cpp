@@ -4,6 +4,8 @@
 #include "parametros_aplicacion.h"
 #include "valores_servicios.h"
 
+#include "dialogs/dialogos_generales.h"
+
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)
 {
     if (!LeerParametrosAplicacion(QStringLiteral("AnularModalidadCoat=NO"), Argumentos))
@@ -15,6 +17,7 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
         valores.AliasBaseDatosGeneral = QString::fromUtf16(kAliasGeneralDefecto);
     if (!TfGENEINIC::Instancia())
         TfGENEINIC::Crear();
+    InstalarDialogosGenerales();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();

@@ -1,0 +1,302 @@
+// List maintenance and the from/to selection on each engine, driven through the scripted
+// presenter: the modes and what each returns, totals, calculation rules, values holding line
+// breaks and "|", the from/to checks, and the WHERE clause the general data module builds from
+// the ranges.
+#include "dialogs/mantenimiento_lista.h"
+
+#include "services/bases_datos_db_test_support.h"
+
+#include "data/grid.h"
+#include "data/grid_model.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+
+#include "dataset/field.h"
+#include "forms/controls.h"
+
+class MantenimientoListaDb : public BasesDatosDbTest
+{
+protected:
+    using Guion = std::function<int(TfGENEMLIS &)>;
+
+    void guion(Guion paso)
+    {
+        presentador->answerModal(
+            [paso](QDialog &d) { return paso(dynamic_cast<TfGENEMLIS &>(d)); });
+    }
+
+    // Moves the grid's current cell, as the user does, to the column of Campo on the current row.
+    static void irAColumna(TfGENEMLIS &f, const QString &campo)
+    {
+        TOKTDBGrid &g = *f.DBGrid1;
+        for (int c = 0; c < g.model()->columnCount(); ++c) {
+            if (g.Modelo().Columna(c)->FieldName() == campo) {
+                g.setCurrentIndex(g.model()->index(std::max(0, g.currentIndex().row()), c));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no column " << campo.toStdString();
+    }
+
+    static plat::Field &campo(TfGENEMLIS &f, const char *nombre)
+    {
+        return *f.Temporal->FieldByName(QString::fromLatin1(nombre));
+    }
+
+    // Whether this station's work table of the list is still in the general database.
+    bool quedaTablaTrabajo()
+    {
+        const QStringList tablas = baseGeneral().catalog().tables();
+        return std::any_of(tablas.cbegin(), tablas.cend(), [](const QString &t) {
+            return t.endsWith(QLatin1String("fGENEMLIS"), Qt::CaseInsensitive);
+        });
+    }
+};
+INSTANTIATE_FOR_ENGINES(MantenimientoListaDb);
+
+// Edit mode: every row comes back, a memo's line break as "·" and a "|" typed into a value
+// without shifting the row; a text field of width 0 gets a size; totals follow deletions.
+TEST_P(MantenimientoListaDb, EdicionDevuelveTodasLasFilasSinPartirlas)
+{
+    const QString parametros =
+        QStringLiteral("Titulo=Partes\r\nNumeroCampos=3\r\n"
+                       "DefinicionCampos=Codigo,ftString,0;Importe,ftFloat,0;Notas,ftMemo,0\r\n"
+                       "CamposTotalizadores=Importe");
+    const QString datos = QStringLiteral("A|12,5|uno·dos\r\nB|7,5|\r\nC|1|x");
+    guion([](TfGENEMLIS &f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Partes"));
+        EXPECT_FALSE(f.pbRestablecer->isHidden());
+        EXPECT_FALSE(f.PanelTotales->isHidden());
+        EXPECT_EQ(f.LBTextoTotales->text(), QStringLiteral("Total Importe: "));
+        EXPECT_EQ(f.LBTotales->text().trimmed(), QStringLiteral("21,00"));
+        EXPECT_EQ(campo(f, "Notas").AsString(), QStringLiteral("uno\r\ndos"));
+        f.Temporal->Last();
+        f.Temporal->Delete();
+        EXPECT_EQ(f.LBTotales->text().trimmed(), QStringLiteral("20,00"));
+        f.Temporal->First();
+        f.Temporal->Edit();
+        campo(f, "Codigo").SetAsString(QStringLiteral("A|Z"));
+        campo(f, "Notas").SetAsString(QStringLiteral("uno\ndos\r\ntres"));
+        f.Temporal->Post();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(MantenimientoLista(parametros, datos),
+              QStringLiteral("A¦Z|12,5|uno·dos·tres\r\nB|7,5|"));
+    EXPECT_FALSE(quedaTablaTrabajo());
+
+    // Cancel asks whether to empty the list: "NO" keeps the rows as given, "SI" empties it.
+    for (const bool vaciar : {false, true}) {
+        guion([](TfGENEMLIS &f) {
+            f.Temporal->Delete();
+            return int(QDialog::Rejected);
+        });
+        presentador->answerQuestion(vaciar);
+        EXPECT_EQ(MantenimientoLista(parametros, datos), vaciar ? QString() : datos);
+    }
+    EXPECT_TRUE(presentador->allAnswersUsed());
+}
+
+TEST_P(MantenimientoListaDb, ConsultaDevuelveLaFilaElegida)
+{
+    const QString cinco = QStringLiteral("1|Uno\r\n2|Dos\r\n3|Tres\r\n4|Cuatro\r\n5|Cinco");
+    const QString definicion =
+        QStringLiteral("NumeroCampos=2\r\nDefinicionCampos=Numero,ftInteger,0;Nombre,ftString,20");
+    guion([](TfGENEMLIS &f) {
+        EXPECT_TRUE(f.pbRestablecer->isHidden());
+        EXPECT_EQ(f.pbAceptar->text(), QStringLiteral("&Conforme"));
+        EXPECT_FALSE(f.DBGrid1->Options().testFlag(OpcionRejilla::Edicion));
+        EXPECT_TRUE(f.DBGrid1->Options().testFlag(OpcionRejilla::SeleccionFila));
+        f.Temporal->First();
+        f.Temporal->MoveBy(2);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(MantenimientoLista(QStringLiteral("Modo=Consulta\r\n") + definicion, cinco),
+              QStringLiteral("3|Tres"));
+
+    // The access history's way: no selection, nothing back on cancel.
+    guion([](TfGENEMLIS &f) {
+        EXPECT_TRUE(f.pbAceptar->toolTip().isEmpty());
+        EXPECT_EQ(f.pbCancelar->toolTip(), QStringLiteral("Abandonar"));
+        EXPECT_FALSE(f.DBGrid1->Options().testFlag(OpcionRejilla::SeleccionFila));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(
+        MantenimientoLista(QStringLiteral("Modo=Consulta,Sin Seleccion\r\n") + definicion, cinco),
+        QString());
+
+    // "Eliminar": the remaining rows; cancel gives the rows as given.
+    guion([](TfGENEMLIS &f) {
+        EXPECT_TRUE(f.DBGrid1->Options().testFlag(OpcionRejilla::Edicion));
+        f.Temporal->First();
+        f.Temporal->Delete();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(MantenimientoLista(QStringLiteral("Modo=Consulta,Eliminar\r\n") + definicion,
+                                 QStringLiteral("1|Uno\r\n2|Dos")),
+              QStringLiteral("2|Dos"));
+
+    // A "NumeroCampos" that is not a number returns the default at once.
+    EXPECT_EQ(MantenimientoLista(QStringLiteral("NumeroCampos=dos"), cinco), cinco);
+    EXPECT_TRUE(presentador->allAnswersUsed());
+}
+
+// Leaving the rule's column of an edited row recomputes the target. Operands are whole names:
+// "Precio" does not touch "PrecioCompra" or "PrecioNuevo"; an unknown name counts as 0.
+TEST_P(MantenimientoListaDb, ReglasDeCalculoPorNombresCompletos)
+{
+    const QString parametros =
+        QStringLiteral("NumeroCampos=6\r\nDefinicionCampos="
+                       "Precio,ftFloat,0,,Margen->Precio-PrecioCompra+Desconocido;"
+                       "PrecioNuevo,ftFloat,0,,PorcentajeMargen->(((PrecioNuevo/(1+(IVA/100)))*100/"
+                       "(PrecioCompra*(1-(Descuento/100))))-100)#0.01;"
+                       "PrecioCompra,ftFloat,0;IVA,ftFloat,0;Descuento,ftFloat,0;"
+                       "Margen,ftFloat,0\r\nOpciones=NoPermitirInsercion");
+    guion([](TfGENEMLIS &f) {
+        f.Temporal->First();
+        irAColumna(f, QStringLiteral("Precio"));
+        f.Temporal->Edit();
+        campo(f, "Precio").SetAsFloat(10);
+        irAColumna(f, QStringLiteral("PrecioNuevo"));
+        EXPECT_DOUBLE_EQ(campo(f, "Margen").AsFloat(), 6);
+        campo(f, "PrecioNuevo").SetAsFloat(121);
+        irAColumna(f, QStringLiteral("IVA"));
+        f.Temporal->Post();
+        // No new rows under "NoPermitirInsercion".
+        EXPECT_ANY_THROW(f.Temporal->Append());
+        return int(QDialog::Accepted);
+    });
+    // PorcentajeMargen is not a field of this list: its rule writes nothing.
+    const QString resultado = MantenimientoLista(parametros, QStringLiteral("0|0|4|21|20|0"));
+    EXPECT_EQ(resultado, QStringLiteral("10|121|4|21|20|6"));
+
+    const QString conMargen = QStringLiteral(
+        "NumeroCampos=5\r\nDefinicionCampos="
+        "PrecioNuevo,ftFloat,0,,PorcentajeMargen->(((PrecioNuevo/(1+(IVA/100)))*100/"
+        "(PrecioCompra*(1-(Descuento/100))))-100)#0.01;"
+        "PrecioCompra,ftFloat,0;IVA,ftFloat,0;Descuento,ftFloat,0;PorcentajeMargen,ftFloat,0");
+    guion([](TfGENEMLIS &f) {
+        f.Temporal->First();
+        irAColumna(f, QStringLiteral("PrecioNuevo"));
+        f.Temporal->Edit();
+        campo(f, "PrecioNuevo").SetAsFloat(150);
+        irAColumna(f, QStringLiteral("IVA"));
+        return int(QDialog::Accepted);
+    });
+    // 150 / 1,21 = 123,966..; * 100 / (80 * 0,8) = 193,70...; - 100, to hundredths.
+    EXPECT_EQ(MantenimientoLista(conMargen, QStringLiteral("0|80|21|20|0")),
+              QStringLiteral("150|80|21|20|93,7"));
+}
+
+// The from/to selection: leaving the lower bound copies it to the upper one, a bound that is
+// not of the field's type warns and keeps the column, cancel gives "Cancelar" first.
+TEST_P(MantenimientoListaDb, SeleccionDesdeHastaCompruebaLosLimites)
+{
+    const QString parametros = QStringLiteral(
+        "Titulo=Rangos\r\nDefinicionCampos=NumeroOrden,ftInteger,10;Nombre,ftString,40");
+    guion([](TfGENEMLIS &f) {
+        EXPECT_TRUE(f.PanelTotales->isHidden());
+        EXPECT_EQ(f.Temporal->RecordCount(), 2);
+        EXPECT_TRUE(campo(f, "Campo").ReadOnly());
+        f.Temporal->First();
+        irAColumna(f, QStringLiteral("ValorDesde"));
+        f.Temporal->Edit();
+        campo(f, "ValorDesde").SetAsString(QStringLiteral("7"));
+        irAColumna(f, QStringLiteral("ValorHasta"));
+        EXPECT_EQ(campo(f, "ValorHasta").AsString(), QStringLiteral("7"));
+        campo(f, "ValorHasta").SetAsString(QStringLiteral("siete"));
+        irAColumna(f, QStringLiteral("ValorDesde"));
+        EXPECT_EQ(f.DBGrid1->Modelo().Columna(f.DBGrid1->currentIndex().column())->FieldName(),
+                  QStringLiteral("ValorHasta"));
+        campo(f, "ValorHasta").SetAsString(QStringLiteral("9"));
+        f.Temporal->Post();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(SeleccionDesdeHasta(parametros, QStringLiteral("|||\r\nA|B|A|Z")),
+              QStringLiteral("7|9||\r\nA|B|A|Z\r\n"));
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning).size(), 1);
+
+    guion([](TfGENEMLIS &) { return int(QDialog::Rejected); });
+    EXPECT_EQ(SeleccionDesdeHasta(parametros, QStringLiteral("1|2||\r\nA|B||")),
+              QStringLiteral("Cancelar\r\n1|2||\r\nA|B||\r\n"));
+    EXPECT_FALSE(quedaTablaTrabajo());
+}
+
+// The from/to dialog gives the general data module its clause: every bound a literal (a quote
+// doubled), and the clause selects the right rows on the engine.
+TEST_P(MantenimientoListaDb, ClausulaWhereDeLosRangos)
+{
+    ejecutar({QStringLiteral("CREATE TABLE CLIENTE (Codigo INT NOT NULL, Nombre VARCHAR(40) NULL, "
+                             "Notas TEXT NULL, CONSTRAINT CLIENTE_Clave1 PRIMARY KEY (Codigo))"),
+              QStringLiteral("INSERT INTO CLIENTE VALUES (1, 'Ana', 'a')"),
+              QStringLiteral("INSERT INTO CLIENTE VALUES (2, 'O''Neil', 'b')"),
+              QStringLiteral("INSERT INTO CLIENTE VALUES (3, 'Pepe', 'c')"),
+              QStringLiteral("INSERT INTO CLIENTE VALUES (9, 'Zoe', 'd')")});
+    const auto codigos = [this](const QString &clausula) {
+        QStringList lista;
+        for (const QString &fila :
+             filas(empresaActual(), QStringLiteral("SELECT Codigo FROM CLIENTE ") + clausula +
+                                        QStringLiteral(" ORDER BY Codigo")))
+            lista.append(fila);
+        return lista.join(u',');
+    };
+
+    // Through the dialog: the user types a name holding a quote as the lower bound.
+    guion([](TfGENEMLIS &f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Preselección de Datos (CLIENTE)"));
+        f.Temporal->First();
+        f.Temporal->Next();
+        irAColumna(f, QStringLiteral("ValorDesde"));
+        f.Temporal->Edit();
+        campo(f, "ValorDesde").SetAsString(QStringLiteral("O'Neil"));
+        irAColumna(f, QStringLiteral("ValorHasta"));
+        campo(f, "ValorHasta").SetAsString(QStringLiteral("Q"));
+        f.Temporal->Post();
+        return int(QDialog::Accepted);
+    });
+    QString rangos;
+    const QString clausula = TModuloDatos::GetClausulaWHERETabla(QStringLiteral("CLIENTE"), rangos);
+    EXPECT_EQ(clausula, QStringLiteral("WHERE Nombre >= 'O''Neil' AND Nombre <= 'Q'"));
+    EXPECT_EQ(codigos(clausula), QStringLiteral("2,3"));
+    EXPECT_EQ(rangos, QStringLiteral("|||\r\nO'Neil|Q||\r\n|||"));
+
+    guion([](TfGENEMLIS &) { return int(QDialog::Rejected); });
+    EXPECT_EQ(TModuloDatos::GetClausulaWHERETabla(QStringLiteral("CLIENTE"), rangos),
+              QStringLiteral("Cancelar"));
+
+    // Without a dialog, named ranges, qualified columns and a memo column.
+    struct Caso
+    {
+        const char *tabla;
+        const char *rangos;
+        const char *opciones;
+        const char *clausula;
+        const char *codigos;
+    };
+    const Caso casos[] = {
+        {"CLIENTE", "", "SinInterfaz", "", "1,2,3,9"},
+        {"CLIENTE", "Codigo=2|9\r\nNotas=b|", "SinInterfaz,FormatoINI",
+         "WHERE Codigo >= 2 AND Codigo <= 9 AND CAST(Notas AS VARCHAR(8000)) >= 'b'", "2,3,9"},
+        {"CLIENTE AS C", "Nombre=B' OR '1'='1|", "SinInterfaz,FormatoINI",
+         "WHERE C.Nombre >= 'B'' OR ''1''=''1'", "2,3,9"},
+        {"CLIENTE", "Codigo=1; DROP TABLE CLIENTE|3", "SinInterfaz,FormatoINI,CamposCualificados",
+         "WHERE CLIENTE.Codigo >= '1; DROP TABLE CLIENTE' AND CLIENTE.Codigo <= 3", nullptr},
+    };
+    for (const Caso &caso : casos) {
+        QString valores = QString::fromUtf8(caso.rangos);
+        const QString obtenida =
+            TModuloDatos::GetClausulaWHERETabla(QString::fromLatin1(caso.tabla), valores, QString(),
+                                                QString::fromLatin1(caso.opciones));
+        EXPECT_EQ(obtenida, QString::fromUtf8(caso.clausula)) << caso.rangos;
+        if (caso.codigos) {
+            const QString alias = QString::fromLatin1(caso.tabla).contains(QLatin1String(" AS "))
+                                      ? QStringLiteral(" AS C ")
+                                      : QStringLiteral(" ");
+            const QStringList fs =
+                filas(empresaActual(), QStringLiteral("SELECT Codigo FROM CLIENTE") + alias +
+                                           obtenida + QStringLiteral(" ORDER BY Codigo"));
+            EXPECT_EQ(fs.join(u','), QString::fromLatin1(caso.codigos)) << caso.rangos;
+        }
+    }
+    EXPECT_EQ(codigos(QString()), QStringLiteral("1,2,3,9")); // nothing was dropped
+}

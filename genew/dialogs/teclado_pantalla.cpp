@@ -1,0 +1,311 @@
+#include "teclado_pantalla.h"
+
+#include "data/grid.h"
+#include "data/grid_model.h"
+#include "services/geneinic.h"
+
+#include "base/exception_guard.h"
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+#include "forms/controls.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+namespace teclado_pantalla {
+
+struct Estado
+{
+    QString keyPadEnPantalla = QStringLiteral("NO");
+    QPointer<QWidget> formulario;
+    QString opciones;
+    QPointer<TfGENEKPAD> teclado;
+    QPointer<QTimer> timer;
+};
+
+Estado &estado()
+{
+    static Estado e;
+    return e;
+}
+
+struct Tecla
+{
+    const char *nombre;
+    const char *caption;
+    int columna; // 0..3
+    int fila;    // 0..4
+    int ancho;   // in keys
+    int alto;
+    const char *color;
+    int altoLetra;
+};
+
+constexpr Tecla kTeclas[] = {
+    {"btBorrar", "Supr", 0, 0, 1, 1, "#B00B06", 17}, // dark red
+    {"btEntre", "/", 1, 0, 1, 1, "teal", 19},
+    {"btPor", "*", 2, 0, 1, 1, "teal", 19},
+    {"btMenos", "-", 3, 0, 1, 1, "teal", 19},
+    {"bt7", "7", 0, 1, 1, 1, "navy", 19},
+    {"bt8", "8", 1, 1, 1, 1, "navy", 19},
+    {"bt9", "9", 2, 1, 1, 1, "navy", 19},
+    {"btMas", "+", 3, 1, 1, 2, "teal", 19},
+    {"bt4", "4", 0, 2, 1, 1, "navy", 19},
+    {"bt5", "5", 1, 2, 1, 1, "navy", 19},
+    {"bt6", "6", 2, 2, 1, 1, "navy", 19},
+    {"bt1", "1", 0, 3, 1, 1, "navy", 19},
+    {"bt2", "2", 1, 3, 1, 1, "navy", 19},
+    {"bt3", "3", 2, 3, 1, 1, "navy", 19},
+    {"btIntro", "Intro", 3, 3, 1, 2, "black", 17},
+    {"bt0", "0", 0, 4, 2, 1, "navy", 19},
+    {"btComa", ",", 2, 4, 1, 1, "navy", 19},
+};
+
+// The next control of Formulario after Control in tab order that takes the focus by Tab
+// (wrapping); Control itself when there is none.
+QWidget *siguienteControl(QWidget &Formulario, QWidget &Control)
+{
+    QWidget *w = Control.nextInFocusChain();
+    while (w && w != &Control) {
+        if (Formulario.isAncestorOf(w) && w->isVisibleTo(&Formulario) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            return w;
+        w = w->nextInFocusChain();
+    }
+    return &Control;
+}
+
+void teclaEnEdit(TfGENEKPAD &teclado, QLineEdit &edit, const QString &caption)
+{
+    if (caption == QLatin1String("Intro")) {
+        siguienteControl(*teclado.ParentForm, edit)->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (caption == QLatin1String("Supr")) {
+        QString texto = edit.text();
+        if (edit.selectedText() == texto)
+            texto.clear();
+        else
+            texto.chop(1);
+        edit.setText(texto);
+    } else {
+        edit.setText(edit.text() + caption);
+    }
+    edit.deselect();
+    edit.setCursorPosition(int(edit.text().size()));
+}
+
+void teclaEnRejilla(TfGENEKPAD &teclado, TOKTDBGrid &rejilla, const QString &caption)
+{
+    plat::DataSet *ds = rejilla.DataSet();
+    if (!ds || !ds->Active())
+        return;
+    const QModelIndex actual = rejilla.currentIndex();
+    const ColumnaRejilla *columna = rejilla.Modelo().Columna(actual.column());
+    plat::Field *campo = columna ? columna->Field() : nullptr;
+    if (caption == QLatin1String("Intro")) {
+        const int columnas = rejilla.model()->columnCount();
+        if (actual.column() < columnas - 1) {
+            rejilla.setCurrentIndex(rejilla.model()->index(actual.row(), actual.column() + 1));
+        } else {
+            switch (ds->State()) {
+            case plat::DataSetState::Insert:
+                ds->Post();
+                ds->Append();
+                break;
+            default:
+                if (ds->State() == plat::DataSetState::Edit)
+                    ds->Post();
+                ds->Next();
+                if (ds->Eof())
+                    ds->Append();
+                break;
+            }
+            const QModelIndex nueva = rejilla.currentIndex();
+            rejilla.setCurrentIndex(rejilla.model()->index(nueva.row() < 0 ? 0 : nueva.row(), 0));
+        }
+        teclado.ComaPendiente.clear();
+        return;
+    }
+    if (caption == QLatin1String(",")) {
+        // A numeric field cannot hold a trailing comma: it waits for the next digit.
+        teclado.ComaPendiente = QStringLiteral(",");
+        return;
+    }
+    if (!campo)
+        return;
+    ds->Edit();
+    QString texto = campo->AsString();
+    if (caption == QLatin1String("Supr"))
+        texto.chop(1);
+    else
+        texto += teclado.ComaPendiente + caption;
+    teclado.ComaPendiente.clear();
+    campo->SetAsString(texto);
+}
+
+// The grid that Control belongs to (itself, or the grid whose cell editor it is), or nullptr.
+TOKTDBGrid *rejillaDe(QWidget *Control)
+{
+    for (QWidget *w = Control; w; w = w->parentWidget()) {
+        if (auto *rejilla = qobject_cast<TOKTDBGrid *>(w))
+            return rejilla;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void devolverFoco(QWidget &Formulario)
+{
+    Formulario.activateWindow();
+    if (QWidget *control = Formulario.focusWidget())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+// Places the form and the keypad as the options ask (see ActivarKeyPad).
+void colocar(QWidget &P, QWidget &K, const QString &Opciones)
+{
+    const QScreen *pantalla = QGuiApplication::primaryScreen();
+    const QRect s = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
+    if (Opciones.contains(QLatin1String("Posicion=Derecha"))) {
+        P.move((s.width() - P.width() - K.width() - 4) / 2, P.y());
+        K.move(P.x() + P.width() + 4, P.y() - (K.height() - P.height()) / 2);
+    } else if (Opciones.contains(QLatin1String("Posicion=Arriba"))) {
+        P.move(P.x(), (s.height() - (P.height() + K.height()) - 4) / 2 + K.height());
+        K.move(P.x() - (K.width() - P.width()) / 2, P.y() - K.height() - 4);
+    } else if (Opciones.contains(QLatin1String("Posicion=Abajo"))) {
+        P.move(P.x(), (s.height() - P.height() - K.height() - 4) / 2);
+        K.move(P.x() - (K.width() - P.width()) / 2, P.y() + P.height() + 4);
+    } else {
+        K.move(s.left() + (s.width() - K.width()) / 2, s.top() + (s.height() - K.height()) / 2);
+    }
+}
+
+} // namespace teclado_pantalla
+
+TfGENEKPAD::TfGENEKPAD(plat::Component *owner)
+    : plat::Form(owner)
+{
+    SetName(QStringLiteral("fGENEKPAD"));
+    SetCaption(QStringLiteral("Teclado Numérico"));
+    // A tool window that never becomes the active window: the parent form keeps the focus.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    SetOnClose([](plat::Form &, plat::CloseAction &Action) { Action = plat::CloseAction::Free; });
+
+    Panel1 = new plat::Panel(this, this, QStringLiteral("Panel1"));
+    Panel1->SetBevelOuter(plat::Bevel::None);
+    Panel1->setGeometry(0, 0, 207, 260);
+    for (const teclado_pantalla::Tecla &t : teclado_pantalla::kTeclas) {
+        auto *tecla = new plat::SpeedButton(this, Panel1, QString::fromLatin1(t.nombre));
+        const QString caption = QString::fromLatin1(t.caption);
+        tecla->setText(caption);
+        tecla->setFocusPolicy(Qt::NoFocus);
+        tecla->setGeometry(4 + 50 * t.columna, 4 + 50 * t.fila, 50 * t.ancho, 50 * t.alto);
+        QFont fuente(QStringLiteral("MS Reference Sans Serif"));
+        fuente.setBold(true);
+        fuente.setPixelSize(t.altoLetra);
+        tecla->setFont(fuente);
+        tecla->setStyleSheet(QStringLiteral("QToolButton { background-color: #87CEEB; color: ") +
+                             QString::fromLatin1(t.color) + QStringLiteral("; }"));
+        tecla->SetOnClick([this, caption](QWidget &) { BotonClick(caption); });
+    }
+    setFixedSize(207, 260);
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        servicios->AbrirTablasForm(*this);
+        servicios->SetFormDimensionStd(*this, QStringLiteral("Design,NoSizeable"));
+    }
+    // The form's configuration may scale the keys: the window takes their size, margin included.
+    const QRect teclas = Panel1->childrenRect();
+    const QSize tamano(teclas.right() + 1 + teclas.left(), teclas.bottom() + 1 + teclas.top());
+    Panel1->setGeometry(QRect(QPoint(0, 0), tamano));
+    setFixedSize(tamano);
+}
+
+plat::SpeedButton *TfGENEKPAD::Tecla(const QString &Caption) const
+{
+    const QList<plat::SpeedButton *> teclas = Panel1->findChildren<plat::SpeedButton *>();
+    for (plat::SpeedButton *tecla : teclas) {
+        if (tecla->text() == Caption)
+            return tecla;
+    }
+    return nullptr;
+}
+
+void TfGENEKPAD::BotonClick(const QString &Caption)
+{
+    if (!ParentForm)
+        return;
+    QWidget *activo = ParentForm->focusWidget();
+    if (TOKTDBGrid *rejilla = teclado_pantalla::rejillaDe(activo)) {
+        teclado_pantalla::teclaEnRejilla(*this, *rejilla, Caption);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(activo)) {
+        teclado_pantalla::teclaEnEdit(*this, *edit, Caption);
+        if (Caption == QLatin1String("Intro"))
+            return;
+    }
+    teclado_pantalla::devolverFoco(*ParentForm);
+}
+
+QString &KeyPadEnPantalla()
+{
+    return teclado_pantalla::estado().keyPadEnPantalla;
+}
+
+TfGENEKPAD *fGENEKPAD()
+{
+    return teclado_pantalla::estado().teclado;
+}
+
+QTimer &TimerKeyPad()
+{
+    teclado_pantalla::Estado &e = teclado_pantalla::estado();
+    if (!e.timer) {
+        e.timer = new QTimer(qApp);
+        e.timer->setObjectName(QStringLiteral("TimerKeyPad"));
+        e.timer->setInterval(100);
+        e.timer->setSingleShot(true);
+        QObject::connect(e.timer, &QTimer::timeout, e.timer,
+                         [] { plat::guarded([] { TimerKeyPadTimer(); }); });
+    }
+    return *e.timer;
+}
+
+void ActivarKeyPad(QWidget &ParentForm, const QString &Opciones)
+{
+    teclado_pantalla::Estado &e = teclado_pantalla::estado();
+    e.formulario = &ParentForm;
+    e.opciones = Opciones;
+    TimerKeyPad().start();
+}
+
+void TimerKeyPadTimer()
+{
+    teclado_pantalla::Estado &e = teclado_pantalla::estado();
+    TimerKeyPad().stop();
+    if (e.keyPadEnPantalla == QLatin1String("NO") || !e.formulario)
+        return;
+    // One keypad for the process: a tick while one exists moves it to the new parent form.
+    if (!e.teclado)
+        e.teclado = new TfGENEKPAD(&plat::Component::Application());
+    TfGENEKPAD &teclado = *e.teclado;
+    teclado_pantalla::colocar(*e.formulario, teclado, e.opciones);
+    teclado.ParentForm = e.formulario;
+    teclado.ComaPendiente.clear();
+    teclado.show();
+    teclado_pantalla::devolverFoco(*e.formulario);
+}
+
+void DesactivarKeyPad()
+{
+    teclado_pantalla::Estado &e = teclado_pantalla::estado();
+    if (!e.teclado || !e.teclado->isVisible())
+        return;
+    delete e.teclado.data();
+}

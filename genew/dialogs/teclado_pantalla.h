@@ -1,0 +1,61 @@
+#pragma once
+
+#include "forms/form.h"
+
+#include <QPointer>
+#include <QString>
+
+class QTimer;
+namespace plat {
+class Panel;
+class SpeedButton;
+} // namespace plat
+
+// "Teclado Numérico": the on-screen keypad for touch screens. A small window of seventeen keys
+// that types into the focused control of another form (its parent form): a single-line edit or
+// a data grid. It never takes the focus: its window does not accept it, its keys take none, and
+// after a key the focus goes back to the parent form's control.
+//
+// One keypad at most exists in the process (fGENEKPAD): ActivarKeyPad asks for it, the timer's
+// tick shows it (a tick while one exists reuses it for the new parent form), DesactivarKeyPad or
+// closing its window frees it.
+class TfGENEKPAD : public plat::Form
+{
+    Q_OBJECT
+
+public:
+    explicit TfGENEKPAD(plat::Component *owner);
+
+    // The form whose focused control receives the keys.
+    QPointer<QWidget> ParentForm;
+    // "," while a decimal comma typed into a grid waits for the next digit, else empty.
+    QString ComaPendiente;
+
+    plat::Panel *Panel1 = nullptr;
+
+    // A key of the keypad by its caption ("7", ",", "+", "Supr", "Intro" ...).
+    void BotonClick(const QString &Caption);
+    // The key button of a caption, or nullptr.
+    plat::SpeedButton *Tecla(const QString &Caption) const;
+};
+
+// The process-wide switch of the keypad ("NO" at start; the Terminal sets it from its
+// attendance parameters). Callers test it for "SI"; the timer refuses to show the keypad only
+// when it is exactly "NO".
+QString &KeyPadEnPantalla();
+// The keypad shown now, or nullptr.
+TfGENEKPAD *fGENEKPAD();
+// The one-shot timer (100 ms) that shows the keypad once the caller's own form is shown.
+QTimer &TimerKeyPad();
+
+// Asks for the keypad beside ParentForm: the form and the options are kept and the timer
+// started. Opciones: "Posicion=Derecha", "Posicion=Arriba" or "Posicion=Abajo" (the first found,
+// in that order) place the pair centred on the screen with the keypad at that side; anything
+// else centres the keypad on the screen and leaves the form where it is.
+void ActivarKeyPad(QWidget &ParentForm, const QString &Opciones);
+// The timer's tick: stops the timer; unless KeyPadEnPantalla is "NO", shows the keypad (the one
+// that exists, else a new one) for the kept form, places both and gives the focus back to the
+// form.
+void TimerKeyPadTimer();
+// Frees the keypad when one exists and is visible; nothing otherwise.
+void DesactivarKeyPad();
