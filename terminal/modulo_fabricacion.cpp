@@ -1,5 +1,7 @@
-// The manufacturing data module: its components and the situation of internal units.
+// The manufacturing data module: its components, the statements its files share, and the
+// progress and situation of internal units.
 #include "modulo_fabricacion.h"
+#include "modulo_fabricacion_consultas.h"
 
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
@@ -9,12 +11,15 @@
 #include "services/geneinic.h"
 
 #include "base/errors.h"
+#include "base/regional.h"
 #include "dataset/field.h"
+
+#include <QRegularExpression>
+
+#include <limits>
 
 namespace modulo_fabricacion {
 
-// The rows of a statement on the company's database; a failure has been reported by the
-// runner and ends the action.
 QStringList filas(const QString &Sentencia)
 {
     const ResultadoSentenciaSQL resultado =
@@ -26,10 +31,42 @@ QStringList filas(const QString &Sentencia)
     return resultado.Texto.split(QStringLiteral("\r\n"));
 }
 
-// A date as the range conditions take it: its number of days.
+QString valor(const QString &Sentencia)
+{
+    return GetElementoLista(0, filas(Sentencia).value(0));
+}
+
+double numero(const QString &Sentencia)
+{
+    return TextoANumero(valor(Sentencia));
+}
+
+plat::DateTime fecha(const QString &Sentencia)
+{
+    const QString texto = valor(Sentencia);
+    return texto.isEmpty() ? plat::DateTime() : plat::regional::strToDateTime(texto);
+}
+
 QString fechaRango(plat::DateTime Fecha)
 {
     return QString::number(qint64(Fecha.datePart().value()));
+}
+
+std::vector<std::pair<qint64, qint64>> lineasAlbaran(const QString &Lista)
+{
+    constexpr qint64 kMaximo = std::numeric_limits<qint32>::max();
+    std::vector<std::pair<qint64, qint64>> lineas;
+    static const QRegularExpression kSaltos(QStringLiteral("\\r\\n|\\n|\\r"));
+    for (const QString &linea : Lista.split(kSaltos)) {
+        const QStringList partes = linea.split(u'/');
+        if (partes.size() != 2)
+            continue;
+        const std::optional<qint64> albaran = CodigoEnteroSQL(partes.at(0).trimmed(), kMaximo);
+        const std::optional<qint64> numeroLinea = CodigoEnteroSQL(partes.at(1).trimmed(), kMaximo);
+        if (albaran && numeroLinea)
+            lineas.emplace_back(*albaran, *numeroLinea);
+    }
+    return lineas;
 }
 
 } // namespace modulo_fabricacion
@@ -64,6 +101,13 @@ void TMDFabricacion::ModuloDatosCreate()
     TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
 }
 
+bool TMDFabricacion::IncluirGastosEnCostes() const
+{
+    return Parametros->Active() && !Parametros->IsEmpty() &&
+           Parametros->FieldByName(QStringLiteral("IncluirGastosEnCostes"))->AsString() ==
+               QLatin1String("SI");
+}
+
 QVariantList TMDFabricacion::SituacionUnidadINT(int NumeroOrden, const QString &Unidad)
 {
     return SituacionUnidadINT(NumeroOrden, Unidad, plat::DateTime::encodeDate(1980, 1, 1),
@@ -76,21 +120,18 @@ QVariantList TMDFabricacion::SituacionUnidadINT(int NumeroOrden, const QString &
 {
     namespace mf = modulo_fabricacion;
     const QString orden = QString::number(NumeroOrden);
-    const bool gastos =
-        Parametros->Active() && !Parametros->IsEmpty() &&
-        Parametros->FieldByName(QStringLiteral("IncluirGastosEnCostes"))->AsString() ==
-            QLatin1String("SI");
     QString sentencia =
-        gastos ? QStringLiteral("SELECT P.Tiempo, (P.Importe + P.ImporteGastos + (P.Kilometros * "
-                                "O.PrecioKilometro)) AS Importe, CantidadRealizada, "
-                                "CantidadDefectuosas,        GradoAvance FROM PARTEF P JOIN "
-                                "ORDENF O ON P.NumeroOrden = O.NumeroOrden   WHERE "
-                                "P.NumeroOrden = ") +
-                     orden
-               : QStringLiteral("SELECT Tiempo, Importe, CantidadRealizada, "
-                                "CantidadDefectuosas,        GradoAvance FROM PARTEF   WHERE "
-                                "NumeroOrden = ") +
-                     orden;
+        IncluirGastosEnCostes()
+            ? QStringLiteral("SELECT P.Tiempo, (P.Importe + P.ImporteGastos + (P.Kilometros * "
+                             "O.PrecioKilometro)) AS Importe, CantidadRealizada, "
+                             "CantidadDefectuosas,        GradoAvance FROM PARTEF P JOIN "
+                             "ORDENF O ON P.NumeroOrden = O.NumeroOrden   WHERE "
+                             "P.NumeroOrden = ") +
+                  orden
+            : QStringLiteral("SELECT Tiempo, Importe, CantidadRealizada, "
+                             "CantidadDefectuosas,        GradoAvance FROM PARTEF   WHERE "
+                             "NumeroOrden = ") +
+                  orden;
     sentencia += QStringLiteral("    AND ") +
                  CondicionRangoSQL(QStringLiteral("Fecha"), mf::fechaRango(DesdeFecha),
                                    mf::fechaRango(HastaFecha), QStringLiteral("ftDateTime"));

@@ -9,9 +9,12 @@
 
 class TOKTTable;
 
-// The manufacturing data module: the progress, dates and situation of work-order units. One
-// instance for the active company. Its constructor opens the manufacturing parameters
-// (PARAFABR) and keeps them open; statements run on the company's database.
+// The manufacturing data module: the progress, dates, situation and costs of work-order units,
+// and the read-only viewers of an order's records. One instance for the active company. Its
+// constructor opens the manufacturing parameters (PARAFABR) and keeps them open; statements run
+// on the company's database, every answer read fresh. Files: modulo_fabricacion.cpp (the
+// module, internal units), modulo_fabricacion_unidades.cpp (component and external units,
+// operator, order totals), modulo_fabricacion_visores.cpp (the viewers).
 class TMDFabricacion : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -48,10 +51,71 @@ public:
     // Whether no ordinary (not control) internal unit of the order comes before Unidad.
     bool EsPrimeraUnidadINT(int NumeroOrden, const QString &Unidad);
 
+    // The end date and time (FechaFinal, HoraFinal) of the operator's latest work report; both
+    // 0 when he has none. A value that is not a date raises the conversion error.
+    void UltimaFechaOperario(int CodigoOperario, plat::DateTime &Fecha, plat::DateTime &Hora);
+
+    // The progress code of a component (COM) or external (EXT) unit, from its purchase-order
+    // lines (LPEDIDOC, Destino "UC:"/"UE:" order "/" unit), open ("Pendiente") or closed, and
+    // what was done: consumed in material reports (PARTMATF) for a component, received on
+    // receipt lines (LENTRADA) for an external unit, against the planned quantity (a
+    // component's times its article's FactorConversionCompra when that is not 0). "0" when
+    // NumeroOrden is 0, Unidad empty or the unit missing.
+    QString GradoAvanceUnidadCOM(int NumeroOrden, const QString &Unidad);
+    QString GradoAvanceUnidadEXT(int NumeroOrden, const QString &Unidad);
+
+    // Real start and end dates of a unit; 0 when nothing says. A component starts with the
+    // earlier of its first order line and its first consumption (0 when either is missing);
+    // it ends with the later of its last receipt and its last consumption, else the latest
+    // promised date (FechaEntrega) of its order lines. An external unit likewise without
+    // consumption; an internal unit by its work reports.
+    plat::DateTime FechaInicioRealUnidadCOM(int NumeroOrden, const QString &Unidad);
+    plat::DateTime FechaInicioRealUnidadEXT(int NumeroOrden, const QString &Unidad);
+    plat::DateTime FechaInicioRealUnidadINT(int NumeroOrden, const QString &Unidad);
+    plat::DateTime FechaFinalRealUnidadCOM(int NumeroOrden, const QString &Unidad);
+    plat::DateTime FechaFinalRealUnidadEXT(int NumeroOrden, const QString &Unidad);
+    plat::DateTime FechaFinalRealUnidadINT(int NumeroOrden, const QString &Unidad);
+
+    // Quantity and amount consumed by a component unit (material reports, by their Fecha) or
+    // received for an external unit (receipt lines, by the receipt's Fecha) between two dates
+    // (the whole range 01/01/1980-31/12/2100 when not given). An empty Unidad covers every
+    // unit of the kind of the order.
+    QVariantList SituacionUnidadCOM(int NumeroOrden, const QString &Unidad);
+    QVariantList SituacionUnidadCOM(int NumeroOrden, const QString &Unidad,
+                                    plat::DateTime DesdeFecha, plat::DateTime HastaFecha);
+    QVariantList SituacionUnidadEXT(int NumeroOrden, const QString &Unidad);
+    QVariantList SituacionUnidadEXT(int NumeroOrden, const QString &Unidad,
+                                    plat::DateTime DesdeFecha, plat::DateTime HastaFecha);
+
+    // The real cost of an order: its materials, its external work (receipt amounts times the
+    // receipt's exchange rate when it has one) and its work reports (with their expenses when
+    // IncluirGastosEnCostes is "SI").
+    double ValoracionRealOrden(int NumeroOrden);
+    // The quantity on the delivery-note lines that ORDENF.NumeroAlbaran lists, one
+    // "note/line" a line; a line that is not two whole numbers is left out.
+    double CantidadServidaOT(int NumeroOrden);
+    // The quantity the order entered into stock (MOVIMTO "EOF" movements of the order's
+    // header).
+    double CantidadFabricadaOT(int NumeroOrden);
+
+    // Read-only viewers (TfGENEVDET), shown modally: the work reports of the order or of one
+    // unit; the purchase-order lines of its component ("COM") or external units; its material
+    // reports (TipoUnidad is not read); and the delivery-note lines of ListaAlbaranes ("note/
+    // line" a line; a line that is not two whole numbers is left out).
+    void VerDetallePartes(int NumeroOrden, const QString &Unidad);
+    void VerDetallePedidos(int NumeroOrden, const QString &Unidad, const QString &TipoUnidad);
+    void VerDetallePartesMateriales(int NumeroOrden, const QString &Unidad,
+                                    const QString &TipoUnidad);
+    void VerAlbaranesOrden(int NumeroOrden, const QString &ListaAlbaranes);
+
     TOKTTable *const UnidadINT;  // UDADINT: internal units
     TOKTTable *const Parametros; // PARAFABR: the manufacturing parameters
 
 private:
+    // The parameter IncluirGastosEnCostes is "SI": a work report costs its amount, its expenses
+    // and its kilometres at the order's PrecioKilometro.
+    bool IncluirGastosEnCostes() const;
+
     static TMDFabricacion *s_instancia;
 };
 

@@ -32,3 +32,9 @@ duvurov_add_tests(genew_dialogos_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/mantenimiento_lista_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclado_pantalla_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+
+# The detail viewer: a modal grid over a table or query that its caller prepares.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/visor_detalle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_detalle.h
+)
