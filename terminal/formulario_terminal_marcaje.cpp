@@ -2,11 +2,11 @@
 // MARCAJE row and the follow-ups the kind of mark sets going.
 //
 // The row is written by one INSERT with bound values on the company connection, so a failure at
-// any point leaves no part of it. Its number is the highest in use plus one, read without a
-// lock: two terminals may read the same one, and the one whose INSERT clashes on the key reads
-// again after a short random pause. Only a clash is tried again (up to kMaximoIntentos times);
-// any other failure ends the registration at once. Once the row is written the loop is over: a
-// follow-up that fails is reported on its own and never appends the mark again.
+// any point leaves no part of it; its number is the highest in use plus one, clashes tried
+// again (AltaNumerada, alta_numerada.h, shared with the marks made from terminals' readings). Once
+// the row is written the loop is over: a follow-up that fails is reported on its own and never
+// appends the mark again.
+#include "alta_numerada.h"
 #include "confirmacion_marcaje.h"
 #include "formulario_terminal.h"
 #include "modulo_presencia.h"
@@ -30,8 +30,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRandomGenerator>
-#include <QThread>
 
 namespace formulario_terminal_marcaje {
 
@@ -242,30 +240,17 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
         conPiezas ? textoNulo(GradoAvance) : QVariant(),
     };
 
-    QString motivo;
-    m_intentos = 1;
-    while (m_intentos <= kMaximoIntentos) {
-        try {
-            plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
-            const int numero = conexion.execute(kSentenciaNumero).value(0, 0).toInt() + 1;
-            valores[0] = numero;
-            conexion.execute(kSentenciaAlta, valores);
-            m_ultimoNumero = numero;
-            break;
-        } catch (const plat::sql::SqlError &error) {
-            if (error.kind() != plat::sql::SqlError::Kind::DuplicateKey) {
-                motivo = error.message();
-                break;
-            }
-            // Another terminal took the number: a short random pause keeps the stations that
-            // clashed from clashing again on the next one.
-            ++m_intentos;
-            QThread::msleep(QRandomGenerator::global()->bounded(1, 4 + std::min(m_intentos, 20)));
-        } catch (const std::exception &error) {
-            motivo = QString::fromUtf8(error.what());
-            break;
-        }
+    ResultadoAltaNumerada alta;
+    try {
+        alta = AltaNumerada(fGENEINIC().Database->Conexion(), kSentenciaNumero, kSentenciaAlta,
+                            valores, kMaximoIntentos);
+    } catch (const std::exception &error) {
+        // No connection to write on.
+        alta.Motivo = QString::fromUtf8(error.what());
     }
+    m_intentos = alta.Intentos;
+    m_ultimoNumero = alta.Numero;
+    const QString &motivo = alta.Motivo;
     if (m_ultimoNumero == 0) {
         MensajeAviso(motivo.isEmpty()
                          ? QStringLiteral("¡Marcaje no registrado!")

@@ -1,5 +1,6 @@
 // The attendance data module's components, its life cycle and the attendance parameters.
 #include "modulo_presencia.h"
+#include "puerto_serie.h"
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
@@ -50,6 +51,7 @@ TMDPresencia::TMDPresencia(plat::Component *owner)
     , Query(new TOKTQuery(this))
     , DiarioIncidencias(new TOKTQuery(this))
     , QryMarcaje(new TOKTQuery(this))
+    , Serial1(new TSerial(this))
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de presencia ya existe."));
@@ -71,6 +73,17 @@ TMDPresencia::TMDPresencia(plat::Component *owner)
     nombrar(Query, "Query");
     nombrar(DiarioIncidencias, "DiarioIncidencias");
     nombrar(QryMarcaje, "QryMarcaje");
+    // The line as the terminals need it: received bytes raise no event (no OnMessage), they
+    // are read by the poll itself; failures reach Serial1Error.
+    Serial1->SetName(QStringLiteral("Serial1"));
+    Serial1->SetRxEventMode(eOpModes::rxMessage);
+    Serial1->SetMessageStartChar(0);
+    Serial1->SetMessageEndChar(3);
+    Serial1->SetMessageAppendCount(1);
+    Serial1->SetNotifyErrors(eNotifyErr::neEvent);
+    Serial1->SetOnError([this](TSerial &Sender) { Serial1Error(Sender); });
+    Lectura->SetOnFilterRecord(
+        [this](plat::DataSet &DataSet, bool &Accept) { LecturaFilterRecord(DataSet, Accept); });
     s_instancia = this;
     ModuloDatosCreate();
 }
@@ -94,8 +107,7 @@ void TMDPresencia::ModuloDatosCreate()
 
 void TMDPresencia::MDPresenciaDestroy()
 {
-    // No serial link is kept by this module yet: nothing to close.
-    ControlComunicacionesConfigurado = false;
+    DesconectarPuerto();
 }
 
 bool TMDPresencia::ParametrosOK()

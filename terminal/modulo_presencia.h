@@ -9,6 +9,10 @@
 
 class TOKTQuery;
 class TOKTTable;
+class TSerial;
+namespace plat {
+class DataSet;
+}
 
 // The attendance data module: the site's attendance parameters (PARAPRES) and the tables through
 // which the terminal and the attendance routines read and write marks, readings, schedules and
@@ -23,7 +27,9 @@ class TOKTTable;
 //
 // Files: modulo_presencia.cpp (components, life cycle, parameters), modulo_presencia_calendario.cpp
 // (schedules of a day, shift hours, scheduled time between two instants, break time),
-// modulo_presencia_traspaso.cpp (marks into work reports, the schedule of an exit).
+// modulo_presencia_traspaso.cpp (marks into work reports, the schedule of an exit),
+// terminales_fichaje_enlace.cpp (the clocking terminals' line and the collection of their
+// readings into LECTURA), terminales_fichaje_traspaso.cpp (readings into marks).
 class TMDPresencia : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -124,6 +130,63 @@ public:
     // before it among the operator's marks of the last DiasHorizonte + 1 days (ordered by date,
     // time and number). No entry in that window changes nothing.
     void ReasignarHorarios(int NumeroMarcaje);
+
+    // --- Clocking terminals (terminales_fichaje_enlace.cpp, terminales_fichaje_traspaso.cpp) --
+    // The protocol's frames and commands are pure functions in terminales_fichaje.h; these
+    // members drive them through Serial1, which is set up from PARAPRES (Puerto, Velocidad,
+    // Paridad, BitsStop, BitsDatos, TipoTerminal) on the first call that needs the line.
+    TSerial *const Serial1;
+    // Sets the line up from PARAPRES and opens it; warns when it cannot be opened.
+    void ConfigurarControlComunicaciones();
+    // Closes the line; true when it is closed afterwards.
+    bool DesconectarPuerto();
+    // Everything terminal n sent in answer to a poll: collected in rounds of 100 ms until three
+    // rounds in a row bring nothing, at most kMaximoBytesRespuesta bytes or kMaximoRondas
+    // rounds. The event loop runs meanwhile; a call made from inside another (by a handler
+    // that runs during the wait) is refused with the empty text. Empty when the line cannot be
+    // set up or nothing came.
+    QString LeerMarcaje(int NumeroTerminal);
+    static constexpr int kMaximoBytesRespuesta = 65536;
+    static constexpr int kMaximoRondas = 50;
+    // The set-time and set-date commands; false when the line could not be set up.
+    bool PonerEnHora(plat::DateTime HoraOrigen);
+    bool PonerEnFecha(plat::DateTime FechaOrigen);
+    // Stores a card (0 to 99999999) in the terminal; another number is refused with a warning.
+    void AlmacenarTarjeta(qint64 NumeroTarjeta);
+    // The positive or negative acknowledgement of the make.
+    void EnviarReconocimiento(bool Bueno);
+    static bool EsReconocimiento(const QString &Mensaje);
+    // The check characters of a message for the make in PARAPRES.
+    QString CalcularLCR(const QString &Mensaje);
+    bool EsTerminalInactivo(int NumeroTerminal);
+    // Serial1's OnError.
+    void Serial1Error(TSerial &Sender);
+    // Collects terminal n's readings into LECTURA, one frame at a time: each is checked against
+    // its check characters and read, stored (unless LECTURA holds it already: a reading sent
+    // again because its acknowledgement was lost) and only then acknowledged, so a reading the
+    // terminal drops is always stored. A frame that fails is answered negatively and asked for
+    // again, three times at most; a terminal that does not answer, or a reading that cannot be
+    // stored, ends the collection with a warning and the terminal keeps what it holds. Returns
+    // the readings stored; an inactive terminal is not polled.
+    int RecogerLecturas(int NumeroTerminal);
+    // Turns the pending readings of an operator (all when 0) into marks: plain clockings of
+    // the window DiasHorizonte..DiasHorizonteHasta into entries and exits, then the readings
+    // of production, fabrication and incidence into their marks.
+    void TraspasarMarcajes(int CodigoOperario);
+    // An operator's pending plain clockings of the window become entries and exits, paired per
+    // day from the operator's last presence mark of that day; a pair (or an exit that closes
+    // an entry already marked) is written with the flags of its readings and its schedule in
+    // one transaction. A day's unpaired last reading stays pending.
+    void TraspasaLecturasOperario(int CodigoOperario, plat::DateTime DesdeFecha,
+                                  plat::DateTime HastaFecha);
+    // LECTURA holds a reading of the operator and kind within DepurarMarcajes seconds of the
+    // moment Fecha + Hora (the whole date and time compared); false when DepurarMarcajes is 0.
+    bool HayCopiaMarcaje(int CodigoOperario, plat::DateTime Fecha, plat::DateTime Hora,
+                         const QString &TipoMarcaje);
+    // Lectura's OnFilterRecord: only plain clockings ("Indefinido").
+    void LecturaFilterRecord(plat::DataSet &DataSet, bool &Accept);
+    // Whether the attendance extension takes over the hook Nombre: never, no hook is listed.
+    static bool ExisteExtension(const QString &Nombre);
 
 private:
     // The common part of the two scheduled-time routines: Calendario is a calendar code when

@@ -8,6 +8,7 @@
 // neither the report nor a flag. The report keeps the real start time; its key carries the end
 // mark's number (NumeroMarcaje), so two reports of one operator that start in the same second
 // (a multi-order finish, two terminals) are two different rows and never clash.
+#include "alta_numerada.h"
 #include "modulo_presencia.h"
 
 #include "common/mensajes.h"
@@ -120,28 +121,9 @@ QVariant fechaSinHora(const QVariant &Valor)
     return QVariant::fromValue(Valor.value<plat::DateTime>().datePart());
 }
 
-// Runs Trabajo inside a transaction of the company connection: committed when it returns,
-// rolled back when it throws. A transaction already open (the caller's) is joined and left to
-// its owner.
 template <typename F> void enTransaccion(F &&Trabajo)
 {
-    plat::sql::Connection &c = conexion();
-    if (c.inTransaction()) {
-        Trabajo(c);
-        return;
-    }
-    c.beginTransaction();
-    try {
-        Trabajo(c);
-        c.commit();
-    } catch (...) {
-        try {
-            c.rollback();
-        } catch (const std::exception &) {
-            // The connection is gone: nothing was committed.
-        }
-        throw;
-    }
+    EnTransaccion(conexion(), std::forward<F>(Trabajo));
 }
 
 // A failure of a step of the transaction, with the text that tells the user what was not done.

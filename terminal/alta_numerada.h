@@ -1,0 +1,50 @@
+#pragma once
+
+#include "sql/connection.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <exception>
+
+// The append of a numbered row as every station writes marks and readings: its number is the
+// highest in use plus one, read without a lock, and the row is written by one INSERT with bound
+// values. Two stations may read the same number; the one whose INSERT clashes on the key reads
+// again after a short random pause. Only a clash is tried again, up to MaximoIntentos times;
+// any other failure ends the append at once. Inside the caller's transaction a clash leaves the
+// transaction as it was (the SQL layer's rule), so the retry runs in the same transaction.
+struct ResultadoAltaNumerada
+{
+    int Numero = 0;   // the number written; 0 when nothing was
+    int Intentos = 0; // the attempts made
+    QString Motivo;   // why nothing was written (empty after too many clashes)
+};
+
+// SentenciaNumero gives the highest number in use ("SELECT MAX(Numero) FROM T"); SentenciaAlta
+// is the INSERT whose first parameter is the number, Valores[0] its place (overwritten).
+ResultadoAltaNumerada AltaNumerada(plat::sql::Connection &Conexion, const QString &SentenciaNumero,
+                                   const QString &SentenciaAlta, QVariantList Valores,
+                                   int MaximoIntentos = 1000);
+
+// Runs Trabajo(Conexion) inside a transaction of Conexion: committed when it returns, rolled
+// back when it throws (and the exception passed on). A transaction already open (the caller's)
+// is joined and left to its owner.
+template <typename F> void EnTransaccion(plat::sql::Connection &Conexion, F &&Trabajo)
+{
+    if (Conexion.inTransaction()) {
+        Trabajo(Conexion);
+        return;
+    }
+    Conexion.beginTransaction();
+    try {
+        Trabajo(Conexion);
+        Conexion.commit();
+    } catch (...) {
+        try {
+            Conexion.rollback();
+        } catch (const std::exception &) {
+            // The connection is gone: nothing was committed.
+        }
+        throw;
+    }
+}

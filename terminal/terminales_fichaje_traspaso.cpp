@@ -1,0 +1,494 @@
+// Readings into marks: plain clockings become entries and exits, readings of production,
+// fabrication and incidence their work and incidence marks.
+//
+// Every mark is written as the Terminal writes its own (AltaNumerada: the highest number plus
+// one, clashes tried again), with the reading's number in NumeroLectura. The marks of one step
+// (a pair of entry and exit, a start and its end, one incidence) and the flag "SI" of the
+// readings they come from are one transaction, so a reading is flagged exactly when its mark
+// exists. A step that fails is told to the user and leaves its readings pending for a later
+// run; the walk goes on with the next step. The readings consumed by the run are kept in memory
+// (they are flagged as they are consumed), so the walk passes over them.
+#include "alta_numerada.h"
+#include "modulo_presencia.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "data/database.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+
+#include "base/clock.h"
+#include "base/errors.h"
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+#include "sql/connection.h"
+#include "sql/result.h"
+
+#include <QDate>
+#include <QSet>
+#include <QTime>
+
+#include <exception>
+
+namespace terminales_fichaje_traspaso {
+
+const QString kSentenciaOperarios = QStringLiteral("SELECT Codigo FROM OPERARIO");
+const QString kSentenciaOperario = QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo = ?");
+const QString kSentenciaPlanas = QStringLiteral(
+    "SELECT Numero, Fecha, Hora FROM LECTURA WHERE CodigoOperario = ? AND MarcajeTraspasado = "
+    "'NO' AND TipoMarcaje = 'Indefinido' AND Fecha >= ? AND Fecha <= ? ORDER BY Fecha, Hora, "
+    "Numero");
+const QString kSentenciaUltimaPresencia = QStringLiteral(
+    "SELECT TOP 1 Numero, TipoMarcaje, Hora FROM MARCAJE WHERE CodigoOperario = ? AND Fecha = ? "
+    "AND (TipoMarcaje = 'Entrada' OR TipoMarcaje = 'Salida') AND Hora <= ? ORDER BY Hora DESC, "
+    "Numero DESC");
+const QString kColumnasLectura = QStringLiteral(
+    "Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, NumeroOrden, "
+    "NumeroSecuencia, CodigoProceso, UnidadInterna, PiezasBuenas, PiezasDefectuosas, "
+    "PiezasRecuperables, GradoAvance");
+const QString kSentenciaPendientes = QStringLiteral("SELECT ") + kColumnasLectura +
+                                     QStringLiteral(" FROM LECTURA WHERE MarcajeTraspasado = 'NO' "
+                                                    "ORDER BY CodigoOperario, Fecha, Hora, Numero");
+const QString kSentenciaPendientesOperario =
+    QStringLiteral("SELECT ") + kColumnasLectura +
+    QStringLiteral(" FROM LECTURA WHERE MarcajeTraspasado = 'NO' AND CodigoOperario = ? "
+                   "ORDER BY CodigoOperario, Fecha, Hora, Numero");
+const QString kSentenciaNumero = QStringLiteral("SELECT MAX(Numero) FROM MARCAJE");
+const QString kSentenciaPresencia = QStringLiteral(
+    "INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroLectura) "
+    "VALUES (?, ?, ?, ?, ?, ?)");
+const QString kSentenciaTrabajo = QStringLiteral(
+    "INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, "
+    "NumeroOrden, NumeroSecuencia, UnidadInterna, CodigoProceso, PiezasBuenas, "
+    "PiezasDefectuosas, PiezasRecuperables, GradoAvance, NumeroLectura, TraspasadoProduccion) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'NO')");
+const QString kSentenciaHorario =
+    QStringLiteral("UPDATE MARCAJE SET NumeroHorario = ? WHERE Numero = ?");
+const QString kSentenciaTraspasada =
+    QStringLiteral("UPDATE LECTURA SET MarcajeTraspasado = 'SI' WHERE Numero = ?");
+const QString kSentenciaObservaciones =
+    QStringLiteral("UPDATE LECTURA SET Observaciones = ? WHERE Numero = ?");
+const QString kSentenciaCopias = QStringLiteral(
+    "SELECT COUNT(*) FROM LECTURA WHERE CodigoOperario = ? AND TipoMarcaje = ? AND "
+    "((Fecha = ? AND Hora >= ?) OR Fecha > ?) AND ((Fecha = ? AND Hora <= ?) OR Fecha < ?)");
+
+plat::sql::Connection &conexion()
+{
+    return fGENEINIC().Database->Conexion();
+}
+
+QVariant valor(plat::DateTime d)
+{
+    return QVariant::fromValue(d);
+}
+
+plat::DateTime fecha(const QVariant &v)
+{
+    return v.value<plat::DateTime>().datePart();
+}
+
+// A time of day in whole seconds, on the day the system counts times from.
+plat::DateTime hora(const QVariant &v)
+{
+    const QTime t = v.value<plat::DateTime>().time();
+    return plat::DateTime::encodeTime(t.hour(), t.minute(), t.second());
+}
+
+// A pending reading, column i of kColumnasLectura.
+struct Pendiente
+{
+    enum Columna {
+        Numero,
+        CodigoOperario,
+        Fecha,
+        Hora,
+        TipoMarcaje,
+        CodigoIncidencia,
+        NumeroOrden,
+        NumeroSecuencia,
+        CodigoProceso,
+        UnidadInterna,
+        PiezasBuenas,
+        PiezasDefectuosas,
+        PiezasRecuperables,
+        GradoAvance,
+    };
+    QVariantList valores;
+    const QVariant &operator[](Columna c) const { return valores.at(c); }
+    QString texto(Columna c) const { return valores.at(c).toString().trimmed(); }
+    int numero() const { return valores.at(Numero).toInt(); }
+    int entero(Columna c) const { return valores.at(c).toInt(); }
+};
+
+// A step's failure: the reading whose mark could not be written, and why.
+struct FalloMarcaje
+{
+    int lectura;
+    QString motivo;
+};
+
+// Writes one mark; FalloMarcaje names the reading when it cannot be.
+int escribirMarca(plat::sql::Connection &c, const QString &Sentencia, int NumeroLectura,
+                  QVariantList Valores)
+{
+    Valores.prepend(QVariant());
+    const ResultadoAltaNumerada alta = AltaNumerada(c, kSentenciaNumero, Sentencia, Valores);
+    if (alta.Numero == 0)
+        throw FalloMarcaje{NumeroLectura, alta.Motivo};
+    return alta.Numero;
+}
+
+void marcarTraspasada(plat::sql::Connection &c, int NumeroLectura)
+{
+    c.execute(kSentenciaTraspasada, {NumeroLectura});
+}
+
+// Runs a step in one transaction; false (and the user told) when it failed.
+template <typename F> bool paso(int LecturaPrincipal, F &&Trabajo)
+{
+    int lectura = LecturaPrincipal;
+    QString motivo;
+    try {
+        EnTransaccion(conexion(), std::forward<F>(Trabajo));
+        return true;
+    } catch (const FalloMarcaje &fallo) {
+        lectura = fallo.lectura;
+        motivo = fallo.motivo;
+    } catch (const std::exception &error) {
+        motivo = QString::fromUtf8(error.what());
+    }
+    MensajeAviso(
+        QStringLiteral("¡Imposible grabar el marcaje de la lectura número %1!").arg(lectura) +
+        (motivo.isEmpty() ? QString() : QStringLiteral("\r\nMotivo: ") + motivo));
+    return false;
+}
+
+// The values of a work or incidence mark made from a reading.
+QVariantList valoresTrabajo(const Pendiente &l, const QString &Tipo, bool Incidencia)
+{
+    return {l[Pendiente::CodigoOperario],
+            valor(fecha(l[Pendiente::Fecha])),
+            valor(hora(l[Pendiente::Hora])),
+            Tipo,
+            Incidencia ? l[Pendiente::CodigoIncidencia] : QVariant(),
+            Incidencia ? QVariant() : l[Pendiente::NumeroOrden],
+            Incidencia ? QVariant() : l[Pendiente::NumeroSecuencia],
+            Incidencia ? QVariant() : l[Pendiente::UnidadInterna],
+            Incidencia ? QVariant() : l[Pendiente::CodigoProceso],
+            Incidencia ? QVariant() : l[Pendiente::PiezasBuenas],
+            Incidencia ? QVariant() : l[Pendiente::PiezasDefectuosas],
+            Incidencia ? QVariant() : l[Pendiente::PiezasRecuperables],
+            Incidencia ? QVariant() : l[Pendiente::GradoAvance],
+            l.numero()};
+}
+
+// The dispatch of one run: the pending readings in the order of their index (operator, date,
+// time, number) and those consumed so far.
+class Reparto
+{
+public:
+    explicit Reparto(QList<Pendiente> Lecturas)
+        : m_lecturas(std::move(Lecturas))
+    {}
+
+    // Dispatches every reading; false when the run had to stop (a remark that could not be
+    // written: the database is failing, and going on would treat the reading as sound).
+    bool repartir()
+    {
+        for (qsizetype i = 0; i < m_lecturas.size(); ++i) {
+            if (m_consumidas.contains(m_lecturas.at(i).numero()))
+                continue;
+            const QString tipo = m_lecturas.at(i).texto(Pendiente::TipoMarcaje);
+            bool seguir = true;
+            if (tipo == QLatin1String("Produccion"))
+                seguir = trabajo(i, false);
+            else if (tipo == QLatin1String("Fabricacion"))
+                seguir = trabajo(i, true);
+            else if (tipo == QLatin1String("Incidencia"))
+                seguir = incidencia(i);
+            if (!seguir)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    // Writes Texto into the reading's remarks; false (told) when it cannot be written.
+    bool observacion(const Pendiente &l, const QString &Texto)
+    {
+        try {
+            conexion().execute(kSentenciaObservaciones, {Texto, l.numero()});
+            return true;
+        } catch (const std::exception &error) {
+            MensajeAviso(QStringLiteral("¡No se ha podido anotar \"%1\" en la lectura número %2! "
+                                        "Se detiene el traspaso de lecturas.\r\nMotivo: ")
+                             .arg(Texto)
+                             .arg(l.numero()) +
+                         QString::fromUtf8(error.what()));
+            return false;
+        }
+    }
+
+    // A production (by order and sequence) or fabrication (by order and unit, or order and
+    // centre without a unit) start, paired with the operator's next matching reading.
+    bool trabajo(qsizetype i, bool Fabricacion)
+    {
+        const Pendiente &inicio = m_lecturas.at(i);
+        const QString orden = inicio.texto(Pendiente::NumeroOrden);
+        const QString secuencia = QString::number(inicio.entero(Pendiente::NumeroSecuencia));
+        const QString unidad = inicio.texto(Pendiente::UnidadInterna);
+        const QString centro = inicio.texto(Pendiente::CodigoProceso);
+        QString falta;
+        if (!Fabricacion) {
+            if (inicio.entero(Pendiente::NumeroSecuencia) == 0) {
+                if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("ORDEN"), orden))
+                    falta = QStringLiteral("No Existe La Orden");
+            } else if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("OORDEN"),
+                                                             orden + u';' + secuencia)) {
+                falta = QStringLiteral("No Existe la Orden/Secuencia");
+            }
+        } else if (unidad.isEmpty()) {
+            if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("ORDENF"), orden))
+                falta = QStringLiteral("No Existe La Orden");
+        } else if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("UDADINT"),
+                                                         orden + u';' + unidad)) {
+            falta = QStringLiteral("No Existe la Unidad Interna");
+        }
+        if (!falta.isEmpty())
+            return observacion(inicio, falta);
+
+        const QString tipo = inicio.texto(Pendiente::TipoMarcaje);
+        const int operario = inicio.entero(Pendiente::CodigoOperario);
+        for (qsizetype j = i + 1; j < m_lecturas.size(); ++j) {
+            const Pendiente &l = m_lecturas.at(j);
+            if (l.entero(Pendiente::CodigoOperario) != operario)
+                break;
+            if (m_consumidas.contains(l.numero()) || l.texto(Pendiente::TipoMarcaje) != tipo ||
+                l.texto(Pendiente::NumeroOrden) != orden)
+                continue;
+            const bool iguales =
+                !Fabricacion ? l.entero(Pendiente::NumeroSecuencia) == secuencia.toInt()
+                : unidad.isEmpty()
+                    ? l.texto(Pendiente::CodigoProceso).compare(centro, Qt::CaseInsensitive) == 0
+                    : l.texto(Pendiente::UnidadInterna).compare(unidad, Qt::CaseInsensitive) == 0;
+            if (!iguales)
+                continue;
+            const bool escrito = paso(inicio.numero(), [&](plat::sql::Connection &c) {
+                escribirMarca(c, kSentenciaTrabajo, inicio.numero(),
+                              valoresTrabajo(inicio, QStringLiteral("Inicio Trabajo"), false));
+                escribirMarca(c, kSentenciaTrabajo, l.numero(),
+                              valoresTrabajo(l, QStringLiteral("Final Trabajo"), false));
+                marcarTraspasada(c, inicio.numero());
+                marcarTraspasada(c, l.numero());
+            });
+            if (escrito) {
+                m_consumidas.insert(inicio.numero());
+                m_consumidas.insert(l.numero());
+            }
+            return true;
+        }
+        // No end yet: the start stays pending for a later run.
+        return true;
+    }
+
+    bool incidencia(qsizetype i)
+    {
+        const Pendiente &l = m_lecturas.at(i);
+        if (l[Pendiente::CodigoIncidencia].isNull() ||
+            !TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("INCIDENC"),
+                                                  l.texto(Pendiente::CodigoIncidencia)))
+            return observacion(l, QStringLiteral("Incidencia Inexistente"));
+        if (paso(l.numero(), [&](plat::sql::Connection &c) {
+                escribirMarca(c, kSentenciaTrabajo, l.numero(),
+                              valoresTrabajo(l, QStringLiteral("Incidencia"), true));
+                marcarTraspasada(c, l.numero());
+            }))
+            m_consumidas.insert(l.numero());
+        return true;
+    }
+
+    QList<Pendiente> m_lecturas;
+    QSet<int> m_consumidas;
+};
+
+QList<Pendiente> leerLecturas(const plat::sql::Result &r)
+{
+    QList<Pendiente> lecturas;
+    for (int f = 0; f < r.rowCount(); ++f) {
+        Pendiente l;
+        for (int c = 0; c < r.columnCount(); ++c)
+            l.valores.append(r.value(f, c));
+        lecturas.append(std::move(l));
+    }
+    return lecturas;
+}
+
+// Seconds since the system's day 0 of a date and a time of day, whole seconds.
+qint64 segundos(plat::DateTime Fecha, plat::DateTime Hora)
+{
+    const qint64 dias = qint64(std::floor(Fecha.value()));
+    return dias * 86400 + QTime(0, 0).secsTo(Hora.time());
+}
+
+plat::DateTime fechaDeSegundos(qint64 s)
+{
+    return plat::DateTime(double(s >= 0 ? s / 86400 : -((-s + 86399) / 86400)));
+}
+
+plat::DateTime horaDeSegundos(qint64 s)
+{
+    const int r = int(((s % 86400) + 86400) % 86400);
+    return plat::DateTime::encodeTime(r / 3600, r / 60 % 60, r % 60);
+}
+
+} // namespace terminales_fichaje_traspaso
+
+void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
+{
+    using namespace terminales_fichaje_traspaso;
+    for (TOKTTable *tabla : {Lectura, Marcaje}) {
+        if (!TModuloDatos::AbrirEIniciarTablaOK(*tabla))
+            return;
+    }
+    const plat::sql::Result operarios =
+        CodigoOperario != 0 ? conexion().execute(kSentenciaOperario, {CodigoOperario})
+                            : conexion().execute(kSentenciaOperarios);
+    const int horizonte = Parametro(QStringLiteral("DiasHorizonte")).toInt();
+    const int horizonteHasta = Parametro(QStringLiteral("DiasHorizonteHasta")).toInt();
+
+    TModuloDatos::MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Traspasando Operarios "),
+                                  QStringLiteral("Iniciando..."));
+    try {
+        for (int f = 0; f < operarios.rowCount(); ++f) {
+            const int codigo = operarios.value(f, 0).toInt();
+            FechaInicio = plat::today().addDays(-horizonte);
+            FechaFinal = plat::today().addDays(-horizonteHasta);
+            TModuloDatos::MensajeProgreso(
+                QString(), QStringLiteral("Traspasando Operarios "),
+                QStringLiteral("Traspasando Operario %1 Desde:%2 Hasta:%3")
+                    .arg(codigo)
+                    .arg(FechaInicio.date().toString(QStringLiteral("dd/MM/yyyy")),
+                         FechaFinal.date().toString(QStringLiteral("dd/MM/yyyy"))));
+            TraspasaLecturasOperario(codigo, FechaInicio, FechaFinal);
+        }
+    } catch (...) {
+        TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+        throw;
+    }
+    TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+
+    const plat::sql::Result pendientes =
+        CodigoOperario != 0 ? conexion().execute(kSentenciaPendientesOperario, {CodigoOperario})
+                            : conexion().execute(kSentenciaPendientes);
+    Reparto(leerLecturas(pendientes)).repartir();
+}
+
+void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime DesdeFecha,
+                                            plat::DateTime HastaFecha)
+{
+    using namespace terminales_fichaje_traspaso;
+    if (!TModuloDatos::AbrirEIniciarTablaOK(*Marcaje))
+        return;
+    const plat::sql::Result r =
+        conexion().execute(kSentenciaPlanas, {CodigoOperario, valor(DesdeFecha.datePart()),
+                                              valor(HastaFecha.datePart())});
+    struct Plana
+    {
+        int numero;
+        plat::DateTime fecha;
+        plat::DateTime hora;
+    };
+    QList<Plana> lecturas;
+    for (int f = 0; f < r.rowCount(); ++f)
+        lecturas.append({r.value(f, 0).toInt(), fecha(r.value(f, 1)), hora(r.value(f, 2))});
+
+    // The schedule of a presence from an entry to an exit; 0 when it cannot be worked out.
+    const auto horario = [&](plat::DateTime dia, plat::DateTime entrada, plat::DateTime salida) {
+        try {
+            return CalculaNumeroHorario(CodigoOperario, dia, entrada, salida);
+        } catch (const std::exception &) {
+            return 0;
+        }
+    };
+    const auto presencia = [&](plat::sql::Connection &c, const Plana &p, const char *tipo) {
+        return escribirMarca(
+            c, kSentenciaPresencia, p.numero,
+            {CodigoOperario, valor(p.fecha), valor(p.hora), QString::fromLatin1(tipo), p.numero});
+    };
+    const auto anotarHorario = [](plat::sql::Connection &c, int numero, int horario) {
+        if (horario != 0)
+            c.execute(kSentenciaHorario, {horario, numero});
+    };
+
+    for (qsizetype i = 0; i < lecturas.size();) {
+        // One day of the operator's readings: lecturas[i, fin).
+        qsizetype fin = i;
+        while (fin < lecturas.size() && lecturas.at(fin).fecha == lecturas.at(i).fecha)
+            ++fin;
+        const plat::DateTime dia = lecturas.at(i).fecha;
+
+        // An entry already marked that day and still open is closed by the first reading.
+        const plat::sql::Result ultima = conexion().execute(
+            kSentenciaUltimaPresencia, {CodigoOperario, valor(dia), valor(lecturas.at(i).hora)});
+        if (ultima.rowCount() > 0 &&
+            ultima.value(0, 1).toString().trimmed() == QLatin1String("Entrada")) {
+            const Plana &salida = lecturas.at(i);
+            const int numeroEntrada = ultima.value(0, 0).toInt();
+            const int numeroHorario = horario(dia, hora(ultima.value(0, 2)), salida.hora);
+            paso(salida.numero, [&](plat::sql::Connection &c) {
+                const int numeroSalida = presencia(c, salida, "Salida");
+                anotarHorario(c, numeroEntrada, numeroHorario);
+                anotarHorario(c, numeroSalida, numeroHorario);
+                marcarTraspasada(c, salida.numero);
+            });
+            ++i;
+        }
+        // The rest pair up in order; a last one alone waits for its partner.
+        for (; i + 1 < fin; i += 2) {
+            const Plana &entrada = lecturas.at(i);
+            const Plana &salida = lecturas.at(i + 1);
+            const int numeroHorario = horario(dia, entrada.hora, salida.hora);
+            paso(entrada.numero, [&](plat::sql::Connection &c) {
+                const int numeroEntrada = presencia(c, entrada, "Entrada");
+                const int numeroSalida = presencia(c, salida, "Salida");
+                anotarHorario(c, numeroEntrada, numeroHorario);
+                anotarHorario(c, numeroSalida, numeroHorario);
+                marcarTraspasada(c, entrada.numero);
+                marcarTraspasada(c, salida.numero);
+            });
+        }
+        i = fin;
+    }
+}
+
+bool TMDPresencia::HayCopiaMarcaje(int CodigoOperario, plat::DateTime Fecha, plat::DateTime Hora,
+                                   const QString &TipoMarcaje)
+{
+    using namespace terminales_fichaje_traspaso;
+    const qint64 margen = Parametro(QStringLiteral("DepurarMarcajes")).toLongLong();
+    if (margen <= 0)
+        return false;
+    const qint64 momento = segundos(Fecha.datePart(), Hora);
+    const qint64 desde = momento - margen;
+    const qint64 hasta = momento + margen;
+    const plat::sql::Result r = conexion().execute(
+        kSentenciaCopias,
+        {CodigoOperario, TipoMarcaje, valor(fechaDeSegundos(desde)), valor(horaDeSegundos(desde)),
+         valor(fechaDeSegundos(desde)), valor(fechaDeSegundos(hasta)), valor(horaDeSegundos(hasta)),
+         valor(fechaDeSegundos(hasta))});
+    return r.value(0, 0).toInt() > 0;
+}
+
+void TMDPresencia::LecturaFilterRecord(plat::DataSet &DataSet, bool &Accept)
+{
+    const plat::Field *tipo = DataSet.FindField(QStringLiteral("TipoMarcaje"));
+    Accept = tipo && tipo->AsString() == QLatin1String("Indefinido");
+}
+
+bool TMDPresencia::ExisteExtension(const QString &Nombre)
+{
+    // The extension's list of hooks; nothing in this program fills it.
+    const QString ganchos;
+    return ganchos.contains(u':' + Nombre + u':');
+}
