@@ -9,10 +9,12 @@
 
 // The append of a numbered row as every station writes marks and readings: its number is the
 // highest in use plus one, read without a lock, and the row is written by one INSERT with bound
-// values. Two stations may read the same number; the one whose INSERT clashes on the key reads
-// again after a short random pause. Only a clash is tried again, up to MaximoIntentos times;
-// any other failure ends the append at once. Inside the caller's transaction a clash leaves the
-// transaction as it was (the SQL layer's rule), so the retry runs in the same transaction.
+// values. Two stations may read the same number; the one whose INSERT clashes on the key takes
+// its turn among the stations appending to the same table (Connection::serializeTransaction, in
+// a transaction of its own or in the caller's) and reads again. Only a clash is tried again, up
+// to MaximoIntentos attempts; any other failure ends the append at once. Inside the caller's
+// transaction a clash leaves the transaction as it was (the SQL layer's rule), and the turn is
+// held until the caller's transaction ends.
 struct ResultadoAltaNumerada
 {
     int Numero = 0;   // the number written; 0 when nothing was

@@ -311,6 +311,16 @@ bool Connection::tryLock(const QString &name, int waitMs)
     return true;
 }
 
+void Connection::serializeTransaction(const QString &name)
+{
+    if (!m_inTransaction) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("Un turno de escritura solo se toma dentro de una "
+                                      "transacción."));
+    }
+    m_engine->lockForTransaction(m_catalog, name);
+}
+
 void Connection::unlock(const QString &name)
 {
     const auto it = m_locks.find(connection::lockKey(m_catalog, name));

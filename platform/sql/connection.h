@@ -97,6 +97,12 @@ public:
     // also when this connection holds the name already (through another HeldLock or tryLock):
     // each HeldLock is the one holder of its name.
     std::unique_ptr<HeldLock> lock(const QString &name, int waitMs = 0);
+    // Inside a transaction: waits for its turn on name among the transactions of every station
+    // on this catalog and keeps it until the transaction ends, so that writers that must not
+    // overlap (a number taken as the highest plus one) queue on the server instead of clashing
+    // and trying again. Statements run after it see what the previous holder committed. The
+    // wait is bounded by the command time-out. Throws SqlError outside a transaction.
+    void serializeTransaction(const QString &name);
 
     // The translation of a text for this connection's engine, cached per text and catalog.
     const Translation &translate(const QString &tsql);

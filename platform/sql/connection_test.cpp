@@ -492,6 +492,47 @@ TEST_P(Connections, NamedLocksHaveOneHolder)
     EXPECT_TRUE(elsewhere->tryLock(name));
 }
 
+// Two writers that number by the highest number plus one take turns: the second waits for the
+// first's commit and then sees its row, so it takes the next number without a clash. A rollback
+// ends the turn too; outside a transaction there is no turn to take.
+TEST_P(Connections, TransactionsTakeTurnsOnAName)
+{
+    auto a = connect(catalogName);
+    auto b = connect(catalogName);
+    run(*a, QString::fromLatin1(kCreateMarcaje));
+    const QString name = QStringLiteral("MARCAJE.Numero");
+    const QString next = QStringLiteral("SELECT ISNULL(MAX(Numero), 0) + 1 FROM MARCAJE");
+    const QString add = QStringLiteral("INSERT INTO MARCAJE (Numero, Tipo) VALUES (?, ?)");
+
+    a->beginTransaction();
+    a->serializeTransaction(name);
+    const int first = run(*a, next).value(0, 0).toInt();
+    int second = 0;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        b->beginTransaction();
+        b->serializeTransaction(name);
+        second = run(*b, next).value(0, 0).toInt();
+        run(*b, add, {second, QStringLiteral("b")});
+        b->commit();
+    }));
+    other->start();
+    QThread::msleep(200); // b is waiting for its turn by now
+    run(*a, add, {first, QStringLiteral("a")});
+    a->commit();
+    ASSERT_TRUE(other->wait(60000));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+
+    a->beginTransaction();
+    a->serializeTransaction(name);
+    a->rollback();
+    b->beginTransaction();
+    b->serializeTransaction(name); // free again: returns at once
+    b->commit();
+
+    EXPECT_THROW(a->serializeTransaction(name), SqlError);
+}
+
 // A server that takes the connection and never answers: opening gives up after the settings'
 // connect time-out instead of waiting for ever.
 TEST(ConnectionSettingsPostgres, ConnectTimeoutEndsTheWaitForASilentServer)

@@ -47,6 +47,8 @@ public:
     // Closing the connection releases every lock it holds; changing its catalog does not.
     virtual bool tryLock(const QString &catalog, const QString &name, int waitMs) = 0;
     virtual void unlock(const QString &catalog, const QString &name) = 0;
+    // Inside a transaction: see Connection::serializeTransaction().
+    virtual void lockForTransaction(const QString &catalog, const QString &name) = 0;
 };
 
 // The error of a statement stopped because it ran past the command time-out, on either engine.

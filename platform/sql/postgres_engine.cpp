@@ -423,6 +423,18 @@ public:
         }
     }
 
+    // A transaction's turn is an advisory lock of the transaction, in the same key space as
+    // the named locks: the server queues the waiters and wakes the next one at the holder's
+    // COMMIT or ROLLBACK. It runs as a statement of the transaction (after its BEGIN), so the
+    // transaction's next statement sees what the previous holder committed.
+    void lockForTransaction(const QString &catalog, const QString &name) override
+    {
+        const QStringList keys = lockKeys(catalog, name);
+        PQclear(runInTransaction(QStringLiteral("SELECT pg_advisory_xact_lock(") + keys[0] +
+                                     QStringLiteral(", ") + keys[1] + u')',
+                                 PostgresParams(QVariantList())));
+    }
+
     void unlock(const QString &catalog, const QString &name) override
     {
         if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)

@@ -303,6 +303,10 @@ public:
         return true;
     }
 
+    // A transaction here is the catalog's only writer from its BEGIN IMMEDIATE: its turn is
+    // taken already.
+    void lockForTransaction(const QString &, const QString &) override {}
+
     void unlock(const QString &catalog, const QString &name) override
     {
         const auto it = m_locks.find(lockKey(catalog, name));
