@@ -376,6 +376,8 @@ TEST_P(JornadaTerminalDb, UnDiaConTurnoDeNocheTurnoPartidoYParteDirecto)
     EXPECT_EQ(
         marcajes(),
         QStringList({
+            // A mark's schedule and flag are the table's defaults (0, empty) until an exit
+            // stamps the one and a transfer sets the other ("SI" on both marks of a pair).
             // The entry and the exit of a night: the entry's time (22:00) is later than the
             // exit's (06:00) and nights belong to the day they end, so the schedule is the
             // one of the 17th on calendar 2: 3 (not the 16th's 2).
