@@ -33,6 +33,7 @@
 #include "services/geneinic.h"
 
 #include "base/errors.h"
+#include "base/regional.h"
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
 #include "sql/connection.h"
@@ -444,11 +445,16 @@ void Acciones::Salida()
             for (size_t j = i + 1; j < marcas.size() && !cerrada; ++j)
                 cerrada = marcas[j].Tipo == kFinalParada &&
                           mismoCodigo(marcas[j].Incidencia, inicio.Incidencia);
+            // The finish closes the stop the question named, not the last one started: with two
+            // stops open, each is offered and closed on its own.
             if (!cerrada &&
                 preguntar(QStringLiteral("¡Hay una Parada con el Código ") + inicio.Incidencia +
                           QStringLiteral(" iniciada!. ¿Desea darla por Finalizada?")) == kSi) {
                 limpiarTrabajo();
-                finalizarParada();
+                t.NumeroMarcajeInicio = inicio.Numero;
+                t.CodigoIncidencia = inicio.Incidencia;
+                t.CodigoProceso = inicio.Centro;
+                registrar(kFinalParada);
             }
         } else if (inicio.Tipo == kInicioTrabajo) {
             for (size_t j = i + 1; j < marcas.size() && !cerrada; ++j) {
@@ -738,6 +744,8 @@ bool Acciones::PedirCentroProceso()
 }
 
 // A count of pieces: a whole number, not negative. Empty is accepted only when VacioValido.
+// The count is kept in plain decimal digits: the whole-number check also reads a hexadecimal
+// "$..." text, which neither the sign test nor the mark's float column would read the same way.
 bool Acciones::pedirEntero(const QString &Texto, const QString &Campo, QString &Valor,
                            bool VacioValido)
 {
@@ -747,11 +755,13 @@ bool Acciones::pedirEntero(const QString &Texto, const QString &Campo, QString &
         return VacioValido;
     if (!EsEnteroValido(Valor, Campo))
         return false;
-    if (Valor.toLongLong() < 0) {
+    qint64 numero = 0;
+    if (!plat::regional::tryStrToInt(Valor, numero) || numero < 0) {
         MensajeAviso(QStringLiteral("¡El valor de ") + Campo +
                      QStringLiteral(" es incorrecto! Repita por favor."));
         return false;
     }
+    Valor = QString::number(numero);
     return true;
 }
 
