@@ -1,6 +1,7 @@
 #include "formulario_terminal.h"
 
 #include "formulario_terminal_acciones.h"
+#include "herramientas_terminal.h"
 #include "modulo_presencia.h"
 
 #include "common/literales_sql.h"
@@ -168,6 +169,8 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
     Timer1->start();
     // The presence, work and stop actions take the place of the built-in handlers.
     InstalarAccionesTerminal(*this);
+    // The capture parameters, the manual clock, the consultation and the order's document.
+    InstalarHerramientasTerminal(*this);
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->ConfigurarFormFinal(*this);
 }

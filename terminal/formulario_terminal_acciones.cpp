@@ -20,6 +20,7 @@
 // SQL only as bound values or after they were checked as whole numbers.
 #include "formulario_terminal_acciones.h"
 
+#include "finalizacion_multiorden.h"
 #include "formulario_terminal.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
@@ -909,7 +910,7 @@ OrdenUnidadSeparada SepararOrdenUnidad(const QString &Codigo)
 
 std::function<QString(TfZULTPRIN &)> &FinalizacionMultiorden()
 {
-    static std::function<QString(TfZULTPRIN &)> finalizacion;
+    static std::function<QString(TfZULTPRIN &)> finalizacion = FinalizarMultimarcaje;
     return finalizacion;
 }
 

@@ -22,5 +22,6 @@ struct OrdenUnidadSeparada
 OrdenUnidadSeparada SepararOrdenUnidad(const QString &Codigo);
 
 // The finish of a work started on a process centre alone, over several orders. It answers
-// "OK" when its marks were written. Until it is installed the finish says it is not available.
+// "OK" when its marks were written. It is FinalizarMultimarcaje (finalizacion_multiorden.h)
+// unless replaced; an empty one makes the finish say it is not available.
 std::function<QString(TfZULTPRIN &)> &FinalizacionMultiorden();

@@ -1,0 +1,221 @@
+#include "consulta_partes.h"
+
+#include "formulario_terminal.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/numeros_fechas.h"
+#include "common/opciones.h"
+#include "data/database.h"
+#include "services/geneinic.h"
+
+#include "base/presenter.h"
+#include "base/regional.h"
+#include "sql/connection.h"
+#include "sql/values.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace consulta_partes {
+
+const QString kSi = QStringLiteral("SI");
+const QString kNo = QStringLiteral("NO");
+
+// The reports with their order and centre when those exist: a stop or a report on a centre alone
+// has no order, and a report outlives an order or a centre that is removed, so both joins are
+// outer. The column compared is one of two fixed names; the value and the date are bound.
+QString sentenciaPartes(const QString &Columna)
+{
+    return QStringLiteral(
+               "SELECT PARTEF.CodigoOperario, PARTEF.Hora, PARTEF.HoraFinal, "
+               "PARTEF.CodigoProceso, P.Descripcion, PARTEF.NumeroOrden, O.Descripcion, "
+               "PARTEF.Tiempo FROM PARTEF LEFT JOIN ORDENF O ON PARTEF.NumeroOrden = "
+               "O.NumeroOrden LEFT JOIN PROCESO P ON PARTEF.CodigoProceso = P.Codigo WHERE "
+               "PARTEF.") +
+           Columna + QStringLiteral(" = ? AND PARTEF.Fecha = ? ORDER BY PARTEF.Hora, PARTEF.Fecha");
+}
+
+// A value as the list shows it: times without the zero date, numbers in the regional form.
+QString textoCelda(const QVariant &valor, bool hora)
+{
+    if (valor.isNull())
+        return QString();
+    plat::DateTime momento;
+    if (hora && plat::sql::dateTimeOf(valor, momento))
+        return momento.time().toString(QStringLiteral("H:mm:ss"));
+    if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float)
+        return plat::regional::floatToStr(valor.toDouble());
+    QString texto = valor.toString();
+    // A value holding the list's separator or a line break would shift or split its row.
+    texto.replace(u'|', u'/');
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    texto.replace(u'\n', u' ');
+    texto.replace(u'\r', u' ');
+    return texto.trimmed();
+}
+
+QString parametrosLista(const QString &Titulo)
+{
+    return QStringList({QStringLiteral("Titulo=") + Titulo, QStringLiteral("Formato=0,0,800,300"),
+                        QStringLiteral("Modo=Consulta"), QStringLiteral("NumeroCampos=8"),
+                        QStringLiteral("DefinicionCampos=CodigoOPerario,ftInteger,0;"
+                                       "HoraInicio,ftString,8;HoraFinal,ftString,8;"
+                                       "CodigoProceso,ftString,8;DescripcionProceso,ftString,20;"
+                                       "NumeroOrden,ftInteger,0;Descripcion,ftString,20;"
+                                       "Tiempo,ftFloat,0;")})
+        .join(QStringLiteral("\r\n"));
+}
+
+// The operator asked again and again until one is accepted; an empty or cancelled answer, or
+// "000", ends the consultation (nullopt).
+std::optional<int> pedirOperario(TfZULTPRIN &t)
+{
+    for (;;) {
+        QString codigo;
+        MensajePedirValor(QStringLiteral("Introduzca su Código de Operario:"), codigo);
+        codigo = codigo.trimmed();
+        if (codigo.isEmpty() || codigo.toUpper() == QLatin1String("000"))
+            return std::nullopt;
+        const std::optional<qint64> numero = CodigoEnteroSQL(codigo, 32767, 5);
+        if (numero && t.ExisteOperario(codigo))
+            return int(*numero);
+        MensajeAviso(QStringLiteral("¡El operario no está definido!"));
+    }
+}
+
+void consultar(TfZULTPRIN &t)
+{
+    QString fecha = plat::regional::dateToStr(t.FechaMarcaje());
+    MensajePedirValor(QStringLiteral("Introduzca la fecha: "), fecha);
+    fecha = fecha.trimmed();
+    if (fecha.isEmpty() || !EsFechaValida(fecha, QStringLiteral("Fecha")))
+        return;
+    const plat::DateTime dia = plat::regional::strToDate(fecha).datePart();
+
+    QString respuesta;
+    MensajePregunta(QStringLiteral("Desea consultar los partes de un operario?"), kNo, respuesta);
+    if (respuesta != kSi) {
+        const plat::sql::Result centros = fGENEINIC().Database->Conexion().execute(
+            QStringLiteral("SELECT DISTINCT Codigo, Descripcion FROM PROCESO ORDER BY 1"));
+        QStringList lineas;
+        for (int f = 0; f < centros.rowCount(); ++f)
+            lineas.append(textoCelda(centros.value(f, 0), false) + u'|' +
+                          textoCelda(centros.value(f, 1), false));
+        const QString elegida = ListaTerminal()(
+            QStringList({QStringLiteral("Titulo=Centros de Proceso: "),
+                         QStringLiteral("Formato=0,0,550,300"), QStringLiteral("Modo=Consulta"),
+                         QStringLiteral("NumeroCampos=2"),
+                         QStringLiteral("DefinicionCampos=CodigoProceso,ftString,"
+                                        "8;Descripcion,ftString,30;")})
+                .join(QStringLiteral("\r\n")),
+            lineas.join(QStringLiteral("\r\n")));
+        if (elegida.isEmpty())
+            return;
+        t.CodigoProceso = elegida.section(u'|', 0, 0);
+        ListaTerminal()(
+            parametrosLista(QStringLiteral("Partes del centro de proceso: ") + t.CodigoProceso),
+            FilasPartesDia(QStringLiteral("CodigoProceso"), t.CodigoProceso, dia)
+                .join(QStringLiteral("\r\n")));
+        return;
+    }
+    const std::optional<int> operario = pedirOperario(t);
+    if (!operario)
+        return;
+    ListaTerminal()(
+        parametrosLista(QStringLiteral("Partes del operario: ") + QString::number(*operario)),
+        FilasPartesDia(QStringLiteral("CodigoOperario"), *operario, dia)
+            .join(QStringLiteral("\r\n")));
+}
+
+} // namespace consulta_partes
+
+QStringList FilasPartesDia(const QString &Columna, const QVariant &Valor, plat::DateTime Fecha)
+{
+    using namespace consulta_partes;
+    // Only the two columns the consultation compares may name the condition.
+    if (Columna != QLatin1String("CodigoOperario") && Columna != QLatin1String("CodigoProceso"))
+        return {};
+    const plat::sql::Result filas = fGENEINIC().Database->Conexion().execute(
+        sentenciaPartes(Columna), {Valor, QVariant::fromValue(Fecha.datePart())});
+    QStringList lineas;
+    for (int f = 0; f < filas.rowCount(); ++f) {
+        QStringList campos;
+        for (int c = 0; c < filas.columnCount(); ++c)
+            campos.append(textoCelda(filas.value(f, c), c == 1 || c == 2));
+        lineas.append(campos.join(u'|'));
+    }
+    return lineas;
+}
+
+void ConsultaPartesOT(TfZULTPRIN &Terminal)
+{
+    consulta_partes::consultar(Terminal);
+    Terminal.InicializarDatosMarcaje();
+}
+
+ListaTerminalFn &ListaTerminal()
+{
+    static ListaTerminalFn lista = [](const QString &Parametros, const QString &Datos) {
+        DialogoListaTerminal dialogo(Parametros, Datos);
+        const int resultado = plat::presenter().execModal(dialogo);
+        if (resultado != QDialog::Accepted ||
+            !GetValorOpcion(QStringLiteral("Modo"), Parametros).contains(QLatin1String("Consulta")))
+            return QString();
+        return dialogo.FilaElegida();
+    };
+    return lista;
+}
+
+DialogoListaTerminal::DialogoListaTerminal(const QString &Parametros, const QString &Datos,
+                                           QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DialogoListaTerminal"));
+    setWindowTitle(GetValorOpcion(QStringLiteral("Titulo"), Parametros));
+    QStringList titulos;
+    for (const QString &definicion : GetValorOpcion(QStringLiteral("DefinicionCampos"), Parametros)
+                                         .split(u';', Qt::SkipEmptyParts))
+        titulos.append(definicion.section(u',', 0, 0));
+    for (const QString &linea : Datos.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        m_filas.append(linea);
+
+    auto *capa = new QVBoxLayout(this);
+    Rejilla = new QTableWidget(int(m_filas.size()), int(titulos.size()), this);
+    Rejilla->setHorizontalHeaderLabels(titulos);
+    Rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Rejilla->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Rejilla->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int f = 0; f < m_filas.size(); ++f) {
+        const QStringList campos = m_filas.at(f).split(u'|');
+        for (int c = 0; c < titulos.size(); ++c)
+            Rejilla->setItem(f, c, new QTableWidgetItem(campos.value(c)));
+    }
+    if (!m_filas.isEmpty())
+        Rejilla->selectRow(0);
+    Rejilla->resizeColumnsToContents();
+    capa->addWidget(Rejilla);
+    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Conforme"));
+    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancelar"));
+    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Rejilla, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    capa->addWidget(botones);
+
+    // The size of "Formato" (left, top, width, height); 0 keeps the default.
+    const QStringList formato =
+        GetValorOpcion(QStringLiteral("Formato"), Parametros).remove(u';').split(u',');
+    const int ancho = formato.value(2).toInt();
+    const int alto = formato.value(3).toInt();
+    resize(ancho > 0 ? ancho : 600, alto > 0 ? alto : 300);
+}
+
+QString DialogoListaTerminal::FilaElegida() const
+{
+    const int fila = Rejilla->currentRow();
+    return fila >= 0 && fila < m_filas.size() ? m_filas.at(fila) : QString();
+}

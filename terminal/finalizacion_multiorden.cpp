@@ -1,0 +1,459 @@
+#include "finalizacion_multiorden.h"
+
+#include "formulario_terminal.h"
+#include "modulo_presencia.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/numeros_fechas.h"
+#include "data/data_source.h"
+#include "data/database.h"
+#include "data/grid.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/escala_pantalla.h"
+#include "services/geneinic.h"
+#include "services/teclas_estandar.h"
+
+#include "base/errors.h"
+#include "base/exception_guard.h"
+#include "base/presenter.h"
+#include "base/regional.h"
+#include "dataset/field.h"
+#include "forms/controls.h"
+#include "sql/connection.h"
+#include "sql/values.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
+
+namespace finalizacion_multiorden {
+
+const QString kInicioTrabajo = QStringLiteral("Inicio Trabajo");
+const QString kFinalMultimarcaje = QStringLiteral("Final Multimarcaje");
+const QString kOk = QStringLiteral("OK");
+
+// The most pieces a line may count: beyond it the number is a slip of the keyboard, and the
+// shares of the time would lose their precision.
+constexpr double kPiezasMaximas = 999999999.0;
+
+// The grid's table: a station's own work table, made anew each time the dialog is created.
+QString definicionTemporal()
+{
+    return QStringList({QStringLiteral("Tabla Temporal"),
+                        QStringLiteral("/C/1/Linea/ftInteger/0/*"),
+                        QStringLiteral("/C/2/NumeroOrden/ftString/29/"),
+                        QStringLiteral("/C/3/UnidadInterna/ftString/20/"),
+                        QStringLiteral("/C/4/CantidadTerminada/ftFloat/0/"),
+                        QStringLiteral("/C/5/CantidadDefectuosas/ftFloat/0/"),
+                        QStringLiteral("/C/6/GradoAvance/ftString/1/"),
+                        QStringLiteral("/I/1/<Primary>/Linea")})
+        .join(QStringLiteral("\r\n"));
+}
+
+QString parametro(const QString &Nombre)
+{
+    TMDPresencia *presencia = TMDPresencia::Instancia();
+    if (!presencia)
+        return QString();
+    const QVariant valor = presencia->Parametro(Nombre);
+    return valor.isNull() ? QString() : valor.toString();
+}
+
+// The operator's last recent mark: its number, kind, order and centre.
+struct UltimaMarca
+{
+    int Numero = 0;
+    QString Tipo;
+    QString Orden;
+    QString Unidad;
+    QString Centro;
+};
+
+QString texto(const QVariant &valor)
+{
+    if (valor.isNull())
+        return QString();
+    if (valor.typeId() == QMetaType::Double)
+        return QString::number(valor.toDouble(), 'g', 15);
+    return valor.toString().trimmed();
+}
+
+// The last of the operator's marks from DiasHorizonte days back up to the Terminal's date and
+// time, in the order Fecha, Hora, Numero.
+std::optional<UltimaMarca> ultimaMarcaReciente(const TfZULTPRIN &t)
+{
+    const std::optional<qint64> operario = CodigoEnteroSQL(t.CodigoOperario, 32767, 5);
+    if (!operario)
+        return std::nullopt;
+    const int dias = int(TextoANumero(parametro(QStringLiteral("DiasHorizonte"))));
+    const plat::DateTime hasta = t.FechaMarcaje().datePart();
+    const QTime horaHasta = t.HoraMarcaje().time();
+    const QTime limite(horaHasta.hour(), horaHasta.minute(), horaHasta.second());
+    const plat::sql::Result filas = fGENEINIC().Database->Conexion().execute(
+        QStringLiteral("SELECT Numero, TipoMarcaje, NumeroOrden, UnidadInterna, CodigoProceso, "
+                       "Fecha, Hora FROM MARCAJE WHERE CodigoOperario = ? AND Fecha >= ? AND "
+                       "Fecha <= ? ORDER BY Fecha, Hora, Numero"),
+        {int(*operario), QVariant::fromValue(plat::DateTime(hasta.value() - dias)),
+         QVariant::fromValue(hasta)});
+    for (int f = filas.rowCount() - 1; f >= 0; --f) {
+        plat::DateTime fecha;
+        plat::DateTime hora;
+        if (plat::sql::dateTimeOf(filas.value(f, 5), fecha) &&
+            plat::sql::dateTimeOf(filas.value(f, 6), hora) &&
+            fecha.datePart().value() >= hasta.value() && hora.time() > limite)
+            continue;
+        return UltimaMarca{filas.value(f, 0).toInt(), texto(filas.value(f, 1)),
+                           texto(filas.value(f, 2)), texto(filas.value(f, 3)),
+                           texto(filas.value(f, 4))};
+    }
+    return std::nullopt;
+}
+
+bool sinOrden(const QString &orden)
+{
+    return orden.isEmpty() || orden == QLatin1String("0");
+}
+
+// A count of pieces of a line: whole, not negative, within kPiezasMaximas.
+bool piezasValidas(double piezas)
+{
+    return std::isfinite(piezas) && piezas >= 0 && piezas <= kPiezasMaximas &&
+           piezas == std::floor(piezas);
+}
+
+QString numeroTexto(double valor)
+{
+    return plat::regional::floatToStr(valor);
+}
+
+} // namespace finalizacion_multiorden
+
+std::vector<double> FactoresTiempoMultiorden(const std::vector<double> &Piezas)
+{
+    double total = 0;
+    for (double piezas : Piezas)
+        total += piezas;
+    std::vector<double> factores;
+    factores.reserve(Piezas.size());
+    for (double piezas : Piezas)
+        factores.push_back(total == 0 ? 1.0 / double(Piezas.size()) : piezas / total);
+    return factores;
+}
+
+QString FinalizarMultimarcaje(TfZULTPRIN &Terminal)
+{
+    using namespace finalizacion_multiorden;
+    TfZULTPRIN &t = Terminal;
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->RefrescarTablasForm(t);
+    const std::optional<UltimaMarca> ultima = ultimaMarcaReciente(t);
+    if (!ultima || ultima->Tipo != kInicioTrabajo || !sinOrden(ultima->Orden)) {
+        MensajeAviso(QStringLiteral("¡El marcaje anterior no es un Inicio de Trabajo!"));
+        t.Marcaje->Close();
+        return QString();
+    }
+    t.NumeroMarcajeInicio = ultima->Numero;
+    t.NumeroOrden = ultima->Orden;
+    t.UnidadInterna = ultima->Unidad;
+    t.CodigoProceso = ultima->Centro;
+
+    std::vector<TfZULTMULT::Linea> lineas;
+    {
+        TfZULTMULT dialogo(t, &t);
+        if (plat::presenter().execModal(dialogo) == QDialog::Accepted)
+            lineas = dialogo.Lineas();
+    }
+    QString resultado;
+    if (!lineas.empty()) {
+        std::vector<double> piezas;
+        for (const TfZULTMULT::Linea &linea : lineas)
+            piezas.push_back(linea.CantidadTerminada + linea.CantidadDefectuosas);
+        const std::vector<double> factores = FactoresTiempoMultiorden(piezas);
+        const QString centro = ultima->Centro;
+        const int inicio = ultima->Numero;
+        bool todas = true;
+        for (size_t i = 0; i < lineas.size(); ++i) {
+            const TfZULTMULT::Linea &linea = lineas[i];
+            t.NumeroMarcajeInicio = inicio;
+            t.CodigoProceso = centro;
+            t.NumeroOrden = linea.NumeroOrden;
+            t.UnidadInterna = linea.UnidadInterna;
+            t.PiezasBuenas = numeroTexto(linea.CantidadTerminada);
+            t.PiezasDefectuosas = numeroTexto(linea.CantidadDefectuosas);
+            t.GradoAvance = linea.GradoAvance;
+            t.FactorTiempo = numeroTexto(factores[i]);
+            // Each line is registered on its own: those before a failing one stay written.
+            QString registrado;
+            t.RegistrarMarcaje(kFinalMultimarcaje, registrado);
+            todas = todas && registrado == kOk;
+        }
+        if (todas)
+            resultado = kOk;
+    }
+    t.InicializarDatosMarcaje();
+    t.Marcaje->Close();
+    return resultado;
+}
+
+// --- The dialog ----------------------------------------------------------------------------------
+
+TfZULTMULT::TfZULTMULT(TfZULTPRIN &Terminal, QWidget *parent)
+    : QDialog(parent)
+    , plat::Component(&Terminal)
+    , m_terminal(Terminal)
+{
+    using namespace finalizacion_multiorden;
+    SetName(QStringLiteral("fZULTMULT"));
+    setObjectName(QStringLiteral("fZULTMULT"));
+    setWindowTitle(QStringLiteral("Datos de Multimarcaje"));
+    setFont(QFont(QStringLiteral("MS Reference Sans Serif")));
+
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->setSpacing(0);
+    Panel2 = new plat::Panel(this, this, QStringLiteral("Panel2"));
+    PanelControl = new plat::Panel(this, this, QStringLiteral("PanelControl"));
+    PanelControl->SetBevelOuter(plat::Bevel::None);
+    PanelControl->setFixedHeight(ScaleValue(49));
+    capa->addWidget(Panel2, 1);
+    capa->addWidget(PanelControl);
+
+    Temporal = new TOKTTable(this);
+    Temporal->SetName(QStringLiteral("Temporal"));
+    DataSource1 = new TOKTDataSource(this);
+    DataSource1->SetName(QStringLiteral("DataSource1"));
+    DataSource1->SetDataSet(Temporal);
+
+    auto *capaRejilla = new QVBoxLayout(Panel2);
+    capaRejilla->setContentsMargins(0, 0, 0, 0);
+    DBGrid1 = new TOKTDBGrid(this, Panel2);
+    DBGrid1->SetName(QStringLiteral("DBGrid1"));
+    DBGrid1->SetDataSource(DataSource1);
+    DBGrid1->SetOptions(OpcionRejilla::Edicion | OpcionRejilla::Titulos | OpcionRejilla::Indicador |
+                        OpcionRejilla::RedimensionarColumnas | OpcionRejilla::LineasColumnas |
+                        OpcionRejilla::LineasFilas | OpcionRejilla::Tabulador |
+                        OpcionRejilla::CancelarAlSalir);
+    capaRejilla->addWidget(DBGrid1);
+
+    auto *botones = new QHBoxLayout(PanelControl);
+    botones->setContentsMargins(ScaleValue(4), ScaleValue(4), ScaleValue(4), ScaleValue(4));
+    pb_Conforme = new plat::SpeedButton(this, PanelControl, QStringLiteral("pb_Conforme"));
+    pb_Cancelar = new plat::SpeedButton(this, PanelControl, QStringLiteral("pb_Cancelar"));
+    pb_EliminarLinea =
+        new plat::SpeedButton(this, PanelControl, QStringLiteral("pb_EliminarLinea"));
+    pb_Conforme->setText(QStringLiteral("F9 = Conforme"));
+    pb_Cancelar->setText(QStringLiteral("F8 = Cancelar"));
+    pb_EliminarLinea->setText(QStringLiteral("F7 = Eliminar Línea"));
+    for (plat::SpeedButton *boton : {pb_EliminarLinea, pb_Cancelar, pb_Conforme}) {
+        boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        QFont fuente = boton->font();
+        fuente.setBold(true);
+        fuente.setPixelSize(ScaleValue(16));
+        boton->setFont(fuente);
+        botones->addWidget(boton, 1);
+    }
+    pb_Conforme->SetOnClick([this](QWidget &) { done(QDialog::Accepted); });
+    pb_Cancelar->SetOnClick([this](QWidget &) { done(QDialog::Rejected); });
+    pb_EliminarLinea->SetOnClick([this](QWidget &) { pb_EliminarLineaClick(); });
+
+    auto &teclas = VistaPreviaTeclas::De(*this);
+    teclas.OnKeyDown = [this](QWidget &, int &Key, Qt::KeyboardModifiers Shift) {
+        FormKeyDown(Key, Shift);
+    };
+    teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
+
+    // Creation: the form's tables, then the grid's own work table.
+    TfGENEINIC &servicios = fGENEINIC();
+    servicios.AbrirTablasForm(*this);
+    if (!servicios.CreacionTablaOK(*Temporal, definicionTemporal(), -1))
+        throw plat::Error(QStringLiteral("No es posible crear la tabla de las líneas de "
+                                         "multimarcaje."));
+    Temporal->Open();
+    Temporal->SetOnNewRecord([this](plat::DataSet &) { TemporalNewRecord(); });
+    Temporal->SetBeforePost([this](plat::DataSet &) { separarOrdenUnidad(); });
+    // After a line is posted the grid returns to its first column.
+    Temporal->SetAfterPost([this](plat::DataSet &) {
+        const QModelIndex actual = DBGrid1->currentIndex();
+        if (actual.isValid())
+            DBGrid1->setCurrentIndex(actual.sibling(actual.row(), 0));
+    });
+
+    const struct
+    {
+        const char *campo;
+        const char *titulo;
+        int ancho;
+    } columnas[] = {
+        {"NumeroOrden", "N.Orden", 100},
+        {"UnidadInterna", "Unidad", 101},
+        {"CantidadTerminada", "Cantidad", 109},
+        {"CantidadDefectuosas", "Defectuosas", 108},
+        {"GradoAvance", "GA", 35},
+    };
+    for (const auto &definicion : columnas) {
+        ColumnaRejilla *columna = DBGrid1->Columns().Add();
+        columna->SetFieldName(QString::fromLatin1(definicion.campo));
+        columna->SetTitleCaption(QString::fromLatin1(definicion.titulo));
+        columna->SetWidth(ScaleValue(definicion.ancho));
+    }
+    if (QItemSelectionModel *seleccion = DBGrid1->selectionModel()) {
+        connect(seleccion, &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &actual, const QModelIndex &anterior) {
+                    if (anterior.isValid() && anterior.column() == 0 &&
+                        actual.column() != anterior.column())
+                        plat::guarded([this] { DBGrid1ColExit(); }, DBGrid1);
+                });
+    }
+    resize(ScaleValue(520), ScaleValue(360));
+}
+
+TfZULTMULT::~TfZULTMULT()
+{
+    try {
+        if (Temporal->Active() && Temporal->State() != plat::DataSetState::Browse)
+            Temporal->Cancel();
+        Temporal->Close();
+    } catch (const std::exception &) {
+        // The work table is made anew by the next dialog.
+    }
+}
+
+void TfZULTMULT::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    DBGrid1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TfZULTMULT::TemporalNewRecord()
+{
+    Temporal->FieldByName(QStringLiteral("Linea"))
+        ->SetAsInteger(TModuloDatos::ContadorLinea(*Temporal, 1, -1, -1));
+    Temporal->FieldByName(QStringLiteral("GradoAvance"))
+        ->SetAsString(finalizacion_multiorden::parametro(QStringLiteral("GradoAvanceDefecto")));
+}
+
+void TfZULTMULT::separarOrdenUnidad()
+{
+    if (Temporal->State() == plat::DataSetState::Browse)
+        return;
+    plat::Field *orden = Temporal->FieldByName(QStringLiteral("NumeroOrden"));
+    const QString codigo = orden->AsString();
+    const qsizetype barra = codigo.indexOf(u'/');
+    if (barra < 0)
+        return;
+    orden->SetAsString(codigo.left(barra).trimmed());
+    Temporal->FieldByName(QStringLiteral("UnidadInterna"))
+        ->SetAsString(codigo.mid(barra + 1).trimmed());
+}
+
+void TfZULTMULT::DBGrid1ColExit()
+{
+    separarOrdenUnidad();
+}
+
+void TfZULTMULT::pb_EliminarLineaClick()
+{
+    if (Temporal->Active() && Temporal->State() == plat::DataSetState::Browse &&
+        !Temporal->IsEmpty())
+        Temporal->Delete();
+}
+
+void TfZULTMULT::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key == Qt::Key_F7) {
+        Key = 0;
+        pb_EliminarLinea->click();
+    } else if (Key == Qt::Key_F8) {
+        Key = 0;
+        pb_Cancelar->click();
+    } else if (Key == Qt::Key_F9) {
+        Key = 0;
+        pb_Conforme->click();
+    } else if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        servicios->FormKeyDownStandard(this, Key, Shift);
+    }
+}
+
+void TfZULTMULT::FormKeyPress(QChar &Key)
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyPressStandard(this, Key);
+}
+
+void TfZULTMULT::done(int r)
+{
+    if (r == QDialog::Accepted && !LineasValidas())
+        return;
+    QDialog::done(r);
+}
+
+bool TfZULTMULT::LineasValidas()
+{
+    using namespace finalizacion_multiorden;
+    m_lineas.clear();
+    try {
+        if (Temporal->State() != plat::DataSetState::Browse)
+            Temporal->Post();
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡La línea no es válida!\r\n") + TextoDeError(error));
+        return false;
+    }
+    std::vector<Linea> lineas;
+    Temporal->First();
+    while (!Temporal->Eof()) {
+        const auto numero = [this](const char *campo) {
+            const QVariant valor = Temporal->FieldByName(QString::fromLatin1(campo))->Value();
+            return valor.isNull() ? 0.0 : valor.toDouble();
+        };
+        Linea linea;
+        linea.NumeroOrden =
+            Temporal->FieldByName(QStringLiteral("NumeroOrden"))->AsString().trimmed();
+        linea.UnidadInterna =
+            Temporal->FieldByName(QStringLiteral("UnidadInterna"))->AsString().trimmed();
+        linea.CantidadTerminada = numero("CantidadTerminada");
+        linea.CantidadDefectuosas = numero("CantidadDefectuosas");
+        linea.GradoAvance = Temporal->FieldByName(QStringLiteral("GradoAvance"))->AsString();
+        lineas.push_back(linea);
+        Temporal->Next();
+    }
+    if (lineas.empty()) {
+        // Confirming nothing would leave the start closed by no finish: it stays open.
+        MensajeAviso(QStringLiteral("¡No se ha indicado ninguna Orden de Trabajo! El Inicio de "
+                                    "Trabajo sigue abierto."));
+        return false;
+    }
+    bool validas = true;
+    for (size_t i = 0; i < lineas.size(); ++i) {
+        const Linea &linea = lineas[i];
+        // An order that is not a whole number is not looked up: it does not exist.
+        if (!m_terminal.ExisteOrden(linea.NumeroOrden)) {
+            MensajeAviso(QStringLiteral("La Orden de Trabajo ") + linea.NumeroOrden +
+                         QStringLiteral(" no existe"));
+            validas = false;
+        } else if (!linea.UnidadInterna.isEmpty() &&
+                   !TModuloDatos::ExisteRegistroSinTabla(
+                       QStringLiteral("UDADINT"), linea.NumeroOrden + u';' + linea.UnidadInterna)) {
+            MensajeAviso(QStringLiteral("La Unidad Interna ") + linea.NumeroOrden + u'/' +
+                         linea.UnidadInterna + QStringLiteral(" no existe"));
+            validas = false;
+        }
+        if (linea.GradoAvance != QLatin1String("2") && linea.GradoAvance != QLatin1String("3")) {
+            MensajeAviso(QStringLiteral("El Grado de Avance debe ser 2 ó 3"));
+            validas = false;
+        }
+        if (!piezasValidas(linea.CantidadTerminada) || !piezasValidas(linea.CantidadDefectuosas)) {
+            MensajeAviso(QStringLiteral("¡Las cantidades de la línea %1 no son válidas! Deben ser "
+                                        "números enteros de 0 a 999.999.999.")
+                             .arg(i + 1));
+            validas = false;
+        }
+    }
+    if (validas)
+        m_lineas = std::move(lineas);
+    return validas;
+}

@@ -1,0 +1,147 @@
+#include "herramientas_terminal.h"
+
+#include "consulta_partes.h"
+#include "formulario_terminal.h"
+#include "parametros_captura.h"
+
+#include "common/mensajes.h"
+#include "common/numeros_fechas.h"
+#include "data/query.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "base/clock.h"
+#include "base/exception_guard.h"
+#include "base/regional.h"
+#include "dataset/field.h"
+#include "forms/controls.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace herramientas_terminal {
+
+// The Display's text colour: purple on the running clock, red on the manual one.
+void colorDisplay(TfZULTPRIN &t, bool Manual)
+{
+    auto *texto = t.Display->findChild<QLabel *>(QStringLiteral("DisplayTexto"));
+    if (!texto)
+        return;
+    QColor color = Manual ? QColor(0xFF, 0x00, 0x00) : QColor(0x80, 0x00, 0x80);
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        color = servicios->GetBetterColor(color);
+    QPalette paleta = texto->palette();
+    paleta.setColor(QPalette::WindowText, color);
+    texto->setPalette(paleta);
+}
+
+QAction *accionMenu(TfZULTPRIN &t, const char *nombre)
+{
+    return t.findChild<QAction *>(QString::fromLatin1(nombre), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace herramientas_terminal
+
+void FechayHoraManualClick(TfZULTPRIN &Terminal)
+{
+    using namespace herramientas_terminal;
+    if (!ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual))
+        return;
+    QAction *item = accionMenu(Terminal, "FechayHoraManual");
+    const bool manual = Terminal.FechaManual.value() != -1 || Terminal.HoraManual.value() != -1;
+    if (manual) {
+        Terminal.FechaManual = plat::DateTime(-1);
+        Terminal.HoraManual = plat::DateTime(-1);
+        colorDisplay(Terminal, false);
+        if (item)
+            item->setChecked(false);
+        Terminal.Timer1Timer();
+        return;
+    }
+    if (item)
+        item->setChecked(false);
+    QString fecha = plat::regional::dateToStr(plat::today());
+    MensajePedirValor(QStringLiteral("Introduzca la Nueva Fecha: "), fecha);
+    fecha = fecha.trimmed();
+    if (fecha.isEmpty() || !EsFechaValida(fecha, QStringLiteral("Nueva Fecha")))
+        return;
+    QString hora = plat::regional::timeToStr(plat::now().timePart());
+    MensajePedirValor(QStringLiteral("Introduzca la Nueva Hora: "), hora);
+    hora = hora.trimmed();
+    if (hora.isEmpty() || !EsHoraValida(hora, QStringLiteral("Nueva Hora")))
+        return;
+    Terminal.FechaManual = plat::regional::strToDate(fecha).datePart();
+    Terminal.HoraManual = plat::regional::strToTime(hora).timePart();
+    colorDisplay(Terminal, true);
+    if (item)
+        item->setChecked(true);
+    Terminal.Timer1Timer();
+}
+
+bool PedirOrdenTrabajo(TfZULTPRIN &Terminal)
+{
+    Terminal.NumeroOrden.clear();
+    QString orden;
+    MensajePedirValor(QStringLiteral("Introduzca el Número de Orden de Trabajo:"), orden);
+    orden = orden.trimmed();
+    if (orden.isEmpty())
+        return false;
+    // ExisteOrden looks up only a whole number; anything else is an order that does not exist.
+    if (!Terminal.ExisteOrden(orden)) {
+        MensajeAviso(QStringLiteral("¡No existe la Orden de Trabajo ") + orden +
+                     QStringLiteral("!"));
+        return false;
+    }
+    if (Terminal.Orden->FieldByName(QStringLiteral("Situacion"))->AsString().trimmed() ==
+        QLatin1String("Cerrada")) {
+        MensajeAviso(QStringLiteral("¡La Orden de Trabajo ") + orden +
+                     QStringLiteral(" está cerrada!"));
+        return false;
+    }
+    Terminal.NumeroOrden = orden;
+    return true;
+}
+
+std::function<void(int NumeroOrden)> &ImpresionDocumentoOrden()
+{
+    static std::function<void(int)> impresion;
+    return impresion;
+}
+
+void EmitirDocumentoOT(TfZULTPRIN &Terminal)
+{
+    if (PedirOrdenTrabajo(Terminal) &&
+        ModuloDatos().AccesoProgramaAutorizado(Servicios().UsuarioActual,
+                                               QStringLiteral("Listado de Ordenes de Trabajo"))) {
+        if (const auto &impresion = ImpresionDocumentoOrden())
+            impresion(Terminal.NumeroOrden.toInt());
+        else
+            MensajeAviso(QStringLiteral("¡La impresión del documento de la Orden de Trabajo no "
+                                        "está disponible!"));
+    }
+    Terminal.InicializarDatosMarcaje();
+}
+
+void InstalarHerramientasTerminal(TfZULTPRIN &Terminal)
+{
+    Terminal.Accion(QStringLiteral("F11")) = [](TfZULTPRIN &t) { EmitirDocumentoOT(t); };
+    Terminal.Accion(QStringLiteral("F12")) = [](TfZULTPRIN &t) { ConsultaPartesOT(t); };
+
+    // The popup menu of the form.
+    auto *parametros = new QAction(QStringLiteral("Parámetros de Captura"), &Terminal);
+    parametros->setObjectName(QStringLiteral("ParametrosCaptura"));
+    auto *manual = new QAction(QStringLiteral("Fecha y Hora Manual"), &Terminal);
+    manual->setObjectName(QStringLiteral("FechayHoraManual"));
+    manual->setCheckable(true);
+    TfZULTPRIN *terminal = &Terminal;
+    QObject::connect(parametros, &QAction::triggered, &Terminal, [terminal] {
+        plat::guarded([terminal] { EditarParametrosCaptura(*terminal); }, terminal);
+    });
+    QObject::connect(manual, &QAction::triggered, &Terminal, [terminal] {
+        plat::guarded([terminal] { FechayHoraManualClick(*terminal); }, terminal);
+    });
+    Terminal.addAction(parametros);
+    Terminal.addAction(manual);
+    Terminal.setContextMenuPolicy(Qt::ActionsContextMenu);
+}
