@@ -75,3 +75,24 @@ duvurov_add_tests(genew_datamodule_monedas_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/identificadores_fiscales_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/monedas_db_test.cpp
     LIBS genew)
+
+# Record services: changes by key, document duplication, dependent records and change
+# tracking, analysis groups, statement parameters and number series.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/transacciones_registros.h
+    ${CMAKE_CURRENT_LIST_DIR}/edicion_registros.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/duplicacion_registros.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/registros_asociados.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/series_numeracion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/parametros_sentencias.cpp
+)
+duvurov_add_tests(genew_datamodule_registros_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/edicion_registros_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/duplicacion_registros_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/registros_asociados_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/series_numeracion_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/parametros_sentencias_db_test.cpp
+    LIBS genew)
+duvurov_add_tests(genew_datamodule_registros_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/parametros_sentencias_test.cpp
+    LIBS genew)

@@ -678,10 +678,6 @@ public:
     // raised. The answer of SetTablaBusqueda is always empty.
     static QString GetTablaBusqueda(const QString &NombreControl);
     static QString SetTablaBusqueda(const QString &NombreControl, const QString &NombreTabla);
-    // The records that depend on Tabla's current record are deleted before it is. No table
-    // declares dependants yet, so nothing is deleted and the answer is always true (false would
-    // abort the deletion silently).
-    static bool EliminarRegistrosAsociados(TOKTTable &Tabla);
     // A form of that name (case counts) is open inside the main form's MDI area.
     static bool FormActivado(const QString &NombreForm);
 
@@ -783,6 +779,165 @@ public:
     static QString GetClausulaWHERETabla(const QString &NombreTabla, QString &ValoresDesdeHasta,
                                          const QString &InstruccionesCampos = QString(),
                                          const QString &Opciones = QString());
+    // --- Record services (edicion_registros.cpp, duplicacion_registros.cpp,
+    //     registros_asociados.cpp, grupos_analisis.cpp, parametros_sentencias.cpp,
+    //     series_numeracion.cpp) -------------------------------------------------------------
+    // Positions and field lists as for the record lookups: values and names separated by ";",
+    // in key order. Changes of several rows are one transaction on the table's connection (or
+    // part of the caller's, which a failure marks as failed): they are made whole or not at all.
+    //
+    // The key text of a record for the tables that hang from it (RESPDOC, GRANTAB, ...): the
+    // texts of its first NumeroCampos fields joined by "|", none after the last; a time of day
+    // (a date-time field whose name holds "HORA", any case) as its time text, any other field
+    // as its display text. NumeroCampos -1 takes the table's key field count.
+    static QString ClaveTextoRegistro(const plat::DataSet &Tabla, int NumeroCampos = -1);
+
+    // Sets the fields Campos of the record with the key values of Posicion to Valores (same
+    // positions; a time field takes its value read as a time) through a table of its own, then
+    // refreshes Tabla. True when the record was changed, and when Posicion or Campos is empty
+    // (nothing to do); false when no record has that key, when the key has more than six fields
+    // or when the change could not be posted (then cancelled).
+    static bool EditarRegistro(TOKTTable &Tabla, const QString &Posicion, const QString &Campos,
+                               const QString &Valores);
+    static bool EditarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                       const QString &Campos, const QString &Valores);
+    // Deletes the record with the key values of Posicion (keys of one to six fields) through a
+    // table of its own. True when it was deleted or did not exist (also for an empty Posicion);
+    // false when the deletion failed or the key has more than six fields.
+    static bool EliminarRegistro(TOKTTable &Tabla, const QString &Posicion);
+    static bool EliminarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion);
+    // After two questions (and MensajeConfirmacion when not empty) deletes every record the
+    // data set shows, one by one, with EsEliminacionMultiple set and the messages collected; a
+    // record that refuses is passed over and the collected messages are offered at the end.
+    // True when every deletion went through or the user declined.
+    bool EliminacionMultipleRegistros(plat::DataSet &Tabla, const QString &MensajeConfirmacion);
+    // The same for the records of a query's table within ranges the user gives (through the
+    // replaceable ClausulaWHERETabla). Always false.
+    bool EliminacionMultipleRegistros(TOKTQuery &Tabla);
+    // Asks the user for the WHERE clause of a table's fields; empty or "Cancelar" gives up.
+    // Nothing is asked until the range dialog installs itself.
+    static std::function<QString(const QString &NombreTabla)> &ClausulaWHERETabla();
+    // Opens a gap in the line numbers of a document: every line of the document of the record
+    // at Posicion (a bookmark of Tabla on its primary index) from that line on moves one number
+    // up, highest first, in one transaction, so that the line at Posicion becomes free. The
+    // document is the primary key's fields before the last (the line number, a whole number).
+    // On any failure nothing has moved and the user is told "¡ Se ha producido un error
+    // insertando la línea !"; false then.
+    static bool InsertaLineaTablaOK(TOKTTable &Tabla, const QByteArray &Posicion);
+
+    // Copies the document TablaCabecera stands on, with its lines, under a new header key: the
+    // ";" values of ValorPorDefecto, or asked field by field (proposing the next counter
+    // value). "$ValorEnBlanco$" stands for an empty key value. The header and every line of
+    // each line data set (its first fields the header's key, then the line number, which is
+    // kept) are written with bound values in one transaction, with their document
+    // responsibility when ResponsabilidadDocumentalActivada. Answers "" when copied (the
+    // header table then stands on the copy), "Cancelada" when a key value was refused or
+    // cancelled (nothing written), or "Error: " and the reason when any row failed (nothing
+    // written). A value that is no whole number for an integer key field throws a
+    // plat::ConversionError. The query forms take the header's table from its statement; a
+    // missing (null) line data set is passed over.
+    QString DuplicarCabecerasLineas(TOKTTable &TablaCabecera, TOKTTable *TablaLineas,
+                                    const QString &ValorPorDefecto = QString());
+    QString DuplicarCabecerasLineasX(TOKTTable &TablaCabecera,
+                                     const QList<TOKTTable *> &TablaLineas,
+                                     const QString &ValorPorDefecto = QString());
+    QString DuplicarCabecerasLineas(TOKTQuery &TablaCabecera, TOKTQuery *TablaLineas,
+                                    const QString &ValorPorDefecto = QString());
+    QString DuplicarCabecerasLineasX(TOKTQuery &TablaCabecera,
+                                     const QList<TOKTQuery *> &TablaLineas,
+                                     const QString &ValorPorDefecto = QString());
+    // Fills the non-key fields of the record being inserted or edited in Tabla with those of
+    // the record at PosicionRegistroDuplicacion (keys of one to six fields). Says nothing.
+    static void AgregarConDuplicacion(TOKTTable &Tabla, const QString &PosicionRegistroDuplicacion);
+    static void AgregarConDuplicacion(TOKTQuery &Tabla, const QString &PosicionRegistroDuplicacion);
+    // Field Campo of Tabla's current record takes its value in the record at the position
+    // (keys of one to six fields); unchanged when there is none. Says nothing.
+    static void DuplicarValorCampo(TOKTTable &Tabla, const QString &Campo,
+                                   const QString &PosicionRegistroDuplicacion);
+
+    // Copies the responsibility row (RESPDOC) of a record to another, inserting or replacing
+    // it. Keys ending in "|" are also looked for without it. Nothing when the source has none.
+    // A failure is warned about ("¡Error grabando el registro de responsabilidad!"), or, inside
+    // a transaction of the caller, thrown to it.
+    static void AsignaResponsabilidadDocumental(const QString &NombreTablaOrigen,
+                                                const QString &ClaveTablaOrigen,
+                                                const QString &NombreTablaDestino,
+                                                const QString &ClaveTablaDestino);
+    // Deletes the rows that hang from Tabla's current record in RESPDOC (under either key
+    // form), DOCUTRON, BLOBTAB, GRANTAB, CONTACTO, RELACION (either side) and EXTRADATA, in one
+    // transaction: all or none. A table the company lacks holds nothing. On failure the user is
+    // told which kind of row was not deleted and why, and the answer is false.
+    static bool EliminarRegistrosAsociados(TOKTTable &Tabla);
+    // The values Campos (";" list of RESPDOC's columns and NombreRealizadoPor,
+    // NombreAprobadoPor, NombreRegistradoPor; all when empty) of a record's responsibility row,
+    // as a QVariantList; Null when there is none or anything fails.
+    static QVariant MirarRegistroResponsabilidad(const QString &NombreTabla,
+                                                 const QString &ClaveTabla,
+                                                 const QString &Campos = QString());
+    // A snapshot of the current record: "Name=value text" per field, in field order (Null for
+    // no fields). HaCambiadoValorCampo: whether any field of Campos (";") differs from the
+    // snapshot (always in insert state or without a snapshot). ValorAnteriorCampo: a field's
+    // value in the snapshot. A value is everything after the name's first "=".
+    static QVariant GuardaValoresAnterioresRegistro(const plat::DataSet &Tabla);
+    static bool HaCambiadoValorCampo(const plat::DataSet &Tabla, const QString &Campos,
+                                     const QVariant &DatosAnteriores);
+    static QString ValorAnteriorCampo(const QString &NombreCampo, const QVariant &DatosAnteriores);
+
+    // Number series (SERIE of the company): a series of code C and N digits numbers from C
+    // followed by zeros to C followed by nines, N digits in all. Bounds are 32-bit numbers: one
+    // that does not fit reads as 0. Nothing is reported: an answer that cannot be read gives
+    // the default.
+    //
+    // The range of a series; 0 to 999999999 for the series 0, the code itself as both bounds
+    // for a series SERIE lacks.
+    static void GetRangoSerie(int CodigoSerie, int &MinValue, int &MaxValue);
+    static QString GetFuncionSerie(int CodigoSerie);
+    // The series of a document number for a function, as the database's function
+    // dbo.fnBrelto_GetSerie decides; 0 when it gives nothing or the database has no such
+    // function.
+    static int GetSerie(int NumeroDocumento, const QString &FuncionSerie);
+    // The codes of the other series whose ranges overlap the series' (compared as numbers),
+    // joined by ","; empty when the series has no digits.
+    static QString GetSerieSolapada(const QString &CodigoSerie);
+    static QString GetSerieSolapada(const QString &CodigoSerie, int NumeroDigitos);
+    // "CIF=...\r\nRazonSocial=..." of the company that accounts the invoice: its own general
+    // parameters (the first row of PARAGENE of its database) when it is another company, the
+    // current company's otherwise.
+    static QString GetDatosEmpresaContable(int NumeroFactura);
+    // The operator code under which a production operator clocks attendance (PERSONAL), or the
+    // code itself.
+    static int CodigoOperarioCalendarios(int CodigoOperario);
+
+    // Statement parameters: a mark is ":" followed by "$" (text), "#" (number), "&" (date) or
+    // "*" (listed only) and the name, optionally followed by its default value in brackets; it
+    // ends at the first blank or line break.
+    //
+    // The marks of a statement, one line each ended by CR LF, in order; a repeated name is
+    // listed as the name, "_" and the count of lines before it minus one. Without
+    // "ConValoresPorDefecto" in Opciones each entry loses its default value. The walk ends at
+    // an empty mark ("::").
+    static QString GetParametrosSentenciaSQL(const QString &SentenciaSQL, const QString &Opciones);
+    // Removes the default values from the query's statement and gives it one input parameter
+    // per mark, in order, with the values of Valores ("|" separated). The statement must be a
+    // query that only reads (a stored statement is never run to write): any other throws
+    // plat::DatabaseError. A date that cannot be read throws plat::ConversionError.
+    static void AsignaParametrosQuery(TOKTQuery &Query, const QString &Valores);
+    // Whether a statement is one query that only reads: SELECT or WITH, one statement, and no
+    // word that writes or changes the database (INSERT, UPDATE, DELETE, MERGE, INTO, CREATE,
+    // DROP, ALTER, TRUNCATE, EXEC, GRANT, ...) outside literals and comments.
+    static bool EsConsultaDeLectura(const QString &SentenciaSQL);
+    // The main table of a SELECT in capitals (the first table after FROM that is not a
+    // sub-select's); empty when there is none.
+    static QString GetMainSQLTable(const QString &SentenciaSQL);
+    // "Table", "Trigger", "Function", "Stored Procedure", "View" or "Other" for an object of the
+    // company's database (or of the general one, for a name that begins with its name).
+    static QString TipoObjetoSQLServer(const QString &NombreObjeto, const QString &NombreDatabase);
+    // The columns both tables have, joined by ",", less those of CamposAExcluir (","); empty
+    // when they share none or the catalog cannot be asked.
+    static QString GetCommonFields(const QString &NombreTabla1, const QString &NombreTabla2,
+                                   const QString &CamposAExcluir);
+    // The table has a filter (Filter or FiltroUsuario, line breaks aside).
+    static bool TieneFiltros(const TOKTTable &Tabla);
 
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the

@@ -69,12 +69,6 @@ QString TModuloDatos::SetTablaBusqueda(const QString &NombreControl, const QStri
     return QString();
 }
 
-bool TModuloDatos::EliminarRegistrosAsociados(TOKTTable &Tabla)
-{
-    Q_UNUSED(Tabla);
-    return true;
-}
-
 bool TModuloDatos::FormActivado(const QString &NombreForm)
 {
     TfGENEINIC *servicios = TfGENEINIC::Instancia();

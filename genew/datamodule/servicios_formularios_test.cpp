@@ -71,6 +71,4 @@ TEST(TablaBusqueda, UnArchivoQueNoSePuedeGrabarSoloAvisa)
 TEST(TablaBusqueda, SinVentanaPrincipalNoHayFormulariosAbiertos)
 {
     EXPECT_FALSE(TModuloDatos::FormActivado(QStringLiteral("fGENEDOCE")));
-    TOKTTable tabla;
-    EXPECT_TRUE(TModuloDatos::EliminarRegistrosAsociados(tabla));
 }

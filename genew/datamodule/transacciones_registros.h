@@ -1,0 +1,73 @@
+#pragma once
+
+// What the record services share: the unit of work over several rows, and the test of a field
+// that holds a time of day. Internal to the general data module.
+
+#include "data/database.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "dataset/field.h"
+#include "sql/connection.h"
+
+namespace transacciones_registros {
+
+// Runs Trabajo(Conexion) as one unit. Inside a transaction the caller opened, it is part of
+// it: a failure marks that transaction as failed (TransaccionConErrores) and reaches the caller,
+// who rolls it back. Otherwise it runs in a transaction of its own, committed when Trabajo
+// returns and rolled back when it throws; the failure then reaches the caller too.
+template <typename F> void enTransaccion(plat::sql::Connection &Conexion, F &&Trabajo)
+{
+    if (Conexion.inTransaction()) {
+        try {
+            Trabajo(Conexion);
+        } catch (...) {
+            Servicios().TransaccionConErrores = true;
+            throw;
+        }
+        return;
+    }
+    Conexion.beginTransaction();
+    try {
+        Trabajo(Conexion);
+        Conexion.commit();
+    } catch (...) {
+        if (Conexion.inTransaction()) {
+            try {
+                Conexion.rollback();
+            } catch (const std::exception &) {
+                // The connection lost the transaction: nothing was committed.
+            }
+        }
+        throw;
+    }
+}
+
+// The company's connection, opened when it is not.
+inline plat::sql::Connection &conexionEmpresa()
+{
+    plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+    if (!conexion.isOpen())
+        conexion.open();
+    return conexion;
+}
+
+// A field that holds a time of day: a date-time field whose name holds "HORA" in any case.
+inline bool campoHora(const plat::Field &Campo)
+{
+    return Campo.DataType() == plat::FieldType::DateTime &&
+           Campo.FieldName().toUpper().contains(QLatin1String("HORA"));
+}
+
+} // namespace transacciones_registros
+
+namespace transacciones_registros {
+
+// Copies the responsibility row of a record (RESPDOC, plain table names, keys that end in "|"
+// also looked for without it) to another record on Conexion, replacing the destination's.
+// Nothing when the source has none. A failure reaches the caller.
+void copiarResponsabilidad(plat::sql::Connection &Conexion, const QString &NombreTablaOrigen,
+                           const QString &ClaveTablaOrigen, const QString &NombreTablaDestino,
+                           const QString &ClaveTablaDestino);
+
+} // namespace transacciones_registros
