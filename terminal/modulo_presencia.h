@@ -2,6 +2,8 @@
 
 #include "base/component.h"
 #include "base/datetime.h"
+#include "expresiones_contadores.h"
+#include "presencia_calculo.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +31,9 @@ class DataSet;
 // (schedules of a day, shift hours, scheduled time between two instants, break time),
 // modulo_presencia_traspaso.cpp (marks into work reports, the schedule of an exit),
 // terminales_fichaje_enlace.cpp (the clocking terminals' line and the collection of their
-// readings into LECTURA), terminales_fichaje_traspaso.cpp (readings into marks).
+// readings into LECTURA), terminales_fichaje_traspaso.cpp (readings into marks),
+// modulo_presencia_horas.cpp (an operator's day), modulo_presencia_contadores.cpp (counters),
+// modulo_presencia_estadisticas.cpp (incidence hours and their yearly statistics).
 class TMDPresencia : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -187,6 +191,102 @@ public:
     void LecturaFilterRecord(plat::DataSet &DataSet, bool &Accept);
     // Whether the attendance extension takes over the hook Nombre: never, no hook is listed.
     static bool ExisteExtension(const QString &Nombre);
+    // --- Daily hours, counters and incidence statistics (modulo_presencia_horas.cpp,
+    // modulo_presencia_contadores.cpp, modulo_presencia_estadisticas.cpp) ------------------------
+    // Times of day inside these computations are decimal hours; the rows' times are fractions
+    // of a day. The arithmetic itself is in presencia_calculo.h and expresiones_contadores.h.
+    //
+    // The figures of an operator's day.
+    struct HorasDia
+    {
+        double HorasPresencia = 0; // activity of the pairs, rounded to its multiple
+        double HorasImputadas = 0; // incidence hours imputed within their yearly maxima
+        double HorasActividad = 0; // presence + imputed (+ supplementary time)
+        double HorasTurno = 0;     // the day's shift hours
+        double HorasExtra = 0;     // activity - shift, to the multiple (negative: short)
+        int NumeroHorario = 0;
+        QString CodigoGrupoAnalisis;
+        bool EsNocturno = false;
+        bool EsAusencia = false; // no mark of the day names a schedule
+        bool EsDiaConTiempoSuplementario = false;
+    };
+    // One line of a day's incidence list ("codigo;horas;Ausencia|Parada") with its INCIDENC row.
+    struct LineaIncidencia
+    {
+        int CodigoIncidencia = 0;
+        QString Descripcion = QStringLiteral("Incidencia NO Definida");
+        bool Imputable = true;
+        QString TipoIncidencia = QStringLiteral("Ausencia");
+        double Horas = 0;
+        double HorasMaximo = 0;
+    };
+
+    // The schedule data of the operator's day: the schedule named by its first presence mark
+    // that names an existing one (number 0 and cleared data when none).
+    presencia::DatosHorario CalcularDatosHorario(int CodigoOperario, plat::DateTime Fecha);
+    // The counted time of an entry (decimal hours): a fixed schedule forgives a late entry of
+    // at most ToleranciaHorarioEntrada hours.
+    double AplicarToleranciaEntrada(int NumeroHorario, plat::DateTime HoraEntrada,
+                                    double ToleranciaHorarioEntrada);
+    // Rounding to a multiple; see presencia::aplicarMultiplo.
+    static double AplicarMultiplo(double Horas, double Multiplo, double Direccion);
+    // Rounding of a time to a quantum; see presencia::aplicarRedondeo.
+    static double AplicarRedondeo(const QString &Metodo, double Cuantificacion, double Valor);
+    // Reads a line of the incidence list and its INCIDENC row; what cannot be read keeps the
+    // values read so far.
+    void DesencadenaListaIncidencias(const QString &TextoIncidencia, LineaIncidencia &Linea);
+    // The day's figures of an operator and the list of its incidences. With the statistics
+    // initialised, the day's incidence hours are imputed within each incidence's yearly
+    // maximum, counting the earlier days' hours, and the day's hours replace what an earlier
+    // computation of the same day stored (one transaction): computing a day again changes
+    // nothing.
+    void CalculaHorasOperario(int CodigoOperario, plat::DateTime Fecha,
+                              double ToleranciaHorarioEntrada, double MultiploHorasExtra,
+                              double MultiploHorasActividad, double MultiploHorasIncidencia,
+                              HorasDia &Horas, QStringList &ListaIncidencias);
+    // The presence hours between two instants from the operator's entries and exits, rounded
+    // to 2 decimals. A night's pairs are counted once, in the total of the day they end.
+    double CalculaTiempoSegunMarcajes(int CodigoOperario, plat::DateTime FechaInicio,
+                                      plat::DateTime HoraInicio, plat::DateTime FechaFinal,
+                                      plat::DateTime HoraFinal);
+
+    // Counters (see expresiones_contadores.h for the language and the array).
+    static double ProcesarExpresion(const QString &Expresion, const ArrayContadores &Contadores);
+    static bool EvaluarExpresion(const QString &Expresion, const ArrayContadores &Contadores);
+    // The day's counters as lines "abbreviation: value": Opcion empty shows PARAPRES's
+    // ListaContadores, "TODOS" every counter, any other text is a list of codes. The array is
+    // filled whole; on a failure it is left cleared.
+    QString VerListaContadores(int CodigoOperario, plat::DateTime Fecha, const QString &Opcion,
+                               ArrayContadores &Contadores);
+    // Fills the site's counters of the day (bands, calculated, conditional) for schedule
+    // Horario (0: the day's). Either every counter is set or, on a failure, none.
+    void CalculaContadores(int CodigoOperario, plat::DateTime Fecha, int Horario,
+                           ArrayContadores &Contadores);
+    // Hours present inside the band DesdeHora-HastaHora ("hh:mm" texts) of the day; a band
+    // whose end is earlier than its start ends on the next day.
+    double HorasPresencia(const QString &DesdeHora, const QString &HastaHora, int CodigoOperario,
+                          plat::DateTime Fecha);
+    double HorasAusencia(const QString &DesdeHora, const QString &HastaHora, int CodigoOperario,
+                         plat::DateTime Fecha) const;
+
+    // Incidence hours and the yearly statistics.
+    // The hours of incidence CodigoIncidencia between two dates (stops and presence incidences).
+    double CalculaHorasIncidencia(int CodigoOperario, plat::DateTime DesdeFecha,
+                                  plat::DateTime HastaFecha, int CodigoIncidencia,
+                                  double MultiploIncidencias);
+    // Builds this station's statistics table for the operators from Desde to Hasta: the hours
+    // of every incidence from 1 January up to the day before FechaInicial. Each operator's
+    // marks are read once for all incidences.
+    void InicializarCalculoEstadistico(int DesdeCodigoOperario, int HastaCodigoOperario,
+                                       plat::DateTime FechaInicial, double MultiploIncidencias);
+    // Drops the statistics tables; silent when there are none.
+    void FinalizarCalculoEstadistico();
+    bool CalculoEstadisticoInicializado() const { return CalculoInicializado; }
+    // Stores the day's incidence hours of ListaIncidencias for the operator in the statistics,
+    // in place of what an earlier computation of the day stored (one transaction), and gives
+    // the hours imputed within the yearly maxima. 0, storing nothing, when the statistics are
+    // not initialised.
+    double ImputarIncidenciasDia(int CodigoOperario, int Dia, const QStringList &ListaIncidencias);
 
 private:
     // The common part of the two scheduled-time routines: Calendario is a calendar code when

@@ -1,0 +1,117 @@
+// What the attendance computations read from the company's database.
+#include "presencia_lecturas.h"
+
+#include "modulo_presencia.h"
+
+#include "data/database.h"
+#include "services/geneinic.h"
+
+#include "sql/connection.h"
+#include "sql/result.h"
+
+#include <cmath>
+
+namespace presencia {
+
+QString columnasMarca()
+{
+    return QStringLiteral(
+        "Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, NumeroHorario");
+}
+
+plat::sql::Connection &conexionEmpresa()
+{
+    return fGENEINIC().Database->Conexion();
+}
+
+int dia(const QVariant &Fecha)
+{
+    return int(std::floor(Fecha.value<plat::DateTime>().value()));
+}
+
+double horas(const QVariant &Hora)
+{
+    return Hora.value<plat::DateTime>().timePart().value() * 24.0;
+}
+
+plat::DateTime fecha(int Dia)
+{
+    return plat::DateTime(double(Dia));
+}
+
+Horarios leerHorarios(plat::sql::Connection &conexion)
+{
+    const plat::sql::Result r = conexion.execute(QStringLiteral(
+        "SELECT Numero, TipoHorario, TipoTurno, GrupoAnalisis, HoraInicio1, HoraFinal1, "
+        "HoraInicio2, HoraFinal2, HoraInicioParada, HoraFinalParada, NumeroHoras, "
+        "TiempoSuplementario, MinReqTiempoSuplementario FROM HORARIO"));
+    Horarios horarios;
+    for (int f = 0; f < r.rowCount(); ++f) {
+        Horario h;
+        h.Numero = r.value(f, 0).toInt();
+        h.TipoHorario = r.value(f, 1).toString();
+        h.TipoTurno = r.value(f, 2).toString();
+        h.GrupoAnalisis = r.value(f, 3).toString();
+        h.I1 = horas(r.value(f, 4));
+        h.F1 = horas(r.value(f, 5));
+        h.I2 = horas(r.value(f, 6));
+        h.F2 = horas(r.value(f, 7));
+        h.InicioParada = horas(r.value(f, 8));
+        h.FinalParada = horas(r.value(f, 9));
+        h.NumeroHoras = r.value(f, 10).toDouble();
+        h.TiempoSuplementario = r.value(f, 11).toDouble();
+        h.MinReq = r.value(f, 12).toDouble();
+        horarios.insert(h.Numero, h);
+    }
+    return horarios;
+}
+
+QList<Marca> marcasDe(const plat::sql::Result &resultado)
+{
+    QList<Marca> marcas;
+    marcas.reserve(resultado.rowCount());
+    for (int f = 0; f < resultado.rowCount(); ++f) {
+        Marca m;
+        m.Numero = resultado.value(f, 0).toInt();
+        m.Fecha = dia(resultado.value(f, 2));
+        m.Hora = horas(resultado.value(f, 3));
+        m.Tipo = resultado.value(f, 4).toString().trimmed();
+        m.Incidencia = resultado.value(f, 5).toInt();
+        m.NumeroHorario = resultado.value(f, 6).toInt();
+        marcas.append(m);
+    }
+    return marcas;
+}
+
+DatosHorario datosDe(const Horario &horario)
+{
+    Marca marca;
+    marca.Tipo = QStringLiteral("Entrada");
+    marca.NumeroHorario = horario.Numero;
+    return datosHorarioDia({marca}, {{horario.Numero, horario}});
+}
+
+double numeroParametro(TMDPresencia &modulo, const char *Campo)
+{
+    bool correcto = false;
+    const double valor = modulo.Parametro(QString::fromLatin1(Campo)).toDouble(&correcto);
+    return correcto && std::isfinite(valor) ? valor : 0;
+}
+
+Redondeos redondeosDe(TMDPresencia &modulo)
+{
+    Redondeos r;
+    r.Entradas = modulo.Parametro(QStringLiteral("RedondeoEntradas")).toString();
+    r.Salidas = modulo.Parametro(QStringLiteral("RedondeoSalidas")).toString();
+    r.Incidencias = modulo.Parametro(QStringLiteral("RedondeoIncidencias")).toString();
+    r.Cuantificacion = numeroParametro(modulo, "CuantificacionHoras");
+    return r;
+}
+
+bool paradaEsPresencia(TMDPresencia &modulo)
+{
+    return modulo.Parametro(QStringLiteral("TiempoParadaEsPresencia")).toString() ==
+           QLatin1String("SI");
+}
+
+} // namespace presencia
