@@ -25,7 +25,7 @@ namespace jornada_terminal_db_test {
 using plat::DateTime;
 
 // An answer to a prompt: nullopt cancels it.
-using Respuesta = std::optional<QString>;
+using Contestacion = std::optional<QString>;
 
 // The day the cases run on (a Tuesday) and the day before.
 const QDate kHoy(2026, 3, 17);
@@ -74,7 +74,7 @@ struct Paso
     QDate fecha;
     const char *hora;
     const char *tecla;
-    QList<Respuesta> valores;
+    QList<Contestacion> valores;
     QList<bool> preguntas = {};
     int conformidades = 0;
 };
@@ -163,7 +163,7 @@ protected:
     {
         reloj->clock().set(DateTime::fromDateTime(
             paso.fecha, QTime::fromString(QString::fromLatin1(paso.hora), u"HH:mm")));
-        for (const Respuesta &valor : paso.valores)
+        for (const Contestacion &valor : paso.valores)
             presentador->answerPrompt(valor);
         for (bool si : paso.preguntas)
             presentador->answerQuestion(si);
@@ -480,14 +480,14 @@ TEST_P(JornadaTerminalDb, RespuestasNoValidasNoDejanNadaAMedias)
     const auto orden = [](const char *Orden) {
         return QStringLiteral("¡No existe la Orden de Trabajo ") + QString::fromUtf8(Orden) + u'!';
     };
-    const Respuesta cancelar = std::nullopt;
+    const Contestacion cancelar = std::nullopt;
     const QString s7 = QStringLiteral("7");
     const QString s8 = QStringLiteral("8");
     const QString o20 = QStringLiteral("5001/20");
     const struct
     {
         const char *tecla;
-        QList<Respuesta> valores;
+        QList<Contestacion> valores;
         QList<bool> preguntas;
         QStringList avisos;
         QStringList nuevas = {}; // the kinds of the marks the action writes, in order
@@ -576,7 +576,7 @@ TEST_P(JornadaTerminalDb, RespuestasNoValidasNoDejanNadaAMedias)
         terminal->SolicitarConformidad = false;
 
         QString respuestas;
-        for (const Respuesta &r : caso.valores)
+        for (const Contestacion &r : caso.valores)
             respuestas += u'[' + r.value_or(QStringLiteral("<cancelar>")) + u']';
         const std::string donde = caso.tecla + (" " + respuestas.toStdString());
         EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning), caso.avisos) << donde;
