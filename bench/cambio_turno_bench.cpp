@@ -1,6 +1,7 @@
 // The change of shift: 50 terminals, each a process of its own with its own connection to one
 // PostgreSQL server, register at the same moment the finish of the work their operator started,
-// and each finish becomes its work report (PARTEF) at once; 20 rounds. And, in one process, a
+// and each finish becomes its work report (PARTEF) at once; 20 rounds after a first one that
+// warms the terminals up. And, in one process, a
 // finish with its transfer against a plain mark on each engine.
 //   BM_CambioTurno50            the 99th percentile of the 1,000 finishes (manual time) and the
 //                               counter "lost": finishes without their report and flags
@@ -321,7 +322,10 @@ void BM_CambioTurno50(benchmark::State &state)
     int fallidos = 0;
     int intentos = 0;
     for (auto _ : state) {
-        for (int ronda = 0; ronda < kRondas; ++ronda) {
+        // Round 0 is the terminals' first finish, which opens their tables and prepares their
+        // statements: a change of shift meets terminals that have run for hours, so it is not
+        // counted.
+        for (int ronda = 0; ronda <= kRondas; ++ronda) {
             const QByteArray inicio = "INICIO " + QByteArray::number(ronda) + '\n';
             for (auto &p : puestos)
                 p->write(inicio);
@@ -337,7 +341,7 @@ void BM_CambioTurno50(benchmark::State &state)
                 const QList<QByteArray> partes = respuesta(*p, "HECHO").split(' ');
                 if (partes.size() < 4 || partes[3] != "OK")
                     ++fallidos;
-                if (partes.size() >= 3)
+                if (partes.size() >= 3 && ronda > 0)
                     tiempos.push_back(partes[2].toDouble() / 1e6);
                 if (partes.size() >= 5)
                     intentos = std::max(intentos, partes[4].toInt());
@@ -362,7 +366,7 @@ void BM_CambioTurno50(benchmark::State &state)
                           .value(0, 0)
                           .toInt() /
                       2;
-    const int esperados = kTerminales * kRondas;
+    const int esperados = kTerminales * (kRondas + 1);
     state.counters["lost"] = double(std::max({esperados - partes, esperados - pares, fallidos}));
     state.counters["reports"] = partes;
     state.counters["max_tries"] = intentos;
