@@ -65,6 +65,9 @@ public:
     // last statement that returns rows, and the rows affected by the last one that changes rows.
     // Throws SqlError.
     Result execute(const QString &tsql, const QVariantList &params = {});
+    // How many texts execute has been given on this connection, for measures of how many
+    // statements an operation sends (a failed one counts too).
+    quint64 executedCount() const { return m_executedCount; }
 
     void beginTransaction();
     void commit();
@@ -128,6 +131,7 @@ private:
     // Named locks held: "CATALOG\x1fname" -> the serial number of the taking.
     QHash<QString, quint64> m_locks;
     quint64 m_lockSerial = 0;
+    quint64 m_executedCount = 0;
     // Lets a HeldLock know whether this connection still exists.
     std::shared_ptr<Connection *> m_self = std::make_shared<Connection *>(this);
 };
