@@ -422,16 +422,15 @@ QString TfPRESMONC::SentenciaEstados()
     return QStringLiteral("SELECT 1 AS Clase, P.Codigo AS Centro, ") + columnas +
            QStringLiteral(" FROM PROCESO P"
                           " JOIN MARCAJE M ON M.Numero = (SELECT TOP 1 U.Numero FROM MARCAJE U"
-                          " WHERE U.CodigoProceso = P.Codigo ORDER BY U.Fecha DESC, U.Hora DESC,"
-                          " U.Numero DESC)"
+                          " WHERE U.CodigoProceso = P.Codigo ORDER BY U.Fecha DESC, U.Hora DESC)"
                           " LEFT JOIN OPERARIO O ON O.Codigo = M.CodigoOperario"
                           " UNION ALL "
                           "SELECT 2 AS Clase, P.Codigo AS Centro, ") +
            columnas +
-           QStringLiteral(" FROM PROCESO P"
-                          " JOIN MARCAJE M ON M.CodigoProceso = P.Codigo"
+           QStringLiteral(" FROM PROCESO P CROSS JOIN MARCAJE M"
                           " LEFT JOIN OPERARIO O ON O.Codigo = M.CodigoOperario"
-                          " WHERE P.ModoTrabajo LIKE '%VO-VOF%' AND M.Fecha >= :Desde"
+                          " WHERE P.ModoTrabajo LIKE '%VO-VOF%' AND M.CodigoProceso = P.Codigo"
+                          " AND M.Fecha >= :Desde"
                           " AND M.TipoMarcaje IN ('Inicio Trabajo', 'Inicio Preparacion')"
                           " AND NOT EXISTS (SELECT 1 FROM MARCAJE F"
                           " WHERE F.CodigoProceso = M.CodigoProceso AND F.Fecha >= M.Fecha"
