@@ -177,10 +177,10 @@ void estadisticas(benchmark::State &state, Engine motor)
     Connection &general = fGENEINIC().DatabaseGeneral->Conexion();
     quint64 sentencias = 0;
     for (auto _ : state) {
-        const quint64 antes = empresa.executeCount() + general.executeCount();
+        const quint64 antes = empresa.executedCount() + general.executedCount();
         entorno.presencia->InicializarCalculoEstadistico(1, kOperarios,
                                                          DateTime::encodeDate(2025, 12, 31), 0.5);
-        sentencias = empresa.executeCount() + general.executeCount() - antes;
+        sentencias = empresa.executedCount() + general.executedCount() - antes;
     }
     if (!entorno.presentador->texts().isEmpty())
         state.SkipWithError(entorno.presentador->texts().join(u'\n').toUtf8().constData());

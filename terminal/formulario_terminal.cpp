@@ -3,6 +3,7 @@
 #include "formulario_terminal_acciones.h"
 #include "herramientas_terminal.h"
 #include "modulo_presencia.h"
+#include "monitor_centros.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -451,7 +452,7 @@ DUVUROV_ACCION(pb_FinalParadaClick, "F9", accionPresencia(QStringLiteral("Final 
 DUVUROV_ACCION(pb_IntroducirParteClick, "SF6", accionPresencia(QStringLiteral("Parte")))
 DUVUROV_ACCION(pb_EmitirDocumentoOTClick, "F11", (void)0)
 DUVUROV_ACCION(pb_ConsultaPartesOTClick, "F12", (void)0)
-DUVUROV_ACCION(pb_MonitorizacionClick, "SF3", (void)0)
+DUVUROV_ACCION(pb_MonitorizacionClick, "SF3", (void)AbrirMonitorCentros())
 
 #undef DUVUROV_ACCION
 

@@ -15,6 +15,9 @@
 //                             and end
 //   DUVUROV_TECLADO_PANTALLA  "SI": once the Terminal is open, show the on-screen keypad over it
 //                             (a touch screen without a keyboard)
+//   DUVUROV_TECLAS            before the picture, these keys are typed at the Terminal, keys
+//                             separated by "," as Qt writes them ("Shift+F3" opens the monitor)
+#include "formulario_terminal.h"
 #include "marco_principal.h"
 
 #include "common/claves_usuario.h"
@@ -24,6 +27,9 @@
 #include "services/inicio_aplicacion.h"
 #include "services/valores_servicios.h"
 
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -57,6 +63,26 @@ void capturar(TfZULTMENU &menu, const QString &archivo)
     std::fflush(stdout);
 }
 
+// Types the keys of DUVUROV_TECLAS at the focused control, as the keyboard would.
+void teclearTeclas(TfZULTMENU &menu, const QString &Teclas)
+{
+    const QKeySequence secuencia(Teclas, QKeySequence::PortableText);
+    for (int i = 0; i < secuencia.count(); ++i) {
+        const QKeyCombination tecla = secuencia[i];
+        // The focused control, or the Terminal itself when no window has the focus (a screen
+        // without a window manager).
+        QWidget *destino = QApplication::focusWidget();
+        if (!destino)
+            destino = menu.Terminal();
+        if (!destino)
+            return;
+        QKeyEvent pulsada(QEvent::KeyPress, tecla.key(), tecla.keyboardModifiers());
+        QApplication::sendEvent(destino, &pulsada);
+        QKeyEvent soltada(QEvent::KeyRelease, tecla.key(), tecla.keyboardModifiers());
+        QApplication::sendEvent(destino, &soltada);
+    }
+}
+
 // What an unattended run does once the Terminal is open.
 void prepararEjecucionDesatendida(TfZULTMENU &menu)
 {
@@ -67,6 +93,15 @@ void prepararEjecucionDesatendida(TfZULTMENU &menu)
     QObject::connect(&menu, &TfZULTMENU::TerminalAbierto, &menu, [&menu, captura, salir] {
         // Queued, so that the Terminal's show, layout and paint events are done first.
         QTimer::singleShot(captura.isEmpty() ? 0 : 500, &menu, [&menu, captura, salir] {
+            const QString teclas = qEnvironmentVariable("DUVUROV_TECLAS");
+            if (!teclas.isEmpty()) {
+                teclearTeclas(menu, teclas);
+                // The windows the keys opened are laid out and painted before the picture.
+                QElapsedTimer espera;
+                espera.start();
+                while (espera.elapsed() < 500)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
             if (!captura.isEmpty())
                 capturar(menu, captura);
             if (salir) {

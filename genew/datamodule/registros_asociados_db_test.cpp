@@ -23,7 +23,7 @@ QStringList filasDependientes(const QString &clave)
         QStringLiteral("INSERT INTO RESPDOC (NombreTabla, ClaveTabla, RealizadoPor) VALUES "
                        "('CABPEDI', '") +
             clave + QStringLiteral("|', 1)"),
-        QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, IdDocumento) VALUES "
+        QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre) VALUES "
                        "('CABPEDI', '") +
             clave + QStringLiteral("', 'd1')"),
         QStringLiteral("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto) VALUES "

@@ -138,10 +138,12 @@ TEST_P(CreacionTablasDb, MarcajeSeCreaConSusIndicesAlAbrirla)
         indices.append(indice.name + u'=' + indice.columns.join(u',') +
                        (indice.primaryKey ? QStringLiteral(" (primaria)") : QString()));
     indices.sort();
-    EXPECT_EQ(indices, (QStringList{QStringLiteral("MARCAJE_Clave1=Numero (primaria)"),
-                                    QStringLiteral("MARCAJE_Clave2=CodigoOperario,Fecha,Hora"),
-                                    QStringLiteral("MARCAJE_Clave3=CodigoProceso,Fecha,Hora"),
-                                    QStringLiteral("MARCAJE_Clave4=TipoMarcaje,Fecha")}));
+    EXPECT_EQ(indices,
+              (QStringList{QStringLiteral("MARCAJE_Clave1=Numero (primaria)"),
+                           QStringLiteral("MARCAJE_Clave2=CodigoOperario,Fecha,Hora"),
+                           QStringLiteral("MARCAJE_Clave3=CodigoProceso,Fecha,Hora"),
+                           QStringLiteral("MARCAJE_Clave4=TipoMarcaje,Fecha"),
+                           QStringLiteral("MARCAJE_Clave5=CodigoProceso,TipoMarcaje,Fecha,Hora")}));
     EXPECT_EQ(marcajes.NombresCamposIndice(), QStringList{QStringLiteral("Numero")});
     marcajes.SetIndexName(QStringLiteral("Clave2"));
     EXPECT_EQ(marcajes.NombresCamposIndice(),

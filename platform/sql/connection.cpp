@@ -110,7 +110,7 @@ const Translation &Connection::translate(const QString &tsql)
 
 Result Connection::execute(const QString &tsql, const QVariantList &params)
 {
-    ++m_executeCount;
+    ++m_executedCount;
     if (!m_engine->isOpen())
         open();
     // Keep the translation alive even if running it clears the cache (DDL).

@@ -65,9 +65,9 @@ public:
     // last statement that returns rows, and the rows affected by the last one that changes rows.
     // Throws SqlError.
     Result execute(const QString &tsql, const QVariantList &params = {});
-    // How many texts execute() has been given on this connection (benchmarks count a routine's
-    // round trips with it).
-    quint64 executeCount() const { return m_executeCount; }
+    // How many texts execute has been given on this connection, for measures of how many
+    // statements an operation sends (a failed one counts too).
+    quint64 executedCount() const { return m_executedCount; }
 
     void beginTransaction();
     void commit();
@@ -133,11 +133,11 @@ private:
     bool m_textColumnsLoaded = false;
     QElapsedTimer m_textColumnsAge;
     bool m_inTransaction = false;
-    quint64 m_executeCount = 0;
     Isolation m_isolation = Isolation::ReadCommitted;
     // Named locks held: "CATALOG\x1fname" -> the serial number of the taking.
     QHash<QString, quint64> m_locks;
     quint64 m_lockSerial = 0;
+    quint64 m_executedCount = 0;
     // Lets a HeldLock know whether this connection still exists.
     std::shared_ptr<Connection *> m_self = std::make_shared<Connection *>(this);
 };

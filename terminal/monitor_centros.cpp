@@ -1,0 +1,917 @@
+#include "monitor_centros.h"
+
+#include "modulo_presencia.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/opciones.h"
+#include "data/data_source.h"
+#include "data/database.h"
+#include "data/grid.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/escala_pantalla.h"
+#include "services/geneinic.h"
+#include "services/teclas_estandar.h"
+#include "services/valores_servicios.h"
+
+#include "base/clock.h"
+#include "base/exception_guard.h"
+#include "dataset/field.h"
+#include "forms/controls.h"
+#include "sql/connection.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace monitor_centros {
+
+const QString kInicio = QStringLiteral("Inicio");
+const QString kFinal = QStringLiteral("Final");
+const QString kInactivo = QStringLiteral("Inactivo");
+
+// The columns of the grid: field, title (empty: the field's name) and width in design pixels
+// (0: the field's own).
+struct Columna
+{
+    const char *campo;
+    const char *titulo;
+    int ancho;
+};
+const Columna kColumnas[] = {
+    {"Codigo", "Código", 82},
+    {"Descripcion", "Descripción", 215},
+    {"VariosOperarios", "Operario", 61},
+    {"Fecha", "", 62},
+    {"Hora", "", 46},
+    {"TipoMarcaje", "Tipo Marcaje", 95},
+    {"VariasOF", "N.Orden", 212},
+    {"GradoAvance", "GA", 0},
+    {"CodigoIncidencia", "Incidencia", 55},
+    {"NumeroMarcaje", "Marcaje", 0},
+    {"Observaciones", "", 0},
+};
+
+// The stored fields of PROCESO the form declares, then the calculated ones.
+struct Campo
+{
+    const char *nombre;
+    plat::FieldType tipo;
+    int tamano;
+};
+const Campo kCamposProceso[] = {
+    {"Codigo", plat::FieldType::String, 8},
+    {"Descripcion", plat::FieldType::String, 40},
+    {"TarifaCVS", plat::FieldType::Float, 0},
+    {"TarifaCTS", plat::FieldType::Float, 0},
+    {"CoeficienteSaturacion", plat::FieldType::Float, 0},
+    {"CodigoCalendario", plat::FieldType::SmallInt, 0},
+    {"Abreviatura", plat::FieldType::String, 3},
+    {"ModoTrabajo", plat::FieldType::String, 10},
+};
+const Campo kCamposCalculados[] = {
+    {"NumeroMarcaje", plat::FieldType::Integer, 0},
+    {"CodigoOperario", plat::FieldType::SmallInt, 0},
+    {"Fecha", plat::FieldType::DateTime, 0},
+    {"Hora", plat::FieldType::DateTime, 0},
+    {"TipoMarcaje", plat::FieldType::String, 20},
+    {"CodigoIncidencia", plat::FieldType::SmallInt, 0},
+    {"NumeroOrden", plat::FieldType::Integer, 0},
+    {"NumeroSecuencia", plat::FieldType::SmallInt, 0},
+    {"Observaciones", plat::FieldType::String, 40},
+    {"GradoAvance", plat::FieldType::String, 1},
+    {"VariosOperarios", plat::FieldType::String, 50},
+    {"Situacion", plat::FieldType::String, 20},
+    {"VariasOF", plat::FieldType::String, 100},
+};
+
+// The columns of the state statement, in order; the first two are the row's class (1 the last
+// mark of a centre, 2 an open start of a multi-operator centre) and the centre's code as PROCESO
+// holds it.
+const char *const kColumnasMarca =
+    "M.Numero, M.CodigoOperario, M.Fecha, M.Hora, M.TipoMarcaje, M.CodigoIncidencia, "
+    "M.NumeroOrden, M.NumeroSecuencia, M.UnidadInterna, M.Observaciones, M.GradoAvance, "
+    "O.Nombre AS NombreOperario, P.ModoTrabajo";
+
+// One open start read by the state statement.
+struct InicioAbierto
+{
+    double fecha = 0;
+    double hora = 0;
+    int numero = 0;
+    QString operario;
+    QString orden;
+    QString unidad;
+    QString secuencia;
+};
+
+double momento(const QVariant &valor)
+{
+    if (valor.isNull())
+        return 0;
+    return valor.value<plat::DateTime>().value();
+}
+
+// An integer code as its text; empty for Null.
+QString textoEntero(const QVariant &valor)
+{
+    if (valor.isNull())
+        return QString();
+    bool ok = false;
+    const qlonglong numero = valor.toLongLong(&ok);
+    return ok ? QString::number(numero) : valor.toString().trimmed();
+}
+
+bool sinOrden(const QVariant &orden)
+{
+    return orden.isNull() || orden.toLongLong() == 0;
+}
+
+void anadirSinRepetir(QStringList &lista, const QString &texto)
+{
+    if (!texto.isEmpty() && !lista.contains(texto))
+        lista.append(texto);
+}
+
+// The kinds of file the desktop opens as programs, whatever their name says.
+bool esTipoPrograma(const QMimeType &tipo)
+{
+    static const char *const kProgramas[] = {
+        "application/x-executable",
+        "application/x-pie-executable",
+        "application/x-sharedlib",
+        "application/x-shellscript",
+        "application/x-desktop",
+        "application/x-ms-dos-executable",
+        "application/x-msdownload",
+        "application/x-msi",
+        "application/x-bat",
+        "application/x-java-archive",
+        "application/x-perl",
+        "text/x-python",
+        "application/x-python-code",
+        "application/javascript",
+        "application/x-ms-shortcut",
+        "application/x-appimage",
+        "application/vnd.microsoft.portable-executable",
+    };
+    for (const char *programa : kProgramas) {
+        if (tipo.inherits(QLatin1String(programa)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace monitor_centros
+
+// --- Creation ------------------------------------------------------------------------------------
+
+TfPRESMONC::TfPRESMONC(plat::Component *owner, QWidget *parent)
+    : plat::Form(owner, parent)
+{
+    using namespace monitor_centros;
+    SetName(QStringLiteral("fPRESMONC"));
+    SetCaption(Titulo());
+    SetFormStyle(plat::FormStyle::MDIChild);
+    setFont(QFont(QStringLiteral("MS Sans Serif")));
+
+    Proceso = new TOKTTable(this);
+    Proceso->SetName(QStringLiteral("Proceso"));
+    Proceso->SetDatabaseName(QStringLiteral("OKTPDX"));
+    Proceso->SetTableName(QStringLiteral("PROCESO"));
+    Proceso->SetReadOnly(true);
+    // Every centre at once: the grid shows them all and a refresh reads them in one statement.
+    Proceso->Mostrar100Percent = true;
+    // Fields are named after their table component, as a designer names them: the framework
+    // gives date-time fields named "...Hora..." the text of a time of day.
+    for (const Campo &campo : kCamposProceso)
+        Proceso
+            ->AddField(QString::fromLatin1(campo.nombre), campo.tipo, plat::Field::Kind::Data,
+                       campo.tamano)
+            ->SetName(QStringLiteral("Proceso") + QString::fromLatin1(campo.nombre));
+    for (const Campo &campo : kCamposCalculados)
+        Proceso
+            ->AddField(QString::fromLatin1(campo.nombre), campo.tipo, plat::Field::Kind::Calculated,
+                       campo.tamano)
+            ->SetName(QStringLiteral("Proceso") + QString::fromLatin1(campo.nombre));
+    Proceso->FieldByName(QStringLiteral("Fecha"))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    Proceso->FieldByName(QStringLiteral("Hora"))->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
+    Proceso->SetOnCalcFields([this](plat::DataSet &ds) { ProcesoCalcFields(ds); });
+    Proceso->SetAfterScroll([this](plat::DataSet &) { mostrarOperario(); });
+    DSProceso = new TOKTDataSource(this);
+    DSProceso->SetName(QStringLiteral("DSProceso"));
+    DSProceso->SetDataSet(Proceso);
+
+    Marcaje = new TOKTQuery(this);
+    Marcaje->SetName(QStringLiteral("Marcaje"));
+    Marcaje->SetDatabaseName(QStringLiteral("OKTPDX"));
+    Parapres = new TOKTTable(this);
+    Parapres->SetName(QStringLiteral("Parapres"));
+    Parapres->SetDatabaseName(QStringLiteral("OKTPDX"));
+    Parapres->SetTableName(QStringLiteral("PARAPRES"));
+
+    construirControles();
+    construirMenu();
+
+    auto &teclas = VistaPreviaTeclas::De(*this);
+    teclas.OnKeyDown = [this](QWidget &, int &Key, Qt::KeyboardModifiers Shift) {
+        FormKeyDown(Key, Shift);
+    };
+    teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
+    SetOnClose([](plat::Form &, plat::CloseAction &Accion) { Accion = plat::CloseAction::Free; });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { plat::guarded([this] { Timer1Timer(); }); });
+
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        servicios->SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
+        if (parentWidget())
+            servicios->SetFormDimensionStd(*this, QString());
+        // Configures the form and opens its tables (PROCESO and PARAPRES, created when missing).
+        servicios->AbrirTablasForm(*this);
+    }
+    // The horizon is read once: a refresh reads MARCAJE and PROCESO alone.
+    m_diasHorizonte = diasHorizonte();
+    Refrescar();
+    Timer1->start();
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->ConfigurarFormFinal(*this);
+}
+
+TfPRESMONC::~TfPRESMONC() = default;
+
+void TfPRESMONC::construirControles()
+{
+    using namespace monitor_centros;
+    auto *principal = new QVBoxLayout(this);
+    principal->setContentsMargins(0, 0, 0, 0);
+    principal->setSpacing(0);
+
+    P0 = new plat::Panel(this, this, QStringLiteral("P0"));
+    P0->setFixedHeight(ScaleValue(33));
+    auto *capaP0 = new QHBoxLayout(P0);
+    // The button keeps 8 pixels from the panel's right edge at any size.
+    capaP0->setContentsMargins(ScaleValue(4), ScaleValue(2), ScaleValue(8), ScaleValue(2));
+    capaP0->addStretch(1);
+    pbSalir = new plat::SpeedButton(this, P0, QStringLiteral("pbSalir"));
+    pbSalir->setText(QStringLiteral("&Salir"));
+    pbSalir->setToolTip(QStringLiteral("Salir"));
+    pbSalir->SetOnClick([this](QWidget &) { pbSalirClick(); });
+    capaP0->addWidget(pbSalir);
+
+    Panel2 = new plat::Panel(this, this, QStringLiteral("Panel2"));
+    auto *capaPanel2 = new QVBoxLayout(Panel2);
+    capaPanel2->setContentsMargins(0, 0, 0, 0);
+    DBGrid1 = new TOKTDBGrid(this, Panel2);
+    DBGrid1->SetName(QStringLiteral("DBGrid1"));
+    OpcionesRejilla opciones = TOKTDBGrid::kOpcionesPorDefecto;
+    opciones.setFlag(OpcionRejilla::Edicion, false);
+    opciones |= OpcionRejilla::SiempreMostrarSeleccion;
+    DBGrid1->SetOptions(opciones);
+    DBGrid1->SetDataSource(DSProceso);
+    for (const Columna &definicion : kColumnas) {
+        ColumnaRejilla *columna = DBGrid1->Columns().Add();
+        columna->SetFieldName(QString::fromLatin1(definicion.campo));
+        if (*definicion.titulo)
+            columna->SetTitleCaption(QString::fromUtf8(definicion.titulo));
+        if (definicion.ancho > 0)
+            columna->SetWidth(ScaleValue(definicion.ancho));
+    }
+    DBGrid1->SetOnDrawColumnCell([this](TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect,
+                                        int DataCol, ColumnaRejilla &Column, QStyle::State State) {
+        DBGrid1DrawColumnCell(Sender, Canvas, Rect, DataCol, Column, State);
+    });
+    capaPanel2->addWidget(DBGrid1);
+
+    PanelControl = new plat::Panel(this, this, QStringLiteral("PanelControl"));
+    PanelControl->setFixedHeight(ScaleValue(38));
+    auto *capaControl = new QHBoxLayout(PanelControl);
+    // The edit stretches to 8 pixels from the panel's right edge.
+    capaControl->setContentsMargins(ScaleValue(8), ScaleValue(4), ScaleValue(8), ScaleValue(4));
+    LabelOperario = new plat::Label(this, PanelControl, QStringLiteral("LabelOperario"));
+    LabelOperario->setText(QStringLiteral("Operario"));
+    QPalette paleta = LabelOperario->palette();
+    const QColor marino(0x00, 0x00, 0x80);
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    paleta.setColor(QPalette::WindowText, servicios ? servicios->GetBetterColor(marino) : marino);
+    LabelOperario->setPalette(paleta);
+    EditNombreOperario = new plat::Edit(this, PanelControl, QStringLiteral("EditNombreOperario"));
+    EditNombreOperario->setReadOnly(true);
+    capaControl->addWidget(LabelOperario);
+    capaControl->addWidget(EditNombreOperario, 1);
+
+    principal->addWidget(P0);
+    principal->addWidget(Panel2, 1);
+    principal->addWidget(PanelControl);
+}
+
+void TfPRESMONC::construirMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    // The shortcuts are shown in the menu; the keys themselves are the form's (FormKeyDown), so
+    // the actions answer them only while the menu is open.
+    const auto item = [this](const QString &nombre, const QString &texto, int tecla) {
+        auto *accion = new QAction(texto, PopupMenu1);
+        accion->setObjectName(nombre);
+        if (tecla)
+            accion->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(tecla)));
+        accion->setShortcutContext(Qt::WidgetShortcut);
+        PopupMenu1->addAction(accion);
+        return accion;
+    };
+    FiltrarRegistrosporValorIgualA =
+        item(QStringLiteral("FiltrarRegistrosporValorIgualA"),
+             QStringLiteral("Filtrar Registros por Valor &Igual a..."), Qt::Key_I);
+    FiltrarRegistrosporValorDesde =
+        item(QStringLiteral("FiltrarRegistrosporValorDesde"),
+             QStringLiteral("Filtrar Registros por Valor &Desde..."), Qt::Key_D);
+    FiltrarRegistrosporValorHasta =
+        item(QStringLiteral("FiltrarRegistrosporValorHasta"),
+             QStringLiteral("Filtrar Registros por Valor &Hasta..."), Qt::Key_H);
+    FiltrarRegistrosporValoresDesdeHasta =
+        item(QStringLiteral("FiltrarRegistrosporValoresDesdeHasta"),
+             QStringLiteral("&Filtrar Registros por Valores Desde-Hasta..."), Qt::Key_F);
+    CancelarFiltros =
+        item(QStringLiteral("CancelarFiltros"), QStringLiteral("&Cancelar Filtros"), 0);
+    PopupMenu1->addSeparator();
+    VisualizarDocumentacion = item(QStringLiteral("VisualizarDocumentacion"),
+                                   QStringLiteral("Visualizar Documentación"), 0);
+
+    for (QAction *filtro : {FiltrarRegistrosporValorIgualA, FiltrarRegistrosporValorDesde,
+                            FiltrarRegistrosporValorHasta}) {
+        connect(filtro, &QAction::triggered, this, [this, filtro] {
+            plat::guarded([this, filtro] { FiltrarRegistrosporValorClick(filtro); });
+        });
+    }
+    connect(FiltrarRegistrosporValoresDesdeHasta, &QAction::triggered, this,
+            [this] { plat::guarded([this] { FiltrarRegistrosporValoresDesdeHastaClick(); }); });
+    connect(CancelarFiltros, &QAction::triggered, this,
+            [this] { plat::guarded([this] { CancelarFiltrosClick(); }); });
+    connect(VisualizarDocumentacion, &QAction::triggered, this,
+            [this] { plat::guarded([this] { VisualizarDocumentacionClick(); }); });
+    DBGrid1->SetPopupMenu(PopupMenu1);
+}
+
+// --- Keys ----------------------------------------------------------------------------------------
+
+QAction *TfPRESMONC::AccionTecla(int Key, Qt::KeyboardModifiers Shift) const
+{
+    const Qt::KeyboardModifiers modificadores =
+        Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (modificadores != Qt::ControlModifier)
+        return nullptr;
+    switch (Key) {
+    case Qt::Key_I:
+        return FiltrarRegistrosporValorIgualA;
+    case Qt::Key_D:
+        return FiltrarRegistrosporValorDesde;
+    case Qt::Key_H:
+        return FiltrarRegistrosporValorHasta;
+    case Qt::Key_F:
+        return FiltrarRegistrosporValoresDesdeHasta;
+    case Qt::Key_N:
+        // The "contains" item the form's configuration adds to the popup menu, when it did.
+        return findChild<QAction *>(QStringLiteral("FiltrarRegistrosporContieneA"));
+    default:
+        return nullptr;
+    }
+}
+
+void TfPRESMONC::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    if (QAction *accion = AccionTecla(Key, Shift)) {
+        // The key is the item's alone: the standard handler never sees it.
+        Key = 0;
+        accion->trigger();
+        return;
+    }
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyDownStandard(this, Key, Shift);
+}
+
+void TfPRESMONC::FormKeyPress(QChar &Key)
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyPressStandard(this, Key);
+}
+
+// --- Refresh -------------------------------------------------------------------------------------
+
+QString TfPRESMONC::SentenciaEstados()
+{
+    using namespace monitor_centros;
+    const QString columnas = QString::fromLatin1(kColumnasMarca);
+    return QStringLiteral("SELECT 1 AS Clase, P.Codigo AS Centro, ") + columnas +
+           QStringLiteral(" FROM PROCESO P"
+                          " JOIN MARCAJE M ON M.Numero = (SELECT TOP 1 U.Numero FROM MARCAJE U"
+                          " WHERE U.CodigoProceso = P.Codigo ORDER BY U.Fecha DESC, U.Hora DESC)"
+                          " LEFT JOIN OPERARIO O ON O.Codigo = M.CodigoOperario"
+                          " UNION ALL "
+                          "SELECT 2 AS Clase, P.Codigo AS Centro, ") +
+           columnas +
+           QStringLiteral(" FROM PROCESO P CROSS JOIN MARCAJE M"
+                          " LEFT JOIN OPERARIO O ON O.Codigo = M.CodigoOperario"
+                          " WHERE P.ModoTrabajo LIKE '%VO-VOF%' AND M.CodigoProceso = P.Codigo"
+                          " AND M.Fecha >= :Desde"
+                          " AND M.TipoMarcaje IN ('Inicio Trabajo', 'Inicio Preparacion')"
+                          " AND NOT EXISTS (SELECT 1 FROM MARCAJE F"
+                          " WHERE F.CodigoProceso = M.CodigoProceso AND F.Fecha >= M.Fecha"
+                          " AND F.CodigoOperario = M.CodigoOperario"
+                          " AND F.TipoMarcaje = (CASE WHEN M.TipoMarcaje = 'Inicio Trabajo'"
+                          " THEN 'Final Trabajo' ELSE 'Final Preparacion' END)"
+                          " AND (COALESCE(M.NumeroOrden, 0) = 0 OR (F.NumeroOrden = M.NumeroOrden"
+                          " AND COALESCE(F.UnidadInterna, '') = COALESCE(M.UnidadInterna, '')))"
+                          " AND (F.Fecha > M.Fecha OR (F.Fecha = M.Fecha AND (F.Hora > M.Hora"
+                          " OR (F.Hora = M.Hora AND F.Numero > M.Numero)))))");
+}
+
+bool TfPRESMONC::EsCentroMultioperario(const QString &ModoTrabajo)
+{
+    // As the statement's LIKE reads it: without regard to case.
+    return ModoTrabajo.contains(QLatin1String("VO-VOF"), Qt::CaseInsensitive);
+}
+
+int TfPRESMONC::diasHorizonte()
+{
+    QVariant dias;
+    TMDPresencia *presencia = TMDPresencia::Instancia();
+    if (presencia && presencia->Parametros->Active()) {
+        dias = presencia->Parametro(QStringLiteral("DiasHorizonte"));
+    } else if (Parapres->Active()) {
+        if (plat::Field *campo = Parapres->FindField(QStringLiteral("DiasHorizonte")))
+            dias = campo->Value();
+    }
+    const int numero = dias.toInt();
+    return numero > 0 ? numero : 0;
+}
+
+void TfPRESMONC::leerEstados()
+{
+    using namespace monitor_centros;
+    // The horizon looks back from today, whatever date the Terminal holds by hand.
+    const plat::DateTime desde(plat::today().value() - m_diasHorizonte);
+    Marcaje->Close();
+    Marcaje->SetSQL(SentenciaEstados());
+    Marcaje->ParamByName(QStringLiteral("Desde")).SetValue(QVariant::fromValue(desde));
+    QHash<QString, EstadoCentroProceso> estados;
+    if (!TModuloDatos::EjecutarQuery(*Marcaje, QStringLiteral("Open"))) {
+        // The warning was shown; the centres show idle until a refresh reads them.
+        m_estados = estados;
+        return;
+    }
+    const auto campo = [this](const char *nombre) {
+        return Marcaje->FieldByName(QString::fromLatin1(nombre));
+    };
+    plat::Field *clase = campo("Clase");
+    plat::Field *centro = campo("Centro");
+    plat::Field *numero = campo("Numero");
+    plat::Field *operario = campo("CodigoOperario");
+    plat::Field *fecha = campo("Fecha");
+    plat::Field *hora = campo("Hora");
+    plat::Field *tipo = campo("TipoMarcaje");
+    plat::Field *incidencia = campo("CodigoIncidencia");
+    plat::Field *orden = campo("NumeroOrden");
+    plat::Field *secuencia = campo("NumeroSecuencia");
+    plat::Field *unidad = campo("UnidadInterna");
+    plat::Field *observaciones = campo("Observaciones");
+    plat::Field *avance = campo("GradoAvance");
+    plat::Field *nombre = campo("NombreOperario");
+    plat::Field *modo = campo("ModoTrabajo");
+
+    QHash<QString, std::vector<InicioAbierto>> abiertos;
+    QStringList multioperario;
+    for (Marcaje->First(); !Marcaje->Eof(); Marcaje->Next()) {
+        const QString codigo = centro->AsString();
+        if (clase->AsInteger() == 1) {
+            EstadoCentroProceso &e = estados[codigo];
+            e.NumeroMarcaje = numero->AsInteger();
+            e.CodigoOperario = operario->Value();
+            e.Fecha = fecha->Value();
+            e.Hora = hora->Value();
+            e.TipoMarcaje = tipo->Value();
+            e.CodigoIncidencia = incidencia->Value();
+            e.NumeroOrden = orden->Value();
+            e.NumeroSecuencia = secuencia->Value();
+            e.Observaciones = observaciones->Value();
+            e.GradoAvance = avance->Value();
+            e.NombreOperario = nombre->AsString();
+            if (EsCentroMultioperario(modo->AsString()))
+                multioperario.append(codigo);
+            e.VariosOperarios = textoEntero(e.CodigoOperario);
+            if (!sinOrden(e.NumeroOrden))
+                e.VariasOF = textoEntero(e.NumeroOrden) + u'/' + textoEntero(e.NumeroSecuencia);
+            const QString t = tipo->AsString();
+            if (t == QLatin1String("Inicio Trabajo") || t == QLatin1String("Inicio Preparacion"))
+                e.Situacion = kInicio;
+            else if (t == QLatin1String("Final Trabajo") || t == QLatin1String("Final Preparacion"))
+                e.Situacion = kFinal;
+            else
+                e.Situacion = kInactivo;
+        } else {
+            InicioAbierto inicio;
+            inicio.fecha = momento(fecha->Value());
+            inicio.hora = momento(hora->Value());
+            inicio.numero = numero->AsInteger();
+            inicio.operario = textoEntero(operario->Value());
+            if (!sinOrden(orden->Value())) {
+                inicio.orden = textoEntero(orden->Value());
+                inicio.unidad = unidad->AsString().trimmed();
+                inicio.secuencia = textoEntero(secuencia->Value());
+            }
+            abiertos[codigo].push_back(inicio);
+        }
+    }
+    Marcaje->Close();
+
+    // A multi-operator centre shows the operators and orders of its open starts, latest first.
+    for (auto it = abiertos.begin(); it != abiertos.end(); ++it) {
+        std::vector<InicioAbierto> &inicios = it.value();
+        std::sort(inicios.begin(), inicios.end(),
+                  [](const InicioAbierto &a, const InicioAbierto &b) {
+                      if (a.fecha != b.fecha)
+                          return a.fecha > b.fecha;
+                      if (a.hora != b.hora)
+                          return a.hora > b.hora;
+                      return a.numero > b.numero;
+                  });
+        QStringList operarios;
+        QStringList ordenes;
+        for (const InicioAbierto &inicio : inicios) {
+            anadirSinRepetir(operarios, inicio.operario);
+            if (!inicio.orden.isEmpty()) {
+                anadirSinRepetir(ordenes, inicio.orden + u'/' + inicio.unidad);
+                anadirSinRepetir(ordenes, inicio.orden + u'/' + inicio.secuencia);
+            }
+        }
+        EstadoCentroProceso &e = estados[it.key()];
+        e.VariosOperarios = operarios.join(u',');
+        e.VariasOF = ordenes.join(u',');
+        e.Situacion = operarios.isEmpty() ? kInactivo : kInicio;
+    }
+    // A multi-operator centre without open starts has nobody working on it, whatever its last
+    // mark was.
+    for (const QString &codigo : std::as_const(multioperario)) {
+        if (abiertos.contains(codigo))
+            continue;
+        EstadoCentroProceso &e = estados[codigo];
+        e.VariosOperarios.clear();
+        e.VariasOF.clear();
+        e.Situacion = kInactivo;
+    }
+    m_estados = estados;
+}
+
+void TfPRESMONC::Refrescar()
+{
+    plat::sql::Connection *conexion = nullptr;
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        if (servicios->Database && servicios->Database->Connected())
+            conexion = &servicios->Database->Conexion();
+    }
+    const quint64 antes = conexion ? conexion->executedCount() : 0;
+    m_ultimoRefresco = plat::now();
+    leerEstados();
+    if (Proceso->Active())
+        Proceso->Refresh();
+    else
+        Proceso->Open();
+    mostrarOperario();
+    m_sentenciasUltimoRefresco = conexion ? conexion->executedCount() - antes : 0;
+    ++m_refrescos;
+}
+
+void TfPRESMONC::Timer1Timer()
+{
+    const double ahora = plat::now().value();
+    const double ultimo = m_ultimoRefresco.value();
+    const double intervalo = kIntervaloRefrescoSegundos / 86400.0;
+    // Half a millisecond of slack: a clock moved by whole seconds lands exactly on the interval.
+    if (ultimo < 0 || ahora < ultimo || ahora - ultimo >= intervalo - 0.0005 / 86400.0)
+        Refrescar();
+}
+
+EstadoCentroProceso TfPRESMONC::EstadoCentro(const QString &Codigo) const
+{
+    return m_estados.value(Codigo);
+}
+
+void TfPRESMONC::ProcesoCalcFields(plat::DataSet &DataSet)
+{
+    // The values come from the states the refresh read: nothing is run here.
+    const auto e = m_estados.constFind(DataSet.FieldByName(QStringLiteral("Codigo"))->AsString());
+    if (e == m_estados.constEnd()) {
+        DataSet.FieldByName(QStringLiteral("Situacion"))->SetValue(monitor_centros::kInactivo);
+        return;
+    }
+    const auto fijar = [&DataSet](const char *nombre, const QVariant &valor) {
+        DataSet.FieldByName(QString::fromLatin1(nombre))->SetValue(valor);
+    };
+    fijar("NumeroMarcaje", e->NumeroMarcaje ? QVariant(e->NumeroMarcaje) : QVariant());
+    fijar("CodigoOperario", e->CodigoOperario);
+    fijar("Fecha", e->Fecha);
+    fijar("Hora", e->Hora);
+    fijar("TipoMarcaje", e->TipoMarcaje);
+    fijar("CodigoIncidencia", e->CodigoIncidencia);
+    fijar("NumeroOrden", e->NumeroOrden);
+    fijar("NumeroSecuencia", e->NumeroSecuencia);
+    fijar("Observaciones", e->Observaciones);
+    fijar("GradoAvance", e->GradoAvance);
+    fijar("VariosOperarios", e->VariosOperarios);
+    fijar("Situacion", e->Situacion);
+    fijar("VariasOF", e->VariasOF);
+}
+
+QString TfPRESMONC::codigoActual() const
+{
+    if (!Proceso->Active() || Proceso->IsEmpty())
+        return QString();
+    return Proceso->FieldByName(QStringLiteral("Codigo"))->AsString();
+}
+
+void TfPRESMONC::mostrarOperario()
+{
+    const QString codigo = codigoActual();
+    EditNombreOperario->setText(codigo.isEmpty() ? QString() : EstadoCentro(codigo).NombreOperario);
+}
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+QString TfPRESMONC::Luz(const QString &Situacion)
+{
+    if (Situacion == monitor_centros::kInicio)
+        return QStringLiteral("Verde");
+    if (Situacion == monitor_centros::kFinal)
+        return QStringLiteral("Rojo");
+    return QStringLiteral("Ambar");
+}
+
+QColor TfPRESMONC::ColorLuz(const QString &Situacion)
+{
+    const QString luz = Luz(Situacion);
+    if (luz == QLatin1String("Verde"))
+        return QColor(0x00, 0xC0, 0x00);
+    if (luz == QLatin1String("Rojo"))
+        return QColor(0xE0, 0x00, 0x00);
+    return QColor(0xFF, 0xB0, 0x00);
+}
+
+QString TfPRESMONC::TextoCodigo(const QString &Codigo, const QString &ModoTrabajo)
+{
+    return EsCentroMultioperario(ModoTrabajo) ? Codigo + QStringLiteral(" *") : Codigo;
+}
+
+void TfPRESMONC::DBGrid1DrawColumnCell(TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect, int,
+                                       ColumnaRejilla &Column, QStyle::State State)
+{
+    if (Column.FieldName().compare(QLatin1String("Codigo"), Qt::CaseInsensitive) != 0)
+        return;
+    // The fields read the row being painted.
+    const QString codigo = Proceso->FieldByName(QStringLiteral("Codigo"))->AsString();
+    const QString modo = Proceso->FieldByName(QStringLiteral("ModoTrabajo"))->AsString();
+    const QString situacion = Proceso->FieldByName(QStringLiteral("Situacion"))->AsString();
+    const bool seleccionada = State.testFlag(QStyle::State_Selected);
+    const QPalette &paleta = Sender.palette();
+    Canvas.fillRect(Rect.adjusted(1, 1, -1, -1), seleccionada ? paleta.highlight() : paleta.base());
+    Canvas.setPen(seleccionada ? paleta.highlightedText().color() : paleta.text().color());
+    Canvas.drawText(Rect.adjusted(ScaleValue(24), ScaleValue(2), 0, 0),
+                    Qt::AlignLeft | Qt::AlignTop, TextoCodigo(codigo, modo));
+
+    const int lado = ScaleValue(16);
+    const QRect caja(Rect.left() + ScaleValue(2), Rect.top() + (Rect.height() - lado) / 2, lado,
+                     lado);
+    const QImage *imagen = nullptr;
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        const QString luz = Luz(situacion);
+        imagen = luz == QLatin1String("Verde")  ? &servicios->BMPLedVerdeON
+                 : luz == QLatin1String("Rojo") ? &servicios->BMPLedRojoON
+                                                : &servicios->BMPLedAmbarON;
+    }
+    if (imagen && !imagen->isNull()) {
+        Canvas.drawImage(caja, *imagen);
+        return;
+    }
+    // No theme bitmap: a round light of the same colour.
+    Canvas.setRenderHint(QPainter::Antialiasing);
+    Canvas.setPen(ColorLuz(situacion).darker(150));
+    Canvas.setBrush(ColorLuz(situacion));
+    Canvas.drawEllipse(caja.adjusted(2, 2, -2, -2));
+}
+
+// --- Menu items ----------------------------------------------------------------------------------
+
+void TfPRESMONC::pbSalirClick()
+{
+    close();
+}
+
+void TfPRESMONC::FiltrarRegistrosporValorClick(QObject *Sender)
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FiltrarRegistrosporValorClick(Sender, *DBGrid1);
+}
+
+void TfPRESMONC::FiltrarRegistrosporValoresDesdeHastaClick()
+{
+    FiltrarRegistrosporValorClick(FiltrarRegistrosporValorDesde);
+    FiltrarRegistrosporValorClick(FiltrarRegistrosporValorHasta);
+}
+
+void TfPRESMONC::CancelarFiltrosClick()
+{
+    // Failures are of no consequence here: the filter stays as it was.
+    try {
+        Proceso->SetFiltered(false);
+        Proceso->SetFilter(QString());
+        Proceso->SetFiltroUsuario(QString());
+    } catch (const std::exception &) {
+    }
+    mostrarOperario();
+}
+
+const QStringList &TfPRESMONC::TiposDocumento()
+{
+    static const QStringList tipos = {
+        QStringLiteral("pdf"),  QStringLiteral("txt"),  QStringLiteral("rtf"),
+        QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("odt"),
+        QStringLiteral("xls"),  QStringLiteral("xlsx"), QStringLiteral("ods"),
+        QStringLiteral("csv"),  QStringLiteral("ppt"),  QStringLiteral("pptx"),
+        QStringLiteral("odp"),  QStringLiteral("png"),  QStringLiteral("jpg"),
+        QStringLiteral("jpeg"), QStringLiteral("gif"),  QStringLiteral("bmp"),
+        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("svg"),
+        QStringLiteral("dwg"),  QStringLiteral("dxf"),  QStringLiteral("step"),
+        QStringLiteral("stp"),  QStringLiteral("igs"),  QStringLiteral("iges"),
+        QStringLiteral("mp4"),  QStringLiteral("avi"),  QStringLiteral("webm"),
+    };
+    return tipos;
+}
+
+bool TfPRESMONC::EsDocumentoVisualizable(const QString &Ubicacion, QString *Motivo)
+{
+    const auto no = [Motivo](const QString &motivo) {
+        if (Motivo)
+            *Motivo = motivo;
+        return false;
+    };
+    // A location stored the Windows way ("C:\Docs\plano.pdf") names its folders with "\".
+    QString ruta = Ubicacion.trimmed();
+    const QUrl url(ruta);
+    if (url.isLocalFile())
+        ruta = url.toLocalFile();
+    else if (url.scheme().size() > 1)
+        return no(QStringLiteral("La ubicación no es un archivo."));
+    ruta.replace(u'\\', u'/');
+    const QFileInfo archivo(ruta);
+    if (!archivo.exists() || !archivo.isFile())
+        return no(QStringLiteral("El documento no existe."));
+    if (!TiposDocumento().contains(archivo.suffix().toLower()))
+        return no(QStringLiteral("El archivo no es de un tipo de documento."));
+    if (archivo.isExecutable())
+        return no(QStringLiteral("El archivo es un programa."));
+    const QMimeDatabase tipos;
+    if (monitor_centros::esTipoPrograma(
+            tipos.mimeTypeForFile(archivo, QMimeDatabase::MatchContent)))
+        return no(QStringLiteral("El archivo es un programa."));
+    return true;
+}
+
+TfPRESMONC::AbridorDocumento &TfPRESMONC::AbrirDocumento()
+{
+    static AbridorDocumento abridor = [](const QString &Ubicacion) {
+        QString ruta = Ubicacion.trimmed();
+        const QUrl url(ruta);
+        if (url.isLocalFile())
+            ruta = url.toLocalFile();
+        ruta.replace(u'\\', u'/');
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
+    };
+    return abridor;
+}
+
+void TfPRESMONC::VisualizarDocumentacionClick()
+{
+    const QString codigo = codigoActual();
+    const QVariant orden = Proceso->Active() && !Proceso->IsEmpty()
+                               ? Proceso->FieldByName(QStringLiteral("NumeroOrden"))->Value()
+                               : QVariant();
+    // An order reaches the statements only as a whole number.
+    const std::optional<qint64> numeroOrden = orden.isNull() ? std::nullopt : EnteroSQL(orden);
+    if (codigo.isEmpty() || !numeroOrden || *numeroOrden == 0) {
+        MensajeAviso(QStringLiteral("No existe ninguna Orden en curso este centro de proceso!"));
+        return;
+    }
+    QString configuracion;
+    TMDPresencia *presencia = TMDPresencia::Instancia();
+    TOKTTable *parametros =
+        presencia && presencia->Parametros->Active() ? presencia->Parametros : Parapres;
+    if (parametros->Active()) {
+        if (plat::Field *campo = parametros->FindField(QStringLiteral("CfgCapturaDatos")))
+            configuracion = campo->AsString();
+    }
+    QString tabla = GetValorOpcion(QStringLiteral("TablaDocAVisualizar"), configuracion);
+    const QString nombre = GetValorOpcion(QStringLiteral("NombreDocAVisualizar"), configuracion);
+    const QString numero = QString::number(*numeroOrden);
+
+    QString clave;
+    const auto leer = [](const QString &Sentencia) {
+        const ResultadoSentenciaSQL resultado =
+            TModuloDatos::EjecutarSentenciaADOSQL(Sentencia, QStringLiteral("Database"));
+        return resultado.Correcto ? resultado.Texto : QString();
+    };
+    if (tabla == QLatin1String("ARTICULO")) {
+        clave = leer(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ") + numero);
+    } else if (tabla == QLatin1String("ORDEN")) {
+        clave = numero;
+    } else if (tabla == QLatin1String("RUTA")) {
+        clave =
+            leer(QStringLiteral("SELECT CodigoArticulo, CodigoRuta FROM ORDEN WHERE Numero = ") +
+                 numero);
+    } else if (tabla == QLatin1String("GAMA")) {
+        const std::optional<qint64> secuencia =
+            EnteroSQL(Proceso->FieldByName(QStringLiteral("NumeroSecuencia"))->Value());
+        clave = leer(QStringLiteral("SELECT CodigoGama FROM OORDEN WHERE NumeroOrden = ") + numero +
+                     QStringLiteral("  AND NumeroSecuencia = ") +
+                     QString::number(secuencia.value_or(0)));
+        tabla = QStringLiteral("GCNTROL");
+    }
+    const ResultadoSentenciaSQL ubicacion = TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT TOP 1 Ubicacion FROM DOCUTRON   WHERE NombreTabla = ") +
+            TextoLiteralSQL(tabla) + QStringLiteral("  AND ClaveTabla    = ") +
+            TextoLiteralSQL(clave) + QStringLiteral("  AND Nombre        = ") +
+            TextoLiteralSQL(nombre),
+        QStringLiteral("Database"));
+    if (!ubicacion.Correcto)
+        return;
+    if (ubicacion.Texto.trimmed().isEmpty()) {
+        MensajeAviso(QStringLiteral("No se encuentra el documento a visualizar!"));
+        return;
+    }
+    // Only a document is opened: a location that names a program (or anything but a document)
+    // is refused, since opening it would run it.
+    QString motivo;
+    if (!EsDocumentoVisualizable(ubicacion.Texto, &motivo)) {
+        MensajeAviso(QStringLiteral("¡No se puede visualizar la ubicación \"") +
+                     ubicacion.Texto.trimmed() + QStringLiteral("\"! ") + motivo);
+        return;
+    }
+    if (!AbrirDocumento() || !AbrirDocumento()(ubicacion.Texto))
+        MensajeAviso(QStringLiteral("¡Imposible ejecutar la aplicación!"));
+}
+
+// --- Opening -------------------------------------------------------------------------------------
+
+TfPRESMONC *AbrirMonitorCentros()
+{
+    if (TModuloDatos *modulo = TModuloDatos::Instancia()) {
+        if (!modulo->AccesoProgramaAutorizado(Servicios().UsuarioActual, TfPRESMONC::Titulo()))
+            return nullptr;
+    }
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    if (servicios) {
+        if (auto *abierto =
+                qobject_cast<TfPRESMONC *>(servicios->GetFormByName(QStringLiteral("fPRESMONC")))) {
+            if (auto *ventana = qobject_cast<QMdiSubWindow *>(abierto->parentWidget())) {
+                ventana->showMaximized();
+                ventana->mdiArea()->setActiveSubWindow(ventana);
+            }
+            abierto->Refrescar();
+            return abierto;
+        }
+    }
+    // The main frame's MDI area, when the program has one.
+    QMdiArea *area = nullptr;
+    for (QWidget *ventana : QApplication::topLevelWidgets()) {
+        if (auto *principal = qobject_cast<QMainWindow *>(ventana)) {
+            if ((area = qobject_cast<QMdiArea *>(principal->centralWidget())))
+                break;
+        }
+    }
+    auto *monitor = new TfPRESMONC(&plat::Component::Application());
+    if (area) {
+        QMdiSubWindow *ventana = area->addSubWindow(monitor);
+        QObject::connect(monitor, &QObject::destroyed, ventana, &QObject::deleteLater);
+        ventana->showMaximized();
+        area->setActiveSubWindow(ventana);
+    } else {
+        monitor->showMaximized();
+    }
+    monitor->DBGrid1->setFocus();
+    return monitor;
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "base/datetime.h"
+#include "forms/form.h"
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QStyle>
+#include <QVariant>
+
+#include <functional>
+
+class ColumnaRejilla;
+class QAction;
+class QMenu;
+class QPainter;
+class QTimer;
+class TOKTDataSource;
+class TOKTDBGrid;
+class TOKTQuery;
+class TOKTTable;
+namespace plat {
+class DataSet;
+class Edit;
+class Label;
+class Panel;
+class SpeedButton;
+} // namespace plat
+
+// What the monitor knows of one process centre after a refresh: the values of its last mark
+// (Null without marks), the operators and orders shown, and its situation ("Inicio", "Final" or
+// "Inactivo").
+struct EstadoCentroProceso
+{
+    int NumeroMarcaje = 0;
+    QVariant CodigoOperario;
+    QVariant Fecha;
+    QVariant Hora;
+    QVariant TipoMarcaje;
+    QVariant CodigoIncidencia;
+    QVariant NumeroOrden;
+    QVariant NumeroSecuencia;
+    QVariant Observaciones;
+    QVariant GradoAvance;
+    QString NombreOperario;
+    QString VariosOperarios;
+    QString VariasOF;
+    QString Situacion = QStringLiteral("Inactivo");
+};
+
+// The monitor of the process centres: every centre of PROCESO with what is happening on it,
+// derived from MARCAJE (who works there, on which orders, since when) and a light: green for a
+// started work or set-up, red for a finished one, amber otherwise.
+//
+// A refresh sends two statements whatever the number of centres: one reads the state of every
+// centre (the last mark of each, and the open starts of the multi-operator centres), one reads
+// PROCESO again (the horizon's days are read from the attendance parameters when the form opens).
+// The calculated fields of the centres are taken from the states read, so
+// scrolling or painting the grid runs no statement. The clock seam decides when a refresh is
+// due: the timer ticks every second and refreshes once kIntervaloRefrescoSegundos have passed on
+// the clock since the last refresh (or the clock went back).
+//
+// An open start, at a multi-operator centre (ModoTrabajo holding "VO-VOF"), is an "Inicio
+// Trabajo" or "Inicio Preparacion" mark of the horizon (today less DiasHorizonte days) with no
+// later matching finish: a "Final Trabajo" (or "Final Preparacion") of the same operator at the
+// same centre for the same order and unit (for a start without order, any such finish). Later
+// means after it in the order Fecha, Hora, Numero. Whether the marks were transferred to work
+// reports does not count.
+class TfPRESMONC : public plat::Form
+{
+    Q_OBJECT
+
+public:
+    explicit TfPRESMONC(plat::Component *owner, QWidget *parent = nullptr);
+    ~TfPRESMONC() override;
+
+    static constexpr int kIntervaloRefrescoSegundos = 10;
+    static QString Titulo() { return QStringLiteral("Monitorización de Centros de Proceso"); }
+
+    // --- Components ------------------------------------------------------------------------------
+    plat::Panel *P0 = nullptr;
+    plat::SpeedButton *pbSalir = nullptr;
+    plat::Panel *Panel2 = nullptr;
+    TOKTDBGrid *DBGrid1 = nullptr;
+    plat::Panel *PanelControl = nullptr;
+    plat::Label *LabelOperario = nullptr;
+    plat::Edit *EditNombreOperario = nullptr;
+    TOKTTable *Proceso = nullptr;
+    TOKTDataSource *DSProceso = nullptr;
+    TOKTQuery *Marcaje = nullptr;
+    TOKTTable *Parapres = nullptr;
+    QTimer *Timer1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *FiltrarRegistrosporValorIgualA = nullptr;
+    QAction *FiltrarRegistrosporValorDesde = nullptr;
+    QAction *FiltrarRegistrosporValorHasta = nullptr;
+    QAction *FiltrarRegistrosporValoresDesdeHasta = nullptr;
+    QAction *CancelarFiltros = nullptr;
+    QAction *VisualizarDocumentacion = nullptr;
+
+    // --- Handlers --------------------------------------------------------------------------------
+    // The monitor's own keys first (see AccionTecla); they never reach the standard handler.
+    void FormKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+    void FormKeyPress(QChar &Key);
+    // A tick of the timer: refreshes when the clock says a refresh is due.
+    void Timer1Timer();
+    void ProcesoCalcFields(plat::DataSet &DataSet);
+    void DBGrid1DrawColumnCell(TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect, int DataCol,
+                               ColumnaRejilla &Column, QStyle::State State);
+    Q_INVOKABLE void pbSalirClick();
+    Q_INVOKABLE void BuscarDatosDBEdit() {}
+    // The filters by the focused cell's value; Sender's object name picks the comparison.
+    Q_INVOKABLE void FiltrarRegistrosporValorClick(QObject *Sender);
+    void FiltrarRegistrosporValoresDesdeHastaClick();
+    void CancelarFiltrosClick();
+    void VisualizarDocumentacionClick();
+
+    // --- Refresh ---------------------------------------------------------------------------------
+    // Reads the centres' states and the centres again now.
+    void Refrescar();
+    // The state of a centre by its code as PROCESO holds it (an idle state when unknown).
+    EstadoCentroProceso EstadoCentro(const QString &Codigo) const;
+    // The statement that reads every centre's state; ":Desde" is the horizon's first day.
+    static QString SentenciaEstados();
+    // A centre that works with several operators and orders at once.
+    static bool EsCentroMultioperario(const QString &ModoTrabajo);
+
+    // --- Drawing ---------------------------------------------------------------------------------
+    // The light of a situation: "Verde" for "Inicio", "Rojo" for "Final", "Ambar" otherwise,
+    // and its colour and picture (the theme's bitmap, or a drawn light when the theme has none).
+    static QString Luz(const QString &Situacion);
+    static QColor ColorLuz(const QString &Situacion);
+    // The text the code column shows: the code, and " *" after it for a multi-operator centre.
+    static QString TextoCodigo(const QString &Codigo, const QString &ModoTrabajo);
+
+    // --- Keys ------------------------------------------------------------------------------------
+    // The action of a key on this form: its popup item, or nullptr when the key is left to the
+    // standard handler. Ctrl+I, Ctrl+D, Ctrl+H and Ctrl+F are the filter items (and Ctrl+N the
+    // framework's "contains" item when the form has it), so they never also clear the grid's
+    // columns or initialise a field as they would elsewhere.
+    QAction *AccionTecla(int Key, Qt::KeyboardModifiers Shift) const;
+
+    // --- Documents -------------------------------------------------------------------------------
+    // Whether Ubicacion may be opened as a document: an existing file, not executable, whose
+    // kind (by its name and by its content) is a document's (TiposDocumento), never a program,
+    // a script or a desktop launcher. Motivo says why not.
+    static bool EsDocumentoVisualizable(const QString &Ubicacion, QString *Motivo = nullptr);
+    // The file name endings that name documents, in lower case without the dot.
+    static const QStringList &TiposDocumento();
+    // How a document is opened: the desktop's default application (replaceable by tests);
+    // false when it could not be opened.
+    using AbridorDocumento = std::function<bool(const QString &Ubicacion)>;
+    static AbridorDocumento &AbrirDocumento();
+
+    // Statements sent on the company connection by the last refresh.
+    quint64 SentenciasUltimoRefresco() const { return m_sentenciasUltimoRefresco; }
+    // Refreshes made since the form was created.
+    int Refrescos() const { return m_refrescos; }
+
+private:
+    void construirControles();
+    void construirMenu();
+    void leerEstados();
+    int diasHorizonte();
+    void mostrarOperario();
+    QString codigoActual() const;
+
+    QHash<QString, EstadoCentroProceso> m_estados;
+    plat::DateTime m_ultimoRefresco = plat::DateTime(-1);
+    quint64 m_sentenciasUltimoRefresco = 0;
+    int m_refrescos = 0;
+    int m_diasHorizonte = 0;
+};
+
+// Opens the monitor for a user with the right to it, maximised in the main frame's MDI area
+// when there is one; a monitor already open comes to the front instead. Returns the monitor, or
+// nullptr when the user may not open it.
+TfPRESMONC *AbrirMonitorCentros();
