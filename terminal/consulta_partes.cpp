@@ -5,20 +5,13 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
-#include "common/opciones.h"
 #include "data/database.h"
+#include "dialogs/mantenimiento_lista.h"
 #include "services/geneinic.h"
 
-#include "base/presenter.h"
 #include "base/regional.h"
 #include "sql/connection.h"
 #include "sql/values.h"
-
-#include <QDialogButtonBox>
-#include <QHeaderView>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace consulta_partes {
 
@@ -49,13 +42,9 @@ QString textoCelda(const QVariant &valor, bool hora)
         return momento.time().toString(QStringLiteral("H:mm:ss"));
     if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float)
         return plat::regional::floatToStr(valor.toDouble());
-    QString texto = valor.toString();
-    // A value holding the list's separator or a line break would shift or split its row.
-    texto.replace(u'|', u'/');
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    texto.replace(u'\n', u' ');
-    texto.replace(u'\r', u' ');
-    return texto.trimmed();
+    // A value holding the list's separator or a line break is written as the list reads it back,
+    // so that it neither shifts nor splits its row.
+    return ValorATextoFila(valor.toString().trimmed());
 }
 
 QString parametrosLista(const QString &Titulo)
@@ -105,7 +94,7 @@ void consultar(TfZULTPRIN &t)
         for (int f = 0; f < centros.rowCount(); ++f)
             lineas.append(textoCelda(centros.value(f, 0), false) + u'|' +
                           textoCelda(centros.value(f, 1), false));
-        const QString elegida = ListaTerminal()(
+        const QString elegida = MantenimientoLista(
             QStringList({QStringLiteral("Titulo=Centros de Proceso: "),
                          QStringLiteral("Formato=0,0,550,300"), QStringLiteral("Modo=Consulta"),
                          QStringLiteral("NumeroCampos=2"),
@@ -115,8 +104,8 @@ void consultar(TfZULTPRIN &t)
             lineas.join(QStringLiteral("\r\n")));
         if (elegida.isEmpty())
             return;
-        t.CodigoProceso = elegida.section(u'|', 0, 0);
-        ListaTerminal()(
+        t.CodigoProceso = TextoFilaAValor(elegida.section(u'|', 0, 0));
+        MantenimientoLista(
             parametrosLista(QStringLiteral("Partes del centro de proceso: ") + t.CodigoProceso),
             FilasPartesDia(QStringLiteral("CodigoProceso"), t.CodigoProceso, dia)
                 .join(QStringLiteral("\r\n")));
@@ -125,7 +114,7 @@ void consultar(TfZULTPRIN &t)
     const std::optional<int> operario = pedirOperario(t);
     if (!operario)
         return;
-    ListaTerminal()(
+    MantenimientoLista(
         parametrosLista(QStringLiteral("Partes del operario: ") + QString::number(*operario)),
         FilasPartesDia(QStringLiteral("CodigoOperario"), *operario, dia)
             .join(QStringLiteral("\r\n")));
@@ -155,67 +144,4 @@ void ConsultaPartesOT(TfZULTPRIN &Terminal)
 {
     consulta_partes::consultar(Terminal);
     Terminal.InicializarDatosMarcaje();
-}
-
-ListaTerminalFn &ListaTerminal()
-{
-    static ListaTerminalFn lista = [](const QString &Parametros, const QString &Datos) {
-        DialogoListaTerminal dialogo(Parametros, Datos);
-        const int resultado = plat::presenter().execModal(dialogo);
-        if (resultado != QDialog::Accepted ||
-            !GetValorOpcion(QStringLiteral("Modo"), Parametros).contains(QLatin1String("Consulta")))
-            return QString();
-        return dialogo.FilaElegida();
-    };
-    return lista;
-}
-
-DialogoListaTerminal::DialogoListaTerminal(const QString &Parametros, const QString &Datos,
-                                           QWidget *parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("DialogoListaTerminal"));
-    setWindowTitle(GetValorOpcion(QStringLiteral("Titulo"), Parametros));
-    QStringList titulos;
-    for (const QString &definicion : GetValorOpcion(QStringLiteral("DefinicionCampos"), Parametros)
-                                         .split(u';', Qt::SkipEmptyParts))
-        titulos.append(definicion.section(u',', 0, 0));
-    for (const QString &linea : Datos.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        m_filas.append(linea);
-
-    auto *capa = new QVBoxLayout(this);
-    Rejilla = new QTableWidget(int(m_filas.size()), int(titulos.size()), this);
-    Rejilla->setHorizontalHeaderLabels(titulos);
-    Rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Rejilla->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Rejilla->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int f = 0; f < m_filas.size(); ++f) {
-        const QStringList campos = m_filas.at(f).split(u'|');
-        for (int c = 0; c < titulos.size(); ++c)
-            Rejilla->setItem(f, c, new QTableWidgetItem(campos.value(c)));
-    }
-    if (!m_filas.isEmpty())
-        Rejilla->selectRow(0);
-    Rejilla->resizeColumnsToContents();
-    capa->addWidget(Rejilla);
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Conforme"));
-    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancelar"));
-    connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botones, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Rejilla, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
-    capa->addWidget(botones);
-
-    // The size of "Formato" (left, top, width, height); 0 keeps the default.
-    const QStringList formato =
-        GetValorOpcion(QStringLiteral("Formato"), Parametros).remove(u';').split(u',');
-    const int ancho = formato.value(2).toInt();
-    const int alto = formato.value(3).toInt();
-    resize(ancho > 0 ? ancho : 600, alto > 0 ? alto : 300);
-}
-
-QString DialogoListaTerminal::FilaElegida() const
-{
-    const int fila = Rejilla->currentRow();
-    return fila >= 0 && fila < m_filas.size() ? m_filas.at(fila) : QString();
 }

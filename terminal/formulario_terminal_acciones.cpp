@@ -24,13 +24,16 @@
 #include "formulario_terminal.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
+#include "parametros_captura.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
+#include "common/rutinas_texto.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/mantenimiento_lista.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -38,6 +41,7 @@
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
 #include "sql/connection.h"
+#include "sql/sql_error.h"
 #include "sql/values.h"
 
 #include <cmath>
@@ -232,6 +236,7 @@ private:
     bool PedirIncidencia(const QString &Modo);
     bool PedirOrdenUnidad(const QString &Tipo);
     bool PedirCentroProceso();
+    bool centroProcesoDesdeLista();
     bool PedirPiezas();
     bool PedirTiempoInvertido();
     void PreguntarOperacionTerminada();
@@ -728,6 +733,8 @@ bool Acciones::PedirOrdenUnidad(const QString &Tipo)
 bool Acciones::PedirCentroProceso()
 {
     t.CodigoProceso.clear();
+    if (t.CentroProcesoDesdeLista)
+        return centroProcesoDesdeLista();
     QString codigo;
     MensajePedirValor(QStringLiteral("Introduzca el Centro de Proceso:"), codigo);
     codigo = sinBlancosFinales(codigo).trimmed();
@@ -742,6 +749,40 @@ bool Acciones::PedirCentroProceso()
     t.MostrarInformacion(QStringLiteral("+C.Proceso: ") + t.CodigoProceso + QStringLiteral(" - ") +
                          t.Proceso->FieldByName(QStringLiteral("Descripcion"))->AsString());
     return true;
+}
+
+// The centre picked from the list of PROCESO's centres under the site's filter, which reaches
+// SQL only as the filter grammar wrote it anew. A filter the grammar refuses is told and ends the
+// action, and so do an abandoned list and one without rows: no centre is taken.
+bool Acciones::centroProcesoDesdeLista()
+{
+    const std::optional<QString> sentencia = SentenciaListaCentrosProceso(t.FiltroCentroProceso);
+    if (!sentencia)
+        return false;
+    plat::sql::Result centros;
+    try {
+        centros = conexion().execute(*sentencia);
+    } catch (const plat::sql::SqlError &error) {
+        // A filter the grammar accepts can still be refused by the engine ("Codigo = 5" compares
+        // a text with a number on PostgreSQL).
+        MensajeAviso(QStringLiteral("¡No se puede leer la lista de centros de proceso! ") +
+                     error.message());
+        return false;
+    }
+    QStringList filas;
+    for (int f = 0; f < centros.rowCount(); ++f)
+        filas.append(ValorATextoFila(sinBlancosFinales(centros.value(f, 0).toString())) + u'|' +
+                     ValorATextoFila(sinBlancosFinales(centros.value(f, 1).toString())));
+    const QString elegida = MantenimientoLista(
+        QStringList({QStringLiteral("Titulo=Consulta de Centros de Proceso: "),
+                     QStringLiteral("Formato=0,0,500,500,;"), QStringLiteral("NumeroCampos=2"),
+                     QStringLiteral("DefinicionCampos=Codigo,ftString,15;Descripcion,ftString,40;"),
+                     QStringLiteral("Modo=Consulta")})
+                .join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\n"),
+        filas.join(QStringLiteral("\r\n")));
+    t.CodigoProceso = TextoFilaAValor(LineasDeTexto(elegida).value(0).section(u'|', 0, 0));
+    return !t.CodigoProceso.isEmpty();
 }
 
 // A count of pieces: a whole number, not negative. Empty is accepted only when VacioValido.

@@ -6,6 +6,7 @@
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/mantenimiento_lista.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/clock.h"
@@ -475,4 +476,118 @@ TEST_P(AccionesTerminalDb, UnFinalDeTrabajoSeTraspasaAlParteAlMomento)
     ASSERT_EQ(marcas.rowCount(), 2);
     EXPECT_EQ(marcas.value(0, 0).toInt(), 2);
     EXPECT_EQ(marcas.value(1, 0).toInt(), 3);
+}
+
+// With CentroProcesoDesdeLista on, the centre is picked from the list of PROCESO under the site's
+// filter instead of typed: for a stop, a multi-order start and the centre asked first. The filter
+// reaches SQL only as the grammar writes it; an abandoned or empty list ends the action.
+TEST_P(AccionesTerminalDb, CentroElegidoDeLaLista)
+{
+    db->execute(QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion) VALUES ('PINT', "
+                               "'Pintura | lacado')"));
+    const auto configurar = [this](const QString &Filtro, const char *CodigoPrimero = "NO") {
+        db->execute(QStringLiteral("UPDATE PARAPRES SET CfgCapturaDatos = ?"),
+                    {QStringLiteral("CentroProcesoDesdeLista=SI\r\nSolicitarCodigoProceso=") +
+                     QString::fromLatin1(CodigoPrimero) +
+                     QStringLiteral("\r\nFiltroCentroProceso=") + Filtro});
+        presencia->Parametros->Close();
+        presencia->Parametros->Open();
+        terminal.reset();
+        terminal = std::make_unique<TfZULTPRIN>(&plat::Component::Application());
+    };
+    // The list's rows as shown, and the row Fila picked (-1 abandons the list).
+    QStringList mostradas;
+    QString titulo;
+    const auto elegir = [&](int Fila) {
+        presentador->answerModal([&mostradas, &titulo, Fila](QDialog &d) {
+            auto &lista = dynamic_cast<TfGENEMLIS &>(d);
+            titulo = lista.windowTitle();
+            mostradas.clear();
+            for (lista.Temporal->First(); !lista.Temporal->Eof(); lista.Temporal->Next())
+                mostradas.append(lista.TextoFilaActual());
+            if (Fila < 0)
+                return int(QDialog::Rejected);
+            lista.Temporal->First();
+            lista.Temporal->MoveBy(Fila);
+            return int(QDialog::Accepted);
+        });
+    };
+    const QString todas =
+        QStringLiteral("CORTE|Corte láser\nPINT|Pintura ¦ lacado\nSOLD|Soldadura");
+
+    const struct
+    {
+        const char *filtro;
+        int fila;           // the row picked; -1 abandons; no list when the filter is refused
+        const char *filas;  // the rows listed, "\n" between them
+        const char *centro; // the stop's centre, or nullptr when no stop is started
+        const char *aviso;
+    } casos[] = {
+        {"", 2, "", "SOLD", nullptr},
+        {"Descripcion LIKE 'Pintura%' OR codigo = 'CORTE'", 1,
+         "CORTE|Corte láser\nPINT|Pintura "
+         "¦ lacado",
+         "PINT", nullptr},
+        {"", -1, "", nullptr, nullptr},
+        {"Codigo IN ('NADA')", 0, "-", nullptr, nullptr},
+        {"Codigo = 'A'; DELETE FROM PROCESO", 0, nullptr, nullptr,
+         "¡El filtro de centros de proceso no es válido: el carácter \";\" no se admite!"},
+        {"Codigo = 'A' OR 1=1", 0, nullptr, nullptr, nullptr},
+    };
+    accion("08:00:00", "F1", {QStringLiteral("7")});
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.filtro);
+        configurar(QString::fromUtf8(caso.filtro));
+        presentador->clear();
+        mostradas = {QStringLiteral("<sin lista>")};
+        if (caso.filas)
+            elegir(caso.fila);
+        accion("09:00:00", "F8", {QStringLiteral("7"), QStringLiteral("5")});
+        if (caso.filas) {
+            const QString esperadas = *caso.filas == '\0' ? todas
+                                      : QLatin1String(caso.filas) == QLatin1String("-")
+                                          ? QString()
+                                          : QString::fromUtf8(caso.filas);
+            EXPECT_EQ(mostradas.join(u'\n'), esperadas);
+            EXPECT_EQ(titulo, QStringLiteral("Consulta de Centros de Proceso: "));
+        }
+        const QStringList marcas = marcajes();
+        if (caso.centro) {
+            ASSERT_EQ(marcas.size(), 2);
+            EXPECT_EQ(marcas.last().section(u'|', 3), QStringLiteral("Inicio Parada|5|-|-|") +
+                                                          QString::fromLatin1(caso.centro) +
+                                                          QStringLiteral("|-|-|-"));
+        } else {
+            EXPECT_EQ(marcas.size(), 1) << marcas.join(u'\n').toStdString();
+        }
+        if (caso.aviso)
+            EXPECT_EQ(avisos(), QStringList{QString::fromUtf8(caso.aviso)});
+        else if (!caso.filas)
+            EXPECT_EQ(avisos().size(), 1);
+        else
+            EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+        // The typed prompt is never asked in list mode.
+        EXPECT_FALSE(presentador->texts(plat::Presenter::Kind::Prompt)
+                         .contains(QStringLiteral("Introduzca el Centro de Proceso:")));
+        db->execute(QStringLiteral("DELETE FROM MARCAJE WHERE TipoMarcaje <> 'Entrada'"));
+    }
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM PROCESO")).value(0, 0).toInt(), 3);
+
+    // A multi-order start takes the centre from the list; abandoning it starts nothing.
+    configurar(QString());
+    elegir(0);
+    accion("10:00:00", "F6", {QStringLiteral("7"), QString()}, {true});
+    elegir(-1);
+    accion("10:05:00", "F6", {QStringLiteral("8"), QString()}, {true});
+    // The centre asked before the order: the picked one stays on the report.
+    configurar(QStringLiteral("Codigo = 'SOLD'"), "SI");
+    elegir(0);
+    accion(
+        "10:10:00", "SF6",
+        {QStringLiteral("8"), QStringLiteral("5001/10"), QStringLiteral("5"), QStringLiteral("1")});
+    const QStringList marcas = marcajes();
+    ASSERT_EQ(marcas.size(), 3) << marcas.join(u'\n').toStdString();
+    EXPECT_EQ(marcas[1].section(u'|', 1, 7),
+              QStringLiteral("7|10:00:00|Inicio Trabajo|-|-|-|CORTE"));
+    EXPECT_EQ(marcas[2].section(u'|', 1, 7), QStringLiteral("8|10:10:00|Parte|-|5001|10|SOLD"));
 }

@@ -3,27 +3,25 @@
 #include "parametros_captura.h"
 #include "terminal_db_test_support.h"
 
+#include "data/table.h"
+#include "dialogs/mantenimiento_lista.h"
+
 #include <QAction>
-#include <QTableWidget>
 
 namespace herramientas_terminal_db_test {
 
 const QString kNoConfigurador = QStringLiteral("¡Es necesario ser un usuario con categoría de "
                                                "Configurador para realizar este proceso!");
 
-// The rows a list dialog shows, one line each, cells joined by "|".
+// The rows a list dialog shows, one line each, fields joined by "|".
 QStringList filasDialogo(QDialog &dialogo)
 {
+    auto *lista = dynamic_cast<TfGENEMLIS *>(&dialogo);
+    if (!lista)
+        return {QStringLiteral("<sin lista>")};
     QStringList filas;
-    auto *rejilla = dialogo.findChild<QTableWidget *>();
-    if (!rejilla)
-        return {QStringLiteral("<sin rejilla>")};
-    for (int f = 0; f < rejilla->rowCount(); ++f) {
-        QStringList celdas;
-        for (int c = 0; c < rejilla->columnCount(); ++c)
-            celdas.append(rejilla->item(f, c)->text());
-        filas.append(celdas.join(u'|'));
-    }
+    for (lista->Temporal->First(); !lista->Temporal->Eof(); lista->Temporal->Next())
+        filas.append(lista->TextoFilaActual());
     return filas;
 }
 
@@ -244,7 +242,8 @@ TEST_P(HerramientasTerminalDb, FechaYHoraManual)
 }
 
 // F12: a day's reports of one operator or one centre, with reports and stops that have no
-// order, or whose order is gone, listed all the same.
+// order, or whose order is gone, listed all the same (the list's whole-number column shows a
+// missing order as 0).
 TEST_P(HerramientasTerminalDb, ConsultaDePartes)
 {
     parte(7, "08:10:00", "09:00:00", 5001, "SOLD", 0.83, 3);
@@ -253,11 +252,17 @@ TEST_P(HerramientasTerminalDb, ConsultaDePartes)
     parte(7, "07:00:00", "07:30:00", QVariant(), "GONE", 0.25, 1); // a centre that is gone
     parte(8, "08:00:00", "09:00:00", 5001, "SOLD", 1, 2);
     parte(7, "08:00:00", "09:00:00", 5001, "SOLD", 1, 9, 16); // another day
+    // A description as wide as ORDENF allows, holding the list's separator: cut to the list's
+    // width, the row neither shifted nor refused.
+    db->execute(QStringLiteral("INSERT INTO ORDENF (NumeroOrden, Descripcion, Situacion) VALUES "
+                               "(5003, 'Bastidor | soporte largo para la cabina', 'Abierta')"));
+    parte(7, "12:00:00", "12:30:00", 5003, "SOLD", 0.5, 11);
     const QStringList delOperario7 = {
-        QStringLiteral("7|7:00:00|7:30:00|GONE||||0,25"),
+        QStringLiteral("7|7:00:00|7:30:00|GONE||0||0,25"),
         QStringLiteral("7|8:10:00|9:00:00|SOLD|Soldadura|5001|Bastidor|0,83"),
-        QStringLiteral("7|9:00:00|9:30:00|CORTE|Corte láser|||0,5"),
+        QStringLiteral("7|9:00:00|9:30:00|CORTE|Corte láser|0||0,5"),
         QStringLiteral("7|11:30:00|11:30:00|SOLD|Soldadura|4711||1,5"),
+        QStringLiteral("7|12:00:00|12:30:00|SOLD|Soldadura|5003|Bastidor ¦ soporte l|0,5"),
     };
 
     // By operator: codes that are no operator are told and asked again.
@@ -296,8 +301,9 @@ TEST_P(HerramientasTerminalDb, ConsultaDePartes)
     QStringList centros;
     presentador->answerModal([&](QDialog &dialogo) {
         centros = filasDialogo(dialogo);
-        auto *rejilla = dialogo.findChild<QTableWidget *>();
-        rejilla->selectRow(1);
+        auto &lista = dynamic_cast<TfGENEMLIS &>(dialogo);
+        lista.Temporal->First();
+        lista.Temporal->Next();
         return int(QDialog::Accepted);
     });
     presentador->answerModal([&](QDialog &dialogo) {
@@ -312,7 +318,7 @@ TEST_P(HerramientasTerminalDb, ConsultaDePartes)
     EXPECT_EQ(titulo, QStringLiteral("Partes del centro de proceso: SOLD"));
     EXPECT_EQ(filas,
               QStringList({QStringLiteral("8|8:00:00|9:00:00|SOLD|Soldadura|5001|Bastidor|1"),
-                           delOperario7[1], delOperario7[3]}));
+                           delOperario7[1], delOperario7[3], delOperario7[4]}));
     EXPECT_TRUE(terminal->CodigoProceso.isEmpty() || terminal->CodigoOperario.isEmpty());
 }
 

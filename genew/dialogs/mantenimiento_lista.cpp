@@ -151,6 +151,11 @@ void asignar(plat::Field *campo, const QString &texto)
     valor.replace(QChar(0x00A6), u'|');
     if (campo->DataType() == plat::FieldType::Memo)
         valor.replace(QChar(0x00B7), QLatin1String("\r\n"));
+    // A text field holds as many characters as its width; the rest is cut, as the engines with a
+    // sized column would otherwise refuse the whole row (PostgreSQL) or keep more than is shown.
+    if (campo->DataType() == plat::FieldType::String && campo->Size() > 0 &&
+        valor.size() > campo->Size())
+        valor.truncate(campo->Size());
     const bool soloLectura = campo->ReadOnly();
     campo->SetReadOnly(false);
     try {
