@@ -10,6 +10,7 @@
 #include "data/component_routines.h"
 #include "data/grid.h"
 #include "data/table.h"
+#include "services/manejadores_estandar.h"
 #include "services/valores_servicios.h"
 
 #include "base/wait_cursor.h"
@@ -571,4 +572,77 @@ QString TModuloDatos::GestionSeleccionRangos(const QString &Identificacion, cons
     for (const QString &linea : lineas)
         resultado += linea + CRLF;
     return resultado;
+}
+
+// --- Choosing a record's groups ------------------------------------------------------------------
+
+QString TModuloDatos::SeleccionarYAsignarGruposAnalisis(const QString &NombreTabla,
+                                                        const QString &ClaveTabla,
+                                                        const QString &Opciones)
+{
+    Q_UNUSED(Opciones);
+    const QStringList categorias = ListaCategoriasGAPerfil(QStringLiteral("Proceso"))
+                                       .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const auto &seleccion = HerramientasManejadores().SeleccionOpciones;
+    if (categorias.isEmpty() || !seleccion)
+        return QString(); // no categories, or no picker to choose with: nothing changes
+    QStringList opciones;
+    try {
+        QString marcas;
+        QVariantList valores;
+        for (const QString &categoria : categorias) {
+            marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            valores.append(categoria);
+        }
+        const plat::sql::Result r = grupos_analisis::conexionEmpresa().execute(
+            QStringLiteral("SELECT CategoriaGrupo, Codigo, Descripcion FROM GRANALIS WHERE "
+                           "CategoriaGrupo IN (") +
+                marcas + QStringLiteral(") ORDER BY 1, 2, 3"),
+            valores);
+        const QStringList asignados = GrupoAnalisisDelDato(NombreTabla, QStringLiteral("Todas"),
+                                                           ClaveTabla, QStringLiteral("Verbose"))
+                                          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        for (int i = 0; i < r.rowCount(); ++i) {
+            const QStringList fila{r.value(i, 0).toString(), r.value(i, 1).toString(),
+                                   r.value(i, 2).toString()};
+            opciones.append(
+                (asignados.contains(fila.join(u'|')) ? QStringLiteral("*") : QString()) +
+                fila.join(QLatin1String(" - ")));
+        }
+    } catch (const std::exception &error) {
+        MensajeAviso(TextoDeError(error));
+        return QString();
+    }
+    const QString respuesta =
+        seleccion(QStringLiteral("Titulo=Seleccione los Grupos de Análisis\r\nFormato=0,0,300,0"
+                                 "\r\nModo=Multiple\r\nOpciones=AccionCancelarON"),
+                  opciones.join(CRLF));
+    if (respuesta.startsWith(QLatin1String("Cancelar")))
+        return QString();
+    QStringList codigos;
+    for (QString linea : respuesta.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (linea.startsWith(u'*'))
+            linea.remove(0, 1);
+        const QString codigo = linea.split(QLatin1String(" - ")).value(1);
+        if (codigo.isEmpty())
+            break;
+        codigos.append(codigo);
+    }
+    // The record's groups are replaced as one unit: all the chosen or, on failure, the old.
+    try {
+        transacciones_registros::enTransaccion(
+            grupos_analisis::conexionEmpresa(), [&](plat::sql::Connection &c) {
+                c.execute(
+                    QStringLiteral("DELETE FROM GRANTAB WHERE NombreTabla = ? AND ClaveTabla = ?"),
+                    {NombreTabla, ClaveTabla});
+                for (const QString &codigo : codigos)
+                    c.execute(QString::fromLatin1(grupos_analisis::kInsertarGrupo),
+                              {NombreTabla, ClaveTabla, codigo});
+            });
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No se han podido asignar los grupos de análisis!") + CRLF +
+                     TextoDeError(error));
+        return QString();
+    }
+    return codigos.join(u',');
 }

@@ -1,5 +1,6 @@
 #include "datamodule/registros_db_test_support.h"
 
+#include "services/manejadores_estandar.h"
 #include "services/valores_servicios.h"
 
 #include "base/datetime.h"
@@ -430,4 +431,46 @@ TEST_P(GruposAnalisisDb, FiltraCamposCalculados)
     for (const Caso &caso : casos)
         EXPECT_EQ(TModuloDatos::FiltrarCamposCalculadosOK(t, datos, caso.filtros), caso.cumple)
             << caso.filtros.join(u' ').toStdString();
+}
+
+// Choosing a record's groups in the option picker: the record's own come marked; the chosen
+// replace them all; a cancel keeps them.
+TEST_P(GruposAnalisisDb, EligeYAsignaGrupos)
+{
+    db->execute(QStringLiteral("INSERT INTO PARAGENE (PerfilesCategoriasGA) VALUES (?)"),
+                {QStringLiteral("Proceso=ZONA,SECTOR")});
+    grupo("O'B|1", "Z1");
+    grupo("O'B|1", "S1");
+    auto &picker = HerramientasManejadores().SeleccionOpciones;
+    const auto anterior = picker;
+    QString ofrecido;
+    QString respuesta;
+    picker = [&](const QString &, const QString &datos) {
+        ofrecido = datos;
+        return respuesta;
+    };
+    struct Caso
+    {
+        const char *respuesta;
+        const char *resultado;
+        QStringList grupos;
+    };
+    const Caso casos[] = {
+        {"Cancelar", "", {"O'B|1|S1", "O'B|1|Z1"}},
+        {"ZONA - O'1 - De O'Brien\r\nZONA - Z2 - Sur", "O'1,Z2", {"O'B|1|O'1", "O'B|1|Z2"}},
+        {"", "", {}},
+    };
+    for (const Caso &caso : casos) {
+        respuesta = QString::fromUtf8(caso.respuesta);
+        EXPECT_EQ(TModuloDatos::SeleccionarYAsignarGruposAnalisis(
+                      QStringLiteral("CLIGA"), QStringLiteral("O'B|1"), QString()),
+                  QString::fromUtf8(caso.resultado))
+            << caso.respuesta;
+        EXPECT_EQ(grupos(), caso.grupos) << caso.respuesta;
+        if (respuesta.startsWith(QLatin1String("Cancelar"))) {
+            EXPECT_EQ(ofrecido, QStringLiteral("*SECTOR - S1 - Metal\r\nZONA - O'1 - De O'Brien\r\n"
+                                               "*ZONA - Z1 - Norte\r\nZONA - Z2 - Sur"));
+        }
+    }
+    picker = anterior;
 }

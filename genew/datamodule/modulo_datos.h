@@ -914,6 +914,13 @@ public:
     // or written is passed over.
     static QString GestionSeleccionRangos(const QString &Identificacion, const QString &Accion,
                                           const QString &Datos);
+    // Offers the groups of the categories of profile "Proceso" (the record's own marked) in the
+    // option picker and replaces the record's groups (NombreTabla as given) with the chosen ones
+    // in one transaction. The chosen codes joined by ","; empty, with nothing changed, when there
+    // are no categories, no picker is installed, the user cancels or the change fails (warned).
+    static QString SeleccionarYAsignarGruposAnalisis(const QString &NombreTabla,
+                                                     const QString &ClaveTabla,
+                                                     const QString &Opciones);
     // One group selected in the grid of a record's groups.
     struct GrupoAnalisisSeleccionado
     {
