@@ -85,6 +85,8 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/registros_asociados.cpp
     ${CMAKE_CURRENT_LIST_DIR}/series_numeracion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/parametros_sentencias.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grupos_analisis.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/utilidades_campos.cpp
 )
 duvurov_add_tests(genew_datamodule_registros_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/edicion_registros_db_test.cpp
@@ -92,6 +94,7 @@ duvurov_add_tests(genew_datamodule_registros_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/registros_asociados_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/series_numeracion_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/parametros_sentencias_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/grupos_analisis_db_test.cpp
     LIBS genew)
 duvurov_add_tests(genew_datamodule_registros_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/parametros_sentencias_test.cpp

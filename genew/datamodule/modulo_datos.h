@@ -13,6 +13,7 @@
 #include <functional>
 
 class TOKTDataSource;
+class TOKTDBGrid;
 class QAbstractItemModel;
 class TOKTQuery;
 class TOKTTable;
@@ -863,6 +864,101 @@ public:
                                                 const QString &ClaveTablaOrigen,
                                                 const QString &NombreTablaDestino,
                                                 const QString &ClaveTablaDestino);
+    // Analysis groups (GRANALIS: Codigo, CategoriaGrupo; GRANTAB: NombreTabla, ClaveTabla,
+    // GrupoAnalisis, one row per group of a record). PARAGENE's PerfilesCategoriasGA holds lines
+    // "Profile=CATEGORY,CATEGORY" (profile names compared without regard to case).
+    //
+    // The categories of the profiles of a comma list (up to its first empty element): each
+    // profile's value, its commas made line breaks, is one entry of a list sorted without regard
+    // to case that keeps one of equal entries; every line ends in CR LF.
+    static QString ListaCategoriasGAPerfil(const QString &Perfil);
+    // The first category of the profile.
+    static QString CategoriaGrupoPorDefecto(const QString &Perfil);
+    // "(CategoriaGrupo = 'ZONA') OR (CategoriaGrupo = 'SECTOR')" for a profile's categories
+    // (blanks removed, quotes doubled); "(CategoriaGrupo = '')" for a profile without any.
+    static QString FiltroGrupoAnalisis(const QString &Perfil);
+    // The profiles whose categories include CategoriaGrupo, each followed by ",".
+    static QString PerfilDeCategoria(const QString &CategoriaGrupo);
+    // The tables of those profiles (Articulo ARTICULO, Cliente CLIENTE, Proveedor PROVEEDR,
+    // Cuenta CUENTA, Proceso PROCESO, Operario OPERARIO, Personal PERSONAL, any other its name
+    // in capitals), each followed by ",".
+    static QString TablaDeCategoria(const QString &CategoriaGrupo);
+    // The key field of the first of those profiles' tables: CodigoOperario for Personal,
+    // CodigoEquipo for Equipo, Codigo for any other (or none).
+    static QString CampoClaveDeCategoria(const QString &CategoriaGrupo);
+    // The groups of a record (plain table name, key text) of one category, or of every
+    // category for "Todas". With "Verbose" in Opciones the runner's text of (category, group,
+    // description) rows in that order; otherwise the group codes joined by "," (only the first
+    // for one category). Empty when there are none or the question fails.
+    static QString GrupoAnalisisDelDato(const QString &NombreTabla, const QString &CategoriaGrupo,
+                                        const QString &ClaveTabla, const QString &Opciones);
+    // Whether the record of NombreTabla with the key text ValorCampoDeReferencia has groups
+    // within the range text (lines "category|from|to"). Only lines of a category of the table's
+    // profile (a whole element of its value) with a bound count; the first that fails answers
+    // false. Origen "Filtro": an empty from-group passes a record without groups, an empty
+    // to-group passes; otherwise, and for any other Origen, a group of the category between
+    // the bounds (ordinal, with case) passes, and for any other Origen an empty from-group also
+    // passes a record without a group of the category (an empty bound compares as "").
+    static bool CumpleCondicionesRangoGA(const QString &NombreTabla,
+                                         const QString &ValorCampoDeReferencia,
+                                         const QString &RangoGruposAnalisis, const QString &Origen);
+    // The JOIN and WHERE texts that limit a query to the records within the range text:
+    // ConexionTablaCampo is "TABLE=query field,..."; line i (of those with a bound) joins each of
+    // its category's tables the list names as TABi, GRTi and GRAi.
+    static void AsignaCondicionesSQLGA(const QString &GruposAnalisisSeleccionados,
+                                       const QString &ConexionTablaCampo, QString &SentenciaJOIN,
+                                       QString &SentenciaWHERE);
+    // The stored range selections (ETIQRECE.TXT for "Etiqueta Recepcion", RANGOSTD.TXT for any
+    // other, in PathBaseDatosGeneral): "Inicializar" empties the file, "Agregar" adds Datos as a
+    // line, anything else only reads. The lines, each ended by CR LF. A file that cannot be read
+    // or written is passed over.
+    static QString GestionSeleccionRangos(const QString &Identificacion, const QString &Accion,
+                                          const QString &Datos);
+    // Offers the groups of the categories of profile "Proceso" (the record's own marked) in the
+    // option picker and replaces the record's groups (NombreTabla as given) with the chosen ones
+    // in one transaction. The chosen codes joined by ","; empty, with nothing changed, when there
+    // are no categories, no picker is installed, the user cancels or the change fails (warned).
+    static QString SeleccionarYAsignarGruposAnalisis(const QString &NombreTabla,
+                                                     const QString &ClaveTabla,
+                                                     const QString &Opciones);
+    // One group selected in the grid of a record's groups.
+    struct GrupoAnalisisSeleccionado
+    {
+        QString Grupo;
+        QString Categoria;
+    };
+    // After the user's confirmation (default "NO"), gives the groups to every record Tabla shows
+    // except the current one; asked whether to overwrite, a record's groups of the group's
+    // category are replaced, otherwise a record that has a group of that category keeps it.
+    // Every change is one transaction on the company's connection: on failure nothing changes,
+    // the user is warned and the answer is false. True when the changes were made. The grid
+    // form passes its grid, whose selected rows give GrupoAnalisis and CategoriaGA.
+    static bool CopiarGAEnTabla(TOKTTable &Tabla, TOKTDBGrid &ElGrid);
+    static bool CopiarGAEnTabla(TOKTTable &Tabla, const QList<GrupoAnalisisSeleccionado> &Grupos);
+    // The same for removing the groups (or, when asked, their whole categories) from every
+    // record Tabla shows, the current one included.
+    static bool EliminarGADeTabla(TOKTTable &Tabla, TOKTDBGrid &ElGrid);
+    static bool EliminarGADeTabla(TOKTTable &Tabla, const QList<GrupoAnalisisSeleccionado> &Grupos);
+
+    // Field utilities (utilidades_campos.cpp). A table goes to its last record (whatever the
+    // type or values of its index's fields).
+    static void SituarCursorEnUltimoRegistro(TOKTTable &Tabla);
+    // A date-time field whose name holds "Hora" (with case).
+    static bool EsCampoHora(const plat::Field &Campo);
+    // Whether the calculated fields' values Datos (the k-th calculated field of DataSet, in
+    // field order, has element k) meet every filter line "field;operator;value" naming them
+    // (names in any case; operators "=", ">=", "<="; any other fails): whole numbers as
+    // integers, floats and date-times as numbers (Null and what cannot be read count as 0),
+    // other fields as texts compared ordinally. True for no lines.
+    static bool FiltrarCamposCalculadosOK(const plat::DataSet &DataSet, const QVariantList &Datos,
+                                          const QStringList &ListaFiltros);
+    // Resets a field, putting its browsing data set into editing first (a data set that cannot
+    // be edited leaves it as it was): numbers and date-times to 0, texts to "", blobs cleared.
+    static void InicializaValorCampo(plat::Field &Campo);
+    // An account code shorter than PARACONT's DigitosCuentas (row 1) is a group account; false
+    // when that cannot be read.
+    static bool EsGrupo(const QString &CodigoCuenta);
+
     // Deletes the rows that hang from Tabla's current record in RESPDOC (under either key
     // form), DOCUTRON, BLOBTAB, GRANTAB, CONTACTO, RELACION (either side) and EXTRADATA, in one
     // transaction: all or none. A table the company lacks holds nothing. On failure the user is

@@ -1,0 +1,170 @@
+// Small utilities over fields and tables that many forms share: the last record of a table,
+// fields that hold a time of day, and group accounts.
+
+#include "modulo_datos.h"
+
+#include "data/table.h"
+
+#include "base/datetime.h"
+#include "base/regional.h"
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+
+void TModuloDatos::SituarCursorEnUltimoRegistro(TOKTTable &Tabla)
+{
+    // The last record in the index's order, whatever its key holds: a search near a value
+    // thought to be the highest ("{", 31/12/9940, ...) misses keys beyond it.
+    Tabla.Last();
+}
+
+bool TModuloDatos::EsCampoHora(const plat::Field &Campo)
+{
+    return Campo.DataType() == plat::FieldType::DateTime &&
+           Campo.FieldName().contains(QLatin1String("Hora"));
+}
+
+bool TModuloDatos::EsGrupo(const QString &CodigoCuenta)
+{
+    const QVariant digitos = MirarRegistroSinTabla(QStringLiteral("PARACONT"), QStringLiteral("1"),
+                                                   QStringLiteral("DigitosCuentas"));
+    if (digitos.isNull())
+        return false;
+    const QVariant valor =
+        digitos.typeId() == QMetaType::QVariantList ? digitos.toList().value(0) : digitos;
+    bool correcto = false;
+    const int numero = valor.toString().trimmed().toInt(&correcto);
+    return correcto && CodigoCuenta.size() < numero;
+}
+
+namespace utilidades_campos {
+
+// A value of the data set or of a filter as a number: date-times as their number of days,
+// texts read the Spanish way, as a date-time, or 0 when they cannot be read.
+double comoNumero(const QVariant &valor)
+{
+    if (valor.isNull() || !valor.isValid())
+        return 0;
+    if (valor.canConvert<plat::DateTime>() && valor.typeId() == qMetaTypeId<plat::DateTime>())
+        return valor.value<plat::DateTime>().value();
+    if (valor.typeId() == QMetaType::QDateTime)
+        return plat::DateTime::fromQDateTime(valor.toDateTime()).value();
+    if (valor.typeId() == QMetaType::QDate)
+        return plat::DateTime::fromDate(valor.toDate()).value();
+    if (valor.typeId() == QMetaType::QString) {
+        double numero = 0;
+        if (plat::regional::tryStrToFloat(valor.toString().trimmed(), numero))
+            return numero;
+        plat::DateTime fecha;
+        if (plat::regional::tryStrToDateTime(valor.toString().trimmed(), fecha))
+            return fecha.value();
+        return 0;
+    }
+    bool correcto = false;
+    const double numero = valor.toDouble(&correcto);
+    return correcto ? numero : 0;
+}
+
+qint64 comoEntero(const QVariant &valor)
+{
+    qint64 numero = 0;
+    if (valor.typeId() == QMetaType::QString)
+        return plat::regional::tryStrToInt(valor.toString().trimmed(), numero) ? numero : 0;
+    bool correcto = false;
+    numero = valor.toLongLong(&correcto);
+    return correcto ? numero : 0;
+}
+
+// -1, 0 or 1 as a is below, equal to or above b.
+template <typename T> int comparar(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool cumpleOperador(int comparacion, const QString &operador)
+{
+    if (operador == QLatin1String("="))
+        return comparacion == 0;
+    if (operador == QLatin1String(">="))
+        return comparacion >= 0;
+    if (operador == QLatin1String("<="))
+        return comparacion <= 0;
+    return false; // an operator this filter does not know lets nothing through
+}
+
+} // namespace utilidades_campos
+
+bool TModuloDatos::FiltrarCamposCalculadosOK(const plat::DataSet &DataSet,
+                                             const QVariantList &Datos,
+                                             const QStringList &ListaFiltros)
+{
+    using namespace utilidades_campos;
+    if (ListaFiltros.isEmpty())
+        return true;
+    bool cumple = true;
+    int k = 0;
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        const plat::Field &campo = *DataSet.Fields(i);
+        if (campo.FieldKind() != plat::Field::Kind::Calculated)
+            continue;
+        const QVariant valor = Datos.value(k++);
+        for (const QString &filtro : ListaFiltros) {
+            const QStringList partes = filtro.split(u';');
+            if (partes.value(0).toUpper() != campo.FieldName().toUpper())
+                continue;
+            const QString operador = partes.value(1).trimmed();
+            const QString referencia = partes.mid(2).join(u';');
+            int comparacion = 0;
+            switch (campo.DataType()) {
+            case plat::FieldType::SmallInt:
+            case plat::FieldType::Integer:
+            case plat::FieldType::LargeInt:
+            case plat::FieldType::AutoInc:
+                comparacion = comparar(comoEntero(valor), comoEntero(referencia));
+                break;
+            case plat::FieldType::Float:
+            case plat::FieldType::DateTime:
+                comparacion = comparar(comoNumero(valor), comoNumero(referencia));
+                break;
+            default:
+                comparacion = comparar(valor.toString(), referencia);
+                break;
+            }
+            // Every line is evaluated, even after one failed.
+            if (!cumpleOperador(comparacion, operador))
+                cumple = false;
+        }
+    }
+    return cumple;
+}
+
+void TModuloDatos::InicializaValorCampo(plat::Field &Campo)
+{
+    plat::DataSet *datos = Campo.DataSet();
+    if (datos && datos->State() == plat::DataSetState::Browse) {
+        try {
+            datos->Edit();
+        } catch (const std::exception &) {
+            return; // the record cannot be edited: nothing to reset
+        }
+    }
+    switch (Campo.DataType()) {
+    case plat::FieldType::SmallInt:
+    case plat::FieldType::Integer:
+    case plat::FieldType::Float:
+        Campo.SetAsInteger(0);
+        break;
+    case plat::FieldType::DateTime:
+        Campo.SetAsDateTime(plat::DateTime(0.0));
+        break;
+    case plat::FieldType::String:
+    case plat::FieldType::WideString:
+    case plat::FieldType::Memo:
+        Campo.SetAsString(QString());
+        break;
+    case plat::FieldType::Blob:
+        Campo.Clear();
+        break;
+    default:
+        break; // other types keep their value
+    }
+}
