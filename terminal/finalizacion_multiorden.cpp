@@ -1,9 +1,9 @@
 #include "finalizacion_multiorden.h"
 
 #include "formulario_terminal.h"
+#include "formulario_terminal_acciones.h"
 #include "modulo_presencia.h"
 
-#include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "data/data_source.h"
@@ -65,53 +65,13 @@ QString parametro(const QString &Nombre)
 }
 
 // The operator's last recent mark: its number, kind, order and centre.
-struct UltimaMarca
+// The last of the operator's recent marks (the actions' own reading).
+std::optional<MarcaOperario> ultimaMarcaReciente(const TfZULTPRIN &t)
 {
-    int Numero = 0;
-    QString Tipo;
-    QString Orden;
-    QString Unidad;
-    QString Centro;
-};
-
-QString texto(const QVariant &valor)
-{
-    if (valor.isNull())
-        return QString();
-    if (valor.typeId() == QMetaType::Double)
-        return QString::number(valor.toDouble(), 'g', 15);
-    return valor.toString().trimmed();
-}
-
-// The last of the operator's marks from DiasHorizonte days back up to the Terminal's date and
-// time, in the order Fecha, Hora, Numero.
-std::optional<UltimaMarca> ultimaMarcaReciente(const TfZULTPRIN &t)
-{
-    const std::optional<qint64> operario = CodigoEnteroSQL(t.CodigoOperario, 32767, 5);
-    if (!operario)
+    const std::vector<MarcaOperario> marcas = MarcasRecientesOperario(t);
+    if (marcas.empty())
         return std::nullopt;
-    const int dias = int(TextoANumero(parametro(QStringLiteral("DiasHorizonte"))));
-    const plat::DateTime hasta = t.FechaMarcaje().datePart();
-    const QTime horaHasta = t.HoraMarcaje().time();
-    const QTime limite(horaHasta.hour(), horaHasta.minute(), horaHasta.second());
-    const plat::sql::Result filas = fGENEINIC().Database->Conexion().execute(
-        QStringLiteral("SELECT Numero, TipoMarcaje, NumeroOrden, UnidadInterna, CodigoProceso, "
-                       "Fecha, Hora FROM MARCAJE WHERE CodigoOperario = ? AND Fecha >= ? AND "
-                       "Fecha <= ? ORDER BY Fecha, Hora, Numero"),
-        {int(*operario), QVariant::fromValue(plat::DateTime(hasta.value() - dias)),
-         QVariant::fromValue(hasta)});
-    for (int f = filas.rowCount() - 1; f >= 0; --f) {
-        plat::DateTime fecha;
-        plat::DateTime hora;
-        if (plat::sql::dateTimeOf(filas.value(f, 5), fecha) &&
-            plat::sql::dateTimeOf(filas.value(f, 6), hora) &&
-            fecha.datePart().value() >= hasta.value() && hora.time() > limite)
-            continue;
-        return UltimaMarca{filas.value(f, 0).toInt(), texto(filas.value(f, 1)),
-                           texto(filas.value(f, 2)), texto(filas.value(f, 3)),
-                           texto(filas.value(f, 4))};
-    }
-    return std::nullopt;
+    return marcas.back();
 }
 
 bool sinOrden(const QString &orden)
@@ -151,7 +111,7 @@ QString FinalizarMultimarcaje(TfZULTPRIN &Terminal)
     TfZULTPRIN &t = Terminal;
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->RefrescarTablasForm(t);
-    const std::optional<UltimaMarca> ultima = ultimaMarcaReciente(t);
+    const std::optional<MarcaOperario> ultima = ultimaMarcaReciente(t);
     if (!ultima || ultima->Tipo != kInicioTrabajo || !sinOrden(ultima->Orden)) {
         MensajeAviso(QStringLiteral("¡El marcaje anterior no es un Inicio de Trabajo!"));
         t.Marcaje->Close();

@@ -66,15 +66,7 @@ const QString kParadaPendiente = QStringLiteral("Parada Pendiente");
 const QString kAusente = QStringLiteral("Ausente");
 
 // One of the operator's marks, its values as texts (empty for null).
-struct Marca
-{
-    int Numero = 0;
-    QString Tipo;
-    QString Incidencia;
-    QString Orden;
-    QString Unidad;
-    QString Centro;
-};
+using Marca = MarcaOperario;
 
 QString texto(const QVariant &valor)
 {
@@ -926,6 +918,11 @@ void ejecutar(TfZULTPRIN &t, void (Acciones::*Accion)())
 }
 
 } // namespace formulario_terminal_acciones
+
+std::vector<MarcaOperario> MarcasRecientesOperario(const TfZULTPRIN &Terminal)
+{
+    return formulario_terminal_acciones::marcasRecientes(Terminal);
+}
 
 OrdenUnidadSeparada SepararOrdenUnidad(const QString &Codigo)
 {

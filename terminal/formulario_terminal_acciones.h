@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class TfZULTPRIN;
 
@@ -20,6 +21,21 @@ struct OrdenUnidadSeparada
     QString Unidad;
 };
 OrdenUnidadSeparada SepararOrdenUnidad(const QString &Codigo);
+
+// A mark of the operator at the Terminal as the actions read it (texts trimmed, empty for null).
+struct MarcaOperario
+{
+    int Numero = 0;
+    QString Tipo;
+    QString Incidencia;
+    QString Orden;
+    QString Unidad;
+    QString Centro;
+};
+// The operator's recent marks: DiasHorizonte days back from the Terminal's date up to its date
+// and time inclusive, in the order they were made (Fecha, Hora, Numero). None for an operator
+// code that is not a whole number.
+std::vector<MarcaOperario> MarcasRecientesOperario(const TfZULTPRIN &Terminal);
 
 // The finish of a work started on a process centre alone, over several orders. It answers
 // "OK" when its marks were written. It is FinalizarMultimarcaje (finalizacion_multiorden.h)
