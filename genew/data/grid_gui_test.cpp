@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QPainter>
@@ -534,4 +535,32 @@ TEST_P(RejillaGui, DibujarCeldaConLosCamposDeLaFilaPintada)
     const QRect celda = rejilla->visualRect(rejilla->model()->index(1, vista));
     EXPECT_EQ(QColor(imagen.pixel(celda.center())), QColor(Qt::green));
     EXPECT_EQ(numero(), 5);
+}
+
+// The on-screen keypad's keys reach an open cell editor as typed keys would, and move the table
+// when no cell is being edited.
+TEST_P(RejillaGui, ElTecladoEnPantallaEscribeEnLaCeldaAbierta)
+{
+    crearPiezas(3);
+    montar();
+    formulario.LoadedAll();
+    mostrar();
+    tabla->Open();
+    int nombre = -1;
+    for (int c = 0; c < rejilla->model()->columnCount(); ++c) {
+        if (rejilla->Modelo().Columna(c)->FieldName() == QLatin1String("Nombre"))
+            nombre = c;
+    }
+    ASSERT_GE(nombre, 0);
+    const QModelIndex celda = rejilla->model()->index(0, nombre);
+    rejilla->setCurrentIndex(celda);
+    rejilla->edit(celda);
+    auto *editor = rejilla->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    for (const int tecla : {int(Qt::Key_A), int(Qt::Key_7)})
+        rejilla->PulsarTecla(tecla);
+    rejilla->PulsarTecla(Qt::Key_B, Qt::ShiftModifier);
+    EXPECT_EQ(editor->text(), QStringLiteral("a7B"));
+    EXPECT_EQ(numero(), 1);
 }

@@ -13,6 +13,8 @@
 
 #include "grid.h"
 
+#include <QCoreApplication>
+
 #include "grid_model.h"
 
 #include "dataset/dataset.h"
@@ -44,6 +46,19 @@ void TOKTDBGrid::PulsarTecla(int Key, Qt::KeyboardModifiers Shift)
     if (Key >= Qt::Key_Space && Key <= Qt::Key_AsciiTilde &&
         !(Shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         texto = Shift & Qt::ShiftModifier ? QString(QChar(Key)) : QString(QChar(Key)).toLower();
+    }
+    // A cell being edited takes the key in its editor, as a typed key would reach it.
+    if (state() == QAbstractItemView::EditingState) {
+        for (QObject *hijo : viewport()->children()) {
+            auto *editor = qobject_cast<QWidget *>(hijo);
+            if (!editor || !editor->isVisible())
+                continue;
+            QKeyEvent pulsada(QEvent::KeyPress, Key, Shift, texto);
+            QCoreApplication::sendEvent(editor, &pulsada);
+            QKeyEvent soltada(QEvent::KeyRelease, Key, Shift, texto);
+            QCoreApplication::sendEvent(editor, &soltada);
+            return;
+        }
     }
     QKeyEvent evento(QEvent::KeyPress, Key, Shift, texto);
     keyPressEvent(&evento);

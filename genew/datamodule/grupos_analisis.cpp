@@ -10,6 +10,7 @@
 #include "data/component_routines.h"
 #include "data/grid.h"
 #include "data/table.h"
+#include "dialogs/mantenimiento_lista.h"
 #include "services/manejadores_estandar.h"
 #include "services/valores_servicios.h"
 
@@ -535,13 +536,19 @@ void TModuloDatos::AsignaCondicionesSQLGA(const QString &GruposAnalisisSeleccion
 
 // --- Stored range selections -------------------------------------------------------------------
 
-QString TModuloDatos::GestionSeleccionRangos(const QString &Identificacion, const QString &Accion,
-                                             const QString &Datos)
+namespace grupos_analisis {
+
+// The file of a stored range selection, in the general database's folder.
+QString archivoRangos(const QString &Identificacion)
 {
-    const QString archivo = QDir(QString(Servicios().PathBaseDatosGeneral).replace(u'\\', u'/'))
-                                .filePath(Identificacion == QLatin1String("Etiqueta Recepcion")
-                                              ? QStringLiteral("ETIQRECE.TXT")
-                                              : QStringLiteral("RANGOSTD.TXT"));
+    return QDir(QString(Servicios().PathBaseDatosGeneral).replace(u'\\', u'/'))
+        .filePath(Identificacion == QLatin1String("Etiqueta Recepcion")
+                      ? QStringLiteral("ETIQRECE.TXT")
+                      : QStringLiteral("RANGOSTD.TXT"));
+}
+
+QStringList leerRangos(const QString &archivo)
+{
     QStringList lineas;
     QFile lectura(archivo);
     if (lectura.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -553,25 +560,113 @@ QString TModuloDatos::GestionSeleccionRangos(const QString &Identificacion, cons
                 linea.chop(1);
         }
     }
+    return lineas;
+}
+
+// A file that cannot be written is passed over: the selection is only a convenience.
+void escribirRangos(const QString &archivo, const QStringList &lineas)
+{
+    QFile escritura(archivo);
+    if (escritura.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QString texto;
+        for (const QString &linea : lineas)
+            texto += linea + CRLF;
+        escritura.write(texto.toUtf8());
+    }
+}
+
+QStringList lineasDe(const QString &texto)
+{
+    QStringList lineas = texto.split(u'\n', Qt::SkipEmptyParts);
+    for (QString &linea : lineas) {
+        if (linea.endsWith(u'\r'))
+            linea.chop(1);
+    }
+    lineas.removeAll(QString());
+    return lineas;
+}
+
+} // namespace grupos_analisis
+
+QString TModuloDatos::GestionSeleccionRangos(const QString &Identificacion, const QString &Accion,
+                                             const QString &Datos)
+{
+    const QString archivo = grupos_analisis::archivoRangos(Identificacion);
+    QStringList lineas = grupos_analisis::leerRangos(archivo);
     const bool inicializar = Accion == QLatin1String("Inicializar");
     if (inicializar || Accion == QLatin1String("Agregar")) {
         if (inicializar)
             lineas.clear();
         else
             lineas.append(Datos);
-        // A file that cannot be written is passed over: the selection is only a convenience.
-        QFile escritura(archivo);
-        if (escritura.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            QString texto;
-            for (const QString &linea : lineas)
-                texto += linea + CRLF;
-            escritura.write(texto.toUtf8());
-        }
+        grupos_analisis::escribirRangos(archivo, lineas);
     }
     QString resultado;
     for (const QString &linea : lineas)
         resultado += linea + CRLF;
     return resultado;
+}
+
+QString TModuloDatos::MantenimientoSeleccionRangos(const QString &Identificacion,
+                                                   const QString &Parametros,
+                                                   const QString &ValoresIniciales)
+{
+    const QString archivo = grupos_analisis::archivoRangos(Identificacion);
+    const QString lineas = ValoresIniciales.isEmpty()
+                               ? grupos_analisis::leerRangos(archivo).join(CRLF)
+                               : ValoresIniciales;
+    const QString resultado = MantenimientoLista(Parametros, lineas);
+    grupos_analisis::escribirRangos(archivo, grupos_analisis::lineasDe(resultado));
+    return resultado;
+}
+
+// --- Choosing ranges of groups
+// --------------------------------------------------------------------
+
+QString TModuloDatos::SeleccionGruposAnalisis(const QString &PerfilCategoriasGA,
+                                              const QString &ValoresIniciales,
+                                              const QString &Opciones)
+{
+    Q_UNUSED(Opciones);
+    const QStringList iniciales = grupos_analisis::lineasDe(ValoresIniciales);
+    QStringList lineas;
+    for (const QString &categoria :
+         ListaCategoriasGAPerfil(PerfilCategoriasGA).split(CRLF, Qt::SkipEmptyParts)) {
+        // A category the initial values name starts from their line.
+        const auto inicial =
+            std::find_if(iniciales.cbegin(), iniciales.cend(), [&](const QString &linea) {
+                return linea.section(u'|', 0, 0) == categoria;
+            });
+        lineas.append(inicial != iniciales.cend() ? *inicial : categoria);
+    }
+    const QString parametros =
+        QStringLiteral("Titulo=Selección de Rangos de Grupos de Análisis\r\nNumeroCampos=3\r\n"
+                       "DefinicionCampos=Categoria,ftString,30,ReadOnly;ValorDesde,ftString,12,,"
+                       "ValorHasta->Copiar,,GRANALIS;ValorHasta,ftString,12,,,,GRANALIS;\r\n");
+    for (;;) {
+        lineas = grupos_analisis::lineasDe(MantenimientoLista(parametros, lineas.join(CRLF)));
+        bool correctas = true;
+        for (const QString &linea : lineas) {
+            const QString desde = linea.section(u'|', 1, 1);
+            const QString hasta = linea.section(u'|', 2, 2);
+            // An empty bound leaves its side of the range open.
+            if (!desde.isEmpty() && !hasta.isEmpty() && hasta < desde) {
+                MensajeAviso(
+                    QStringLiteral("¡El valor Desde es mayor que el valor Hasta en la categoría ") +
+                    linea.section(u'|', 0, 0));
+                correctas = false;
+            }
+        }
+        if (correctas)
+            break;
+    }
+    QStringList elegidas;
+    for (const QString &linea : lineas) {
+        if (!linea.section(u'|', 1, 1).isEmpty() || !linea.section(u'|', 2, 2).isEmpty())
+            elegidas.append(linea);
+    }
+    Servicios().RangosGruposAnalisisSeleccionados = elegidas.join(CRLF);
+    return Servicios().RangosGruposAnalisisSeleccionados;
 }
 
 // --- Choosing a record's groups ------------------------------------------------------------------

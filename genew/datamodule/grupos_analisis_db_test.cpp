@@ -4,7 +4,13 @@
 #include "services/valores_servicios.h"
 
 #include "base/datetime.h"
+#include "dataset/data_source.h"
 #include "dataset/field.h"
+#include "forms/data_controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -473,4 +479,39 @@ TEST_P(GruposAnalisisDb, EligeYAsignaGrupos)
         }
     }
     picker = anterior;
+}
+
+// Ctrl+I resets what the focused control shows: a data-aware control its field (the row goes
+// into editing), a lookup combo its key, a plain edit its text, a plain picture its image.
+TEST_P(GruposAnalisisDb, InicializaElCampoDeCadaControl)
+{
+    TOKTTable &t = registros();
+    plat::DataSource fuente;
+    fuente.SetDataSet(&t);
+    plat::DBEdit nombre(nullptr);
+    nombre.SetDataSource(&fuente);
+    nombre.SetDataField(QStringLiteral("Nombre"));
+    plat::DBLookupComboBox numero(nullptr);
+    numero.SetDataSource(&fuente);
+    numero.SetDataField(QStringLiteral("Numero"));
+    QLineEdit libre(QStringLiteral("texto"));
+    QLabel imagen;
+    QPixmap pixmap(2, 2);
+    pixmap.fill(Qt::blue);
+    imagen.setPixmap(pixmap);
+
+    TModuloDatos::InicializaCampoControl(nombre);
+    EXPECT_EQ(t.State(), plat::DataSetState::Edit);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Nombre"))->AsString(), QString());
+    EXPECT_EQ(nombre.text(), QString());
+    TModuloDatos::InicializaCampoControl(numero);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Numero"))->AsInteger(), 0);
+    EXPECT_EQ(numero.KeyValue(), QVariant(0));
+    t.Cancel();
+    EXPECT_EQ(nombre.text(), QStringLiteral("uno"));
+
+    TModuloDatos::InicializaCampoControl(libre);
+    EXPECT_TRUE(libre.text().isEmpty());
+    TModuloDatos::InicializaCampoControl(imagen);
+    EXPECT_TRUE(imagen.pixmap().isNull());
 }

@@ -19,6 +19,7 @@ class TOKTQuery;
 class TOKTTable;
 namespace plat {
 class DataSet;
+class DBLookupComboBox;
 class Field;
 enum class FieldType;
 enum class ParamDirection;
@@ -914,6 +915,19 @@ public:
     // or written is passed over.
     static QString GestionSeleccionRangos(const QString &Identificacion, const QString &Accion,
                                           const QString &Datos);
+    // The stored range selection edited in the list maintenance with Parametros, starting from
+    // ValoresIniciales or, when empty, from the file; what the dialog returns is saved and
+    // returned.
+    static QString MantenimientoSeleccionRangos(const QString &Identificacion,
+                                                const QString &Parametros,
+                                                const QString &ValoresIniciales);
+    // The from/to groups per category of a profile, chosen in the list maintenance (a category
+    // that begins a line of ValoresIniciales, "category|from|to", starts from that line). A
+    // range whose to-group is below its from-group is warned about and asked again. The lines
+    // with a bound, joined by CR LF (also kept in RangosGruposAnalisisSeleccionados).
+    static QString SeleccionGruposAnalisis(const QString &PerfilCategoriasGA,
+                                           const QString &ValoresIniciales,
+                                           const QString &Opciones);
     // Offers the groups of the categories of profile "Proceso" (the record's own marked) in the
     // option picker and replaces the record's groups (NombreTabla as given) with the chosen ones
     // in one transaction. The chosen codes joined by ","; empty, with nothing changed, when there
@@ -955,6 +969,13 @@ public:
     // Resets a field, putting its browsing data set into editing first (a data set that cannot
     // be edited leaves it as it was): numbers and date-times to 0, texts to "", blobs cleared.
     static void InicializaValorCampo(plat::Field &Campo);
+    // Puts the combo's data set into editing and empties its key: 0 for a whole-number field,
+    // "" for any other. Nothing is reported when that cannot be done.
+    static void InicializaDBLookUpComboBox(plat::DBLookupComboBox &Combo);
+    // Resets what the control Ctrl shows (Ctrl+I): a data-aware edit, combo box or picture its
+    // field, a lookup combo box its key, a plain picture its image, a plain edit its text, a grid
+    // whose current column is a lookup field that field's keys. Other controls are left.
+    static void InicializaCampoControl(QWidget &Ctrl);
     // An account code shorter than PARACONT's DigitosCuentas (row 1) is a group account; false
     // when that cannot be read.
     static bool EsGrupo(const QString &CodigoCuenta);

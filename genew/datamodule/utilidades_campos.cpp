@@ -3,12 +3,18 @@
 
 #include "modulo_datos.h"
 
+#include "data/grid.h"
+#include "data/grid_model.h"
 #include "data/table.h"
 
 #include "base/datetime.h"
 #include "base/regional.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "forms/data_controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 void TModuloDatos::SituarCursorEnUltimoRegistro(TOKTTable &Tabla)
 {
@@ -166,5 +172,59 @@ void TModuloDatos::InicializaValorCampo(plat::Field &Campo)
         break;
     default:
         break; // other types keep their value
+    }
+}
+
+void TModuloDatos::InicializaDBLookUpComboBox(plat::DBLookupComboBox &Combo)
+{
+    try {
+        plat::Field *campo = Combo.Field();
+        plat::DataSet *datos = campo ? campo->DataSet() : nullptr;
+        if (!datos)
+            return;
+        if (datos->State() == plat::DataSetState::Browse)
+            datos->Edit();
+        const bool entero = campo->DataType() == plat::FieldType::SmallInt ||
+                            campo->DataType() == plat::FieldType::Integer;
+        const QVariant vacio = entero ? QVariant(0) : QVariant(QString());
+        campo->SetValue(vacio);
+        Combo.SetKeyValue(vacio);
+    } catch (const std::exception &) {
+        // a row that cannot be edited keeps its key
+    }
+}
+
+void TModuloDatos::InicializaCampoControl(QWidget &Ctrl)
+{
+    if (auto *edit = dynamic_cast<plat::DBEdit *>(&Ctrl)) {
+        if (plat::Field *campo = edit->Field())
+            InicializaValorCampo(*campo);
+    } else if (auto *combo = dynamic_cast<plat::DBComboBox *>(&Ctrl)) {
+        if (plat::Field *campo = combo->Field())
+            InicializaValorCampo(*campo);
+    } else if (auto *imagen = dynamic_cast<plat::DBImage *>(&Ctrl)) {
+        if (plat::Field *campo = imagen->Field())
+            InicializaValorCampo(*campo);
+    } else if (auto *busqueda = dynamic_cast<plat::DBLookupComboBox *>(&Ctrl)) {
+        InicializaDBLookUpComboBox(*busqueda);
+    } else if (auto *rejilla = dynamic_cast<TOKTDBGrid *>(&Ctrl)) {
+        ColumnaRejilla *columna = rejilla->Modelo().Columna(rejilla->currentIndex().column());
+        plat::Field *campo = columna ? columna->Field() : nullptr;
+        if (!campo || campo->FieldKind() != plat::Field::Kind::Lookup || !campo->DataSet())
+            return;
+        try {
+            for (const QString &clave : campo->KeyFields().split(QLatin1Char(';'))) {
+                if (plat::Field *campoClave = campo->DataSet()->FindField(clave.trimmed()))
+                    InicializaValorCampo(*campoClave);
+            }
+            campo->Clear();
+        } catch (const std::exception &) {
+            // a lookup that cannot be reset is left as it is
+        }
+    } else if (auto *etiqueta = qobject_cast<QLabel *>(&Ctrl)) {
+        if (!etiqueta->pixmap().isNull())
+            etiqueta->clear();
+    } else if (auto *linea = qobject_cast<QLineEdit *>(&Ctrl)) {
+        linea->clear();
     }
 }

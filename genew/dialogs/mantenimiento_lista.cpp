@@ -4,6 +4,7 @@
 #include "seleccion_opciones.h"
 #include "teclado_pantalla.h"
 
+#include "common/colores_fuentes.h"
 #include "common/evaluador_formulas.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
@@ -31,10 +32,13 @@
 #include "forms/controls.h"
 #include "sql/identifiers.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace mantenimiento_lista {
@@ -42,6 +46,29 @@ namespace mantenimiento_lista {
 const QString kSeleccionDesdeHasta = QStringLiteral("SeleccionDesdeHasta");
 const QString kLinea = QStringLiteral("GENEMLISLinea");
 constexpr int kAnchoBoton = 90;
+
+// The progress window of a load: open while the object lives, closed however the load ends.
+class ProgresoCarga
+{
+public:
+    explicit ProgresoCarga(const QString &Texto)
+    {
+        MostrarMensajeProgreso(QStringLiteral("ON"), QStringLiteral("Carga de datos"), Texto,
+                               QString());
+    }
+    ~ProgresoCarga()
+    {
+        plat::guarded(
+            [] { MostrarMensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString()); });
+    }
+    ProgresoCarga(const ProgresoCarga &) = delete;
+    ProgresoCarga &operator=(const ProgresoCarga &) = delete;
+
+    void Mostrar(const QString &Texto)
+    {
+        MostrarMensajeProgreso(QString(), QString(), Texto, QString());
+    }
+};
 
 // The list's geometry for the whole run: each call's "Formato" sets it, the form's creation
 // applies it and closing keeps the user's changes.
@@ -367,6 +394,10 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
             });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { plat::guarded([&] { DBGrid1DblClick(); }, DBGrid1); });
+    DBGrid1->installEventFilter(this);
+    DBGrid1->SetOnDrawColumnCell(
+        [this](TOKTDBGrid &, QPainter &Canvas, const QRect &Rect, int, ColumnaRejilla &Column,
+               QStyle::State State) { DBGrid1DrawColumnCell(Canvas, Rect, Column, State); });
 
     // The remembered geometry: a place when either value is set, else centred on the main form.
     AplicarGeometriaDialogo(*this, s_geometria);
@@ -412,6 +443,8 @@ void TfGENEMLIS::FormShow()
         fuente.setPointSize(ScaleValue(14));
         DBGrid1->setFont(fuente);
     }
+    if (!DBGrid1->Options().testFlag(OpcionRejilla::Edicion) && TfGENEINIC::Instancia())
+        fGENEINIC().SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
     if (EsSeleccionDesdeHasta()) {
         PanelTotales->hide();
         DBGrid1->SetPopupMenu(nullptr);
@@ -519,6 +552,81 @@ void TfGENEMLIS::columnaCambiada(const QModelIndex &actual, const QModelIndex &a
         }
     }
     m_campoActual = nuevo;
+}
+
+bool TfGENEMLIS::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // A message box or a menu of the grid's own, or the grid's cell editor, is not leaving it.
+        QWidget *destino = QApplication::focusWidget();
+        const bool dentro = destino && (destino == DBGrid1 || DBGrid1->isAncestorOf(destino));
+        if (!dentro && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            plat::guarded([this] { DBGrid1Exit(); }, DBGrid1);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfGENEMLIS::DBGrid1Exit()
+{
+    if (!Temporal->Active() || Temporal->State() == plat::DataSetState::Browse)
+        return;
+    if (!ValidarColumna()) {
+        DBGrid1->setFocus();
+        return;
+    }
+    Temporal->Post();
+}
+
+void TfGENEMLIS::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, ColumnaRejilla &Column,
+                                       QStyle::State State)
+{
+    const plat::Field *estilo = Temporal->FindField(QStringLiteral("EstiloLinea"));
+    const plat::Field *campo = Column.Field();
+    if (!estilo || !campo || estilo->AsString().trimmed().isEmpty())
+        return;
+    const QStringList partes = estilo->AsString().split(u',');
+    const QString colorTexto = partes.value(0).trimmed();
+    const QString estiloFuente = partes.value(1).trimmed();
+    const QString colorFondo = partes.value(2).trimmed();
+    // The cell is drawn again in the row's colours and font: its background (the selection's
+    // when it is selected and the row names none), then its text as the grid shows it.
+    QColor fondo = State.testFlag(QStyle::State_Selected)
+                       ? DBGrid1->palette().color(QPalette::Highlight)
+                       : DBGrid1->palette().color(QPalette::Base);
+    if (!colorFondo.isEmpty())
+        fondo = AColorQt(ColorDeNombreONumero(colorFondo));
+    QColor texto = State.testFlag(QStyle::State_Selected)
+                       ? DBGrid1->palette().color(QPalette::HighlightedText)
+                       : DBGrid1->palette().color(QPalette::Text);
+    if (!colorTexto.isEmpty()) {
+        texto = AColorQt(ColorDeNombreONumero(colorTexto));
+        if (TfGENEINIC::Instancia())
+            texto = fGENEINIC().GetBetterColor(texto);
+    }
+    QFont fuente = DBGrid1->font();
+    switch (EstiloFuenteDeNombre(estiloFuente)) {
+    case EstiloFuente::fsBold:
+        fuente.setBold(true);
+        break;
+    case EstiloFuente::fsItalic:
+        fuente.setItalic(true);
+        break;
+    case EstiloFuente::fsUnderline:
+        fuente.setUnderline(true);
+        break;
+    case EstiloFuente::fsStrikeout:
+        fuente.setStrikeOut(true);
+        break;
+    case EstiloFuente::Ninguno:
+        break;
+    }
+    const QRect celda = Rect.adjusted(0, 0, -1, -1); // the grid's lines stay
+    Canvas.fillRect(celda, fondo);
+    Canvas.setFont(fuente);
+    Canvas.setPen(texto);
+    Canvas.drawText(celda.adjusted(2, 0, -2, 0), int(campo->Alignment()) | Qt::AlignVCenter,
+                    campo->DisplayText());
 }
 
 bool TfGENEMLIS::ValidarColumna()
@@ -677,12 +785,15 @@ void TfGENEMLIS::pbRestablecerClick()
         }
     }
     plat::WaitCursor reloj;
+    mantenimiento_lista::ProgresoCarga progreso(QStringLiteral("Cargando..."));
     PermitirInsercion = true;
     Temporal->EmptyTable();
     if (!Temporal->Active())
         Temporal->Open();
-    for (const QString &fila : std::as_const(filas)) {
-        const QStringList valores = fila.split(u'|');
+    for (int i = 0; i < filas.size(); ++i) {
+        progreso.Mostrar(QStringLiteral("Cargando...") + QString::number(i + 1) + u'/' +
+                         QString::number(filas.size()));
+        const QStringList valores = filas.at(i).split(u'|');
         try {
             Temporal->Append();
             for (int j = 0; j < Temporal->FieldCount() && j < valores.size(); ++j)
@@ -843,9 +954,12 @@ QString MantenimientoLista(const QString &Parametros, const QString &Datos)
 
     {
         plat::WaitCursor reloj;
+        mantenimiento_lista::ProgresoCarga progreso(QStringLiteral("Cargando..."));
         const QStringList filas = LineasDeTexto(Datos);
-        for (const QString &fila : filas) {
-            const QStringList valores = fila.split(u'|');
+        for (int i = 0; i < filas.size(); ++i) {
+            progreso.Mostrar(QStringLiteral("Cargando...") + QString::number(i + 1) + u'/' +
+                             QString::number(filas.size()));
+            const QStringList valores = filas.at(i).split(u'|');
             form.Temporal->Append();
             for (int k = 1; k < form.Temporal->FieldCount() && k - 1 < valores.size(); ++k)
                 asignar(form.Temporal->Fields(k), valores.at(k - 1));

@@ -4,9 +4,12 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QStyle>
 
 class QMenu;
 class QAction;
+class ColumnaRejilla;
+class QPainter;
 class TOKTDBGrid;
 class TOKTDataSource;
 class TOKTTable;
@@ -87,12 +90,19 @@ public:
     void FiltrarRegistrosporValorClick(QAction *Item);
     void FiltrarRegistrosporValoresDesdeHastaClick();
     void CancelarFiltrosClick();
+    // Leaving the grid while a row is edited checks the selected column and posts the row; a
+    // failed check keeps the focus in the grid.
+    void DBGrid1Exit();
+    // A row's look from its "EstiloLinea" field ("font colour,font style,background colour").
+    void DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, ColumnaRejilla &Column,
+                               QStyle::State State);
 
     // The current row's fields 1 to N as row text.
     QString TextoFilaActual() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ajustarColumnas();

@@ -4,6 +4,16 @@
 // the ranges.
 #include "dialogs/mantenimiento_lista.h"
 
+#include "common/colores_fuentes.h"
+#include "services/estructuras.h"
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/grid.h"
@@ -299,4 +309,163 @@ TEST_P(MantenimientoListaDb, ClausulaWhereDeLosRangos)
         }
     }
     EXPECT_EQ(codigos(QString()), QStringLiteral("1,2,3,9")); // nothing was dropped
+}
+
+// Ranges of groups per category: the profile's categories are offered (a category the initial
+// values name starts from their line); a range whose to-group is below its from-group is warned
+// about and offered again; the lines with a bound are the answer and are kept for the listings.
+TEST_P(MantenimientoListaDb, EligeRangosDeGruposPorCategoria)
+{
+    db->execute(QStringLiteral("CREATE TABLE PARAGENE (PerfilesCategoriasGA TEXT NULL)"));
+    db->execute(QStringLiteral("INSERT INTO PARAGENE (PerfilesCategoriasGA) VALUES (?)"),
+                {QStringLiteral("Cliente=ZONA,SECTOR")});
+    auto valor = [](TfGENEMLIS &f, const char *campo) {
+        return f.Temporal->FieldByName(QString::fromLatin1(campo));
+    };
+    QStringList ofrecidas;
+    auto filas = [&](TfGENEMLIS &f) {
+        QStringList out;
+        for (f.Temporal->First(); !f.Temporal->Eof(); f.Temporal->Next())
+            out.append(valor(f, "Categoria")->AsString() + u'|' +
+                       valor(f, "ValorDesde")->AsString() + u'|' +
+                       valor(f, "ValorHasta")->AsString());
+        return out;
+    };
+    presentador->answerModal([&](QDialog &d) {
+        auto &f = dynamic_cast<TfGENEMLIS &>(d);
+        ofrecidas = filas(f);
+        f.Temporal->Last(); // SECTOR: its bounds crossed
+        f.Temporal->Edit();
+        valor(f, "ValorDesde")->SetAsString(QStringLiteral("S2"));
+        valor(f, "ValorHasta")->SetAsString(QStringLiteral("S1"));
+        f.Temporal->Post();
+        return int(QDialog::Accepted);
+    });
+    presentador->answerModal([&](QDialog &d) {
+        auto &f = dynamic_cast<TfGENEMLIS &>(d);
+        EXPECT_EQ(filas(f), QStringList({"ZONA|Z1|", "SECTOR|S2|S1"}));
+        f.Temporal->Last();
+        f.Temporal->Edit();
+        valor(f, "ValorDesde")->SetAsString(QStringLiteral("S1"));
+        f.Temporal->Post();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(TModuloDatos::SeleccionGruposAnalisis(
+                  QStringLiteral("Cliente"), QStringLiteral("ZONA|Z1|\r\nOTRA|X|Y"), QString()),
+              QStringLiteral("ZONA|Z1|\r\nSECTOR|S1|S1"));
+    EXPECT_EQ(ofrecidas, QStringList({"ZONA|Z1|", "SECTOR||"}));
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
+              QStringList({"¡El valor Desde es mayor que el valor Hasta en la categoría SECTOR"}));
+    EXPECT_EQ(Servicios().RangosGruposAnalisisSeleccionados,
+              QStringLiteral("ZONA|Z1|\r\nSECTOR|S1|S1"));
+    EXPECT_TRUE(presentador->allAnswersUsed());
+}
+
+// A stored range selection is edited from its file (or from the values given) and saved back.
+TEST_P(MantenimientoListaDb, MantieneSeleccionesDeRangosGuardadas)
+{
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    // The stored selection lives beside the structure files, which the dialog reads too.
+    ASSERT_TRUE(
+        QFile::copy(GetArchivoDATABASETXT(), carpeta.filePath(QStringLiteral("DATABASE.TXT"))));
+    Servicios().PathBaseDatosGeneral = carpeta.path();
+    const QString id = QStringLiteral("Etiqueta Recepcion");
+    TModuloDatos::GestionSeleccionRangos(id, QStringLiteral("Agregar"), QStringLiteral("A|1"));
+    const QString parametros = QStringLiteral(
+        "Titulo=Rangos\r\nNumeroCampos=2\r\nDefinicionCampos=Campo,ftString,10;Valor,ftString,10");
+    presentador->answerModal([](QDialog &d) {
+        auto &f = dynamic_cast<TfGENEMLIS &>(d);
+        EXPECT_EQ(f.Temporal->RecordCount(), 1);
+        f.Temporal->Edit();
+        f.Temporal->FieldByName(QStringLiteral("Valor"))->SetAsString(QStringLiteral("2"));
+        f.Temporal->Post();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(TModuloDatos::MantenimientoSeleccionRangos(id, parametros, QString()),
+              QStringLiteral("A|2"));
+    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(id, QStringLiteral("Leer"), QString()),
+              QStringLiteral("A|2\r\n"));
+
+    presentador->answerModal([](QDialog &) { return int(QDialog::Accepted); });
+    EXPECT_EQ(TModuloDatos::MantenimientoSeleccionRangos(id, parametros, QStringLiteral("C|3")),
+              QStringLiteral("C|3"));
+    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(id, QStringLiteral("Leer"), QString()),
+              QStringLiteral("C|3\r\n"));
+}
+
+namespace mantenimiento_lista_db_test {
+
+// The progress window of a load: the texts it showed, and whether it is still open.
+class ProgresoLista : public QLabel, public plat::Component, public VentanaProgreso
+{
+public:
+    explicit ProgresoLista(plat::Component &owner)
+        : plat::Component(&owner)
+    {
+        SetName(QStringLiteral("fGENEPROG"));
+        textos().append(QStringLiteral("abierta"));
+    }
+    ~ProgresoLista() override { textos().append(QStringLiteral("cerrada")); }
+    void SetTextoProgreso(const QString &Texto) override { textos().append(Texto); }
+    static QStringList &textos()
+    {
+        static QStringList t;
+        return t;
+    }
+};
+
+} // namespace mantenimiento_lista_db_test
+
+// Loading shows its progress line by line and closes the window; a row styled by "EstiloLinea"
+// is drawn in its colours; leaving the grid while a row is edited checks and posts it; a grid
+// that cannot be edited takes the read-only colour.
+TEST_P(MantenimientoListaDb, CargaConProgresoEstiloDeFilaYSalidaDeLaRejilla)
+{
+    using mantenimiento_lista_db_test::ProgresoLista;
+    ProgresoLista::textos().clear();
+    InstalarFabricaVentanaProgreso([](plat::Component &owner) { return new ProgresoLista(owner); });
+    const QString parametros = QStringLiteral(
+        "Titulo=Estilos\r\nNumeroCampos=3\r\n"
+        "DefinicionCampos=Codigo,ftString,10;Cantidad,ftInteger,0;EstiloLinea,ftString,40");
+    guion([](TfGENEMLIS &f) {
+        EXPECT_EQ(ProgresoLista::textos(), QStringList({"abierta", "Cargando...", "Cargando...1/2",
+                                                        "Cargando...2/2", "cerrada"}));
+        EXPECT_TRUE(f.DBGrid1->Columns().PorCampo(QStringLiteral("EstiloLinea"))->Visible() ==
+                    false);
+        // The first row is drawn on a yellow background, the second as the grid draws it.
+        f.show();
+        QImage imagen(f.DBGrid1->viewport()->size(), QImage::Format_RGB32);
+        f.DBGrid1->viewport()->render(&imagen);
+        const QRect primera = f.DBGrid1->visualRect(f.DBGrid1->model()->index(0, 1));
+        const QRect segunda = f.DBGrid1->visualRect(f.DBGrid1->model()->index(1, 1));
+        EXPECT_EQ(QColor(imagen.pixel(primera.right() - 3, primera.top() + 2)), QColor(Qt::yellow));
+        EXPECT_NE(QColor(imagen.pixel(segunda.right() - 3, segunda.top() + 2)), QColor(Qt::yellow));
+
+        // An edited row is posted when the focus leaves the grid.
+        QLineEdit fuera(&f);
+        fuera.show();
+        f.activateWindow();
+        f.DBGrid1->setFocus();
+        f.Temporal->First();
+        f.Temporal->Edit();
+        campo(f, "Cantidad").SetAsInteger(9);
+        fuera.setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        f.DBGrid1Exit(); // what losing the focus runs, whether or not the platform moved it
+        EXPECT_EQ(f.Temporal->State(), plat::DataSetState::Browse);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(MantenimientoLista(parametros, QStringLiteral("A|1|clBlack,fsBold,clYellow\r\nB|2|")),
+              QStringLiteral("A|9|clBlack,fsBold,clYellow\r\nB|2|"));
+    InstalarFabricaVentanaProgreso(nullptr);
+
+    // In a consultation the grid cannot be edited and shows the read-only colour.
+    guion([](TfGENEMLIS &f) {
+        EXPECT_FALSE(f.DBGrid1->Options().testFlag(OpcionRejilla::Edicion));
+        EXPECT_EQ(f.DBGrid1->palette().color(QPalette::Base),
+                  AColorQt(fGENEINIC().ColorSoloLectura));
+        return int(QDialog::Rejected);
+    });
+    MantenimientoLista(parametros + QStringLiteral("\r\nModo=Consulta"), QStringLiteral("A|1|"));
 }

@@ -454,6 +454,9 @@ HerramientasTeclasEstandar &HerramientasTeclas()
             TModuloDatos *modulo = TModuloDatos::Instancia();
             return modulo && modulo->AccesoProgramaAutorizado(Usuario, Programa);
         };
+        h.InicializaCampoControl = [](QWidget &Control) {
+            TModuloDatos::InicializaCampoControl(Control);
+        };
         return h;
     }();
     return herramientas;

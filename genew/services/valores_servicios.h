@@ -168,6 +168,9 @@ struct ValoresServicios
     QString VersionSQLServer;
     // The collation of TXIDIOMA's columns (empty: none named).
     QString IntercalacionTextos;
+    // The analysis-group ranges last chosen: lines "category|from|to" joined by CR LF (the
+    // listings read them).
+    QString RangosGruposAnalisisSeleccionados;
     // A transaction of the services form is running, and a statement failed while it ran (its
     // end then rolls back).
     bool TransaccionEnCurso = false;
