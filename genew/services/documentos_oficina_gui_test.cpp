@@ -19,6 +19,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -329,4 +330,45 @@ TEST_F(DocumentosOficina, OperacionesNoDisponiblesNoEscribenNiEjecutanNada)
     };
     EXPECT_TRUE(ImprimirDocumentoExt(pdf, u"Laser"_s, u"PDF"_s));
     EXPECT_EQ(paginas, 2);
+}
+
+// Remote support: the client of the program folder is started when it is there and may be run;
+// otherwise its download page goes to the desktop's browser (a client that may not be run is
+// never started).
+TEST_F(DocumentosOficina, SoporteRemotoClienteODescarga)
+{
+    QTemporaryDir programa;
+    ASSERT_TRUE(programa.isValid());
+    Servicios().DirectorioPrograma = programa.path() + u'/';
+    QStringList direcciones;
+    FormulariosDocumentos().AbrirDireccionWeb = [&](const QString &Direccion) {
+        direcciones.append(Direccion);
+        return true;
+    };
+    AccesoSoporteRemotoClick();
+    EXPECT_EQ(direcciones, QStringList{QString::fromUtf16(kSoporteRemotoDescarga)});
+    EXPECT_TRUE(QUrl(direcciones.value(0)).scheme() == u"https"_s);
+
+    const QString cliente =
+        QDir(programa.path()).filePath(QString::fromUtf16(kSoporteRemotoPrograma));
+    const QString marca = ruta(u"iniciado"_s);
+    QFile guion(cliente);
+    ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
+    guion.write(("#!/bin/sh\necho \"$#\" > '" + marca + "'\n").toUtf8());
+    guion.close();
+    direcciones.clear();
+    AccesoSoporteRemotoClick();
+    EXPECT_EQ(direcciones.size(), 1) << "not runnable: the download page";
+    EXPECT_FALSE(QFile::exists(marca));
+
+    guion.setPermissions(guion.permissions() | QFileDevice::ExeOwner);
+    direcciones.clear();
+    AccesoSoporteRemotoClick();
+    EXPECT_TRUE(direcciones.isEmpty());
+    QFile iniciado(marca);
+    for (int espera = 0; espera < 100 && !iniciado.exists(); ++espera)
+        QThread::msleep(50);
+    ASSERT_TRUE(iniciado.open(QIODevice::ReadOnly)) << "the client was started";
+    EXPECT_EQ(iniciado.readAll().trimmed(), QByteArray("0")) << "without arguments";
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());
 }
