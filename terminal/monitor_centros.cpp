@@ -11,6 +11,7 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "services/documentos_oficina.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -30,7 +31,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -147,35 +147,6 @@ void anadirSinRepetir(QStringList &lista, const QString &texto)
 {
     if (!texto.isEmpty() && !lista.contains(texto))
         lista.append(texto);
-}
-
-// The kinds of file the desktop opens as programs, whatever their name says.
-bool esTipoPrograma(const QMimeType &tipo)
-{
-    static const char *const kProgramas[] = {
-        "application/x-executable",
-        "application/x-pie-executable",
-        "application/x-sharedlib",
-        "application/x-shellscript",
-        "application/x-desktop",
-        "application/x-ms-dos-executable",
-        "application/x-msdownload",
-        "application/x-msi",
-        "application/x-bat",
-        "application/x-java-archive",
-        "application/x-perl",
-        "text/x-python",
-        "application/x-python-code",
-        "application/javascript",
-        "application/x-ms-shortcut",
-        "application/x-appimage",
-        "application/vnd.microsoft.portable-executable",
-    };
-    for (const char *programa : kProgramas) {
-        if (tipo.inherits(QLatin1String(programa)))
-            return true;
-    }
-    return false;
 }
 
 } // namespace monitor_centros
@@ -748,48 +719,12 @@ void TfPRESMONC::CancelarFiltrosClick()
 
 const QStringList &TfPRESMONC::TiposDocumento()
 {
-    static const QStringList tipos = {
-        QStringLiteral("pdf"),  QStringLiteral("txt"),  QStringLiteral("rtf"),
-        QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("odt"),
-        QStringLiteral("xls"),  QStringLiteral("xlsx"), QStringLiteral("ods"),
-        QStringLiteral("csv"),  QStringLiteral("ppt"),  QStringLiteral("pptx"),
-        QStringLiteral("odp"),  QStringLiteral("png"),  QStringLiteral("jpg"),
-        QStringLiteral("jpeg"), QStringLiteral("gif"),  QStringLiteral("bmp"),
-        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("svg"),
-        QStringLiteral("dwg"),  QStringLiteral("dxf"),  QStringLiteral("step"),
-        QStringLiteral("stp"),  QStringLiteral("igs"),  QStringLiteral("iges"),
-        QStringLiteral("mp4"),  QStringLiteral("avi"),  QStringLiteral("webm"),
-    };
-    return tipos;
+    return ::TiposDocumento();
 }
 
 bool TfPRESMONC::EsDocumentoVisualizable(const QString &Ubicacion, QString *Motivo)
 {
-    const auto no = [Motivo](const QString &motivo) {
-        if (Motivo)
-            *Motivo = motivo;
-        return false;
-    };
-    // A location stored the Windows way ("C:\Docs\plano.pdf") names its folders with "\".
-    QString ruta = Ubicacion.trimmed();
-    const QUrl url(ruta);
-    if (url.isLocalFile())
-        ruta = url.toLocalFile();
-    else if (url.scheme().size() > 1)
-        return no(QStringLiteral("La ubicación no es un archivo."));
-    ruta.replace(u'\\', u'/');
-    const QFileInfo archivo(ruta);
-    if (!archivo.exists() || !archivo.isFile())
-        return no(QStringLiteral("El documento no existe."));
-    if (!TiposDocumento().contains(archivo.suffix().toLower()))
-        return no(QStringLiteral("El archivo no es de un tipo de documento."));
-    if (archivo.isExecutable())
-        return no(QStringLiteral("El archivo es un programa."));
-    const QMimeDatabase tipos;
-    if (monitor_centros::esTipoPrograma(
-            tipos.mimeTypeForFile(archivo, QMimeDatabase::MatchContent)))
-        return no(QStringLiteral("El archivo es un programa."));
-    return true;
+    return EsDocumentoAbrible(Ubicacion, Motivo);
 }
 
 TfPRESMONC::AbridorDocumento &TfPRESMONC::AbrirDocumento()

@@ -145,7 +145,8 @@ public:
     // --- Documents -------------------------------------------------------------------------------
     // Whether Ubicacion may be opened as a document: an existing file, not executable, whose
     // kind (by its name and by its content) is a document's (TiposDocumento), never a program,
-    // a script or a desktop launcher. Motivo says why not.
+    // a script or a desktop launcher. Motivo says why not. The framework's check
+    // (EsDocumentoAbrible, services/documentos_oficina.h).
     static bool EsDocumentoVisualizable(const QString &Ubicacion, QString *Motivo = nullptr);
     // The file name endings that name documents, in lower case without the dot.
     static const QStringList &TiposDocumento();

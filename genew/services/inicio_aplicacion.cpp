@@ -1,5 +1,6 @@
 #include "inicio_aplicacion.h"
 
+#include "documentos_registro.h"
 #include "geneinic.h"
 #include "parametros_aplicacion.h"
 #include "valores_servicios.h"
@@ -18,6 +19,7 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     if (!TfGENEINIC::Instancia())
         TfGENEINIC::Crear();
     InstalarDialogosGenerales();
+    InstalarDocumentosRegistro();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();

@@ -222,6 +222,11 @@ struct ValoresServicios
     // and fatal-error texts, each followed by CR LF; a fatal error then does not end the program.
     bool ListaMensajesActiva = false;
     QString ListaMensajes;
+
+    // Record documents (documentos_registro.h): the record whose document responsibility the
+    // responsibility dialog shows: its table's name and its key values joined by "|".
+    QString TablaResponsabilidadDocumental;
+    QString ClaveResponsabilidadDocumental;
 };
 
 // The values of the running process.

@@ -1,0 +1,20 @@
+# Office documents and PDF, the browser form, record documents and the print-format choice.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina.h
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_registro.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_registro.h
+    ${CMAKE_CURRENT_LIST_DIR}/navegador_web.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/navegador_web.h
+)
+# PDF printing and viewing.
+target_link_libraries(genew PRIVATE Qt6::Pdf Qt6::PdfWidgets Qt6::PrintSupport)
+
+duvurov_add_tests(genew_oficina_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/navegador_web_gui_test.cpp
+    LIBS genew Qt6::Pdf Qt6::PdfWidgets Qt6::PrintSupport)
+
+duvurov_add_tests(genew_oficina_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_registro_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
