@@ -5,6 +5,7 @@
 #include "valores_servicios.h"
 
 #include "dialogs/dialogos_generales.h"
+#include "dialogs/visores_registro.h"
 
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)
 {
@@ -18,6 +19,7 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     if (!TfGENEINIC::Instancia())
         TfGENEINIC::Crear();
     InstalarDialogosGenerales();
+    InstalarVisoresRegistro();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();
