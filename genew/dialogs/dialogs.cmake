@@ -52,3 +52,7 @@ target_sources(genew PRIVATE
 duvurov_add_tests(genew_visor_campos_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_campos_gui_test.cpp
     LIBS genew)
+
+duvurov_add_tests(genew_visores_registro_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visores_registro_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

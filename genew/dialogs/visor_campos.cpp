@@ -718,7 +718,7 @@ bool TfGENEVLIS::ValidarDatos()
                 !clave.contains(u';') && TModuloDatos::ExisteRegistroSinTabla(tabla, clave);
             if (!existe) {
                 MensajeAviso(QStringLiteral("¡No existe el valor para el campo ") +
-                             SepararPalabras(nombre + QStringLiteral("!")));
+                             SepararPalabras(nombre) + QStringLiteral("!"));
                 correcto = false;
                 break;
             }
