@@ -7,6 +7,7 @@
 #include <QFlags>
 #include <QMenu>
 #include <QPointer>
+#include <QStringList>
 #include <QStyle>
 #include <QTableView>
 
@@ -75,6 +76,9 @@ public:
     void SetWidth(int value);
     bool Visible() const;
     void SetVisible(bool value);
+    // The values the column offers for its field (a pick list); empty for none.
+    const QStringList &PickList() const { return m_listaValores; }
+    void SetPickList(const QStringList &value) { m_listaValores = value; }
 
     int Index() const;
 
@@ -89,6 +93,7 @@ private:
     std::optional<Qt::Alignment> m_alineacion;
     std::optional<int> m_ancho;
     std::optional<bool> m_visible;
+    QStringList m_listaValores;
 };
 
 // The columns of a grid, in grid order. Until a column is added in code the grid keeps one

@@ -38,3 +38,21 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_detalle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_detalle.h
 )
+
+# The field viewer (one record as rows of name and value), the record viewers and the record
+# editor built on it, and the general data module's record dialog and pick-list check.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/visor_campos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_campos.h
+    ${CMAKE_CURRENT_LIST_DIR}/visores_registro.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visores_registro.h
+    ${CMAKE_CURRENT_LIST_DIR}/../datamodule/dialogo_registro.cpp
+)
+
+duvurov_add_tests(genew_visor_campos_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_campos_gui_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_visores_registro_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visores_registro_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

@@ -6,6 +6,7 @@
 #include "valores_servicios.h"
 
 #include "dialogs/dialogos_generales.h"
+#include "dialogs/visores_registro.h"
 
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)
 {
@@ -20,6 +21,7 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
         TfGENEINIC::Crear();
     InstalarDialogosGenerales();
     InstalarDocumentosRegistro();
+    InstalarVisoresRegistro();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();
