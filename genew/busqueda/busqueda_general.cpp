@@ -9,6 +9,7 @@
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 #include "data/data_source.h"
+#include "data/database.h"
 #include "data/grid.h"
 #include "data/grid_model.h"
 #include "data/query.h"
@@ -21,6 +22,7 @@
 #include "services/valores_servicios.h"
 
 #include "base/presenter.h"
+#include "base/regional.h"
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
 
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,6 +63,17 @@ QPushButton *boton(QWidget *padre, const QString &nombre, const QString &texto,
     b->setToolTip(ayuda);
     b->setAutoDefault(false);
     return b;
+}
+
+// A text to compare without regard to case or accents, as the search does.
+QString plegado(const QString &Texto)
+{
+    QString sinMarcas;
+    for (const QChar c : Texto.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            sinMarcas += c;
+    }
+    return sinMarcas.toCaseFolded();
 }
 
 QString textoCampo(const plat::Field *campo)
@@ -182,6 +196,9 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
             [this](int c) { plat::guarded([this, c] { DBGrid1TitleClick(c); }); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this] { DBGrid1Modificado = true; });
+    DBGrid1->SetOnDrawColumnCell(
+        [this](TOKTDBGrid &, QPainter &Canvas, const QRect &Rect, int, ColumnaRejilla &Column,
+               QStyle::State State) { DBGrid1DrawColumnCell(Canvas, Rect, Column, State); });
     installEventFilter(this);
     TextoABuscar->installEventFilter(this);
 }
@@ -247,7 +264,7 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
 
     NombreTabla = TModuloDatos::NombreTablaOriginal(NombreTabla_);
     m_baseDatos = EsTablaBDGeneral(NombreTabla_) || EsTablaBDGeneral(NombreTabla)
-                      ? QStringLiteral("DatabaseGeneral")
+                      ? fGENEINIC().DatabaseGeneral->DatabaseName()
                       : QString();
     Query1->SetDatabaseName(m_baseDatos);
     Tabla1->SetDatabaseName(m_baseDatos);
@@ -493,9 +510,11 @@ void TfGENEBUSG::pbBuscarClick()
             DataSource1->SetDataSet(Tabla1);
         } else {
             Query1->SetSQL(SentenciaBusqueda(peticion));
-            if (!TModuloDatos::EjecutarQuery(
-                    *Query1, QStringLiteral("TimeOut=") +
-                                 QString::number(tiempoNumero ? segundos : 0) + u',')) {
+            // The data set's runner applies the time-out (and asks to go on waiting).
+            if (!TModuloDatos::EjecutarQuery(static_cast<plat::DataSet &>(*Query1),
+                                             QStringLiteral("TimeOut=") +
+                                                 QString::number(tiempoNumero ? segundos : 0) +
+                                                 u',')) {
                 MensajeAviso(QStringLiteral("No ha sido posible realizar la búsqueda"));
             } else {
                 DataSource1->SetDataSet(Query1);
@@ -591,6 +610,71 @@ void TfGENEBUSG::DBGrid1TitleClick(int Columna)
     ProximaOrdenacion = descendente ? QStringLiteral("Ascendente") : QStringLiteral("Descendente");
     if (Resultados())
         Resultados()->First();
+}
+
+void TfGENEBUSG::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, ColumnaRejilla &Column,
+                                       QStyle::State State)
+{
+    const plat::Field *campo = Column.Field();
+    if (!campo)
+        return;
+    const QString texto = TextoABuscar->text();
+    const QString nombre = campo->FieldName();
+    QStringList filtros = FiltroCampos;
+    if (texto.startsWith(u'*'))
+        AsignarValoresDirectos(texto, FiltroCamposInicial, filtros);
+    bool fucsia = !GetValorLista(nombre, filtros).isEmpty() ||
+                  (ModoDeTexto(texto) == ModoBusqueda::Limitada &&
+                   ColumnaLimitada(texto).compare(nombre, Qt::CaseInsensitive) == 0);
+    bool rojo = false;
+    const plat::FieldType tipo = campo->DataType();
+    const bool numero = tipo == plat::FieldType::Float;
+    const QString valor = campo->IsNull() ? QString() : campo->AsString();
+    if (!fucsia && ModoDeTexto(texto) != ModoBusqueda::Directa &&
+        ModoDeTexto(texto) != ModoBusqueda::Limitada && !valor.isEmpty()) {
+        const QString celda = plegado(valor);
+        for (QString palabra : texto.split(u',')) {
+            if (palabra.startsWith(QChar(0x00AC)) || palabra.trimmed().isEmpty())
+                continue;
+            if (palabra.startsWith(u'&'))
+                palabra.remove(0, 1);
+            bool todas = true;
+            for (const QString &parte : palabra.split(QStringLiteral("**"), Qt::SkipEmptyParts)) {
+                double n = 0;
+                todas = todas && celda.contains(plegado(parte)) &&
+                        (!numero || (plat::regional::tryStrToFloat(parte.trimmed(), n) &&
+                                     n == campo->AsFloat()));
+            }
+            rojo = rojo || todas;
+        }
+    }
+    QString mostrado;
+    Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignTop;
+    if (numero && !campo->IsNull()) {
+        mostrado =
+            plat::regional::formatFloat(fGENEINIC().ReasignaPlantilla(nombre), campo->AsFloat());
+        alineacion = Qt::AlignRight | Qt::AlignTop;
+    } else if (tipo == plat::FieldType::Memo) {
+        mostrado = valor.size() >= 100 ? valor.left(99) + QStringLiteral("...") : valor;
+    } else if (tipo == plat::FieldType::DateTime && nombre.contains(QLatin1String("Hora"))) {
+        mostrado = campo->IsNull() ? QString()
+                                   : plat::regional::formatDateTime(QStringLiteral("hh:nn:ss"),
+                                                                    campo->AsDateTime());
+    } else if (!fucsia && !rojo) {
+        return; // the grid's own drawing stands
+    } else {
+        mostrado = campo->DisplayText();
+    }
+    const bool seleccionada = State.testFlag(QStyle::State_Selected);
+    const QPalette &paleta = DBGrid1->palette();
+    Canvas.fillRect(Rect, seleccionada ? paleta.highlight() : paleta.base());
+    QColor color = seleccionada ? paleta.highlightedText().color() : paleta.text().color();
+    if (fucsia)
+        color = fGENEINIC().GetBetterColor(QColor(255, 0, 255));
+    else if (rojo)
+        color = fGENEINIC().GetBetterColor(QColor(255, 0, 0));
+    Canvas.setPen(color);
+    Canvas.drawText(Rect.adjusted(2, 2, -1, 0), int(alineacion), mostrado);
 }
 
 // --- Dialogs -------------------------------------------------------------------------------------
@@ -817,6 +901,9 @@ QStringList TfGENEBUSG::elementosResultado()
         return valoresClave();
     for (int i = 0; i < datos->FieldCount(); ++i) {
         const plat::Field *campo = datos->Fields(i);
+        // A column hidden from the user is not handed over either.
+        if (TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
+            continue;
         QString valor = textoCampo(campo);
         valor.replace(QStringLiteral("\r\n"), QStringLiteral("·"))
             .replace(u'\n', QStringLiteral("·"));

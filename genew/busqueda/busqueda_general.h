@@ -5,12 +5,15 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <QStyle>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class ColumnaRejilla;
 class QLabel;
+class QPainter;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -65,6 +68,11 @@ public:
     void pbAceptarClick();
     // Sorts the rows by the field of a grid column: descending first, then ascending, and so on.
     void DBGrid1TitleClick(int Columna);
+    // Draws a cell: the columns a field filter (or the limited mode) restricts in fuchsia, the
+    // cells that hold a searched word in red, numbers right-aligned with their template, memos
+    // cut to 99 characters, hours as "hh:nn:ss".
+    void DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, ColumnaRejilla &Column,
+                               QStyle::State State);
     // Stores the user's settings for the table (unless DesactivarIndicesPorUsuarioEnBusquedas or
     // a general-database table).
     void GuardarConfiguracionBusqueda();

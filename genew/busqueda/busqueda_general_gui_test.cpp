@@ -18,6 +18,7 @@
 #include "dataset/field.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,13 +269,15 @@ TEST_P(BusquedaGeneralGui, PosicionaLaTablaDelLlamante)
     guion([](TfGENEBUSG &f) {
         EXPECT_EQ(f.TextoABuscar->text(), QStringLiteral("A1"));
         EXPECT_EQ(f.FiltroRestrictivo, QString());
-        return int(QDialog::Rejected);
+        f.reject();
+        return f.result();
     });
     BuscarDatosPorDefecto(QStringLiteral("ARTICULO"), 0, QString(), QStringLiteral("A1"),
                           QString());
     guion([](TfGENEBUSG &f) {
         EXPECT_EQ(f.TextoABuscar->text(), QString());
-        return int(QDialog::Rejected);
+        f.reject();
+        return f.result();
     });
     BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
     EXPECT_EQ(ParamBuscar().Filtro, QString());
@@ -301,7 +304,8 @@ TEST_P(BusquedaGeneralGui, FormatoDeRejillaDelUsuario)
         const QHeaderView *cabecera = f.DBGrid1->horizontalHeader();
         EXPECT_EQ(f.DBGrid1->Modelo().Columna(cabecera->logicalIndex(0))->FieldName(),
                   QStringLiteral("Stock"));
-        return int(QDialog::Rejected);
+        f.reject();
+        return f.result();
     });
     BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
     EXPECT_TRUE(presentador->allAnswersUsed());
@@ -345,4 +349,98 @@ TEST_P(BusquedaGeneralGui, EnlacesDelMarco)
               QStringList({"A5"}));
     HerramientasManejadores().BuscarDatos = nullptr;
     HerramientasTeclas().BusquedaDobleClic = nullptr;
+}
+
+// A table of the general database is read on the general database's connection: the signed-on
+// user's row of USUARIO, which the company's database does not have.
+TEST_P(BusquedaGeneralGui, TablaDeLaBaseGeneral)
+{
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("*ADMIN"));
+        EXPECT_NE(f.Resultados(), nullptr);
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"ADMIN"}));
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatos(QStringLiteral("USUARIO"), 0, QString())), QStringList({"ADMIN"}));
+}
+
+// The settings dialog: the chosen mode applies at once and, stored for the user, at the next
+// opening; "Mostrar Resultados Siempre=SI" runs the search as the form shows. A cancelled dialog
+// changes nothing.
+TEST_P(BusquedaGeneralGui, ConfiguracionDeLaBusqueda)
+{
+    QStringList respuestas = {QStringLiteral("Cancelada"),
+                              QStringLiteral("Número Máximo de Registros a Mostrar=Todos\r\n"
+                                             "Modalidad de Búsqueda por Defecto=Directa\r\n"
+                                             "Mostrar Resultados Siempre=SI")};
+    EnlaceEditorRegistroINI() = [&](const EdicionRegistroINI &e) {
+        EXPECT_EQ(e.Titulo, QStringLiteral("Configuración de la búsqueda"));
+        EXPECT_TRUE(e.Valores.contains(QStringLiteral("Formato de Rejilla=Auto;Personalizado")));
+        return respuestas.takeFirst();
+    };
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        f.pbConfigurar->click();
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("C"));
+        f.pbConfigurar->click();
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("D"));
+        EXPECT_EQ(f.TextoABuscar->text(), QStringLiteral("*"));
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("D"));
+        EXPECT_NE(f.Resultados(), nullptr); // shown at once
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo").size(), 5);
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    EXPECT_TRUE(respuestas.isEmpty());
+}
+
+// The cells that hold a searched word are drawn in red, a filtered column in fuchsia; the other
+// cells keep the grid's own colours.
+TEST_P(BusquedaGeneralGui, ColoresDeLasCeldas)
+{
+    auto pixeles = [](TOKTDBGrid &g, const char *campo, int fila, auto color) {
+        const QImage imagen = g.viewport()->grab().toImage();
+        const int c = g.Columns().PorCampo(QString::fromLatin1(campo))->Index();
+        const QRect zona = g.visualRect(g.model()->index(fila, c));
+        int n = 0;
+        for (int y = zona.top(); y <= zona.bottom(); ++y) {
+            for (int x = zona.left(); x <= zona.right(); ++x)
+                n += color(QColor(imagen.pixel(x, y)));
+        }
+        return n;
+    };
+    const auto rojo = [](const QColor &c) {
+        return c.red() > 150 && c.green() < 90 && c.blue() < 90;
+    };
+    const auto fucsia = [](const QColor &c) {
+        return c.red() > 150 && c.green() < 90 && c.blue() > 150;
+    };
+    EnlaceEditorRegistroINI() = [](const EdicionRegistroINI &) {
+        return QStringLiteral("Stock=>100");
+    };
+    guion([&](TfGENEBUSG &f) {
+        f.resize(600, 400);
+        f.show();
+        buscar(f, QStringLiteral("mueble"));
+        irAFila(*f.Resultados(), "Codigo", QStringLiteral("B1")); // row 0 is not the current one
+        EXPECT_GT(pixeles(*f.DBGrid1, "Familia", 0, rojo), 0);
+        EXPECT_EQ(pixeles(*f.DBGrid1, "Descripcion", 0, rojo), 0);
+        EXPECT_EQ(pixeles(*f.DBGrid1, "Stock", 0, fucsia), 0);
+        f.TextoABuscar->clear();
+        f.pbFiltrar->click();
+        f.Resultados()->Last();
+        EXPECT_GT(pixeles(*f.DBGrid1, "Stock", 0, fucsia), 0);
+        EXPECT_EQ(pixeles(*f.DBGrid1, "Familia", 0, rojo), 0);
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
 }
