@@ -4,3 +4,28 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/enlace_busqueda_clasica.h
     ${CMAKE_CURRENT_LIST_DIR}/enlace_busqueda_clasica.cpp
 )
+
+# The general search: the language of its text and its statement, the user's settings, the form,
+# and the entry procedures through which the rest of the system opens a search.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/busqueda_general.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/busqueda_general.h
+    ${CMAKE_CURRENT_LIST_DIR}/configuracion_busqueda.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/configuracion_busqueda.h
+    ${CMAKE_CURRENT_LIST_DIR}/consulta_busqueda.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/consulta_busqueda.h
+    ${CMAKE_CURRENT_LIST_DIR}/entradas_busqueda.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/entradas_busqueda.h
+)
+
+duvurov_add_tests(genew_busqueda_general_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/configuracion_busqueda_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_busqueda_general_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/consulta_busqueda_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
+
+duvurov_add_tests(genew_busqueda_general_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/busqueda_general_gui_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

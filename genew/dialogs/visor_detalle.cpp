@@ -65,6 +65,13 @@ void InstalarListadoProgramableDataSet(ListadoProgramableDataSetFn Listado)
     visor_detalle::listadoInstalado() = std::move(Listado);
 }
 
+void ListadoProgramableDataSet(plat::DataSet &DataSet, const QString &NombreTabla,
+                               const QString &Opciones)
+{
+    if (const ListadoProgramableDataSetFn &listado = visor_detalle::listadoInstalado())
+        listado(DataSet, NombreTabla, Opciones);
+}
+
 TfGENEVDET::TfGENEVDET(plat::Component *owner, QWidget *parent)
     : QDialog(parent)
     , plat::Component(owner)

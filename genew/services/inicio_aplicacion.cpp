@@ -5,6 +5,7 @@
 #include "parametros_aplicacion.h"
 #include "valores_servicios.h"
 
+#include "busqueda/entradas_busqueda.h"
 #include "dialogs/dialogos_generales.h"
 #include "dialogs/visores_registro.h"
 
@@ -22,6 +23,7 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     InstalarDialogosGenerales();
     InstalarDocumentosRegistro();
     InstalarVisoresRegistro();
+    InstalarBusquedaGeneral();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();

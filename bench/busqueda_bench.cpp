@@ -1,0 +1,223 @@
+// The first page of a general search on an article table of 10,000 and of 1,000,000 rows, on
+// SQLite and on PostgreSQL, through the same path as the search form: the search's condition
+// (consulta_busqueda.h) as the SQL filter of a table component on the primary key, opened at its
+// first window.
+//   BM_SearchKey       a direct search on the key ("*C0005000"): the engine seeks into the key,
+//                      so both sizes cost the same;
+//   BM_SearchContains  a comprehensive search for a word that every 100th row holds ("rojo"):
+//                      the rows are read in key order and each is matched against the word over
+//                      all its columns, until the first window is full; no index can serve a
+//                      word that may start anywhere in the text;
+//   BM_SearchRare      the same for a word that no row holds: every row is read, so its cost
+//                      grows with the table.
+
+#include "busqueda/consulta_busqueda.h"
+#include "data/database.h"
+#include "data/table.h"
+
+#include "services/geneinic.h"
+#include "services/valores_servicios.h"
+
+#include "dataset/field.h"
+#include "sql/connection.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using plat::sql::Connection;
+using plat::sql::ConnectionSettings;
+using plat::sql::Engine;
+
+constexpr int kBatch = 250;
+
+const QStringList kCampos = {
+    QStringLiteral("Codigo,ftString,12"), QStringLiteral("Descripcion,ftString,60"),
+    QStringLiteral("Familia,ftString,15"), QStringLiteral("Stock,ftInteger,0")};
+
+QString searchPg()
+{
+    return qEnvironmentVariable("DUVUROV_TEST_PG");
+}
+
+struct SearchCatalog
+{
+    ConnectionSettings settings;
+
+    SearchCatalog(Engine engine, const QString &folder, int rows)
+    {
+        settings.engine = engine;
+        settings.folder = folder;
+        settings.server = searchPg();
+        settings.catalog = QStringLiteral("master");
+        const QString name = QStringLiteral("BUS%1_%2").arg(rows).arg(qApp->applicationPid());
+        {
+            Connection master(settings);
+            if (master.catalogExists(name))
+                master.dropCatalog(name);
+            master.createCatalog(name);
+        }
+        settings.catalog = name;
+        Connection c(settings);
+        c.execute(QStringLiteral(
+            "CREATE TABLE ARTICULO (Codigo VARCHAR(12) DEFAULT '' NOT NULL, Descripcion "
+            "VARCHAR(60) DEFAULT '' NULL, Familia VARCHAR(15) DEFAULT '' NULL, Stock INT DEFAULT "
+            "0 NULL, CONSTRAINT ARTICULO_Clave1 PRIMARY KEY (Codigo))"));
+        QString insert =
+            QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, Familia, Stock) VALUES ");
+        for (int r = 0; r < kBatch; ++r)
+            insert += r ? QStringLiteral(", (?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?)");
+        static const QString colores[] = {QStringLiteral("azul"), QStringLiteral("verde"),
+                                          QStringLiteral("blanco"), QStringLiteral("negro")};
+        c.beginTransaction();
+        for (int first = 0; first < rows; first += kBatch) {
+            QVariantList params;
+            params.reserve(kBatch * 4);
+            for (int n = first; n < first + kBatch; ++n) {
+                const QString color = n % 100 == 99 ? QStringLiteral("rojo") : colores[n % 4];
+                params << QStringLiteral("C%1").arg(n, 7, 10, QLatin1Char('0'))
+                       << QStringLiteral("Tornillo %1 de %2 mm").arg(color).arg(n % 50)
+                       << QStringLiteral("F%1").arg(n % 30) << n % 1000;
+            }
+            c.execute(insert, params);
+        }
+        c.commit();
+    }
+
+    ~SearchCatalog()
+    {
+        ConnectionSettings s = settings;
+        s.catalog = QStringLiteral("master");
+        try {
+            Connection master(s);
+            master.dropCatalog(settings.catalog);
+        } catch (const std::exception &) {
+            // A catalog left behind on a throwaway server does no harm.
+        }
+    }
+};
+
+struct SearchFixture
+{
+    QTemporaryDir folder;
+    std::unique_ptr<AmbitoGENEINIC> servicios = std::make_unique<AmbitoGENEINIC>();
+    std::map<std::pair<Engine, int>, std::unique_ptr<SearchCatalog>> catalogs;
+
+    void useCatalog(Engine engine, int rows)
+    {
+        auto &slot = catalogs[{engine, rows}];
+        if (!slot)
+            slot = std::make_unique<SearchCatalog>(engine, folder.path(), rows);
+        TOKTDatabase &database = *fGENEINIC().Database;
+        database.Close();
+        Servicios().AjustesConexionSQL = slot->settings;
+        Servicios().AjustesConexionSQL.catalog = QStringLiteral("master");
+        database.Params().Clear();
+        database.Params().Add(QStringLiteral("SERVER NAME=BENCH"));
+        database.Params().Add(QStringLiteral("DATABASE NAME=") + slot->settings.catalog);
+        database.FormatoFechaSQL = kFormatoFechaSQLISO;
+        Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
+        database.Open();
+    }
+};
+
+SearchFixture &searchFixture()
+{
+    static SearchFixture fixture;
+    return fixture;
+}
+
+// The first page of the search of Texto: the table opened on its filter, its first row read.
+void searchFirstPage(benchmark::State &state, Engine engine, int rows, const QString &texto,
+                     bool expectRows)
+{
+    if (engine == Engine::PostgreSQL && searchPg().isEmpty()) {
+        state.SkipWithError("no PostgreSQL server (DUVUROV_TEST_PG)");
+        return;
+    }
+    searchFixture().useCatalog(engine, rows);
+    PeticionBusqueda peticion;
+    peticion.NombreTabla = QStringLiteral("ARTICULO");
+    peticion.Texto = texto;
+    peticion.ListaCampos = kCampos;
+    peticion.CamposIndice = QStringLiteral("Codigo");
+    QStringList filtro = {QStringLiteral("Codigo="), QStringLiteral("Descripcion="),
+                          QStringLiteral("Familia="), QStringLiteral("Stock=")};
+    if (texto.startsWith(u'*'))
+        AsignarValoresDirectos(texto, filtro.join(QStringLiteral("\r\n")), filtro);
+    peticion.FiltroCampos = filtro;
+    TOKTTable table;
+    table.SetDatabaseName(QStringLiteral("OKTPDX"));
+    table.SetTableName(QStringLiteral("ARTICULO"));
+    table.SetReadOnly(true);
+    table.SetFiltered(true);
+    for (auto _ : state) {
+        table.SetFiltroWHERE(CondicionBusqueda(peticion));
+        table.Open();
+        if (table.IsEmpty() == expectRows)
+            state.SkipWithError("the search did not find what it should");
+        benchmark::DoNotOptimize(table.FieldByName(QStringLiteral("Codigo"))->AsString());
+        table.Close();
+    }
+}
+
+void BM_SearchKey(benchmark::State &state, Engine engine, int rows)
+{
+    searchFirstPage(state, engine, rows,
+                    QStringLiteral("*C%1").arg(rows / 2, 7, 10, QLatin1Char('0')), true);
+}
+
+void BM_SearchContains(benchmark::State &state, Engine engine, int rows)
+{
+    searchFirstPage(state, engine, rows, QStringLiteral("rojo"), true);
+}
+
+void BM_SearchRare(benchmark::State &state, Engine engine, int rows)
+{
+    searchFirstPage(state, engine, rows, QStringLiteral("amarillo"), false);
+}
+
+BENCHMARK_CAPTURE(BM_SearchKey, Sqlite10k, Engine::SQLite, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKey, Sqlite1M, Engine::SQLite, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKey, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchKey, Pg1M, Engine::PostgreSQL, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchContains, Sqlite10k, Engine::SQLite, 10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchContains, Sqlite1M, Engine::SQLite, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchContains, Pg10k, Engine::PostgreSQL, 10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchContains, Pg1M, Engine::PostgreSQL, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchRare, Sqlite10k, Engine::SQLite, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchRare, Sqlite1M, Engine::SQLite, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_SearchRare, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchRare, Pg1M, Engine::PostgreSQL, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        GuardaValoresServicios guarda;
+        searchFixture();
+        benchmark::RunSpecifiedBenchmarks();
+        fGENEINIC().Database->Close();
+        searchFixture().catalogs.clear();
+        searchFixture().servicios.reset();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

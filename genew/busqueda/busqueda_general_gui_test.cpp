@@ -1,0 +1,446 @@
+// The general search form driven offscreen on each engine through the entry procedures: typing,
+// modes, field filters, the local sort, the result for one and several rows, empty key values,
+// positioning the caller's table, the user's stored layout, the classic form's hook and the hooks
+// the framework calls.
+#include "busqueda/busqueda_general.h"
+#include "busqueda/enlace_busqueda_clasica.h"
+#include "busqueda/entradas_busqueda.h"
+
+#include "datamodule/registros_db_test_support.h"
+
+#include "data/data_source.h"
+#include "data/grid.h"
+#include "data/grid_model.h"
+#include "data/query.h"
+#include "services/manejadores_estandar.h"
+#include "services/teclas_estandar.h"
+
+#include "dataset/field.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace busqueda_general_gui_test {
+
+QStringList textos(const QVariant &v)
+{
+    QStringList lista;
+    for (const QVariant &e : v.toList())
+        lista.append(e.toString());
+    return lista;
+}
+
+// The values of a field over the rows of the data set, from the first.
+QStringList columna(plat::DataSet &datos, const char *campo)
+{
+    QStringList valores;
+    for (datos.First(); !datos.Eof(); datos.Next())
+        valores.append(datos.FieldByName(QString::fromLatin1(campo))->AsString());
+    datos.First();
+    return valores;
+}
+
+void irAFila(plat::DataSet &datos, const char *campo, const QString &valor)
+{
+    for (datos.First(); !datos.Eof(); datos.Next()) {
+        if (datos.FieldByName(QString::fromLatin1(campo))->AsString() == valor)
+            return;
+    }
+    ADD_FAILURE() << "no row " << valor.toStdString();
+}
+
+} // namespace busqueda_general_gui_test
+
+using namespace busqueda_general_gui_test;
+
+class BusquedaGeneralGui : public RegistrosDbTest
+{
+protected:
+    using Guion = std::function<int(TfGENEBUSG &)>;
+
+    void SetUp() override
+    {
+        RegistrosDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecutar({
+            QStringLiteral("CREATE TABLE ARTICULO (Codigo VARCHAR(10) DEFAULT '' NOT NULL, "
+                           "Descripcion VARCHAR(60) NULL, Familia VARCHAR(15) DEFAULT '' NULL, "
+                           "Stock INT DEFAULT 0 NULL, CONSTRAINT ARTICULO_Clave1 PRIMARY KEY "
+                           "(Codigo))"),
+            QStringLiteral("INSERT INTO ARTICULO VALUES ('A1', 'Mesa de roble', 'MUEBLE', 10)"),
+            QStringLiteral("INSERT INTO ARTICULO VALUES ('A2', 'Silla plegable', 'MUEBLE', 200)"),
+            QStringLiteral("INSERT INTO ARTICULO VALUES ('A3', 'Camión', 'JUGUETE', 0)"),
+            QStringLiteral("INSERT INTO ARTICULO VALUES ('A5', 'tapa_rosca', 'FERRETERIA', 1000)"),
+            QStringLiteral("INSERT INTO ARTICULO VALUES ('B1', 'MESÓN rústico', 'MUEBLE', 2)"),
+            QStringLiteral("CREATE TABLE LINEAS (Serie VARCHAR(10) DEFAULT '' NOT NULL, Numero "
+                           "INT DEFAULT 0 NOT NULL, Texto VARCHAR(20) NULL, CONSTRAINT "
+                           "LINEAS_Clave1 PRIMARY KEY (Serie, Numero))"),
+            QStringLiteral("INSERT INTO LINEAS VALUES ('', 1, 'sin serie')"),
+            QStringLiteral("INSERT INTO LINEAS VALUES ('NULL', 2, 'serie NULL')"),
+            QStringLiteral("INSERT INTO LINEAS VALUES ('B', 3, 'serie B')"),
+        });
+        EnlaceEditorRegistroINI() = nullptr;
+        EnlaceBusquedaClasica() = nullptr;
+    }
+
+    void TearDown() override
+    {
+        EnlaceEditorRegistroINI() = nullptr;
+        EnlaceBusquedaClasica() = nullptr;
+        Servicios().BusquedaClasicaActivada = false;
+        RegistrosDbTest::TearDown();
+    }
+
+    void guion(Guion paso)
+    {
+        presentador->answerModal(
+            [paso](QDialog &d) { return paso(dynamic_cast<TfGENEBUSG &>(d)); });
+    }
+
+    static int aceptar(TfGENEBUSG &f)
+    {
+        f.pbAceptar->click();
+        return f.result();
+    }
+
+    static void buscar(TfGENEBUSG &f, const QString &texto)
+    {
+        f.TextoABuscar->setText(texto);
+        f.pbBuscar->click();
+    }
+};
+INSTANTIATE_FOR_ENGINES(BusquedaGeneralGui);
+
+// Typing words finds the rows through the table's key windows; the chosen row's key comes back.
+// The title click sorts descending, then ascending.
+TEST_P(BusquedaGeneralGui, EligeUnaFilaYDevuelveSuClave)
+{
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Búsqueda General en la tabla ARTICULO"));
+        EXPECT_EQ(f.Resultados(), nullptr); // no search runs without a filter
+        buscar(f, QStringLiteral("MUEBLE"));
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("C"));
+        plat::DataSet *datos = f.Resultados();
+        EXPECT_EQ(datos, static_cast<plat::DataSet *>(f.Tabla1));
+        EXPECT_EQ(columna(*datos, "Codigo"), QStringList({"A1", "A2", "B1"}));
+        const int descripcion =
+            f.DBGrid1->Columns().PorCampo(QStringLiteral("Descripcion"))->Index();
+        f.DBGrid1TitleClick(descripcion);
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A2", "B1", "A1"}));
+        f.DBGrid1TitleClick(descripcion);
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A1", "B1", "A2"}));
+        irAFila(*f.Resultados(), "Codigo", QStringLiteral("B1"));
+        return aceptar(f);
+    });
+    const QVariant resultado = BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    EXPECT_EQ(textos(resultado), QStringList({"B1"}));
+    EXPECT_EQ(fGENEBUSG().Resultado, QStringLiteral("B1"));
+
+    guion([](TfGENEBUSG &f) { return f.pbCancelar->click(), f.result(); });
+    EXPECT_TRUE(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString()).isNull());
+    EXPECT_TRUE(BuscarDatos(QString(), 0, QString()).isNull()); // no form
+}
+
+// The mode follows the typed prefix; the direct values filter only one search; the mode button
+// cycles D, C, R, L.
+TEST_P(BusquedaGeneralGui, ModosYValoresDirectos)
+{
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("*A3"));
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("D"));
+        EXPECT_EQ(f.lbTipoBusqueda->text(), QStringLiteral("Búsqueda Directa"));
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A3"}));
+        EXPECT_EQ(f.FiltroCampos.first(), QStringLiteral("Codigo=")); // reset after the search
+        f.pb_ConmutarBusquedaClick();
+        EXPECT_EQ(f.TextoABuscar->text(), QStringLiteral("A3"));
+        EXPECT_EQ(f.lbTipoBusqueda->text(), QStringLiteral("Búsqueda Comprehensiva"));
+        f.pb_ConmutarBusquedaClick();
+        EXPECT_EQ(f.TextoABuscar->text(), QStringLiteral("&A3"));
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("R"));
+        f.ConmutarATipoBusqueda(QStringLiteral("L>>Familia"));
+        EXPECT_EQ(f.TextoABuscar->text(), QStringLiteral("Buscar en Familia>> "));
+        EXPECT_EQ(f.lbTipoBusqueda->text(), QStringLiteral("Búsqueda Limitada"));
+        buscar(f, QStringLiteral("Buscar en Familia>> juguete"));
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A3"}));
+        f.LimpiarBusqueda();
+        EXPECT_EQ(f.TextoABuscar->text(), QString());
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("C"));
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString())), QStringList({"A3"}));
+}
+
+// The field filter dialog: a value that fails its check opens the dialog again with what was
+// typed; a valid one runs the search; a cancelled dialog keeps the filters.
+TEST_P(BusquedaGeneralGui, FiltroPorCampos)
+{
+    QStringList actuales;
+    QStringList respuestas = {QStringLiteral("Codigo=\r\nStock=abc"),
+                              QStringLiteral("Codigo=\r\nStock=>100"), QStringLiteral("Cancelada")};
+    EnlaceEditorRegistroINI() = [&](const EdicionRegistroINI &e) {
+        EXPECT_EQ(e.Titulo, QStringLiteral("Filtrado por campos"));
+        actuales.append(e.Actual);
+        return respuestas.takeFirst();
+    };
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        f.pbFiltrar->click();
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A2", "A5"}));
+        f.pbFiltrar->click(); // cancelled: the filters stay
+        EXPECT_TRUE(f.FiltroCampos.contains(QStringLiteral("Stock=>100")));
+        buscar(f, QStringLiteral("*A1"));
+        f.pbFiltrar->click(); // refused over a direct text
+        return aceptar(f);
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    ASSERT_EQ(actuales.size(), 3);
+    EXPECT_EQ(actuales[1], QStringLiteral("Codigo=\r\nStock=abc"));
+    EXPECT_TRUE(
+        presentador->texts(plat::Presenter::Kind::Warning)
+            .contains(QStringLiteral("¡El valor de Stock es incorrecto! Repita por favor.")));
+    EXPECT_TRUE(
+        presentador->texts(plat::Presenter::Kind::Information)
+            .contains(QStringLiteral("No es posible filtrar registros en una búsqueda directa")));
+}
+
+// A two-column key gives two elements; an empty key value is an empty element and a value that
+// is the text "NULL" stays "NULL"; several rows give "|"-joined keys.
+TEST_P(BusquedaGeneralGui, ClavesVaciasYMultiseleccion)
+{
+    for (const char *serie : {"", "NULL"}) {
+        guion([serie](TfGENEBUSG &f) {
+            f.show();
+            buscar(f, QStringLiteral("serie"));
+            irAFila(*f.Resultados(), "Serie", QString::fromLatin1(serie));
+            return aceptar(f);
+        });
+        const QString numero = *serie ? QStringLiteral("2") : QStringLiteral("1");
+        EXPECT_EQ(textos(BuscarDatos(QStringLiteral("LINEAS"), 0, QString())),
+                  QStringList({QString::fromLatin1(serie), numero}));
+    }
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("serie"));
+        EXPECT_EQ(f.Resultados(), static_cast<plat::DataSet *>(f.Query1));
+        f.DBGrid1->clearSelection();
+        f.DBGrid1->selectionModel()->select(f.DBGrid1->model()->index(0, 0),
+                                            QItemSelectionModel::Select |
+                                                QItemSelectionModel::Rows);
+        f.DBGrid1->selectionModel()->select(f.DBGrid1->model()->index(2, 0),
+                                            QItemSelectionModel::Select |
+                                                QItemSelectionModel::Rows);
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatos(QStringLiteral("LINEAS"), 0, QStringLiteral("Multiseleccion"))),
+              QStringList({"|1", "NULL|2"}));
+}
+
+// The caller's table stands on the chosen record; a restrictive filter shows its rows at once.
+TEST_P(BusquedaGeneralGui, PosicionaLaTablaDelLlamante)
+{
+    TOKTTable &articulos = tabla(QStringLiteral("ARTICULO"));
+    ASSERT_EQ(articulos.FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("A1"));
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("rústico"));
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatosTabla(articulos, 0, QString())), QStringList({"B1"}));
+    EXPECT_EQ(articulos.FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("B1"));
+
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        EXPECT_NE(f.Resultados(), nullptr);
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A1", "A2", "B1"}));
+        irAFila(*f.Resultados(), "Codigo", QStringLiteral("A2"));
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatosConFiltro(QStringLiteral("ARTICULO"), 0,
+                                          QStringLiteral("Familia = 'MUEBLE'"), QString())),
+              QStringList({"A2"}));
+    // The filter served that search only; the default value too.
+    guion([](TfGENEBUSG &f) {
+        EXPECT_EQ(f.TextoABuscar->text(), QStringLiteral("A1"));
+        EXPECT_EQ(f.FiltroRestrictivo, QString());
+        f.reject();
+        return f.result();
+    });
+    BuscarDatosPorDefecto(QStringLiteral("ARTICULO"), 0, QString(), QStringLiteral("A1"),
+                          QString());
+    guion([](TfGENEBUSG &f) {
+        EXPECT_EQ(f.TextoABuscar->text(), QString());
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    EXPECT_EQ(ParamBuscar().Filtro, QString());
+}
+
+// A column moved and kept on close is stored for the user and applied at the next opening.
+TEST_P(BusquedaGeneralGui, FormatoDeRejillaDelUsuario)
+{
+    presentador->answerQuestion(true);
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("mueble"));
+        QHeaderView *cabecera = f.DBGrid1->horizontalHeader();
+        const int logica = f.DBGrid1->Columns().PorCampo(QStringLiteral("Stock"))->Index();
+        cabecera->moveSection(cabecera->visualIndex(logica), 0);
+        EXPECT_TRUE(f.DBGrid1Modificado);
+        return aceptar(f);
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    guion([](TfGENEBUSG &f) {
+        EXPECT_EQ(f.CfgDBGridColumns.value(0).section(u' ', 0, 0), QStringLiteral("Stock"));
+        f.show();
+        buscar(f, QStringLiteral("mueble"));
+        const QHeaderView *cabecera = f.DBGrid1->horizontalHeader();
+        EXPECT_EQ(f.DBGrid1->Modelo().Columna(cabecera->logicalIndex(0))->FieldName(),
+                  QStringLiteral("Stock"));
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    EXPECT_TRUE(presentador->allAnswersUsed());
+}
+
+// With the classic search switched on, the entries go through its hook: nothing chosen until
+// it is installed; once installed it gets the caller's filter and columns, and its "NULL" lines
+// are empty elements.
+TEST_P(BusquedaGeneralGui, BusquedaClasicaPorSuEnlace)
+{
+    Servicios().BusquedaClasicaActivada = true;
+    EXPECT_TRUE(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString()).isNull());
+    ParametrosBusquedaClasica recibidos;
+    EnlaceBusquedaClasica() = [&](const ParametrosBusquedaClasica &p) {
+        recibidos = p;
+        return std::optional<QStringList>(QStringList{QStringLiteral("NULL"), QStringLiteral("7")});
+    };
+    EXPECT_EQ(textos(BuscarDatosPorDefecto(QStringLiteral("LINEAS"), 2,
+                                           QStringLiteral("Numero > 1"), QStringLiteral("x"),
+                                           QStringLiteral("CamposVisibles=Serie,Numero"))),
+              QStringList({"", "7"}));
+    EXPECT_EQ(recibidos.NombreTabla, QStringLiteral("dbo.LINEAS"));
+    EXPECT_EQ(recibidos.Filtro, QStringLiteral("Numero > 1"));
+    EXPECT_EQ(recibidos.CamposVisibles, QStringLiteral("Serie,Numero"));
+    EXPECT_EQ(recibidos.IndiceBusqueda, 2);
+    EXPECT_EQ(recibidos.DatoABuscar, QStringLiteral("x"));
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Modal), QStringList());
+}
+
+// The framework's search hook opens this form once installed.
+TEST_P(BusquedaGeneralGui, EnlacesDelMarco)
+{
+    InstalarBusquedaGeneral();
+    ASSERT_TRUE(HerramientasManejadores().BuscarDatos);
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("*A5"));
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(HerramientasManejadores().BuscarDatos(QStringLiteral("ARTICULO"), QString())),
+              QStringList({"A5"}));
+    HerramientasManejadores().BuscarDatos = nullptr;
+    HerramientasTeclas().BusquedaDobleClic = nullptr;
+}
+
+// A table of the general database is read on the general database's connection: the signed-on
+// user's row of USUARIO, which the company's database does not have.
+TEST_P(BusquedaGeneralGui, TablaDeLaBaseGeneral)
+{
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("*ADMIN"));
+        EXPECT_NE(f.Resultados(), nullptr);
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"ADMIN"}));
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatos(QStringLiteral("USUARIO"), 0, QString())), QStringList({"ADMIN"}));
+}
+
+// The settings dialog: the chosen mode applies at once and, stored for the user, at the next
+// opening; "Mostrar Resultados Siempre=SI" runs the search as the form shows. A cancelled dialog
+// changes nothing.
+TEST_P(BusquedaGeneralGui, ConfiguracionDeLaBusqueda)
+{
+    QStringList respuestas = {QStringLiteral("Cancelada"),
+                              QStringLiteral("Número Máximo de Registros a Mostrar=Todos\r\n"
+                                             "Modalidad de Búsqueda por Defecto=Directa\r\n"
+                                             "Mostrar Resultados Siempre=SI")};
+    EnlaceEditorRegistroINI() = [&](const EdicionRegistroINI &e) {
+        EXPECT_EQ(e.Titulo, QStringLiteral("Configuración de la búsqueda"));
+        EXPECT_TRUE(e.Valores.contains(QStringLiteral("Formato de Rejilla=Auto;Personalizado")));
+        return respuestas.takeFirst();
+    };
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        f.pbConfigurar->click();
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("C"));
+        f.pbConfigurar->click();
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("D"));
+        EXPECT_EQ(f.TextoABuscar->text(), QStringLiteral("*"));
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        EXPECT_EQ(f.pb_ConmutarBusqueda->text(), QStringLiteral("D"));
+        EXPECT_NE(f.Resultados(), nullptr); // shown at once
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo").size(), 5);
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    EXPECT_TRUE(respuestas.isEmpty());
+}
+
+// The cells that hold a searched word are drawn in red, a filtered column in fuchsia; the other
+// cells keep the grid's own colours.
+TEST_P(BusquedaGeneralGui, ColoresDeLasCeldas)
+{
+    auto pixeles = [](TOKTDBGrid &g, const char *campo, int fila, auto color) {
+        const QImage imagen = g.viewport()->grab().toImage();
+        const int c = g.Columns().PorCampo(QString::fromLatin1(campo))->Index();
+        const QRect zona = g.visualRect(g.model()->index(fila, c));
+        int n = 0;
+        for (int y = zona.top(); y <= zona.bottom(); ++y) {
+            for (int x = zona.left(); x <= zona.right(); ++x)
+                n += color(QColor(imagen.pixel(x, y)));
+        }
+        return n;
+    };
+    const auto rojo = [](const QColor &c) {
+        return c.red() > 150 && c.green() < 90 && c.blue() < 90;
+    };
+    const auto fucsia = [](const QColor &c) {
+        return c.red() > 150 && c.green() < 90 && c.blue() > 150;
+    };
+    EnlaceEditorRegistroINI() = [](const EdicionRegistroINI &) {
+        return QStringLiteral("Stock=>100");
+    };
+    guion([&](TfGENEBUSG &f) {
+        f.resize(600, 400);
+        f.show();
+        buscar(f, QStringLiteral("mueble"));
+        irAFila(*f.Resultados(), "Codigo", QStringLiteral("B1")); // row 0 is not the current one
+        EXPECT_GT(pixeles(*f.DBGrid1, "Familia", 0, rojo), 0);
+        EXPECT_EQ(pixeles(*f.DBGrid1, "Descripcion", 0, rojo), 0);
+        EXPECT_EQ(pixeles(*f.DBGrid1, "Stock", 0, fucsia), 0);
+        f.TextoABuscar->clear();
+        f.pbFiltrar->click();
+        f.Resultados()->Last();
+        EXPECT_GT(pixeles(*f.DBGrid1, "Stock", 0, fucsia), 0);
+        EXPECT_EQ(pixeles(*f.DBGrid1, "Familia", 0, rojo), 0);
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+}
