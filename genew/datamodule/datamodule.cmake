@@ -99,3 +99,11 @@ duvurov_add_tests(genew_datamodule_registros_db_tests LABELS db
 duvurov_add_tests(genew_datamodule_registros_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/parametros_sentencias_test.cpp
     LIBS genew)
+
+# Mail settings, mail templates and certificates.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/configuracion_correo.cpp
+)
+duvurov_add_tests(genew_datamodule_correo_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/configuracion_correo_db_test.cpp
+    LIBS genew Qt6::Network)

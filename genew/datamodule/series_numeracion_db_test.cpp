@@ -84,8 +84,10 @@ TEST_P(SeriesNumeracionDb, EmpresaContableYOperarioDeCalendarios)
     db->execute(QStringLiteral("INSERT INTO PARAGENE (CIF, RazonSocial) VALUES ('A1', 'Mia')"));
     ejecutar({QStringLiteral("INSERT INTO FACTURA (NumeroFactura, EmpresaContable) VALUES (1, 0)"),
               QStringLiteral("INSERT INTO FACTURA (NumeroFactura, EmpresaContable) VALUES (2, 3)"),
-              QStringLiteral("INSERT INTO PERSONAL VALUES (10, 'Ana', 0)"),
-              QStringLiteral("INSERT INTO PERSONAL VALUES (11, 'Luis', 40)")});
+              QStringLiteral("INSERT INTO PERSONAL (CodigoOperario, Nombre, "
+                             "CodigoOperarioPresencia) VALUES (10, 'Ana', 0)"),
+              QStringLiteral("INSERT INTO PERSONAL (CodigoOperario, Nombre, "
+                             "CodigoOperarioPresencia) VALUES (11, 'Luis', 40)")});
     Servicios().EmpresaActual = 1;
     EXPECT_EQ(TModuloDatos::GetDatosEmpresaContable(1),
               QStringLiteral("CIF=A1\r\nRazonSocial=Mia"));
