@@ -99,3 +99,9 @@ duvurov_add_tests(genew_datamodule_registros_db_tests LABELS db
 duvurov_add_tests(genew_datamodule_registros_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/parametros_sentencias_test.cpp
     LIBS genew)
+
+# Delimited text export and import of records.
+target_sources(genew PRIVATE ${CMAKE_CURRENT_LIST_DIR}/texto_registros.cpp)
+duvurov_add_tests(genew_datamodule_texto_registros_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/texto_registros_db_test.cpp
+    LIBS genew)
