@@ -75,3 +75,9 @@ target_link_libraries(genew PRIVATE Qt6::PrintSupport)
 duvurov_add_tests(genew_common_impresora_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/metricas_impresora_gui_test.cpp
     LIBS genew Qt6::PrintSupport)
+
+# Delimited text: the one writer and reader of separated values, and the files' code pages.
+target_sources(genew PRIVATE ${CMAKE_CURRENT_LIST_DIR}/texto_delimitado.cpp)
+duvurov_add_tests(genew_common_texto_delimitado_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/texto_delimitado_test.cpp
+    LIBS genew)

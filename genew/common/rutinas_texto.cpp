@@ -316,3 +316,15 @@ QString TextoDeLineas(const QStringList &Lineas)
         texto += linea + CRLF;
     return texto;
 }
+
+QString TextoPlegado(const QString &Texto)
+{
+    const QString normal = Texto.normalized(QString::NormalizationForm_D);
+    QString resultado;
+    resultado.reserve(normal.size());
+    for (const QChar c : normal) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            resultado.append(c.toLower());
+    }
+    return resultado;
+}

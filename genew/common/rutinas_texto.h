@@ -64,3 +64,7 @@ QString OrdenarLineas(const QString &Texto);
 QStringList LineasDeTexto(const QString &Texto);
 // The lines joined back, each followed by CR LF, the last one included.
 QString TextoDeLineas(const QStringList &Lineas);
+
+// Texto in lower case without its accents (non-spacing marks), so that "camion" finds "Camión":
+// what searches among captions compare.
+QString TextoPlegado(const QString &Texto);

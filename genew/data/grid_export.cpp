@@ -6,6 +6,8 @@
 #include "grid_export_xlsx.h"
 #include "table.h"
 
+#include "common/texto_delimitado.h"
+
 #include "base/presenter.h"
 #include "base/regional.h"
 #include "base/wait_cursor.h"
@@ -41,9 +43,6 @@ using ExportarResultado = ExportacionRejilla::Resultado;
 constexpr qint64 kExportarFilasProgreso = 500;
 // CSV bytes gathered before they are written.
 constexpr qsizetype kExportarBufferCSV = 1 << 16;
-// What a text may begin with that a spreadsheet would run as a formula; the apostrophe is the
-// guard itself.
-constexpr QStringView kExportarInicioFormula = u"=+-@\t\r'";
 
 const QString kExportarFiltroExcel = QStringLiteral("Archivos Excel (*.xlsx *.XLSX)");
 const QString kExportarFiltroCSV = QStringLiteral("Archivos CSV (*.csv *.CSV)");
@@ -362,68 +361,27 @@ QString nombreSeguro(const QString &nombre)
 
 // --- CSV -----------------------------------------------------------------------------------------
 
+namespace grid_export {
+
+// The grid's CSV: ";" between fields, texts guarded against formulas.
+FormatoDelimitado formatoCSV()
+{
+    FormatoDelimitado formato;
+    formato.Separador = u';';
+    formato.ProtegerFormulas = true;
+    return formato;
+}
+
+} // namespace grid_export
+
 QString CampoCSV(const QString &Valor, bool Texto)
 {
-    const bool encerrar = Valor.contains(u'"') || Valor.contains(u';') || Valor.contains(u'\n') ||
-                          Valor.contains(u'\r');
-    QString campo = Valor;
-    if (Texto && !campo.isEmpty() && grid_export::kExportarInicioFormula.contains(campo.front()))
-        campo.prepend(u'\'');
-    campo.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return encerrar ? u'"' + campo + u'"' : campo;
+    return CampoDelimitado(Valor, grid_export::formatoCSV(), Texto);
 }
 
 QList<QStringList> LeerCSV(const QString &Contenido)
 {
-    QList<QStringList> filas;
-    QStringView texto(Contenido);
-    if (texto.startsWith(u'\xFEFF'))
-        texto = texto.mid(1);
-    QStringList fila;
-    QString campo;
-    bool entreComillas = false;
-    bool hayFila = false;
-    const auto cerrarCampo = [&] {
-        if (campo.size() > 1 && campo.front() == u'\'' &&
-            grid_export::kExportarInicioFormula.contains(campo[1]))
-            campo.remove(0, 1);
-        fila.append(campo);
-        campo.clear();
-    };
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        hayFila = true;
-        if (entreComillas) {
-            if (c == u'"') {
-                if (i + 1 < texto.size() && texto[i + 1] == u'"') {
-                    campo += u'"';
-                    ++i;
-                } else {
-                    entreComillas = false;
-                }
-            } else {
-                campo += c;
-            }
-        } else if (c == u'"') {
-            entreComillas = true;
-        } else if (c == u';') {
-            cerrarCampo();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n')
-                ++i;
-            cerrarCampo();
-            filas.append(fila);
-            fila.clear();
-            hayFila = false;
-        } else {
-            campo += c;
-        }
-    }
-    if (hayFila) {
-        cerrarCampo();
-        filas.append(fila);
-    }
-    return filas;
+    return LeerDelimitado(Contenido, grid_export::formatoCSV()).Filas;
 }
 
 // --- The run -------------------------------------------------------------------------------------

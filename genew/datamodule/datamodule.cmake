@@ -107,3 +107,9 @@ target_sources(genew PRIVATE
 duvurov_add_tests(genew_datamodule_correo_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/configuracion_correo_db_test.cpp
     LIBS genew Qt6::Network)
+
+# Delimited text export and import of records.
+target_sources(genew PRIVATE ${CMAKE_CURRENT_LIST_DIR}/texto_registros.cpp)
+duvurov_add_tests(genew_datamodule_texto_registros_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/texto_registros_db_test.cpp
+    LIBS genew)

@@ -1129,6 +1129,30 @@ public:
     // digital. ...").
     static int GetIndiceCertificadoDigital(const QList<QSslCertificate> &ACertificateList,
                                            const QString &HuellaDigital);
+    // --- Delimited text export and import of records (texto_registros.cpp) ----------------------
+    // The file's rules are those of common/texto_delimitado.h with a final separator: a value
+    // holding the separator, a quote, a stray line break or the line-break stand-in is enclosed
+    // in quotes, so its columns never shift. The file is code page 1252 when every character
+    // fits in it, else UTF-8 with a byte-order mark.
+    //
+    // Writes DataSetCab's records (each followed by its lines of DataSetLin, when given) to a
+    // file, with the dialogs, questions and options of the suite's record export. The file is
+    // replaced only once it is written whole.
+    void ExportarRegistros(plat::DataSet &DataSetCab, plat::DataSet *DataSetLin,
+                           const QString &NombreFicheroPorDefecto, const QString &Opciones);
+    // Reads such a file back, inserting header and line records. The whole file is read and
+    // checked first: a line with a missing or an extra column, a broken quote or bytes that are
+    // not text is reported with its line number and nothing is imported. The records are then
+    // written in one transaction: a record the database refuses is listed in ListaErrores and
+    // the user asked once whether to go on; "NO" undoes every record of the import. ListaErrores
+    // keeps the incidents of the last import (at most 1001, then "¡Hay demasiados errores!"),
+    // offered to the user at its end. The answer
+    // is the file read, or empty when nothing was read.
+    QString ImportarRegistros(plat::DataSet &DataSetCab, plat::DataSet *DataSetLin,
+                              const QString &NombreFicheroPorDefecto, const QString &Opciones);
+    // The files last chosen in the export's and the import's dialogs.
+    QString FicheroDialogoExportacion;
+    QString FicheroDialogoImportacion;
 
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the

@@ -17,23 +17,6 @@
 int TfGENEBOPC::Ancho = 0;
 int TfGENEBOPC::Alto = 0;
 
-namespace busqueda_seleccion {
-
-// Lower case without accents, so that "camion" finds "Camión".
-QString plegar(const QString &texto)
-{
-    QString normal = texto.normalized(QString::NormalizationForm_D);
-    QString resultado;
-    resultado.reserve(normal.size());
-    for (const QChar c : std::as_const(normal)) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            resultado.append(c.toLower());
-    }
-    return resultado;
-}
-
-} // namespace busqueda_seleccion
-
 TfGENEBOPC::TfGENEBOPC(plat::Component *owner, QWidget *parent)
     : QDialog(parent)
     , plat::Component(owner)
@@ -80,10 +63,10 @@ TfGENEBOPC::TfGENEBOPC(plat::Component *owner, QWidget *parent)
 
 void TfGENEBOPC::Filtrar(const QString &Texto)
 {
-    const QStringList palabras = busqueda_seleccion::plegar(Texto).split(u' ', Qt::SkipEmptyParts);
+    const QStringList palabras = TextoPlegado(Texto).split(u' ', Qt::SkipEmptyParts);
     ListaOpciones->clear();
     for (const QString &linea : std::as_const(ListaInicial)) {
-        const QString plegada = busqueda_seleccion::plegar(linea);
+        const QString plegada = TextoPlegado(linea);
         const bool coincide = std::all_of(palabras.cbegin(), palabras.cend(),
                                           [&](const QString &p) { return plegada.contains(p); });
         if (coincide)

@@ -808,6 +808,44 @@ public:
     // 30 at least. The flag is cleared. PrintBand is left as it is.
     void PageHeaderBeforePrint(CabeceraListado &Cabecera, bool &PrintBand);
 
+    // --- Backup and restore (copias_seguridad.cpp)
+    // ------------------------------------------------ A database's name (empty: the active
+    // company's) must be a plain identifier; any other is refused with a warning and false before
+    // anything runs. The backup and restore themselves are plat::sql::backupCatalog and
+    // restoreCatalog on the configured server; their failures reach the caller after the progress
+    // window is closed.
+    //
+    // Writes "dbb_<database>_<yyyymmddhhnnss>.bak" into Carpeta (asked for when empty; false
+    // when cancelled). A folder that does not exist or cannot be written is warned about and
+    // nothing is written (false). True when the backup was written.
+    bool DoBackupBaseDatos(const QString &NombreBaseDatos, const QString &Carpeta);
+    // Replaces the database with a backup file (asked for when empty; false when cancelled).
+    // Only a configurator or an administrator may (others are warned and get false), and only
+    // after confirming (default "NO"). True when the restore ran.
+    bool DoRestoreBaseDatos(const QString &NombreBaseDatos, const QString &NombreArchivoBackup);
+
+    // --- Side menu, favourites and menu search (menu_lateral.cpp) ------------------------------
+    // See menu_lateral.h.
+    void CreacionMenuLateral(QWidget &Form);
+    void RebuildMainMenu(QMenuBar *MainMenu = nullptr);
+    void ConstruirMenuLateral(QMenuBar *MainMenu, QTreeWidget *GroupBar = nullptr);
+    void ConstruirFavoritos(QMenuBar *MainMenu, QTreeWidget *GroupBar = nullptr);
+    void ActualizarVistaMenuLateral();
+    void ConmutarMenuFavoritos();
+    void ExpandirGruposMenuLateral();
+    void ColapsarGruposMenuLateral();
+    void ConfigurarFavoritos();
+    void pbBuscarOpcionMenu();
+    void GrupoItemClick(QAction &MenuItem);
+    static bool SonTextosEquivalentes(const QString &Texto1, const QString &Texto2);
+
+    // --- Main-form activation and view utilities (activacion_principal.cpp) ------------------
+    // See activacion_principal.h.
+    void MainFormActivateStandard(QWidget &Sender);
+    static QString FmtTextoHTML(const QString &Atributos, const QString &Texto);
+    static bool BuscarNodoTreeView(QTreeWidget &TW, const QString &Texto);
+    void MostrarVideoAyuda(QObject *Sender);
+
 private:
     // Opens Conexion on the database NombreBD as FormCreate does; false after a message when a
     // missing database could not be created. Other failures raise.

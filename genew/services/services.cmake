@@ -78,3 +78,17 @@ duvurov_add_tests(genew_services_db_tests LABELS db
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES
     COMPILE_DEFINITIONS
         "DUVUROV_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";DUVUROV_CMAKE_COMMAND=\"${CMAKE_COMMAND}\"")
+
+# Backup and restore, the side menu and its search, the main form's activation.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/activacion_principal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/activacion_principal.h
+    ${CMAKE_CURRENT_LIST_DIR}/copias_seguridad.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/menu_lateral.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/menu_lateral.h
+)
+duvurov_add_tests(genew_services_copias_menu_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/copias_seguridad_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/menu_lateral_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/activacion_principal_db_test.cpp
+    LIBS genew)

@@ -32,3 +32,6 @@ duvurov_add_tests(platform_connection_string_tests LABELS unit
 duvurov_add_tests(platform_secrets_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/secrets_test.cpp
     LIBS platform)
+
+# Backups of one catalog to a file and back.
+target_sources(platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/catalog_backup.cpp)
