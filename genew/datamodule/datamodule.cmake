@@ -113,3 +113,23 @@ target_sources(genew PRIVATE ${CMAKE_CURRENT_LIST_DIR}/texto_registros.cpp)
 duvurov_add_tests(genew_datamodule_texto_registros_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/texto_registros_db_test.cpp
     LIBS genew)
+
+# Program windows, text printing, stored documents and texts, workstation services (the
+# voice-note player records through QtMultimedia).
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/herramientas_documentos.h
+    ${CMAKE_CURRENT_LIST_DIR}/ventanas_programa.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/impresion_textos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_blob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reproductor_audio.h
+    ${CMAKE_CURRENT_LIST_DIR}/reproductor_audio.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/puesto_trabajo.cpp
+)
+target_link_libraries(genew PRIVATE Qt6::Multimedia)
+duvurov_add_tests(genew_datamodule_documentos_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_blob_db_test.cpp
+    LIBS genew)
+duvurov_add_tests(genew_datamodule_ventanas_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ventanas_programa_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/puesto_trabajo_gui_test.cpp
+    LIBS genew Qt6::PrintSupport)

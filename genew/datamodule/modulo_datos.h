@@ -16,6 +16,14 @@ class TOKTDataSource;
 class TOKTDBGrid;
 class QAbstractItemModel;
 class QSslCertificate;
+// Program windows, documents and workstation services
+class QImage;
+class QPainter;
+class QRect;
+class QTreeWidget;
+class QUrl;
+class QWidget;
+class TReproductorAudio;
 class TOKTQuery;
 class TOKTTable;
 namespace plat {
@@ -1153,6 +1161,174 @@ public:
     // The files last chosen in the export's and the import's dialogs.
     QString FicheroDialogoExportacion;
     QString FicheroDialogoImportacion;
+    // === Program windows, documents and workstation services =====================================
+    // (ventanas_programa.cpp, impresion_textos.cpp, documentos_blob.cpp, puesto_trabajo.cpp; the
+    // units built elsewhere are reached through HerramientasDocumentos(),
+    // herramientas_documentos.h)
+    //
+    // Program windows are the widgets of the sub-windows of the main form's MDI area; a window's
+    // name is its objectName, and the part before its first "_" is its program's form name.
+    //
+    // Opens a program's window: the last open window of program NombreForm that fits the tag
+    // rule (with "Tag1"/"Tag2" in Opciones only a window whose Tag is 1/2 fits) is shown, or
+    // brought back to its normal size when minimized or maximized; with "Create" in Opciones, or
+    // when none fits, Crear makes a new window, which goes into the MDI area and is shown (and
+    // under "Create" the window found is closed). Form becomes the window. With "Tag1"/"Tag2"
+    // the active window gets that Tag. The action ("Create", "Show", "Restore") is logged with
+    // RegistrarAccesoAPrograma. Nothing happens without a main form with an MDI area, or when
+    // Crear makes nothing.
+    static void LlamarPrograma(const std::function<QWidget *()> &Crear, QWidget *&Form,
+                               const QString &NombreForm, const QString &Opciones);
+    // Closes F when it is a window of the MDI area and waits "Delay=" milliseconds (500 when
+    // missing or not a number) serving events. Always the empty text.
+    static QString CerrarForm(QWidget *F, const QString &Opciones);
+    // The programmable listing (HerramientasDocumentos().ListadoProgramable). A table goes
+    // straight to it; any other data set is copied into a temporary table of this station
+    // first (ListadoProgramableDataSet).
+    static void ListadoProgramableTabla(plat::DataSet &DataSet);
+    static void ListadoProgramableTablaLogica(TOKTTable &Tabla, const QString &NombreTablaAlt);
+    // A closed data set is told "No hay registros para listar"; more than 1000 records ask
+    // first. The records go into a temporary table made from the data set's fields (one that
+    // cannot be copied is skipped), listed with "CamposOrdenadosOFF" and then dropped. An empty
+    // title of a query becomes "Listado programable de la tabla " and its first table.
+    static void ListadoProgramableDataSet(plat::DataSet &DataSet, const QString &NombreTablaAlt,
+                                          const QString &TituloListado);
+    // The temporary table's definition for a data set's fields: "Tabla Temporal" and a line
+    // "/C/position/name/type/size/" per field, each ended by CR LF.
+    static QString DefinicionTablaTemporalDataSet(const plat::DataSet &DataSet);
+
+    // Text printing on ImpresoraModulo(), a line at a time in a fixed-pitch font, pages broken
+    // as they fill. ListarOutline prints the tree's items (10 blanks per level) under
+    // "LISTADO DE " and the title in capitals, once the print dialog is confirmed; a failure is
+    // warned about ("Error de impresión. Motivo: ..."). ImprimirTexto prints with no dialog:
+    // "Margen=" M (Opciones) gives M empty lines, then the title in capitals and the lines of
+    // Texto, all with M blanks on each side; a failure is warned "¡Error Imprimiendo el texto!".
+    static void ListarOutline(QTreeWidget &Outline, const QString &Titulo);
+    static void ImprimirTexto(const QString &Texto, const QString &Titulo, const QString &Opciones);
+    // The text of an RTF file with one-inch margins, after the print dialog, titled with the
+    // file's name. Always true. ImprimirDocumentoMSWord does nothing.
+    static bool ImprimirDocumentoRTF(const QString &FullPathDocumento, const QString &Opciones);
+    static void ImprimirDocumentoMSWord(const QString &Documento);
+    // The highest level of the tree's items (0 for an empty tree, 1 for top-level items).
+    static int MaxNivelOutline(const QTreeWidget &Outline);
+    // Removes every item that has no children (the leaves as they are when called).
+    static void EliminaHojasOutline(QTreeWidget &Outline);
+
+    // Documents of a record: the documents window (a hook), and whether the record has a linked
+    // document (DOCUTRON) or a stored object (BLOBTAB). A question that fails finds nothing.
+    static void DocumentacionElectronica(const QString &Tabla, const QString &Clave);
+    static bool TieneDocumentacionElectronica(const QString &Tabla, const QString &Clave);
+    // The chart viewer and the web-view form (hooks).
+    static void VisualizarGrafico(const QString &Parametros, const QString &Datos);
+    static void AbrirURLWebCRM(const QString &Url, const QString &CodigoDestinatario);
+    // Opens "mailto:" and the address.
+    static void AbrirCorreoElectronico(const QString &Direccion);
+    // Opens a web or mail address with the desktop's program. Only http, https and mailto
+    // addresses are opened (a value read from a record must never start a local program or open
+    // a file); false for anything else, which is not opened.
+    static bool AbrirPaginaWeb(const QString &Direccion);
+    // Whether AbrirPaginaWeb opens the address, and the address it opens.
+    static bool DireccionWebPermitida(const QString &Direccion, QUrl *Url = nullptr);
+    // "Desactivado" makes a line edit read-only, coloured as a button and out of the tab order;
+    // "Activado" editable, coloured as a window and in the tab order. Other widgets are left.
+    static void CambiarEstadoDBEdit(QWidget *Sender, const QString &NuevoEstado);
+    // Draws a planning chart's time scale for the horizon's days in Rect: options "Dias",
+    // "Semanas", "Meses", "Hoy"; "Cabecera X" draws X's labels only, "Linea X" its lines only.
+    static void DibujaDatosDiasCanvas(QPainter &Canvas, const QRect &Rect,
+                                      double FechaInicioHorizonte, double FechaFinalHorizonte,
+                                      const QString &Opciones);
+
+    // Stored objects (BLOBTAB, company database): one object per record (plain table name,
+    // key text) and IdObjeto. Values are bound, never written into statements.
+    //
+    // Stores the file as the object: the file is read first, and the old object is replaced in
+    // one transaction, so a file that cannot be read throws plat::Error and keeps what was
+    // stored. Always true otherwise; a database failure reaches the caller.
+    static bool SetArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                    const QString &IdObjeto, const QString &TipoObjeto,
+                                    const QString &PathArchivo, const QString &Nombre,
+                                    const QString &Descripcion);
+    // The object's TipoObjeto; empty when there is none.
+    static QString GetTipoObjetoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                          const QString &IdObjeto);
+    // Writes the object to PathArchivoPorDefecto, or to a new file of the temporary folder named
+    // "BLOB_" and a random part, with "." and the type in lower case as its extension when the
+    // type is 1 to 10 ASCII letters and digits (no extension otherwise); the file is the
+    // caller's. Its path; empty when there is no object. NombreTabla "BASE.dbo.TABLE" reads
+    // BASE's BLOBTAB for TABLE, only when BASE is a plain name of an existing database (any
+    // other prefix finds nothing). A file that cannot be written throws plat::Error.
+    static QString GetArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                       const QString &IdObjeto,
+                                       const QString &PathArchivoPorDefecto);
+    // Reads the object back and opens it with the desktop's program. An object whose type names
+    // a program or script (see EsTipoEjecutable) is never opened: the user is told and the
+    // answer is false, as when there is no object.
+    static bool AbrirArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                      const QString &IdObjeto);
+    // Whether a type (or extension) names something that runs when opened: programs, scripts,
+    // desktop entries, installers, shortcuts. Compared without regard to case.
+    static bool EsTipoEjecutable(const QString &TipoObjeto);
+    // The record's photo (IdObjeto "Foto", type "Imagen"): replaced by the file at Path, or
+    // removed when Path is empty; Foto (may be null) shows the new picture. SetFotoEnBLOBTAB of a
+    // data set builds the key from its current record's key fields ("|"); a data set that is
+    // not a table or query, or whose table is unknown, changes nothing.
+    static void SetFotoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                 QImage *Foto, const QString &Path);
+    static void SetFotoEnBLOBTAB(plat::DataSet &Tabla, QImage *Foto, const QString &Path);
+    // The stored picture (BMP, JPEG or PNG) in Imagen; an empty image when there is none or it
+    // is no picture. The temporary file is deleted.
+    static void GetFotoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                 const QString &IdObjeto, QImage &Imagen);
+    // The review document of the header's current record (IdObjeto "DocumentoWord"), opened
+    // through the word processor (HerramientasDocumentos().AbrirDocumentoWord) and stored again.
+    // Without a word processor the user is told it is not available and nothing changes.
+    static void CreacionRevisionDocumentoWord(TOKTTable &TablaCabecera, TOKTTable *TablaLineas);
+    // The data text that fills a new review document: "field=value" lines of the header and
+    // "Linea=" lines of the lines' rows (see documentos_blob.cpp).
+    static QString DatosDocumentoWord(TOKTTable &TablaCabecera, TOKTTable *TablaLineas);
+
+    // Predefined texts (TEXTO): the text of a code; a "Plantilla" is filled in by the user in the
+    // record dialog, a line per label. An unknown or empty code opens the search over TEXTO.
+    static QString GetTextoFromTEXTO(const QString &Codigo);
+    // A filled template from the record dialog's answer: each "name=value" line as "name: value"
+    // ("=" alone an empty line), each ended by CR LF.
+    static QString TextoPlantillaRellena(const QString &Respuesta);
+
+    // One setting of a record's Instrucciones ("name=value" lines): the record is found by
+    // CodigoOperario in PERSONAL and by Codigo elsewhere, its key bound as a value. A table that
+    // is not a plain name of the company's database gives empty / changes nothing.
+    static QString GetValorInstruccionTabla(const QString &NombreTabla, const QString &ClaveTabla,
+                                            const QString &NombreCampo);
+    static void SetValorInstruccionTabla(const QString &NombreTabla, const QString &ClaveTabla,
+                                         const QString &NombreCampo, const QString &Valor);
+
+    // Workstation services (puesto_trabajo.cpp). The recorder (TReproductorAudio) records into
+    // a private temporary WAV file with an unpredictable name, made anew for each recording.
+    // SetAudioRecorder prepares it (play, pause, stop, record; only play and pause with
+    // "PlayOnly"); StartAudioRecorder writes the seed file and opens the player on it (a file
+    // that cannot be written throws plat::Error with the player closed); EndAudioRecorder saves
+    // the recording as NombreArchivo and deletes the temporary file.
+    static void SetAudioRecorder(TReproductorAudio &MediaPlayer, const QString &Opciones);
+    static void StartAudioRecorder(TReproductorAudio &MediaPlayer);
+    static void EndAudioRecorder(TReproductorAudio &MediaPlayer, const QString &NombreArchivo);
+    // The temporary recording file in use (empty when none).
+    static QString ArchivoGrabacionTemporal();
+    // The 62-byte seed WAVE file the recorder opens.
+    static QByteArray SemillaGrabacionWAV();
+    // Starts the dashboard program (DirectorioPrograma/Quorvane/Quorvane.exe) with Parametros
+    // (split as a command line), "C=" and the launch file, "I=" the configuration file and "A="
+    // the look (Delhi, Calpe, Habana, Dublin), and waits for it. The launch file holds the user,
+    // his scrambled password, the company and Configuracion; it is readable by its owner only
+    // and removed once the program ends (or fails to start).
+    static void MostrarDashboardQV(const QString &Parametros, const QString &Configuracion);
+    // The launch file's text and the program's arguments, as MostrarDashboardQV builds them.
+    static QString TextoLanzamientoDashboard(const QString &Configuracion);
+    static QStringList ArgumentosDashboard(const QString &Parametros,
+                                           const QString &ArchivoLanzamiento);
+    // The screen's dots per inch.
+    static int GetResolucionH();
+    static int GetResolucionV();
+    // === end of program windows, documents and workstation services ==============================
 
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the
