@@ -65,6 +65,13 @@ void InstalarListadoProgramableDataSet(ListadoProgramableDataSetFn Listado)
     visor_detalle::listadoInstalado() = std::move(Listado);
 }
 
+void ListadoProgramableDeDataSet(plat::DataSet &DataSet, const QString &NombreTabla,
+                                 const QString &Opciones)
+{
+    if (visor_detalle::listadoInstalado())
+        visor_detalle::listadoInstalado()(DataSet, NombreTabla, Opciones);
+}
+
 TfGENEVDET::TfGENEVDET(plat::Component *owner, QWidget *parent)
     : QDialog(parent)
     , plat::Component(owner)

@@ -107,3 +107,6 @@ extern QPointer<TfGENEVDET> fGENEVDET;
 using ListadoProgramableDataSetFn = std::function<void(
     plat::DataSet &DataSet, const QString &NombreTabla, const QString &Opciones)>;
 void InstalarListadoProgramableDataSet(ListadoProgramableDataSetFn Listado);
+// Runs the installed programmable listing on DataSet; nothing until one is installed.
+void ListadoProgramableDeDataSet(plat::DataSet &DataSet, const QString &NombreTabla,
+                                 const QString &Opciones);
