@@ -2,6 +2,7 @@
 
 #include "modulo_presencia.h"
 
+#include "busqueda/filtro_registros.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
@@ -308,6 +309,8 @@ void TfPRESMONC::construirMenu()
         PopupMenu1->addAction(accion);
         return accion;
     };
+    FiltrarRegistros1 =
+        item(QStringLiteral("FiltrarRegistros1"), QStringLiteral("&Filtrar Registros..."), 0);
     FiltrarRegistrosporValorIgualA =
         item(QStringLiteral("FiltrarRegistrosporValorIgualA"),
              QStringLiteral("Filtrar Registros por Valor &Igual a..."), Qt::Key_I);
@@ -332,6 +335,8 @@ void TfPRESMONC::construirMenu()
             plat::guarded([this, filtro] { FiltrarRegistrosporValorClick(filtro); });
         });
     }
+    connect(FiltrarRegistros1, &QAction::triggered, this,
+            [this] { plat::guarded([this] { FiltrarRegistros1Click(); }); });
     connect(FiltrarRegistrosporValoresDesdeHasta, &QAction::triggered, this,
             [this] { plat::guarded([this] { FiltrarRegistrosporValoresDesdeHastaClick(); }); });
     connect(CancelarFiltros, &QAction::triggered, this,
@@ -697,6 +702,13 @@ void TfPRESMONC::FiltrarRegistrosporValorClick(QObject *Sender)
 {
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->FiltrarRegistrosporValorClick(Sender, *DBGrid1);
+}
+
+void TfPRESMONC::FiltrarRegistros1Click()
+{
+    // The filter builder restricts the centres by their stored columns (PROCESO's own).
+    fGENEFILT().FiltrarRegistros(*Proceso);
+    mostrarOperario();
 }
 
 void TfPRESMONC::FiltrarRegistrosporValoresDesdeHastaClick()

@@ -93,6 +93,7 @@ public:
     TOKTTable *Parapres = nullptr;
     QTimer *Timer1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+    QAction *FiltrarRegistros1 = nullptr;
     QAction *FiltrarRegistrosporValorIgualA = nullptr;
     QAction *FiltrarRegistrosporValorDesde = nullptr;
     QAction *FiltrarRegistrosporValorHasta = nullptr;
@@ -113,6 +114,8 @@ public:
     Q_INVOKABLE void BuscarDatosDBEdit() {}
     // The filters by the focused cell's value; Sender's object name picks the comparison.
     Q_INVOKABLE void FiltrarRegistrosporValorClick(QObject *Sender);
+    // The filter builder on the centres (the standard F12 key finds it by this name too).
+    Q_INVOKABLE void FiltrarRegistros1Click();
     void FiltrarRegistrosporValoresDesdeHastaClick();
     void CancelarFiltrosClick();
     void VisualizarDocumentacionClick();

@@ -2,6 +2,8 @@
 #include "modulo_presencia.h"
 #include "monitor_centros.h"
 
+#include "busqueda/filtro_registros.h"
+
 #include "data/grid.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
@@ -18,6 +20,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -527,4 +531,34 @@ TEST_P(MonitorCentrosDb, MayusculasF3EnElTerminal)
     EXPECT_TRUE(monitor->isMaximized());
     EXPECT_EQ(monitor->windowTitle(), QStringLiteral("Monitorización de Centros de Proceso"));
     EXPECT_EQ(codigos().size(), 6);
+}
+
+// "&Filtrar Registros..." opens the filter builder on the centres: it offers their stored
+// columns (not the calculated ones), and the filter it applies survives the refreshes until it
+// is cancelled.
+TEST_P(MonitorCentrosDb, FiltroDeRegistrosSobreLosCentros)
+{
+    marcar({{1, 7, 0, "07:00:00", "Inicio Trabajo", "PRENSA", 1001, 10, "U1"}});
+    TfPRESMONC &m = abrir();
+    ASSERT_TRUE(m.PopupMenu1->actions().contains(m.FiltrarRegistros1));
+    presentador->answerModal([](QDialog &d) {
+        auto &f = dynamic_cast<TfGENEFILT &>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Filtrar Registros de la Tabla PROCESO"));
+        EXPECT_NE(f.ListaCampos->findText(QStringLiteral("Codigo")), -1);
+        EXPECT_EQ(f.ListaCampos->findText(QStringLiteral("Situacion")), -1);
+        EXPECT_EQ(f.ListaCampos->findText(QStringLiteral("VariosOperarios")), -1);
+        f.MemoFiltros->setPlainText(QStringLiteral("(Codigo LIKE 'P%')"));
+        return int(QDialog::Accepted);
+    });
+    m.FiltrarRegistros1->trigger();
+    EXPECT_EQ(codigos(), (QStringList{"PINTURA", "PRENSA"}));
+    EXPECT_EQ(valor(QStringLiteral("PRENSA"), "Situacion"), QStringLiteral("Inicio"));
+
+    reloj->clock().advanceSeconds(TfPRESMONC::kIntervaloRefrescoSegundos);
+    m.Timer1Timer();
+    EXPECT_EQ(codigos(), (QStringList{"PINTURA", "PRENSA"}));
+
+    m.CancelarFiltros->trigger();
+    EXPECT_EQ(codigos().size(), 6);
+    EXPECT_TRUE(presentador->allAnswersUsed());
 }

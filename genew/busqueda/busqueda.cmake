@@ -29,3 +29,16 @@ duvurov_add_tests(genew_busqueda_general_db_tests LABELS db
 duvurov_add_tests(genew_busqueda_general_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/busqueda_general_gui_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+
+# The classic search form and the filter builder, with their tests.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/busqueda_clasica.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/busqueda_clasica.h
+    ${CMAKE_CURRENT_LIST_DIR}/filtro_registros.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/filtro_registros.h
+)
+
+duvurov_add_tests(genew_busqueda_clasica_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/busqueda_clasica_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/filtro_registros_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

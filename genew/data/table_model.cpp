@@ -318,7 +318,14 @@ void TOKTTable::Open()
         fActive = true;
         return;
     }
-    plat::DataSet::Open();
+    try {
+        plat::DataSet::Open();
+    } catch (...) {
+        // A statement that failed is not the table's: the next opening writes its own again
+        // (with the filters then in force) instead of running the failed one.
+        SetSQL(QString());
+        throw;
+    }
     fActive = true;
     fBOF = true;
     fEOF = IsEmpty();

@@ -5,6 +5,7 @@
 #include "parametros_aplicacion.h"
 #include "valores_servicios.h"
 
+#include "busqueda/busqueda_clasica.h"
 #include "busqueda/entradas_busqueda.h"
 #include "dialogs/dialogos_generales.h"
 #include "dialogs/visores_registro.h"
@@ -24,6 +25,7 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     InstalarDocumentosRegistro();
     InstalarVisoresRegistro();
     InstalarBusquedaGeneral();
+    InstalarBusquedaClasica();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();
