@@ -7,6 +7,7 @@
 
 #include "busqueda/busqueda_clasica.h"
 #include "busqueda/entradas_busqueda.h"
+#include "datamodule/herramientas_documentos.h"
 #include "dialogs/dialogos_generales.h"
 #include "dialogs/visores_registro.h"
 
@@ -24,6 +25,11 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     InstalarDialogosGenerales();
     InstalarDocumentosRegistro();
     InstalarVisoresRegistro();
+    // The record dialog that stored texts fill in is the record editor of the field viewer.
+    HerramientasDocumentos().MantenimientoRegistro = [](const QString &Parametros,
+                                                        const QString &Datos) {
+        return MantenimientoRegistro(Parametros, Datos);
+    };
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
     if (fGENEINIC().FormCreate())
