@@ -4,6 +4,7 @@
 #include "parametros_aplicacion.h"
 #include "valores_servicios.h"
 
+#include "datamodule/modulo_datos.h"
 #include "dialogs/dialogos_generales.h"
 
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)
@@ -18,6 +19,7 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     if (!TfGENEINIC::Instancia())
         TfGENEINIC::Crear();
     InstalarDialogosGenerales();
+    TModuloDatos::InstalarServiciosRejillas();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();
