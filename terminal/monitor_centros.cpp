@@ -206,7 +206,12 @@ TfPRESMONC::TfPRESMONC(plat::Component *owner, QWidget *parent)
         FormKeyDown(Key, Shift);
     };
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
-    SetOnClose([](plat::Form &, plat::CloseAction &Accion) { Accion = plat::CloseAction::Free; });
+    SetOnClose([this](plat::Form &, plat::CloseAction &Accion) {
+        Accion = plat::CloseAction::Free;
+        // The columns the user moved are kept for the next opening, when he agrees.
+        if (TModuloDatos *modulo = TModuloDatos::Instancia())
+            modulo->GuardarConfiguracionGrid(Name(), *DBGrid1);
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -219,6 +224,8 @@ TfPRESMONC::TfPRESMONC(plat::Component *owner, QWidget *parent)
         // Configures the form and opens its tables (PROCESO and PARAPRES, created when missing).
         servicios->AbrirTablasForm(*this);
     }
+    if (TModuloDatos *modulo = TModuloDatos::Instancia())
+        modulo->AplicarConfiguracionGrid(Name(), *DBGrid1);
     // The horizon is read once: a refresh reads MARCAJE and PROCESO alone.
     m_diasHorizonte = diasHorizonte();
     Refrescar();
@@ -328,6 +335,9 @@ void TfPRESMONC::construirMenu()
     PopupMenu1->addSeparator();
     VisualizarDocumentacion = item(QStringLiteral("VisualizarDocumentacion"),
                                    QStringLiteral("Visualizar Documentación"), 0);
+    RestaurarConfiguracionOriginalRejilla =
+        item(QStringLiteral("RestaurarConfiguracionOriginalRejilla"),
+             QStringLiteral("&Restaurar Configuración Original Rejilla"), 0);
 
     for (QAction *filtro : {FiltrarRegistrosporValorIgualA, FiltrarRegistrosporValorDesde,
                             FiltrarRegistrosporValorHasta}) {
@@ -343,7 +353,15 @@ void TfPRESMONC::construirMenu()
             [this] { plat::guarded([this] { CancelarFiltrosClick(); }); });
     connect(VisualizarDocumentacion, &QAction::triggered, this,
             [this] { plat::guarded([this] { VisualizarDocumentacionClick(); }); });
+    connect(RestaurarConfiguracionOriginalRejilla, &QAction::triggered, this,
+            [this] { plat::guarded([this] { RestaurarConfiguracionOriginalRejillaClick(); }); });
     DBGrid1->SetPopupMenu(PopupMenu1);
+}
+
+void TfPRESMONC::RestaurarConfiguracionOriginalRejillaClick()
+{
+    if (TModuloDatos *modulo = TModuloDatos::Instancia())
+        modulo->EliminarConfiguracionGrid(Name(), *DBGrid1);
 }
 
 // --- Keys ----------------------------------------------------------------------------------------

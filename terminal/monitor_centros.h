@@ -100,6 +100,7 @@ public:
     QAction *FiltrarRegistrosporValoresDesdeHasta = nullptr;
     QAction *CancelarFiltros = nullptr;
     QAction *VisualizarDocumentacion = nullptr;
+    QAction *RestaurarConfiguracionOriginalRejilla = nullptr;
 
     // --- Handlers --------------------------------------------------------------------------------
     // The monitor's own keys first (see AccionTecla); they never reach the standard handler.
@@ -119,6 +120,8 @@ public:
     void FiltrarRegistrosporValoresDesdeHastaClick();
     void CancelarFiltrosClick();
     void VisualizarDocumentacionClick();
+    // Deletes the grid's saved layout: the designed columns come back at the next opening.
+    void RestaurarConfiguracionOriginalRejillaClick();
 
     // --- Refresh ---------------------------------------------------------------------------------
     // Reads the centres' states and the centres again now.

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -560,5 +561,57 @@ TEST_P(MonitorCentrosDb, FiltroDeRegistrosSobreLosCentros)
 
     m.CancelarFiltros->trigger();
     EXPECT_EQ(codigos().size(), 6);
+}
+
+// The grid's columns moved by the user come back at the next opening when he agrees to keep
+// them, and "Restaurar Configuración Original Rejilla" brings the designed columns back.
+TEST_P(MonitorCentrosDb, ConfiguracionDeLaRejillaGuardadaYRestaurada)
+{
+    const auto primerasColumnas = [this] {
+        QStringList campos;
+        for (int i = 0; i < 3; ++i)
+            campos.append(monitor->DBGrid1->Columns()[i]->FieldName());
+        return campos;
+    };
+    const QStringList disenno = {QStringLiteral("Codigo"), QStringLiteral("Descripcion"),
+                                 QStringLiteral("VariosOperarios")};
+    TfPRESMONC &m = abrir();
+    EXPECT_EQ(primerasColumnas(), disenno);
+    ASSERT_TRUE(m.RestaurarConfiguracionOriginalRejilla);
+    EXPECT_EQ(m.RestaurarConfiguracionOriginalRejilla->text(),
+              QStringLiteral("&Restaurar Configuración Original Rejilla"));
+    EXPECT_TRUE(m.PopupMenu1->actions().contains(m.RestaurarConfiguracionOriginalRejilla));
+
+    // The description dragged in front of the code; closing asks and keeps it.
+    m.DBGrid1->horizontalHeader()->moveSection(1, 0);
+    m.DBGrid1->Columns()[0]->SetWidth(300);
+    presentador->answerQuestion(true);
+    m.close();
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Question),
+              QStringList{
+                  QStringLiteral("La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?")});
+    EXPECT_EQ(
+        filas(empresaActual(), QStringLiteral("SELECT COUNT(*) FROM FILTRO WHERE NombreTabla = "
+                                              "'fPRESMONC.DBGrid1'")),
+        QStringList{QStringLiteral("1")});
+
+    TfPRESMONC &otro = abrir();
+    EXPECT_EQ(primerasColumnas(),
+              (QStringList{QStringLiteral("Descripcion"), QStringLiteral("Codigo"),
+                           QStringLiteral("VariosOperarios")}));
+    EXPECT_EQ(otro.DBGrid1->Columns()[0]->Width(), 300);
+    EXPECT_EQ(otro.DBGrid1->Columns()[0]->TitleCaption(), QStringLiteral("Descripción"));
+    EXPECT_EQ(otro.DBGrid1->Columns().Count(), 11);
+    // The code column still draws its light after the move.
+    EXPECT_EQ(valor(QStringLiteral("CORTE"), "Situacion"), QStringLiteral("Inactivo"));
+
+    otro.RestaurarConfiguracionOriginalRejilla->trigger();
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Information).value(0),
+              QStringLiteral("La Configuración de la Rejilla estará disponible la próxima vez "
+                             "que ejecute la consulta"));
+    EXPECT_EQ(filas(empresaActual(), QStringLiteral("SELECT COUNT(*) FROM FILTRO")),
+              QStringList{QStringLiteral("0")});
+    abrir();
+    EXPECT_EQ(primerasColumnas(), disenno);
     EXPECT_TRUE(presentador->allAnswersUsed());
 }

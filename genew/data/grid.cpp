@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -187,6 +188,19 @@ ColumnaRejilla *ColumnasRejilla::Add()
     return nueva;
 }
 
+void ColumnasRejilla::Move(int From, int To)
+{
+    if (From == To || From < 0 || To < 0 || From >= Count() || To >= Count())
+        return;
+    m_rejilla.Modelo().CambiarColumnas([this, From, To] {
+        auto columna = std::move(m_columnas[size_t(From)]);
+        m_columnas.erase(m_columnas.begin() + From);
+        m_columnas.insert(m_columnas.begin() + To, std::move(columna));
+        m_porDefecto = false;
+    });
+    m_rejilla.trasReiniciarModelo();
+}
+
 void ColumnasRejilla::Clear()
 {
     m_rejilla.Modelo().CambiarColumnas([this] {
@@ -254,6 +268,12 @@ TOKTDBGrid::TOKTDBGrid(plat::Component *AOwner, QWidget *parent)
                 if (ColumnaRejilla *columna = m_modelo->Columna(seccion))
                     columna->m_ancho = ancho;
             });
+
+    // A dragged title moves the grid's column itself: the header goes back to showing the
+    // model's order, which then follows the columns.
+    horizontalHeader()->setSectionsMovable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int desde, int hasta) { columnaArrastrada(desde, hasta); });
 
     // The table's scroll bar lies over the view's own, which still scrolls the rows held.
     m_barraTabla = new QScrollBar(Qt::Vertical, this);
@@ -357,6 +377,28 @@ void TOKTDBGrid::SetOptions(OpcionesRejilla value)
     } catch (const std::exception &error) {
         informarFallo(error);
     }
+}
+
+void TOKTDBGrid::columnaArrastrada(int desdeVista, int hastaVista)
+{
+    {
+        // Back to the model's order: the move is made in the columns.
+        const QSignalBlocker bloqueo(horizontalHeader());
+        horizontalHeader()->moveSection(hastaVista, desdeVista);
+    }
+    const ColumnaRejilla *origen = m_modelo->Columna(desdeVista);
+    const ColumnaRejilla *destino = m_modelo->Columna(hastaVista);
+    if (!origen || !destino)
+        return;
+    const int desde = origen->Index();
+    const int hasta = destino->Index();
+    if (desde == hasta)
+        return;
+    plat::guarded([&] {
+        m_columnas.Move(desde, hasta);
+        if (m_onColumnMoved)
+            m_onColumnMoved(*this, desde, hasta);
+    });
 }
 
 void TOKTDBGrid::aplicarOpciones()

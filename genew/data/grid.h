@@ -112,6 +112,9 @@ public:
     // The first column showing the field (name without regard to case), or nullptr.
     ColumnaRejilla *PorCampo(const QString &FieldName) const;
     ColumnaRejilla *Add();
+    // Moves the column at From to To (both grid column indices); nothing when either is out of
+    // range or they are equal.
+    void Move(int From, int To);
     void Clear();
     bool PorDefecto() const { return m_porDefecto; }
 
@@ -158,6 +161,9 @@ public:
     // among the grid's columns, State the cell's (selected, focused ...). While it runs, the
     // data set's fields read the row being painted; the painter is saved before and restored
     // after, and what the handler throws goes to the global exception handler.
+    // The user dragged a column's title: FromIndex and ToIndex are grid column indices, and the
+    // grid's columns are in their new order when it runs.
+    using ColumnMovedEvent = std::function<void(TOKTDBGrid &Sender, int FromIndex, int ToIndex)>;
     using DrawColumnCellEvent =
         std::function<void(TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect, int DataCol,
                            ColumnaRejilla &Column, QStyle::State State)>;
@@ -203,6 +209,10 @@ public:
 
     const KeyEvent &OnKeyDown() const { return m_onKeyDown; }
     void SetOnKeyDown(KeyEvent handler) { m_onKeyDown = std::move(handler); }
+    // Titles can be dragged to move columns when the grid has titles; a move changes the
+    // order of Columns() (the view shows the columns in that order) and then runs the handler.
+    const ColumnMovedEvent &OnColumnMoved() const { return m_onColumnMoved; }
+    void SetOnColumnMoved(ColumnMovedEvent handler) { m_onColumnMoved = std::move(handler); }
     const DrawColumnCellEvent &OnDrawColumnCell() const { return m_onDrawColumnCell; }
     void SetOnDrawColumnCell(DrawColumnCellEvent handler)
     {
@@ -266,6 +276,7 @@ private:
     void trasReiniciarModelo();
     void construirMenu();
     void informarFallo(const std::exception &error) const;
+    void columnaArrastrada(int desdeVista, int hastaVista);
 
     // grid_paging.cpp
     bool Mensaje_KeyDown(int Key, Qt::KeyboardModifiers Shift);
@@ -286,6 +297,7 @@ private:
     bool m_usarAlturaFila = false;
     KeyEvent m_onKeyDown;
     KeyEvent m_onKeyDownFormulario;
+    ColumnMovedEvent m_onColumnMoved;
     DrawColumnCellEvent m_onDrawColumnCell;
     bool m_cargada = false;
     QPointer<QMenu> m_menu;

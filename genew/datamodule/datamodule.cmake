@@ -133,3 +133,19 @@ duvurov_add_tests(genew_datamodule_ventanas_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ventanas_programa_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/puesto_trabajo_gui_test.cpp
     LIBS genew Qt6::PrintSupport)
+
+# INI records, grid layouts and the module's grid services (record buffer, notices, column
+# fitting, combo box items).
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/registros_ini.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/disposicion_rejillas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/servicios_rejillas.cpp
+)
+duvurov_add_tests(genew_datamodule_rejillas_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/registros_ini_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/servicios_rejillas_gui_test.cpp
+    LIBS genew)
+duvurov_add_tests(genew_datamodule_rejillas_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/disposicion_rejillas_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/servicios_rejillas_db_test.cpp
+    LIBS genew)

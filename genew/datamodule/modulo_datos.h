@@ -1329,6 +1329,123 @@ public:
     static int GetResolucionH();
     static int GetResolucionV();
     // === end of program windows, documents and workstation services ==============================
+    // --- INI records, grid layouts and grid services (registros_ini.cpp,
+    //     disposicion_rejillas.cpp, servicios_rejillas.cpp) ----------------------------------
+    // An INI record is a text of lines "name=value" separated by CR LF (LF alone also ends a
+    // line when read); a name is the text before the first "=", found without regard to case,
+    // and the first line of a name wins.
+    //
+    // The record as the editor starts from it: one line per default line, in their order, with
+    // the current record's value when it has that name (an empty current value stays empty;
+    // a value is kept as it is, "NULL" inside it included) and the default value otherwise;
+    // names the defaults lack are dropped. Each line ends in CR LF.
+    static QString FusionarRegistroINI(const QString &LineasRegistroINIPorDefecto,
+                                       const QString &LineasRegistroINI);
+    // Edits an INI record in the record editor (FormularioRegistroINI): the merged record's
+    // lines, each edited as its option in OpcionesLineas says (a "," list: a drop-down list;
+    // "ELLIPSIS...": the editor's button). Parametros: "Formato" (left, top, width, height; a 0
+    // keeps that one as the editor has it), "Descripcion", "Accion" ("CancelacionEfectiva").
+    // Accepted: the edited lines, each "name=value" and CR LF. Cancelled: "Cancelada" and CR LF
+    // under CancelacionEfectiva, else the merged record. Titulo defaults to "Editor de Registro
+    // INI"; TituloColumnas holds the two column titles separated by ";".
+    static QString EditarRegistroINI(const QString &LineasRegistroINIPorDefecto,
+                                     const QString &LineasRegistroINI, const QString &Titulo,
+                                     const QString &TituloColumnas, const QString &OpcionesLineas,
+                                     const QString &Parametros);
+    // What the record editor is given and gives back.
+    struct EdicionRegistroINI
+    {
+        struct Linea
+        {
+            QString Nombre;
+            QString Valor;
+            // The line's option: "ELLIPSIS..." (for "ELLIPSIS_VALORES:" the values already
+            // chosen marked by a "*" after them), a "," list of values, or empty.
+            QString Opcion;
+        };
+        QString Titulo;
+        QString TituloNombres;
+        QString TituloValores;
+        QString Descripcion;
+        QList<Linea> Lineas;
+        // The editor's remembered position and size; 0 keeps the editor's default for that one
+        // (left and top both 0: centred on the main window).
+        int Left = 0;
+        int Top = 0;
+        int Width = 0;
+        int Height = 0;
+    };
+    // The record editor: edits Edicion's values and position in place; true when accepted. A
+    // plain two-column editor of this unit until the record editor form installs its own.
+    static std::function<bool(EdicionRegistroINI &Edicion)> &FormularioRegistroINI();
+    // The text of an INI file made readable: a line break before every "[", runs of three line
+    // breaks made two (one pass), and no line break at the very start.
+    static QString NormalizarArchivoINI(const QString &Datos);
+
+    // A grid's layout is kept under the key "form.grid" (the form's and the grid's component
+    // names). Captions and names are written with "%", "=", ",", "|", "$" and line breaks
+    // escaped as "%" and two hexadecimal digits, so every caption comes back whole.
+    //
+    // When the user moved the grid's columns since its layout was applied and agrees (default
+    // "NO"), the layout goes to FILTRO (NombreTabla the key, Descripcion empty): the font line
+    // and the columns' fields, widths and captions in order. FILTRO that cannot be opened ends
+    // the caller's handler silently (plat::SilentAbort); a failure to write is warned about.
+    void GuardarConfiguracionGrid(const QString &NombreForm, TOKTDBGrid &ElGrid);
+    // Rebuilds the grid's columns from its stored layout, if any (columns the layout does not
+    // name follow it; a field the data set no longer has is warned about and left out), and
+    // makes the grid report column moves (GuardarRejillaCambiada). Failures are warned about.
+    void AplicarConfiguracionGrid(const QString &NombreForm, TOKTDBGrid &ElGrid);
+    // Deletes the stored layout: the form's own layout returns the next time it opens.
+    void EliminarConfiguracionGrid(const QString &NombreForm, TOKTDBGrid &ElGrid);
+    // The column-moved handler: Sender, a grid, is noted in ListaRejillasCambiadas.
+    void GuardarRejillaCambiada(QObject *Sender, int FromIndex, int ToIndex);
+    // Whether the key was noted as changed; it is no longer afterwards.
+    bool ExtraerRejillaCambiada(const QString &Clave);
+    // The layout as a text: the font line (its height as the font holds it, negative pixels)
+    // and, CR LF, "Campos=" and per column its field, width, caption, display format (numeric
+    // fields) and "Visible"/"NoVisible", each followed by "$SEPARADOR$", and "|".
+    static QString GetConfiguracionGrid(const TOKTDBGrid &ElGrid);
+    // Rebuilds the grid's columns from such a text (the font line is not read).
+    static void SetConfiguracionGrid(TOKTDBGrid &ElGrid, const QString &ConfiguracionGrid);
+    // "Font=" and the font's name, size (points, or with AlturaComoFuente the negative pixel
+    // height), colour name and styles, separated by "|".
+    static QString LineaFuenteRejilla(const TOKTDBGrid &ElGrid, bool AlturaComoFuente);
+    // "Campos=" and per column its field, ",", width, ",", caption and "|".
+    static QString LineaCamposRejilla(const TOKTDBGrid &ElGrid);
+
+    // The last record copied (positional or named form); each copy replaces it.
+    inline static QString BufferRegistro;
+    // The current record's values in field order, each followed by "|" ("|" inside a value
+    // becomes a blank; a "Hora" field gives its time); empty for an empty data set.
+    static QString CopiarRegistroAlBuffer(plat::DataSet &DataSet);
+    // "name=value" for each field with a value, each followed by "|", or by CR LF with
+    // "FormatoINI" in Opciones (line breaks in values then "·"); "SoloCamposTabla" leaves
+    // calculated fields out.
+    static QString CopiarRegistroAlBufferConNombres(plat::DataSet &DataSet,
+                                                    const QString &Opciones = QString());
+    // Writes the positional buffer into the current record (put into editing when browsing;
+    // nothing when it cannot be). "SinIndices" leaves the current index's fields alone. A field
+    // that refuses its value is passed over.
+    static void PegarRegistroDelBuffer(plat::DataSet &DataSet, const QString &Opciones = QString());
+    // The block of a notices text after the line equal to Tipo, up to the next line holding
+    // "Aviso de" or "Observaciones de", trimmed; the text before the first such line when no
+    // line equals Tipo.
+    static QString ExtraerAviso(const QString &Tipo, const QString &TextoAviso);
+    // The sum of the visible columns' widths, plus 1 each with column lines, plus 12 scaled
+    // pixels with the indicator.
+    static int GeTOKTDBGridColumnsSize(const TOKTDBGrid &DBGrid);
+    // Fits the visible columns (from "ColumnaInicial:n" on) to the grid's width in proportion
+    // to their fields' display widths.
+    static void RedimensionarDBGrid(TOKTDBGrid &DBGrid, const QString &Opciones = QString());
+    // The items of a combo box: the distinct values of Campos (";" list) of NombreTabla, with
+    // the filter, each followed by the separator (CR LF, or "Separador" of Opciones), then the
+    // fixed values (";") the result lacks.
+    static QString ListaParaComboBox(const QString &NombreTabla, const QString &Campos,
+                                     const QString &ValoresFijos, const QString &FiltroWhere,
+                                     const QString &Opciones = QString());
+    // Puts CopiarRegistroAlBuffer, PegarRegistroDelBuffer and RedimensionarDBGrid behind the
+    // standard keys (HerramientasTeclas).
+    static void InstalarServiciosRejillas();
 
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the

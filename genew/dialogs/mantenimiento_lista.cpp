@@ -458,6 +458,8 @@ void TfGENEMLIS::FormShow()
             campo->SetDisplayFormat(fGENEINIC().ReasignaPlantilla(campo->FieldName()));
     }
     ajustarColumnas();
+    // The theme may change the grid's columns: their layout is kept and put back after it.
+    const QString disposicion = TModuloDatos::GetConfiguracionGrid(*DBGrid1);
     DatosOriginales.clear();
     Temporal->First();
     while (!Temporal->Eof()) {
@@ -472,6 +474,7 @@ void TfGENEMLIS::FormShow()
         servicios->ConfigurarAspecto(*this);
     pbAceptar->setFocus();
     RefrescarTotales();
+    TModuloDatos::SetConfiguracionGrid(*DBGrid1, disposicion);
     colocarBotones();
     const int columnaInicial = DBGrid1->model()->columnCount() > 0 ? 0 : -1;
     if (columnaInicial >= 0)

@@ -469,3 +469,43 @@ TEST_P(MantenimientoListaDb, CargaConProgresoEstiloDeFilaYSalidaDeLaRejilla)
     });
     MantenimientoLista(parametros + QStringLiteral("\r\nModo=Consulta"), QStringLiteral("A|1|"));
 }
+
+// The grid's layout taken before the form's look is applied comes back after it: the columns'
+// order, titles, widths, hidden columns and the numeric display format, and the grid still
+// edits the right fields.
+TEST_P(MantenimientoListaDb, ConfiguracionDeLaRejillaRestablecida)
+{
+    const QString parametros =
+        QStringLiteral("NumeroCampos=3\r\nOpciones=NoRedimensionarGrid\r\n"
+                       "DefinicionCampos=CodigoArticulo,ftString,12;Importe,ftFloat,0;"
+                       "Oculto,ftString,-1");
+    guion([](TfGENEMLIS &f) {
+        TOKTDBGrid &g = *f.DBGrid1;
+        const QString disposicion = TModuloDatos::GetConfiguracionGrid(g);
+        const QStringList lineas = disposicion.split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lineas.size(), 2);
+        // Every column of the work table, in its order; the line number and the field given a
+        // negative width are hidden.
+        QStringList columnas;
+        for (int i = 0; i < g.Columns().Count(); ++i) {
+            const ColumnaRejilla *c = g.Columns()[i];
+            columnas.append(c->FieldName() + u'/' + c->TitleCaption() +
+                            (c->Visible() ? QString() : QStringLiteral("(oculta)")));
+        }
+        EXPECT_EQ(columnas, (QStringList{QStringLiteral("GENEMLISLinea/GENEMLISLinea(oculta)"),
+                                         QStringLiteral("CodigoArticulo/C.Articulo"),
+                                         QStringLiteral("Importe/Importe"),
+                                         QStringLiteral("Oculto/Oculto(oculta)")}));
+        // Putting the layout back is exact: the same text, the same view.
+        TModuloDatos::SetConfiguracionGrid(g, disposicion);
+        EXPECT_EQ(TModuloDatos::GetConfiguracionGrid(g), disposicion);
+        EXPECT_EQ(g.model()->columnCount(), 2);
+        irAColumna(f, QStringLiteral("Importe"));
+        f.Temporal->Edit();
+        g.model()->setData(g.currentIndex(), QStringLiteral("3,25"));
+        f.Temporal->Post();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(MantenimientoLista(parametros, QStringLiteral("A-1|1|x")),
+              QStringLiteral("A-1|3,25|x"));
+}

@@ -8,6 +8,7 @@
 #include "busqueda/busqueda_clasica.h"
 #include "busqueda/entradas_busqueda.h"
 #include "datamodule/herramientas_documentos.h"
+#include "datamodule/modulo_datos.h"
 #include "dialogs/dialogos_generales.h"
 #include "dialogs/visores_registro.h"
 
@@ -32,6 +33,7 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     };
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
+    TModuloDatos::InstalarServiciosRejillas();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();
