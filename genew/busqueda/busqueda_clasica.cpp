@@ -1147,7 +1147,7 @@ void TfGENEBUSQ::CancelarFiltros1Click()
 void TfGENEBUSQ::ListadoProgramable1Click()
 {
     ListadoProgramableDataSet(*Query1, QStringLiteral("L.Tabla"),
-                                QStringLiteral("Titulo=Listado de la tabla ") + NombreTabla);
+                              QStringLiteral("Titulo=Listado de la tabla ") + NombreTabla);
 }
 
 // --- Instance and hook ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "services/geneinic.h"
 #include "services/valores_servicios.h"
 
+#include "base/exception_guard.h"
 #include "base/presenter.h"
 #include "base/regional.h"
 #include "base/wait_cursor.h"

@@ -31,6 +31,8 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
                                                         const QString &Datos) {
         return MantenimientoRegistro(Parametros, Datos);
     };
+    // The instruction lines of a record are edited in the INI-record editor.
+    TModuloDatos::InstalarEditorRegistroINI(&TModuloDatos::EditarRegistroINI);
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
     TModuloDatos::InstalarServiciosRejillas();
