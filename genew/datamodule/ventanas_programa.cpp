@@ -405,7 +405,8 @@ void TModuloDatos::DibujaDatosDiasCanvas(QPainter &Canvas, const QRect &Rect,
                 const QDate fecha = plat::DateTime(d).date();
                 const QString inicial = NombreDiaSemana(fecha.dayOfWeek()).left(1).toUpper();
                 texto(px + 3, 4, inicial, 6,
-                      inicial == QLatin1String("D") ? QColor(Qt::red) : QColor(Qt::gray), false);
+                      inicial == QLatin1String("D") ? QColor(Qt::red) : QColor(0x80, 0x80, 0x80),
+                      false);
             }
         }
     }
@@ -419,7 +420,7 @@ void TModuloDatos::DibujaDatosDiasCanvas(QPainter &Canvas, const QRect &Rect,
                 linea(px, QColor(Qt::lightGray));
             if (!Opciones.contains(QLatin1String("Linea Semanas")))
                 texto(px + 3, 0, QString::number(plat::DateTime(d).date().weekNumber()), 8,
-                      QColor(Qt::gray), false);
+                      QColor(0x80, 0x80, 0x80), false);
         }
     }
     if (Opciones.contains(QLatin1String("Meses"))) {
@@ -429,7 +430,7 @@ void TModuloDatos::DibujaDatosDiasCanvas(QPainter &Canvas, const QRect &Rect,
         for (; plat::DateTime::fromDate(mes).value() <= F; mes = mes.addMonths(1)) {
             const int px = x(plat::DateTime::fromDate(mes).value());
             if (!Opciones.contains(QLatin1String("Cabecera Meses")))
-                linea(px, QColor(Qt::gray));
+                linea(px, QColor(0x80, 0x80, 0x80));
             if (!Opciones.contains(QLatin1String("Linea Meses")))
                 texto(px + 3, 0, NombreMes(mes.month()).left(3), 8, QColor(Qt::black), true);
         }

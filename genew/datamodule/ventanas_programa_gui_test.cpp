@@ -8,13 +8,16 @@
 
 #include "common/rutinas_sistema.h"
 
+#include "base/clock.h"
 #include "base/scripted_presenter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -327,6 +330,51 @@ TEST_F(VentanasPrograma, ElEstadoDeUnaEdicion)
     QWidget otro;
     TModuloDatos::CambiarEstadoDBEdit(&otro, QStringLiteral("Desactivado"));
     EXPECT_TRUE(otro.isEnabled());
+}
+
+} // namespace ventanas_programa_gui_test
+
+namespace ventanas_programa_gui_test {
+
+// The time scale: a day is the rectangle's width over the horizon's days; week lines fall on
+// Mondays, month lines on the first of each month, today's line where the clock says.
+TEST(EscalaTiempo, LineasDeSemanasMesesYHoy)
+{
+    // Wednesday 25 February to Tuesday 10 March 2026: 14 days of 10 pixels.
+    const double inicio = plat::DateTime::fromDate(QDate(2026, 2, 25)).value();
+    const double fin = plat::DateTime::fromDate(QDate(2026, 3, 10)).value();
+    plat::ScopedClock reloj{
+        plat::DateTime::fromDateTime(QDate(2026, 3, 6), QTime(12, 0))}; // day 9.5
+    auto dibujar = [&](const QString &opciones) {
+        QImage imagen(140, 40, QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        QPainter pintor(&imagen);
+        TModuloDatos::DibujaDatosDiasCanvas(pintor, QRect(0, 0, 140, 40), inicio, fin, opciones);
+        return imagen;
+    };
+    const QColor blanco(Qt::white);
+    const QColor plata(0xC0, 0xC0, 0xC0);
+
+    // Mondays 2 and 9 March are days 5 and 12.
+    const QImage semanas = dibujar(QStringLiteral("Semanas Linea Semanas"));
+    for (int x = 0; x < 140; ++x)
+        EXPECT_EQ(semanas.pixelColor(x, 30), (x == 50 || x == 120) ? plata : blanco) << x;
+
+    // The first of March is day 4; the lines only, no labels.
+    const QImage meses = dibujar(QStringLiteral("Meses Linea Meses"));
+    for (int x = 0; x < 140; ++x) {
+        EXPECT_EQ(meses.pixelColor(x, 30), x == 40 ? QColor(0x80, 0x80, 0x80) : blanco) << x;
+    }
+
+    const QImage hoy = dibujar(QStringLiteral("Hoy"));
+    for (int x = 0; x < 140; ++x)
+        EXPECT_EQ(hoy.pixelColor(x, 30), x == 95 ? QColor(Qt::magenta) : blanco) << x;
+
+    // Day marks at mid height, one a day, and labels only above them without "Linea Dias".
+    const QImage dias = dibujar(QStringLiteral("Dias Linea Dias"));
+    for (int x = 0; x < 140; ++x)
+        EXPECT_EQ(dias.pixelColor(x, 20), x % 10 == 0 ? plata : blanco) << x;
+    EXPECT_EQ(dias.pixelColor(5, 8), blanco);
 }
 
 } // namespace ventanas_programa_gui_test
