@@ -549,39 +549,24 @@ QString archivoRangos(const QString &Identificacion)
 
 QStringList leerRangos(const QString &archivo)
 {
-    QStringList lineas;
     QFile lectura(archivo);
-    if (lectura.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        lineas = QString::fromUtf8(lectura.readAll()).split(u'\n');
-        if (!lineas.isEmpty() && lineas.last().isEmpty())
-            lineas.removeLast();
-        for (QString &linea : lineas) {
-            if (linea.endsWith(u'\r'))
-                linea.chop(1);
-        }
-    }
-    return lineas;
+    if (!lectura.open(QIODevice::ReadOnly))
+        return {};
+    return LineasDeTexto(QString::fromUtf8(lectura.readAll()));
 }
 
 // A file that cannot be written is passed over: the selection is only a convenience.
 void escribirRangos(const QString &archivo, const QStringList &lineas)
 {
     QFile escritura(archivo);
-    if (escritura.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QString texto;
-        for (const QString &linea : lineas)
-            texto += linea + CRLF;
-        escritura.write(texto.toUtf8());
-    }
+    if (escritura.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        escritura.write(TextoDeLineas(lineas).toUtf8());
 }
 
+// The non-empty lines of a text.
 QStringList lineasDe(const QString &texto)
 {
-    QStringList lineas = texto.split(u'\n', Qt::SkipEmptyParts);
-    for (QString &linea : lineas) {
-        if (linea.endsWith(u'\r'))
-            linea.chop(1);
-    }
+    QStringList lineas = LineasDeTexto(texto);
     lineas.removeAll(QString());
     return lineas;
 }
@@ -601,10 +586,7 @@ QString TModuloDatos::GestionSeleccionRangos(const QString &Identificacion, cons
             lineas.append(Datos);
         grupos_analisis::escribirRangos(archivo, lineas);
     }
-    QString resultado;
-    for (const QString &linea : lineas)
-        resultado += linea + CRLF;
-    return resultado;
+    return TextoDeLineas(lineas);
 }
 
 QString TModuloDatos::MantenimientoSeleccionRangos(const QString &Identificacion,

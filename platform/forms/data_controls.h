@@ -47,22 +47,32 @@ private:
     bool m_modified = false;
 };
 
+// What every control over one field publishes: its data source, the name of its field and the
+// field itself, through the control's field link.
+class DataFieldControl
+{
+public:
+    plat::DataSource *DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(plat::DataSource *source) { m_link.SetDataSource(source); }
+    const QString &DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
+    plat::Field *Field() const { return m_link.Field(); }
+
+protected:
+    FieldDataLink m_link;
+};
+
 // An edit box that shows and writes one field: the field's editing text while the row is
 // edited, its display text otherwise. Typing puts the data set in edit (when its data source
 // allows it); the text reaches the field when the box loses the focus, on Enter, or before the
 // data set posts. A field that cannot be written leaves the box read-only.
-class DBEdit : public QLineEdit, public Component
+class DBEdit : public QLineEdit, public Component, public DataFieldControl
 {
     Q_OBJECT
 
 public:
     explicit DBEdit(Component *owner, QWidget *parent = nullptr, const QString &name = QString());
 
-    plat::DataSource *DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(plat::DataSource *source) { m_link.SetDataSource(source); }
-    const QString &DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
-    plat::Field *Field() const { return m_link.Field(); }
     FieldDataLink &Link() { return m_link; }
 
 protected:
@@ -72,25 +82,17 @@ protected:
 private:
     void mostrar();
     void escribir();
-
-    FieldDataLink m_link;
 };
 
 // A combo box over one text field: its items are the values offered; the chosen or typed text
 // is the field's value.
-class DBComboBox : public QComboBox, public Component
+class DBComboBox : public QComboBox, public Component, public DataFieldControl
 {
     Q_OBJECT
 
 public:
     explicit DBComboBox(Component *owner, QWidget *parent = nullptr,
                         const QString &name = QString());
-
-    plat::DataSource *DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(plat::DataSource *source) { m_link.SetDataSource(source); }
-    const QString &DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
-    plat::Field *Field() const { return m_link.Field(); }
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
@@ -99,47 +101,32 @@ private:
     void mostrar();
     void cambiado();
 
-    FieldDataLink m_link;
     bool m_mostrando = false;
 };
 
 // A picture kept in a binary field (any format Qt reads). It shows the field; the program
 // changes it through the field.
-class DBImage : public QLabel, public Component
+class DBImage : public QLabel, public Component, public DataFieldControl
 {
     Q_OBJECT
 
 public:
     explicit DBImage(Component *owner, QWidget *parent = nullptr, const QString &name = QString());
 
-    plat::DataSource *DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(plat::DataSource *source) { m_link.SetDataSource(source); }
-    const QString &DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
-    plat::Field *Field() const { return m_link.Field(); }
-
 private:
     void mostrar();
-
-    FieldDataLink m_link;
 };
 
 // A combo box that writes a key and shows a description: its items are the rows of the list
 // data source (ListField shown, KeyField kept); choosing one writes its key into DataField.
 // KeyValue is the key of the item shown, Null when none.
-class DBLookupComboBox : public QComboBox, public Component
+class DBLookupComboBox : public QComboBox, public Component, public DataFieldControl
 {
     Q_OBJECT
 
 public:
     explicit DBLookupComboBox(Component *owner, QWidget *parent = nullptr,
                               const QString &name = QString());
-
-    plat::DataSource *DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(plat::DataSource *source) { m_link.SetDataSource(source); }
-    const QString &DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString &name) { m_link.SetFieldName(name); }
-    plat::Field *Field() const { return m_link.Field(); }
 
     plat::DataSource *ListSource() const { return m_lista.DataSource(); }
     void SetListSource(plat::DataSource *source) { m_lista.SetDataSource(source); }
@@ -174,7 +161,6 @@ private:
     void mostrar();
     void elegido(int indice);
 
-    FieldDataLink m_link;
     ListaLink m_lista;
     QString m_campoClave;
     QString m_campoLista;
