@@ -56,3 +56,9 @@ duvurov_add_tests(genew_visor_campos_gui_tests LABELS gui
 duvurov_add_tests(genew_visores_registro_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/visores_registro_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+
+# The detail text viewer: long texts, error lists and reports shown to the user.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/visor_texto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_texto.h
+)
