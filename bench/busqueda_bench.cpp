@@ -11,6 +11,8 @@
 //   BM_SearchRare      the same for a word that no row holds: every row is read, so its cost
 //                      grows with the table.
 
+#include "bench_catalog.h"
+#include "bench_servicios.h"
 #include "busqueda/consulta_busqueda.h"
 #include "data/database.h"
 #include "data/table.h"
@@ -32,7 +34,6 @@
 namespace {
 
 using plat::sql::Connection;
-using plat::sql::ConnectionSettings;
 using plat::sql::Engine;
 
 constexpr int kBatch = 250;
@@ -41,30 +42,15 @@ const QStringList kCampos = {
     QStringLiteral("Codigo,ftString,12"), QStringLiteral("Descripcion,ftString,60"),
     QStringLiteral("Familia,ftString,15"), QStringLiteral("Stock,ftInteger,0")};
 
-QString searchPg()
-{
-    return qEnvironmentVariable("DUVUROV_TEST_PG");
-}
-
+// An article table of `rows` rows in a catalog of its own.
 struct SearchCatalog
 {
-    ConnectionSettings settings;
+    bench::CatalogoPrueba catalogo;
 
     SearchCatalog(Engine engine, const QString &folder, int rows)
+        : catalogo(engine, folder, QStringLiteral("BUS%1_").arg(rows))
     {
-        settings.engine = engine;
-        settings.folder = folder;
-        settings.server = searchPg();
-        settings.catalog = QStringLiteral("master");
-        const QString name = QStringLiteral("BUS%1_%2").arg(rows).arg(qApp->applicationPid());
-        {
-            Connection master(settings);
-            if (master.catalogExists(name))
-                master.dropCatalog(name);
-            master.createCatalog(name);
-        }
-        settings.catalog = name;
-        Connection c(settings);
+        Connection c(catalogo.settings());
         c.execute(QStringLiteral(
             "CREATE TABLE ARTICULO (Codigo VARCHAR(12) DEFAULT '' NOT NULL, Descripcion "
             "VARCHAR(60) DEFAULT '' NULL, Familia VARCHAR(15) DEFAULT '' NULL, Stock INT DEFAULT "
@@ -89,18 +75,6 @@ struct SearchCatalog
         }
         c.commit();
     }
-
-    ~SearchCatalog()
-    {
-        ConnectionSettings s = settings;
-        s.catalog = QStringLiteral("master");
-        try {
-            Connection master(s);
-            master.dropCatalog(settings.catalog);
-        } catch (const std::exception &) {
-            // A catalog left behind on a throwaway server does no harm.
-        }
-    }
 };
 
 struct SearchFixture
@@ -114,16 +88,7 @@ struct SearchFixture
         auto &slot = catalogs[{engine, rows}];
         if (!slot)
             slot = std::make_unique<SearchCatalog>(engine, folder.path(), rows);
-        TOKTDatabase &database = *fGENEINIC().Database;
-        database.Close();
-        Servicios().AjustesConexionSQL = slot->settings;
-        Servicios().AjustesConexionSQL.catalog = QStringLiteral("master");
-        database.Params().Clear();
-        database.Params().Add(QStringLiteral("SERVER NAME=BENCH"));
-        database.Params().Add(QStringLiteral("DATABASE NAME=") + slot->settings.catalog);
-        database.FormatoFechaSQL = kFormatoFechaSQLISO;
-        Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
-        database.Open();
+        bench::UsarCatalogo(slot->catalogo.settings());
     }
 };
 
@@ -137,7 +102,7 @@ SearchFixture &searchFixture()
 void searchFirstPage(benchmark::State &state, Engine engine, int rows, const QString &texto,
                      bool expectRows)
 {
-    if (engine == Engine::PostgreSQL && searchPg().isEmpty()) {
+    if (engine == Engine::PostgreSQL && bench::servidorPg().isEmpty()) {
         state.SkipWithError("no PostgreSQL server (DUVUROV_TEST_PG)");
         return;
     }

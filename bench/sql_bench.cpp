@@ -2,6 +2,8 @@
 // layer and through sqlite3 / libpq directly, in the same run, on the same kind of table; and
 // the translation of a typical statement with and without the connection's cache.
 
+#include "bench_catalog.h"
+
 #include "base/datetime.h"
 #include "sql/connection.h"
 #include "sql/translator.h"
@@ -16,7 +18,6 @@
 namespace {
 
 using plat::sql::Connection;
-using plat::sql::ConnectionSettings;
 using plat::sql::Engine;
 
 const char kTypical[] =
@@ -31,38 +32,19 @@ const char kCreate[] =
     "CONSTRAINT MARCAJE_Clave1 PRIMARY KEY (Numero))";
 const char kInsert[] = "INSERT INTO MARCAJE (Numero, Operario, Fecha, Tipo) VALUES (?, ?, ?, ?)";
 
-QString benchPg()
-{
-    return qEnvironmentVariable("DUVUROV_TEST_PG");
-}
-
 // A fresh catalog with the table, on either engine.
 struct BenchCatalog
 {
     QTemporaryDir folder;
-    ConnectionSettings settings;
-    QString name = QStringLiteral("BENCH%1").arg(QCoreApplication::applicationPid());
+    bench::CatalogoPrueba catalogo;
+    const plat::sql::ConnectionSettings &settings = catalogo.settings();
+    const QString &name = catalogo.name();
 
     explicit BenchCatalog(Engine engine)
+        : catalogo(engine, folder.path(), QStringLiteral("BENCH"))
     {
-        settings.engine = engine;
-        settings.folder = folder.path();
-        settings.server = benchPg();
-        settings.catalog = QStringLiteral("master");
-        Connection master(settings);
-        if (master.catalogExists(name))
-            master.dropCatalog(name);
-        master.createCatalog(name);
-        settings.catalog = name;
         Connection c(settings);
         c.execute(QString::fromLatin1(kCreate));
-    }
-    ~BenchCatalog()
-    {
-        ConnectionSettings s = settings;
-        s.catalog = QStringLiteral("master");
-        Connection master(s);
-        master.dropCatalog(name);
     }
 };
 
@@ -95,7 +77,7 @@ BENCHMARK(BM_TranslateWarm);
 
 void layerInsert(benchmark::State &state, Engine engine)
 {
-    if (engine == Engine::PostgreSQL && benchPg().isEmpty()) {
+    if (engine == Engine::PostgreSQL && bench::servidorPg().isEmpty()) {
         state.SkipWithError("DUVUROV_TEST_PG no está definido");
         return;
     }
@@ -161,12 +143,12 @@ BENCHMARK(BM_InsertRawSqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_InsertRawPostgres(benchmark::State &state)
 {
-    if (benchPg().isEmpty()) {
+    if (bench::servidorPg().isEmpty()) {
         state.SkipWithError("DUVUROV_TEST_PG no está definido");
         return;
     }
     BenchCatalog catalog(Engine::PostgreSQL);
-    PGconn *conn = PQconnectdb(benchPg().toUtf8().constData());
+    PGconn *conn = PQconnectdb(bench::servidorPg().toUtf8().constData());
     const QByteArray path = "SET search_path TO " + catalog.name.toLower().toUtf8();
     PQclear(PQexec(conn, path.constData()));
     PQclear(PQprepare(conn, "ins",

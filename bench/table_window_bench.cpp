@@ -13,6 +13,8 @@
 //   BM_WindowMemory         the growth of the peak resident memory while Next walks the whole
 //                           1,000,000 rows (counter "mb"): the table holds one window at a time.
 
+#include "bench_catalog.h"
+#include "bench_servicios.h"
 #include "data/database.h"
 #include "data/table.h"
 
@@ -36,7 +38,6 @@
 namespace {
 
 using plat::sql::Connection;
-using plat::sql::ConnectionSettings;
 using plat::sql::Engine;
 
 constexpr int kWindowBatch = 250; // rows per INSERT while the tables are built
@@ -61,32 +62,16 @@ const char *const kWindowIndexes[] = {
     "CREATE UNIQUE INDEX MARCAJE_Clave5 ON MARCAJE (CodigoProceso, Fecha, Hora, Numero)",
 };
 
-QString windowPg()
-{
-    return qEnvironmentVariable("DUVUROV_TEST_PG");
-}
-
 // One catalog holding MARCAJE with `rows` rows: 200 operators on 40 process centres, each
 // operator marking once a minute.
 struct WindowCatalog
 {
-    ConnectionSettings settings;
+    bench::CatalogoPrueba catalogo;
 
     WindowCatalog(Engine engine, const QString &folder, int rows)
+        : catalogo(engine, folder, QStringLiteral("WIN%1_").arg(rows))
     {
-        settings.engine = engine;
-        settings.folder = folder;
-        settings.server = windowPg();
-        settings.catalog = QStringLiteral("master");
-        const QString name = QStringLiteral("WIN%1_%2").arg(rows).arg(qApp->applicationPid());
-        {
-            Connection master(settings);
-            if (master.catalogExists(name))
-                master.dropCatalog(name);
-            master.createCatalog(name);
-        }
-        settings.catalog = name;
-        Connection c(settings);
+        Connection c(catalogo.settings());
         c.execute(QString::fromLatin1(kWindowCreate));
         for (const char *index : kWindowIndexes)
             c.execute(QString::fromLatin1(index));
@@ -116,18 +101,6 @@ struct WindowCatalog
         }
         c.commit();
     }
-
-    ~WindowCatalog()
-    {
-        ConnectionSettings s = settings;
-        s.catalog = QStringLiteral("master");
-        try {
-            Connection master(s);
-            master.dropCatalog(settings.catalog);
-        } catch (const std::exception &) {
-            // A catalog left behind on a throwaway server does no harm.
-        }
-    }
 };
 
 // The services form and the catalogs, built once per run.
@@ -148,16 +121,7 @@ struct WindowFixture
     // Database on the catalog, as the start-up sets it up.
     void useCatalog(const WindowCatalog &catalog)
     {
-        TOKTDatabase &database = *fGENEINIC().Database;
-        database.Close();
-        Servicios().AjustesConexionSQL = catalog.settings;
-        Servicios().AjustesConexionSQL.catalog = QStringLiteral("master");
-        database.Params().Clear();
-        database.Params().Add(QStringLiteral("SERVER NAME=BENCH"));
-        database.Params().Add(QStringLiteral("DATABASE NAME=") + catalog.settings.catalog);
-        database.FormatoFechaSQL = kFormatoFechaSQLISO;
-        Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
-        database.Open();
+        bench::UsarCatalogo(catalog.catalogo.settings());
     }
 };
 
@@ -170,7 +134,7 @@ WindowFixture &windowFixture()
 std::unique_ptr<TOKTTable> windowTable(benchmark::State &state, Engine engine, int rows,
                                        const QString &indexFields = QString())
 {
-    if (engine == Engine::PostgreSQL && windowPg().isEmpty()) {
+    if (engine == Engine::PostgreSQL && bench::servidorPg().isEmpty()) {
         state.SkipWithError("no PostgreSQL server (DUVUROV_TEST_PG)");
         return nullptr;
     }
