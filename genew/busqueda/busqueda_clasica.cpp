@@ -183,7 +183,6 @@ TfGENEBUSQ::TfGENEBUSQ(plat::Component *owner, QWidget *parent)
     , plat::Component(owner)
 {
     SetName(QStringLiteral("fGENEBUSQ"));
-    setObjectName(QStringLiteral("fGENEBUSQ"));
     setWindowTitle(Titulo());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);

@@ -84,7 +84,6 @@ TfGENEFILT::TfGENEFILT(plat::Component *owner, QWidget *parent)
     , plat::Component(owner)
 {
     SetName(QStringLiteral("fGENEFILT"));
-    setObjectName(QStringLiteral("fGENEFILT"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     construir();
 
