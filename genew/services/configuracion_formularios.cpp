@@ -761,8 +761,18 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
             for (QAction *item : barra->actions())
                 AsignarDrawItem(*item);
         }
-        if (formulario && EstiloVisualActivo() && formulario->WindowMenu())
+        // The window menu lists the open windows in the theme's drawing: rebuilt each time it
+        // opens, and no longer filled by the form.
+        if (formulario && EstiloVisualActivo() && formulario->WindowMenu()) {
+            QAction *ventana = formulario->WindowMenu();
+            if (QMenu *menu = ventana->menu()) {
+                connect(menu, &QMenu::aboutToShow, this, [this, item = QPointer<QAction>(ventana)] {
+                    if (item)
+                        plat::guarded([&] { OnClickWindowMenu(*item); }, item.data());
+                });
+            }
             formulario->SetWindowMenu(nullptr);
+        }
     });
     paso([&] {
         for (int i = 0; i < Sender.ComponentCount(); ++i) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QStyle>
+#include <QVariant>
 #include <QWidget>
 
 #include <exception>
@@ -17,6 +18,9 @@
 #include <optional>
 
 class ColumnaRejilla;
+struct ElementoInforme;
+struct InformeRapido;
+class QLabel;
 struct CabeceraListado;
 class QAbstractItemView;
 class QAction;
@@ -621,9 +625,10 @@ public:
     static int HintAppEventShowHint(const QString &HintStr);
     // The application's message hook: true when Evento, on its way to Receptor, was handled.
     // In the interface mode "Lateral" F1 runs the main form's published "AyudaDeClick" (when it
-    // has one; the key is swallowed either way); Alt+F11 runs the main form's published
-    // "pbBuscarOpcionMenu", the menu-option search; a form inside the main form's MDI area that
-    // is being freed is recorded as "Free" in the access register (RegistrarAccesoAPrograma).
+    // has one; the key is swallowed either way); Alt+F11 opens the menu-option search
+    // (pbBuscarOpcionMenu: nothing when the main form has no "MainMenu1"); a form inside the main
+    // form's MDI area that is being freed is recorded as "Free" in the access register
+    // (RegistrarAccesoAPrograma).
     bool ApplicationOnMessage(QObject *Receptor, QEvent *Evento);
     // Hooks ApplicationOnMessage into the application's events (the main frame does at its
     // creation); the services form's hints (HintAppEventShowHint) are hooked from its creation.
@@ -845,6 +850,45 @@ public:
     static QString FmtTextoHTML(const QString &Atributos, const QString &Texto);
     static bool BuscarNodoTreeView(QTreeWidget &TW, const QString &Texto);
     void MostrarVideoAyuda(QObject *Sender);
+
+    // --- Main-form views: themes, window menu, error lists, tree printing (informe_rapido.cpp,
+    // utilidades_vista.cpp) --------------------------------------------------------------------
+    // See utilidades_vista.h and informe_rapido.h.
+    //
+    // After a settings form closes: asks whether to restart now (default "NO"); "SI" starts the
+    // program again in its folder with GetParametrosEntrada() and asks this one to end; any
+    // other answer closes AForm.
+    void ParametrosFormClose(QWidget &AForm);
+    // Marks ("ON") or unmarks (any other mode) the target of voice dictation.
+    void MarcarControlDictado(QWidget *Control, const QString &Modo);
+    QPointer<QWidget> DictadoControlObjetivo;
+    QString DictadoControlStyleElementsOriginal;
+    bool DictadoControlStyleElementsGuardado = false;
+    QVariant DictadoControlColorOriginal;
+    bool DictadoControlColorGuardado = false;
+    // The company logo in a screen image: hidden when Path is empty or missing, and unless
+    // VisualizarLogoEmpresaEnMenu; a PNG shows on white with red transparent, a BMP or JPEG as
+    // it is, any other picture framed in the style's text colour (2 pixels).
+    void AsignarLogoEmpresa(QLabel &Imagen, const QString &Path);
+    // The company logo in a report image, grown with white to the image's proportions and
+    // centred, stretched; left alone when Path is empty or missing.
+    void AsignarLogoEmpresa(ElementoInforme &Imagen, const QString &Path);
+    // The company's report look (PARAGENE, read afresh) applied to the report; failures ignored.
+    void AplicarParametrosQuickReport(InformeRapido &QuickReport);
+    // The window menu of the main form's MDI children, rebuilt as Sender's menu is opened:
+    // every entry but the first goes; then a separator and one entry per child in creation
+    // order, checked for the current one. OnClickWindowMenuSubItem shows and activates the
+    // first child whose caption is the entry's text without "&".
+    void OnClickWindowMenu(QAction &Sender);
+    void OnClickWindowMenuSubItem(QAction &Item);
+    // The "$Error$" and "$Warning$" lines of ListaErrores, in the detail viewer.
+    void VerDetalleListaErrores(const QString &ListaErrores, const QString &Titulo);
+    // Asks whether to print only the visible area, then the print dialog: the visible area on
+    // one page, or the whole tree as text (TModuloDatos::ImprimirTexto, "Titulo=" of Parametros,
+    // "Margen=5").
+    void ImprimirTreeView(QTreeWidget &TreeView, const QString &Parametros);
+    // True suspends the control's painting; false resumes it and repaints it and its children.
+    static void LockControl(QWidget &C, bool Lock);
 
 private:
     // Opens Conexion on the database NombreBD as FormCreate does; false after a message when a

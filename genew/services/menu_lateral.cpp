@@ -23,11 +23,14 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -197,8 +200,10 @@ void anadirOpcionesGrupo(QAction &Item, bool EsFavoritos, const QStringList &Lis
         if (nuevo) {
             nuevo->setDisabled(!hijo.isEnabled());
             nuevo->setToolTip(0, hijo.toolTip());
-            if (!hijo.icon().isNull())
-                nuevo->setIcon(0, hijo.icon());
+            // A favourite without an image of its own shows its parent's.
+            const QIcon imagen = !hijo.icon().isNull() || !EsFavoritos ? hijo.icon() : Item.icon();
+            if (!imagen.isNull())
+                nuevo->setIcon(0, imagen);
             if (!separador && !hijo.menu())
                 nuevo->setData(0, Qt::UserRole, RutaMenu(hijo));
         }
@@ -207,15 +212,35 @@ void anadirOpcionesGrupo(QAction &Item, bool EsFavoritos, const QStringList &Lis
     }
 }
 
+// A toolbar button. A caption with a leading "*" makes a square, flat button that shows only
+// the theme's icon of its name when the theme has one (its caption otherwise); any other caption
+// makes a raised button three times as wide as high.
 QToolButton *boton(QWidget &Barra, const QString &Nombre, const QString &Pista,
                    const QString &Caption)
 {
     auto *b = new QToolButton(&Barra);
     b->setObjectName(Nombre);
     b->setToolTip(Pista);
-    b->setText(Caption);
     b->setFont(fGENEINIC().FuenteAplicacion);
-    b->setAutoRaise(true);
+    const int alto = ScaleValue(28) - 2 * ScaleValue(3);
+    if (Caption.startsWith(u'*')) {
+        b->setText(Caption.mid(1));
+        QImage icono;
+        fGENEINIC().AsignarIcono(Nombre, icono);
+        if (!icono.isNull()) {
+            b->setIcon(QPixmap::fromImage(icono));
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        } else {
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+        b->setFixedSize(alto, alto);
+        b->setAutoRaise(true);
+    } else {
+        b->setText(Caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFixedSize(3 * alto, alto);
+        b->setAutoRaise(false);
+    }
     Barra.layout()->addWidget(b);
     return b;
 }
@@ -261,22 +286,21 @@ void TfGENEINIC::CreacionMenuLateral(QWidget &Form)
     capaBarra->setSpacing(ScaleValue(8));
     capa->addWidget(barra);
     connect(boton(*barra, QStringLiteral("pbConfigurar"), QStringLiteral("Configurar Favoritos"),
-                  QStringLiteral("CF")),
+                  QStringLiteral("*CF")),
             &QToolButton::clicked, this, [this] { ConfigurarFavoritos(); });
     connect(boton(*barra, QStringLiteral("pbExpandir"), QStringLiteral("Expandir todos los grupos"),
-                  QStringLiteral("EX")),
+                  QStringLiteral("*EX")),
             &QToolButton::clicked, this, [this] { ExpandirGruposMenuLateral(); });
     connect(boton(*barra, QStringLiteral("pbCompactar"),
-                  QStringLiteral("Colapsar todos los grupos"), QStringLiteral("CO")),
+                  QStringLiteral("Colapsar todos los grupos"), QStringLiteral("*CO")),
             &QToolButton::clicked, this, [this] { ColapsarGruposMenuLateral(); });
     connect(boton(*barra, QStringLiteral("pbBuscar"),
-                  QStringLiteral("Buscar Opción de Menú (Alt + F11)"), QStringLiteral("BU")),
+                  QStringLiteral("Buscar Opción de Menú (Alt + F11)"), QStringLiteral("*BU")),
             &QToolButton::clicked, this, [this] { pbBuscarOpcionMenu(); });
     QToolButton *conmutar =
         boton(*barra, QStringLiteral("pbConmutarMenu"), QStringLiteral("Conmutar Menú/Favoritos"),
               QStringLiteral("Menú"));
     conmutar->setCheckable(true);
-    conmutar->setAutoRaise(false);
     connect(conmutar, &QToolButton::clicked, this, [this] { ConmutarMenuFavoritos(); });
     capaBarra->addStretch();
 

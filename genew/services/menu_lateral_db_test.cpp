@@ -9,9 +9,11 @@
 #include "forms/controls.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -185,12 +187,21 @@ TEST_P(MenuLateralDb, MenuSearchIgnoresCaseAndAccents)
 // them; a favourite no longer in the menu stays stored but shows no item.
 TEST_P(MenuLateralDb, FavouritesAreKeptPerUser)
 {
+    // A favourite without an image of its own shows its parent menu's.
+    QPixmap rojo(16, 16);
+    rojo.fill(Qt::red);
+    for (QMenu *submenu : ventana->findChildren<QMenu *>()) {
+        if (submenu->title() == QLatin1String("&Informes"))
+            submenu->menuAction()->setIcon(QIcon(rojo));
+    }
     form().CreacionMenuLateral(*ventana);
     elegirFavoritos({QStringLiteral("Camión de reparto"), QStringLiteral("Informes Ventas")});
     form().ConfigurarFavoritos();
     QTreeWidget *favoritos = barra("GroupBarFavoritos");
     EXPECT_EQ(textos(*favoritos),
               QStringList({"Favoritos +", "  Camión de reparto", "  Informes Ventas"}));
+    EXPECT_TRUE(favoritos->topLevelItem(0)->child(0)->icon(0).isNull());
+    EXPECT_FALSE(favoritos->topLevelItem(0)->child(1)->icon(0).isNull());
     EXPECT_FALSE(favoritos->isHidden());
     const QString guardado = TModuloDatos::LeerConfiguracionUsuario(
         QStringLiteral("ANA"), QStringLiteral("Favoritos"), QString());

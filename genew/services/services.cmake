@@ -92,3 +92,18 @@ duvurov_add_tests(genew_services_copias_menu_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/menu_lateral_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/activacion_principal_db_test.cpp
     LIBS genew)
+
+# Main-form views: the report look and logo, the window menu, error lists, tree printing, the
+# dictation mark and the restart after a settings change.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/informe_rapido.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/informe_rapido.h
+    ${CMAKE_CURRENT_LIST_DIR}/utilidades_vista.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/utilidades_vista.h
+)
+duvurov_add_tests(genew_services_vistas_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/utilidades_vista_gui_test.cpp
+    LIBS genew Qt6::PrintSupport)
+duvurov_add_tests(genew_services_vistas_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/informe_rapido_db_test.cpp
+    LIBS genew)

@@ -262,8 +262,7 @@ bool TfGENEINIC::ApplicationOnMessage(QObject *Receptor, QEvent *Evento)
             return true;
         }
         if (tecla->key() == Qt::Key_F11 && modificadores == Qt::AltModifier) {
-            if (principal)
-                EjecutarMetodoPublicado(principal, u"pbBuscarOpcionMenu"_s, nullptr);
+            pbBuscarOpcionMenu();
             return true;
         }
     } else if (Evento->type() == QEvent::DeferredDelete && principal) {

@@ -12,10 +12,12 @@
 #include "base/component.h"
 #include "base/scripted_presenter.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcessEnvironment>
 #include <QStatusBar>
@@ -142,24 +144,34 @@ TEST_F(ServiciosEstandar, DimensionesEstandarDeLosFormularios)
     FijarFormularioPrincipal(nullptr);
 }
 
-// A main form with the published actions the message hook calls.
+// A main form with the published help the message hook calls, and a main menu.
 class Principal : public QWidget
 {
     Q_OBJECT
 
 public:
+    Principal()
+    {
+        auto *menu = new QMenuBar(this);
+        menu->setObjectName(QStringLiteral("MainMenu1"));
+        menu->addMenu(QStringLiteral("&Procesos"))->addAction(QStringLiteral("Camión"));
+    }
     Q_INVOKABLE void AyudaDeClick() { llamadas.append(QStringLiteral("AyudaDeClick")); }
-    Q_INVOKABLE void pbBuscarOpcionMenu() { llamadas.append(QStringLiteral("Buscar")); }
     QStringList llamadas;
 };
 
-// F1 goes to the main form's help only in the mode "Lateral"; Alt+F11 opens the menu-option
-// search in every mode; other keys pass. Nothing happens before the hook is installed.
+// F1 goes to the main form's help only in the mode "Lateral"; Alt+F11 opens the services form's
+// menu-option search in every mode; other keys pass. Nothing happens before the hook is
+// installed.
 TEST_F(ServiciosEstandar, GanchoDeMensajesDeLaAplicacion)
 {
     AmbitoGENEINIC servicios;
     Principal principal;
     FijarFormularioPrincipal(&principal);
+    presentador->answerModal([&principal](QDialog &dialogo) {
+        principal.llamadas.append(QStringLiteral("Buscar: ") + dialogo.windowTitle());
+        return int(QDialog::Rejected);
+    });
     QLineEdit edicion;
     edicion.show();
     const auto pulsar = [&](Qt::Key tecla, Qt::KeyboardModifiers modificadores) {
@@ -174,7 +186,8 @@ TEST_F(ServiciosEstandar, GanchoDeMensajesDeLaAplicacion)
     pulsar(Qt::Key_F11, Qt::AltModifier);
     pulsar(Qt::Key_F11, Qt::NoModifier);
     pulsar(Qt::Key_A, Qt::NoModifier);
-    EXPECT_EQ(principal.llamadas, QStringList({"AyudaDeClick", "Buscar"}));
+    EXPECT_EQ(principal.llamadas,
+              QStringList({"AyudaDeClick", "Buscar: Buscar y Seleccionar una Opción de Menú"}));
     EXPECT_EQ(edicion.text(), QStringLiteral("a"));
 
     principal.llamadas.clear();
