@@ -399,14 +399,20 @@ TEST_F(ConfiguracionPersonalGui, DiagnosticoDeLaCarpetaDeTrabajo)
     diagnostico.Visor = [&](const QString &Texto, const QString &Titulo) {
         mostrado = {Texto, Titulo};
     };
+    struct stat datos = {};
+    // "NO" to the repair changes nothing.
+    presentador->answerQuestion(false);
+    EXPECT_FALSE(diagnostico.DiagnosticoInstalacionOK(QStringLiteral("Configuracion")));
+    ASSERT_EQ(::stat(ruta.constData(), &datos), 0);
+    EXPECT_EQ(datos.st_mode & 0777, 0777u);
     presentador->answerQuestion(true);
+    mostrado.clear();
     EXPECT_FALSE(diagnostico.DiagnosticoInstalacionOK(QStringLiteral("Configuracion")));
     ASSERT_EQ(mostrado.size(), 2);
     EXPECT_EQ(mostrado.at(1), QStringLiteral("Diagnóstico de la Instalación"));
     EXPECT_TRUE(mostrado.at(0).contains(QLatin1String("puede modificar la carpeta de trabajo")));
     EXPECT_TRUE(mostrado.at(0).contains(QLatin1String("puede leer el archivo")));
-    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Question).size(), 1);
-    struct stat datos = {};
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Question).size(), 2);
     ASSERT_EQ(::stat(ruta.constData(), &datos), 0);
     EXPECT_EQ(datos.st_mode & 0777, 0775u);
     ASSERT_EQ(::stat(archivo.constData(), &datos), 0);
