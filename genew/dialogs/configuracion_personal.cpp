@@ -3,6 +3,7 @@
 #include "common/claves_usuario.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
@@ -19,6 +20,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -108,9 +110,13 @@ plat::CheckBox *casilla(TfGENECUSR &Form, QWidget *Padre, const QString &Nombre,
     return c;
 }
 
-// A hidden entry that starts empty; nothing when the user cancels.
+// A hidden entry that starts empty; nothing when the user cancels, and in the silent mode,
+// where nobody can answer it.
 std::optional<QString> pedirClave(const QString &Texto)
 {
+    const ServiciosAplicacion *servicios = ServiciosInstalados();
+    if (servicios && servicios->EnModoSilencioso())
+        return std::nullopt;
     return plat::presenter().prompt(QStringLiteral("Clave de Acceso"), Texto, QString(),
                                     plat::Presenter::Entry::Secret);
 }
@@ -188,7 +194,11 @@ TfGENECUSR::TfGENECUSR(plat::Component *owner, QWidget *parent)
     general->addRow(EditAnularModalidadCoat);
     EditAspectoAplicacion =
         new plat::ComboBox(this, tsGeneral, QStringLiteral("EditAspectoAplicacion"));
-    EditAspectoAplicacion->SetStyle(plat::ComboStyle::DropDownList);
+    EditAspectoAplicacion->SetStyle(plat::ComboStyle::OwnerDrawFixed);
+    EditAspectoAplicacion->SetOnDrawItem(
+        [this](QWidget &, QPainter &Canvas, int Index, const QRect &Rect, QStyle::State State) {
+            EditAspectoAplicacionDrawItem(Canvas, Index, Rect, State);
+        });
     general->addRow(QStringLiteral("Aspecto de la Aplicación (Tema)"), EditAspectoAplicacion);
     EditMagnificacionAplicacion =
         new plat::ComboBox(this, tsGeneral, QStringLiteral("EditMagnificacionAplicacion"));
@@ -403,6 +413,26 @@ void TfGENECUSR::EditAnularModalidadCoatClick()
     for (QWidget *combo : std::initializer_list<QWidget *>{
              EditAspectoAplicacion, EditMagnificacionAplicacion, EditDimensionesVentanaPrincipal})
         combo->setEnabled(elegibles);
+}
+
+void TfGENECUSR::EditAspectoAplicacionDrawItem(QPainter &Canvas, int Index, const QRect &Rect,
+                                               QStyle::State State)
+{
+    const QPalette paleta = EditAspectoAplicacion->palette();
+    const bool elegido = State & QStyle::State_Selected;
+    Canvas.fillRect(Rect, elegido ? paleta.highlight() : paleta.base());
+    Canvas.setPen(elegido ? paleta.highlightedText().color() : paleta.text().color());
+    const QRect zona = Rect.adjusted(2, 0, -2, 0);
+    const QString texto = EditAspectoAplicacion->itemText(Index);
+    Canvas.drawText(zona, Qt::AlignLeft | Qt::AlignVCenter, texto);
+    if (EditAspectoAplicacion->itemData(Index).toString() != QLatin1String("Varerozo"))
+        return;
+    const QColor rojo(Qt::red);
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    Canvas.setPen(servicios ? servicios->GetBetterColor(rojo) : rojo);
+    const int ancho = Canvas.fontMetrics().horizontalAdvance(texto + u' ');
+    Canvas.drawText(zona.adjusted(ancho, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral(" ¡Nuevo!"));
 }
 
 bool TfGENECUSR::ValidarConfiguracionPersonal()

@@ -4,9 +4,11 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QStyle>
 
 #include <functional>
 
+class QPainter;
 class QTabWidget;
 namespace plat {
 class CheckBox;
@@ -49,6 +51,9 @@ public:
     void pbCancelarClick();
     // The theme, magnification and dimensions are chosen only without the traditional look.
     void EditAnularModalidadCoatClick();
+    // Each theme with its words apart; the newest look followed by " ¡Nuevo!" in red.
+    void EditAspectoAplicacionDrawItem(QPainter &Canvas, int Index, const QRect &Rect,
+                                       QStyle::State State);
     void pbSubir_ItemClick();
     void pbBajar_ItemClick();
     void pbAgregar_ItemClick();

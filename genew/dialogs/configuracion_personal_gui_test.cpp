@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -135,6 +137,33 @@ TEST_F(ConfiguracionPersonalGui, SinSeccionMuestraLosValoresPorDefecto)
         EXPECT_TRUE(v.EditModalidadInterfazOperativa->isEnabled());
         return int(QDialog::Rejected);
     });
+}
+
+// The themes' list marks the newest look in red, and only that one.
+TEST_F(ConfiguracionPersonalGui, ElTemaNuevoSeMarcaEnRojo)
+{
+    TfGENECUSR v(&plat::Component::Application());
+    QComboBox &temas = *v.EditAspectoAplicacion;
+    temas.clear();
+    temas.addItem(QStringLiteral("Windows"), QStringLiteral("Windows"));
+    temas.addItem(QStringLiteral("Varerozo"), QStringLiteral("Varerozo"));
+    const auto rojos = [&](int fila) {
+        QImage imagen(300, 24, QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        QPainter lienzo(&imagen);
+        v.EditAspectoAplicacionDrawItem(lienzo, fila, imagen.rect(), QStyle::State_None);
+        lienzo.end();
+        int cuenta = 0;
+        for (int y = 0; y < imagen.height(); ++y) {
+            for (int x = 0; x < imagen.width(); ++x) {
+                const QColor c = imagen.pixelColor(x, y);
+                cuenta += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+            }
+        }
+        return cuenta;
+    };
+    EXPECT_EQ(rojos(0), 0);
+    EXPECT_GT(rojos(1), 10);
 }
 
 TEST_F(ConfiguracionPersonalGui, AplicarGrabaCadaClave)
