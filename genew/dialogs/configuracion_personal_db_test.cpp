@@ -11,8 +11,10 @@
 
 namespace configuracion_personal_db_test {
 
-// A scripted presenter that runs Antes when the question holding Texto is asked.
-class PresentadorConIntervencion : public plat::ScriptedPresenter
+// A scripted presenter that also keeps the value every prompt started from, the hidden ones
+// too (the scripted presenter keeps nothing of those), and runs Antes when the question
+// holding Texto is asked.
+class PresentadorClaves : public plat::ScriptedPresenter
 {
 public:
     bool question(const QString &caption, const QString &text, bool defaultYes) override
@@ -21,6 +23,18 @@ public:
             antes();
         return ScriptedPresenter::question(caption, text, defaultYes);
     }
+    std::optional<QString> prompt(const QString &caption, const QString &text, const QString &value,
+                                  Entry entry) override
+    {
+        iniciales.push_back(value);
+        return ScriptedPresenter::prompt(caption, text, value, entry);
+    }
+    void limpiar()
+    {
+        clear();
+        iniciales.clear();
+    }
+    std::vector<QString> iniciales;
     QString texto;
     std::function<void()> antes;
 };
@@ -45,7 +59,16 @@ protected:
                                              "VALUES ('BEA', 'Bea', '')"));
         Servicios().UsuarioActual = QStringLiteral("ANA");
         Servicios().ClaveUsuarioActual = QStringLiteral("clave");
-        presentador->clear();
+        auto propio = std::make_unique<PresentadorClaves>();
+        guion = propio.get();
+        anterior = plat::setPresenter(std::move(propio));
+    }
+
+    void TearDown() override
+    {
+        if (anterior)
+            plat::setPresenter(std::move(anterior));
+        RegistrosDbTest::TearDown();
     }
 
     QString almacenada(const QString &codigo)
@@ -60,26 +83,30 @@ protected:
     void promptsOcultos(int esperados)
     {
         int prompts = 0;
-        for (const plat::ScriptedPresenter::Shown &s : presentador->shown()) {
+        for (const plat::ScriptedPresenter::Shown &s : guion->shown()) {
             if (s.kind != plat::Presenter::Kind::Prompt)
                 continue;
             ++prompts;
             EXPECT_EQ(s.entry, plat::Presenter::Entry::Secret) << s.text.toStdString();
-            EXPECT_TRUE(s.value.isEmpty());
-            EXPECT_FALSE(s.answer.has_value());
         }
         EXPECT_EQ(prompts, esperados);
+        ASSERT_EQ(guion->iniciales.size(), size_t(esperados));
+        for (const QString &inicial : guion->iniciales)
+            EXPECT_TRUE(inicial.isEmpty()) << inicial.toStdString();
     }
+
+    PresentadorClaves *guion = nullptr;
+    std::unique_ptr<plat::Presenter> anterior;
 };
 INSTANTIATE_FOR_ENGINES(ClaveAccesoDb);
 
 TEST_P(ClaveAccesoDb, CambiaLaClaveAlHashDelAcceso)
 {
-    presentador->answerQuestion(true);
-    presentador->answerPrompt(QStringLiteral("clave"));
-    presentador->answerPrompt(QStringLiteral("Nueva'1"));
-    presentador->answerPrompt(QStringLiteral("Nueva'1"));
-    presentador->answerQuestion(true);
+    guion->answerQuestion(true);
+    guion->answerPrompt(QStringLiteral("clave"));
+    guion->answerPrompt(QStringLiteral("Nueva'1"));
+    guion->answerPrompt(QStringLiteral("Nueva'1"));
+    guion->answerQuestion(true);
     TfGENECUSR ventana(&plat::Component::Application());
     ventana.pbCambiarEstado2_ClaveAcceso->click();
 
@@ -89,8 +116,8 @@ TEST_P(ClaveAccesoDb, CambiaLaClaveAlHashDelAcceso)
     EXPECT_EQ(ComprobarClaveUsuario(QStringLiteral("clave"), guardada), ResultadoClave::Incorrecta);
     EXPECT_EQ(Servicios().ClaveUsuarioActual, QStringLiteral("Nueva'1"));
     promptsOcultos(3);
-    EXPECT_TRUE(presentador->allAnswersUsed());
-    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Information),
+    EXPECT_TRUE(guion->allAnswersUsed());
+    EXPECT_EQ(guion->texts(plat::Presenter::Kind::Information),
               QStringList{QStringLiteral("Su Clave de Acceso ha sido cambiada.")});
     // Another user's row is not touched.
     EXPECT_EQ(almacenada(QStringLiteral("BEA")), QString());
@@ -124,16 +151,16 @@ TEST_P(ClaveAccesoDb, SinCambioNadaSeGrabaNiSeOlvida)
     };
     const QString antes = almacenada(QStringLiteral("ANA"));
     for (const Caso &caso : casos) {
-        presentador->clear();
+        guion->limpiar();
         for (const std::optional<QString> &p : caso.prompts)
-            presentador->answerPrompt(p);
+            guion->answerPrompt(p);
         for (bool r : caso.preguntas)
-            presentador->answerQuestion(r);
+            guion->answerQuestion(r);
         EXPECT_FALSE(CambiarClaveAccesoUsuario()) << caso.nombre;
         EXPECT_EQ(almacenada(QStringLiteral("ANA")), antes) << caso.nombre;
         EXPECT_EQ(Servicios().ClaveUsuarioActual, QStringLiteral("clave")) << caso.nombre;
         promptsOcultos(caso.promptsMostrados);
-        const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+        const QStringList avisos = guion->texts(plat::Presenter::Kind::Warning);
         if (caso.aviso) {
             ASSERT_EQ(avisos.size(), 1) << caso.nombre;
             EXPECT_TRUE(avisos.constFirst().startsWith(QString::fromUtf8(caso.aviso)))
@@ -141,31 +168,31 @@ TEST_P(ClaveAccesoDb, SinCambioNadaSeGrabaNiSeOlvida)
         } else {
             EXPECT_TRUE(avisos.isEmpty()) << caso.nombre;
         }
-        EXPECT_TRUE(presentador->allAnswersUsed()) << caso.nombre;
+        EXPECT_TRUE(guion->allAnswersUsed()) << caso.nombre;
     }
 }
 
 TEST_P(ClaveAccesoDb, ClaveEnBlancoYUsuarioSinClave)
 {
     // ANA leaves her password empty: asked to confirm, then stored empty (no password).
-    presentador->answerQuestion(true);
-    presentador->answerPrompt(QStringLiteral("clave"));
-    presentador->answerPrompt(QString());
-    presentador->answerQuestion(true);
-    presentador->answerPrompt(QString());
-    presentador->answerQuestion(true);
+    guion->answerQuestion(true);
+    guion->answerPrompt(QStringLiteral("clave"));
+    guion->answerPrompt(QString());
+    guion->answerQuestion(true);
+    guion->answerPrompt(QString());
+    guion->answerQuestion(true);
     ASSERT_TRUE(CambiarClaveAccesoUsuario());
     EXPECT_EQ(almacenada(QStringLiteral("ANA")), QString());
     EXPECT_EQ(Servicios().ClaveUsuarioActual, QString());
 
     // BEA has no password: the empty answer is her current one.
     Servicios().UsuarioActual = QStringLiteral("BEA");
-    presentador->clear();
-    presentador->answerQuestion(true);
-    presentador->answerPrompt(QString());
-    presentador->answerPrompt(QStringLiteral("bea"));
-    presentador->answerPrompt(QStringLiteral("bea"));
-    presentador->answerQuestion(true);
+    guion->limpiar();
+    guion->answerQuestion(true);
+    guion->answerPrompt(QString());
+    guion->answerPrompt(QStringLiteral("bea"));
+    guion->answerPrompt(QStringLiteral("bea"));
+    guion->answerQuestion(true);
     ASSERT_TRUE(CambiarClaveAccesoUsuario());
     EXPECT_EQ(ComprobarClaveUsuario(QStringLiteral("bea"), almacenada(QStringLiteral("BEA"))),
               ResultadoClave::Correcta);
@@ -175,23 +202,18 @@ TEST_P(ClaveAccesoDb, ClaveEnBlancoYUsuarioSinClave)
 // program keeps the password the user signed on with.
 TEST_P(ClaveAccesoDb, LaMemoriaSigueALaBaseDeDatos)
 {
-    auto propio = std::make_unique<PresentadorConIntervencion>();
-    PresentadorConIntervencion &guion = *propio;
-    std::unique_ptr<plat::Presenter> anterior = plat::setPresenter(std::move(propio));
-    guion.texto = QStringLiteral("será sustituida");
-    guion.antes = [this] {
+    guion->texto = QStringLiteral("será sustituida");
+    guion->antes = [this] {
         baseGeneral().execute(
             QStringLiteral("UPDATE USUARIO SET ClaveAcceso = 'otra' WHERE Codigo = 'ANA'"));
     };
-    guion.answerQuestion(true);
-    guion.answerPrompt(QStringLiteral("clave"));
-    guion.answerPrompt(QStringLiteral("n1"));
-    guion.answerPrompt(QStringLiteral("n1"));
-    guion.answerQuestion(true);
+    guion->answerQuestion(true);
+    guion->answerPrompt(QStringLiteral("clave"));
+    guion->answerPrompt(QStringLiteral("n1"));
+    guion->answerPrompt(QStringLiteral("n1"));
+    guion->answerQuestion(true);
     EXPECT_FALSE(CambiarClaveAccesoUsuario());
-    const QStringList avisos = guion.texts(plat::Presenter::Kind::Warning);
-    plat::setPresenter(std::move(anterior));
+    EXPECT_EQ(guion->texts(plat::Presenter::Kind::Warning).size(), 1);
     EXPECT_EQ(almacenada(QStringLiteral("ANA")), QStringLiteral("otra"));
     EXPECT_EQ(Servicios().ClaveUsuarioActual, QStringLiteral("clave"));
-    EXPECT_EQ(avisos.size(), 1);
 }
