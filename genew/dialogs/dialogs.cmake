@@ -62,3 +62,21 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.h
 )
+
+# The installation diagnostics and the personal configuration (the user's own settings and
+# password).
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/configuracion_personal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/configuracion_personal.h
+    ${CMAKE_CURRENT_LIST_DIR}/diagnostico_instalacion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/diagnostico_instalacion.h
+)
+
+duvurov_add_tests(genew_configuracion_personal_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/configuracion_personal_gui_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_configuracion_personal_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/configuracion_personal_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/diagnostico_instalacion_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

@@ -69,6 +69,10 @@ void InstalarSeleccionEmpresa(SeleccionEmpresa seleccion);
 // by the unit that builds that form; nullptr for none.
 void InstalarConfiguracionPersonal(std::function<void()> abrir);
 
+// What the services form's DiagnosticoInstalacionOK runs (the installation diagnostics, installed
+// by their unit at start-up); nullptr for none, and then nothing is checked.
+void InstalarDiagnostico(std::function<bool(const QString &Opciones)> diagnostico);
+
 // The hidden services form: one instance, named "fGENEINIC" and owned by the application
 // object, created at start-up and kept for the run. It owns the database connections, shows
 // every message of the framework and keeps the silent mode of the running process.
@@ -700,8 +704,8 @@ public:
     // Opens the release notes with the desktop's default action; warns when it cannot.
     // Parametros is not read.
     void VerLoNuevoDe(const QString &Parametros);
-    // The installation diagnostics. There is no diagnostics form in this system: nothing is
-    // checked and the answer is true. Opciones is not read.
+    // The installation diagnostics installed by InstalarDiagnostico run the groups that
+    // Opciones names; true when nothing was found, and true while none is installed.
     bool DiagnosticoInstalacionOK(const QString &Opciones);
     // The empty text: the request is not sent anywhere.
     static QString ObtenerRespuestaWebOKT(const QString &Peticion);

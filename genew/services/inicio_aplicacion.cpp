@@ -9,6 +9,8 @@
 #include "busqueda/entradas_busqueda.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/configuracion_personal.h"
+#include "dialogs/diagnostico_instalacion.h"
 #include "dialogs/dialogos_generales.h"
 #include "dialogs/visores_registro.h"
 
@@ -36,6 +38,8 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
     TModuloDatos::InstalarServiciosRejillas();
+    InstalarConfiguracionPersonal([] { ConfiguracionPersonal(); });
+    InstalarDiagnosticoInstalacion();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();

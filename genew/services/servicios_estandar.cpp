@@ -523,9 +523,24 @@ void TfGENEINIC::VerLoNuevoDe(const QString &)
         MensajeAviso(u"¡No se puede abrir el archivo de novedades!."_s);
 }
 
-bool TfGENEINIC::DiagnosticoInstalacionOK(const QString &)
+namespace servicios_estandar {
+std::function<bool(const QString &)> &diagnosticoInstalacion()
 {
-    return true;
+    static std::function<bool(const QString &)> diagnostico;
+    return diagnostico;
+}
+} // namespace servicios_estandar
+
+void InstalarDiagnostico(std::function<bool(const QString &Opciones)> diagnostico)
+{
+    servicios_estandar::diagnosticoInstalacion() = std::move(diagnostico);
+}
+
+bool TfGENEINIC::DiagnosticoInstalacionOK(const QString &Opciones)
+{
+    const std::function<bool(const QString &)> &diagnostico =
+        servicios_estandar::diagnosticoInstalacion();
+    return diagnostico ? diagnostico(Opciones) : true;
 }
 
 QString TfGENEINIC::ObtenerRespuestaWebOKT(const QString &)

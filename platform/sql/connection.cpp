@@ -91,6 +91,11 @@ bool Connection::isOpen() const
     return m_engine->isOpen();
 }
 
+std::optional<bool> Connection::loginAskedForPassword() const
+{
+    return m_engine->loginAskedForPassword();
+}
+
 const Translation &Connection::translate(const QString &tsql)
 {
     const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;

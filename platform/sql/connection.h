@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 namespace plat::sql {
 
@@ -56,6 +57,10 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // Whether the server asked for a password when this connection logged in (a server that
+    // lets anyone in without one answers false); none on SQLite, which has no logins, and when
+    // the connection is closed.
+    std::optional<bool> loginAskedForPassword() const;
 
     Engine engine() const { return m_settings.engine; }
     const ConnectionSettings &settings() const { return m_settings; }

@@ -27,6 +27,10 @@ struct ConnectionSettings
     int connectTimeoutSeconds = 15;
     int commandTimeoutSeconds = 0; // 0: no limit
 
+    // The folder that holds the catalogs' files: SQLite's data folder; empty for a server,
+    // whose files are its own business.
+    QString dataFolder() const { return engine == Engine::SQLite ? folder : QString(); }
+
     // A readable description for messages: engine and place, never a credential, however the
     // connection string writes it (key=value, quoted, or a URI).
     QString describe() const;

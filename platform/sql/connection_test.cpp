@@ -310,6 +310,18 @@ TEST_P(Connections, SelectStarFollowsATableMadeAnew)
     EXPECT_EQ(r.rowCount(), 0);
 }
 
+// Whether the login needed a password: a file has no login; the test server lets its user in
+// on trust, which is what the installation diagnostics warn about.
+TEST_P(Connections, TellWhetherTheLoginAskedForAPassword)
+{
+    const std::optional<bool> asked = db->loginAskedForPassword();
+    EXPECT_EQ(asked, isPostgres() ? std::optional<bool>(false) : std::nullopt);
+    Connection closed(settings(catalogName));
+    EXPECT_EQ(closed.loginAskedForPassword(), std::nullopt);
+    EXPECT_EQ(settings(catalogName).dataFolder(),
+              isPostgres() ? QString() : settings(catalogName).folder);
+}
+
 // PostgreSQL keeps prepared statements on the server.
 class PostgresConnections : public SqlTest
 {

@@ -10,6 +10,7 @@
 #include "translator.h"
 
 #include <memory>
+#include <optional>
 
 namespace plat::sql {
 
@@ -23,6 +24,9 @@ public:
     virtual void open(const ConnectionSettings &settings) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Whether the server asked this connection for a password when it logged in; none for an
+    // engine without logins (a file) or a closed connection.
+    virtual std::optional<bool> loginAskedForPassword() const { return std::nullopt; }
 
     virtual bool catalogExists(const QString &catalog) = 0;
     virtual void createCatalog(const QString &catalog) = 0;

@@ -268,6 +268,13 @@ public:
 
     bool isOpen() const override { return m_conn != nullptr; }
 
+    std::optional<bool> loginAskedForPassword() const override
+    {
+        if (!m_conn)
+            return std::nullopt;
+        return PQconnectionUsedPassword(m_conn) != 0;
+    }
+
     bool catalogExists(const QString &catalog) override
     {
         return !postgresRows(m_conn, "SELECT 1 FROM pg_namespace WHERE nspname = lower($1)",
