@@ -538,3 +538,22 @@ TEST_P(CopiaEmpresasDb, ClavesComparadasPorSuValor)
         EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
     }
 }
+
+// While another transaction of the program is open the copy does not begin one of its own:
+// each company chosen is refused, and the walk ends at the first.
+TEST_P(CopiaEmpresasDb, OtraTransaccionEnCursoImpideLaCopia)
+{
+    for (int codigo : {2, 3})
+        prepararDestino(codigo);
+    Servicios().TransaccionEnCurso = true;
+    responder({{QStringLiteral("Dos"), QStringLiteral("Tres")}});
+    fGENECOPI().CopiarRegistrosAOtrasEmpresas(*cabecera, QStringLiteral("SinPreguntar"));
+    Servicios().TransaccionEnCurso = false;
+    EXPECT_EQ(avisos(), (QStringList{QStringLiteral("¡ Hay otra transacción activa en curso !. "
+                                                    "Debe finalizarla previamente."),
+                                     QStringLiteral("No se han podido copiar los registros a la "
+                                                    "empresa 2. Motivo: no se ha podido iniciar "
+                                                    "la transacción")}));
+    for (int codigo : {2, 3})
+        EXPECT_EQ(cabeceras(codigo), kCabecerasIniciales) << "empresa " << codigo;
+}
