@@ -11,7 +11,9 @@
 
 #include "forms/controls.h"
 
+#include <QApplication>
 #include <QRadioButton>
+#include <QTest>
 
 namespace copia_empresas_db_test {
 
@@ -556,4 +558,32 @@ TEST_P(CopiaEmpresasDb, OtraTransaccionEnCursoImpideLaCopia)
                                                     "la transacción")}));
     for (int codigo : {2, 3})
         EXPECT_EQ(cabeceras(codigo), kCabecerasIniciales) << "empresa " << codigo;
+}
+
+// Shown on screen the form takes the program's look and language without complaint; Enter on
+// the list, with the framework's switch on, moves the focus on instead of confirming.
+TEST_P(CopiaEmpresasDb, FormularioEnPantalla)
+{
+    Servicios().IntroSiguienteControl = true;
+    presentador->answerModal([](QDialog &dialogo) {
+        auto &formulario = static_cast<TfGENECOPI &>(dialogo);
+        formulario.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(formulario.isVisible());
+        formulario.ListaEmpresas->setFocus();
+        formulario.activateWindow();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), formulario.ListaEmpresas);
+        QTest::keyClick(formulario.ListaEmpresas, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(formulario.isVisible());
+        EXPECT_NE(QApplication::focusWidget(), formulario.ListaEmpresas);
+        EXPECT_EQ(formulario.result(), 0);
+        formulario.pbCancelar->click();
+        return formulario.result();
+    });
+    EXPECT_TRUE(fGENECOPI().SeleccionEmpresasAConsolidar().isNull());
+    EXPECT_FALSE(fGENECOPI().isVisible());
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Error).isEmpty());
 }
