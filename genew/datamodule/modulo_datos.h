@@ -1447,6 +1447,12 @@ public:
     // standard keys (HerramientasTeclas).
     static void InstalarServiciosRejillas();
 
+    // --- Companies of a consolidation (empresas_consolidacion.cpp) -----------------------------
+    // Asks the user for the companies to consolidate (the company picker of the record copy
+    // form) and keeps their codes in the services form's ListaEmpresasAConsolidar, in the list's
+    // order; the list is left empty when the user cancels or picks none.
+    static void CrearListaEmpresasAConsolidar();
+
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the
     // module's buffer once the module is created, except for temporary tables.

@@ -79,4 +79,15 @@ duvurov_add_tests(genew_configuracion_personal_gui_tests LABELS gui
 duvurov_add_tests(genew_configuracion_personal_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/configuracion_personal_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/diagnostico_instalacion_db_test.cpp
+# The record copy to other companies and the choice of the companies of a consolidation, with
+# the general data module's routine that keeps that choice.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/copia_empresas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/copia_empresas.h
+    ${CMAKE_CURRENT_LIST_DIR}/copia_empresas_registros.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../datamodule/empresas_consolidacion.cpp
+)
+
+duvurov_add_tests(genew_copia_empresas_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/copia_empresas_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
