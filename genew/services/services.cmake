@@ -92,3 +92,9 @@ duvurov_add_tests(genew_services_copias_menu_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/menu_lateral_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/activacion_principal_db_test.cpp
     LIBS genew)
+
+# The personal dashboard's entry and menu in the main window.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.h
+)
