@@ -380,6 +380,13 @@ void TfGENERESP::Asignar(Banda Cual)
                  realizacion ? OperariosPorDefectoRealizadoPor : OperariosPorDefectoAprobadoPor,
                  realizacion ? "Realizado Por" : "Aprobado Por"};
     const int otro = realizacion ? m_fila.AprobadoPor : m_fila.RealizadoPor;
+    // A band that records only its date is no signature: the date is stamped for anyone.
+    if (!Solicitado(banda.itemOperario)) {
+        if (Solicitado(banda.itemFecha))
+            banda.fecha = plat::today();
+        MostrarValores();
+        return;
+    }
     if (!m_operarioUsuario) {
         MensajeAviso(QStringLiteral("¡Su usuario no tiene un operario asignado y no puede firmar "
                                     "la responsabilidad del documento!"));
@@ -396,13 +403,12 @@ void TfGENERESP::Asignar(Banda Cual)
                      QStringLiteral(" ya está firmado por otro operario!"));
         return;
     }
-    if (otro == yo && Solicitado(banda.itemOperario)) {
+    if (otro == yo) {
         MensajeAviso(QStringLiteral("¡El mismo operario no puede realizar y aprobar el "
                                     "documento!"));
         return;
     }
-    if (Solicitado(banda.itemOperario))
-        banda.operario = yo;
+    banda.operario = yo;
     if (Solicitado(banda.itemFecha))
         banda.fecha = plat::today();
     MostrarValores();

@@ -306,3 +306,18 @@ TEST_P(ResponsabilidadDocumentalDb, NoSobrescribeUnaFirmaConcurrente)
                                          "siendo modificado por otro usuario.!")});
     EXPECT_EQ(filas(), QStringList{QStringLiteral("A|1: 9 2026-01-02 | 3 2026-03-10 | 0 0")});
 }
+
+// A band that records only its date is no signature: a user without an operator stamps it, and
+// takes it back.
+TEST_P(ResponsabilidadDocumentalDb, BandaSoloConFecha)
+{
+    configurar(QStringLiteral("FechaRealizacion\r\nAprobadoPor"));
+    auto dialogo = abrir("NADIE");
+    EXPECT_EQ(dialogo->Valores().FechaRealizacion, plat::DateTime::encodeDate(2026, 3, 10));
+    dialogo->Desasignar(TfGENERESP::Banda::Realizacion);
+    EXPECT_EQ(dialogo->Valores().FechaRealizacion.value(), 0);
+    dialogo->Asignar(TfGENERESP::Banda::Realizacion);
+    dialogo->pbGrabarClick();
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(filas(), QStringList{QStringLiteral("A|1: 0 0 | 0 2026-03-10 | 0 0")});
+}
