@@ -237,7 +237,7 @@ TEST_F(PanelPersonal, PartesYArreglo)
     EXPECT_EQ(abiertas.size(), 1) << "a local file is not opened";
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning).size(), 1);
 
-    // Part 2 moved to the bottom and saved through the menu; closing with "NO" keeps it.
+    // The third part moved to the bottom and saved through the menu; closing with "NO" keeps it.
     dashboard->MainDockSite->addDockWidget(Qt::BottomDockWidgetArea, dashboard->VParts[2]);
     elemento("GuardarConfiguracionActualMiDashboard")->trigger();
     const QString guardado = leer("CfgMiDashboard");
