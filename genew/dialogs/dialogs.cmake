@@ -90,4 +90,21 @@ target_sources(genew PRIVATE
 
 duvurov_add_tests(genew_copia_empresas_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/copia_empresas_db_test.cpp
+# The personal dashboard, the document-responsibility dialog and the CRM's web view.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/panel_personal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/panel_personal.h
+    ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental.h
+    ${CMAKE_CURRENT_LIST_DIR}/vista_crm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vista_crm.h
+)
+
+duvurov_add_tests(genew_panel_personal_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/panel_personal_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/vista_crm_gui_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_responsabilidad_documental_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)

@@ -12,7 +12,9 @@
 #include "dialogs/configuracion_personal.h"
 #include "dialogs/diagnostico_instalacion.h"
 #include "dialogs/dialogos_generales.h"
+#include "dialogs/responsabilidad_documental.h"
 #include "dialogs/visores_registro.h"
+#include "dialogs/vista_crm.h"
 
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)
 {
@@ -28,6 +30,10 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     InstalarDialogosGenerales();
     InstalarDocumentosRegistro();
     InstalarVisoresRegistro();
+    // The document-responsibility dialog behind Ctrl+R and the after-post handler, and the CRM's
+    // web view behind the general data module's AbrirURLWebCRM.
+    InstalarResponsabilidadDocumental();
+    InstalarVistaCRM();
     // The record dialog that stored texts fill in is the record editor of the field viewer.
     HerramientasDocumentos().MantenimientoRegistro = [](const QString &Parametros,
                                                         const QString &Datos) {

@@ -2,6 +2,8 @@
 // the user, password and language of the command line, the databases created at the first start
 // and found at the next, a company's database activated, and a configuration that stops the start
 // before any database is touched.
+#include "datamodule/herramientas_documentos.h"
+#include "services/documentos_registro.h"
 #include "services/geneinic.h"
 #include "services/inicio_aplicacion.h"
 #include "services/valores_servicios.h"
@@ -115,8 +117,13 @@ TEST_P(InicioAplicacionDb, ArrancaDesdeLaLineaDeComandosYElArchivoDeConfiguracio
                                     QStringLiteral("P=") +
                                         EncriptarTexto(QStringLiteral("Clave 1"), QString()),
                                     QStringLiteral("T=en"), QStringLiteral("I=") + ini};
+    FormulariosDocumentos().ResponsabilidadDocumental = nullptr;
+    HerramientasDocumentos().AbrirURLWebCRM = nullptr;
     ASSERT_TRUE(IniciarServiciosAplicacion(argumentos))
         << presentador->texts().join(u'\n').toStdString();
+    // The document-responsibility dialog and the CRM's web view are installed by the start.
+    EXPECT_TRUE(FormulariosDocumentos().ResponsabilidadDocumental);
+    EXPECT_TRUE(HerramientasDocumentos().AbrirURLWebCRM);
     EXPECT_EQ(Servicios().UsuarioLineaComandos, QStringLiteral("operario7"));
     EXPECT_EQ(Servicios().ClaveLineaComandos, QStringLiteral("Clave 1"));
     EXPECT_EQ(Servicios().IdiomaAplicacion, QStringLiteral("en"));

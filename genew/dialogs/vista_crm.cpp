@@ -1,0 +1,171 @@
+#include "dialogs/vista_crm.h"
+
+#include "common/clave_almacenada.h"
+#include "common/mensajes.h"
+#include "datamodule/herramientas_documentos.h"
+#include "datamodule/modulo_datos.h"
+#include "dialogs/dialogos_generales.h"
+#include "services/geneinic.h"
+#include "services/navegador_web.h"
+
+#include "base/presenter.h"
+#include "forms/controls.h"
+
+#include <QHBoxLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vista_crm {
+
+const QString kBlanco = QStringLiteral("about:blank");
+
+// Our page for an address: its link, which the desktop's browser opens.
+QString paginaDireccion(const QString &Direccion)
+{
+    if (Direccion == kBlanco)
+        return QStringLiteral("<html></html>");
+    const QString escapada = Direccion.toHtmlEscaped();
+    return QStringLiteral("<html><body><p>La página se muestra en el navegador del "
+                          "escritorio:</p><p><a href=\"") +
+           escapada + QStringLiteral("\">") + escapada + QStringLiteral("</a></p></body></html>");
+}
+
+} // namespace vista_crm
+
+QString HostCRM()
+{
+    return TModuloDatos::LeerValorArchivoINI(QString(), QStringLiteral("Configuración"),
+                                             QStringLiteral("HostCRM"),
+                                             QString::fromUtf16(kHostCRMDefecto))
+        .trimmed();
+}
+
+TfGENEWCRM::TfGENEWCRM(plat::Component *owner, QWidget *parent)
+    : QDialog(parent)
+    , plat::Component(owner)
+{
+    SetName(QStringLiteral("fGENEWCRM"));
+    setWindowTitle(QStringLiteral("CRM"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->setSpacing(0);
+    PanelBotones = new plat::Panel(this, this, QStringLiteral("PanelBotones"));
+    auto *barra = new QHBoxLayout(PanelBotones);
+    barra->setContentsMargins(4, 2, 4, 2);
+    pbRefrescar = new plat::SpeedButton(this, PanelBotones, QStringLiteral("pbRefrescar"));
+    pbRefrescar->setText(QStringLiteral("Refrescar"));
+    pbRefrescar->setToolTip(QStringLiteral("Refrescar"));
+    pbRefrescar->setAutoRaise(true);
+    pbRefrescar->SetOnClick([this](QWidget &) { pbRefrescarClick(); });
+    EtiquetaDireccion = new plat::Label(this, PanelBotones, QStringLiteral("EtiquetaDireccion"));
+    EtiquetaDireccion->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    barra->addWidget(pbRefrescar);
+    barra->addWidget(EtiquetaDireccion, 1);
+    capa->addWidget(PanelBotones);
+    WebBrowser1 = new NavegadorWeb(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    capa->addWidget(WebBrowser1, 1);
+
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        servicios->ConfigurarForm(*this);
+        servicios->SetInternacionalizacion(*this, QString());
+    }
+    EsRefrescarPagina = false;
+    PaginaLoginMostrado = false;
+    CabecerasModificadas = false;
+    Authority = HostCRM();
+    resize(1024, 768);
+    CentrarEnFormularioPrincipal(*this);
+}
+
+QString TfGENEWCRM::CompletarDireccion(const QString &Url, const QString &Filtro)
+{
+    QString direccion = Url.trimmed();
+    if (!direccion.contains(QLatin1String("://")))
+        direccion.prepend(QStringLiteral("https://"));
+    if (!Filtro.isEmpty())
+        direccion += QStringLiteral("&filtro=") + EncriptarTexto(Filtro, QStringLiteral("HEX"));
+    return direccion;
+}
+
+bool TfGENEWCRM::FormShow()
+{
+    const QString direccion =
+        UrlWeb.trimmed().isEmpty() ? QString() : CompletarDireccion(UrlWeb, Filtro);
+    if (direccion.isEmpty() || !EsDireccionWeb(QUrl(direccion))) {
+        MensajeAviso(QStringLiteral("¡ La Url no es correcta !"));
+        setResult(QDialog::Rejected);
+        return false;
+    }
+    // Later navigations (a refresh) go back to the page as completed.
+    UrlWeb = direccion;
+    Navegar(UrlWeb);
+    return true;
+}
+
+void TfGENEWCRM::pbRefrescarClick()
+{
+    EsRefrescarPagina = true;
+    Navegar(vista_crm::kBlanco);
+}
+
+void TfGENEWCRM::Navegar(const QString &Direccion)
+{
+    m_actual = Direccion;
+    m_navegaciones.append(Direccion);
+    const bool blanco = Direccion == vista_crm::kBlanco;
+    EtiquetaDireccion->setText(blanco ? QString() : Direccion);
+    WebBrowser1->setHtml(vista_crm::paginaDireccion(Direccion));
+    // A web page is shown by the desktop's browser; a refused one stays a link in the view.
+    if (!blanco && EsDireccionWeb(QUrl(Direccion)) && AbridorPaginasWeb())
+        AbridorPaginasWeb()(QUrl(Direccion));
+    WebBrowser1NavigationCompleted();
+}
+
+void TfGENEWCRM::WebBrowser1NavigationCompleted()
+{
+    NavegacionCompletada(UrlWeb);
+}
+
+void TfGENEWCRM::WebBrowser1NavigateComplete2(const QString &Url)
+{
+    NavegacionCompletada(Url);
+}
+
+void TfGENEWCRM::NavegacionCompletada(const QString &Direccion)
+{
+    const QString direccion = Direccion.toLower();
+    if (direccion.contains(QLatin1String("signalr")) ||
+        (direccion.contains(vista_crm::kBlanco) && !EsRefrescarPagina))
+        return;
+    CabecerasModificadas = false;
+    const QString raiz = Authority.toLower() + u'/';
+    if (direccion.contains(QLatin1String("/account/index")) ||
+        direccion == QStringLiteral("http://") + raiz ||
+        direccion == QStringLiteral("https://") + raiz)
+        PaginaLoginMostrado = true;
+    // The blank page of a refresh has completed: the page itself is loaded again.
+    if (EsRefrescarPagina && m_actual == vista_crm::kBlanco) {
+        EsRefrescarPagina = false;
+        Navegar(UrlWeb);
+    }
+}
+
+void AbrirURLWebCRM(const QString &Url, const QString &CodigoDestinatario)
+{
+    TfGENEWCRM ventana(&plat::Component::Application());
+    ventana.UrlWeb = Url;
+    ventana.Filtro = CodigoDestinatario;
+    if (!ventana.FormShow())
+        return;
+    plat::presenter().execModal(ventana);
+}
+
+void InstalarVistaCRM()
+{
+    HerramientasDocumentos().AbrirURLWebCRM = [](const QString &Url, const QString &Filtro) {
+        AbrirURLWebCRM(Url, Filtro);
+    };
+}

@@ -1,0 +1,157 @@
+// The CRM's web view on the offscreen screen: the address it opens, the navigation state its
+// browser events keep, and its entry through the general data module.
+#include "dialogs/vista_crm.h"
+
+#include "common/clave_almacenada.h"
+#include "datamodule/herramientas_documentos.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+#include "services/navegador_web.h"
+#include "services/valores_servicios.h"
+
+#include "base/scripted_presenter.h"
+#include "forms/controls.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+// The services form, a configuration file of the test's own and a desktop browser that records what
+// it is given.
+class VistaCRM : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(carpeta.isValid());
+        Servicios().ArchivoINI = carpeta.filePath(QStringLiteral("DAZEVE.INI"));
+        anteriorAbridor = AbridorPaginasWeb();
+        anteriorHerramientas = HerramientasDocumentos();
+        AbridorPaginasWeb() = [this](const QUrl &Direccion) {
+            abiertas.append(Direccion.toString());
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        AbridorPaginasWeb() = anteriorAbridor;
+        HerramientasDocumentos() = anteriorHerramientas;
+    }
+
+    void escribirConfiguracion(const QByteArray &Texto)
+    {
+        QFile archivo(Servicios().ArchivoINI);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+        archivo.write(Texto);
+    }
+
+    GuardaValoresServicios guarda;
+    plat::ScopedScriptedPresenter presentador;
+    AmbitoGENEINIC servicios;
+    QTemporaryDir carpeta;
+    AbridorPaginaWeb anteriorAbridor;
+    HerramientasDocumentosModulo anteriorHerramientas;
+    QStringList abiertas;
+};
+
+// An address without a scheme is opened as https; one with a scheme keeps it; an addressee's
+// code is added as "&filtro=" and its hexadecimal scramble.
+TEST_F(VistaCRM, CompletarDireccion)
+{
+    const QString filtro = EncriptarTexto(QStringLiteral("C-001"), QStringLiteral("HEX"));
+    const struct
+    {
+        const char *url;
+        const char *filtro;
+        QString esperada;
+    } casos[] = {
+        {"crm.fabrica.local/Clientes?id=4", "",
+         QStringLiteral("https://crm.fabrica.local/Clientes?id=4")},
+        {"  crm.fabrica.local/x  ", "", QStringLiteral("https://crm.fabrica.local/x")},
+        {"http://intranet/crm", "", QStringLiteral("http://intranet/crm")},
+        {"https://crm.fabrica.local/Contactos?v=1", "C-001",
+         QStringLiteral("https://crm.fabrica.local/Contactos?v=1&filtro=") + filtro},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(TfGENEWCRM::CompletarDireccion(QString::fromLatin1(c.url),
+                                                 QString::fromLatin1(c.filtro)),
+                  c.esperada);
+    }
+    EXPECT_EQ(filtro.size(), 10) << "two hexadecimal digits a character";
+}
+
+// Through the general data module: an empty address or one that is not a web page is warned
+// about and opens no window; a page opens in the desktop's browser and the window holds it, and
+// a refresh shows the blank page and then the same address again.
+TEST_F(VistaCRM, AbrirDesdeElModuloYRefrescar)
+{
+    InstalarVistaCRM();
+    for (const char *mala : {"", "   ", "file:///etc/passwd", "javascript:alert(1)"}) {
+        SCOPED_TRACE(mala);
+        presentador->clear();
+        TModuloDatos::AbrirURLWebCRM(QString::fromLatin1(mala), QStringLiteral("C1"));
+        EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
+                  QStringList{QStringLiteral("¡ La Url no es correcta !")});
+        EXPECT_EQ(presentador->unanswered(), 0) << "no window";
+    }
+    EXPECT_TRUE(abiertas.isEmpty());
+
+    presentador->clear();
+    QStringList navegaciones;
+    QString etiqueta;
+    presentador->answerModal([&](QDialog &d) {
+        auto &vista = dynamic_cast<TfGENEWCRM &>(d);
+        etiqueta = vista.EtiquetaDireccion->text();
+        vista.pbRefrescar->click();
+        navegaciones = vista.Navegaciones();
+        EXPECT_FALSE(vista.EsRefrescarPagina);
+        EXPECT_EQ(vista.DireccionActual(), vista.UrlWeb);
+        return int(QDialog::Accepted);
+    });
+    TModuloDatos::AbrirURLWebCRM(QStringLiteral("crm.fabrica.local/Agenda"), QString());
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    const QString pagina = QStringLiteral("https://crm.fabrica.local/Agenda");
+    EXPECT_EQ(etiqueta, pagina);
+    EXPECT_EQ(navegaciones, (QStringList{pagina, QStringLiteral("about:blank"), pagina}));
+    EXPECT_EQ(abiertas, (QStringList{pagina, pagina}));
+}
+
+// The state the completed navigations keep, judged on the address (the CRM's host from the
+// setting HostCRM): SignalR traffic and a blank page outside a refresh change nothing; every
+// other completion clears the modified-headers flag, and the login page is noticed.
+TEST_F(VistaCRM, EstadoDeLaNavegacion)
+{
+    escribirConfiguracion("[Configuración]\r\nHostCRM=crm.fabrica.local\r\n");
+    TfGENEWCRM vista(&plat::Component::Application());
+    EXPECT_EQ(vista.Authority, QStringLiteral("crm.fabrica.local"));
+    const struct
+    {
+        const char *direccion;
+        bool cabeceras; // CabecerasModificadas after the completion (true before)
+        bool login;
+    } casos[] = {
+        {"https://crm.fabrica.local/signalr/negotiate", true, false},
+        {"about:blank", true, false},
+        {"https://crm.fabrica.local/Clientes", false, false},
+        {"https://crm.fabrica.local/Account/Index?ReturnUrl=x", false, true},
+        {"http://CRM.fabrica.local/", false, true},
+        {"https://crm.fabrica.local/", false, true},
+        {"https://otro.local/", false, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.direccion);
+        vista.CabecerasModificadas = true;
+        vista.PaginaLoginMostrado = false;
+        vista.WebBrowser1NavigateComplete2(QString::fromLatin1(c.direccion));
+        EXPECT_EQ(vista.CabecerasModificadas, c.cabeceras);
+        EXPECT_EQ(vista.PaginaLoginMostrado, c.login);
+    }
+
+    // Without the setting the suite's CRM host is taken.
+    QFile::remove(Servicios().ArchivoINI);
+    TfGENEWCRM predeterminada(nullptr);
+    EXPECT_EQ(predeterminada.Authority, QString::fromUtf16(kHostCRMDefecto));
+}
