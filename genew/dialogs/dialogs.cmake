@@ -79,6 +79,8 @@ duvurov_add_tests(genew_configuracion_personal_gui_tests LABELS gui
 duvurov_add_tests(genew_configuracion_personal_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/configuracion_personal_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/diagnostico_instalacion_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
+
 # The record copy to other companies and the choice of the companies of a consolidation, with
 # the general data module's routine that keeps that choice.
 target_sources(genew PRIVATE
@@ -90,6 +92,8 @@ target_sources(genew PRIVATE
 
 duvurov_add_tests(genew_copia_empresas_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/copia_empresas_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
+
 # The personal dashboard, the document-responsibility dialog and the CRM's web view.
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/panel_personal.cpp

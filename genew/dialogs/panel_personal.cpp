@@ -2,6 +2,7 @@
 
 #include "common/mensajes.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/configuracion_personal.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/mi_dashboard.h"
@@ -70,11 +71,6 @@ QList<ParteDashboard> LeerPartesDashboard(const QString &CfgMiDashboardDefault)
         partes.append({entrada.section(u'|', 0, 0), entrada.section(u'|', 1, 1)});
     }
     return partes;
-}
-
-QString SeccionConfiguracionPersonal()
-{
-    return QStringLiteral("Configuración ") + ObtenerUsuarioWindows();
 }
 
 TfGENEDASH::TfGENEDASH(plat::Component *owner, QWidget *parent)

@@ -38,9 +38,6 @@ struct ParteDashboard
 };
 QList<ParteDashboard> LeerPartesDashboard(const QString &CfgMiDashboardDefault);
 
-// The section of the configuration file that holds the user's personal settings.
-QString SeccionConfiguracionPersonal();
-
 class TfGENEDASH : public QWidget, public plat::Component
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "common/rutinas_sistema.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/configuracion_personal.h"
 #include "services/geneinic.h"
 #include "services/mi_dashboard.h"
 #include "services/navegador_web.h"

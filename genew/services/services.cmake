@@ -107,6 +107,7 @@ duvurov_add_tests(genew_services_vistas_gui_tests LABELS gui
 duvurov_add_tests(genew_services_vistas_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/informe_rapido_db_test.cpp
     LIBS genew)
+
 # The personal dashboard's entry and menu in the main window.
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.cpp
