@@ -1447,6 +1447,11 @@ public:
     // standard keys (HerramientasTeclas).
     static void InstalarServiciosRejillas();
 
+    // --- The audio recorder's entry (puesto_trabajo.cpp) -----------------------------------------
+    // Opens the recorder (HerramientasDocumentos().AbrirGrabadoraAudio) with the "Opciones=" of
+    // Parametros; Resultado is its answer, empty when it was left or no recorder is installed.
+    static void AbrirGrabadoraAudio(const QString &Parametros, QString &Resultado);
+
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the
     // module's buffer once the module is created, except for temporary tables.

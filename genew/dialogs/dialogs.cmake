@@ -62,3 +62,17 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.h
 )
+
+# The chart viewer (drawn with Qt Charts) and the audio recorder, with their tests.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/visor_graficos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_graficos.h
+    ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio.h
+)
+target_link_libraries(genew PRIVATE Qt6::Charts)
+
+duvurov_add_tests(genew_graficos_audio_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_graficos_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio_gui_test.cpp
+    LIBS genew Qt6::Charts Qt6::PrintSupport)

@@ -10,6 +10,8 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/dialogos_generales.h"
+#include "dialogs/grabadora_audio.h"
+#include "dialogs/visor_graficos.h"
 #include "dialogs/visores_registro.h"
 
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)
@@ -33,6 +35,9 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     };
     // The instruction lines of a record are edited in the INI-record editor.
     TModuloDatos::InstalarEditorRegistroINI(&TModuloDatos::EditarRegistroINI);
+    // The chart viewer and the audio recorder that the data module opens.
+    InstalarVisorGraficos();
+    InstalarGrabadoraAudio();
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
     TModuloDatos::InstalarServiciosRejillas();
