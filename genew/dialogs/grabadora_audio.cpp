@@ -244,7 +244,9 @@ void TfGENEMDIA::FormShow()
                               : QStringLiteral("Este equipo no tiene ningún micrófono ni otra "
                                                "entrada de sonido: no se puede grabar"));
     }
-    TModuloDatos::SetAudioRecorder(*MyPlayer, Opciones);
+    // The options as read: a word inside the file name is no option.
+    TModuloDatos::SetAudioRecorder(*MyPlayer,
+                                   m_opciones.PlayOnly ? QStringLiteral("PlayOnly") : QString());
     if (m_opciones.PlayOnly) {
         using R = TReproductorAudio;
         MyPlayer->SetEnabledButtons(MyPlayer->Abierto() ? R::Botones(R::Play | R::Pause)

@@ -122,8 +122,9 @@ QColor colorSerie(const TfGENEGRAF::Serie &S)
 
 // The positions of the series of the given kinds, in order, each with the first label that
 // one of their values gives it.
-std::map<qint64, QString> posiciones(const std::array<QList<TfGENEGRAF::Serie>, 5> &Series,
-                                     std::initializer_list<Tipo> Tipos)
+std::map<qint64, QString>
+posiciones(const std::array<QList<TfGENEGRAF::Serie>, TfGENEGRAF::kTipos> &Series,
+           std::initializer_list<Tipo> Tipos)
 {
     std::map<qint64, QString> resultado;
     for (Tipo t : Tipos) {

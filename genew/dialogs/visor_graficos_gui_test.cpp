@@ -12,6 +12,7 @@
 #include "forms/controls.h"
 
 #include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -433,6 +434,48 @@ TEST_F(VisorGraficos, SeImprimeEnUnaPaginaEntera)
     EXPECT_TRUE(avisos().isEmpty());
     // The chart on screen keeps its size.
     EXPECT_EQ(grafico.Grafico()->size().toSize(), grafico.Chart1->viewport()->size());
+}
+
+// Kinds mixed in one chart: vertical bars make the bottom axis categories over every position
+// (labelled by the values' labels), on which the lines stand; horizontal bars with them put
+// their categories on the left and take value axes of their own.
+TEST_F(VisorGraficos, TiposMezcladosCompartenEjes)
+{
+    TfGENEGRAF grafico;
+    grafico.DatosGrafico =
+        QStringList{serie(QStringLiteral("Barras"), QStringLiteral("Piezas"),
+                          QStringLiteral("Azul"), QStringLiteral("2:40:Martes/1:30:Lunes")),
+                    serie(QStringLiteral("Lineas"), QStringLiteral("Objetivo"),
+                          QStringLiteral("Rojo"), QStringLiteral("1:35/2:35/3:35")),
+                    serie(QStringLiteral("BarrasH"), QStringLiteral("Paros"),
+                          QStringLiteral("Gris"), QStringLiteral("1:5:Prensa/2:8:Horno"))}
+            .join(u'\n');
+    ASSERT_TRUE(grafico.CargarGrafico());
+    QChart &chart = *grafico.Grafico();
+    const auto abajo = chart.axes(Qt::Horizontal);
+    const auto izquierda = chart.axes(Qt::Vertical);
+    ASSERT_EQ(abajo.size(), 2);     // the categories and the horizontal bars' values
+    ASSERT_EQ(izquierda.size(), 2); // the horizontal bars' categories and the bars' values
+    auto *categoriasX = qobject_cast<QBarCategoryAxis *>(abajo[0]);
+    auto *categoriasY = qobject_cast<QBarCategoryAxis *>(izquierda[0]);
+    ASSERT_NE(categoriasX, nullptr);
+    ASSERT_NE(categoriasY, nullptr);
+    EXPECT_EQ(
+        categoriasX->categories(),
+        (QStringList{QStringLiteral("Lunes"), QStringLiteral("Martes"), QStringLiteral("3")}));
+    EXPECT_EQ(categoriasY->categories(),
+              (QStringList{QStringLiteral("Prensa"), QStringLiteral("Horno")}));
+    auto *linea = qobject_cast<QLineSeries *>(grafico.Series(Tipo::Lineas)[0].Grafica);
+    ASSERT_NE(linea, nullptr);
+    EXPECT_EQ(linea->points(), (QList<QPointF>{{0, 35}, {1, 35}, {2, 35}}));
+    EXPECT_TRUE(linea->attachedAxes().contains(categoriasX));
+    const QList<QBarSet *> piezas = grafico.Series(Tipo::Barras)[0].Conjuntos;
+    ASSERT_EQ(piezas.size(), 1);
+    EXPECT_EQ(piezas[0]->count(), 3);
+    EXPECT_EQ(piezas[0]->at(0), 30);
+    EXPECT_EQ(piezas[0]->at(1), 40);
+    EXPECT_EQ(piezas[0]->at(2), 0);
+    EXPECT_TRUE(avisos().isEmpty());
 }
 
 // The general data module's entry shows the viewer modally with both texts.
