@@ -278,6 +278,34 @@ TEST_F(GrabadoraAudio, DosGrabacionesDejanDosArchivosWAV)
     EXPECT_EQ(grabadora.Resultado, archivos.last());
 }
 
+// A stop that cannot save (the work folder is gone) reports the error through the global
+// handler, not across the event loop; the recording goes on and a later stop saves it.
+TEST_F(GrabadoraAudio, UnaParadaQueNoPuedeGuardarLoDiceYSigueGrabando)
+{
+    QBuffer fuente;
+    fuente.setData(tono());
+    ASSERT_TRUE(fuente.open(QIODevice::ReadOnly));
+    TfGENEMDIA grabadora;
+    grabadora.MyPlayer->SetEntradaGrabacion(&fuente, 8000, 1, 1);
+    grabadora.show();
+    pulsar(grabadora, R::Record);
+    Servicios().DirectorioTrabajo = trabajo.filePath(QStringLiteral("no/existe/"));
+    pulsar(grabadora, R::Stop);
+    const QStringList errores = presentador->texts(plat::Presenter::Kind::Error);
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].startsWith(QStringLiteral("No se puede crear el archivo de la "
+                                                     "grabación en")))
+        << errores[0].toStdString();
+    EXPECT_TRUE(grabadora.MyPlayer->Grabando());
+    EXPECT_EQ(grabadora.lbStatus->text(), QStringLiteral("Grabando..."));
+
+    Servicios().DirectorioTrabajo = trabajo.path() + u'/';
+    pulsar(grabadora, R::Stop);
+    EXPECT_FALSE(grabadora.MyPlayer->Grabando());
+    EXPECT_EQ(archivosTrabajo(), QStringList{QStringLiteral("Audio_ANA_20261215_063005.wav")});
+    EXPECT_EQ(archivosTemporales(), QStringList());
+}
+
 // "&Guardar" with the save dialog: the chosen name (commas and all) holds the recording; a
 // folder that cannot take it answers "Error: " and warns; a cancel answers nothing. Before any
 // recording, without the dialog, the answer is the player's (empty) file.
