@@ -394,6 +394,25 @@ TEST_F(VisorGraficos, ParametrosYBotones)
     EXPECT_TRUE(presentador->shown().empty());
 }
 
+// At another screen scale the window's size is scaled once.
+TEST_F(VisorGraficos, ElTamanoSeEscalaUnaVez)
+{
+    Servicios().ModosAplicacion = QStringLiteral("ADO,evo,Vavo");
+    Servicios().DPIEscala = 144;
+    Servicios().DPIBaseEscala = 96;
+    for (const auto &[parametros, tamano] :
+         {std::pair{QString(), QSize(300, 150)},
+          std::pair{QStringLiteral("Medidas=400x200"), QSize(600, 300)}}) {
+        TfGENEGRAF grafico;
+        grafico.ParametrosGrafico = parametros;
+        grafico.DatosGrafico = serie(QStringLiteral("Lineas"), QStringLiteral("L"), QString(),
+                                     QStringLiteral("1:1/2:2"));
+        grafico.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grafico));
+        EXPECT_EQ(grafico.size(), tamano) << parametros.toStdString();
+    }
+}
+
 QString textoPDF(const QString &Archivo)
 {
     QProcess proceso;
