@@ -42,6 +42,10 @@ struct HerramientasDocumentosModulo
     // "Opciones=" lines), Datos the starting values. The answer is the edited values as lines
     // "name=value"; empty when the user cancels. Until installed nothing is asked (empty).
     std::function<QString(const QString &Parametros, const QString &Datos)> MantenimientoRegistro;
+    // The audio recorder, shown modally with the options of Parametros' "Opciones=" line. The
+    // answer is the recording's file (or "Error: " and the reason) when the user accepts, else
+    // empty. Until installed nothing is recorded (empty).
+    std::function<QString(const QString &Parametros)> AbrirGrabadoraAudio;
 };
 HerramientasDocumentosModulo &HerramientasDocumentos();
 

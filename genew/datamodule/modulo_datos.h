@@ -1452,6 +1452,10 @@ public:
     // form) and keeps their codes in the services form's ListaEmpresasAConsolidar, in the list's
     // order; the list is left empty when the user cancels or picks none.
     static void CrearListaEmpresasAConsolidar();
+    // --- The audio recorder's entry (puesto_trabajo.cpp) -----------------------------------------
+    // Opens the recorder (HerramientasDocumentos().AbrirGrabadoraAudio) with the "Opciones=" of
+    // Parametros; Resultado is its answer, empty when it was left or no recorder is installed.
+    static void AbrirGrabadoraAudio(const QString &Parametros, QString &Resultado);
 
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the

@@ -1,5 +1,6 @@
 // Services of the workstation rather than of the database: voice-note recording, the dashboard
 // program started with the signed-on user's credentials, and the screen's resolution.
+#include "herramientas_documentos.h"
 #include "modulo_datos.h"
 #include "reproductor_audio.h"
 
@@ -114,9 +115,18 @@ void TModuloDatos::EndAudioRecorder(TReproductorAudio &MediaPlayer, const QStrin
     using R = TReproductorAudio;
     MediaPlayer.SetFileName(NombreArchivo);
     MediaPlayer.Save();
+    // The player goes on with the saved recording: the temporary file is about to go.
+    MediaPlayer.Open();
     borrarGrabacion();
     MediaPlayer.SetEnabledButtons((MediaPlayer.EnabledButtons() | R::Play | R::Pause | R::Record) &
                                   ~R::Botones(R::Stop));
+}
+
+void TModuloDatos::AbrirGrabadoraAudio(const QString &Parametros, QString &Resultado)
+{
+    Resultado.clear();
+    if (const auto &grabadora = HerramientasDocumentos().AbrirGrabadoraAudio)
+        Resultado = grabadora(Parametros);
 }
 
 QString TModuloDatos::TextoLanzamientoDashboard(const QString &Configuracion)

@@ -5,6 +5,7 @@
 #include "common/mensajes.h"
 
 #include "base/errors.h"
+#include "base/exception_guard.h"
 
 #include <QAudioOutput>
 #include <QAudioSource>
@@ -13,9 +14,11 @@
 #include <QHBoxLayout>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QSaveFile>
 #include <QToolButton>
 #include <QUrl>
+#include <QtEndian>
 
 namespace reproductor_audio {
 
@@ -64,10 +67,30 @@ using namespace reproductor_audio;
 struct TReproductorAudio::Multimedia
 {
     QAudioDevice entrada;
+    QAudioDevice salidaSonido;
     QAudioFormat formato;
     QByteArray muestras;
     std::unique_ptr<QAudioSource> fuente;
     QIODevice *lector = nullptr;
+    bool grabando = false;
+    // A stream recorded from in place of the input device, and its format.
+    QPointer<QIODevice> entradaAlternativa;
+    QAudioFormat formatoAlternativo;
+
+    // Ends the reading of samples for Dueno, keeping what was read.
+    void terminarLectura(QObject *Dueno)
+    {
+        if (lector) {
+            muestras += lector->readAll();
+            QObject::disconnect(lector, nullptr, Dueno, nullptr);
+        }
+        if (fuente) {
+            fuente->stop();
+            fuente.reset();
+        }
+        lector = nullptr;
+        grabando = false;
+    }
     QMediaPlayer *reproductor = nullptr;
     QAudioOutput *salida = nullptr;
 };
@@ -94,11 +117,69 @@ QByteArray ArchivoWAV(int MuestrasPorSegundo, int Canales, int BytesPorMuestra, 
     return wav;
 }
 
+QString LeerCabeceraWAV(const QByteArray &Archivo, CabeceraWAV &Cabecera)
+{
+    Cabecera = CabeceraWAV();
+    const auto entero32 = [&](qint64 En) {
+        return qFromLittleEndian<quint32>(Archivo.constData() + En);
+    };
+    const auto entero16 = [&](qint64 En) {
+        return qFromLittleEndian<quint16>(Archivo.constData() + En);
+    };
+    const qint64 tamano = Archivo.size();
+    if (tamano < 12 || !Archivo.startsWith("RIFF") || Archivo.mid(8, 4) != "WAVE")
+        return QStringLiteral("no empieza como un archivo WAV (RIFF y WAVE)");
+    if (qint64(entero32(4)) > tamano - 8)
+        return QStringLiteral("el tamaño que declara pasa del final del archivo");
+    bool formato = false;
+    for (qint64 trozo = 12; trozo + 8 <= tamano;) {
+        const QByteArray nombre = Archivo.mid(trozo, 4);
+        const qint64 largo = entero32(trozo + 4);
+        const qint64 datos = trozo + 8;
+        if (largo > tamano - datos)
+            return QStringLiteral("el bloque \"%1\" pasa del final del archivo")
+                .arg(QString::fromLatin1(nombre));
+        if (nombre == "fmt ") {
+            if (largo < 16)
+                return QStringLiteral("el bloque \"fmt \" es demasiado corto");
+            Cabecera.Formato = entero16(datos);
+            Cabecera.Canales = entero16(datos + 2);
+            Cabecera.MuestrasPorSegundo = entero32(datos + 4);
+            Cabecera.BytesPorSegundo = entero32(datos + 8);
+            Cabecera.Alineacion = entero16(datos + 12);
+            Cabecera.BitsPorMuestra = entero16(datos + 14);
+            if (Cabecera.Canales == 0 || Cabecera.MuestrasPorSegundo == 0)
+                return QStringLiteral("no dice cuántos canales o muestras por segundo tiene");
+            if (Cabecera.Formato == 1 || Cabecera.Formato == 3) {
+                const quint32 alineacion =
+                    quint32(Cabecera.Canales) * ((Cabecera.BitsPorMuestra + 7u) / 8u);
+                if (Cabecera.BitsPorMuestra == 0 || Cabecera.Alineacion != alineacion ||
+                    Cabecera.BytesPorSegundo != alineacion * Cabecera.MuestrasPorSegundo) {
+                    return QStringLiteral("su formato no cuadra: los bytes por muestra o por "
+                                          "segundo no corresponden a los canales y bits");
+                }
+            }
+            formato = true;
+        } else if (nombre == "data") {
+            if (!formato)
+                return QStringLiteral("los datos llegan antes que el formato");
+            Cabecera.InicioDatos = datos;
+            Cabecera.TamanoDatos = quint32(largo);
+            return QString();
+        }
+        // Chunks are padded to an even length.
+        trozo = datos + largo + (largo % 2);
+    }
+    return formato ? QStringLiteral("no tiene bloque de datos")
+                   : QStringLiteral("no tiene bloque de formato");
+}
+
 TReproductorAudio::TReproductorAudio(QWidget *parent)
     : QWidget(parent)
     , m(std::make_unique<Multimedia>())
 {
     m->entrada = QMediaDevices::defaultAudioInput();
+    m->salidaSonido = QMediaDevices::defaultAudioOutput();
     auto *fila = new QHBoxLayout(this);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(1);
@@ -106,7 +187,9 @@ TReproductorAudio::TReproductorAudio(QWidget *parent)
         auto *boton = new QToolButton(this);
         boton->setText(textoBoton(tipo));
         boton->setObjectName(QStringLiteral("Boton") + textoBoton(tipo));
-        connect(boton, &QToolButton::clicked, this, [this, tipo] { pulsado(tipo); });
+        // What a button's action throws goes to the global handler, not across the event loop.
+        connect(boton, &QToolButton::clicked, this,
+                [this, tipo] { plat::guarded([&] { pulsado(tipo); }); });
         fila->addWidget(boton);
         m_botones.append({tipo, boton});
     }
@@ -121,17 +204,39 @@ TReproductorAudio::~TReproductorAudio()
 
 bool TReproductorAudio::Grabando() const
 {
-    return m->fuente != nullptr;
+    return m->grabando;
 }
 
 bool TReproductorAudio::TieneEntradaDeSonido() const
 {
-    return !m->entrada.isNull();
+    return m->entradaAlternativa || !m->entrada.isNull();
+}
+
+void TReproductorAudio::SetEntradaGrabacion(QIODevice *Entrada, int MuestrasPorSegundo, int Canales,
+                                            int BytesPorMuestra)
+{
+    m->entradaAlternativa = Entrada;
+    m->formatoAlternativo = QAudioFormat();
+    m->formatoAlternativo.setSampleRate(MuestrasPorSegundo);
+    m->formatoAlternativo.setChannelCount(Canales);
+    m->formatoAlternativo.setSampleFormat(BytesPorMuestra == 1   ? QAudioFormat::UInt8
+                                          : BytesPorMuestra == 4 ? QAudioFormat::Int32
+                                                                 : QAudioFormat::Int16);
 }
 
 void TReproductorAudio::SinEntradaDeSonido()
 {
     m->entrada = QAudioDevice();
+}
+
+bool TReproductorAudio::TieneSalidaDeSonido() const
+{
+    return !m->salidaSonido.isNull();
+}
+
+void TReproductorAudio::SinSalidaDeSonido()
+{
+    m->salidaSonido = QAudioDevice();
 }
 
 void TReproductorAudio::SetVisibleButtons(Botones Valor)
@@ -165,6 +270,11 @@ void TReproductorAudio::actualizarBotones()
 
 void TReproductorAudio::pulsado(Boton Tipo)
 {
+    bool hacer = true;
+    if (m_onClick)
+        m_onClick(*this, Tipo, hacer);
+    if (!hacer)
+        return;
     switch (Tipo) {
     case Play:
         PlayFile();
@@ -203,11 +313,7 @@ void TReproductorAudio::Open()
 
 void TReproductorAudio::Close()
 {
-    if (m->fuente) {
-        m->fuente->stop();
-        m->fuente.reset();
-        m->lector = nullptr;
-    }
+    m->terminarLectura(this);
     if (m->reproductor)
         m->reproductor->stop();
     m_archivoAbierto.clear();
@@ -217,6 +323,22 @@ void TReproductorAudio::Close()
 
 bool TReproductorAudio::StartRecording()
 {
+    if (m->entradaAlternativa) {
+        if (!Abierto()) {
+            MensajeAviso(
+                QStringLiteral("No se puede grabar: no hay ningún archivo de sonido abierto."));
+            return false;
+        }
+        m->formato = m->formatoAlternativo;
+        m->muestras.clear();
+        m->lector = m->entradaAlternativa;
+        m->grabando = true;
+        connect(m->lector, &QIODevice::readyRead, this, [this] {
+            if (m->lector)
+                m->muestras += m->lector->readAll();
+        });
+        return true;
+    }
     if (m->entrada.isNull()) {
         MensajeAviso(QStringLiteral("No se puede grabar: este equipo no tiene ningún micrófono "
                                     "ni otra entrada de sonido."));
@@ -238,6 +360,7 @@ bool TReproductorAudio::StartRecording()
                          .arg(m->entrada.description()));
         return false;
     }
+    m->grabando = true;
     connect(m->lector, &QIODevice::readyRead, this, [this] {
         if (m->lector)
             m->muestras += m->lector->readAll();
@@ -247,12 +370,8 @@ bool TReproductorAudio::StartRecording()
 
 void TReproductorAudio::StopPlayer()
 {
-    if (m->fuente) {
-        if (m->lector)
-            m->muestras += m->lector->readAll();
-        m->fuente->stop();
-        m->fuente.reset();
-        m->lector = nullptr;
+    if (m->grabando) {
+        m->terminarLectura(this);
         m_contenido = ArchivoWAV(m->formato.sampleRate(), m->formato.channelCount(),
                                  m->formato.bytesPerSample(),
                                  m->formato.sampleFormat() == QAudioFormat::Float, m->muestras);
@@ -284,9 +403,16 @@ void TReproductorAudio::PlayFile()
 {
     if (!Abierto())
         return;
+    // Without an output device the media framework has nothing to play to (and some of its
+    // back ends fail hard): the user is told instead.
+    if (m->salidaSonido.isNull()) {
+        MensajeAviso(QStringLiteral("No se puede reproducir: este equipo no tiene ningún "
+                                    "altavoz ni otra salida de sonido."));
+        return;
+    }
     if (!m->reproductor) {
         m->reproductor = new QMediaPlayer(this);
-        m->salida = new QAudioOutput(this);
+        m->salida = new QAudioOutput(m->salidaSonido, this);
         m->reproductor->setAudioOutput(m->salida);
     }
     m->reproductor->setSource(QUrl::fromLocalFile(m_archivoAbierto));

@@ -5,14 +5,34 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
+class QIODevice;
 class QToolButton;
 
 // PCM audio as a WAVE file: the RIFF header, the "fmt " chunk (integer PCM, or IEEE floats for
 // 32-bit float samples) and the "data" chunk.
 QByteArray ArchivoWAV(int MuestrasPorSegundo, int Canales, int BytesPorMuestra, bool Flotante,
                       const QByteArray &Muestras);
+
+// What a WAVE file's header says, as LeerCabeceraWAV reads it.
+struct CabeceraWAV
+{
+    quint16 Formato = 0; // 1 integer PCM, 3 IEEE floats, others compressed
+    quint16 Canales = 0;
+    quint32 MuestrasPorSegundo = 0;
+    quint32 BytesPorSegundo = 0;
+    quint16 Alineacion = 0; // bytes of one sample of every channel
+    quint16 BitsPorMuestra = 0;
+    qint64 InicioDatos = 0; // where the "data" chunk's samples start
+    quint32 TamanoDatos = 0;
+};
+// Reads a WAVE file's header: "RIFF" and a size that does not run past the file, "WAVE", a
+// "fmt " chunk of at least 16 bytes with channels and a rate (for PCM and floats, alignment and
+// bytes per second that agree with them), and then, past any other chunks, "data" with a size
+// that does not run past the file. The empty text when the header is sound, else the reason.
+QString LeerCabeceraWAV(const QByteArray &Archivo, CabeceraWAV &Cabecera);
 
 // A media player control for voice notes: a row of buttons (play, pause, stop, record, ...)
 // whose visible and enabled sets the caller decides, a file it opens, records into and saves,
@@ -56,16 +76,31 @@ public:
     void SetFileName(const QString &Valor) { m_fileName = Valor; }
     // The button of a kind, for tests and forms.
     QToolButton *BotonDe(Boton Tipo) const;
+    // Runs when a button is pressed, before the player's own action; setting Hacer to false
+    // leaves the action out.
+    using ClickEvent = std::function<void(TReproductorAudio &Sender, Boton Tipo, bool &Hacer)>;
+    void SetOnClick(ClickEvent Manejador) { m_onClick = std::move(Manejador); }
 
     // The device recordings come from: the system's default input. SinEntradaDeSonido leaves
     // the player with none, as on a machine without a microphone.
     bool TieneEntradaDeSonido() const;
     void SinEntradaDeSonido();
+    // The device playing goes to: the system's default output. SinSalidaDeSonido leaves the
+    // player with none, as on a machine without speakers; Play then tells the user so.
+    bool TieneSalidaDeSonido() const;
+    void SinSalidaDeSonido();
+    // Records from Entrada, a stream of PCM samples (MuestrasPorSegundo, Canales, integers of
+    // BytesPorMuestra bytes, 8 bits unsigned), instead of the input device; nullptr goes back to
+    // the device. The stream is read as its data arrives and once more when the recording stops.
+    void SetEntradaGrabacion(QIODevice *Entrada, int MuestrasPorSegundo, int Canales,
+                             int BytesPorMuestra);
 
     // Opens FileName; throws plat::Error when it cannot be read.
     void Open();
     void Close();
     bool Abierto() const { return !m_archivoAbierto.isEmpty(); }
+    // The file that is open (what Play plays); empty when closed.
+    QString ArchivoAbierto() const { return m_archivoAbierto; }
     bool Grabando() const;
     // Starts recording into the open file. Without an input device, or when the device does not
     // start, the user is told clearly and the answer is false.
@@ -92,5 +127,6 @@ private:
     struct Multimedia;
     std::unique_ptr<Multimedia> m;
     QList<std::pair<Boton, QToolButton *>> m_botones;
+    ClickEvent m_onClick;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TReproductorAudio::Botones)

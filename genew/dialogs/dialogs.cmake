@@ -112,3 +112,16 @@ duvurov_add_tests(genew_panel_personal_gui_tests LABELS gui
 duvurov_add_tests(genew_responsabilidad_documental_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+# The chart viewer (drawn with Qt Charts) and the audio recorder, with their tests.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/visor_graficos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_graficos.h
+    ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio.h
+)
+target_link_libraries(genew PRIVATE Qt6::Charts)
+
+duvurov_add_tests(genew_graficos_audio_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_graficos_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio_gui_test.cpp
+    LIBS genew Qt6::Charts Qt6::PrintSupport)

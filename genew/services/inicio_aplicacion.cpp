@@ -13,6 +13,8 @@
 #include "dialogs/diagnostico_instalacion.h"
 #include "dialogs/dialogos_generales.h"
 #include "dialogs/responsabilidad_documental.h"
+#include "dialogs/grabadora_audio.h"
+#include "dialogs/visor_graficos.h"
 #include "dialogs/visores_registro.h"
 #include "dialogs/vista_crm.h"
 
@@ -41,6 +43,9 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     };
     // The instruction lines of a record are edited in the INI-record editor.
     TModuloDatos::InstalarEditorRegistroINI(&TModuloDatos::EditarRegistroINI);
+    // The chart viewer and the audio recorder that the data module opens.
+    InstalarVisorGraficos();
+    InstalarGrabadoraAudio();
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
     TModuloDatos::InstalarServiciosRejillas();
