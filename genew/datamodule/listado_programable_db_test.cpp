@@ -7,6 +7,7 @@
 #include "common/tipos_campo.h"
 #include "data/query.h"
 
+#include "base/errors.h"
 #include "dataset/field.h"
 
 namespace listado_programable_db_test {
@@ -176,6 +177,33 @@ TEST_P(ListadoProgramableDb, MasDeMilRegistrosSePreguntan)
     EXPECT_EQ(listados[0].filas.size(), 1001);
     EXPECT_EQ(listados[0].filas.value(1000), QStringLiteral("1001|C1001"));
     EXPECT_FALSE(tablaExiste(TModuloDatos::NombreTablaOriginal(listados[0].tabla)));
+}
+
+TEST_P(ListadoProgramableDb, UnFalloAlCopiarNoDejaLaTablaDeTrabajo)
+{
+    TOKTQuery consulta(&form());
+    consulta.SetDatabaseName(catalogName);
+    consulta.SetSQL(QStringLiteral("SELECT Codigo, Nombre FROM CLIENTE ORDER BY Codigo"));
+    consulta.Open();
+    TModuloDatos::ListadoProgramableDataSet(consulta, QString(), QString());
+    ASSERT_EQ(listados.size(), 1);
+    const QString temporal = TModuloDatos::NombreTablaOriginal(listados[0].tabla);
+
+    // The data set fails while its records are read: the failure reaches the caller, the work
+    // table is dropped all the same and the caller's place is given back.
+    consulta.Next();
+    bool leyendo = false;
+    consulta.SetBeforeScroll([&](plat::DataSet &) { leyendo = true; });
+    consulta.SetAfterScroll([&](plat::DataSet &d) {
+        if (leyendo && d.FieldByName(QStringLiteral("Codigo"))->AsInteger() == 3)
+            throw plat::Error(QStringLiteral("lectura interrumpida"));
+    });
+    EXPECT_THROW(TModuloDatos::ListadoProgramableDataSet(consulta, QString(), QString()),
+                 plat::Error);
+    consulta.SetAfterScroll(nullptr);
+    EXPECT_EQ(listados.size(), 1);
+    EXPECT_FALSE(tablaExiste(temporal)) << temporal.toStdString();
+    EXPECT_EQ(consulta.FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("2"));
 }
 
 INSTANTIATE_FOR_ENGINES(ListadoProgramableDb);

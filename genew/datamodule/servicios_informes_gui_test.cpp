@@ -154,6 +154,7 @@ TEST_F(Informes, ElDialogoDaLaImpresoraLasCopiasYLasPaginas)
         p->setPageOrientation(QPageLayout::Landscape);
         p->setPrintRange(QPrinter::PageRange);
         p->setFromTo(2, 3);
+        p->setColorMode(QPrinter::GrayScale);
         return int(QDialog::Accepted);
     });
     TModuloDatos::ImprimirQR(informe, QString());
@@ -164,6 +165,8 @@ TEST_F(Informes, ElDialogoDaLaImpresoraLasCopiasYLasPaginas)
     EXPECT_EQ(t.ajustes.PrimeraPagina, 2);
     EXPECT_EQ(t.ajustes.UltimaPagina, 3);
     EXPECT_EQ(t.ajustes.Orientacion, QPageLayout::Landscape);
+    // The colour is the printer's as the dialog left it (a PDF file keeps no duplex).
+    EXPECT_EQ(t.ajustes.Color, QPrinter::GrayScale);
     // The printer the engine draws on holds the same.
     EXPECT_TRUE(t.pdf);
     EXPECT_EQ(t.copias, 2);
