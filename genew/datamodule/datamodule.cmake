@@ -149,3 +149,18 @@ duvurov_add_tests(genew_datamodule_rejillas_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/disposicion_rejillas_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/servicios_rejillas_db_test.cpp
     LIBS genew)
+
+# Report printing and export (the report engine is reached through HerramientasInformes()),
+# grid columns added by text, record duplication, notices; the programmable listing's test.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/servicios_informes.h
+    ${CMAKE_CURRENT_LIST_DIR}/servicios_informes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rejilla_registro_avisos.cpp
+)
+duvurov_add_tests(genew_datamodule_informes_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/servicios_informes_gui_test.cpp
+    LIBS genew Qt6::PrintSupport)
+duvurov_add_tests(genew_datamodule_informes_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/rejilla_registro_avisos_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/listado_programable_db_test.cpp
+    LIBS genew Qt6::PrintSupport)

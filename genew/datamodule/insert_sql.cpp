@@ -149,3 +149,11 @@ bool TModuloDatos::InsertADOSQL(const QString &ListaParametros, const QString &N
                      Opciones.isEmpty() ? QStringLiteral("ADOConnection")
                                         : Opciones + QStringLiteral(",ADOConnection"));
 }
+
+ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQLValores(const QString &SentenciaSQL,
+                                                                const QVariantList &Valores,
+                                                                const QString &NombreDatabase,
+                                                                const QString &Opciones)
+{
+    return insert_sql::ejecutar(SentenciaSQL, Valores, NombreDatabase, Opciones);
+}

@@ -26,6 +26,8 @@ class QWidget;
 class TReproductorAudio;
 class TOKTQuery;
 class TOKTTable;
+// Report printing and export services
+struct InformeQR;
 namespace plat {
 class DataSet;
 class DBLookupComboBox;
@@ -1456,6 +1458,53 @@ public:
     // Opens the recorder (HerramientasDocumentos().AbrirGrabadoraAudio) with the "Opciones=" of
     // Parametros; Resultado is its answer, empty when it was left or no recorder is installed.
     static void AbrirGrabadoraAudio(const QString &Parametros, QString &Resultado);
+    // --- Report printing and export (servicios_informes.cpp) ------------------------------------
+    // Prints a report. With ImpresoraPorDefecto the first installed printer whose name holds it
+    // (case counts) is chosen for the report and for the module's printer; none: nothing is
+    // printed. Without it the print dialog is shown first unless SolicitarDialogoImpresora is
+    // "NO", and nothing is printed when it is cancelled. The report then takes the duplex,
+    // colour and paper source of the printer and the engine draws its pages.
+    static void ImprimirQR(InformeQR &QuickRep, const QString &ImpresoraPorDefecto);
+    // The module's print dialog; accepted, the report takes the chosen printer, copies,
+    // orientation, page range and duplex (true); false when cancelled.
+    static bool DialogoImpresoraQR(InformeQR &QuickRep);
+    // Writes the report to a PDF file. Its folder must exist or be made (one level), else
+    // "¡No ha sido posible crear la carpeta <folder>!"; a failure of the engine is warned about
+    // ("¡No ha sido posible grabar el informe! Motivo: ..."), and a file that existed is then
+    // left as it was. ExportandoInforme is set while the pages are drawn.
+    static void ExportarQR(InformeQR &QuickRep, const QString &NombreArchivo);
+    // Writes the report to NombreArchivo with the format's extension appended: "PDF" (.pdf,
+    // through ExportarQR), "CSV" (.CSV, the report's records as the grid's CSV), "HTM" and "XLS"
+    // (the engine's filters), anything else ".TXT" (the engine's text filter). The file's name,
+    // or empty after a warning when it was not written.
+    static QString ExportarInforme(InformeQR &QuickRep, const QString &NombreArchivo,
+                                   const QString &Formato);
+    // Whether the folder of a report's file exists or was made now (one level below an existing
+    // folder); else the warning about the folder and false. A name without folder fails.
+    static bool CarpetaArchivoInforme(const QString &NombreArchivo);
+
+    // --- Grid columns, record duplication and notices (rejilla_registro_avisos.cpp) ------------
+    // Adds a column per line "text key,field,width" of ParametrosColumnas: its title the key in
+    // the user's language, its width the number (the default width when it is none); then hides
+    // every column whose field is hidden from the signed-on user.
+    static void AgregarColumnasDBGrid(const QString &ParametrosColumnas, TOKTDBGrid &DBGrid);
+    // Inserts a copy of the record Origen (a first line not read, then "name=value" lines, line
+    // breaks in values as "·") into the table named by Destino's first line; Destino's further
+    // "name=value" lines replace values of Origen. Only the table's own columns are copied and
+    // an empty value leaves its column to its default. Values are bound; the table must be a
+    // plain (or qualified) name of an existing table. The answer is the statement runner's
+    // text (empty when the row went in; "Error. ..." otherwise); empty when nothing was run.
+    static QString DuplicarRegistro(const QString &Origen, const QString &Destino);
+    // A statement that writes (no rows) with its "?" bound to Valores, run as
+    // EjecutarSentenciaSQL runs it (a missing table created, failures warned about unless
+    // "Silenciosa"). Defined in insert_sql.cpp.
+    static ResultadoSentenciaSQL EjecutarSentenciaSQLValores(const QString &SentenciaSQL,
+                                                             const QVariantList &Valores,
+                                                             const QString &NombreDatabase,
+                                                             const QString &Opciones = QString());
+    // Shows the notice of kind Tipo in TextoAviso (ExtraerAviso) in the detail viewer, titled
+    // Tipo without a final ":"; nothing when there is no such notice.
+    static void MostrarAviso(const QString &Tipo, const QString &TextoAviso);
 
 private:
     // A question to the catalog about NombreTabla on the database Base: answered from the

@@ -230,53 +230,59 @@ void TModuloDatos::ListadoProgramableDataSet(plat::DataSet &DataSet, const QStri
     temporal->Mostrar100Percent = true;
     if (!fGENEINIC().CreacionTablaOK(*temporal, DefinicionTablaTemporalDataSet(DataSet), -1))
         return;
-    if (!temporal->Active())
-        temporal->Open();
-
-    const QByteArray posicion = DataSet.GetBookmark();
-    DataSet.DisableControls();
-    try {
-        for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
-            try {
-                temporal->Append();
-                CopiaCamposCoincidentes(DataSet, *temporal, QString());
-                temporal->Post();
-            } catch (const std::exception &) {
-                // A record that cannot be copied is left out of the listing.
-                if (temporal->State() != plat::DataSetState::Browse)
-                    temporal->Cancel();
-            }
-        }
-        RefrescarTabla(temporal.get(), QStringLiteral("Apertura/Cierre"));
-        if (!posicion.isEmpty())
-            DataSet.GotoBookmark(posicion);
-    } catch (...) {
-        DataSet.EnableControls();
-        throw;
-    }
-    DataSet.EnableControls();
-
-    QString titulo = TituloListado;
-    if (titulo.isEmpty() && dynamic_cast<TOKTQuery *>(&DataSet)) {
-        titulo = QStringLiteral("Listado programable de la tabla ") +
-                 GetTablaSentenciaSQL(DataSet.SQL());
-    }
-    try {
-        listado(*temporal, NombreTablaAlt, titulo, QStringLiteral("CamposOrdenadosOFF"), true);
-    } catch (...) {
+    // From here on the work table is dropped whatever happens, and the caller gets his data
+    // set back where it stood, also when reading it fails half way.
+    const auto eliminar = [&temporal] {
         try {
             temporal->Close();
             temporal->DeleteTable();
         } catch (const std::exception &) {
+            // The work table is dropped on its next creation anyway.
         }
+    };
+    const QByteArray posicion = DataSet.GetBookmark();
+    try {
+        if (!temporal->Active())
+            temporal->Open();
+        DataSet.DisableControls();
+        try {
+            for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+                try {
+                    temporal->Append();
+                    CopiaCamposCoincidentes(DataSet, *temporal, QString());
+                    temporal->Post();
+                } catch (const std::exception &) {
+                    // A record that cannot be copied is left out of the listing.
+                    if (temporal->State() != plat::DataSetState::Browse)
+                        temporal->Cancel();
+                }
+            }
+            RefrescarTabla(temporal.get(), QStringLiteral("Apertura/Cierre"));
+        } catch (...) {
+            try {
+                if (!posicion.isEmpty())
+                    DataSet.GotoBookmark(posicion);
+            } catch (const std::exception &) {
+                // The failure that ended the copy is the one the caller hears of.
+            }
+            DataSet.EnableControls();
+            throw;
+        }
+        if (!posicion.isEmpty())
+            DataSet.GotoBookmark(posicion);
+        DataSet.EnableControls();
+
+        QString titulo = TituloListado;
+        if (titulo.isEmpty() && dynamic_cast<TOKTQuery *>(&DataSet)) {
+            titulo = QStringLiteral("Listado programable de la tabla ") +
+                     GetTablaSentenciaSQL(DataSet.SQL());
+        }
+        listado(*temporal, NombreTablaAlt, titulo, QStringLiteral("CamposOrdenadosOFF"), true);
+    } catch (...) {
+        eliminar();
         throw;
     }
-    try {
-        temporal->Close();
-        temporal->DeleteTable();
-    } catch (const std::exception &) {
-        // The work table is dropped on its next creation anyway.
-    }
+    eliminar();
 }
 
 void TModuloDatos::DocumentacionElectronica(const QString &Tabla, const QString &Clave)

@@ -211,6 +211,9 @@ struct ValoresServicios
     // The cancel flag of listings and prints: Esc sets it in every form; a listing clears it
     // before it fills and stops filling once it is set.
     bool ListadoCancelado = false;
+    // A report is being written to a PDF file (TModuloDatos::ExportarQR sets it while the pages
+    // are drawn and clears it afterwards); the listing's page header may read it.
+    bool ExportandoInforme = false;
     // The time of the last user activity (for the forced termination).
     double InicioAplicacion = 0;
     // The window-frame height below a dialog's control panel.
