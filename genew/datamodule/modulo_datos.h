@@ -1454,10 +1454,12 @@ public:
     // form) and keeps their codes in the services form's ListaEmpresasAConsolidar, in the list's
     // order; the list is left empty when the user cancels or picks none.
     static void CrearListaEmpresasAConsolidar();
+
     // --- The audio recorder's entry (puesto_trabajo.cpp) -----------------------------------------
     // Opens the recorder (HerramientasDocumentos().AbrirGrabadoraAudio) with the "Opciones=" of
     // Parametros; Resultado is its answer, empty when it was left or no recorder is installed.
     static void AbrirGrabadoraAudio(const QString &Parametros, QString &Resultado);
+
     // --- Report printing and export (servicios_informes.cpp) ------------------------------------
     // Prints a report. With ImpresoraPorDefecto the first installed printer whose name holds it
     // (case counts) is chosen for the report and for the module's printer; none: nothing is

@@ -112,6 +112,7 @@ duvurov_add_tests(genew_panel_personal_gui_tests LABELS gui
 duvurov_add_tests(genew_responsabilidad_documental_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+
 # The chart viewer (drawn with Qt Charts) and the audio recorder, with their tests.
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_graficos.cpp
