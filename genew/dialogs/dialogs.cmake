@@ -62,3 +62,21 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.h
 )
+
+duvurov_add_tests(genew_visor_texto_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_texto_gui_test.cpp
+    LIBS genew Qt6::PrintSupport)
+
+# The name-and-value record editor behind the general data module's INI-record editing.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.h
+)
+
+duvurov_add_tests(genew_editor_registro_ini_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_gui_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_editor_registro_ini_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

@@ -10,6 +10,7 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/dialogos_generales.h"
+#include "dialogs/editor_registro_ini.h"
 #include "dialogs/visores_registro.h"
 
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)
@@ -31,8 +32,9 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
                                                         const QString &Datos) {
         return MantenimientoRegistro(Parametros, Datos);
     };
-    // The instruction lines of a record are edited in the INI-record editor.
-    TModuloDatos::InstalarEditorRegistroINI(&TModuloDatos::EditarRegistroINI);
+    // The instruction lines of a record, and the general search's settings and filters, are
+    // edited in the name-and-value record editor.
+    InstalarEditoresRegistroINI();
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
     TModuloDatos::InstalarServiciosRejillas();
