@@ -10,12 +10,14 @@
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -296,5 +298,38 @@ TEST(EditorRegistroINI, InstaladoDetrasDeLosEnlaces)
     });
     EXPECT_EQ(TModuloDatos::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QString()),
               QStringLiteral("A=2\r\n"));
+    EXPECT_TRUE(presentador->allAnswersUsed());
+}
+
+// F2 acts as a double click (here the option picker of a fixed list); Esc closes without
+// accepting. Rows of lines without "=" cannot become current.
+TEST(EditorRegistroINI, TeclasF2YEsc)
+{
+    plat::ScopedScriptedPresenter presentador;
+    AmbitoGENEINIC servicios;
+    using Linea = TModuloDatos::EdicionRegistroINI::Linea;
+    Linea sinIgual{QStringLiteral("texto suelto"), QString(), QString()};
+    sinIgual.SinIgual = true;
+    TfGENERINI editor;
+    editor.AsignarLineas({sinIgual, Linea{QStringLiteral("Color"), QStringLiteral("Rojo"), {}}},
+                         QString(), QString());
+    editor.ListaTablasConexion = {QStringLiteral("?Color>Color>Rojo/Verde>")};
+    presentador->answerModal([](QDialog &d) {
+        auto &e = dynamic_cast<TfGENERINI &>(d);
+        e.show();
+        QApplication::setActiveWindow(&e);
+        EXPECT_EQ(e.StringGrid->currentRow(), 1); // the line without "=" is stepped over
+        e.StringGrid->setFocus();
+        QTest::keyClick(e.StringGrid, Qt::Key_F2);
+        EXPECT_EQ(e.ValorFila(1), QStringLiteral("Verde"));
+        QTest::keyClick(e.StringGrid, Qt::Key_Escape);
+        return e.result();
+    });
+    presentador->answerModal([](QDialog &d) {
+        auto &selector = dynamic_cast<TfGENESELE &>(d);
+        selector.ListBox1->setCurrentRow(1);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(editor.MostrarModal(), int(QDialog::Rejected));
     EXPECT_TRUE(presentador->allAnswersUsed());
 }

@@ -45,21 +45,6 @@ QString conSaltosLF(QString Texto)
     return Texto;
 }
 
-// The memo's font: "Fuente=name,size"; a missing name keeps the family and a size that is no
-// number (or not above 0) keeps the size.
-void aplicarFuente(QPlainTextEdit &Memo, const QString &Fuente)
-{
-    QFont fuente = Memo.font();
-    const QString nombre = GetElementoLista(0, Fuente, QStringLiteral(",")).trimmed();
-    if (!nombre.isEmpty())
-        fuente.setFamily(nombre);
-    bool numero = false;
-    const int puntos = GetElementoLista(1, Fuente, QStringLiteral(",")).trimmed().toInt(&numero);
-    if (numero && puntos > 0)
-        fuente.setPointSize(puntos);
-    Memo.setFont(fuente);
-}
-
 // A name for a file that Titulo proposes: no folder separators.
 QString nombreArchivo(QString Titulo)
 {
@@ -155,8 +140,6 @@ TfGENEDETA::TfGENEDETA(plat::Component *owner, QWidget *parent)
     MemoDetalle->setObjectName(QStringLiteral("MemoDetalle"));
     MemoDetalle->setReadOnly(true);
     MemoDetalle->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        MemoDetalle->setFont(servicios->FuenteAplicacion);
     capaTexto->addWidget(MemoDetalle);
     WebBrowserDetalle = new NavegadorWeb(Panel3);
     WebBrowserDetalle->setObjectName(QStringLiteral("WebBrowserDetalle"));
@@ -209,12 +192,30 @@ bool TfGENEDETA::MuestraHtml() const
     return !WebBrowserDetalle->isHidden();
 }
 
+void TfGENEDETA::AplicarFuente(const QString &Fuente)
+{
+    m_fuente = Fuente;
+    // From the font the memo would inherit: the framework's, once the form is set up.
+    QFont fuente = Panel3->font();
+    const QString nombre = GetElementoLista(0, Fuente, QStringLiteral(",")).trimmed();
+    if (!nombre.isEmpty())
+        fuente.setFamily(nombre);
+    bool numero = false;
+    const int puntos = GetElementoLista(1, Fuente, QStringLiteral(",")).trimmed().toInt(&numero);
+    if (numero && puntos > 0)
+        fuente.setPointSize(puntos);
+    MemoDetalle->setFont(fuente);
+}
+
 void TfGENEDETA::FormShow()
 {
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         servicios->ConfigurarForm(*this);
         servicios->SetInternacionalizacion(*this, QString());
     }
+    // The caller's font over the standard one the set-up gave.
+    if (!m_fuente.isEmpty())
+        AplicarFuente(m_fuente);
     FormResize();
 }
 
@@ -274,7 +275,8 @@ void TfGENEDETA::resizeEvent(QResizeEvent *event)
 void TfGENEDETA::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    plat::guarded([this] { FormShow(); });
+    if (!event->spontaneous())
+        plat::guarded([this] { FormShow(); });
 }
 
 void VisualizarDetalle(const QString &Texto, const QString &Titulo, const QString &Opciones)
@@ -286,7 +288,7 @@ void VisualizarDetalle(const QString &Texto, const QString &Titulo, const QStrin
     ventana.setWindowTitle(Titulo);
     TModuloDatos::RegistrarAccesoAPrograma(&ventana, QStringLiteral("Create"));
     try {
-        vt::aplicarFuente(*ventana.MemoDetalle, GetValorOpcion(QStringLiteral("Fuente"), Opciones));
+        ventana.AplicarFuente(GetValorOpcion(QStringLiteral("Fuente"), Opciones));
         ventana.pbConforme->setFocus();
         int ancho = ventana.width();
         int alto = ventana.height();

@@ -49,6 +49,10 @@ public:
     void MostrarTexto(const QString &Texto, bool Html);
     // Whether the browser, not the memo, is what the viewer shows.
     bool MuestraHtml() const;
+    // The memo's font from "name,size" over the standard font: an empty name keeps the family,
+    // a size that is no number (or not above 0) keeps the size. Applied again after the form's
+    // set-up when it is shown.
+    void AplicarFuente(const QString &Fuente);
 
     // The event handlers.
     void FormShow();
@@ -67,6 +71,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_fuente;
 };
 
 // The viewer open now, while it exists.

@@ -42,6 +42,7 @@ Visto ver(plat::ScriptedPresenter &Presentador, const QString &Texto, const QStr
     Presentador.answerModal([&](QDialog &d) {
         auto &visor = dynamic_cast<TfGENEDETA &>(d);
         EXPECT_EQ(fGENEDETA, &visor);
+        visor.show(); // as shown: the form's set-up keeps the caller's font and size
         visto.Abierto = true;
         visto.Titulo = visor.windowTitle();
         visto.Tamano = visor.size();
@@ -86,7 +87,13 @@ TEST(VisorTexto, FuenteYFormato)
 {
     plat::ScopedScriptedPresenter presentador;
     AmbitoGENEINIC servicios;
-    const QFont comun = TfGENEDETA().MemoDetalle->font();
+    // The framework's standard font, as a viewer shows it without "Fuente=".
+    QFont comun;
+    {
+        TfGENEDETA estandar;
+        estandar.show();
+        comun = estandar.MemoDetalle->font();
+    }
     struct Caso
     {
         const char *opciones;
