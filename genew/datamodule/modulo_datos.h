@@ -1350,6 +1350,9 @@ public:
     // Accepted: the edited lines, each "name=value" and CR LF. Cancelled: "Cancelada" and CR LF
     // under CancelacionEfectiva, else the merged record. Titulo defaults to "Editor de Registro
     // INI"; TituloColumnas holds the two column titles separated by ";".
+    // Lines of LineasRegistroINI that the defaults do not name, names given again and lines
+    // without "=" are not dropped: the user is warned which they are, they are edited after the
+    // others (a line without "=" is not edited) and come back after them, in their order.
     static QString EditarRegistroINI(const QString &LineasRegistroINIPorDefecto,
                                      const QString &LineasRegistroINI, const QString &Titulo,
                                      const QString &TituloColumnas, const QString &OpcionesLineas,
@@ -1364,6 +1367,11 @@ public:
             // The line's option: "ELLIPSIS..." (for "ELLIPSIS_VALORES:" the values already
             // chosen marked by a "*" after them), a "," list of values, or empty.
             QString Opcion;
+            // A line of the record that its defaults do not name (or a name given again): kept,
+            // after the others, with no option.
+            bool Desconocida = false;
+            // A line without "=": Nombre is the whole line, given back as it is.
+            bool SinIgual = false;
         };
         QString Titulo;
         QString TituloNombres;
@@ -1377,8 +1385,8 @@ public:
         int Width = 0;
         int Height = 0;
     };
-    // The record editor: edits Edicion's values and position in place; true when accepted. A
-    // plain two-column editor of this unit until the record editor form installs its own.
+    // The record editor: edits Edicion's values and position in place; true when accepted. The
+    // name-and-value editor form (dialogs/editor_registro_ini.h) unless replaced.
     static std::function<bool(EdicionRegistroINI &Edicion)> &FormularioRegistroINI();
     // The text of an INI file made readable: a line break before every "[", runs of three line
     // breaks made two (one pass), and no line break at the very start.

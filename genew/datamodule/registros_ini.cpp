@@ -2,23 +2,10 @@
 // file made readable.
 #include "modulo_datos.h"
 
+#include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
-#include "dialogs/dialogos_generales.h"
-#include "services/escala_pantalla.h"
-
-#include "base/presenter.h"
-
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QLabel>
-#include <QTableWidget>
-#include <QVBoxLayout>
-
-#include <algorithm>
+#include "dialogs/editor_registro_ini.h"
 
 namespace registros_ini {
 
@@ -71,65 +58,48 @@ Geometria &geometriaRecordada()
     return geometria;
 }
 
-// The plain editor: names in the first column, values in the second; a line with a "," list
-// edits its value in a drop-down list.
-bool editorSencillo(TModuloDatos::EdicionRegistroINI &Edicion)
+// The lines of the current record the editor cannot take as rows of its defaults: names the
+// defaults lack, a name given again (the first line of a name is its value) and lines without
+// "=". Kept in their order.
+QList<TModuloDatos::EdicionRegistroINI::Linea> lineasDesconocidas(const QStringList &Defectos,
+                                                                  const QStringList &Actuales)
 {
-    QDialog dialogo;
-    dialogo.setObjectName(QStringLiteral("fGENERINI"));
-    dialogo.setWindowTitle(Edicion.Titulo);
-    auto *capa = new QVBoxLayout(&dialogo);
-    auto *descripcion = new QLabel(Edicion.Descripcion, &dialogo);
-    descripcion->setObjectName(QStringLiteral("Descripcion"));
-    descripcion->setVisible(!Edicion.Descripcion.isEmpty());
-    capa->addWidget(descripcion);
-    auto *rejilla = new QTableWidget(int(Edicion.Lineas.size()), 2, &dialogo);
-    rejilla->setObjectName(QStringLiteral("StringGrid"));
-    rejilla->setHorizontalHeaderLabels({Edicion.TituloNombres, Edicion.TituloValores});
-    rejilla->verticalHeader()->hide();
-    rejilla->horizontalHeader()->setStretchLastSection(true);
-    // The name column as wide as the widest name and two blanks, plus 10 pixels.
-    const QFontMetrics metricas(rejilla->font());
-    int ancho = 0;
-    for (const auto &linea : std::as_const(Edicion.Lineas))
-        ancho = std::max(ancho, metricas.horizontalAdvance(linea.Nombre + QStringLiteral("  ")));
-    rejilla->setColumnWidth(0, ancho + ScaleValue(10));
-    for (int fila = 0; fila < Edicion.Lineas.size(); ++fila) {
-        const auto &linea = Edicion.Lineas.at(fila);
-        auto *celdaNombre = new QTableWidgetItem(linea.Nombre);
-        celdaNombre->setFlags(celdaNombre->flags() & ~Qt::ItemIsEditable);
-        rejilla->setItem(fila, 0, celdaNombre);
-        rejilla->setItem(fila, 1, new QTableWidgetItem(linea.Valor));
-        if (!linea.Opcion.isEmpty() && !linea.Opcion.contains(QLatin1String("ELLIPSIS"))) {
-            auto *lista = new QComboBox(rejilla);
-            lista->addItems(linea.Opcion.split(u','));
-            lista->setCurrentIndex(lista->findText(linea.Valor));
-            if (lista->currentIndex() < 0)
-                lista->setCurrentText(linea.Valor);
-            QObject::connect(
-                lista, &QComboBox::currentTextChanged, rejilla,
-                [rejilla, fila](const QString &texto) { rejilla->item(fila, 1)->setText(texto); });
-            rejilla->setCellWidget(fila, 1, lista);
-        }
+    QStringList conocidos;
+    for (const QString &linea : Defectos)
+        conocidos.append(nombre(linea));
+    QList<TModuloDatos::EdicionRegistroINI::Linea> desconocidas;
+    QStringList vistos;
+    for (const QString &linea : Actuales) {
+        TModuloDatos::EdicionRegistroINI::Linea extra{nombre(linea), valor(linea), QString()};
+        extra.Desconocida = true;
+        extra.SinIgual = !linea.contains(u'=');
+        const bool repetido = vistos.contains(extra.Nombre, Qt::CaseInsensitive);
+        if (!extra.SinIgual)
+            vistos.append(extra.Nombre);
+        if (extra.SinIgual || repetido || !conocidos.contains(extra.Nombre, Qt::CaseInsensitive))
+            desconocidas.append(extra);
     }
-    capa->addWidget(rejilla, 1);
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialogo);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
-    capa->addWidget(botones);
+    return desconocidas;
+}
 
-    dialogo.adjustSize();
-    AplicarGeometriaDialogo(
-        dialogo, GeometriaDialogo{Edicion.Left, Edicion.Top, Edicion.Width, Edicion.Height}, false);
-    const bool aceptado = plat::presenter().execModal(dialogo) == QDialog::Accepted;
-    const QRect geometria = dialogo.geometry();
-    Edicion.Left = geometria.left();
-    Edicion.Top = geometria.top();
-    Edicion.Width = geometria.width();
-    Edicion.Height = geometria.height();
-    for (int fila = 0; fila < Edicion.Lineas.size(); ++fila)
-        Edicion.Lineas[fila].Valor = rejilla->item(fila, 1)->text();
-    return aceptado;
+// The user is told which lines the editor keeps without knowing them, before it opens.
+void avisarDesconocidas(const QList<TModuloDatos::EdicionRegistroINI::Linea> &Desconocidas)
+{
+    if (Desconocidas.isEmpty())
+        return;
+    QString nombres;
+    for (const auto &linea : Desconocidas)
+        nombres += CRLF + QStringLiteral("    ") + linea.Nombre;
+    MensajeAviso(QStringLiteral("El registro tiene líneas que no son de las que este editor "
+                                "conoce. No se pierden: se muestran al final y se conservan "
+                                "tal como estén:") +
+                 nombres);
+}
+
+// A line as the record keeps it.
+QString lineaRegistro(const TModuloDatos::EdicionRegistroINI::Linea &Linea)
+{
+    return Linea.SinIgual ? Linea.Nombre : Linea.Nombre + u'=' + Linea.Valor;
 }
 
 } // namespace registros_ini
@@ -155,7 +125,7 @@ QString TModuloDatos::FusionarRegistroINI(const QString &LineasRegistroINIPorDef
 
 std::function<bool(TModuloDatos::EdicionRegistroINI &)> &TModuloDatos::FormularioRegistroINI()
 {
-    static std::function<bool(EdicionRegistroINI &)> formulario = registros_ini::editorSencillo;
+    static std::function<bool(EdicionRegistroINI &)> formulario = &EditarConFormularioRegistroINI;
     return formulario;
 }
 
@@ -206,19 +176,26 @@ QString TModuloDatos::EditarRegistroINI(const QString &LineasRegistroINIPorDefec
         }
         edicion.Lineas.append(editada);
     }
+    const QList<EdicionRegistroINI::Linea> desconocidas =
+        lineasDesconocidas(lineas(LineasRegistroINIPorDefecto), lineas(LineasRegistroINI));
+    edicion.Lineas.append(desconocidas);
+    avisarDesconocidas(desconocidas);
 
     const bool aceptado = FormularioRegistroINI() && FormularioRegistroINI()(edicion);
     recordada = Geometria{edicion.Left, edicion.Top, edicion.Width, edicion.Height};
     if (aceptado) {
         QString resultado;
         for (const auto &linea : std::as_const(edicion.Lineas))
-            resultado += linea.Nombre + u'=' + linea.Valor + CRLF;
+            resultado += lineaRegistro(linea) + CRLF;
         return resultado;
     }
     if (GetValorOpcion(QStringLiteral("Accion"), Parametros) ==
         QLatin1String("CancelacionEfectiva"))
         return QStringLiteral("Cancelada") + CRLF;
-    return fusionado;
+    QString resultado = fusionado;
+    for (const auto &linea : desconocidas)
+        resultado += lineaRegistro(linea) + CRLF;
+    return resultado;
 }
 
 QString TModuloDatos::NormalizarArchivoINI(const QString &Datos)

@@ -2,8 +2,10 @@
 // presenter, the record written into an INI file and read back, and the text of an INI file
 // made readable.
 #include "datamodule/modulo_datos.h"
+#include "dialogs/editor_registro_ini.h"
 
 #include "common/opciones.h"
+#include "services/geneinic.h"
 #include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
@@ -57,21 +59,23 @@ TEST(RegistrosINI, FusionConLasLineasPorDefecto)
 TEST(RegistrosINI, EditorAceptadoYCancelado)
 {
     plat::ScopedScriptedPresenter presentador;
+    AmbitoGENEINIC servicios; // the warning of the line the defaults lack
     const QString defecto = QStringLiteral("Modo=Normal\r\nFiltro=\r\nTitulo=Sin título");
     const QString actual = QStringLiteral("modo=Rapido\r\nFiltro=ISNULL(Codigo)\r\nSobra=1");
     const QString opciones = QStringLiteral("Modo=Normal,Rapido,Lento");
 
-    // Accepted: the user picks "Lento" in the drop-down list and types a title.
+    // Accepted: the user picks "Lento" in the drop-down list and types a title. The height
+    // follows the rows; "Sobra", which the defaults lack, is kept after them.
     presentador->answerModal([](QDialog &dialogo) {
         EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Parámetros"));
         EXPECT_EQ(dialogo.width(), 400);
-        EXPECT_EQ(dialogo.height(), 300);
+        EXPECT_EQ(dialogo.height(), dynamic_cast<TfGENERINI &>(dialogo).MaxHeight);
         EXPECT_EQ(dialogo.findChild<QLabel *>(QStringLiteral("Descripcion"))->text(),
                   QStringLiteral("Valores de la captura"));
         auto *rejilla = dialogo.findChild<QTableWidget *>(QStringLiteral("StringGrid"));
         EXPECT_EQ(rejilla->horizontalHeaderItem(0)->text(), QStringLiteral("Nombre"));
         EXPECT_EQ(rejilla->horizontalHeaderItem(1)->text(), QStringLiteral("Valor"));
-        EXPECT_EQ(rejilla->rowCount(), 3);
+        EXPECT_EQ(rejilla->rowCount(), 4);
         EXPECT_EQ(rejilla->item(1, 1)->text(), QStringLiteral("ISNULL(Codigo)"));
         auto *lista = qobject_cast<QComboBox *>(rejilla->cellWidget(0, 1));
         EXPECT_EQ(lista->currentText(), QStringLiteral("Rapido"));
@@ -83,10 +87,12 @@ TEST(RegistrosINI, EditorAceptadoYCancelado)
                   defecto, actual, QStringLiteral("Parámetros"), QStringLiteral("Nombre;Valor"),
                   opciones,
                   QStringLiteral("Formato=0,0,400,300\r\nDescripcion=Valores de la captura")),
-              QStringLiteral("Modo=Lento\r\nFiltro=ISNULL(Codigo)\r\nTitulo=Línea 2\r\n"));
+              QStringLiteral("Modo=Lento\r\nFiltro=ISNULL(Codigo)\r\nTitulo=Línea 2\r\n"
+                             "Sobra=1\r\n"));
 
     // Cancelled after changes: "Cancelada" under CancelacionEfectiva, else the merged record
-    // (not the caller's text). The remembered size stays for the next opening.
+    // with the lines the defaults lack (not the caller's text). The remembered size stays for the
+    // next opening.
     const auto cancelar = [](QDialog &dialogo) {
         EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Editor de Registro INI"));
         EXPECT_EQ(dialogo.width(), 400);
@@ -100,7 +106,8 @@ TEST(RegistrosINI, EditorAceptadoYCancelado)
     presentador->answerModal(cancelar);
     EXPECT_EQ(
         TModuloDatos::EditarRegistroINI(defecto, actual, QString(), QString(), opciones, QString()),
-        QStringLiteral("Modo=Rapido\r\nFiltro=ISNULL(Codigo)\r\nTitulo=Sin título\r\n"));
+        QStringLiteral("Modo=Rapido\r\nFiltro=ISNULL(Codigo)\r\nTitulo=Sin título\r\n"
+                       "Sobra=1\r\n"));
     EXPECT_TRUE(presentador->allAnswersUsed());
 }
 

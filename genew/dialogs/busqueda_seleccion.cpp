@@ -3,16 +3,22 @@
 #include "dialogos_generales.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
+#include "services/valores_servicios.h"
 
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 
+#include "base/exception_guard.h"
 #include "base/presenter.h"
 #include "forms/controls.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 int TfGENEBOPC::Ancho = 0;
 int TfGENEBOPC::Alto = 0;
@@ -43,20 +49,19 @@ TfGENEBOPC::TfGENEBOPC(plat::Component *owner, QWidget *parent)
     botones->addStretch(1);
     capa->addLayout(botones);
 
-    const auto aceptar = [this] {
-        if (QListWidgetItem *item = ListaOpciones->currentItem()) {
-            Resultado = item->text();
-            accept();
-        }
-    };
-    pbAceptar->SetOnClick([aceptar](QWidget &) { aceptar(); });
+    pbAceptar->SetOnClick([this](QWidget &) { Elegir(); });
     pbCancelar->SetOnClick([this](QWidget &) { reject(); });
-    connect(ListaOpciones, &QListWidget::itemDoubleClicked, this, aceptar);
     connect(Busqueda, &QLineEdit::textChanged, this, &TfGENEBOPC::Filtrar);
-    connect(Busqueda, &QLineEdit::returnPressed, this, aceptar);
+    // Enter in the search box does nothing; the down arrow goes to the list, which selects its
+    // first entry; Enter there, or releasing the left button on it, picks.
+    Busqueda->installEventFilter(this);
+    ListaOpciones->installEventFilter(this);
+    ListaOpciones->viewport()->installEventFilter(this);
 
     resize(TamanoDialogoLimitado(Ancho, Alto, QSize(ScaleValue(400), ScaleValue(600))));
     CentrarEnFormularioPrincipal(*this);
+    // Clear of the main form's side menu.
+    move(x() + Servicios().DesplazamientoLateral, y());
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->ConfigurarForm(*this);
 }
@@ -64,16 +69,60 @@ TfGENEBOPC::TfGENEBOPC(plat::Component *owner, QWidget *parent)
 void TfGENEBOPC::Filtrar(const QString &Texto)
 {
     const QStringList palabras = TextoPlegado(Texto).split(u' ', Qt::SkipEmptyParts);
-    ListaOpciones->clear();
+    QStringList mostradas;
     for (const QString &linea : std::as_const(ListaInicial)) {
         const QString plegada = TextoPlegado(linea);
         const bool coincide = std::all_of(palabras.cbegin(), palabras.cend(),
                                           [&](const QString &p) { return plegada.contains(p); });
         if (coincide)
-            ListaOpciones->addItem(linea);
+            mostradas.append(linea);
     }
+    std::stable_sort(mostradas.begin(), mostradas.end(), [](const QString &a, const QString &b) {
+        const int sinCaso = a.compare(b, Qt::CaseInsensitive);
+        return sinCaso != 0 ? sinCaso < 0 : a < b;
+    });
+    // Rebuilt without a repaint in between.
+    ListaOpciones->setUpdatesEnabled(false);
+    ListaOpciones->clear();
+    ListaOpciones->addItems(mostradas);
     if (ListaOpciones->count() > 0)
         ListaOpciones->setCurrentRow(0);
+    ListaOpciones->setUpdatesEnabled(true);
+}
+
+void TfGENEBOPC::Elegir()
+{
+    const QList<QListWidgetItem *> elegidas = ListaOpciones->selectedItems();
+    Resultado = elegidas.isEmpty() ? QString() : elegidas.first()->text();
+    accept();
+}
+
+bool TfGENEBOPC::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Busqueda && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Down) {
+            ListaOpciones->setFocus();
+            return true;
+        }
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)
+            return true;
+    } else if (watched == ListaOpciones && event->type() == QEvent::FocusIn) {
+        if (ListaOpciones->count() > 0)
+            ListaOpciones->setCurrentRow(0);
+    } else if (watched == ListaOpciones && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            plat::guarded([this] { Elegir(); });
+            return true;
+        }
+    } else if (watched == ListaOpciones->viewport() &&
+               event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        plat::guarded([this] { Elegir(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfGENEBOPC::showEvent(QShowEvent *event)

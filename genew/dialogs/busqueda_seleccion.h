@@ -10,10 +10,11 @@ class ListBox;
 class SpeedButton;
 } // namespace plat
 
-// "Búsqueda y selección": a list of text lines narrowed as the user types in the search box
-// (the lines that contain every typed word, without regard to case or accents). The caller fills
-// ListaInicial and the caption; on OK Resultado is the chosen line (a double click or Enter on a
-// line accepts it).
+// "Búsqueda y selección": a sorted list of text lines narrowed as the user types in the search
+// box (the lines that contain every typed word, without regard to case or accents). Enter in the
+// box does nothing; the down arrow moves to the list, which then selects its first line; Enter
+// in the list, a left click on it or "&Aceptar" picks. The caller fills ListaInicial and the
+// caption; on OK Resultado is the picked line, empty when none was selected.
 class TfGENEBOPC : public QDialog, public plat::Component
 {
     Q_OBJECT
@@ -29,9 +30,11 @@ public:
     plat::SpeedButton *pbAceptar = nullptr;
     plat::SpeedButton *pbCancelar = nullptr;
 
-    // Shows the lines of ListaInicial that match Texto (all for an empty text), the first one
-    // current.
+    // Shows the lines of ListaInicial that match Texto (all for an empty text), sorted without
+    // regard to case, the first one current.
     void Filtrar(const QString &Texto);
+    // Picks the first selected line (none: the empty text) and closes with OK.
+    void Elegir();
 
     // The form's size for the next call, set by the caller (both 0: 400 x 600), limited to the
     // main form's client height less 20 scaled pixels.
@@ -40,6 +43,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // Opens the search-and-select form on the lines of Lista. Parametros: "Formato" (width and

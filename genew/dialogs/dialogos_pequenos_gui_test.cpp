@@ -12,10 +12,12 @@
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -186,28 +188,99 @@ TEST(IntercambioListas, PasaElementosYDevuelveAmbasListas)
         auto &dialogo = dynamic_cast<TfGENEXLIS &>(d);
         EXPECT_EQ(dialogo.TituloListaA->text(), QStringLiteral("Disponibles"));
         EXPECT_EQ(dialogo.size(), QSize(500, 300));
+        // The titles are in the hints; the lists are sorted.
+        EXPECT_EQ(dialogo.pbPasarAB->toolTip(),
+                  QStringLiteral("Pasar los elementos seleccionados en la lista Disponibles a la "
+                                 "lista Elegidas"));
+        EXPECT_EQ(dialogo.pbPasarTodosBA->toolTip(),
+                  QStringLiteral("Pasar todos los elementos de la lista Elegidas a la lista "
+                                 "Disponibles"));
+        EXPECT_EQ(dialogo.ListaA->item(0)->text(), QStringLiteral("Dos"));
         dialogo.ListaA->item(1)->setSelected(true);
         dialogo.pbPasarAB->click();
-        dialogo.ListaB->item(0)->setSelected(true);
-        dialogo.pbPasarBA->click();
         return int(QDialog::Rejected);
     });
     const QString parametros = QStringLiteral("Titulo=Columnas\r\nTituloListaA=Disponibles\r\n"
                                               "TituloListaB=Elegidas\r\nFormato=500,300");
     EXPECT_FALSE(IntercambiarListas(parametros, a, b));
     EXPECT_EQ(a, QStringLiteral("Uno\r\nDos\r\nTres"));
+    EXPECT_EQ(b, QStringLiteral("Cuatro"));
 
     presentador->answerModal([](QDialog &d) {
         auto &dialogo = dynamic_cast<TfGENEXLIS &>(d);
-        dialogo.ListaA->item(1)->setSelected(true);
+        EXPECT_EQ(dialogo.size(), QSize(500, 300)); // the last "Formato" stays
+        dialogo.ListaA->item(1)->setSelected(true); // Tres
         dialogo.pbPasarAB->click();
-        dialogo.ListaB->item(0)->setSelected(true);
+        dialogo.ListaB->item(0)->setSelected(true); // Cuatro
         dialogo.pbPasarBA->click();
         return int(QDialog::Accepted);
     });
-    EXPECT_TRUE(IntercambiarListas(parametros, a, b));
-    EXPECT_EQ(a, QStringLiteral("Uno\r\nTres\r\nCuatro\r\n"));
-    EXPECT_EQ(b, QStringLiteral("Dos\r\n"));
+    EXPECT_TRUE(IntercambiarListas(QString(), a, b));
+    EXPECT_EQ(a, QStringLiteral("Cuatro\r\nDos\r\nUno\r\n"));
+    EXPECT_EQ(b, QStringLiteral("Tres\r\n"));
+}
+
+// ">" does not double an entry the target holds (in any case) but takes it from the source, and
+// the source then selects the entry where the first moved one was; ">>" moves everything,
+// doubles included, and the target selects its first entry.
+TEST(IntercambioListas, PasarSinDuplicarYSeleccion)
+{
+    struct Caso
+    {
+        QStringList origen;
+        QStringList destino;
+        QList<int> elegidas;
+        bool todos;
+        QStringList origenFinal;
+        QStringList destinoFinal;
+        QString elegidaOrigen;  // the entry selected in the source afterwards
+        QString elegidaDestino; // and in the target
+    };
+    const Caso casos[] = {
+        {{"Ana", "Berta", "Carla", "Dora"},
+         {"berta"},
+         {1, 2},
+         false,
+         {"Ana", "Dora"},
+         {"berta", "Carla"},
+         "Dora",
+         ""},
+        // The first moved entry was the last one: the entry before it is selected.
+        {{"Ana", "Berta"}, {"Zoe"}, {1}, false, {"Ana"}, {"Berta", "Zoe"}, "Ana", ""},
+        // Nothing added (only a double): nothing selected.
+        {{"Ana", "Berta"}, {"ANA"}, {0}, false, {"Berta"}, {"ANA"}, "", ""},
+        {{"Ana", "Berta"},
+         {"Ana", "Carla"},
+         {},
+         true,
+         {},
+         {"Ana", "Ana", "Berta", "Carla"},
+         "",
+         "Ana"},
+    };
+    for (const Caso &caso : casos) {
+        TfGENEXLIS dialogo(nullptr);
+        dialogo.ListaA->addItems(caso.origen);
+        dialogo.ListaB->addItems(caso.destino);
+        for (int i : caso.elegidas)
+            dialogo.ListaA->item(i)->setSelected(true);
+        TfGENEXLIS::Pasar(*dialogo.ListaA, *dialogo.ListaB, caso.todos);
+        const auto textos = [](const QListWidget &lista) {
+            QStringList t;
+            for (int i = 0; i < lista.count(); ++i)
+                t.append(lista.item(i)->text());
+            return t;
+        };
+        const auto elegida = [](const QListWidget &lista) {
+            const QList<QListWidgetItem *> sel = lista.selectedItems();
+            return sel.isEmpty() ? QString() : sel.first()->text();
+        };
+        const std::string nombre = caso.origen.join(u',').toStdString();
+        EXPECT_EQ(textos(*dialogo.ListaA), caso.origenFinal) << nombre;
+        EXPECT_EQ(textos(*dialogo.ListaB), caso.destinoFinal) << nombre;
+        EXPECT_EQ(elegida(*dialogo.ListaA), caso.elegidaOrigen) << nombre;
+        EXPECT_EQ(elegida(*dialogo.ListaB), caso.elegidaDestino) << nombre;
+    }
 }
 
 TEST(BusquedaSeleccion, FiltraSinMayusculasNiAcentos)
@@ -216,6 +289,8 @@ TEST(BusquedaSeleccion, FiltraSinMayusculasNiAcentos)
     presentador->answerModal([](QDialog &d) {
         auto &dialogo = dynamic_cast<TfGENEBOPC &>(d);
         EXPECT_EQ(dialogo.ListaOpciones->count(), 3);
+        // Sorted.
+        EXPECT_EQ(dialogo.ListaOpciones->item(0)->text(), QStringLiteral("Camión grande"));
         dialogo.Busqueda->setText(QStringLiteral("CAMION gran"));
         EXPECT_EQ(dialogo.ListaOpciones->count(), 1);
         dialogo.pbAceptar->click();
@@ -227,4 +302,50 @@ TEST(BusquedaSeleccion, FiltraSinMayusculasNiAcentos)
               QStringLiteral("Camión grande"));
     presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });
     EXPECT_EQ(BuscarYSeleccionarOpcion(QString(), QStringLiteral("Furgoneta")), QString());
+}
+
+// Enter in the search box does nothing; the down arrow moves to the list, which selects its
+// first entry, and Enter there picks it. A left click on a line picks it; accepting with nothing
+// selected gives the empty text.
+TEST(BusquedaSeleccion, TeclasYClicEligen)
+{
+    plat::ScopedScriptedPresenter presentador;
+    const QString lista = QStringLiteral("Torno\r\nFresa\r\nTaladro de columna\r\nSierra");
+    presentador->answerModal([](QDialog &d) {
+        auto &dialogo = dynamic_cast<TfGENEBOPC &>(d);
+        dialogo.show();
+        QApplication::setActiveWindow(&dialogo);
+        dialogo.Busqueda->setFocus();
+        QTest::keyClicks(dialogo.Busqueda, QStringLiteral("T"));
+        EXPECT_EQ(dialogo.ListaOpciones->count(), 2); // Taladro..., Torno
+        QTest::keyClick(dialogo.Busqueda, Qt::Key_Return);
+        EXPECT_TRUE(dialogo.isVisible());
+        EXPECT_EQ(dialogo.result(), 0);
+        dialogo.ListaOpciones->setCurrentRow(1);
+        QTest::keyClick(dialogo.Busqueda, Qt::Key_Down);
+        EXPECT_TRUE(dialogo.ListaOpciones->hasFocus());
+        EXPECT_EQ(dialogo.ListaOpciones->currentRow(), 0);
+        QTest::keyClick(dialogo.ListaOpciones, Qt::Key_Return);
+        return dialogo.result();
+    });
+    EXPECT_EQ(BuscarYSeleccionarOpcion(QString(), lista), QStringLiteral("Taladro de columna"));
+
+    presentador->answerModal([](QDialog &d) {
+        auto &dialogo = dynamic_cast<TfGENEBOPC &>(d);
+        dialogo.show();
+        QListWidget &opciones = *dialogo.ListaOpciones;
+        const QRect zona = opciones.visualItemRect(opciones.item(2)); // Taladro de columna
+        QTest::mouseClick(opciones.viewport(), Qt::LeftButton, {}, zona.center());
+        return dialogo.result();
+    });
+    EXPECT_EQ(BuscarYSeleccionarOpcion(QString(), lista), QStringLiteral("Taladro de columna"));
+
+    presentador->answerModal([](QDialog &d) {
+        auto &dialogo = dynamic_cast<TfGENEBOPC &>(d);
+        dialogo.ListaOpciones->clearSelection();
+        dialogo.pbAceptar->click();
+        EXPECT_EQ(dialogo.result(), int(QDialog::Accepted));
+        return dialogo.result();
+    });
+    EXPECT_EQ(BuscarYSeleccionarOpcion(QString(), lista), QString());
 }

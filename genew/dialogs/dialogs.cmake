@@ -126,3 +126,21 @@ duvurov_add_tests(genew_graficos_audio_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_graficos_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio_gui_test.cpp
     LIBS genew Qt6::Charts Qt6::PrintSupport)
+
+duvurov_add_tests(genew_visor_texto_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_texto_gui_test.cpp
+    LIBS genew Qt6::PrintSupport)
+
+# The name-and-value record editor behind the general data module's INI-record editing.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.h
+)
+
+duvurov_add_tests(genew_editor_registro_ini_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_gui_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_editor_registro_ini_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

@@ -12,6 +12,7 @@
 #include "dialogs/configuracion_personal.h"
 #include "dialogs/diagnostico_instalacion.h"
 #include "dialogs/dialogos_generales.h"
+#include "dialogs/editor_registro_ini.h"
 #include "dialogs/grabadora_audio.h"
 #include "dialogs/responsabilidad_documental.h"
 #include "dialogs/visor_graficos.h"
@@ -41,11 +42,12 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
                                                         const QString &Datos) {
         return MantenimientoRegistro(Parametros, Datos);
     };
-    // The instruction lines of a record are edited in the INI-record editor.
-    TModuloDatos::InstalarEditorRegistroINI(&TModuloDatos::EditarRegistroINI);
     // The chart viewer and the audio recorder that the data module opens.
     InstalarVisorGraficos();
     InstalarGrabadoraAudio();
+    // The instruction lines of a record, and the general search's settings and filters, are
+    // edited in the name-and-value record editor.
+    InstalarEditoresRegistroINI();
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
     TModuloDatos::InstalarServiciosRejillas();
