@@ -62,3 +62,14 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.h
 )
+
+# The memo viewer: the long text of one memo field shown read-only or for editing, and the
+# data-aware memo it is built on.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/visor_memo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_memo.h
+)
+
+duvurov_add_tests(genew_visor_memo_gui_tests LABELS gui db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_memo_gui_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
