@@ -926,6 +926,13 @@ void TfGENEBUSG::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
         accept();
         return;
     }
+    if (esIntro(Key) && mods == Qt::ControlModifier && enRejilla) {
+        // Spent here: passed on, the key would come back to the form (its focus lost to the
+        // viewer's window) and open the viewer again.
+        Key = 0;
+        DBGrid1EditButtonClick();
+        return;
+    }
     if (Key == Qt::Key_F2 && mods == Qt::NoModifier) {
         Key = 0;
         ElegirCampoBusquedaLimitada();

@@ -197,8 +197,13 @@ TfGENEVMEM::TfGENEVMEM(plat::Component *owner, QWidget *parent)
             reject();
             return;
         }
+        const bool teclaBusqueda = Key == Qt::Key_F2 && (Shift & ~Qt::KeypadModifier) == 0;
         if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
             servicios->FormKeyDownStandard(this, Key, Shift);
+        // The search key has done its work: passed on, it would come back to the form (its
+        // focus lost to the search window) and open a second search.
+        if (teclaBusqueda)
+            Key = 0;
     };
     teclas.OnKeyPress = [](QWidget &, QChar &) {};
 

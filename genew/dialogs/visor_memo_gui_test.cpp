@@ -280,7 +280,7 @@ TEST_P(VisorMemoGui, TeclaDeBusqueda)
         return int(QDialog::Rejected);
     });
     fGENEVMEM().VisualizarCampoTexto(t, QStringLiteral("Notas"), QStringLiteral("Notas"));
-    EXPECT_EQ(presentador->texts(Kind::Modal).size(), 5); // no search opened
+    EXPECT_EQ(presentador->texts(Kind::Modal).size(), 5); // one search per key, none read-only
     EXPECT_TRUE(presentador->allAnswersUsed());
     EXPECT_EQ(notaGuardada(), QStringLiteral("Pedido:\r\nSilla plegable\r\nA2\r\n"));
 }
