@@ -20,6 +20,7 @@
 #include "formulario_terminal.h"
 #include "marco_principal.h"
 
+#include "busqueda/entradas_busqueda.h"
 #include "common/claves_usuario.h"
 #include "dialogs/teclado_pantalla.h"
 #include "services/aplicacion.h"
@@ -135,6 +136,8 @@ int main(int argc, char *argv[])
     auto *menu = new TfZULTMENU(&plat::Component::Application());
     int result = 1;
     if (IniciarServiciosAplicacion(QCoreApplication::arguments().mid(1))) {
+        // The frame's change of company picks among the user's companies in the general search.
+        TfZULTMENU::InstalarBusquedaEmpresa(BuscarEmpresa);
         entrada_programa::tomarClaveDelEntorno();
         entrada_programa::prepararTecladoPantalla(*menu);
         entrada_programa::prepararEjecucionDesatendida(*menu);

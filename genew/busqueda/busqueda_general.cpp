@@ -17,8 +17,10 @@
 #include "datamodule/modulo_datos.h"
 #include "dialogs/seleccion_opciones.h"
 #include "dialogs/visor_detalle.h"
+#include "dialogs/visor_memo.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
+#include "services/teclas_estandar.h"
 #include "services/valores_servicios.h"
 
 #include "base/exception_guard.h"
@@ -26,12 +28,15 @@
 #include "base/regional.h"
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
+#include "forms/controls.h"
+#include "sql/sql_error.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -80,6 +85,17 @@ QString plegado(const QString &Texto)
 QString textoCampo(const plat::Field *campo)
 {
     return campo && !campo->IsNull() ? campo->AsString() : QString();
+}
+
+bool tiempoAgotado(const std::exception &Error)
+{
+    const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&Error);
+    return sql && sql->kind() == plat::sql::SqlError::Kind::Timeout;
+}
+
+bool esIntro(int Key)
+{
+    return Key == Qt::Key_Return || Key == Qt::Key_Enter;
 }
 
 } // namespace busqueda_general
@@ -132,8 +148,9 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
     auto *buscar = new QHBoxLayout(PanelBuscar);
     auto *etiqueta = new QLabel(QStringLiteral("Texto a buscar"), PanelBuscar);
     etiqueta->setStyleSheet(QStringLiteral("color: navy; font-weight: bold"));
-    TextoABuscar = new QLineEdit(PanelBuscar);
+    TextoABuscar = new plat::Edit(this, PanelBuscar, QStringLiteral("TextoABuscar"));
     TextoABuscar->setObjectName(QStringLiteral("TextoABuscar"));
+    TextoABuscar->SetOnDblClick([this](QWidget &) { plat::guarded([this] { pbBuscarClick(); }); });
     TextoABuscar->setToolTip(
         QStringLiteral("Introduzca las palabras que desee separadas por coma"));
     pbFiltrar = boton(PanelBuscar, QStringLiteral("pbFiltrar"), QStringLiteral("Filtrar"),
@@ -190,8 +207,6 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
             [this] { plat::guarded([this] { pb_ConmutarBusquedaClick(); }); });
     connect(TextoABuscar, &QLineEdit::textChanged, this,
             [this] { plat::guarded([this] { TextoABuscarChange(); }); });
-    connect(TextoABuscar, &QLineEdit::returnPressed, this,
-            [this] { plat::guarded([this] { pbBuscarClick(); }); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { accept(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { plat::guarded([this, c] { DBGrid1TitleClick(c); }); });
@@ -200,8 +215,28 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
     DBGrid1->SetOnDrawColumnCell(
         [this](TOKTDBGrid &, QPainter &Canvas, const QRect &Rect, int, ColumnaRejilla &Column,
                QStyle::State State) { DBGrid1DrawColumnCell(Canvas, Rect, Column, State); });
-    installEventFilter(this);
-    TextoABuscar->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);
+
+    for (QWidget *control :
+         {static_cast<QWidget *>(pbConfigurar), static_cast<QWidget *>(pbImprimir),
+          static_cast<QWidget *>(pbLimpiar), static_cast<QWidget *>(pb_ConmutarBusqueda),
+          static_cast<QWidget *>(etiqueta), static_cast<QWidget *>(TextoABuscar),
+          static_cast<QWidget *>(pbFiltrar), static_cast<QWidget *>(pbBuscar),
+          static_cast<QWidget *>(pbAceptar), static_cast<QWidget *>(pbCancelar)}) {
+        // The mode button's letter is state, not a text to translate.
+        QString texto;
+        if (auto *b = qobject_cast<QPushButton *>(control))
+            texto = b->text();
+        else if (auto *l = qobject_cast<QLabel *>(control))
+            texto = l->text();
+        m_textos.append({control, texto, control->toolTip()});
+    }
+
+    auto &teclas = VistaPreviaTeclas::De(*this);
+    teclas.OnKeyDown = [this](QWidget &, int &Key, Qt::KeyboardModifiers Shift) {
+        FormKeyDown(Key, Shift);
+    };
+    teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 }
 
 TfGENEBUSG::~TfGENEBUSG()
@@ -290,6 +325,10 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
     CfgBusquedaLimitada.clear();
     CfgDBGridColumns.clear();
     DBGrid1Modificado = false;
+    // The grid's columns start from the fields of each search: a column the user moved in an
+    // earlier opening made the columns the grid's own, and they stayed in that order, or stayed
+    // the earlier table's columns, in the openings that followed.
+    DBGrid1->Columns().Clear();
     cargarConfiguracion();
     FiltroCamposInicial.clear();
     for (const QString &campo :
@@ -507,8 +546,8 @@ void TfGENEBUSG::pbBuscarClick()
             Tabla1->SetDescendingFields(QString());
             Tabla1->SetFiltroWHERE(CondicionBusqueda(peticion));
             Tabla1->SetFiltered(true);
-            Tabla1->Open();
-            DataSource1->SetDataSet(Tabla1);
+            if (abrirTabla1(tiempoNumero ? segundos : 0))
+                DataSource1->SetDataSet(Tabla1);
         } else {
             Query1->SetSQL(SentenciaBusqueda(peticion));
             // The data set's runner applies the time-out (and asks to go on waiting).
@@ -539,6 +578,34 @@ void TfGENEBUSG::pbBuscarClick()
         DBGrid1->selectRow(0);
 }
 
+bool TfGENEBUSG::abrirTabla1(int Segundos)
+{
+    // The first window is the search's statement: it runs under the time-out setting and, when
+    // that runs out, the user chooses between waiting without limit and giving up.
+    Tabla1->TiempoEsperaApertura = std::max(0, Segundos);
+    try {
+        Tabla1->Open();
+        Tabla1->TiempoEsperaApertura = 0;
+        return true;
+    } catch (const std::exception &error) {
+        Tabla1->TiempoEsperaApertura = 0;
+        if (!tiempoAgotado(error))
+            throw;
+    }
+    QString respuesta;
+    MensajePregunta(QStringLiteral("El tiempo de espera para la consulta se ha agotado. ¿Desea "
+                                   "continuar en cualquier caso con el proceso?. Puede llevar un "
+                                   "tiempo."),
+                    QStringLiteral("NO"), respuesta);
+    if (respuesta == QLatin1String("SI")) {
+        plat::WaitCursor espera;
+        Tabla1->Open();
+        return true;
+    }
+    MensajeAviso(QStringLiteral("No ha sido posible realizar la búsqueda"));
+    return false;
+}
+
 void TfGENEBUSG::ajustarRejilla()
 {
     plat::DataSet *datos = Resultados();
@@ -546,7 +613,10 @@ void TfGENEBUSG::ajustarRejilla()
         return;
     for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
         ColumnaRejilla *c = DBGrid1->Columns()[i];
-        c->SetTitleCaption(AbreviarTexto(SepararPalabras(c->FieldName()), 1));
+        QString titulo = AbreviarTexto(SepararPalabras(c->FieldName()), 1);
+        if (!Servicios().IdiomaAplicacion.isEmpty())
+            titulo = TModuloDatos::GetMsgIdioma(titulo, QString(), QString());
+        c->SetTitleCaption(titulo);
         if (const plat::Field *campo = c->Field();
             campo && campo->DataType() == plat::FieldType::Memo)
             c->SetWidth(ScaleValue(250));
@@ -593,7 +663,12 @@ void TfGENEBUSG::DBGrid1TitleClick(int Columna)
         Tabla1->Close();
         Tabla1->SetIndexFieldNames(campos.join(u';'));
         Tabla1->SetDescendingFields(descendente ? campo : QString());
-        Tabla1->Open();
+        bool tiempoNumero = false;
+        const int segundos = ajuste(kTiempo).toInt(&tiempoNumero);
+        if (!abrirTabla1(tiempoNumero ? segundos : 0)) {
+            DataSource1->SetDataSet(nullptr);
+            return;
+        }
     } else {
         QString sentencia = Query1->SQL();
         const qsizetype orden = sentencia.lastIndexOf(QLatin1String(" ORDER BY "));
@@ -676,6 +751,15 @@ void TfGENEBUSG::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, Colu
         color = fGENEINIC().GetBetterColor(QColor(255, 0, 0));
     Canvas.setPen(color);
     Canvas.drawText(Rect.adjusted(2, 2, -1, 0), int(alineacion), mostrado);
+    if (tipo == plat::FieldType::Memo &&
+        DBGrid1->indexAt(Rect.center()).row() == DBGrid1->currentIndex().row()) {
+        // The ellipsis that opens the memo viewer on the cell's text.
+        const QRect boton = botonMemo(Rect);
+        Canvas.fillRect(boton, paleta.button());
+        Canvas.setPen(paleta.buttonText().color());
+        Canvas.drawRect(boton.adjusted(0, 0, -1, -1));
+        Canvas.drawText(boton, Qt::AlignCenter, QStringLiteral("..."));
+    }
 }
 
 // --- Dialogs -------------------------------------------------------------------------------------
@@ -813,6 +897,7 @@ void TfGENEBUSG::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     plat::guarded([this] {
+        traducir();
         aplicarModoConfigurado(true);
         if (FiltroRestrictivo.trimmed().isEmpty() && ajuste(kMostrar) != QLatin1String("SI")) {
             if (ajuste(kModalidad) == QLatin1String("Filtrado"))
@@ -829,22 +914,100 @@ void TfGENEBUSG::showEvent(QShowEvent *event)
     });
 }
 
+void TfGENEBUSG::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    const Qt::KeyboardModifiers mods =
+        Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QWidget *foco = focusWidget();
+    const bool enRejilla = foco && (foco == DBGrid1 || DBGrid1->isAncestorOf(foco));
+    if (esIntro(Key) && mods == Qt::NoModifier && enRejilla) {
+        // Enter on a row picks it, as a double click does.
+        Key = 0;
+        accept();
+        return;
+    }
+    if (esIntro(Key) && mods == Qt::ControlModifier && enRejilla) {
+        // Spent here: passed on, the key would come back to the form (its focus lost to the
+        // viewer's window) and open the viewer again.
+        Key = 0;
+        DBGrid1EditButtonClick();
+        return;
+    }
+    if (Key == Qt::Key_F2 && mods == Qt::NoModifier) {
+        Key = 0;
+        ElegirCampoBusquedaLimitada();
+        return;
+    }
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyDownStandard(this, Key, Shift);
+}
+
+void TfGENEBUSG::FormKeyPress(QChar &Key)
+{
+    if (Key == QChar(u'\r') && focusWidget() == TextoABuscar) {
+        // The key is spent on the search: neither the box nor the standard keys see it.
+        Key = QChar();
+        pbBuscarClick();
+        return;
+    }
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyPressStandard(this, Key);
+}
+
+QRect TfGENEBUSG::botonMemo(const QRect &Celda)
+{
+    const int ancho = std::min(Celda.height(), 18);
+    return QRect(Celda.right() - ancho + 1, Celda.top(), ancho, Celda.height());
+}
+
 bool TfGENEBUSG::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *tecla = static_cast<QKeyEvent *>(event);
-        if (tecla->key() == Qt::Key_F2) {
-            plat::guarded([this] { ElegirCampoBusquedaLimitada(); });
-            return true;
-        }
-        if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
-            DBGrid1->hasFocus()) {
-            // Enter on a row picks it, as a double click does.
-            accept();
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QPoint punto = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QModelIndex indice = DBGrid1->indexAt(punto);
+        const ColumnaRejilla *columna = DBGrid1->Modelo().Columna(indice.column());
+        if (indice.isValid() && indice.row() == DBGrid1->currentIndex().row() && columna &&
+            columna->Field() && columna->Field()->DataType() == plat::FieldType::Memo &&
+            botonMemo(DBGrid1->visualRect(indice)).contains(punto)) {
+            DBGrid1->setCurrentIndex(indice);
+            plat::guarded([this] { DBGrid1EditButtonClick(); });
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfGENEBUSG::DBGrid1EditButtonClick()
+{
+    plat::DataSet *datos = Resultados();
+    const ColumnaRejilla *columna = DBGrid1->Modelo().Columna(DBGrid1->currentIndex().column());
+    if (!datos || !columna || !columna->Field() ||
+        columna->Field()->DataType() != plat::FieldType::Memo)
+        return;
+    const QString campo = columna->FieldName();
+    fGENEVMEM().VisualizarCampoTexto(*datos, QStringLiteral("Búsqueda General; Campo ") + campo,
+                                     campo);
+}
+
+void TfGENEBUSG::traducir()
+{
+    // From the Spanish texts each time, so that a change of language shows in the next opening.
+    const bool idioma = !Servicios().IdiomaAplicacion.isEmpty();
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia(); servicios && idioma)
+        servicios->SetInternacionalizacion(*this, QString());
+    const auto traduccion = [idioma](const QString &texto) {
+        return !idioma || texto.isEmpty() ? texto
+                                          : TModuloDatos::GetMsgIdioma(texto, QString(), QString());
+    };
+    for (const TextoControl &t : std::as_const(m_textos)) {
+        if (!t.Control)
+            continue;
+        if (auto *b = qobject_cast<QPushButton *>(t.Control))
+            b->setText(traduccion(t.Texto));
+        else if (auto *l = qobject_cast<QLabel *>(t.Control))
+            l->setText(traduccion(t.Texto));
+        t.Control->setToolTip(traduccion(t.Ayuda));
+    }
 }
 
 void TfGENEBUSG::done(int r)

@@ -18,6 +18,9 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QWidget;
+namespace plat {
+class Edit;
+}
 class TOKTDataSource;
 class TOKTDBGrid;
 class TOKTQuery;
@@ -80,6 +83,17 @@ public:
     // The data set the grid shows now (Tabla1 or Query1), nullptr before a search.
     plat::DataSet *Resultados() const;
 
+    // The keys of the form, which sees them before its controls: Enter on the grid picks the
+    // row; F2 chooses the limited column (it never opens a search from inside the search);
+    // Enter in the search box runs the search; the other keys are the framework's standard ones.
+    void FormKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+    void FormKeyPress(QChar &Key);
+    // The ellipsis of a memo column (and Ctrl+Enter on the grid): the current row's memo shown
+    // read-only in the memo viewer.
+    Q_INVOKABLE void DBGrid1EditButtonClick();
+    // The framework's search key does nothing here: F2 is the limited-column choice.
+    Q_INVOKABLE void BuscarDatosDBEdit() {}
+
     // State (see consulta_busqueda.h for the meaning of each list).
     QString NombreTabla; // without owner
     QStringList ListaCampos;
@@ -98,7 +112,7 @@ public:
     bool DBGrid1Modificado = false;
     QString Resultado; // the elements joined by CR LF
 
-    QLineEdit *TextoABuscar = nullptr;
+    plat::Edit *TextoABuscar = nullptr;
     QToolButton *pb_ConmutarBusqueda = nullptr;
     QLabel *lbTipoBusqueda = nullptr;
     QPushButton *pbConfigurar = nullptr;
@@ -125,6 +139,10 @@ private:
     QString ajuste(const QString &Nombre) const;
     void aplicarModoConfigurado(bool AlMostrar);
     void ajustarRejilla();
+    void traducir();
+    bool abrirTabla1(int Segundos);
+    // The ellipsis button drawn at the right of a memo cell of the current row.
+    static QRect botonMemo(const QRect &Celda);
     QStringList elementosResultado();
     bool multiseleccion() const;
 
@@ -133,6 +151,15 @@ private:
     bool m_esTabla = false;
     bool m_ventanas = false; // the rows come through Tabla1
     bool m_cambiandoTexto = false;
+    // The Spanish texts and hints of the form's own controls, translated from them at each
+    // showing.
+    struct TextoControl
+    {
+        QPointer<QWidget> Control;
+        QString Texto;
+        QString Ayuda;
+    };
+    QList<TextoControl> m_textos;
 };
 
 // The single instance, created on first use and kept for the run.

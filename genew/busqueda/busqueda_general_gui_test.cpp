@@ -8,6 +8,8 @@
 
 #include "datamodule/registros_db_test_support.h"
 
+#include "dialogs/visor_memo.h"
+
 #include "data/data_source.h"
 #include "data/grid.h"
 #include "data/grid_model.h"
@@ -15,6 +17,7 @@
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
 
+#include "base/scripted_presenter.h"
 #include "dataset/field.h"
 
 #include <QHeaderView>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace busqueda_general_gui_test {
@@ -443,4 +447,263 @@ TEST_P(BusquedaGeneralGui, ColoresDeLasCeldas)
         return f.result();
     });
     BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+}
+
+namespace busqueda_general_gui_test {
+
+// A scripted presenter that runs a step while a question is asked.
+class PresentadorConPaso : public plat::ScriptedPresenter
+{
+public:
+    bool question(const QString &caption, const QString &text, bool defaultYes) override
+    {
+        if (alPreguntar)
+            alPreguntar();
+        return ScriptedPresenter::question(caption, text, defaultYes);
+    }
+    std::function<void()> alPreguntar;
+};
+
+void activar(QWidget &Ventana)
+{
+    Ventana.show();
+    Ventana.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Ventana));
+}
+
+} // namespace busqueda_general_gui_test
+
+// The form's keys reach it before its controls: F2 in the search box chooses the limited column
+// and never opens a search inside the search; Enter in the box searches (also when Enter moves
+// to the next control); Enter on the grid picks the row; Esc cancels.
+TEST_P(BusquedaGeneralGui, TeclasDelFormulario)
+{
+    db->execute(QStringLiteral("CREATE INDEX ARTICULO_Clave2 ON ARTICULO (Familia)"));
+    InstalarBusquedaGeneral();
+    int busquedasAnidadas = 0;
+    HerramientasTeclas().BusquedaDobleClic = [&](QWidget &) { ++busquedasAnidadas; };
+    for (const bool introSiguiente : {false, true}) {
+        Servicios().IntroSiguienteControl = introSiguiente;
+        guion([](TfGENEBUSG &f) {
+            activar(f);
+            f.TextoABuscar->setFocus();
+            QTest::keyClick(f.TextoABuscar, Qt::Key_F2);
+            EXPECT_EQ(f.TextoABuscar->text(), QStringLiteral("Buscar en Familia>> "));
+            f.LimpiarBusqueda();
+            QTest::keyClicks(f.TextoABuscar, "roble");
+            QTest::keyClick(f.TextoABuscar, Qt::Key_Return);
+            EXPECT_NE(f.Resultados(), nullptr);
+            EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A1"}));
+            EXPECT_TRUE(f.isVisible()); // still open
+            f.DBGrid1->setFocus();
+            QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+            return f.result();
+        });
+        EXPECT_EQ(textos(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString())),
+                  QStringList({"A1"}));
+    }
+    Servicios().IntroSiguienteControl = false;
+    EXPECT_EQ(busquedasAnidadas, 0);
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Modal).size(), 2);
+
+    guion([](TfGENEBUSG &f) {
+        activar(f);
+        f.TextoABuscar->setFocus();
+        QTest::keyClick(f.TextoABuscar, Qt::Key_Escape);
+        return f.result();
+    });
+    EXPECT_TRUE(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString()).isNull());
+    Servicios().ListadoCancelado = false;
+    HerramientasManejadores().BuscarDatos = nullptr;
+    HerramientasTeclas().BusquedaDobleClic = nullptr;
+}
+
+// A memo column's ellipsis, clicked or reached with Ctrl+Enter, shows the current row's memo
+// read-only in the memo viewer.
+TEST_P(BusquedaGeneralGui, ElPuntoSuspensivoDelMemoAbreElVisor)
+{
+    ejecutar({
+        QStringLiteral("CREATE TABLE NOTA (Numero INT DEFAULT 0 NOT NULL, Notas TEXT NULL, "
+                       "CONSTRAINT NOTA_Clave1 PRIMARY KEY (Numero))"),
+        QStringLiteral("INSERT INTO NOTA VALUES (1, 'primera nota')"),
+        QStringLiteral("INSERT INTO NOTA VALUES (2, 'segunda nota')"),
+    });
+    QStringList vistos;
+    guion([this, &vistos](TfGENEBUSG &f) {
+        f.resize(600, 400);
+        activar(f);
+        buscar(f, QStringLiteral("nota"));
+        const ColumnaRejilla *columnaNotas = f.DBGrid1->Columns().PorCampo(QStringLiteral("Notas"));
+        EXPECT_NE(columnaNotas, nullptr);
+        if (!columnaNotas)
+            return f.reject(), f.result();
+        const int notas = columnaNotas->Index();
+        for (int i = 0; i < 2; ++i) {
+            presentador->answerModal([&vistos](QDialog &d) {
+                auto &v = dynamic_cast<TfGENEVMEM &>(d);
+                EXPECT_TRUE(v.Memo->isReadOnly());
+                vistos.append(v.windowTitle() + u'|' + v.Memo->toPlainText());
+                return int(QDialog::Rejected);
+            });
+        }
+        f.DBGrid1->setFocus();
+        f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(1, notas));
+        QTest::keyClick(f.DBGrid1, Qt::Key_Return, Qt::ControlModifier);
+        f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(0, 0));
+        const QRect celda = f.DBGrid1->visualRect(f.DBGrid1->model()->index(0, notas));
+        QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {},
+                          QPoint(celda.right() - 3, celda.center().y()));
+        EXPECT_TRUE(f.isVisible());
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatos(QStringLiteral("NOTA"), 0, QString())), QStringList({"1"}));
+    EXPECT_EQ(vistos, QStringList({"Búsqueda General; Campo Notas|segunda nota",
+                                   "Búsqueda General; Campo Notas|primera nota"}));
+}
+
+// With a language in force the form's texts, hints and column titles are translated when it is
+// shown, from the Spanish each time.
+TEST_P(BusquedaGeneralGui, TraduceElFormularioAlMostrarse)
+{
+    ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("TXIDIOMA"),
+                                          QStringLiteral("DatabaseGeneral"), QString()));
+    for (const auto &[clave, texto] :
+         {std::pair{"Buscar", "Search"}, std::pair{"Hacer efectiva la búsqueda", "Run the search"},
+          std::pair{"Texto a buscar", "Text to find"}, std::pair{"Descripcion", "Description"}}) {
+        baseGeneral().execute(
+            QStringLiteral("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES ('EN', ?, ?)"),
+            {QString::fromUtf8(clave), QString::fromUtf8(texto)});
+    }
+    for (const bool ingles : {true, false}) {
+        Servicios().IdiomaAplicacion = ingles ? QStringLiteral("EN") : QString();
+        guion([ingles](TfGENEBUSG &f) {
+            f.show();
+            EXPECT_EQ(f.pbBuscar->text(),
+                      ingles ? QStringLiteral("Search") : QStringLiteral("Buscar"));
+            EXPECT_EQ(f.pbBuscar->toolTip(), ingles ? QStringLiteral("Run the search")
+                                                    : QStringLiteral("Hacer efectiva la búsqueda"));
+            buscar(f, QStringLiteral("mesa"));
+            EXPECT_EQ(f.DBGrid1->Columns().PorCampo(QStringLiteral("Descripcion"))->TitleCaption(),
+                      ingles ? QStringLiteral("Description") : QStringLiteral("Descripcion"));
+            f.reject();
+            return f.result();
+        });
+        BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    }
+    Servicios().IdiomaAplicacion.clear();
+}
+
+// The first window of a search runs under the "Tiempo de Espera Máximo" setting: when it runs
+// out the user is asked; "NO" gives up with a warning and an empty grid, "SI" waits without
+// limit and shows the rows.
+TEST_P(BusquedaGeneralGui, TiempoDeEsperaDeLaVentanaDeClaves)
+{
+    ejecutar({QStringLiteral("CREATE TABLE DIGITOS (D INTEGER DEFAULT 0)")});
+    for (int d = 0; d < 10; ++d)
+        db->execute(QStringLiteral("INSERT INTO DIGITOS (D) VALUES (?)"), {d});
+    modulo->GrabarConfiguracionUsuario(QStringLiteral("ADMIN"), QStringLiteral("DatosBusquedaG"),
+                                       QStringLiteral("ARTICULO:(TEMáximo:1)"));
+    // Ten thousand million combinations: far more than a second's work on any machine.
+    const QString lento = QStringLiteral(
+        "(SELECT COUNT(*) FROM DIGITOS a, DIGITOS b, DIGITOS c, DIGITOS d, DIGITOS e, DIGITOS f, "
+        "DIGITOS g, DIGITOS h, DIGITOS i, DIGITOS j) > 0");
+    auto propio = std::make_unique<PresentadorConPaso>();
+    PresentadorConPaso &guionPropio = *propio;
+    std::unique_ptr<plat::Presenter> anterior = plat::setPresenter(std::move(propio));
+
+    const QString pregunta =
+        QStringLiteral("El tiempo de espera para la consulta se ha agotado. ¿Desea continuar en "
+                       "cualquier caso con el proceso?. Puede llevar un tiempo.");
+    guionPropio.answerQuestion(false);
+    guionPropio.answerModal([](QDialog &d) {
+        auto &f = dynamic_cast<TfGENEBUSG &>(d);
+        EXPECT_TRUE(f.Configuracion.contains(QStringLiteral("Tiempo de Espera Máximo=1")));
+        f.show();
+        EXPECT_EQ(f.Resultados(), nullptr);
+        f.reject();
+        return f.result();
+    });
+    EXPECT_TRUE(BuscarDatosConFiltro(QStringLiteral("ARTICULO"), 0, lento, QString()).isNull());
+    EXPECT_EQ(guionPropio.texts(plat::Presenter::Kind::Question), QStringList{pregunta});
+    EXPECT_TRUE(guionPropio.texts(plat::Presenter::Kind::Warning)
+                    .contains(QStringLiteral("No ha sido posible realizar la búsqueda")));
+
+    guionPropio.clear();
+    guionPropio.answerQuestion(true);
+    guionPropio.alPreguntar = [this] {
+        db->execute(QStringLiteral("DELETE FROM DIGITOS WHERE D > 1"));
+    };
+    guionPropio.answerModal([](QDialog &d) {
+        auto &f = dynamic_cast<TfGENEBUSG &>(d);
+        f.show();
+        EXPECT_NE(f.Resultados(), nullptr);
+        if (f.Resultados())
+            irAFila(*f.Resultados(), "Codigo", QStringLiteral("A3"));
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatosConFiltro(QStringLiteral("ARTICULO"), 0, lento, QString())),
+              QStringList({"A3"}));
+    EXPECT_EQ(guionPropio.texts(plat::Presenter::Kind::Question), QStringList{pregunta});
+    EXPECT_TRUE(guionPropio.allAnswersUsed());
+    plat::setPresenter(std::move(anterior));
+}
+
+// The main frame's change of company picks among the user's companies in the general search on
+// EMPRESA (a table of the general database), restricted to them.
+TEST_P(BusquedaGeneralGui, BusquedaDeEmpresa)
+{
+    ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM EMPRESA"),
+                                                   QStringLiteral("DatabaseGeneral"))
+                    .Correcto);
+    for (const char *fila : {"71, 'Uno'", "72, 'Dos'", "73, 'Tres'"}) {
+        baseGeneral().execute(QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (") +
+                              QString::fromLatin1(fila) + u')');
+    }
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        EXPECT_NE(f.Resultados(), nullptr); // the restriction shows the rows at once
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"71", "73"}));
+        irAFila(*f.Resultados(), "Codigo", QStringLiteral("73"));
+        return aceptar(f);
+    });
+    EXPECT_EQ(BuscarEmpresa(QStringLiteral("Codigo IN (71, 73)")), std::optional<int>(73));
+    guion([](TfGENEBUSG &f) { return f.pbCancelar->click(), f.result(); });
+    EXPECT_EQ(BuscarEmpresa(QStringLiteral("Codigo IN (71, 73)")), std::nullopt);
+}
+
+// A column moved in one opening, and not kept as the user's layout, leaves the next openings,
+// of another table or of the same one, with the columns of their own search in field order.
+TEST_P(BusquedaGeneralGui, LasColumnasMovidasNoPasanALaSiguienteApertura)
+{
+    const auto campos = [](TfGENEBUSG &f) {
+        QStringList nombres;
+        for (int i = 0; i < f.DBGrid1->Columns().Count(); ++i)
+            nombres.append(f.DBGrid1->Columns()[i]->FieldName());
+        return nombres;
+    };
+    presentador->answerQuestion(false); // the moved order is not kept
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("mueble"));
+        QHeaderView *cabecera = f.DBGrid1->horizontalHeader();
+        const int logica = f.DBGrid1->Columns().PorCampo(QStringLiteral("Stock"))->Index();
+        cabecera->moveSection(cabecera->visualIndex(logica), 0);
+        f.reject();
+        return f.result();
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    QList<QStringList> vistos;
+    for (const char *tabla : {"LINEAS", "ARTICULO"}) {
+        guion([&](TfGENEBUSG &f) {
+            f.show();
+            buscar(f, QStringLiteral("e"));
+            vistos.append(campos(f));
+            f.reject();
+            return f.result();
+        });
+        BuscarDatos(QString::fromLatin1(tabla), 0, QString());
+    }
+    EXPECT_EQ(vistos, QList<QStringList>({{"Serie", "Numero", "Texto"},
+                                          {"Codigo", "Descripcion", "Familia", "Stock"}}));
+    EXPECT_TRUE(presentador->allAnswersUsed());
 }

@@ -198,6 +198,10 @@ public:
     bool Mostrar0Percent = false;             // forces empty windows ("0 PERCENT")
     QString NumRegistrosBloqueInicial = QStringLiteral("50");
     bool Eliminando = false; // a row is being deleted
+    // Seconds the statement of Open may run before it is stopped with a time-out error (0: no
+    // limit). The windows read after the opening run without limit: a time-out while the user
+    // scrolls has nowhere to ask whether to go on waiting.
+    int TiempoEsperaApertura = 0;
 
     // --- Windows (table_windows.cpp) ------------------------------------------------------------
     // The statement of a window: purposes "first", "last", "next", "prior", "range", "findkey",

@@ -301,7 +301,7 @@ void TOKTTable::Open()
         fActive = true;
         return;
     }
-    SetCommandTimeout(0);
+    SetCommandTimeout(TiempoEsperaApertura);
     if (m_nombresCamposIndice.isEmpty())
         CargarCamposIndice(fTableName, fIndexName);
     else if (m_tiposCamposIndice.isEmpty())
@@ -324,8 +324,10 @@ void TOKTTable::Open()
         // A statement that failed is not the table's: the next opening writes its own again
         // (with the filters then in force) instead of running the failed one.
         SetSQL(QString());
+        SetCommandTimeout(0);
         throw;
     }
+    SetCommandTimeout(0);
     fActive = true;
     fBOF = true;
     fEOF = IsEmpty();

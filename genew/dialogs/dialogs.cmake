@@ -144,3 +144,14 @@ duvurov_add_tests(genew_editor_registro_ini_gui_tests LABELS gui
 duvurov_add_tests(genew_editor_registro_ini_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+
+# The memo viewer: the long text of one memo field shown read-only or for editing, and the
+# data-aware memo it is built on.
+target_sources(genew PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/visor_memo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_memo.h
+)
+
+duvurov_add_tests(genew_visor_memo_gui_tests LABELS gui db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_memo_gui_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
