@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -310,28 +309,20 @@ TEST_F(Informes, LosFormatosDelMotorYLosNombres)
               QStringLiteral("fLISTADO"));
 }
 
-// The detail viewer is modal: its window's title and text are read and it is closed, whether
-// it comes through the presenter or runs its own loop.
+// The detail viewer is modal and comes through the presenter: each showing's window title and
+// text are read and it is accepted.
 class Avisos : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // One answer for each showing the test expects.
+    void responder(int veces)
     {
-        presentador->answerModal([this](QDialog &d) {
-            leer(d);
-            return int(QDialog::Accepted);
-        });
-        reloj.setInterval(20);
-        QObject::connect(&reloj, &QTimer::timeout, [this] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                leer(*modal);
-                if (auto *d = qobject_cast<QDialog *>(modal))
-                    d->accept();
-                else
-                    modal->close();
-            }
-        });
-        reloj.start();
+        for (int i = 0; i < veces; ++i) {
+            presentador->answerModal([this](QDialog &d) {
+                leer(d);
+                return int(QDialog::Accepted);
+            });
+        }
     }
 
     void leer(QWidget &ventana)
@@ -345,7 +336,6 @@ protected:
     }
 
     plat::ScopedScriptedPresenter presentador;
-    QTimer reloj;
     QStringList vistos;
 };
 
@@ -353,6 +343,7 @@ TEST_F(Avisos, ElAvisoDelTipoSeMuestraConSuTitulo)
 {
     const QString texto = QStringLiteral("Aviso de Pedido:\r\nUrgente\r\nllamar antes\r\n"
                                          "Observaciones de Pedido:\r\nx");
+    responder(2);
     TModuloDatos::MostrarAviso(QStringLiteral("Aviso de Pedido:"), texto);
     TModuloDatos::MostrarAviso(QStringLiteral("Observaciones de Pedido"),
                                QStringLiteral("Observaciones de Pedido\nsin dos puntos"));
@@ -361,6 +352,7 @@ TEST_F(Avisos, ElAvisoDelTipoSeMuestraConSuTitulo)
     TModuloDatos::MostrarAviso(QStringLiteral("Aviso de Pedido:"), QStringLiteral("  "));
     EXPECT_EQ(vistos, (QStringList{QStringLiteral("Aviso de Pedido|Urgente\nllamar antes"),
                                    QStringLiteral("Observaciones de Pedido|sin dos puntos")}));
+    EXPECT_EQ(presentador->shown().size(), 2u);
 }
 
 } // namespace servicios_informes_gui_test
