@@ -44,6 +44,8 @@ target_sources(genew PRIVATE
 target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_campos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_campos.h
+    ${CMAKE_CURRENT_LIST_DIR}/tablas_conexion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tablas_conexion.h
     ${CMAKE_CURRENT_LIST_DIR}/visores_registro.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visores_registro.h
     ${CMAKE_CURRENT_LIST_DIR}/../datamodule/dialogo_registro.cpp

@@ -2,6 +2,7 @@
 
 #include "dialogos_generales.h"
 #include "seleccion_opciones.h"
+#include "tablas_conexion.h"
 #include "visor_texto.h"
 
 #include "busqueda/busqueda_general.h"
@@ -435,11 +436,7 @@ bool TfGENERINI::StringGridSelectCell(int Fila) const
 
 QString TfGENERINI::entradaConexion(const QString &Nombre) const
 {
-    for (const QString &entrada : ListaTablasConexion) {
-        if (!entrada.isEmpty() && GetElementoLista(1, entrada, QStringLiteral(">")) == Nombre)
-            return entrada;
-    }
-    return {};
+    return EntradaTablaConexion(ListaTablasConexion, Nombre);
 }
 
 void TfGENERINI::StringGridDblClick()
@@ -449,35 +446,11 @@ void TfGENERINI::StringGridDblClick()
         return;
     const QString nombre = NombreFila(fila);
     if (const QString entrada = entradaConexion(nombre); !entrada.isEmpty()) {
-        const QString tabla = GetElementoLista(0, entrada, QStringLiteral(">"));
-        if (tabla.startsWith(u'?')) {
-            QString lista = GetElementoLista(2, entrada, QStringLiteral(">"));
-            lista.replace(u'/', CRLF);
-            QString respuesta;
-            try {
-                respuesta = SeleccionOpciones(QStringLiteral("Titulo=Selección de ") +
-                                                  SepararPalabras(nombre) + CRLF +
-                                                  QStringLiteral("Modo=Normal"),
-                                              lista);
-            } catch (...) {
-                // A picker that fails chooses nothing.
-            }
-            if (!respuesta.isEmpty() && !respuesta.startsWith(QLatin1String("Cancelar")))
-                SetValorFila(fila, respuesta.section(CRLF, 0, 0));
-        } else if (const auto &buscar = HerramientasManejadores().BuscarDatos) {
-            QVariant elegido;
-            try {
-                elegido = buscar(tabla, QString());
-            } catch (...) {
-                // A search that fails chooses nothing.
-            }
-            if (elegido.typeId() == QMetaType::QVariantList) {
-                const QVariantList claves = elegido.toList();
-                elegido = claves.isEmpty() ? QVariant() : claves.first();
-            }
-            if (!elegido.isNull())
-                SetValorFila(fila, elegido.toString());
-        }
+        const auto valor = GetElementoLista(0, entrada, QStringLiteral(">")).startsWith(u'?')
+                               ? ElegirDeListaConexion(entrada, nombre)
+                               : BuscarClaveConexion(entrada);
+        if (valor)
+            SetValorFila(fila, *valor);
     }
     for (const auto &[memo, texto] : std::as_const(m_memos)) {
         if (memo == nombre) {
@@ -548,32 +521,8 @@ bool TfGENERINI::ValidarDatos()
     for (int fila = 0; fila < Filas(); ++fila) {
         const QString nombre = NombreFila(fila);
         const QString entrada = entradaConexion(nombre);
-        if (entrada.isEmpty())
-            continue;
-        const QString tabla = GetElementoLista(0, entrada, QStringLiteral(">"));
-        const QString valor = ValorFila(fila);
-        if (tabla.startsWith(u'?')) {
-            const QStringList valores =
-                GetElementoLista(2, entrada, QStringLiteral(">")).split(u'/');
-            const bool listado =
-                std::any_of(valores.cbegin(), valores.cend(), [&](const QString &v) {
-                    return v.compare(valor, Qt::CaseInsensitive) == 0;
-                });
-            if (!listado) {
-                MensajeAviso(QStringLiteral("¡El valor para el campo ") + SepararPalabras(nombre) +
-                             QStringLiteral(" es incorrecto!"));
-                correcto = false;
-            }
-            continue;
-        }
-        if (GetElementoLista(3, entrada, QStringLiteral(">")).contains(QLatin1String("NoValidar")))
-            continue;
-        // A key is one value: a text holding the key separator could name another record.
-        if (valor.contains(u';') || !TModuloDatos::ExisteRegistroSinTabla(tabla, valor)) {
-            MensajeAviso(QStringLiteral("¡No existe el valor para el campo ") +
-                         SepararPalabras(nombre) + QStringLiteral("!"));
+        if (!entrada.isEmpty() && !ValidarClavesConexion(entrada, nombre, {ValorFila(fila)}))
             correcto = false;
-        }
     }
     return correcto;
 }

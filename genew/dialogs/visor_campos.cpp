@@ -3,6 +3,7 @@
 #include "dialogos_generales.h"
 #include "editor_textos.h"
 #include "seleccion_opciones.h"
+#include "tablas_conexion.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
@@ -545,14 +546,9 @@ bool TfGENEVLIS::StringGridSelectCell(int Columna, int Fila) const
     return !NombreFila(Fila).contains(visor_campos::kMarcaNoSeleccionable);
 }
 
-// The entry of ListaTablasConexion whose element 1 is the row's name; empty when none.
 QString TfGENEVLIS::entradaConexion(const QString &Nombre) const
 {
-    for (const QString &entrada : ListaTablasConexion) {
-        if (!entrada.isEmpty() && GetElementoLista(1, entrada, QStringLiteral(">")) == Nombre)
-            return entrada;
-    }
-    return {};
+    return EntradaTablaConexion(ListaTablasConexion, Nombre);
 }
 
 void TfGENEVLIS::StringGridDblClick()
@@ -565,43 +561,18 @@ void TfGENEVLIS::StringGridDblClick()
     const bool edicion = vc::esModo("VisorCamposUsuario") || vc::esModo("VisorAgregarDatos");
     const QString entrada = edicion ? entradaConexion(nombre) : QString();
     if (!entrada.isEmpty()) {
-        const QString tabla = GetElementoLista(0, entrada, QStringLiteral(">"));
-        if (tabla.startsWith(u'?')) {
+        if (GetElementoLista(0, entrada, QStringLiteral(">")).startsWith(u'?')) {
             if (vc::esModo("VisorAgregarDatos")) {
-                QString lista = GetElementoLista(2, entrada, QStringLiteral(">"));
-                lista.replace(u'/', CRLF);
-                QString respuesta;
-                try {
-                    respuesta = SeleccionOpciones(QStringLiteral("Titulo=Selección de ") +
-                                                      SepararPalabras(nombre) + CRLF +
-                                                      QStringLiteral("Modo=Normal"),
-                                                  lista);
-                } catch (...) {
-                    // A picker that fails chooses nothing.
-                }
-                if (!respuesta.isEmpty() && !respuesta.startsWith(QLatin1String("Cancelar")))
-                    SetValorFila(fila, respuesta.section(CRLF, 0, 0));
+                if (const auto valor = ElegirDeListaConexion(entrada, nombre))
+                    SetValorFila(fila, *valor);
             }
-        } else if (const auto &buscar = HerramientasManejadores().BuscarDatos) {
-            QVariant elegido;
-            try {
-                elegido = buscar(tabla, QString());
-            } catch (...) {
-                // A search that fails chooses nothing.
-            }
-            if (elegido.typeId() == QMetaType::QVariantList) {
-                const QVariantList claves = elegido.toList();
-                elegido = claves.isEmpty() ? QVariant() : claves.first();
-            }
-            if (!elegido.isNull()) {
-                const QString clave = elegido.toString();
-                const QString opciones = GetElementoLista(3, entrada, QStringLiteral(">"));
-                const QString actual = ValorFila(fila);
-                if (opciones.contains(QLatin1String("Multiseleccion")) && !actual.isEmpty())
-                    SetValorFila(fila, actual + u',' + clave);
-                else
-                    SetValorFila(fila, clave);
-            }
+        } else if (const auto clave = BuscarClaveConexion(entrada)) {
+            const QString opciones = GetElementoLista(3, entrada, QStringLiteral(">"));
+            const QString actual = ValorFila(fila);
+            if (opciones.contains(QLatin1String("Multiseleccion")) && !actual.isEmpty())
+                SetValorFila(fila, actual + u',' + *clave);
+            else
+                SetValorFila(fila, *clave);
         }
     }
     if (EsCampoMemo(nombre)) {
@@ -688,20 +659,10 @@ bool TfGENEVLIS::ValidarDatos()
         const QString entrada = entradaConexion(nombre);
         if (entrada.isEmpty())
             continue;
-        const QString tabla = GetElementoLista(0, entrada, QStringLiteral(">"));
         QString valor = ValorFila(fila);
-        if (tabla.startsWith(u'?')) {
-            const QStringList valores =
-                GetElementoLista(2, entrada, QStringLiteral(">")).split(u'/');
-            const bool listado =
-                std::any_of(valores.cbegin(), valores.cend(), [&](const QString &v) {
-                    return v.compare(valor, Qt::CaseInsensitive) == 0;
-                });
-            if (!listado) {
-                MensajeAviso(QStringLiteral("¡El valor para el campo ") + SepararPalabras(nombre) +
-                             QStringLiteral(" es incorrecto!"));
+        if (GetElementoLista(0, entrada, QStringLiteral(">")).startsWith(u'?')) {
+            if (!ValidarClavesConexion(entrada, nombre, {valor}))
                 correcto = false;
-            }
             continue;
         }
         const QString opciones = GetElementoLista(3, entrada, QStringLiteral(">"));
@@ -709,20 +670,8 @@ bool TfGENEVLIS::ValidarDatos()
             valor.chop(1);
             SetValorFila(fila, valor);
         }
-        if (opciones.contains(QLatin1String("NoValidar")) || valor.isEmpty())
-            continue;
-        const QStringList claves = valor.split(u',');
-        for (const QString &clave : claves) {
-            // A key is one value: a text holding the key separator could name another record.
-            const bool existe =
-                !clave.contains(u';') && TModuloDatos::ExisteRegistroSinTabla(tabla, clave);
-            if (!existe) {
-                MensajeAviso(QStringLiteral("¡No existe el valor para el campo ") +
-                             SepararPalabras(nombre) + QStringLiteral("!"));
-                correcto = false;
-                break;
-            }
-        }
+        if (!valor.isEmpty() && !ValidarClavesConexion(entrada, nombre, valor.split(u',')))
+            correcto = false;
     }
     return correcto;
 }
