@@ -34,14 +34,6 @@ namespace editor_registro_ini {
 
 constexpr auto kMarcaNoSeleccionable = QLatin1String("(*)");
 
-QColor azulMarino()
-{
-    const QColor navy(0, 0, 128);
-    if (const auto &mejor = HerramientasTeclas().GetBetterColor)
-        return mejor(navy);
-    return navy;
-}
-
 // Draws the names' column: navy, the name split into words (SolicitarGradoAvance reads
 // "Solicitar Grado Avance"); names of lines the defaults lack greyed and in italics. Values are
 // drawn by the grid. Text at the cell's left and top plus 2.
@@ -68,7 +60,7 @@ public:
         fuente.setItalic(desconocida);
         lienzo->setFont(fuente);
         lienzo->setPen(desconocida ? paleta.color(QPalette::Disabled, QPalette::Text)
-                                   : azulMarino());
+                                   : AzulMarinoLegible());
         lienzo->drawText(opcion.rect.adjusted(2, 2, -1, 0),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                          SepararPalabras(indice.data(Qt::DisplayRole).toString()));
@@ -169,7 +161,7 @@ TfGENERINI::TfGENERINI(plat::Component *owner, QWidget *parent)
     StringGrid->setItemDelegate(new eri::DibujoNombres(*this, StringGrid));
     StringGrid->viewport()->installEventFilter(this);
     QPalette paleta = StringGrid->palette();
-    paleta.setColor(QPalette::Text, eri::azulMarino());
+    paleta.setColor(QPalette::Text, AzulMarinoLegible());
     StringGrid->setPalette(paleta);
     capaRejilla->addWidget(StringGrid, 1);
     // The names' column is fixed: a cell made current there hands over to the row's value.

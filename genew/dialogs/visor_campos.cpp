@@ -76,15 +76,6 @@ public:
     QTableWidgetItem *clone() const override { return new CeldaValor(*this); }
 };
 
-// The navy of the names and titles, made readable on the look when the themes say how.
-QColor azulMarino()
-{
-    const QColor navy(0, 0, 128);
-    if (const auto &mejor = HerramientasTeclas().GetBetterColor)
-        return mejor(navy);
-    return navy;
-}
-
 // Draws the cells: the title row bold in navy, names in navy as NombreMostrado gives them,
 // values in the window-text colour, the values of "(*)" rows greyed; text at the cell's left
 // and top plus 2.
@@ -120,7 +111,7 @@ public:
         lienzo->setFont(fuente);
         QColor color = paleta.windowText().color();
         if (fila == 0 || columna == 0)
-            color = azulMarino();
+            color = AzulMarinoLegible();
         if (seleccionada)
             color = paleta.highlightedText().color();
         if (gris)

@@ -254,10 +254,8 @@ void elegirFuente(QWidget *activo)
     if (auto *rejilla = qobject_cast<TOKTDBGrid *>(activo)) {
         QHeaderView *titulos = rejilla->horizontalHeader();
         titulos->setFont(*fuente);
-        const QColor navy(0x00, 0x00, 0x80);
-        const auto &mejor = HerramientasTeclas().GetBetterColor;
         QPalette paleta = titulos->palette();
-        paleta.setColor(QPalette::ButtonText, mejor ? mejor(navy) : navy);
+        paleta.setColor(QPalette::ButtonText, AzulMarinoLegible());
         titulos->setPalette(paleta);
     }
 }
@@ -460,6 +458,14 @@ HerramientasTeclasEstandar &HerramientasTeclas()
         return h;
     }();
     return herramientas;
+}
+
+QColor AzulMarinoLegible()
+{
+    const QColor navy(0, 0, 128);
+    if (const auto &mejor = HerramientasTeclas().GetBetterColor)
+        return mejor(navy);
+    return navy;
 }
 
 // --- The standard handlers -------------------------------------------------------------------

@@ -88,6 +88,10 @@ struct HerramientasTeclasEstandar
 };
 HerramientasTeclasEstandar &HerramientasTeclas();
 
+// The navy of titles and names (0, 0, 128), made readable on the look through the installed
+// GetBetterColor; plain navy without it.
+QColor AzulMarinoLegible();
+
 // The key preview of a form: an event filter that sees every key pressed in the form's controls
 // before they do. For each key it runs OnKeyDown (with the key code, which it may change: 0
 // consumes the key), then, when the key types a character, OnKeyPress (which may change the
