@@ -202,6 +202,8 @@ const Marca *ultimaPresencia(const std::vector<Marca> &marcas)
     }
     return nullptr;
 }
+// The answer points into the list: a temporary list would be gone before it is read.
+const Marca *ultimaPresencia(std::vector<Marca> &&) = delete;
 
 // The actions on one Terminal, with the routines they share.
 class Acciones
@@ -316,7 +318,8 @@ bool Acciones::SituacionOperario(QString &Estado, QString &Datos)
 
 bool Acciones::ValidarMarcajeEntrada()
 {
-    const Marca *ultima = ultimaPresencia(marcasRecientes(t));
+    const std::vector<Marca> marcas = marcasRecientes(t);
+    const Marca *ultima = ultimaPresencia(marcas);
     if (ultima && ultima->Tipo == kEntrada)
         return preguntar(QStringLiteral("¡No ha realizado un marcaje de Salida previamente!. "
                                         "¿Desea continuar en cualquier caso?")) == kSi;
