@@ -2,9 +2,9 @@
 
 // The services form's database pointed at a benchmark catalog, as the start-up sets it up.
 
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "sql/connection.h"
 

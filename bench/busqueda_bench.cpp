@@ -17,8 +17,8 @@
 #include "data/database.h"
 #include "data/table.h"
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "dataset/field.h"
 #include "sql/connection.h"

@@ -16,11 +16,11 @@
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/scripted_presenter.h"

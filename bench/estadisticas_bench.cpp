@@ -6,11 +6,11 @@
 
 #include "modulo_presencia.h"
 
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "datamodule/identificador_puesto.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 #include "sql/connection.h"

@@ -9,8 +9,8 @@
 #include "data/grid.h"
 #include "data/table.h"
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 #include "sql/connection.h"

@@ -6,9 +6,9 @@
 
 #include "formulario_terminal.h"
 
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/scripted_presenter.h"

@@ -7,9 +7,9 @@
 
 #include "monitor_centros.h"
 
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/scripted_presenter.h"

@@ -4,9 +4,9 @@
 // read.
 //   BM_StartupToServicesReady  one start and its end, per iteration
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
 #include "services/inicio_aplicacion.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 

@@ -18,8 +18,8 @@
 #include "data/database.h"
 #include "data/table.h"
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 #include "dataset/field.h"

@@ -6,10 +6,10 @@
 
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
+#include "common/valores_servicios.h"
 #include "data/query.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/exception_guard.h"

@@ -22,11 +22,11 @@
 
 #include "busqueda/entradas_busqueda.h"
 #include "common/claves_usuario.h"
+#include "common/valores_servicios.h"
 #include "dialogs/teclado_pantalla.h"
 #include "services/aplicacion.h"
 #include "services/geneinic.h"
 #include "services/inicio_aplicacion.h"
-#include "services/valores_servicios.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

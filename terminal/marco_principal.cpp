@@ -9,10 +9,10 @@
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_calidad.h"
 

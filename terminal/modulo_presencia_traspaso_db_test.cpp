@@ -1,8 +1,8 @@
 #include "modulo_presencia.h"
 
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
-#include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 

@@ -6,6 +6,7 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
+#include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/grid.h"
@@ -16,7 +17,6 @@
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/exception_guard.h"

@@ -6,12 +6,12 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/presenter.h"

@@ -5,10 +5,10 @@
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 
+#include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/scripted_presenter.h"

@@ -5,6 +5,7 @@
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/grid.h"
@@ -14,7 +15,6 @@
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/exception_guard.h"

@@ -8,6 +8,7 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/grid.h"
@@ -21,7 +22,6 @@
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/exception_guard.h"
 #include "base/presenter.h"

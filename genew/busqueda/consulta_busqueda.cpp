@@ -4,7 +4,7 @@
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/regional.h"
 

@@ -6,12 +6,12 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
+#include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "dataset/field.h"
 

@@ -3,12 +3,12 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/tipos_campo.h"
+#include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/dialogos_generales.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/exception_guard.h"

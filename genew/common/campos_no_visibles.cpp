@@ -3,8 +3,8 @@
 
 #include "metodos_publicados.h"
 
+#include "common/valores_servicios.h"
 #include "data/grid.h"
-#include "services/valores_servicios.h"
 
 #include "base/component.h"
 

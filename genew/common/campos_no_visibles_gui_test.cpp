@@ -1,7 +1,7 @@
 #include "common/campos_no_visibles.h"
 
+#include "common/valores_servicios.h"
 #include "data/grid.h"
-#include "services/valores_servicios.h"
 
 #include "base/component.h"
 

@@ -16,6 +16,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/rutinas_texto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tipos_campo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
 )
 
 duvurov_add_tests(genew_common_tests LABELS unit

@@ -4,7 +4,7 @@
 
 #include "numeros_fechas.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/regional.h"
 

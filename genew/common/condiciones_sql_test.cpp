@@ -1,6 +1,6 @@
 #include "common/literales_sql.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/datetime.h"
 

@@ -2,7 +2,7 @@
 
 #include "numeros_fechas.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/datetime.h"
 #include "base/regional.h"

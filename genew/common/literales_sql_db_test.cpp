@@ -2,8 +2,8 @@
 // the statement runs and finds what it should.
 #include "common/literales_sql.h"
 
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
-#include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 #include "sql/connection.h"

@@ -1,7 +1,7 @@
 #include "common/literales_sql.h"
 
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
-#include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 

@@ -4,7 +4,7 @@
 
 #include "rutinas_texto.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 namespace nombres_bd {
 

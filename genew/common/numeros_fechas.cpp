@@ -2,7 +2,7 @@
 
 #include "mensajes.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/regional.h"
 

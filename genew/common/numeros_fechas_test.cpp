@@ -1,7 +1,7 @@
 #include "common/numeros_fechas.h"
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/scripted_presenter.h"

@@ -5,7 +5,7 @@
 #include "rutinas_sistema.h"
 #include "rutinas_texto.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/presenter.h"
 

@@ -1,8 +1,8 @@
 #include "common/rutinas_maquina.h"
 #include "common/rutinas_sistema.h"
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 

@@ -3,9 +3,9 @@
 #include "opciones.h"
 #include "rutinas_texto.h"
 
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/grid.h"
-#include "services/valores_servicios.h"
 
 #include "base/component.h"
 #include "base/presenter.h"

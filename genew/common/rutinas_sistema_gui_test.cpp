@@ -1,9 +1,9 @@
 #include "common/rutinas_sistema.h"
 
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/grid.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 

@@ -5,10 +5,10 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "sql/connection.h"
 

@@ -4,7 +4,7 @@
 #include "correo/servidor_smtp_prueba.h"
 
 #include "common/clave_almacenada.h"
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include <gtest/gtest.h>
 

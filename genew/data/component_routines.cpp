@@ -7,7 +7,7 @@
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/presenter.h"

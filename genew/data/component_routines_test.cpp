@@ -1,7 +1,7 @@
 #include "data/component_routines.h"
 #include "data/connection_binding.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/datetime.h"
 

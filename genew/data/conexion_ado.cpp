@@ -2,7 +2,7 @@
 
 #include "database.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"

@@ -4,7 +4,7 @@
 
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "dataset/dataset.h"
 #include "sql/connection.h"

@@ -2,8 +2,8 @@
 
 #include "data/database.h"
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 #include "sql/connection.h"

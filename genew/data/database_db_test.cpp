@@ -1,6 +1,6 @@
 #include "data/database.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"

@@ -11,12 +11,12 @@
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
 #include "services/geneinic.h"
 #include "services/parametros_aplicacion.h"
-#include "services/valores_servicios.h"
 
 #include "base/presenter.h"
 #include "sql/connection.h"

@@ -3,7 +3,7 @@
 #include "modulo_datos.h"
 
 #include "common/archivo_perfil.h"
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include <QDir>
 

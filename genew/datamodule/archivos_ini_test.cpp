@@ -1,6 +1,6 @@
 #include "datamodule/modulo_datos.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/errors.h"
 

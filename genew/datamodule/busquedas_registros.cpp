@@ -6,11 +6,11 @@
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"

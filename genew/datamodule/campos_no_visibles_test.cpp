@@ -1,5 +1,5 @@
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
-#include "services/valores_servicios.h"
 
 #include <gtest/gtest.h>
 

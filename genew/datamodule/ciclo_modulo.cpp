@@ -8,12 +8,12 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_sistema.h"
+#include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "dataset/field.h"
 

@@ -4,8 +4,8 @@
 #include "common/literales_sql.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "dialogs/mantenimiento_lista.h"
-#include "services/valores_servicios.h"
 
 #include "base/regional.h"
 #include "sql/identifiers.h"

@@ -10,10 +10,10 @@
 #include "common/clave_almacenada.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "services/geneinic.h"
 #include "services/parametros_aplicacion.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 

@@ -12,11 +12,11 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"

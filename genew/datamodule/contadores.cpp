@@ -10,10 +10,10 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/errors.h"

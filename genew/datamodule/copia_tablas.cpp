@@ -4,10 +4,10 @@
 #include "modulo_datos.h"
 
 #include "common/mensajes.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/table.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/wait_cursor.h"
 #include "dataset/field.h"

@@ -1,7 +1,7 @@
 #include "datamodule/registros_db_test_support.h"
 
+#include "common/valores_servicios.h"
 #include "data/query.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"

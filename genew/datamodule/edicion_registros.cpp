@@ -7,11 +7,11 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/regional.h"

@@ -6,12 +6,12 @@
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/connection_binding.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"

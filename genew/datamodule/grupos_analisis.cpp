@@ -7,12 +7,12 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/grid.h"
 #include "data/table.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "services/manejadores_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/wait_cursor.h"
 #include "dataset/field.h"

@@ -1,7 +1,7 @@
 #include "datamodule/registros_db_test_support.h"
 
+#include "common/valores_servicios.h"
 #include "services/manejadores_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 #include "dataset/data_source.h"

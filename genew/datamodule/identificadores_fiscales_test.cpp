@@ -1,7 +1,7 @@
 #include "common/identificadores_espanoles.h"
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 

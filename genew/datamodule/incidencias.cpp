@@ -5,10 +5,10 @@
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/table.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/regional.h"

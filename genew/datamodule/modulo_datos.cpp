@@ -1,9 +1,9 @@
 #include "modulo_datos.h"
 
+#include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 

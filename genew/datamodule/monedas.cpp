@@ -5,8 +5,8 @@
 #include "common/numeros_fechas.h"
 #include "common/numeros_letras.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/table.h"
-#include "services/valores_servicios.h"
 
 #include "dataset/field.h"
 

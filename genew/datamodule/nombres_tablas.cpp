@@ -8,11 +8,11 @@
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/errors.h"

@@ -1,6 +1,6 @@
+#include "common/valores_servicios.h"
 #include "datamodule/identificador_puesto.h"
 #include "datamodule/modulo_datos.h"
-#include "services/valores_servicios.h"
 
 #include "data/database.h"
 #include "data/table.h"

@@ -6,9 +6,9 @@
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/regional.h"

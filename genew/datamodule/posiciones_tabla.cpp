@@ -4,9 +4,9 @@
 
 #include "common/literales_sql.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/regional.h"

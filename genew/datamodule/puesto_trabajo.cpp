@@ -7,7 +7,7 @@
 #include "common/clave_almacenada.h"
 #include "common/rutinas_maquina.h"
 #include "common/rutinas_sistema.h"
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/wait_cursor.h"

@@ -1,9 +1,9 @@
 // The voice-note recorder and the dashboard launch, on the offscreen screen.
 
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "datamodule/reproductor_audio.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "common/clave_almacenada.h"
 

@@ -1,6 +1,6 @@
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "services/parametros_aplicacion.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/component.h"

@@ -4,7 +4,7 @@
 #include "textos_idioma.h"
 
 #include "common/rutinas_texto.h"
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/errors.h"

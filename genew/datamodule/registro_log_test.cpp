@@ -1,7 +1,7 @@
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "datamodule/textos_idioma.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/datetime.h"

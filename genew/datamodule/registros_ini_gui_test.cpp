@@ -5,8 +5,8 @@
 #include "dialogs/editor_registro_ini.h"
 
 #include "common/opciones.h"
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 

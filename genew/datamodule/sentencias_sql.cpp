@@ -7,12 +7,12 @@
 #include "common/metodos_publicados.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"

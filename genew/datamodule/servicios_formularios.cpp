@@ -5,8 +5,8 @@
 
 #include "common/mensajes.h"
 #include "common/opciones.h"
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The search table of a control in BUSQUEDA.TXT of the working folder, and whether a form is
 // open, without a database.
+#include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 

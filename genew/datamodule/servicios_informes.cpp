@@ -8,9 +8,9 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "common/texto_delimitado.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/table.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/presenter.h"

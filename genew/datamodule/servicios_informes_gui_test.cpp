@@ -2,11 +2,11 @@
 // the engine's formats, and a notice shown in the detail viewer; the report engine is a small
 // one of the test that draws two pages.
 
+#include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "datamodule/servicios_informes.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/scripted_presenter.h"

@@ -7,9 +7,9 @@
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/component.h"
 #include "sql/identifiers.h"

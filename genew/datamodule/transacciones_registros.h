@@ -3,9 +3,9 @@
 // What the record services share: the unit of work over several rows, and the test of a field
 // that holds a time of day. Internal to the general data module.
 
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "dataset/field.h"
 #include "sql/connection.h"

@@ -1,10 +1,10 @@
 // Program windows in the main form's MDI area, text printing to PDF, the addresses that may be
 // opened and the outline services, on the offscreen screen.
 
+#include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "common/rutinas_sistema.h"
 

@@ -1,9 +1,9 @@
 #include "busqueda_seleccion.h"
 
+#include "common/valores_servicios.h"
 #include "dialogos_generales.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"

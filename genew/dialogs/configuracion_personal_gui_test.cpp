@@ -8,9 +8,9 @@
 #include "dialogs/diagnostico_instalacion.h"
 
 #include "common/archivo_perfil.h"
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/scripted_presenter.h"

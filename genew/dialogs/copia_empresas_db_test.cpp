@@ -6,8 +6,8 @@
 
 #include "datamodule/registros_db_test_support.h"
 
+#include "common/valores_servicios.h"
 #include "data/data_source.h"
-#include "services/valores_servicios.h"
 
 #include "forms/controls.h"
 

@@ -4,12 +4,12 @@
 #include "copia_empresas.h"
 
 #include "common/mensajes.h"
+#include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"

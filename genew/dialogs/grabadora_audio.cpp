@@ -2,12 +2,12 @@
 
 #include "common/mensajes.h"
 #include "common/opciones.h"
+#include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/errors.h"

@@ -4,11 +4,11 @@
 
 #include "dialogs/grabadora_audio.h"
 
+#include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "datamodule/reproductor_audio.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/errors.h"

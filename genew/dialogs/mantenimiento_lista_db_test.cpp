@@ -5,9 +5,9 @@
 #include "dialogs/mantenimiento_lista.h"
 
 #include "common/colores_fuentes.h"
+#include "common/valores_servicios.h"
 #include "services/estructuras.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include <QImage>
 #include <QLabel>

@@ -3,12 +3,12 @@
 #include "dialogs/panel_personal.h"
 
 #include "common/rutinas_sistema.h"
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/configuracion_personal.h"
 #include "services/geneinic.h"
 #include "services/mi_dashboard.h"
 #include "services/navegador_web.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

@@ -1,11 +1,11 @@
 #include "dialogs/responsabilidad_documental.h"
 
 #include "common/mensajes.h"
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/dialogos_generales.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/presenter.h"

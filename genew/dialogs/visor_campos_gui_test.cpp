@@ -3,13 +3,13 @@
 // selected, the first column's width, the checks of "&Grabar", the look-ups of a double click
 // and the memo texts; and the record editor's text in and out, values holding the characters
 // that older texts used as separators.
+#include "common/valores_servicios.h"
 #include "dialogs/editor_textos.h"
 #include "dialogs/seleccion_opciones.h"
 #include "dialogs/visor_campos.h"
 #include "dialogs/visores_registro.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

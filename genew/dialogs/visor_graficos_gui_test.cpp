@@ -3,10 +3,10 @@
 
 #include "dialogs/visor_graficos.h"
 
+#include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

@@ -4,12 +4,12 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "datamodule/modulo_datos.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/exception_guard.h"
 #include "base/presenter.h"

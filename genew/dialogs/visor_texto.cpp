@@ -6,12 +6,12 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/exception_guard.h"

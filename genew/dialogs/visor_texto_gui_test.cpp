@@ -3,9 +3,9 @@
 // read back from a PDF, and a text too long to show offered as a file.
 #include "dialogs/visor_texto.h"
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

@@ -8,6 +8,7 @@
 #include "common/numeros_fechas.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/grid.h"
 #include "data/query.h"
@@ -16,7 +17,6 @@
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/regional.h"
 #include "base/wait_cursor.h"

@@ -3,11 +3,11 @@
 #include "dialogs/vista_crm.h"
 
 #include "common/clave_almacenada.h"
+#include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

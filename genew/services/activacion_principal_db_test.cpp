@@ -1,7 +1,7 @@
 #include "datamodule/registros_db_test_support.h"
 
+#include "common/valores_servicios.h"
 #include "services/activacion_principal.h"
-#include "services/valores_servicios.h"
 
 #include "common/archivo_perfil.h"
 #include "data/table.h"

@@ -5,7 +5,7 @@
 #include "geneinic.h"
 #include "menus_usuario.h"
 
-#include "valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "common/metodos_publicados.h"
 #include "common/rutinas_sistema.h"

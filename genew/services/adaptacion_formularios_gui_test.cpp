@@ -2,8 +2,8 @@
 // hour fields, read-only data sets, administrator hints, the hint shown as the main form's
 // caption, menu separators, and which forms the closing of the program's forms frees.
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "common/rutinas_sistema.h"
 #include "data/query.h"

@@ -2,7 +2,7 @@
 #include "base/wait_cursor.h"
 #include "geneinic.h"
 
-#include "valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"

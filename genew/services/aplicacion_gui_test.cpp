@@ -1,6 +1,6 @@
+#include "common/valores_servicios.h"
 #include "services/aplicacion.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "data/database.h"
 #include "data/grid.h"

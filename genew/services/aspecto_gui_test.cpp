@@ -1,7 +1,7 @@
+#include "common/valores_servicios.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/temas.h"
-#include "services/valores_servicios.h"
 
 #include "base/component.h"
 #include "base/scripted_presenter.h"

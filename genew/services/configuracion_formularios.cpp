@@ -10,9 +10,9 @@
 // wrong (the messages the steps' routines would have shown one by one included).
 #include "geneinic.h"
 
+#include "common/valores_servicios.h"
 #include "escala_pantalla.h"
 #include "teclas_estandar.h"
-#include "valores_servicios.h"
 
 #include "common/campos_no_visibles.h"
 #include "common/metodos_publicados.h"

@@ -2,11 +2,11 @@
 // single-border forms' sizes, the main form's AI entry and tabs bar, the lateral placement, the
 // administrator's hints, and a data module left alone.
 
+#include "common/valores_servicios.h"
 #include "services/configuracion_formularios_test_support.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 #include "services/temas.h"
-#include "services/valores_servicios.h"
 
 #include "common/rutinas_sistema.h"
 

@@ -2,7 +2,7 @@
 
 #include "geneinic.h"
 
-#include "valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "common/mensajes.h"
 #include "datamodule/modulo_datos.h"

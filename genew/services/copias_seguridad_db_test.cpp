@@ -1,6 +1,6 @@
 #include "datamodule/registros_db_test_support.h"
 
-#include "services/valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/datetime.h"

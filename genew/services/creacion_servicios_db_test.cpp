@@ -1,8 +1,8 @@
 // The services form's set-up on each engine: the model and general databases created when
 // missing and found when present, and what ends the start instead: a server that does not answer,
 // a login the server refuses, an isolation level that is none of the four.
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"

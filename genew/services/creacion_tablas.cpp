@@ -3,8 +3,8 @@
 #include "base/wait_cursor.h"
 #include "geneinic.h"
 
+#include "common/valores_servicios.h"
 #include "estructuras.h"
-#include "valores_servicios.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"

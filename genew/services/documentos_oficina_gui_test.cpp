@@ -1,10 +1,10 @@
 // Office documents: PDF files printed page by page and viewed through QtPdf, documents opened on
 // the desktop (never a program), rich-text page margins, the PDF driver's settings, and the
 // operations this system does not have.
+#include "common/valores_servicios.h"
 #include "services/documentos_oficina.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/scripted_presenter.h"

@@ -1,8 +1,8 @@
 #include "documentos_registro.h"
 
+#include "common/valores_servicios.h"
 #include "geneinic.h"
 #include "teclas_estandar.h"
-#include "valores_servicios.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"

@@ -3,7 +3,7 @@
 // connections, and the change of company.
 #include "geneinic.h"
 
-#include "valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"

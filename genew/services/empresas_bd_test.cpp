@@ -1,5 +1,5 @@
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "data/database.h"
 

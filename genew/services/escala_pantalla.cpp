@@ -1,6 +1,6 @@
 #include "escala_pantalla.h"
 
-#include "valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,5 +1,5 @@
+#include "common/valores_servicios.h"
 #include "services/escala_pantalla.h"
-#include "services/valores_servicios.h"
 
 #include <gtest/gtest.h>
 

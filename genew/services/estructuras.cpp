@@ -2,8 +2,8 @@
 // definition text, and the tables, lines and fields that the text gives.
 #include "estructuras.h"
 
+#include "common/valores_servicios.h"
 #include "geneinic.h"
-#include "valores_servicios.h"
 
 #include "common/cp1252.h"
 #include "common/literales_sql.h"

@@ -1,6 +1,6 @@
+#include "common/valores_servicios.h"
 #include "services/estructuras.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "common/rutinas_texto.h"
 

@@ -1,9 +1,9 @@
 #include "geneinic.h"
 
+#include "common/valores_servicios.h"
 #include "data/conexion_ado.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
-#include "valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/presenter.h"

@@ -10,7 +10,7 @@
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
-#include "valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/exception_guard.h"

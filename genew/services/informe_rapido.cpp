@@ -2,8 +2,8 @@
 
 #include "informe_rapido.h"
 
+#include "common/valores_servicios.h"
 #include "geneinic.h"
-#include "valores_servicios.h"
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"

@@ -1,9 +1,9 @@
 #include "inicio_aplicacion.h"
 
+#include "common/valores_servicios.h"
 #include "documentos_registro.h"
 #include "geneinic.h"
 #include "parametros_aplicacion.h"
-#include "valores_servicios.h"
 
 #include "busqueda/busqueda_clasica.h"
 #include "busqueda/entradas_busqueda.h"

@@ -2,11 +2,11 @@
 // the user, password and language of the command line, the databases created at the first start
 // and found at the next, a company's database activated, and a configuration that stops the start
 // before any database is touched.
+#include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
 #include "services/inicio_aplicacion.h"
-#include "services/valores_servicios.h"
 
 #include "common/clave_almacenada.h"
 #include "data/conexion_ado.h"

@@ -6,9 +6,9 @@
 #include "manejadores_estandar.h"
 #include "geneinic.h"
 
+#include "common/valores_servicios.h"
 #include "escala_pantalla.h"
 #include "teclas_estandar.h"
-#include "valores_servicios.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"

@@ -1,8 +1,8 @@
 // The page header of a listing before each page: the restrictions on the first page only, the
 // memo's height by the text's length and the page's orientation, the labels moved below it.
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "base/scripted_presenter.h"
 

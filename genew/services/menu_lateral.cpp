@@ -2,9 +2,9 @@
 
 #include "menu_lateral.h"
 
+#include "common/valores_servicios.h"
 #include "escala_pantalla.h"
 #include "geneinic.h"
-#include "valores_servicios.h"
 
 #include "common/conversiones_texto.h"
 #include "common/mensajes.h"

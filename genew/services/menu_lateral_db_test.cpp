@@ -1,7 +1,7 @@
 #include "datamodule/registros_db_test_support.h"
 
+#include "common/valores_servicios.h"
 #include "services/menu_lateral.h"
-#include "services/valores_servicios.h"
 
 #include "common/rutinas_sistema.h"
 #include "dialogs/busqueda_seleccion.h"

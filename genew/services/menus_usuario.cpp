@@ -2,9 +2,9 @@
 // menu up under a control.
 #include "menus_usuario.h"
 
+#include "common/valores_servicios.h"
 #include "escala_pantalla.h"
 #include "geneinic.h"
-#include "valores_servicios.h"
 
 #include "common/colores_fuentes.h"
 #include "common/rutinas_sistema.h"

@@ -2,10 +2,10 @@
 // drawing of menu items (by the handlers and, in the themed mode, by the menus themselves), the
 // columns of long menus and a menu popped up under a control.
 
+#include "common/valores_servicios.h"
 #include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/menus_usuario.h"
-#include "services/valores_servicios.h"
 
 #include "common/colores_fuentes.h"
 #include "common/rutinas_sistema.h"

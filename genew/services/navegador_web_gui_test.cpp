@@ -1,8 +1,8 @@
 // The browser form: our HTML shown without scripts, web pages handed to the desktop's browser,
 // the window's modes, the page file and the printing of a page.
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
-#include "services/valores_servicios.h"
 
 #include "common/cp1252.h"
 #include "forms/controls.h"

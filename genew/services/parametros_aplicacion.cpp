@@ -1,6 +1,6 @@
 #include "parametros_aplicacion.h"
 
-#include "valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "common/archivo_perfil.h"
 #include "common/clave_almacenada.h"

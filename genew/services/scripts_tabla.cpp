@@ -2,8 +2,8 @@
 // the database that holds the table.
 #include "estructuras.h"
 
+#include "common/valores_servicios.h"
 #include "geneinic.h"
-#include "valores_servicios.h"
 
 #include "common/conversiones_texto.h"
 #include "common/literales_sql.h"

@@ -29,7 +29,6 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar.h
     ${CMAKE_CURRENT_LIST_DIR}/transacciones.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
 )
 
 duvurov_add_tests(genew_services_tests LABELS unit

@@ -5,10 +5,10 @@
 #include "common/metodos_publicados.h"
 #include "common/rutinas_maquina.h"
 #include "common/rutinas_sistema.h"
+#include "common/valores_servicios.h"
 #include "data/grid.h"
 #include "datamodule/modulo_datos.h"
 #include "escala_pantalla.h"
-#include "valores_servicios.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

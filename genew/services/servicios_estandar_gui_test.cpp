@@ -2,8 +2,8 @@
 // inactivity, hints, the status-bar message, the lookups over forms, grids, page controls and
 // trees, and the arguments of the programs the services start.
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "common/rutinas_sistema.h"
 #include "data/grid.h"

@@ -6,8 +6,8 @@
 
 #include "geneinic.h"
 
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
-#include "valores_servicios.h"
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"

@@ -2,9 +2,9 @@
 // preview: Enter as Tab, the function keys to the form's published methods, the Ctrl tools, the
 // numeric pad's decimal key, the key buffer, Esc's cancel flag and F8 in administrator mode.
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
-#include "services/valores_servicios.h"
 
 #include "common/rutinas_sistema.h"
 

@@ -1,8 +1,8 @@
 #include "services/temas.h"
 
 #include "common/archivo_perfil.h"
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/errors.h"
 #include "base/scripted_presenter.h"

@@ -9,7 +9,7 @@
 // A failed start goes back to idle; a failed commit or rollback keeps the state it had.
 #include "geneinic.h"
 
-#include "valores_servicios.h"
+#include "common/valores_servicios.h"
 
 #include "common/mensajes.h"
 #include "data/component_routines.h"

@@ -3,8 +3,8 @@
 
 #include "utilidades_vista.h"
 
+#include "common/valores_servicios.h"
 #include "geneinic.h"
-#include "valores_servicios.h"
 
 #include "common/conversiones_texto.h"
 #include "common/mensajes.h"

@@ -2,10 +2,10 @@
 // the error list, tree printing to PDF, locking a control, the dictation mark, the restart after
 // a settings form, the company logo and the side menu's theme icons.
 
+#include "common/valores_servicios.h"
 #include "services/geneinic.h"
 #include "services/informe_rapido.h"
 #include "services/utilidades_vista.h"
-#include "services/valores_servicios.h"
 
 #include "common/rutinas_sistema.h"
 #include "datamodule/herramientas_documentos.h"

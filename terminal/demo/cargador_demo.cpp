@@ -3,10 +3,10 @@
 #include "common/claves_usuario.h"
 #include "common/literales_sql.h"
 #include "common/rutinas_maquina.h"
+#include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/valores_servicios.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
