@@ -4,9 +4,9 @@
 // read.
 //   BM_StartupToServicesReady  one start and its end, per iteration
 
+#include "app/inicio_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/inicio_aplicacion.h"
 
 #include "base/scripted_presenter.h"
 

@@ -1,6 +1,6 @@
 #include "confirmacion_marcaje.h"
 
-#include "services/escala_pantalla.h"
+#include "common/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

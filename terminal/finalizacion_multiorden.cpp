@@ -4,6 +4,7 @@
 #include "formulario_terminal_acciones.h"
 #include "modulo_presencia.h"
 
+#include "common/escala_pantalla.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "data/data_source.h"
@@ -11,7 +12,6 @@
 #include "data/grid.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

@@ -5,6 +5,7 @@
 #include "modulo_presencia.h"
 #include "monitor_centros.h"
 
+#include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/numeros_letras.h"
@@ -13,7 +14,6 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

@@ -11,13 +11,13 @@
 #include "formulario_terminal.h"
 #include "modulo_presencia.h"
 
+#include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"

@@ -20,13 +20,13 @@
 #include "formulario_terminal.h"
 #include "marco_principal.h"
 
+#include "app/inicio_aplicacion.h"
 #include "busqueda/entradas_busqueda.h"
 #include "common/claves_usuario.h"
 #include "common/valores_servicios.h"
 #include "dialogs/teclado_pantalla.h"
 #include "services/aplicacion.h"
 #include "services/geneinic.h"
-#include "services/inicio_aplicacion.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

@@ -8,11 +8,11 @@
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
 
+#include "app/inicio_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/inicio_aplicacion.h"
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_calidad.h"
 

@@ -3,6 +3,7 @@
 #include "modulo_presencia.h"
 
 #include "busqueda/filtro_registros.h"
+#include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
@@ -14,7 +15,6 @@
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/documentos_oficina.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

@@ -1,13 +1,13 @@
 # Search: the general and classic search forms, the procedures that open them from a code
 # prompt, and the filter builder.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/enlace_busqueda_clasica.h
     ${CMAKE_CURRENT_LIST_DIR}/enlace_busqueda_clasica.cpp
 )
 
 # The general search: the language of its text and its statement, the user's settings, the form,
 # and the entry procedures through which the rest of the system opens a search.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/busqueda_general.cpp
     ${CMAKE_CURRENT_LIST_DIR}/busqueda_general.h
     ${CMAKE_CURRENT_LIST_DIR}/configuracion_busqueda.cpp
@@ -31,7 +31,7 @@ duvurov_add_tests(genew_busqueda_general_gui_tests LABELS gui
     LIBS genew PkgConfig::LIBPQ)
 
 # The classic search form and the filter builder, with their tests.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/busqueda_clasica.cpp
     ${CMAKE_CURRENT_LIST_DIR}/busqueda_clasica.h
     ${CMAKE_CURRENT_LIST_DIR}/filtro_registros.cpp

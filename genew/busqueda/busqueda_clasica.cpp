@@ -1,6 +1,7 @@
 #include "busqueda_clasica.h"
 
 #include "common/campos_no_visibles.h"
+#include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
@@ -10,9 +11,9 @@
 #include "data/database.h"
 #include "data/grid.h"
 #include "data/grid_model.h"
+#include "data/rutinas_rejilla.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/visor_detalle.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

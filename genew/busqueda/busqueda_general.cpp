@@ -4,6 +4,7 @@
 #include "busqueda/consulta_busqueda.h"
 
 #include "common/campos_no_visibles.h"
+#include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
@@ -14,12 +15,12 @@
 #include "data/grid.h"
 #include "data/grid_model.h"
 #include "data/query.h"
+#include "data/rutinas_rejilla.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/seleccion_opciones.h"
 #include "dialogs/visor_detalle.h"
 #include "dialogs/visor_memo.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

@@ -2,10 +2,6 @@
 
 #include <QString>
 
-namespace plat {
-class Component;
-}
-
 // Fields hidden from the signed-on user. Sign-on fills Servicios().CamposNoVisiblesUsuario with
 // "ClaveAcceso," and the user's own list; forms apply it when they are built.
 
@@ -22,14 +18,3 @@ bool EsCampoNoVisible(const QString &NombreCampo, const QString &ListaCampos);
 // password column and every field whose name holds "ClaveAcceso" are hidden whatever
 // exceptions his own list names: no setting shows anyone the stored passwords.
 bool EsCampoNoVisibleUsuario(const QString &NombreCampo);
-
-// Applies the signed-on user's list (nothing happens while it is empty) to the components that
-// Form owns directly, each taken in order and put to every test (EsCampoNoVisibleUsuario):
-// - a control (a widget) that publishes "DataField" is hidden when that field is hidden;
-// - a TOKTDBGrid hides each column whose field is hidden, the others stay as they are;
-// - a report label is disabled, so that it does not print, when its "DataField", its
-//   "Expression" or its own component name is hidden.
-// There is no report library yet, so a report label is recognised by what it publishes: any
-// component with an "Expression" property, and any component that is not a widget and
-// publishes "Enabled" together with "DataField" or "Caption" (a printable label).
-void OcultarCamposNoVisiblesUsuario(plat::Component &Form);

@@ -2,6 +2,7 @@
 
 #include "common/valores_servicios.h"
 #include "data/grid.h"
+#include "data/rutinas_rejilla.h"
 
 #include "base/component.h"
 

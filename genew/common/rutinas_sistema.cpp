@@ -4,8 +4,6 @@
 #include "rutinas_texto.h"
 
 #include "common/valores_servicios.h"
-#include "data/database.h"
-#include "data/grid.h"
 
 #include "base/component.h"
 #include "base/presenter.h"
@@ -509,40 +507,4 @@ plat::Component *BuscarComponente(const plat::Component *Propietario, const QStr
         }
     }
     return nullptr;
-}
-
-void OcultarColumnaGrid(const QString &NombreCampo, TOKTDBGrid &Grid)
-{
-    for (int i = 0; i < Grid.Columns().Count(); ++i) {
-        ColumnaRejilla *columna = Grid.Columns().Items(i);
-        if (columna->FieldName() == NombreCampo) {
-            columna->SetVisible(false);
-            return;
-        }
-    }
-}
-
-void AjustarUltimaColumnaGrid(TOKTDBGrid &Grid, const QString &Opciones)
-{
-    const ColumnasRejilla &columnas = Grid.Columns();
-    if (columnas.Count() == 0)
-        return;
-    if (const plat::DataSet *datos = Grid.DataSet(); datos && !datos->Active())
-        return;
-    // The columns fill the view's area, which leaves out the row indicator and a scroll bar
-    // that is showing.
-    int ancho = Grid.viewport()->width();
-    if (Opciones.contains(QStringLiteral("AjustarScrollBar")) &&
-        !Grid.verticalScrollBar()->isVisible())
-        ancho -= Grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Grid);
-    int ocupado = 0;
-    ColumnaRejilla *ultima = nullptr;
-    for (int i = 0; i < columnas.Count(); ++i) {
-        if (columnas.Items(i)->Visible()) {
-            ocupado += columnas.Items(i)->Width();
-            ultima = columnas.Items(i);
-        }
-    }
-    if (ultima && ocupado < ancho)
-        ultima->SetWidth(ultima->Width() + ancho - ocupado);
 }

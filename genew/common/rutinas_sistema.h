@@ -4,7 +4,6 @@
 #include <QStringList>
 
 class QWidget;
-class TOKTDBGrid;
 namespace plat {
 class Component;
 }
@@ -100,9 +99,3 @@ void AlinearControl(QWidget &Control, const QString &Posicion);
 // Recursivo, each component's own components are searched before its next sibling.
 plat::Component *BuscarComponente(const plat::Component *Propietario, const QString &Nombre,
                                   bool Recursivo);
-// Hides the first column of Grid that shows the field NombreCampo (name compared exactly).
-void OcultarColumnaGrid(const QString &NombreCampo, TOKTDBGrid &Grid);
-// Widens the last visible column so that the columns fill the grid's visible width; nothing when
-// they fill it already, when the grid has no columns, or while its data set is closed. With
-// "AjustarScrollBar" in Opciones room is kept for a vertical scroll bar that is not shown yet.
-void AjustarUltimaColumnaGrid(TOKTDBGrid &Grid, const QString &Opciones);

@@ -3,6 +3,7 @@
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/grid.h"
+#include "data/rutinas_rejilla.h"
 #include "services/geneinic.h"
 
 #include "base/scripted_presenter.h"

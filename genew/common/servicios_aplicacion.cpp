@@ -16,7 +16,8 @@ ServiciosAplicacion *ServiciosInstalados()
 ServiciosAplicacion &Aplicacion()
 {
     if (!servicios_aplicacion::instalados)
-        throw plat::FatalError(QStringLiteral("El formulario de servicios no está creado."));
+        throw plat::FatalError(
+            QStringLiteral("El formulario de servicios fGENEINIC no ha sido creado."));
     return *servicios_aplicacion::instalados;
 }
 

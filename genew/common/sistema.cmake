@@ -7,10 +7,10 @@ set(_sistema_sources
     ${CMAKE_CURRENT_LIST_DIR}/clave_almacenada.cpp
     ${CMAKE_CURRENT_LIST_DIR}/claves_usuario.cpp
 )
-target_sources(genew PRIVATE ${_sistema_sources})
+target_sources(genew_common PRIVATE ${_sistema_sources})
 # Users' passwords are hashed with libsodium's argon2id.
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
-target_link_libraries(genew PRIVATE PkgConfig::SODIUM)
+target_link_libraries(genew_common PUBLIC PkgConfig::SODIUM)
 
 duvurov_add_tests(genew_sistema_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/registro_sistema_test.cpp

@@ -1,6 +1,6 @@
 # E-mail: messages sent over SMTP through libcurl, and the documents sent by mail.
-target_link_libraries(genew PRIVATE CURL::libcurl)
-target_sources(genew PRIVATE
+target_link_libraries(genew_ui PUBLIC CURL::libcurl)
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/mensaje_correo.h
     ${CMAKE_CURRENT_LIST_DIR}/mensaje_correo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/envio_smtp.h

@@ -1,5 +1,5 @@
 # Data-access components: the connection, the tables and queries, the data sources and grids.
-target_sources(genew PRIVATE
+target_sources(genew_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/component_routines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/conexion_ado.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_binding.cpp
@@ -14,6 +14,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/grid_model.h
     ${CMAKE_CURRENT_LIST_DIR}/grid_paging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/query.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rutinas_rejilla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table.h
     ${CMAKE_CURRENT_LIST_DIR}/table_editing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_filters.cpp
@@ -24,7 +25,7 @@ target_sources(genew PRIVATE
 )
 # The grid's spreadsheets.
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET GLOBAL xlsxwriter)
-target_link_libraries(genew PRIVATE PkgConfig::XLSXWRITER)
+target_link_libraries(genew_data PUBLIC PkgConfig::XLSXWRITER)
 
 duvurov_add_tests(genew_data_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/database_test.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database.h"
+
 #include "base/component.h"
 #include "dataset/dataset.h"
 

@@ -9,14 +9,13 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
+#include "common/parametros_aplicacion.h"
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "services/geneinic.h"
-#include "services/parametros_aplicacion.h"
 
 #include "base/presenter.h"
 #include "sql/connection.h"
@@ -37,7 +36,7 @@ const QString kClaveIncorrecta = QStringLiteral("¡La Clave de Acceso es incorre
 
 plat::sql::Connection &conexionGeneral()
 {
-    return fGENEINIC().DatabaseGeneral->Conexion();
+    return Aplicacion().ConexionGeneral().Conexion();
 }
 
 // A code that can name a user: not longer than the column, every character printable.
@@ -321,7 +320,7 @@ QString TModuloDatos::TipoAccesoPrograma(const QString &CodUsuario, const QStrin
         LeerConfiguracionUsuario(CodUsuario, QStringLiteral("ProgramasNoAccesibles"), QString());
     QString nivel;
     // A group of programs: closed only when every program of it is.
-    const QString grupo = GetValorLista(programa, fGENEINIC().ListaBreltoERPMAP);
+    const QString grupo = GetValorLista(programa, Aplicacion().NombresProgramasGrupos());
     if (grupo.contains(u',')) {
         const QStringList programas = grupo.split(u',', Qt::SkipEmptyParts);
         const bool todos = std::all_of(
@@ -409,7 +408,7 @@ bool TModuloDatos::EsConsultaSQLAutorizada(const QString &Descripcion, const QSt
         return true;
     plat::sql::Result consulta;
     try {
-        consulta = fGENEINIC().Database->Conexion().execute(
+        consulta = Aplicacion().ConexionEmpresa().Conexion().execute(
             QStringLiteral("SELECT Instrucciones FROM FILTRO   WHERE NombreTabla = ") +
             TextoLiteralSQL(QStringLiteral("SQL")) + QStringLiteral("    AND Descripcion = ") +
             TextoLiteralSQL(Descripcion));

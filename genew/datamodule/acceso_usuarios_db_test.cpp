@@ -1,6 +1,6 @@
+#include "common/parametros_aplicacion.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
-#include "services/parametros_aplicacion.h"
 
 #include "common/claves_usuario.h"
 #include "data/table.h"

@@ -1,9 +1,9 @@
 // Opening a table in a known state, and the progress window with texts in the user's language.
 #include "modulo_datos.h"
 
+#include "common/servicios_aplicacion.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 bool TModuloDatos::AbrirEIniciarTablaOK(TOKTTable &Tabla)
 {
@@ -15,7 +15,7 @@ bool TModuloDatos::AbrirEIniciarTablaOK(TOKTTable &Tabla)
             // The table opens unfiltered below all the same.
         }
     }
-    if (!fGENEINIC().AperturaTablaOK(Tabla))
+    if (!Aplicacion().AperturaTablaOK(Tabla))
         return false; // reported there
     try {
         if (Tabla.IndexFieldCount() > 0) {
@@ -40,5 +40,5 @@ void TModuloDatos::MensajeProgreso(const QString &Funcion, const QString &Titulo
         mensaje = GetMsgIdioma(Mensaje);
     else
         mensaje = GetMsgIdioma(Mensaje.left(puntos)) + Mensaje.mid(puntos);
-    fGENEINIC().MensajeProgreso(Funcion, GetMsgIdioma(Titulo), Valor, mensaje);
+    Aplicacion().MensajeProgreso(Funcion, GetMsgIdioma(Titulo), Valor, mensaje);
 }

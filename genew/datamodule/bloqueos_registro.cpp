@@ -9,8 +9,8 @@
 #include "datamodule/modulo_datos.h"
 
 #include "common/literales_sql.h"
+#include "common/servicios_aplicacion.h"
 #include "data/database.h"
-#include "services/geneinic.h"
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"
@@ -79,7 +79,7 @@ void TModuloDatos::LockTableON(const QString &Funcion)
     if (m_bloqueoLOCKTAB)
         return;
     const QString fila = bloqueos_registro::registroFila(Funcion);
-    plat::sql::Connection &empresa = fGENEINIC().Database->Conexion();
+    plat::sql::Connection &empresa = Aplicacion().ConexionEmpresa().Conexion();
     std::unique_ptr<plat::sql::HeldLock> bloqueo =
         empresa.lock(fila, std::max(0, empresa.settings().busyTimeoutMs));
     if (!bloqueo)

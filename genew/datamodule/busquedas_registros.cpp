@@ -6,11 +6,11 @@
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"
@@ -115,7 +115,7 @@ std::unique_ptr<TOKTTable> abrirTabla(const QString &baseDatos, const QString &t
 std::unique_ptr<TOKTQuery> abrirConsulta(const QString &baseDatos, const QString &sql,
                                          const QString &modo)
 {
-    auto consulta = std::make_unique<TOKTQuery>(&fGENEINIC());
+    auto consulta = std::make_unique<TOKTQuery>(&Aplicacion().PropietarioComponentes());
     consulta->SetDatabaseName(baseDatos);
     consulta->SetSQL(sql);
     if (!TModuloDatos::EjecutarQuery(*consulta, QStringLiteral("Open,") + modo))
@@ -311,7 +311,7 @@ bool TModuloDatos::LocalizarRegistroSinTabla(const QString &NombreTabla, const Q
         return false;
     try {
         const std::unique_ptr<TOKTTable> tabla = busquedas_registros::abrirTabla(
-            fGENEINIC().DatabaseNameTabla(NombreTabla), NombreTablaReal(NombreTabla));
+            Aplicacion().DatabaseNameTabla(NombreTabla), NombreTablaReal(NombreTabla));
         return tabla && LocalizarRegistro(*tabla, Posicion, Campos);
     } catch (const std::exception &) {
         return false;
@@ -410,7 +410,7 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
         if (!condiciones.isEmpty())
             sql += CRLF + QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
         const std::unique_ptr<TOKTQuery> consulta = busquedas_registros::abrirConsulta(
-            fGENEINIC().DatabaseNameTabla(NombreTabla), sql, QStringLiteral("Silencio"));
+            Aplicacion().DatabaseNameTabla(NombreTabla), sql, QStringLiteral("Silencio"));
         return consulta ? busquedas_registros::primeraFila(*consulta, false) : QVariant();
     } catch (const std::exception &) {
         return QVariant();
@@ -432,7 +432,7 @@ QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla,
     if (!isQualifiedName(NombreTabla))
         return QVariant();
     try {
-        return busquedas_registros::consultar(fGENEINIC().DatabaseNameTabla(NombreTabla),
+        return busquedas_registros::consultar(Aplicacion().DatabaseNameTabla(NombreTabla),
                                               NombreTablaReal(NombreTabla), CamposPosicion,
                                               ValoresPosicion, Campos);
     } catch (const std::exception &) {

@@ -8,12 +8,12 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_sistema.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "dataset/field.h"
 
@@ -147,7 +147,7 @@ void TModuloDatos::DeclararComponentes()
 
 void TModuloDatos::ModuloDatosCreate()
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
 
     // 1. Caches and buffers of a new session.
     BufferDatabaseTXT = BufferSentenciasSQL();
@@ -159,10 +159,10 @@ void TModuloDatos::ModuloDatosCreate()
 
     // 2. The general tables: a table of its own for USUARIO (so that it is created before
     // anything reads it), INCAPLIC on the general database, then whatever has a name.
-    IncAplicacion->SetDatabaseName(servicios.DatabaseGeneral->DatabaseName());
+    IncAplicacion->SetDatabaseName(servicios.ConexionGeneral().DatabaseName());
     {
         std::unique_ptr<TOKTTable> usuarios = std::make_unique<TOKTTable>(this);
-        usuarios->SetDatabaseName(servicios.DatabaseGeneral->DatabaseName());
+        usuarios->SetDatabaseName(servicios.ConexionGeneral().DatabaseName());
         usuarios->SetTableName(QStringLiteral("USUARIO"));
         servicios.AbrirTablasForm(*this);
         usuarios->Close();
@@ -170,9 +170,9 @@ void TModuloDatos::ModuloDatosCreate()
 
     // 3. The first user of an empty user table.
     // A table is bound to another database only while closed: binding drops its rows.
-    if (Usuario->DatabaseName() != servicios.DatabaseGeneral->DatabaseName()) {
+    if (Usuario->DatabaseName() != servicios.ConexionGeneral().DatabaseName()) {
         Usuario->Close();
-        Usuario->SetDatabaseName(servicios.DatabaseGeneral->DatabaseName());
+        Usuario->SetDatabaseName(servicios.ConexionGeneral().DatabaseName());
     }
     // An empty USUARIO gets its administrator, with a password, before anything else runs; a
     // cancelled prompt leaves it empty, and the sign-on then asks again.
@@ -201,8 +201,8 @@ void TModuloDatos::ModuloDatosCreate()
         }
 
         // 5. The signed-on user's operator, once a company's database is active.
-        if (servicios.Database->DatabaseName().compare(Servicios().AliasBaseDatosModelo,
-                                                       Qt::CaseInsensitive) != 0) {
+        if (servicios.ConexionEmpresa().DatabaseName().compare(Servicios().AliasBaseDatosModelo,
+                                                               Qt::CaseInsensitive) != 0) {
             const ResultadoSentenciaSQL operario = EjecutarSentenciaSQL(
                 QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ") +
                     TextoLiteralSQL(Servicios().UsuarioActual),
@@ -356,7 +356,7 @@ void TModuloDatos::ParamGeneralesCalcFields(plat::DataSet &DataSet)
                    Servicios().EmpresaActual) {
         const QString configuracion =
             Empresa->FieldByName(QStringLiteral("Configuracion"))->AsString();
-        const QString clave = fGENEINIC().EncriptarTextoOKT(
+        const QString clave = Aplicacion().EncriptarTextoOKT(
             QString::fromLatin1(ciclo_modulo::kCicloOrganismoTributario));
         organismo = DesencriptarTextoOKT(GetValorOpcion(clave, configuracion));
     }

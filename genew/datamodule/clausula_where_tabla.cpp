@@ -5,7 +5,6 @@
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
-#include "dialogs/mantenimiento_lista.h"
 
 #include "base/regional.h"
 #include "sql/identifiers.h"

@@ -9,11 +9,11 @@
 
 #include "common/clave_almacenada.h"
 #include "common/opciones.h"
+#include "common/parametros_aplicacion.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
-#include "services/geneinic.h"
-#include "services/parametros_aplicacion.h"
 
 #include "base/errors.h"
 
@@ -72,7 +72,7 @@ QStringList parametrosGenerales(const QStringList &Campos)
 {
     QStringList valores(Campos.size());
     try {
-        const plat::sql::Result fila = fGENEINIC().Database->Conexion().execute(
+        const plat::sql::Result fila = Aplicacion().ConexionEmpresa().Conexion().execute(
             QStringLiteral("SELECT ") + Campos.join(QStringLiteral(", ")) +
             QStringLiteral(" FROM PARAGENE ORDER BY IdRegistro"));
         if (fila.rowCount() > 0) {

@@ -2,8 +2,8 @@
 #include "services/bases_datos_db_test_support.h"
 
 #include "common/clave_almacenada.h"
+#include "common/parametros_aplicacion.h"
 #include "correo/servidor_smtp_prueba.h"
-#include "services/parametros_aplicacion.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

@@ -12,11 +12,11 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"
@@ -72,7 +72,7 @@ QString conSaltos(QString Texto)
 
 plat::sql::Connection &conexionGeneral()
 {
-    return fGENEINIC().DatabaseGeneral->Conexion();
+    return Aplicacion().ConexionGeneral().Conexion();
 }
 
 // The value of Columna in the row of Codigo; nothing when there is no such row.

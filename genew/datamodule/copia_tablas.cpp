@@ -4,10 +4,10 @@
 #include "modulo_datos.h"
 
 #include "common/mensajes.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
@@ -76,8 +76,9 @@ void aviso(const QString &texto, const QString &sentencia)
 {
     MensajeAviso(texto);
     if (!sentencia.isEmpty()) {
-        fGENEINIC().ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") +
-                                QStringLiteral("\r\n") + TModuloDatos::OcultarClavesSQL(sentencia));
+        Aplicacion().ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") +
+                                 QStringLiteral("\r\n") +
+                                 TModuloDatos::OcultarClavesSQL(sentencia));
     }
 }
 

@@ -1,7 +1,7 @@
 # General data module: the statement runners, table names and temporary tables, texts by
 # language, the error log, tables opened in a known state, the queries of its callers, records
 # looked up by key, counters and inserts that retry on a key clash.
-target_sources(genew PRIVATE
+target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/archivos_ini.cpp
     ${CMAKE_CURRENT_LIST_DIR}/identificador_puesto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_datos.cpp
@@ -64,7 +64,7 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
     LIBS genew)
 
 # Currencies and amounts in words; bank and tax identifiers.
-target_sources(genew PRIVATE
+target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/identificadores_fiscales.cpp
     ${CMAKE_CURRENT_LIST_DIR}/monedas.cpp
 )
@@ -78,7 +78,7 @@ duvurov_add_tests(genew_datamodule_monedas_db_tests LABELS db
 
 # Record services: changes by key, document duplication, dependent records and change
 # tracking, analysis groups, statement parameters and number series.
-target_sources(genew PRIVATE
+target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/transacciones_registros.h
     ${CMAKE_CURRENT_LIST_DIR}/edicion_registros.cpp
     ${CMAKE_CURRENT_LIST_DIR}/duplicacion_registros.cpp
@@ -101,7 +101,7 @@ duvurov_add_tests(genew_datamodule_registros_tests LABELS unit
     LIBS genew)
 
 # Mail settings, mail templates and certificates.
-target_sources(genew PRIVATE
+target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/configuracion_correo.cpp
 )
 duvurov_add_tests(genew_datamodule_correo_db_tests LABELS db
@@ -109,14 +109,15 @@ duvurov_add_tests(genew_datamodule_correo_db_tests LABELS db
     LIBS genew Qt6::Network)
 
 # Delimited text export and import of records.
-target_sources(genew PRIVATE ${CMAKE_CURRENT_LIST_DIR}/texto_registros.cpp)
+target_sources(genew_datamodule PRIVATE ${CMAKE_CURRENT_LIST_DIR}/texto_registros.cpp)
 duvurov_add_tests(genew_datamodule_texto_registros_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/texto_registros_db_test.cpp
     LIBS genew)
 
 # Program windows, text printing, stored documents and texts, workstation services (the
 # voice-note player records through QtMultimedia).
-target_sources(genew PRIVATE
+target_sources(genew_datamodule PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/herramientas_dialogos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/herramientas_documentos.h
     ${CMAKE_CURRENT_LIST_DIR}/ventanas_programa.cpp
     ${CMAKE_CURRENT_LIST_DIR}/impresion_textos.cpp
@@ -125,7 +126,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/reproductor_audio.cpp
     ${CMAKE_CURRENT_LIST_DIR}/puesto_trabajo.cpp
 )
-target_link_libraries(genew PRIVATE Qt6::Multimedia)
+target_link_libraries(genew_datamodule PUBLIC Qt6::Multimedia)
 duvurov_add_tests(genew_datamodule_documentos_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_blob_db_test.cpp
     LIBS genew)
@@ -136,7 +137,7 @@ duvurov_add_tests(genew_datamodule_ventanas_gui_tests LABELS gui
 
 # INI records, grid layouts and the module's grid services (record buffer, notices, column
 # fitting, combo box items).
-target_sources(genew PRIVATE
+target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/registros_ini.cpp
     ${CMAKE_CURRENT_LIST_DIR}/disposicion_rejillas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_rejillas.cpp
@@ -152,7 +153,7 @@ duvurov_add_tests(genew_datamodule_rejillas_db_tests LABELS db gui
 
 # Report printing and export (the report engine is reached through HerramientasInformes()),
 # grid columns added by text, record duplication, notices; the programmable listing's test.
-target_sources(genew PRIVATE
+target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/servicios_informes.h
     ${CMAKE_CURRENT_LIST_DIR}/servicios_informes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rejilla_registro_avisos.cpp

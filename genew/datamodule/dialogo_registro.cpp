@@ -5,7 +5,7 @@
 #include "data/grid.h"
 #include "data/grid_model.h"
 #include "data/table.h"
-#include "dialogs/visor_campos.h"
+#include "herramientas_dialogos.h"
 
 #include "base/regional.h"
 #include "dataset/field.h"
@@ -123,34 +123,31 @@ bool TModuloDatos::MantenerRegistroSinTabla(const QString &NombreTabla, const QS
         }
     }
 
-    ModoVisorCampos() = QStringLiteral("VisorAgregarDatos");
-    TfGENEVLIS visor(Instancia());
-    visor.ListaTablasConexion.clear();
+    EdicionFilasRegistro edicion;
     const QStringList elementos = CamposASolicitar.split(u';');
     for (const QString &elemento : elementos) {
-        visor.ListaTablasConexion.append(elemento.contains(u'>') ? elemento : QString());
+        edicion.Conexiones.append(elemento.contains(u'>') ? elemento : QString());
         if (elemento.isEmpty())
             break;
     }
-    visor.PrepararRejilla(int(clave.size() + pedidos.size()));
-    int fila = 1;
     for (int i = 0; i < clave.size(); ++i)
-        visor.AsignarFila(fila++, nombresClave.at(i), clave.at(i));
+        edicion.Filas.append({nombresClave.at(i), clave.at(i)});
     for (int i = 0; i < pedidos.size(); ++i) {
         const QString nombre = dr::campoDeElemento(pedidos.at(i));
         const QString valor = i < valores.size() ? valores.at(i) : QString();
-        visor.AsignarFila(fila++, nombre, valor);
+        edicion.Filas.append({nombre, valor});
         const plat::Field *campo = tabla->FindField(QString(nombre).remove(QLatin1String("(*)")));
         if (campo && campo->DataType() == plat::FieldType::Memo)
-            visor.AgregarCampoMemo(nombre, valor);
+            edicion.Memos.append({nombre, valor});
     }
-    if (visor.RowCount() <= 1)
+    if (edicion.Filas.isEmpty())
         return false;
-    visor.setWindowTitle((editar ? QStringLiteral("Editar Registro en la Tabla ")
-                                 : QStringLiteral("Crear Registro en la Tabla ")) +
-                         NombreTabla);
-    visor.SetFixedRows(1 + int(clave.size()));
-    if (visor.MostrarModal() != QDialog::Accepted)
+    edicion.Titulo = (editar ? QStringLiteral("Editar Registro en la Tabla ")
+                             : QStringLiteral("Crear Registro en la Tabla ")) +
+                     NombreTabla;
+    edicion.FilasFijas = 1 + int(clave.size());
+    const auto &visor = HerramientasDialogos().EditarFilasRegistro;
+    if (!visor || !visor(edicion))
         return false;
 
     try {
@@ -158,9 +155,7 @@ bool TModuloDatos::MantenerRegistroSinTabla(const QString &NombreTabla, const QS
             tabla->Edit();
         else
             tabla->Insert();
-        for (int f = 1; f < visor.RowCount(); ++f) {
-            const QString nombre = visor.NombreFila(f);
-            const QString valor = visor.ValorFila(f);
+        for (const auto &[nombre, valor] : std::as_const(edicion.Filas)) {
             try {
                 dr::asignarTexto(*tabla->FieldByName(QString(nombre).remove(QLatin1String("(*)"))),
                                  valor);

@@ -12,9 +12,9 @@
 #include "common/colores_fuentes.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "data/grid.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "base/wait_cursor.h"
@@ -163,7 +163,7 @@ QString claveDisposicion(const QString &NombreForm, const TOKTDBGrid &ElGrid)
 std::unique_ptr<TOKTTable> abrirFiltro()
 {
     auto tabla = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
-    tabla->SetDatabaseName(fGENEINIC().DatabaseNameTabla(QStringLiteral("FILTRO")));
+    tabla->SetDatabaseName(Aplicacion().DatabaseNameTabla(QStringLiteral("FILTRO")));
     tabla->SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("FILTRO")));
     if (!TModuloDatos::AbrirEIniciarTablaOK(*tabla))
         return nullptr;
@@ -344,7 +344,7 @@ void TModuloDatos::AplicarConfiguracionGrid(const QString &NombreForm, TOKTDBGri
     } catch (const std::exception &) {
         MensajeAviso(QStringLiteral("¡Imposible restablecer la configuración de la rejilla!"));
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (ServiciosAplicacion *servicios = ServiciosInstalados()) {
         if (plat::Component *duenno = ElGrid.Owner()) {
             servicios->ReasignaVisible(*duenno);
             servicios->SetInternacionalizacion(*duenno);

@@ -13,10 +13,10 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_maquina.h"
+#include "common/servicios_aplicacion.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
-#include "services/manejadores_estandar.h"
+#include "herramientas_manejadores.h"
 
 #include "base/clock.h"
 #include "base/errors.h"

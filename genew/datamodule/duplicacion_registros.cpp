@@ -12,11 +12,11 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -392,7 +392,7 @@ void TModuloDatos::AgregarConDuplicacion(TOKTQuery &Tabla,
             condicion.append(clave.at(i) + QStringLiteral(" = ?"));
             parametros.append(partes.value(i));
         }
-        auto consulta = std::make_unique<TOKTQuery>(&fGENEINIC());
+        auto consulta = std::make_unique<TOKTQuery>(&Aplicacion().PropietarioComponentes());
         consulta->SetDatabaseName(Tabla.DatabaseName());
         consulta->SetSQL(QStringLiteral("SELECT ") + columnas.join(u',') +
                          QStringLiteral(" FROM ") + tabla + QStringLiteral(" WHERE ") +

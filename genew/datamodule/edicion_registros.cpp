@@ -7,11 +7,11 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -69,7 +69,7 @@ void asignarTexto(plat::Field &campo, const QString &texto)
 std::unique_ptr<TOKTTable> tablaPorNombre(const QString &nombreTabla)
 {
     auto tabla = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
-    tabla->SetDatabaseName(fGENEINIC().DatabaseNameTabla(nombreTabla));
+    tabla->SetDatabaseName(Aplicacion().DatabaseNameTabla(nombreTabla));
     tabla->SetTableName(TModuloDatos::NombreTablaReal(nombreTabla));
     return tabla;
 }
@@ -173,7 +173,7 @@ bool TModuloDatos::EliminacionMultipleRegistros(plat::DataSet &Tabla,
     {
         plat::WaitCursor reloj;
         EsEliminacionMultiple = true;
-        fGENEINIC().InicializarListaMensajes(QStringLiteral("ON"));
+        Aplicacion().InicializarListaMensajes(QStringLiteral("ON"));
         try {
             Tabla.First();
             while (!Tabla.IsEmpty() && !Tabla.Eof()) {
@@ -204,13 +204,13 @@ bool TModuloDatos::EliminacionMultipleRegistros(plat::DataSet &Tabla,
         MensajePregunta(QStringLiteral("Han ocurrido incidencias en el proceso de "
                                        "eliminación.¿Desea ver el detalle de las mismas?"),
                         QStringLiteral("SI"), respuesta);
-        fGENEINIC().InicializarListaMensajes(QStringLiteral("OFF"));
+        Aplicacion().InicializarListaMensajes(QStringLiteral("OFF"));
         if (respuesta == QLatin1String("SI")) {
             MensajeInformacion(QStringLiteral("Incidencias en proceso de eliminación múltiple") +
                                CRLF + CRLF + incidencias);
         }
     } else {
-        fGENEINIC().InicializarListaMensajes(QStringLiteral("OFF"));
+        Aplicacion().InicializarListaMensajes(QStringLiteral("OFF"));
     }
     return correcto;
 }
@@ -242,7 +242,7 @@ bool TModuloDatos::EliminacionMultipleRegistros(TOKTQuery &Tabla)
         const QStringList clave =
             NombreCamposIndice(tabla, QString()).split(u';', Qt::SkipEmptyParts);
         const int k = NumeroCamposIndice(tabla, QString());
-        auto propia = std::make_unique<TOKTQuery>(&fGENEINIC());
+        auto propia = std::make_unique<TOKTQuery>(&Aplicacion().PropietarioComponentes());
         propia->SetDatabaseName(Tabla.DatabaseName());
         propia->SetSQL(QStringLiteral("SELECT ") +
                        NombreCamposTabla(tabla).split(u';', Qt::SkipEmptyParts).join(u',') +

@@ -6,12 +6,12 @@
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/connection_binding.h"
 #include "data/database.h"
 #include "data/query.h"
-#include "services/geneinic.h"
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"
@@ -47,8 +47,8 @@ void marcarTransaccion()
 void avisar(const QString &error, const QString &sql)
 {
     MensajeAviso(kEjecutarQueryError + error);
-    fGENEINIC().ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
-                            TModuloDatos::OcultarClavesSQL(sql));
+    Aplicacion().ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
+                             TModuloDatos::OcultarClavesSQL(sql));
 }
 
 // A statement stopped because it ran past its time-out, as the SQL layer tells it.
@@ -157,10 +157,10 @@ bool plana(plat::DataSet &consulta, QString modo, int repeticiones)
     if (consulta.ConnectionString().startsWith(u'?')) {
         // "?" and a catalog: that catalog on the company database's server.
         consulta.SetConnectionString(CadenaConexionCatalogo(
-            fGENEINIC().Database->GetConnectionString(), consulta.ConnectionString()));
+            Aplicacion().ConexionEmpresa().GetConnectionString(), consulta.ConnectionString()));
     } else if (consulta.ConnectionString().isEmpty() && !consulta.HasConnectionProvider() &&
                !consulta.Connection()) {
-        VincularConexion(consulta, fGENEINIC().Database);
+        VincularConexion(consulta, &Aplicacion().ConexionEmpresa());
     }
     if (!modo.contains(QLatin1String("Open")) && !modo.contains(QLatin1String("ExecSQL"))) {
         const QString primera = GetElementoLista(0, consulta.SQL(), QStringLiteral(" ")).toUpper();
@@ -245,15 +245,15 @@ bool plana(plat::DataSet &consulta, QString modo, int repeticiones)
 
 bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     Query.Close();
     QString base = Query.DatabaseName();
     if (base.startsWith(u'?'))
         base.remove(0, 1);
     if (base.isEmpty())
-        base = servicios.Database->DatabaseName();
+        base = servicios.ConexionEmpresa().DatabaseName();
     else if (base == QLatin1String("DatabaseGeneral"))
-        base = servicios.DatabaseGeneral->DatabaseName();
+        base = servicios.ConexionGeneral().DatabaseName();
     Query.SetDatabaseName(base);
 
     QString modo = Modo;

@@ -1,15 +1,16 @@
 // The companies of a consolidation, as the user picks them.
 #include "modulo_datos.h"
 
-#include "dialogs/copia_empresas.h"
-#include "services/geneinic.h"
+#include "common/servicios_aplicacion.h"
+#include "herramientas_dialogos.h"
 
 void TModuloDatos::CrearListaEmpresasAConsolidar()
 {
     // A choice that is cancelled leaves no companies of an earlier one behind.
-    QStringList &lista = fGENEINIC().ListaEmpresasAConsolidar;
+    QStringList &lista = Aplicacion().EmpresasAConsolidar();
     lista.clear();
-    const QVariant codigos = fGENECOPI().SeleccionEmpresasAConsolidar();
+    const auto &seleccion = HerramientasDialogos().SeleccionEmpresasAConsolidar;
+    const QVariant codigos = seleccion ? seleccion() : QVariant();
     if (!codigos.isNull())
         lista = codigos.toStringList();
 }

@@ -3,8 +3,8 @@
 
 #include "common/literales_sql.h"
 #include "common/opciones.h"
+#include "common/servicios_aplicacion.h"
 #include "data/database.h"
-#include "services/geneinic.h"
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"
@@ -41,7 +41,7 @@ QString TModuloDatos::GetFormatosPersonalizados(const QString &CodUsuario,
     const QString tipo = Tipo == QLatin1String("ConsultasSQL") ? QStringLiteral("SQL") : Tipo;
     plat::sql::Result filas;
     try {
-        filas = fGENEINIC().Database->Conexion().execute(
+        filas = ::Aplicacion().ConexionEmpresa().Conexion().execute(
             QStringLiteral("SELECT Descripcion, Instrucciones FROM FILTRO   WHERE NombreTabla = ") +
             TextoLiteralSQL(tipo) + QStringLiteral("  ORDER BY Descripcion"));
     } catch (const plat::sql::SqlError &error) {

@@ -11,8 +11,8 @@
 #include "data/component_routines.h"
 #include "data/grid.h"
 #include "data/table.h"
-#include "dialogs/mantenimiento_lista.h"
-#include "services/manejadores_estandar.h"
+#include "herramientas_dialogos.h"
+#include "herramientas_manejadores.h"
 
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
@@ -23,6 +23,13 @@
 #include <algorithm>
 
 namespace grupos_analisis {
+
+// The installed list editor; without one the lines stay as they are.
+QString mantenimientoLista(const QString &Parametros, const QString &Datos)
+{
+    const auto &editor = HerramientasDialogos().MantenimientoLista;
+    return editor ? editor(Parametros, Datos) : Datos;
+}
 
 using transacciones_registros::conexionEmpresa;
 
@@ -597,7 +604,7 @@ QString TModuloDatos::MantenimientoSeleccionRangos(const QString &Identificacion
     const QString lineas = ValoresIniciales.isEmpty()
                                ? grupos_analisis::leerRangos(archivo).join(CRLF)
                                : ValoresIniciales;
-    const QString resultado = MantenimientoLista(Parametros, lineas);
+    const QString resultado = grupos_analisis::mantenimientoLista(Parametros, lineas);
     grupos_analisis::escribirRangos(archivo, grupos_analisis::lineasDe(resultado));
     return resultado;
 }
@@ -626,7 +633,8 @@ QString TModuloDatos::SeleccionGruposAnalisis(const QString &PerfilCategoriasGA,
                        "DefinicionCampos=Categoria,ftString,30,ReadOnly;ValorDesde,ftString,12,,"
                        "ValorHasta->Copiar,,GRANALIS;ValorHasta,ftString,12,,,,GRANALIS;\r\n");
     for (;;) {
-        lineas = grupos_analisis::lineasDe(MantenimientoLista(parametros, lineas.join(CRLF)));
+        lineas = grupos_analisis::lineasDe(
+            grupos_analisis::mantenimientoLista(parametros, lineas.join(CRLF)));
         bool correctas = true;
         for (const QString &linea : lineas) {
             const QString desde = linea.section(u'|', 1, 1);

@@ -5,10 +5,10 @@
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/regional.h"
@@ -74,11 +74,11 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
         return;
     incidencias::grabando = true;
     TOKTTable incidencias(this);
-    incidencias.SetDatabaseName(fGENEINIC().DatabaseGeneral->DatabaseName());
+    incidencias.SetDatabaseName(Aplicacion().ConexionGeneral().DatabaseName());
     incidencias.SetTableName(QStringLiteral("INCAPLIC"));
     bool grabada = false;
     try {
-        if (fGENEINIC().AperturaTablaOK(incidencias)) {
+        if (Aplicacion().AperturaTablaOK(incidencias)) {
             const plat::DateTime ahora = plat::now();
             // Support reads the row: a statement or a connection it quotes shows no password.
             const QString descripcion = plat::sql::maskSecrets(Descripcion);

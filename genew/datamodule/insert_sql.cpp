@@ -5,10 +5,10 @@
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/query.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -46,9 +46,9 @@ ResultadoSentenciaSQL fallo(const QString &inicio, const std::exception &error)
 ResultadoSentenciaSQL ejecutar(const QString &sql, const QVariantList &valores,
                                const QString &nombreDatabase, const QString &opciones)
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     const bool silenciosa = opciones.contains(QLatin1String("Silenciosa"));
-    TOKTQuery consulta(&servicios); // freed with the call
+    TOKTQuery consulta(&servicios.PropietarioComponentes()); // freed with the call
     consulta.SetDatabaseName(TModuloDatos::NombreBaseDatosSentencia(nombreDatabase));
     try {
         ejecutarEn(consulta, sql, valores);

@@ -1453,9 +1453,6 @@ public:
     static QString ListaParaComboBox(const QString &NombreTabla, const QString &Campos,
                                      const QString &ValoresFijos, const QString &FiltroWhere,
                                      const QString &Opciones = QString());
-    // Puts CopiarRegistroAlBuffer, PegarRegistroDelBuffer and RedimensionarDBGrid behind the
-    // standard keys (HerramientasTeclas).
-    static void InstalarServiciosRejillas();
 
     // --- Companies of a consolidation (empresas_consolidacion.cpp) -----------------------------
     // Asks the user for the companies to consolidate (the company picker of the record copy

@@ -8,11 +8,11 @@
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -144,7 +144,7 @@ void TModuloDatos::LimpiarHistorialRegistroAccesos()
 
 bool TModuloDatos::CambiarBaseDatosForm(plat::Component &Componente, int CodEmpresa)
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     for (int i = 0; i < Componente.ComponentCount(); ++i) {
         plat::Component *componente = Componente.Components(i);
         if (auto *consulta = dynamic_cast<TOKTQuery *>(componente)) {

@@ -3,8 +3,8 @@
 #include "modulo_datos.h"
 
 #include "common/metodos_publicados.h"
+#include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
-#include "services/parametros_aplicacion.h"
 
 #include "base/clock.h"
 #include "base/regional.h"

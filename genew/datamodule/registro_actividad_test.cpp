@@ -1,6 +1,6 @@
+#include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
-#include "services/parametros_aplicacion.h"
 
 #include "base/clock.h"
 #include "base/component.h"

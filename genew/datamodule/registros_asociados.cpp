@@ -7,10 +7,10 @@
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
+#include "common/servicios_aplicacion.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/regional.h"
 #include "dataset/field.h"

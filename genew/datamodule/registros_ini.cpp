@@ -5,7 +5,6 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
-#include "dialogs/editor_registro_ini.h"
 
 namespace registros_ini {
 
@@ -125,7 +124,8 @@ QString TModuloDatos::FusionarRegistroINI(const QString &LineasRegistroINIPorDef
 
 std::function<bool(TModuloDatos::EdicionRegistroINI &)> &TModuloDatos::FormularioRegistroINI()
 {
-    static std::function<bool(EdicionRegistroINI &)> formulario = &EditarConFormularioRegistroINI;
+    // The record editor of the dialogs, installed at start-up.
+    static std::function<bool(EdicionRegistroINI &)> formulario;
     return formulario;
 }
 

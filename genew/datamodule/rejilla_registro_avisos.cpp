@@ -5,7 +5,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/grid.h"
-#include "dialogs/visor_texto.h"
+#include "herramientas_dialogos.h"
 
 #include "sql/identifiers.h"
 
@@ -126,5 +126,6 @@ void TModuloDatos::MostrarAviso(const QString &Tipo, const QString &TextoAviso)
     QString titulo = Tipo;
     if (titulo.endsWith(u':'))
         titulo.chop(1);
-    VisualizarDetalle(aviso, titulo);
+    if (const auto &visor = HerramientasDialogos().VisualizarDetalle)
+        visor(aviso, titulo);
 }

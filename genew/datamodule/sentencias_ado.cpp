@@ -7,11 +7,11 @@
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/query.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "dataset/dataset.h"
@@ -42,9 +42,9 @@ bool servidorConfigurado(const QString &servidor)
         servidor.compare(Servicios().NombreServidorSQL, Qt::CaseInsensitive) == 0) {
         return true;
     }
-    const TfGENEINIC &servicios = fGENEINIC();
-    for (const TOKTDatabase *conexion :
-         {servicios.Database, servicios.DatabaseGeneral, servicios.DatabaseAlt}) {
+    ServiciosAplicacion &servicios = Aplicacion();
+    for (const TOKTDatabase *conexion : {&servicios.ConexionEmpresa(), &servicios.ConexionGeneral(),
+                                         &servicios.ConexionAlternativa()}) {
         if (!conexion->ServerName().isEmpty() &&
             servidor.compare(conexion->ServerName(), Qt::CaseInsensitive) == 0) {
             return true;
@@ -147,7 +147,7 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
                                       const QString &Opciones)
 {
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     const QString sql = AjustarCondicionesVacias(SentenciaSQL);
     const auto informar = [&](const ResultadoSentenciaSQL &fallo) {
         RegistrarLog(fallo.Texto + QStringLiteral(" Sentencia SQL: ") + OcultarClavesSQL(sql));
@@ -170,7 +170,7 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
                 QStringLiteral(" no es ninguno de los servidores configurados.")));
     }
 
-    TOKTQuery consulta(&servicios); // freed with the call
+    TOKTQuery consulta(&servicios.PropietarioComponentes()); // freed with the call
     if (ADOConnectionLocal)
         consulta.SetConnection(ADOConnectionLocal);
     else

@@ -7,12 +7,12 @@
 #include "common/metodos_publicados.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"
@@ -287,17 +287,17 @@ std::vector<SentenciasTablaNombrada> tablasNombradas(const QString &sentencia,
 
 QString TModuloDatos::NombreBaseDatosSentencia(const QString &NombreDatabase)
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     if (NombreDatabase == QLatin1String("master"))
-        return servicios.Database->DatabaseName();
+        return servicios.ConexionEmpresa().DatabaseName();
     if (NombreDatabase.startsWith(u'?'))
         return NombreDatabase.mid(1);
     if (NombreDatabase == QLatin1String("DatabaseGeneral"))
-        return servicios.DatabaseGeneral->DatabaseName();
+        return servicios.ConexionGeneral().DatabaseName();
     if (NombreDatabase == QLatin1String("DatabaseAlt"))
-        return servicios.DatabaseAlt->DatabaseName();
+        return servicios.ConexionAlternativa().DatabaseName();
     if (NombreDatabase == QLatin1String("Database") || NombreDatabase.isEmpty())
-        return servicios.Database->DatabaseName();
+        return servicios.ConexionEmpresa().DatabaseName();
     return NombreDatabase;
 }
 
@@ -315,8 +315,9 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
     const bool esExec = primera == QLatin1String("EXEC") || primera == QLatin1String("EXECUTE");
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
 
-    TfGENEINIC &servicios = fGENEINIC();
-    TOKTQuery consulta(&servicios); // owned by the services form for the call
+    ServiciosAplicacion &servicios = Aplicacion();
+    TOKTQuery consulta(
+        &servicios.PropietarioComponentes()); // owned by the services form for the call
     consulta.SetDatabaseName(NombreBaseDatosSentencia(NombreDatabase));
     const QString sql = sentencias_sql::preparar(SentenciaSQL, Opciones, conFilas);
 
@@ -380,11 +381,11 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
 bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
                                               const QString &NombreDataBase)
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     bool resultado = true;
     for (const sentencias_sql::SentenciasTablaNombrada &tabla :
          sentencias_sql::tablasNombradas(SentenciaSQL, NombreBaseDatosSentencia(NombreDataBase))) {
-        TOKTTable componente(&servicios);
+        TOKTTable componente(&servicios.PropietarioComponentes());
         componente.SetDatabaseName(tabla.baseDatos);
         plat::sql::Connection *conexion = componente.Connection();
         if (conexion && !conexion->isOpen())

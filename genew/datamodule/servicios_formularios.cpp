@@ -5,8 +5,8 @@
 
 #include "common/mensajes.h"
 #include "common/opciones.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
-#include "services/geneinic.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +71,6 @@ QString TModuloDatos::SetTablaBusqueda(const QString &NombreControl, const QStri
 
 bool TModuloDatos::FormActivado(const QString &NombreForm)
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    ServiciosAplicacion *servicios = ServiciosInstalados();
     return servicios && servicios->GetFormByName(NombreForm) != nullptr;
 }

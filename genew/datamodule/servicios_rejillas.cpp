@@ -3,16 +3,15 @@
 // combo box.
 #include "modulo_datos.h"
 
+#include "common/escala_pantalla.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/tipos_campo.h"
 #include "data/database.h"
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/escala_pantalla.h"
-#include "services/geneinic.h"
-#include "services/teclas_estandar.h"
 
 #include "base/datetime.h"
 #include "base/regional.h"
@@ -235,8 +234,8 @@ QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QStrin
     for (const QString &campo : Campos.split(u';'))
         nombresValidos = nombresValidos && plat::sql::isPlainIdentifier(campo.trimmed());
     if (nombresValidos) {
-        TOKTQuery consulta(&fGENEINIC());
-        consulta.SetDatabaseName(fGENEINIC().Database->DatabaseName());
+        TOKTQuery consulta(&Aplicacion().PropietarioComponentes());
+        consulta.SetDatabaseName(Aplicacion().ConexionEmpresa().DatabaseName());
         QString sentencia =
             QStringLiteral("SELECT DISTINCT ") + campos + QStringLiteral(" FROM ") + NombreTabla;
         if (!FiltroWhere.isEmpty())
@@ -266,20 +265,4 @@ QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QStrin
             resultado += fijo + separador;
     }
     return resultado;
-}
-
-// --- Installation --------------------------------------------------------------------------------
-
-void TModuloDatos::InstalarServiciosRejillas()
-{
-    HerramientasTeclas().CopiarRegistroAlBuffer = [](plat::DataSet &DataSet) {
-        CopiarRegistroAlBuffer(DataSet);
-    };
-    HerramientasTeclas().PegarRegistroDelBuffer = [](plat::DataSet &DataSet,
-                                                     const QString &Opciones) {
-        PegarRegistroDelBuffer(DataSet, Opciones);
-    };
-    HerramientasTeclas().RedimensionarDBGrid = [](TOKTDBGrid &Rejilla) {
-        RedimensionarDBGrid(Rejilla);
-    };
 }

@@ -2,11 +2,12 @@
 // to its width and the items of a combo box, on each engine.
 #include "datamodule/modulo_datos.h"
 
+#include "app/composicion.h"
+#include "common/escala_pantalla.h"
 #include "data/data_db_test_support.h"
 #include "data/data_source.h"
 #include "data/grid.h"
 #include "data/table.h"
-#include "services/escala_pantalla.h"
 #include "services/teclas_estandar.h"
 
 #include "dataset/field.h"
@@ -80,7 +81,8 @@ INSTANTIATE_FOR_ENGINES(ServiciosRejillasDb);
 
 TEST_P(ServiciosRejillasDb, BufferDeRegistroCopiadoYPegado)
 {
-    TModuloDatos::InstalarServiciosRejillas();
+    // The keys reach the buffer through what the program installs at start-up.
+    InstalarServicios();
     ASSERT_TRUE(HerramientasTeclas().CopiarRegistroAlBuffer);
     ASSERT_TRUE(HerramientasTeclas().PegarRegistroDelBuffer);
 

@@ -7,9 +7,9 @@
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
-#include "services/geneinic.h"
 
 #include "base/component.h"
 #include "sql/identifiers.h"
@@ -29,11 +29,13 @@ public:
 
 TextosEstadoServicios &estado()
 {
-    TfGENEINIC &servicios = fGENEINIC();
+    ServiciosAplicacion &servicios = Aplicacion();
     const QString nombre = QStringLiteral("TextosIdiomaYLog");
-    if (auto *estado = servicios.FindComponentOf<TextosEstadoServicios>(nombre))
+    if (auto *estado =
+            servicios.PropietarioComponentes().FindComponentOf<TextosEstadoServicios>(nombre))
         return *estado;
-    auto *estado = new TextosEstadoServicios(&servicios); // owned by the services form
+    auto *estado = new TextosEstadoServicios(
+        &servicios.PropietarioComponentes()); // owned by the services form
     estado->SetName(nombre);
     return *estado;
 }
@@ -326,8 +328,8 @@ QString recortar(const QString &texto)
 
 bool generalConectada()
 {
-    const TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    return servicios && servicios->DatabaseGeneral->Connected();
+    ServiciosAplicacion *servicios = ServiciosInstalados();
+    return servicios && servicios->ConexionGeneral().Connected();
 }
 
 } // namespace textos_idioma

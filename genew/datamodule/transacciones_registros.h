@@ -3,9 +3,9 @@
 // What the record services share: the unit of work over several rows, and the test of a field
 // that holds a time of day. Internal to the general data module.
 
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
-#include "services/geneinic.h"
 
 #include "dataset/field.h"
 #include "sql/connection.h"
@@ -46,7 +46,7 @@ template <typename F> void enTransaccion(plat::sql::Connection &Conexion, F &&Tr
 // The company's connection, opened when it is not.
 inline plat::sql::Connection &conexionEmpresa()
 {
-    plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+    plat::sql::Connection &conexion = Aplicacion().ConexionEmpresa().Conexion();
     if (!conexion.isOpen())
         conexion.open();
     return conexion;

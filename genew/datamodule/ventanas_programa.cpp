@@ -9,10 +9,10 @@
 #include "common/numeros_letras.h"
 #include "common/opciones.h"
 #include "common/rutinas_sistema.h"
+#include "common/servicios_aplicacion.h"
 #include "common/tipos_campo.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/datetime.h"
@@ -228,7 +228,7 @@ void TModuloDatos::ListadoProgramableDataSet(plat::DataSet &DataSet, const QStri
     TModuloDatos &modulo = ModuloDatos();
     auto temporal = std::make_unique<TOKTTable>(&modulo);
     temporal->Mostrar100Percent = true;
-    if (!fGENEINIC().CreacionTablaOK(*temporal, DefinicionTablaTemporalDataSet(DataSet), -1))
+    if (!Aplicacion().CreacionTablaOK(*temporal, DefinicionTablaTemporalDataSet(DataSet), -1))
         return;
     // From here on the work table is dropped whatever happens, and the caller gets his data
     // set back where it stood, also when reading it fails half way.

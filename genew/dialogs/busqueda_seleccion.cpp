@@ -1,8 +1,8 @@
 #include "busqueda_seleccion.h"
 
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
 #include "dialogos_generales.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 
 #include "common/opciones.h"

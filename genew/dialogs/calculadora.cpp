@@ -1,8 +1,8 @@
 #include "calculadora.h"
 
+#include "common/escala_pantalla.h"
 #include "common/rutinas_sistema.h"
 #include "dialogos_generales.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 
 #include "base/exception_guard.h"

@@ -1,16 +1,16 @@
 #include "configuracion_personal.h"
 
 #include "common/claves_usuario.h"
+#include "common/escala_pantalla.h"
 #include "common/mensajes.h"
+#include "common/parametros_aplicacion.h"
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
-#include "services/parametros_aplicacion.h"
 
 #include "base/presenter.h"
 #include "forms/controls.h"

@@ -3,9 +3,9 @@
 #include "calculadora.h"
 #include "seleccion_opciones.h"
 
+#include "common/escala_pantalla.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
-#include "services/escala_pantalla.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
 

@@ -4,7 +4,7 @@
 # The small dialogs (calculator, text editor, option picker, list exchanger, search and select),
 # list maintenance with the from/to selection, and the on-screen keypad. The general data module's
 # from/to clause lives with the data module but needs the from/to dialog.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/busqueda_seleccion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/busqueda_seleccion.h
     ${CMAKE_CURRENT_LIST_DIR}/calculadora.cpp
@@ -34,14 +34,14 @@ duvurov_add_tests(genew_dialogos_db_tests LABELS db
     LIBS genew PkgConfig::LIBPQ)
 
 # The detail viewer: a modal grid over a table or query that its caller prepares.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_detalle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_detalle.h
 )
 
 # The field viewer (one record as rows of name and value), the record viewers and the record
 # editor built on it, and the general data module's record dialog and pick-list check.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_campos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_campos.h
     ${CMAKE_CURRENT_LIST_DIR}/tablas_conexion.cpp
@@ -60,14 +60,14 @@ duvurov_add_tests(genew_visores_registro_db_tests LABELS db
     LIBS genew PkgConfig::LIBPQ)
 
 # The detail text viewer: long texts, error lists and reports shown to the user.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_texto.h
 )
 
 # The installation diagnostics and the personal configuration (the user's own settings and
 # password).
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/configuracion_personal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/configuracion_personal.h
     ${CMAKE_CURRENT_LIST_DIR}/diagnostico_instalacion.cpp
@@ -85,7 +85,7 @@ duvurov_add_tests(genew_configuracion_personal_db_tests LABELS db
 
 # The record copy to other companies and the choice of the companies of a consolidation, with
 # the general data module's routine that keeps that choice.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/copia_empresas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/copia_empresas.h
     ${CMAKE_CURRENT_LIST_DIR}/copia_empresas_registros.cpp
@@ -97,7 +97,7 @@ duvurov_add_tests(genew_copia_empresas_db_tests LABELS db
     LIBS genew PkgConfig::LIBPQ)
 
 # The personal dashboard, the document-responsibility dialog and the CRM's web view.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/panel_personal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/panel_personal.h
     ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental.cpp
@@ -116,13 +116,13 @@ duvurov_add_tests(genew_responsabilidad_documental_db_tests LABELS db
     LIBS genew PkgConfig::LIBPQ)
 
 # The chart viewer (drawn with Qt Charts) and the audio recorder, with their tests.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_graficos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_graficos.h
     ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio.h
 )
-target_link_libraries(genew PRIVATE Qt6::Charts)
+target_link_libraries(genew_ui PUBLIC Qt6::Charts)
 
 duvurov_add_tests(genew_graficos_audio_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_graficos_gui_test.cpp
@@ -134,7 +134,7 @@ duvurov_add_tests(genew_visor_texto_gui_tests LABELS gui
     LIBS genew Qt6::PrintSupport)
 
 # The name-and-value record editor behind the general data module's INI-record editing.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.h
 )
@@ -149,7 +149,7 @@ duvurov_add_tests(genew_editor_registro_ini_db_tests LABELS db
 
 # The memo viewer: the long text of one memo field shown read-only or for editing, and the
 # data-aware memo it is built on.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visor_memo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visor_memo.h
 )

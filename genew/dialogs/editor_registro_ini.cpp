@@ -6,10 +6,10 @@
 #include "visor_texto.h"
 
 #include "busqueda/busqueda_general.h"
+#include "common/escala_pantalla.h"
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"

@@ -1,11 +1,11 @@
 #include "grabadora_audio.h"
 
+#include "common/escala_pantalla.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

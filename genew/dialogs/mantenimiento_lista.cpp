@@ -5,6 +5,7 @@
 #include "teclado_pantalla.h"
 
 #include "common/colores_fuentes.h"
+#include "common/escala_pantalla.h"
 #include "common/evaluador_formulas.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
@@ -18,7 +19,6 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 

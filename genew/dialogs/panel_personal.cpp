@@ -1,13 +1,13 @@
 #include "dialogs/panel_personal.h"
 
+#include "common/escala_pantalla.h"
 #include "common/mensajes.h"
+#include "common/parametros_aplicacion.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/configuracion_personal.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/mi_dashboard.h"
 #include "services/navegador_web.h"
-#include "services/parametros_aplicacion.h"
 
 #include "base/errors.h"
 #include "forms/controls.h"

@@ -8,6 +8,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
+#include "datamodule/herramientas_dialogos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
@@ -674,4 +675,24 @@ void TfGENEVLIS::pbGrabarClick()
         StringGrid->setFocus();
     if (ValidarDatos())
         accept();
+}
+
+bool EditarFilasRegistroEnVisor(EdicionFilasRegistro &Edicion)
+{
+    ModoVisorCampos() = QStringLiteral("VisorAgregarDatos");
+    TfGENEVLIS visor(TModuloDatos::Instancia());
+    visor.ListaTablasConexion = Edicion.Conexiones;
+    visor.PrepararRejilla(int(Edicion.Filas.size()));
+    for (int i = 0; i < Edicion.Filas.size(); ++i)
+        visor.AsignarFila(i + 1, Edicion.Filas.at(i).first, Edicion.Filas.at(i).second);
+    for (const auto &[nombre, texto] : std::as_const(Edicion.Memos))
+        visor.AgregarCampoMemo(nombre, texto);
+    visor.setWindowTitle(Edicion.Titulo);
+    visor.SetFixedRows(Edicion.FilasFijas);
+    if (visor.MostrarModal() != QDialog::Accepted)
+        return false;
+    Edicion.Filas.clear();
+    for (int f = 1; f < visor.RowCount(); ++f)
+        Edicion.Filas.append({visor.NombreFila(f), visor.ValorFila(f)});
+    return true;
 }

@@ -153,3 +153,9 @@ extern QPointer<TfGENEVLIS> fGENEVLIS;
 // value keeps every character and never cuts its line.
 QString ValorMemoEnLinea(const QString &Valor);
 QString ValorMemoDeLinea(const QString &Linea);
+
+struct EdicionFilasRegistro;
+// The viewer in the mode "VisorAgregarDatos" on a record described row by row (owned by the
+// general data module for the call); true when the user accepted, and then the rows hold the
+// edited values.
+bool EditarFilasRegistroEnVisor(EdicionFilasRegistro &Edicion);

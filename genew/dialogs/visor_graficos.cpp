@@ -1,9 +1,9 @@
 #include "visor_graficos.h"
 
+#include "common/escala_pantalla.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "datamodule/herramientas_documentos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

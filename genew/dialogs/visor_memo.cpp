@@ -1,13 +1,13 @@
 #include "dialogs/visor_memo.h"
 
 #include "busqueda/entradas_busqueda.h"
+#include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "datamodule/modulo_datos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

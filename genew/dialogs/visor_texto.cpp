@@ -3,12 +3,12 @@
 #include "dialogos_generales.h"
 
 #include "common/conversiones_texto.h"
+#include "common/escala_pantalla.h"
 #include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
 #include "services/teclas_estandar.h"

@@ -2,9 +2,9 @@
 
 #include "activacion_principal.h"
 
+#include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "geneinic.h"
-#include "parametros_aplicacion.h"
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"

@@ -1,7 +1,7 @@
 // The adaptation of a form to the installation and to the user while the form framework
 // configures it (display templates, date and hour fields, controls hidden for the user,
 // read-only data sets, administrator hints, menus), and the closing of forms.
-#include "escala_pantalla.h"
+#include "common/escala_pantalla.h"
 #include "geneinic.h"
 #include "menus_usuario.h"
 

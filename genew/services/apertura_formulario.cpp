@@ -12,6 +12,7 @@
 #include "data/database.h"
 #include "data/grid.h"
 #include "data/query.h"
+#include "data/rutinas_rejilla.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 

@@ -4,8 +4,8 @@
 // to their control and are left to it).
 #include "geneinic.h"
 
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "escala_pantalla.h"
 
 #include "common/metodos_publicados.h"
 

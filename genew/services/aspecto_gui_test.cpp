@@ -1,5 +1,5 @@
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/temas.h"
 

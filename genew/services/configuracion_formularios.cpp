@@ -10,14 +10,15 @@
 // wrong (the messages the steps' routines would have shown one by one included).
 #include "geneinic.h"
 
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "escala_pantalla.h"
 #include "teclas_estandar.h"
 
 #include "common/campos_no_visibles.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_sistema.h"
 #include "data/component_routines.h"
+#include "data/rutinas_rejilla.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 

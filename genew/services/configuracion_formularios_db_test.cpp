@@ -5,9 +5,9 @@
 // and rights applied, and translated. Bad input and failing steps: the form opens with what is
 // sound and the user is told once.
 
+#include "common/escala_pantalla.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/configuracion_formularios_test_support.h"
-#include "services/escala_pantalla.h"
 #include "services/temas.h"
 
 #include "datamodule/modulo_datos.h"

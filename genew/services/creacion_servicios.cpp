@@ -5,8 +5,8 @@
 #include "geneinic.h"
 
 #include "aplicacion.h"
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "escala_pantalla.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"

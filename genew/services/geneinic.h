@@ -133,7 +133,7 @@ public:
     // Servicios().ListaMensajes. While it is on, Mensaje appends the texts of kinds "I", "A" and
     // "E", each followed by CR LF, to ListaMensajes instead of showing them (and "E" then does
     // not end the program); questions and prompts are still asked.
-    void InicializarListaMensajes(const QString &Estado);
+    void InicializarListaMensajes(const QString &Estado) override;
     // Sets the degree of silence and empties the collected messages; Opciones is not used.
     void SetGradoSilencioProceso(const QString &Grado, const QString &Opciones = QString());
     bool EnModoSilencioso() const override;
@@ -142,6 +142,12 @@ public:
     // Database, DatabaseGeneral and DatabaseAlt, and any other connection the form owns, in
     // component order.
     std::vector<TOKTDatabase *> ConexionesAplicacion() override;
+    TOKTDatabase &ConexionEmpresa() override { return *Database; }
+    TOKTDatabase &ConexionGeneral() override { return *DatabaseGeneral; }
+    TOKTDatabase &ConexionAlternativa() override { return *DatabaseAlt; }
+    plat::Component &PropietarioComponentes() override { return *this; }
+    const QStringList &NombresProgramasGrupos() const override { return ListaBreltoERPMAP; }
+    QStringList &EmpresasAConsolidar() override { return ListaEmpresasAConsolidar; }
 
     // A fatal error asked the application to end (it ends when control reaches the event loop).
     bool TerminacionSolicitada() const { return m_terminacionSolicitada; }
@@ -198,7 +204,7 @@ public:
     QString DatabaseNameEmpresa(int CodEmpresa);
     // The database of a table's name: the general database's for the tables kept there, else the
     // company connection's.
-    QString DatabaseNameTabla(const QString &NombreTabla);
+    QString DatabaseNameTabla(const QString &NombreTabla) override;
     // Prefijo ("BreltoERP" when empty), "_" and the program file's name.
     QString GetFullAPPLICATIONNAME(const QString &Prefijo = QString());
     // The parameter lines with which the services form connects a connection to a database.
@@ -233,7 +239,7 @@ public:
     // Makes a table or query work on company CodEmpresa's database (the active company's for 0)
     // through the alternative connection: its database name becomes "?" and that database.
     // Any other data set is left as it is.
-    void AsignarDatabaseNameAlternativo(plat::DataSet &Tabla, int CodEmpresa);
+    void AsignarDatabaseNameAlternativo(plat::DataSet &Tabla, int CodEmpresa) override;
 
     // Transactions (transacciones.cpp).
     //
@@ -286,7 +292,7 @@ public:
     // transaction is left to the caller), and creation ends with plat::SilentAbort. The first
     // company is entered, and its database created, when the table created is EMPRESA itself.
     bool CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABASETXT = QString(),
-                         int CodEmpresa = -1);
+                         int CodEmpresa = -1) override;
     // The same for a table named NombreTabla in the database NombreDataBase ("Database",
     // "DatabaseGeneral", "DatabaseAlt", "?" and a catalog, or a database name), for the active
     // company, through a table component of its own.
@@ -294,7 +300,7 @@ public:
                             const QString &ArchivoCfg);
     // Opens Tabla on the connection of its database, creating the table first when it is
     // missing. False, after a message, when it cannot be opened.
-    bool AperturaTablaOK(TOKTTable &Tabla);
+    bool AperturaTablaOK(TOKTTable &Tabla) override;
 
     // Opening a form's tables (apertura_formulario.cpp). Configures Sender (ConfigurarForm),
     // then opens every TOKTTable owned by Sender that has a table name, in component order, on
@@ -307,7 +313,7 @@ public:
     // then closed and its other tables still opened; any other Sender (a data module, in its own
     // creation) is not freed, and the walk ends there, leaving its remaining tables untouched.
     // Nothing is touched once a handler has freed Sender.
-    void AbrirTablasForm(plat::Component &Sender);
+    void AbrirTablasForm(plat::Component &Sender) override;
     // Re-reads every data set of Sender that is open in browse state, under the hourglass
     // cursor: a table closes and opens and returns to its record (TModuloDatos::GetPosicion);
     // another data set steps forward and back and returns to its bookmark, or with Modo
@@ -425,7 +431,7 @@ public:
     // columns ("form.grid." and the data set's name and field name; a grid without a data
     // source by the first entry of the grid ending with the column's field name). A control
     // that fails is skipped.
-    void ReasignaVisible(plat::Component &Componente);
+    void ReasignaVisible(plat::Component &Componente) override;
     // Once the general data module exists: the tables and queries the form owns become
     // read-only.
     void ReasignaSoloLectura(plat::Component &Componente);
@@ -524,7 +530,7 @@ public:
     // The reversible scramble of stored passwords (common/clave_almacenada.cpp): Texto as three
     // or more decimal digits per character, or two or more upper-case hexadecimal digits when
     // Opciones contains "HEX".
-    QString EncriptarTextoOKT(const QString &Texto, const QString &Opciones = QString());
+    QString EncriptarTextoOKT(const QString &Texto, const QString &Opciones = QString()) override;
 
     // Themes and styles (tema_servicios.cpp). See temas.h for the files.
     //
@@ -644,7 +650,8 @@ public:
     // "ReportTitle" (in three passes, in that order) of every owned component, the column titles
     // of its data grids and the header texts of its item views. Texts go through
     // TModuloDatos::GetMsgIdioma.
-    void SetInternacionalizacion(plat::Component &Componente, const QString &Idioma = QString());
+    void SetInternacionalizacion(plat::Component &Componente,
+                                 const QString &Idioma = QString()) override;
     // Shows a message in a status bar, whose panels are the labels it holds as permanent
     // widgets: they are all deleted first. In simple mode (the dynamic property "SimplePanel"
     // true) Mensaje is the bar's message; otherwise Mensaje is split at "|": its first element
@@ -669,7 +676,7 @@ public:
     void SetFormDimensionStd(QWidget &Form, const QString &Opciones);
     // The first MDI child of the main form, in creation order, whose object name is NombreForm
     // (case counts); nullptr when there is none.
-    QWidget *GetFormByName(const QString &NombreForm);
+    QWidget *GetFormByName(const QString &NombreForm) override;
     // The first column of the grid whose field name is NombreCampo (case counts), or nullptr.
     static ColumnaRejilla *GetDBGridColumn(TOKTDBGrid &DBGrid, const QString &NombreCampo);
     // Pagina becomes the current page when its tab is visible; otherwise the first page with a

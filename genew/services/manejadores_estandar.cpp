@@ -6,8 +6,8 @@
 #include "manejadores_estandar.h"
 #include "geneinic.h"
 
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "escala_pantalla.h"
 #include "teclas_estandar.h"
 
 #include "common/literales_sql.h"
@@ -40,12 +40,6 @@
 
 #include <cmath>
 #include <optional>
-
-HerramientasManejadoresEstandar &HerramientasManejadores()
-{
-    static HerramientasManejadoresEstandar herramientas;
-    return herramientas;
-}
 
 namespace manejadores_estandar {
 

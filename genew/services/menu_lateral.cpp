@@ -2,8 +2,8 @@
 
 #include "menu_lateral.h"
 
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "escala_pantalla.h"
 #include "geneinic.h"
 
 #include "common/conversiones_texto.h"

@@ -2,8 +2,8 @@
 // menu up under a control.
 #include "menus_usuario.h"
 
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "escala_pantalla.h"
 #include "geneinic.h"
 
 #include "common/colores_fuentes.h"

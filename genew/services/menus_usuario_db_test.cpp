@@ -2,8 +2,8 @@
 // signed-on user, rebuilt without repeating, only in the menus that exist, the long menus broken
 // into columns, and the configuration of reports offered to configurators who may run it.
 
+#include "common/escala_pantalla.h"
 #include "services/bases_datos_db_test_support.h"
-#include "services/escala_pantalla.h"
 #include "services/menus_usuario.h"
 
 #include "datamodule/modulo_datos.h"

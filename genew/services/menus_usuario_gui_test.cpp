@@ -2,8 +2,8 @@
 // drawing of menu items (by the handlers and, in the themed mode, by the menus themselves), the
 // columns of long menus and a menu popped up under a control.
 
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "services/escala_pantalla.h"
 #include "services/geneinic.h"
 #include "services/menus_usuario.h"
 

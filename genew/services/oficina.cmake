@@ -1,5 +1,5 @@
 # Office documents and PDF, the browser form, record documents and the print-format choice.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina.cpp
     ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina.h
     ${CMAKE_CURRENT_LIST_DIR}/documentos_registro.cpp
@@ -8,7 +8,7 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/navegador_web.h
 )
 # PDF printing and viewing.
-target_link_libraries(genew PRIVATE Qt6::Pdf Qt6::PdfWidgets Qt6::PrintSupport)
+target_link_libraries(genew_ui PUBLIC Qt6::Pdf Qt6::PdfWidgets Qt6::PrintSupport)
 
 duvurov_add_tests(genew_oficina_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina_gui_test.cpp

@@ -1,5 +1,5 @@
 # Application services: the services form, its values and the form framework.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/apertura_formulario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/aplicacion.cpp
@@ -9,17 +9,13 @@ target_sources(genew PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/creacion_servicios.cpp
     ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/escala_pantalla.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/escala_pantalla.h
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.h
     ${CMAKE_CURRENT_LIST_DIR}/menus_usuario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menus_usuario.h
-    ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
@@ -35,9 +31,7 @@ duvurov_add_tests(genew_services_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/geneinic_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/estructuras_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/parametros_aplicacion_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/escala_pantalla_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/temas_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_test.cpp
     LIBS genew PkgConfig::LIBPQ)
@@ -63,7 +57,6 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_servicios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/creacion_tablas_db_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/empresas_bd_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/transacciones_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp
@@ -79,7 +72,7 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PR
         "DUVUROV_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";DUVUROV_CMAKE_COMMAND=\"${CMAKE_COMMAND}\"")
 
 # Backup and restore, the side menu and its search, the main form's activation.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/activacion_principal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/activacion_principal.h
     ${CMAKE_CURRENT_LIST_DIR}/copias_seguridad.cpp
@@ -94,7 +87,7 @@ duvurov_add_tests(genew_services_copias_menu_db_tests LABELS db
 
 # Main-form views: the report look and logo, the window menu, error lists, tree printing, the
 # dictation mark and the restart after a settings change.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/informe_rapido.cpp
     ${CMAKE_CURRENT_LIST_DIR}/informe_rapido.h
     ${CMAKE_CURRENT_LIST_DIR}/utilidades_vista.cpp
@@ -108,7 +101,7 @@ duvurov_add_tests(genew_services_vistas_db_tests LABELS db
     LIBS genew)
 
 # The personal dashboard's entry and menu in the main window.
-target_sources(genew PRIVATE
+target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.h
 )

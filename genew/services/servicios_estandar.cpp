@@ -1,6 +1,7 @@
 #include "geneinic.h"
 
 #include "base/clock.h"
+#include "common/escala_pantalla.h"
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/rutinas_maquina.h"
@@ -8,7 +9,6 @@
 #include "common/valores_servicios.h"
 #include "data/grid.h"
 #include "datamodule/modulo_datos.h"
-#include "escala_pantalla.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

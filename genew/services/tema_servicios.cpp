@@ -2,8 +2,8 @@
 // configuration of the active look, and the colour and icon questions of the other units.
 #include "geneinic.h"
 
+#include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "escala_pantalla.h"
 
 #include "common/archivo_perfil.h"
 #include "common/mensajes.h"

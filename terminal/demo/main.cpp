@@ -3,9 +3,9 @@
 // standard error; the exit code is 0 when the data was loaded.
 #include "cargador_demo.h"
 
+#include "app/inicio_aplicacion.h"
 #include "data/component_routines.h"
 #include "services/aplicacion.h"
-#include "services/inicio_aplicacion.h"
 
 #include "base/component.h"
 #include "base/scripted_presenter.h"

@@ -1,5 +1,5 @@
 #include "common/valores_servicios.h"
-#include "services/escala_pantalla.h"
+#include "escala_pantalla.h"
 
 #include <gtest/gtest.h>
 

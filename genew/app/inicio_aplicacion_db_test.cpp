@@ -2,11 +2,12 @@
 // the user, password and language of the command line, the databases created at the first start
 // and found at the next, a company's database activated, and a configuration that stops the start
 // before any database is touched.
+#include "app/composicion.h"
+#include "app/inicio_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
-#include "services/inicio_aplicacion.h"
 
 #include "common/clave_almacenada.h"
 #include "data/conexion_ado.h"
@@ -146,6 +147,27 @@ TEST_P(InicioAplicacionDb, ArrancaDesdeLaLineaDeComandosYElArchivoDeConfiguracio
     ASSERT_TRUE(IniciarServiciosAplicacion(argumentos));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(fGENEINIC().DatabaseGeneral->DatabaseName(), general);
+}
+
+// The start installs every service the framework's layers provide to the ones below them; only
+// those of parts not built yet stay empty, and each of those really is empty (a pending entry
+// that gets installed leaves the list).
+TEST_P(InicioAplicacionDb, LaComposicionInstalaCadaServicio)
+{
+    escribirIni();
+    ASSERT_TRUE(IniciarServiciosAplicacion({QStringLiteral("I=") + ini}))
+        << presentador->texts().join(u'\n').toStdString();
+    const QStringList &pendientes = ServiciosPendientes();
+    QStringList sinInstalar;
+    QStringList yaInstalados;
+    for (const ServicioRegistrado &servicio : ServiciosRegistrados()) {
+        if (!servicio.Instalado && !pendientes.contains(servicio.Nombre))
+            sinInstalar.append(servicio.Nombre);
+        if (servicio.Instalado && pendientes.contains(servicio.Nombre))
+            yaInstalados.append(servicio.Nombre);
+    }
+    EXPECT_TRUE(sinInstalar.isEmpty()) << sinInstalar.join(u' ').toStdString();
+    EXPECT_TRUE(yaInstalados.isEmpty()) << yaInstalados.join(u' ').toStdString();
 }
 
 // A configuration the program cannot run with ends the start with its reason; no database is

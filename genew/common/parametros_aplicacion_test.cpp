@@ -1,5 +1,5 @@
 #include "common/valores_servicios.h"
-#include "services/parametros_aplicacion.h"
+#include "parametros_aplicacion.h"
 
 #include "common/archivo_perfil.h"
 #include "common/clave_almacenada.h"

@@ -1,0 +1,173 @@
+#include "composicion.h"
+
+#include "busqueda/busqueda_clasica.h"
+#include "busqueda/entradas_busqueda.h"
+#include "datamodule/herramientas_dialogos.h"
+#include "datamodule/herramientas_documentos.h"
+#include "datamodule/herramientas_manejadores.h"
+#include "datamodule/modulo_datos.h"
+#include "datamodule/servicios_informes.h"
+#include "dialogs/configuracion_personal.h"
+#include "dialogs/copia_empresas.h"
+#include "dialogs/diagnostico_instalacion.h"
+#include "dialogs/dialogos_generales.h"
+#include "dialogs/editor_registro_ini.h"
+#include "dialogs/grabadora_audio.h"
+#include "dialogs/mantenimiento_lista.h"
+#include "dialogs/responsabilidad_documental.h"
+#include "dialogs/visor_campos.h"
+#include "dialogs/visor_graficos.h"
+#include "dialogs/visor_texto.h"
+#include "dialogs/visores_registro.h"
+#include "dialogs/vista_crm.h"
+#include "services/documentos_registro.h"
+#include "services/geneinic.h"
+#include "services/menus_usuario.h"
+#include "services/teclas_estandar.h"
+
+namespace composicion {
+
+// Lists the entries of one table. The size check fails the build when a table gains an entry
+// that its list does not name (every entry is a std::function, all of one size).
+class Listado
+{
+public:
+    template <typename Tabla, typename... Entradas>
+    void tabla(const char *nombre, const Tabla &, const std::pair<const char *, Entradas> &...e)
+    {
+        static_assert(sizeof(Tabla) == sizeof...(Entradas) * sizeof(std::function<void()>),
+                      "every entry of the table is listed");
+        (m_servicios.push_back(
+             {QString::fromLatin1(nombre) + u'.' + QString::fromLatin1(e.first), bool(e.second)}),
+         ...);
+    }
+    std::vector<ServicioRegistrado> servicios() && { return std::move(m_servicios); }
+
+private:
+    std::vector<ServicioRegistrado> m_servicios;
+};
+
+template <typename F>
+std::pair<const char *, const F &> entrada(const char *nombre, const F &funcion)
+{
+    return {nombre, funcion};
+}
+
+} // namespace composicion
+
+void InstalarServicios()
+{
+    // The data module's dialogs.
+    HerramientasDialogosModulo &dialogos = HerramientasDialogos();
+    dialogos.MantenimientoLista = [](const QString &Parametros, const QString &Datos) {
+        return MantenimientoLista(Parametros, Datos);
+    };
+    dialogos.SeleccionEmpresasAConsolidar = [] {
+        return fGENECOPI().SeleccionEmpresasAConsolidar();
+    };
+    dialogos.VisualizarDetalle = [](const QString &Texto, const QString &Titulo) {
+        VisualizarDetalle(Texto, Titulo);
+    };
+    dialogos.EditarFilasRegistro = EditarFilasRegistroEnVisor;
+
+    // The option picker and the calculator, the documents of records, the record viewers.
+    InstalarDialogosGenerales();
+    InstalarDocumentosRegistro();
+    InstalarVisoresRegistro();
+    // The document-responsibility dialog behind Ctrl+R and the after-post handler, and the CRM's
+    // web view behind the general data module's AbrirURLWebCRM.
+    InstalarResponsabilidadDocumental();
+    InstalarVistaCRM();
+    // The record dialog that stored texts fill in is the record editor of the field viewer.
+    HerramientasDocumentos().MantenimientoRegistro = [](const QString &Parametros,
+                                                        const QString &Datos) {
+        return MantenimientoRegistro(Parametros, Datos);
+    };
+    // The chart viewer and the audio recorder that the data module opens.
+    InstalarVisorGraficos();
+    InstalarGrabadoraAudio();
+    // The instruction lines of a record, and the general search's settings and filters, are
+    // edited in the name-and-value record editor.
+    InstalarEditoresRegistroINI();
+    InstalarBusquedaGeneral();
+    InstalarBusquedaClasica();
+    // The grid services of the data module behind the standard keys.
+    HerramientasTeclasEstandar &teclas = HerramientasTeclas();
+    teclas.CopiarRegistroAlBuffer = [](plat::DataSet &DataSet) {
+        TModuloDatos::CopiarRegistroAlBuffer(DataSet);
+    };
+    teclas.PegarRegistroDelBuffer = [](plat::DataSet &DataSet, const QString &Opciones) {
+        TModuloDatos::PegarRegistroDelBuffer(DataSet, Opciones);
+    };
+    teclas.RedimensionarDBGrid = [](TOKTDBGrid &Rejilla) {
+        TModuloDatos::RedimensionarDBGrid(Rejilla);
+    };
+    InstalarConfiguracionPersonal([] { ConfiguracionPersonal(); });
+    InstalarDiagnosticoInstalacion();
+}
+
+std::vector<ServicioRegistrado> ServiciosRegistrados()
+{
+    using composicion::entrada;
+    composicion::Listado l;
+    const HerramientasManejadoresEstandar &m = HerramientasManejadores();
+    l.tabla("HerramientasManejadores", m, entrada("SeleccionOpciones", m.SeleccionOpciones),
+            entrada("BuscarDatos", m.BuscarDatos),
+            entrada("VisualizarCamposUsuarioRegistro", m.VisualizarCamposUsuarioRegistro));
+    const HerramientasDialogosModulo &d = HerramientasDialogos();
+    l.tabla("HerramientasDialogos", d, entrada("MantenimientoLista", d.MantenimientoLista),
+            entrada("SeleccionEmpresasAConsolidar", d.SeleccionEmpresasAConsolidar),
+            entrada("VisualizarDetalle", d.VisualizarDetalle),
+            entrada("EditarFilasRegistro", d.EditarFilasRegistro));
+    const HerramientasDocumentosModulo &o = HerramientasDocumentos();
+    l.tabla("HerramientasDocumentos", o, entrada("AbrirDireccion", o.AbrirDireccion),
+            entrada("DocumentacionElectronica", o.DocumentacionElectronica),
+            entrada("VisualizarGrafico", o.VisualizarGrafico),
+            entrada("AbrirURLWebCRM", o.AbrirURLWebCRM),
+            entrada("ListadoProgramable", o.ListadoProgramable),
+            entrada("AbrirDocumentoWord", o.AbrirDocumentoWord),
+            entrada("MantenimientoRegistro", o.MantenimientoRegistro),
+            entrada("AbrirGrabadoraAudio", o.AbrirGrabadoraAudio));
+    const HerramientasInformesModulo &i = HerramientasInformes();
+    l.tabla("HerramientasInformes", i, entrada("ImpresorasInstaladas", i.ImpresorasInstaladas),
+            entrada("GenerarPaginas", i.GenerarPaginas),
+            entrada("ExportarFiltro", i.ExportarFiltro));
+    const HerramientasTeclasEstandar &t = HerramientasTeclas();
+    l.tabla("HerramientasTeclas", t,
+            entrada("PuedeConfigurarControlesNoVisibles", t.PuedeConfigurarControlesNoVisibles),
+            entrada("AccesoProgramaAutorizado", t.AccesoProgramaAutorizado),
+            entrada("DuplicarValorUltimo", t.DuplicarValorUltimo),
+            entrada("CopiarRegistroAlBuffer", t.CopiarRegistroAlBuffer),
+            entrada("PegarRegistroDelBuffer", t.PegarRegistroDelBuffer),
+            entrada("DialogoFuente", t.DialogoFuente), entrada("GetBetterColor", t.GetBetterColor),
+            entrada("VisualizarCamposRegistro", t.VisualizarCamposRegistro),
+            entrada("VisualizarHistorialRegistroAccesos", t.VisualizarHistorialRegistroAccesos),
+            entrada("VisualizarCamposUsuarioRegistro", t.VisualizarCamposUsuarioRegistro),
+            entrada("VisualizarResponsabilidadDocumental", t.VisualizarResponsabilidadDocumental),
+            entrada("RedimensionarDBGrid", t.RedimensionarDBGrid),
+            entrada("Calculadora", t.Calculadora),
+            entrada("BusquedaDobleClic", t.BusquedaDobleClic),
+            entrada("InicializaCampoControl", t.InicializaCampoControl),
+            entrada("GetTextoFromTEXTO", t.GetTextoFromTEXTO),
+            entrada("AlternarDictado", t.AlternarDictado),
+            entrada("AccesoMensajeriaInterna", t.AccesoMensajeriaInterna),
+            entrada("EditorFormatosImpresos", t.EditorFormatosImpresos),
+            entrada("AbrirRegistroRelacionado", t.AbrirRegistroRelacionado),
+            entrada("ConsultarIA", t.ConsultarIA));
+    const FormulariosMenuUsuarioHooks &u = FormulariosMenuUsuario();
+    l.tabla("FormulariosMenuUsuario", u, entrada("CrearConsultaSQL", u.CrearConsultaSQL),
+            entrada("CrearInformeUsuario", u.CrearInformeUsuario),
+            entrada("LlamarConfiguracionInformes", u.LlamarConfiguracionInformes));
+    const FormulariosDocumentosRegistro &r = FormulariosDocumentos();
+    l.tabla("FormulariosDocumentos", r, entrada("LlamarPrograma", r.LlamarPrograma),
+            entrada("ResponsabilidadDocumental", r.ResponsabilidadDocumental),
+            entrada("DialogoImpresora", r.DialogoImpresora),
+            entrada("AbrirDireccionWeb", r.AbrirDireccionWeb));
+    return std::move(l).servicios();
+}
+
+const QStringList &ServiciosPendientes()
+{
+    static const QStringList pendientes = {};
+    return pendientes;
+}
