@@ -1,20 +1,20 @@
 #pragma once
 
 // Test support: a certificate authority and server certificates made for the test by the
-// openssl tool, and an SMTP server on loopback that speaks the real protocol (EHLO, STARTTLS,
-// AUTH PLAIN, MAIL, RCPT, DATA, QUIT) in plain text, with STARTTLS or with TLS from the first
-// byte, and keeps what it receives.
+// openssl tool (testing/test_certificates.h), and an SMTP server on loopback that speaks the real
+// protocol (EHLO, STARTTLS, AUTH PLAIN, MAIL, RCPT, DATA, QUIT) in plain text, with STARTTLS or
+// with TLS from the first byte, and keeps what it receives.
+
+#include "testing/test_certificates.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QList>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslSocket>
 #include <QString>
 #include <QStringList>
@@ -114,79 +114,21 @@ struct MensajeLeido
     }
 };
 
-// A private authority and a certificate for "localhost" and 127.0.0.1 signed by it, in a
-// temporary folder. Ok() is false (and Error() says why) when openssl cannot make them.
+// The test's authority and server certificate (made by testing/test_certificates.h), under the
+// names the mail tests use. Ok() is false (and Error() says why) when openssl cannot make them.
 class CertificadosPrueba
 {
 public:
-    CertificadosPrueba()
-    {
-        if (!m_carpeta.isValid()) {
-            m_error = QStringLiteral("no temporary folder");
-            return;
-        }
-        const QString ext = ruta("ext.cnf");
-        QFile f(ext);
-        if (!f.open(QIODevice::WriteOnly)) {
-            m_error = QStringLiteral("cannot write ext.cnf");
-            return;
-        }
-        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n"
-                "basicConstraints=CA:FALSE\n"
-                "keyUsage=digitalSignature,keyEncipherment\n"
-                "extendedKeyUsage=serverAuth\n");
-        f.close();
-        const QList<QStringList> pasos = {
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-             "/CN=Autoridad de pruebas", "-keyout", ruta("ca.key"), "-out", ruta("ca.pem")},
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-             "/CN=Otra autoridad", "-keyout", ruta("otra.key"), "-out", ruta("otra.pem")},
-            {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
-             ruta("servidor.key"), "-out", ruta("servidor.csr")},
-            {"x509", "-req", "-in", ruta("servidor.csr"), "-CA", ruta("ca.pem"), "-CAkey",
-             ruta("ca.key"), "-set_serial", "0x010AFF", "-days", "2", "-extfile", ext, "-out",
-             ruta("servidor.pem")},
-        };
-        for (const QStringList &argumentos : pasos) {
-            QProcess openssl;
-            openssl.setProcessChannelMode(QProcess::MergedChannels);
-            openssl.start(QStringLiteral("openssl"), argumentos);
-            if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-                m_error = QStringLiteral("openssl ") + argumentos.join(u' ') + u'\n' +
-                          QString::fromLocal8Bit(openssl.readAll());
-                return;
-            }
-        }
-        m_ok = true;
-    }
-
-    bool Ok() const { return m_ok; }
-    QString Error() const { return m_error; }
+    bool Ok() const { return m_certificados.ok(); }
+    QString Error() const { return m_certificados.error(); }
     // The authority that signs the server's certificate (PEM), and one that does not.
-    QString Autoridad() const { return ruta("ca.pem"); }
-    QString OtraAutoridad() const { return ruta("otra.pem"); }
-    QString CertificadoServidor() const { return ruta("servidor.pem"); }
-
-    QSslConfiguration ConfiguracionServidor() const
-    {
-        QSslConfiguration configuracion = QSslConfiguration::defaultConfiguration();
-        configuracion.setLocalCertificate(QSslCertificate::fromPath(ruta("servidor.pem")).value(0));
-        QFile clave(ruta("servidor.key"));
-        clave.open(QIODevice::ReadOnly);
-        configuracion.setPrivateKey(QSslKey(clave.readAll(), QSsl::Rsa));
-        configuracion.setPeerVerifyMode(QSslSocket::VerifyNone);
-        return configuracion;
-    }
+    QString Autoridad() const { return m_certificados.authority(); }
+    QString OtraAutoridad() const { return m_certificados.otherAuthority(); }
+    QString CertificadoServidor() const { return m_certificados.serverCertificate(); }
+    QSslConfiguration ConfiguracionServidor() const { return m_certificados.serverConfiguration(); }
 
 private:
-    QString ruta(const char *nombre) const
-    {
-        return m_carpeta.filePath(QString::fromLatin1(nombre));
-    }
-
-    QTemporaryDir m_carpeta;
-    bool m_ok = false;
-    QString m_error;
+    testsupport::TestCertificates m_certificados;
 };
 
 // A TCP server that hands each new connection's descriptor to a function.
