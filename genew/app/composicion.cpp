@@ -168,6 +168,31 @@ std::vector<ServicioRegistrado> ServiciosRegistrados()
 
 const QStringList &ServiciosPendientes()
 {
-    static const QStringList pendientes = {};
+    static const QStringList pendientes = {
+        // The print engine and the report engine's own filters.
+        QStringLiteral("HerramientasInformes.GenerarPaginas"),
+        QStringLiteral("HerramientasInformes.ExportarFiltro"),
+        QStringLiteral("HerramientasTeclas.EditorFormatosImpresos"),
+        // Listings, stored queries and custom reports.
+        QStringLiteral("HerramientasDocumentos.ListadoProgramable"),
+        QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
+        QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
+        QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
+        // The documents window of a record, opened as a program.
+        QStringLiteral("HerramientasDocumentos.DocumentacionElectronica"),
+        QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
+        // The AI assistant and its dictation.
+        QStringLiteral("HerramientasTeclas.ConsultarIA"),
+        QStringLiteral("HerramientasTeclas.AlternarDictado"),
+        // Standard keys whose tools exist but are not connected yet.
+        QStringLiteral("HerramientasTeclas.DuplicarValorUltimo"),
+        QStringLiteral("HerramientasTeclas.DialogoFuente"),
+        QStringLiteral("HerramientasTeclas.GetBetterColor"),
+        QStringLiteral("HerramientasTeclas.GetTextoFromTEXTO"),
+        QStringLiteral("HerramientasTeclas.AccesoMensajeriaInterna"),
+        QStringLiteral("HerramientasTeclas.AbrirRegistroRelacionado"),
+        // No word processor on this system.
+        QStringLiteral("HerramientasDocumentos.AbrirDocumentoWord"),
+    };
     return pendientes;
 }

@@ -4,6 +4,7 @@
 #include "datamodule/modulo_datos.h"
 #include "dialogs/editor_registro_ini.h"
 
+#include "app/composicion.h"
 #include "common/opciones.h"
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
@@ -58,6 +59,8 @@ TEST(RegistrosINI, FusionConLasLineasPorDefecto)
 
 TEST(RegistrosINI, EditorAceptadoYCancelado)
 {
+    // The dialogs come from the program's start-up installation.
+    InstalarServicios();
     plat::ScopedScriptedPresenter presentador;
     AmbitoGENEINIC servicios; // the warning of the line the defaults lack
     const QString defecto = QStringLiteral("Modo=Normal\r\nFiltro=\r\nTitulo=Sin título");
@@ -133,6 +136,8 @@ TEST(RegistrosINI, ValoresYaElegidosMarcados)
 
 TEST(RegistrosINI, RegistroEnArchivoINIIdaYVuelta)
 {
+    // The dialogs come from the program's start-up installation.
+    InstalarServicios();
     // The edited record's lines written as the values of a section and read back with the
     // profile-file rules: blanks at the ends, quotes, "=" and accents survive; names are found
     // without regard to case.

@@ -2,6 +2,7 @@
 // the engine's formats, and a notice shown in the detail viewer; the report engine is a small
 // one of the test that draws two pages.
 
+#include "app/composicion.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
@@ -314,6 +315,9 @@ TEST_F(Informes, LosFormatosDelMotorYLosNombres)
 class Avisos : public ::testing::Test
 {
 protected:
+    // The detail viewer comes from the program's start-up installation.
+    void SetUp() override { InstalarServicios(); }
+
     // One answer for each showing the test expects.
     void responder(int veces)
     {

@@ -6,6 +6,7 @@
 
 #include "datamodule/registros_db_test_support.h"
 
+#include "app/composicion.h"
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 
@@ -427,6 +428,8 @@ TEST_P(CopiaEmpresasDb, PreguntasYListaDeLaCopia)
 // company; a cancel or an empty choice gives none, and leaves the data module's list empty.
 TEST_P(CopiaEmpresasDb, EmpresasAConsolidar)
 {
+    // The dialogs come from the program's start-up installation.
+    InstalarServicios();
     struct Caso
     {
         Eleccion eleccion;

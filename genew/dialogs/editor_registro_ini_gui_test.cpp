@@ -3,6 +3,7 @@
 // lines its defaults do not name, its size and place between uses, and the hooks that reach it.
 #include "dialogs/editor_registro_ini.h"
 
+#include "app/composicion.h"
 #include "busqueda/busqueda_general.h"
 #include "dialogs/seleccion_opciones.h"
 #include "services/geneinic.h"
@@ -29,6 +30,8 @@ struct GuardaEditores
 {
     GuardaEditores()
     {
+        // The record editor comes from the program's start-up installation.
+        InstalarServicios();
         // Forget the size a previous test left.
         plat::ScopedScriptedPresenter presentador;
         presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });

@@ -16,6 +16,7 @@
 
 #include "services/bases_datos_db_test_support.h"
 
+#include "app/composicion.h"
 #include "data/grid.h"
 #include "data/grid_model.h"
 #include "data/query.h"
@@ -316,6 +317,8 @@ TEST_P(MantenimientoListaDb, ClausulaWhereDeLosRangos)
 // about and offered again; the lines with a bound are the answer and are kept for the listings.
 TEST_P(MantenimientoListaDb, EligeRangosDeGruposPorCategoria)
 {
+    // The dialogs come from the program's start-up installation.
+    InstalarServicios();
     db->execute(QStringLiteral("CREATE TABLE PARAGENE (PerfilesCategoriasGA TEXT NULL)"));
     db->execute(QStringLiteral("INSERT INTO PARAGENE (PerfilesCategoriasGA) VALUES (?)"),
                 {QStringLiteral("Cliente=ZONA,SECTOR")});
@@ -364,6 +367,8 @@ TEST_P(MantenimientoListaDb, EligeRangosDeGruposPorCategoria)
 // A stored range selection is edited from its file (or from the values given) and saved back.
 TEST_P(MantenimientoListaDb, MantieneSeleccionesDeRangosGuardadas)
 {
+    // The dialogs come from the program's start-up installation.
+    InstalarServicios();
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
     // The stored selection lives beside the structure files, which the dialog reads too.

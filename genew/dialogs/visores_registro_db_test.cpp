@@ -9,6 +9,7 @@
 
 #include "datamodule/registros_db_test_support.h"
 
+#include "app/composicion.h"
 #include "data/data_source.h"
 #include "data/grid.h"
 #include "data/grid_model.h"
@@ -312,6 +313,8 @@ TEST_P(VisoresRegistroDb, HistorialDeAccesos)
 // the cases that show nothing.
 TEST_P(VisoresRegistroDb, DialogoDeRegistro)
 {
+    // The field viewer comes from the program's start-up installation.
+    InstalarServicios();
     // Creating: the key row is fixed, the requested fields follow.
     guion<TfGENEVLIS>([](TfGENEVLIS &v) {
         EXPECT_EQ(v.windowTitle(), QStringLiteral("Crear Registro en la Tabla ARTVIS"));
@@ -387,6 +390,8 @@ TEST_P(VisoresRegistroDb, DialogoDeRegistro)
 // does not exist, a multiple choice loses its trailing comma and each of its values is checked.
 TEST_P(VisoresRegistroDb, ValoresDeBusquedaComprobados)
 {
+    // The field viewer comes from the program's start-up installation.
+    InstalarServicios();
     struct Caso
     {
         const char *entrada;
