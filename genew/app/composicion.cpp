@@ -22,6 +22,7 @@
 #include "dialogs/vista_crm.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
+#include "services/herramientas_servicios.h"
 #include "services/menus_usuario.h"
 #include "services/teclas_estandar.h"
 
@@ -40,6 +41,11 @@ public:
         (m_servicios.push_back(
              {QString::fromLatin1(nombre) + u'.' + QString::fromLatin1(e.first), bool(e.second)}),
          ...);
+    }
+    // One hook that is not part of a table.
+    template <typename F> void unica(const char *nombre, const F &funcion)
+    {
+        m_servicios.push_back({QString::fromLatin1(nombre), bool(funcion)});
     }
     std::vector<ServicioRegistrado> servicios() && { return std::move(m_servicios); }
 
@@ -163,6 +169,12 @@ std::vector<ServicioRegistrado> ServiciosRegistrados()
             entrada("ResponsabilidadDocumental", r.ResponsabilidadDocumental),
             entrada("DialogoImpresora", r.DialogoImpresora),
             entrada("AbrirDireccionWeb", r.AbrirDireccionWeb));
+    const HerramientasServiciosForm &f = HerramientasServicios();
+    l.tabla("HerramientasServicios", f, entrada("CrearVentanaProgreso", f.CrearVentanaProgreso),
+            entrada("ElegirEmpresa", f.ElegirEmpresa),
+            entrada("AbrirConfiguracionPersonal", f.AbrirConfiguracionPersonal),
+            entrada("Diagnostico", f.Diagnostico), entrada("PrecalentarIA", f.PrecalentarIA));
+    l.unica("TModuloDatos.FormularioRegistroINI", TModuloDatos::FormularioRegistroINI());
     return std::move(l).servicios();
 }
 
@@ -181,9 +193,13 @@ const QStringList &ServiciosPendientes()
         // The documents window of a record, opened as a program.
         QStringLiteral("HerramientasDocumentos.DocumentacionElectronica"),
         QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
-        // The AI assistant and its dictation.
+        // The AI assistant, its warm-up and its dictation.
         QStringLiteral("HerramientasTeclas.ConsultarIA"),
+        QStringLiteral("HerramientasServicios.PrecalentarIA"),
         QStringLiteral("HerramientasTeclas.AlternarDictado"),
+        // The progress window of long operations, and the company chosen in the general search.
+        QStringLiteral("HerramientasServicios.CrearVentanaProgreso"),
+        QStringLiteral("HerramientasServicios.ElegirEmpresa"),
         // Standard keys whose tools exist but are not connected yet.
         QStringLiteral("HerramientasTeclas.DuplicarValorUltimo"),
         QStringLiteral("HerramientasTeclas.DialogoFuente"),

@@ -17,6 +17,7 @@
 //   HerramientasTeclas()          services/teclas_estandar.h             standard keys
 //   FormulariosMenuUsuario()      services/menus_usuario.h               user menus
 //   FormulariosDocumentos()       services/documentos_registro.h         record documents
+//   HerramientasServicios()       services/herramientas_servicios.h      the services form
 //
 // InstalarServicios fills them at start-up (IniciarServiciosAplicacion calls it before the
 // services form connects); the registry below lists every entry, so that a test of the real

@@ -1,6 +1,7 @@
 // The main form's standard activation, the AI key's place and a few view utilities.
 
 #include "activacion_principal.h"
+#include "herramientas_servicios.h"
 
 #include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
@@ -32,8 +33,7 @@ std::function<bool(const QUrl &)> AbrirDireccionWeb = [](const QUrl &Direccion) 
 
 PrecalentamientoIA &precalentamiento()
 {
-    static PrecalentamientoIA instalado;
-    return instalado;
+    return HerramientasServicios().PrecalentarIA;
 }
 
 void InstalarPrecalentamientoIA(PrecalentamientoIA Precalentamiento)

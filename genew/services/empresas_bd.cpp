@@ -2,6 +2,7 @@
 // active company's database and at another company's, the connection strings of the plain
 // connections, and the change of company.
 #include "geneinic.h"
+#include "herramientas_servicios.h"
 
 #include "common/valores_servicios.h"
 
@@ -28,8 +29,7 @@ const QStringList kNivelesAislamiento = {
 
 SeleccionEmpresa &seleccionEmpresaInstalada()
 {
-    static SeleccionEmpresa seleccion;
-    return seleccion;
+    return HerramientasServicios().ElegirEmpresa;
 }
 
 // The default choice of a company: a prompt that lists the companies of EMPRESA and takes a

@@ -1,4 +1,5 @@
 #include "geneinic.h"
+#include "herramientas_servicios.h"
 
 #include "common/valores_servicios.h"
 #include "data/conexion_ado.h"
@@ -12,12 +13,17 @@
 #include <QCoreApplication>
 #include <QThread>
 
+HerramientasServiciosForm &HerramientasServicios()
+{
+    static HerramientasServiciosForm herramientas;
+    return herramientas;
+}
+
 namespace geneinic {
 
 FabricaVentanaProgreso &fabricaVentanaProgresoInstalada()
 {
-    static FabricaVentanaProgreso fabrica;
-    return fabrica;
+    return HerramientasServicios().CrearVentanaProgreso;
 }
 
 // The texts of the data components that reach the message box in English, marked by the caller

@@ -11,6 +11,7 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/empresas_bd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/estructuras.cpp
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/herramientas_servicios.h
     ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.h

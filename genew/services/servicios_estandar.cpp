@@ -1,4 +1,5 @@
 #include "geneinic.h"
+#include "herramientas_servicios.h"
 
 #include "base/clock.h"
 #include "common/escala_pantalla.h"
@@ -447,8 +448,7 @@ void TfGENEINIC::FormActivate()
 namespace servicios_estandar {
 std::function<void()> &aperturaConfiguracionPersonal()
 {
-    static std::function<void()> abrir;
-    return abrir;
+    return HerramientasServicios().AbrirConfiguracionPersonal;
 }
 } // namespace servicios_estandar
 
@@ -526,8 +526,7 @@ void TfGENEINIC::VerLoNuevoDe(const QString &)
 namespace servicios_estandar {
 std::function<bool(const QString &)> &diagnosticoInstalacion()
 {
-    static std::function<bool(const QString &)> diagnostico;
-    return diagnostico;
+    return HerramientasServicios().Diagnostico;
 }
 } // namespace servicios_estandar
 
