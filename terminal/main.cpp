@@ -19,8 +19,10 @@
 //                             separated by "," as Qt writes them ("Shift+F3" opens the monitor)
 #include "formulario_terminal.h"
 #include "marco_principal.h"
+#include "modulos_programa.h"
 
 #include "app/inicio_aplicacion.h"
+#include "app/modulos.h"
 #include "busqueda/entradas_busqueda.h"
 #include "common/claves_usuario.h"
 #include "common/valores_servicios.h"
@@ -138,6 +140,8 @@ int main(int argc, char *argv[])
     if (IniciarServiciosAplicacion(QCoreApplication::arguments().mid(1))) {
         // The frame's change of company picks among the user's companies in the general search.
         TfZULTMENU::InstalarBusquedaEmpresa(BuscarEmpresa);
+        // The modules the frame creates once a company is active.
+        RegistrarModulosPrograma();
         entrada_programa::tomarClaveDelEntorno();
         entrada_programa::prepararTecladoPantalla(*menu);
         entrada_programa::prepararEjecucionDesatendida(*menu);
@@ -147,8 +151,10 @@ int main(int argc, char *argv[])
             result = 1;
     }
     // The frame takes the Terminal with it; the data modules go before the services form, whose
-    // connections they use.
+    // connections they use: the modules' own first, the last created first, then the terminal's
+    // and the general one.
     delete menu;
+    FinalizarModulos();
     if (TfGENEINIC::Instancia())
         fGENEINIC().CierraFormsAplicacion();
     BorrarClave(Servicios().ClaveLineaComandos);

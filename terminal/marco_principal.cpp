@@ -5,6 +5,7 @@
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
 
+#include "app/modulos.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
@@ -13,8 +14,6 @@
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "warehouse/modulo_almacen.h"
-#include "warehouse/modulo_calidad.h"
 
 #include "base/exception_guard.h"
 #include "dataset/field.h"
@@ -324,10 +323,8 @@ void TfZULTMENU::CrearModulosDatos()
     if (!TMDFabricacion::Instancia())
         new TMDFabricacion(&aplicacion);
     InstalarSeguimientosMarcaje();
-    if (!TMDAlmacen::Instancia())
-        new TMDAlmacen(&aplicacion);
-    if (!TMDCalidad::Instancia())
-        new TMDCalidad(&aplicacion);
+    // Then the program's modules, in the order they were registered.
+    CrearModulos(aplicacion);
 }
 
 TfZULTMENU::ResultadoActivacion TfZULTMENU::ActivarEmpresa()
@@ -357,8 +354,9 @@ TfZULTMENU::ResultadoActivacion TfZULTMENU::ActivarEmpresa()
     const QString logotipo = Empresa->FieldByName(u"Logotipo"_s)->AsString();
     const QString abreviatura = Empresa->FieldByName(u"Abreviatura"_s)->AsString();
 
-    // 2-4. Every program form and data module closed, the company's database activated, the
-    // modules created for it.
+    // 2-4. Every program form and data module closed (the program's modules finished first, the
+    // last registered first), the company's database activated, the modules created for it.
+    FinalizarModulos();
     fGENEINIC().CierraFormsAplicacion();
     valores.NombreEmpresaActual = nombre;
     if (!logotipo.isEmpty())

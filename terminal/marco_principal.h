@@ -19,12 +19,14 @@ class TfZULTPRIN;
 // Start-up, run once on the first show (FormShow), in this order; each step that fails shows
 // its warning and asks the program to end (TerminacionSolicitada), and nothing after it runs:
 //   configure the frame -> general data module -> sign-on -> right to this program ->
-//   EMPRESA open -> the user's company activated (company data modules created) ->
-//   diagnostics, messaging, access log -> the Terminal form opened, filling the frame.
+//   EMPRESA open -> the user's company activated (the terminal's data modules created, then the
+//   program's registered modules through CrearModulos) -> diagnostics, messaging, access log ->
+//   the Terminal form opened, filling the frame.
 //
-// The data modules are the application's components; a change of company frees every program
-// form and data module and creates them again for the new company, so nobody keeps pointers to
-// them: reach them through their accessors (ModuloDatos(), MDPresencia(), ...).
+// The data modules are the application's components; a change of company finishes the program's
+// modules (FinalizarModulos), frees every program form and data module and creates them again
+// for the new company, so nobody keeps pointers to them: reach them through their accessors
+// (ModuloDatos(), MDPresencia(), ...).
 class TfZULTMENU : public QMainWindow, public plat::Component
 {
     Q_OBJECT

@@ -7,14 +7,16 @@
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
+#include "modulos_programa.h"
 
 #include "app/inicio_aplicacion.h"
+#include "app/modulos.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
+#include "quality/modulo_calidad.h"
 #include "services/geneinic.h"
 #include "warehouse/modulo_almacen.h"
-#include "warehouse/modulo_calidad.h"
 
 #include "base/scripted_presenter.h"
 #include "sql/connection.h"
@@ -32,6 +34,8 @@
 using Kind = plat::Presenter::Kind;
 
 namespace marco_principal_db_test {
+
+using namespace Qt::Literals::StringLiterals;
 
 // The hash of the password "clave", at a low cost so that sign-ons stay quick.
 const QString kHashClave = QStringLiteral("$argon2id$v=19$m=8192,t=1,p=1$olaIPyHAFAKfYOyN4JdtGg$"
@@ -85,6 +89,51 @@ const QStringList kModulosEmpresa = {
     QStringLiteral("MDPresenciaExt"), QStringLiteral("MDFabricacion"),
     QStringLiteral("MDAlmacen"),      QStringLiteral("MDCalidad")};
 
+// The states of the program's registered modules, "Name=State" in their order.
+QStringList estadosModulos()
+{
+    QStringList estados;
+    for (const QString &nombre : ModulosPrograma().Nombres())
+        estados.append(nombre + u'=' + NombreEstadoModulo(*ModulosPrograma().Estado(nombre)));
+    return estados;
+}
+
+// Every module of the program in one state.
+QStringList modulosEn(const QString &Estado)
+{
+    QStringList estados;
+    for (const char *nombre :
+         {"Almacen", "Calidad", "Impresion", "Informes", "Asistente", "ServiciosWeb"})
+        estados.append(QLatin1String(nombre) + u'=' + Estado);
+    return estados;
+}
+
+// A module registered after the program's: it writes down, each time it is created and finished,
+// the company database then active and which of the warehouse and quality data modules exist.
+class ModuloObservador : public ModuloSistema
+{
+public:
+    explicit ModuloObservador(std::shared_ptr<QStringList> Diario)
+        : m_diario(std::move(Diario))
+    {}
+    QString Nombre() const override { return QStringLiteral("Observador"); }
+    void Crear(plat::Component &) override { m_diario->append(u"Crear "_s + situacion()); }
+    void Finalizar() override { m_diario->append(u"Finalizar "_s + situacion()); }
+
+private:
+    static QString situacion()
+    {
+        QString texto = TfGENEINIC::Instancia() ? fGENEINIC().Database->DatabaseName() : u"-"_s;
+        if (TMDAlmacen::Instancia())
+            texto += u" MDAlmacen"_s;
+        if (TMDCalidad::Instancia())
+            texto += u" MDCalidad"_s;
+        return texto;
+    }
+
+    std::shared_ptr<QStringList> m_diario;
+};
+
 } // namespace marco_principal_db_test
 
 // The program started on the test's databases, with two companies (1 "FD" and 2 "S2") and the
@@ -114,6 +163,8 @@ protected:
         archivo.close();
         ASSERT_TRUE(IniciarServiciosAplicacion({QStringLiteral("I=") + ini}))
             << presentador->texts().join(u'\n').toStdString();
+        // As the program's entry point registers them.
+        RegistrarModulosPrograma();
 
         TfGENEINIC &servicios = fGENEINIC();
         ASSERT_TRUE(servicios.CreacionTablaSQLOk(QStringLiteral("USUARIO"),
@@ -149,7 +200,9 @@ protected:
     void TearDown() override
     {
         TfZULTMENU::InstalarBusquedaEmpresa(nullptr);
+        // As the program's entry point ends.
         delete marco.data();
+        FinalizarModulos();
         if (TfGENEINIC::Instancia())
             fGENEINIC().CierraFormsAplicacion();
         FinalizarServiciosAplicacion();
@@ -206,6 +259,10 @@ TEST_P(MarcoPrincipalDb, ArrancaHastaElTerminalQueLlenaElMarco)
     EXPECT_TRUE(valores.ModalidadInterfazOperativa.isEmpty());
     EXPECT_EQ(baseEmpresa(), modelo + QStringLiteral("1"));
     EXPECT_EQ(modulosDatos(), kModulosEmpresa);
+    // The warehouse and quality data modules through the program's registered modules.
+    EXPECT_NE(TMDAlmacen::Instancia(), nullptr);
+    EXPECT_NE(TMDCalidad::Instancia(), nullptr);
+    EXPECT_EQ(estadosModulos(), modulosEn(QStringLiteral("Creado")));
     EXPECT_EQ(marco->windowTitle(), QStringLiteral("Brelto ERP - FD: ") + kTitulo);
     EXPECT_EQ(marco->TituloForm, kTitulo);
 
@@ -280,6 +337,8 @@ TEST_P(MarcoPrincipalDb, CadaNegativaTerminaElArranqueConSuAviso)
         // the general data module exists.
         EXPECT_EQ(baseEmpresa(), modelo);
         EXPECT_EQ(marco_principal_db_test::modulosDatos(), QStringList{"ModuloDatos"});
+        EXPECT_EQ(marco_principal_db_test::estadosModulos(),
+                  marco_principal_db_test::modulosEn(QStringLiteral("Registrado")));
         // The frame closes itself, which ends the event loop of the program.
         QTRY_VERIFY(!marco->isVisible());
         delete marco.data();
@@ -290,9 +349,16 @@ TEST_P(MarcoPrincipalDb, CadaNegativaTerminaElArranqueConSuAviso)
 TEST_P(MarcoPrincipalDb, ElCambioDeEmpresaLiberaYCreaLosModulosDeNuevo)
 {
     using namespace marco_principal_db_test;
+    auto diario = std::make_shared<QStringList>();
+    RegistrarModulo(std::make_unique<ModuloObservador>(diario));
     ASSERT_TRUE(arrancar(QStringLiteral("ANA")));
+    const QString empresa1 = modelo + QStringLiteral("1");
+    const QString empresa2 = modelo + QStringLiteral("2");
+    EXPECT_EQ(*diario, QStringList{u"Crear "_s + empresa1 + u" MDAlmacen MDCalidad"_s});
     QPointer<TModuloDatos> moduloAnterior = TModuloDatos::Instancia();
     QPointer<TMDCalidad> calidadAnterior = TMDCalidad::Instancia();
+    QPointer<TMDAlmacen> almacenAnterior = TMDAlmacen::Instancia();
+    ASSERT_FALSE(almacenAnterior.isNull());
     QPointer<TfZULTPRIN> terminalAnterior = marco->Terminal();
 
     // The search is offered the user's companies, whole numbers only: the line that is not a
@@ -314,8 +380,17 @@ TEST_P(MarcoPrincipalDb, ElCambioDeEmpresaLiberaYCreaLosModulosDeNuevo)
     // Freed and created again, in the same order, and the Terminal opened on the new company.
     EXPECT_TRUE(moduloAnterior.isNull());
     EXPECT_TRUE(calidadAnterior.isNull());
+    EXPECT_TRUE(almacenAnterior.isNull());
     EXPECT_TRUE(terminalAnterior.isNull());
     EXPECT_EQ(modulosDatos(), kModulosEmpresa);
+    EXPECT_NE(TMDAlmacen::Instancia(), nullptr);
+    EXPECT_NE(TMDCalidad::Instancia(), nullptr);
+    EXPECT_EQ(estadosModulos(), modulosEn(QStringLiteral("Creado")) << u"Observador=Creado"_s);
+    // The modules were finished on the previous company, the last registered first, and created
+    // again, in their order, once the new company's database was active.
+    EXPECT_EQ(*diario, (QStringList{u"Crear "_s + empresa1 + u" MDAlmacen MDCalidad"_s,
+                                    u"Finalizar "_s + empresa1 + u" MDAlmacen MDCalidad"_s,
+                                    u"Crear "_s + empresa2 + u" MDAlmacen MDCalidad"_s}));
     ASSERT_NE(marco->Terminal(), nullptr);
     EXPECT_EQ(marco->AreaMDI()->subWindowList().size(), 1);
 
@@ -330,6 +405,8 @@ TEST_P(MarcoPrincipalDb, ElCambioDeEmpresaLiberaYCreaLosModulosDeNuevo)
     EXPECT_EQ(baseEmpresa(), modelo + QStringLiteral("2"));
     EXPECT_EQ(marco->Terminal(), terminalAnterior.data());
     EXPECT_EQ(TModuloDatos::Instancia(), moduloAnterior.data());
+    EXPECT_EQ(estadosModulos(), modulosEn(QStringLiteral("Creado")) << u"Observador=Creado"_s);
+    EXPECT_EQ(diario->size(), 3);
 
     // The same company again changes nothing.
     presentador->clear();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/modulos.h"
+
+// The print engine's module as the program creates and frees it.
+class ModuloSistemaImpresion : public ModuloSistema
+{
+public:
+    QString Nombre() const override;
+    void Crear(plat::Component &Propietario) override;
+    void Finalizar() override;
+};

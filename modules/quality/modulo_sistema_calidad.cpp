@@ -1,0 +1,20 @@
+#include "modulo_sistema_calidad.h"
+
+#include "modulo_calidad.h"
+
+QString ModuloSistemaCalidad::Nombre() const
+{
+    return QStringLiteral("Calidad");
+}
+
+void ModuloSistemaCalidad::Crear(plat::Component &Propietario)
+{
+    if (!TMDCalidad::Instancia())
+        new TMDCalidad(&Propietario);
+}
+
+void ModuloSistemaCalidad::Finalizar()
+{
+    // Nothing when the application's data modules have been freed already.
+    delete TMDCalidad::Instancia();
+}

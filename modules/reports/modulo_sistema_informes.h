@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/modulos.h"
+
+// The module of listings and custom reports as the program creates and frees it.
+class ModuloSistemaInformes : public ModuloSistema
+{
+public:
+    QString Nombre() const override;
+    void Crear(plat::Component &Propietario) override;
+    void Finalizar() override;
+};

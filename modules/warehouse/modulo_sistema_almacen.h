@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/modulos.h"
+
+// The warehouse module as the program creates and frees it: its data module TMDAlmacen, one for
+// the active company.
+class ModuloSistemaAlmacen : public ModuloSistema
+{
+public:
+    QString Nombre() const override;
+    void Crear(plat::Component &Propietario) override;
+    void Finalizar() override;
+};

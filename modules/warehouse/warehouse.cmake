@@ -1,0 +1,10 @@
+# The warehouse module: stock and warehouse movements, and their data module TMDAlmacen.
+add_library(modulo_almacen STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/modulo_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/modulo_almacen.h
+    ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_almacen.h
+)
+target_include_directories(modulo_almacen PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# The module interface is in the framework's composition layer.
+target_link_libraries(modulo_almacen PUBLIC genew_app platform)

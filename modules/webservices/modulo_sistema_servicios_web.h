@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/modulos.h"
+
+// The module of the outside web-service clients as the program creates and frees it.
+class ModuloSistemaServiciosWeb : public ModuloSistema
+{
+public:
+    QString Nombre() const override;
+    void Crear(plat::Component &Propietario) override;
+    void Finalizar() override;
+};

@@ -1,0 +1,21 @@
+#include "modulos_programa.h"
+
+#include "app/modulos.h"
+#include "assistant/modulo_sistema_asistente.h"
+#include "printing/modulo_sistema_impresion.h"
+#include "quality/modulo_sistema_calidad.h"
+#include "reports/modulo_sistema_informes.h"
+#include "warehouse/modulo_sistema_almacen.h"
+#include "webservices/modulo_sistema_servicios_web.h"
+
+void RegistrarModulosPrograma()
+{
+    ModulosPrograma().Vaciar();
+    RegistrarModulo(std::make_unique<ModuloSistemaAlmacen>());
+    RegistrarModulo(std::make_unique<ModuloSistemaCalidad>());
+    // The listings print through the print engine: it comes before them.
+    RegistrarModulo(std::make_unique<ModuloSistemaImpresion>());
+    RegistrarModulo(std::make_unique<ModuloSistemaInformes>());
+    RegistrarModulo(std::make_unique<ModuloSistemaAsistente>());
+    RegistrarModulo(std::make_unique<ModuloSistemaServiciosWeb>());
+}
