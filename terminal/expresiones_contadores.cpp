@@ -6,6 +6,8 @@
 
 #include "base/errors.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace expresiones_contadores {

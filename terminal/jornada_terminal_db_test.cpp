@@ -7,6 +7,7 @@
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 
+#include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 

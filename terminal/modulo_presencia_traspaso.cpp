@@ -11,6 +11,7 @@
 #include "alta_numerada.h"
 #include "modulo_presencia.h"
 
+#include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "common/opciones.h"

@@ -1,6 +1,7 @@
 #include "modulo_presencia.h"
 
 #include "common/valores_servicios.h"
+#include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 

@@ -5,6 +5,7 @@
 #include "puerto_serie.h"
 #include "terminales_fichaje.h"
 
+#include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database.h"
+#include "database.h" // ConexionBD reads the QPointer, which needs the whole class
 
 #include "base/component.h"
 #include "dataset/dataset.h"
@@ -8,8 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-class TOKTDatabase;
 
 // The framework's SQL query: a data set that finds its connection by a database name (see
 // connection_binding.h) instead of being wired to a connection. Every statement of the system

@@ -7,6 +7,7 @@
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
+#include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
 #include "data/component_routines.h"
 #include "data/database.h"

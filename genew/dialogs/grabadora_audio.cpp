@@ -16,6 +16,7 @@
 #include "forms/controls.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 #include "base/exception_guard.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 

@@ -332,3 +332,10 @@ private:
 };
 
 } // namespace plat::sql::tsql
+
+namespace plat::sql::translator {
+
+// `value` between double quotes, each double quote in it doubled (translator.cpp).
+QString doubleQuoted(const QString &value);
+
+} // namespace plat::sql::translator

@@ -3,6 +3,7 @@
 #include "modulo_presencia.h"
 
 #include "common/claves_usuario.h"
+#include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
