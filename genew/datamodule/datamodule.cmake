@@ -117,6 +117,8 @@ duvurov_add_tests(genew_datamodule_texto_registros_db_tests LABELS db
 # Program windows, text printing, stored documents and texts, workstation services (the
 # voice-note player records through QtMultimedia).
 target_sources(genew_datamodule PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/dialogo_registro.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/empresas_consolidacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/herramientas_dialogos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/herramientas_documentos.h
     ${CMAKE_CURRENT_LIST_DIR}/ventanas_programa.cpp

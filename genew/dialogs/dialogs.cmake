@@ -21,7 +21,7 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/seleccion_opciones.h
     ${CMAKE_CURRENT_LIST_DIR}/teclado_pantalla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/teclado_pantalla.h
-    ${CMAKE_CURRENT_LIST_DIR}/../datamodule/clausula_where_tabla.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/clausula_where_tabla.cpp
 )
 
 duvurov_add_tests(genew_dialogos_gui_tests LABELS gui
@@ -48,7 +48,6 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/tablas_conexion.h
     ${CMAKE_CURRENT_LIST_DIR}/visores_registro.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visores_registro.h
-    ${CMAKE_CURRENT_LIST_DIR}/../datamodule/dialogo_registro.cpp
 )
 
 duvurov_add_tests(genew_visor_campos_gui_tests LABELS gui
@@ -89,7 +88,6 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/copia_empresas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/copia_empresas.h
     ${CMAKE_CURRENT_LIST_DIR}/copia_empresas_registros.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../datamodule/empresas_consolidacion.cpp
 )
 
 duvurov_add_tests(genew_copia_empresas_db_tests LABELS db

@@ -1,5 +1,7 @@
 // The WHERE clause of the from/to ranges a user enters for the columns of a table.
-#include "modulo_datos.h"
+#include "mantenimiento_lista.h"
+
+#include "datamodule/modulo_datos.h"
 
 #include "common/literales_sql.h"
 #include "common/opciones.h"
