@@ -40,8 +40,8 @@ const QString kTipoFinalTrabajo = QStringLiteral("Final Trabajo");
 const QString kSentenciaNumero = QStringLiteral("SELECT MAX(Numero) FROM MARCAJE");
 const QString kSentenciaAlta = QStringLiteral(
     "INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, "
-    "NumeroOrden, UnidadInterna, CodigoProceso, PiezasBuenas, PiezasDefectuosas, GradoAvance) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "NumeroOrden, NumeroSecuencia, UnidadInterna, CodigoProceso, PiezasBuenas, "
+    "PiezasDefectuosas, GradoAvance) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // An integer column's value from an entry text: null when empty or not a whole number.
 QVariant entero(const QString &texto)
@@ -60,6 +60,20 @@ QVariant decimal(const QString &texto)
     if (texto.isEmpty())
         return QVariant();
     return QVariant(VariantAFloat(texto));
+}
+
+// The sequence of the order's operation that a unit names. An operation unit is numbered by its
+// place in the order ("010", "020" ...), and that number is the operation's sequence, the one a
+// clocking terminal's reading carries, the monitor shows after the order and the production
+// side finds the operation by. A unit that is no whole number of the column's size (or no unit)
+// names no sequence: the column stays null.
+QVariant secuenciaUnidad(const QString &Unidad)
+{
+    const QString unidad = Unidad.trimmed();
+    if (unidad.isEmpty())
+        return QVariant();
+    const std::optional<qint64> valor = CodigoEnteroSQL(unidad, 32767);
+    return valor ? QVariant(int(*valor)) : QVariant();
 }
 
 QVariant textoNulo(const QString &texto)
@@ -233,6 +247,7 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
         tipo,
         conIncidencia ? entero(CodigoIncidencia) : QVariant(),
         trabajo || multimarcaje ? entero(NumeroOrden) : QVariant(),
+        trabajo || multimarcaje ? secuenciaUnidad(UnidadInterna) : QVariant(),
         trabajo || multimarcaje ? textoNulo(UnidadInterna) : QVariant(),
         textoNulo(centro),
         conPiezas ? decimal(PiezasBuenas) : QVariant(),

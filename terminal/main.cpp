@@ -17,6 +17,11 @@
 //                             (a touch screen without a keyboard)
 //   DUVUROV_TECLAS            before the picture, these keys are typed at the Terminal, keys
 //                             separated by "," as Qt writes them ("Shift+F3" opens the monitor)
+//   DUVUROV_TRAZA_VENTANAS    each window or dialog that opens is written to the standard
+//                             error, with the seconds since the program started, its title and
+//                             its first text: "ventana 0.41 Pregunta: Introduzca el Código de
+//                             Usuario:" (what a start-up takes to reach the sign-on, measured by
+//                             bench/run-to-signon; entries are never written)
 #include "formulario_terminal.h"
 #include "marco_principal.h"
 #include "modulos_programa.h"
@@ -33,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -116,6 +122,49 @@ void prepararEjecucionDesatendida(TfZULTMENU &menu)
     });
 }
 
+// Writes each window and dialog that opens to the standard error (DUVUROV_TRAZA_VENTANAS).
+class TrazaVentanas : public QObject
+{
+public:
+    explicit TrazaVentanas(QObject *parent)
+        : QObject(parent)
+    {
+        m_reloj.start();
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::Show || !objeto->isWidgetType())
+            return false;
+        auto *ventana = static_cast<QWidget *>(objeto);
+        if (!ventana->isWindow())
+            return false;
+        // The first text it shows: a dialog's message or question.
+        QString texto;
+        for (const QLabel *etiqueta : ventana->findChildren<QLabel *>()) {
+            if (!etiqueta->text().isEmpty()) {
+                texto = etiqueta->text().simplified().left(80);
+                break;
+            }
+        }
+        std::fprintf(stderr, "ventana %.2f %s: %s\n", double(m_reloj.elapsed()) / 1000.0,
+                     ventana->windowTitle().toLocal8Bit().constData(),
+                     texto.toLocal8Bit().constData());
+        std::fflush(stderr);
+        return false;
+    }
+
+private:
+    QElapsedTimer m_reloj;
+};
+
+void prepararTrazaVentanas(QApplication &app)
+{
+    if (qEnvironmentVariableIsSet("DUVUROV_TRAZA_VENTANAS"))
+        app.installEventFilter(new TrazaVentanas(&app));
+}
+
 // The on-screen keypad over the Terminal when the environment asks for it.
 void prepararTecladoPantalla(TfZULTMENU &menu)
 {
@@ -134,6 +183,7 @@ int main(int argc, char *argv[])
     AplicacionPrograma app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("duvurov"));
     QApplication::setApplicationDisplayName(TituloAplicacion());
+    entrada_programa::prepararTrazaVentanas(app);
 
     auto *menu = new TfZULTMENU(&plat::Component::Application());
     int result = 1;

@@ -6,6 +6,7 @@
 #include "modulo_presencia_ext.h"
 
 #include "app/modulos.h"
+#include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
@@ -22,8 +23,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace marco_principal {
@@ -40,6 +45,7 @@ const QString kAvisoPrograma =
 const QString kAvisoCrearEmpresa = u"No ha sido posible crear la empresa."_s;
 const QString kAvisoNingunaEmpresa = u"¡Ud. no tiene acceso a ninguna empresa!"_s;
 const QString kAvisoEstaEmpresa = u"¡Ud. no tiene acceso a esta empresa!"_s;
+const QString kPreguntaSalir = u"¿Desea salir de la aplicación?"_s;
 
 QString avisoEmpresaInexistente(int codigo)
 {
@@ -113,6 +119,9 @@ void TfZULTMENU::InstalarBusquedaEmpresa(BusquedaEmpresa busqueda)
 TfZULTMENU::TfZULTMENU(plat::Component *owner)
     : plat::Component(owner)
     , Empresa(new TOKTTable(this))
+    , Salir1(new QAction(this))
+    , pbSalir(new QPushButton)
+    , LabelSesion(new QLabel)
     , m_areaMDI(new QMdiArea(this))
 {
     SetName(QStringLiteral("fZULTMENU"));
@@ -129,6 +138,7 @@ TfZULTMENU::TfZULTMENU(plat::Component *owner)
     setCentralWidget(m_areaMDI);
     connect(m_areaMDI, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow *) { plat::guarded([this] { RefrescarFormularioActivo(); }); });
+    CrearSalida();
 
     // FormCreate. The services form's message hook is installed by FormShow: the services form
     // is created after the frame.
@@ -136,6 +146,40 @@ TfZULTMENU::TfZULTMENU(plat::Component *owner)
     TituloForm = windowTitle();
     ActivarProgramasIniciales = true;
     FijarFormularioPrincipal(this);
+}
+
+void TfZULTMENU::CrearSalida()
+{
+    // The way out of a screen without a window manager, and of a touch screen without a
+    // keyboard: Alt+F4 anywhere in the frame, and a button as large as the Terminal's, at the
+    // right of a bar under the Terminal that also says who works on which company.
+    Salir1->setObjectName(QStringLiteral("Salir1"));
+    Salir1->setText(QStringLiteral("Salir"));
+    Salir1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    Salir1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Salir1);
+    connect(Salir1, &QAction::triggered, this,
+            [this] { plat::guarded([this] { Salir1Click(); }); });
+
+    auto *barra = new QStatusBar(this);
+    barra->setObjectName(QStringLiteral("BarraSesion"));
+    barra->setSizeGripEnabled(false);
+    QFont fuente = barra->font();
+    fuente.setBold(true);
+    fuente.setPixelSize(ScaleValue(16));
+    LabelSesion->setObjectName(QStringLiteral("LabelSesion"));
+    LabelSesion->setFont(fuente);
+    LabelSesion->setContentsMargins(ScaleValue(8), 0, 0, 0);
+    barra->addWidget(LabelSesion, 1);
+    pbSalir->setObjectName(QStringLiteral("pbSalir"));
+    pbSalir->setText(QStringLiteral("Salir   (Alt+F4)"));
+    pbSalir->setFont(fuente);
+    pbSalir->setMinimumSize(ScaleValue(200), ScaleValue(48));
+    // A tap never leaves the focus on the button: the Terminal keeps it for the next scan.
+    pbSalir->setFocusPolicy(Qt::NoFocus);
+    connect(pbSalir, &QPushButton::clicked, Salir1, &QAction::trigger);
+    barra->addPermanentWidget(pbSalir);
+    setStatusBar(barra);
 }
 
 TfZULTMENU::~TfZULTMENU()
@@ -212,7 +256,7 @@ bool TfZULTMENU::EjecutarInicio()
 
     // 3-4. Sign-on and the right to this program.
     QString usuario;
-    if (!ModuloDatos().AccesoAutorizado(usuario)) {
+    if (!IdentificarUsuario(usuario)) {
         Terminar(kAvisoAcceso);
         return false;
     }
@@ -283,6 +327,46 @@ bool TfZULTMENU::EjecutarInicio()
     AbrirTerminal();
     ZULTPRINCreado = true;
     return true;
+}
+
+bool TfZULTMENU::IdentificarUsuario(QString &Usuario)
+{
+    // A password typed wrong is asked again, with the same user proposed, up to the number of
+    // wrong passwords in a row that revokes the access; the sign-on counts each one, so an access
+    // revoked meanwhile (by earlier runs too) ends the attempts with its own warning. Any other
+    // refusal ends them at once, and so does a wrong password that nobody typed (given on the
+    // command line: asking again would send the same one).
+    const ValoresServicios &valores = Servicios();
+    const bool claveTecleada =
+        !valores.AutenticacionWindows &&
+        (valores.UsuarioLineaComandos.isEmpty() || valores.ClaveLineaComandos.isEmpty());
+    for (int intento = 1;; ++intento) {
+        TModuloDatos::RechazoAcceso motivo = TModuloDatos::RechazoAcceso::Ninguno;
+        if (ModuloDatos().AccesoAutorizado(Usuario, &motivo))
+            return true;
+        if (motivo != TModuloDatos::RechazoAcceso::ClaveIncorrecta || !claveTecleada ||
+            intento >= TModuloDatos::IntentosClaveAcceso)
+            return false;
+    }
+}
+
+void TfZULTMENU::Salir1Click()
+{
+    QString respuesta;
+    MensajePregunta(marco_principal::kPreguntaSalir, QStringLiteral("NO"), respuesta);
+    if (respuesta == QLatin1String("SI"))
+        close();
+}
+
+void TfZULTMENU::MostrarSesion()
+{
+    const ValoresServicios &valores = Servicios();
+    QStringList partes;
+    if (!valores.UsuarioActual.isEmpty())
+        partes.append(QStringLiteral("Usuario: ") + valores.UsuarioActual);
+    if (valores.EmpresaActual != 0)
+        partes.append(QStringLiteral("Empresa: ") + valores.NombreEmpresaActual);
+    LabelSesion->setText(partes.join(QStringLiteral("   ·   ")));
 }
 
 void InstalarSeguimientosMarcaje()
@@ -367,6 +451,7 @@ TfZULTMENU::ResultadoActivacion TfZULTMENU::ActivarEmpresa()
     // Translated once the general data module exists again.
     setWindowTitle(
         TModuloDatos::GetMsgIdioma(kPrefijoCaption + abreviatura + u": "_s + TituloForm));
+    MostrarSesion();
     return ResultadoActivacion::Activada;
 }
 

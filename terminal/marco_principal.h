@@ -8,8 +8,11 @@
 #include <functional>
 #include <optional>
 
+class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QPushButton;
 class TOKTTable;
 class TfZULTPRIN;
 
@@ -45,6 +48,11 @@ public:
 
     // The company register of the general database.
     TOKTTable *const Empresa;
+    // Leaving the program: the action (Alt+F4) and its button in the bar under the Terminal,
+    // beside the label of the signed-on user and his company.
+    QAction *const Salir1;
+    QPushButton *const pbSalir;
+    QLabel *const LabelSesion;
     QMdiArea *AreaMDI() const { return m_areaMDI; }
     // The Terminal form while it is open, else nullptr.
     TfZULTPRIN *Terminal() const;
@@ -63,6 +71,9 @@ public:
     Q_INVOKABLE void CambioEmpresa1Click();
     // Lines the minimised MDI children up along the bottom of the client area.
     Q_INVOKABLE void OrganizarIconos1Click();
+    // Asks "¿Desea salir de la aplicación?" (default "NO") and on "SI" closes the frame, which
+    // ends the program as closing its window does.
+    Q_INVOKABLE void Salir1Click();
 
     // How the user picks one of the companies that Filtro ("Codigo IN (...)") allows on EMPRESA:
     // the chosen code, or none when cancelled. Until one is installed, a prompt lists those
@@ -89,6 +100,10 @@ private:
     void EmpresaUsuario();
     void RefrescarFormularioActivo();
     bool EjecutarInicio();
+    // The sign-on, asked again after a wrong password (see the definition).
+    bool IdentificarUsuario(QString &Usuario);
+    void CrearSalida();
+    void MostrarSesion();
     void AbrirTerminal();
     void Terminar(const QString &Aviso);
 

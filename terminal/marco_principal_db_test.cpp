@@ -1,7 +1,8 @@
 // The main frame's start-up road on each engine, from a DAZEVE.INI of the test's own to the
-// Terminal filling the frame: the sign-on answered through the scripted presenter, the user's
-// company activated, the data modules created in order, each refusal ending the start with its
-// message, and a change of company freeing and creating the modules again.
+// Terminal filling the frame: the sign-on answered through the scripted presenter (and once on
+// the program's own dialogs), a wrong password asked again, the user's company activated, the
+// data modules created in order, each refusal ending the start with its message, a change of
+// company freeing and creating the modules again, and the way out by key and button.
 #include "formulario_terminal.h"
 #include "marco_principal.h"
 #include "modulo_fabricacion.h"
@@ -22,12 +23,17 @@
 #include "sql/connection.h"
 #include "testing/sql_fixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <libpq-fe.h>
 
@@ -132,6 +138,53 @@ private:
     }
 
     std::shared_ptr<QStringList> m_diario;
+};
+
+// A person at the keyboard before the program's own dialogs: each modal dialog that opens takes
+// the next answer, typed into its entry when it has one (a prompt), and Enter. What each dialog
+// showed is written down as its text, "|" and the value its entry proposed.
+class OperadorDialogos : public QObject
+{
+public:
+    explicit OperadorDialogos(QStringList Respuestas)
+        : m_respuestas(std::move(Respuestas))
+    {
+        connect(&m_reloj, &QTimer::timeout, this, &OperadorDialogos::atender);
+        m_reloj.start(10);
+    }
+
+    QStringList vistos;
+
+private:
+    void atender()
+    {
+        QWidget *dialogo = QApplication::activeModalWidget();
+        if (!dialogo || !dialogo->isVisible() || dialogo->property("atendido").toBool())
+            return;
+        dialogo->setProperty("atendido", true);
+        QString texto;
+        for (QLabel *etiqueta : dialogo->findChildren<QLabel *>()) {
+            if (!etiqueta->text().isEmpty()) {
+                texto = etiqueta->text();
+                break;
+            }
+        }
+        auto *entrada = dialogo->findChild<QLineEdit *>();
+        vistos.append(texto + u'|' + (entrada ? entrada->text() : QString()));
+        const QString respuesta = m_respuestas.isEmpty() ? QString() : m_respuestas.takeFirst();
+        QWidget *destino = dialogo;
+        if (entrada) {
+            entrada->setFocus();
+            entrada->selectAll();
+            QTest::keyClick(entrada, Qt::Key_Backspace);
+            QTest::keyClicks(entrada, respuesta);
+            destino = entrada;
+        }
+        QTest::keyClick(destino, Qt::Key_Return);
+    }
+
+    QStringList m_respuestas;
+    QTimer m_reloj;
 };
 
 } // namespace marco_principal_db_test
@@ -429,4 +482,133 @@ TEST_P(MarcoPrincipalDb, ElTituloSeTraduceConElModuloGeneralCreado)
     ASSERT_TRUE(arrancar(QStringLiteral("ANA"))) << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(marco->windowTitle(),
               QStringLiteral("Brelto ERP - FD: Plant Data Capture (Manufacturing)"));
+}
+
+// A wrong password is asked again, with the user of the failed attempt proposed, and the right
+// one then signs on and puts the count of wrong passwords back to 0.
+TEST_P(MarcoPrincipalDb, LaClaveEquivocadaSePideOtraVez)
+{
+    presentador->answerPrompt(QStringLiteral("ana"));
+    presentador->answerPrompt(QStringLiteral("mala"));
+    ASSERT_TRUE(arrancar(QStringLiteral("ANA"))) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{"¡La Clave de Acceso es incorrecta!"});
+    QStringList propuestos;
+    for (const auto &mostrado : presentador->shown()) {
+        if (mostrado.kind == Kind::Prompt && mostrado.entry == plat::Presenter::Entry::Plain)
+            propuestos.append(mostrado.value);
+    }
+    // The first prompt proposes the machine's user; the second, the user as USUARIO keeps him.
+    ASSERT_EQ(propuestos.size(), 2);
+    EXPECT_EQ(propuestos.at(1), QStringLiteral("ANA"));
+    EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("ANA"));
+    EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario(
+                  QStringLiteral("ANA"), QStringLiteral("ContadorAccesos"), QStringLiteral("0")),
+              QStringLiteral("0"));
+}
+
+// Three wrong passwords end the program, as the count that revokes the access says; the next
+// start refuses him before any password is asked.
+TEST_P(MarcoPrincipalDb, TresClavesEquivocadasTerminan)
+{
+    for (int i = 0; i < 2; ++i) {
+        presentador->answerPrompt(QStringLiteral("ANA"));
+        presentador->answerPrompt(QStringLiteral("mala"));
+    }
+    EXPECT_FALSE(arrancar(QStringLiteral("ANA"), QStringLiteral("mala")));
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    EXPECT_EQ(presentador->unanswered(), 0);
+    EXPECT_EQ(
+        presentador->texts(Kind::Warning),
+        (QStringList{"¡La Clave de Acceso es incorrecta!", "¡La Clave de Acceso es incorrecta!",
+                     "¡La Clave de Acceso es incorrecta!",
+                     "No ha sido posible iniciar la aplicación (2). Póngase en contacto con "
+                     "su distribuidor."}));
+    EXPECT_TRUE(marco->TerminacionSolicitada());
+    EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario(
+                  QStringLiteral("ANA"), QStringLiteral("ContadorAccesos"), QStringLiteral("0")),
+              QStringLiteral("3"));
+    QTRY_VERIFY(!marco->isVisible());
+    delete marco.data();
+    fGENEINIC().CierraFormsAplicacion();
+
+    presentador->clear();
+    EXPECT_FALSE(arrancar(QStringLiteral("ANA")));
+    EXPECT_EQ(presentador->texts(Kind::Warning).value(0),
+              QStringLiteral("¡Su derecho de acceso ha sido revocado!. Contacte con el "
+                             "administrador del sistema."));
+    EXPECT_FALSE(presentador->allAnswersUsed()); // the password was never asked
+}
+
+// The sign-on on the program's own dialogs, answered at the keyboard: the user of the command
+// line ("U=", as scripts/run names the demo data's user) is proposed, a wrong password is asked
+// again, and the right one opens the Terminal.
+TEST_P(MarcoPrincipalDb, IdentificacionEnLosDialogosDelPrograma)
+{
+    using namespace marco_principal_db_test;
+    Servicios().UsuarioLineaComandos = QStringLiteral("ANA");
+    // The program's presenter, in place of the scripted one.
+    std::unique_ptr<plat::Presenter> guionizado = plat::setPresenter(nullptr);
+    OperadorDialogos operador({u"ANA"_s, u"mala"_s, QString(), u"ANA"_s, u"clave"_s});
+    marco = new TfZULTMENU(&plat::Component::Application());
+    marco->resize(1024, 700);
+    marco->show();
+    const bool correcto = marco->FormShow();
+    plat::setPresenter(std::move(guionizado));
+    ASSERT_TRUE(correcto) << operador.vistos.join(u'\n').toStdString();
+    EXPECT_EQ(operador.vistos, (QStringList{u"Introduzca el Código de Usuario:|ANA"_s,
+                                            u"Introduzca la Clave de Acceso:|"_s,
+                                            u"¡La Clave de Acceso es incorrecta!|"_s,
+                                            u"Introduzca el Código de Usuario:|ANA"_s,
+                                            u"Introduzca la Clave de Acceso:|"_s}));
+    EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("ANA"));
+    EXPECT_NE(marco->Terminal(), nullptr);
+}
+
+// Leaving: Alt+F4 at the Terminal and the frame's button ask, and "SI" closes the frame without
+// a request to end in error; "NO" leaves everything as it was.
+TEST_P(MarcoPrincipalDb, SalirPorTeclaYPorBoton)
+{
+    ASSERT_TRUE(arrancar(QStringLiteral("ANA"))) << presentador->texts().join(u'\n').toStdString();
+    TfZULTPRIN *terminal = marco->Terminal();
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_FALSE(marco->pbSalir->isHidden());
+    EXPECT_GE(marco->pbSalir->height(), 48);
+    EXPECT_TRUE(marco->LabelSesion->text().contains(QStringLiteral("Fundiciones del Norte")));
+
+    // The key, answered "NO": nothing happens.
+    marco->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(marco));
+    presentador->clear();
+    presentador->answerQuestion(false);
+    QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : terminal;
+    QTest::keyClick(foco, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_EQ(presentador->texts(Kind::Question),
+              QStringList{QStringLiteral("¿Desea salir de la aplicación?")});
+    EXPECT_TRUE(marco->isVisible());
+    EXPECT_NE(marco->Terminal(), nullptr);
+
+    // The button, answered "SI": the frame closes cleanly.
+    presentador->clear();
+    presentador->answerQuestion(true);
+    QTest::mouseClick(marco->pbSalir, Qt::LeftButton);
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    QTRY_VERIFY(!marco->isVisible());
+    EXPECT_FALSE(marco->TerminacionSolicitada());
+    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty());
+}
+
+// The key alone closes it too.
+TEST_P(MarcoPrincipalDb, AltF4CierraElPrograma)
+{
+    ASSERT_TRUE(arrancar(QStringLiteral("ANA")));
+    marco->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(marco));
+    presentador->clear();
+    presentador->answerQuestion(true);
+    QWidget *foco = QApplication::focusWidget() ? QApplication::focusWidget() : marco->Terminal();
+    QTest::keyClick(foco, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    QTRY_VERIFY(!marco->isVisible());
+    EXPECT_FALSE(marco->TerminacionSolicitada());
 }

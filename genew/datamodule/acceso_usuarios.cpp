@@ -21,6 +21,8 @@
 #include "sql/connection.h"
 #include "sql/sql_error.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <optional>
 
@@ -29,7 +31,7 @@ namespace acceso_usuarios {
 // USUARIO.Codigo's length: a longer code names nobody.
 constexpr qsizetype kLongitudCodigo = 20;
 // Wrong passwords in a row that revoke the access.
-constexpr int kIntentosClave = 3;
+constexpr int kIntentosClave = TModuloDatos::IntentosClaveAcceso;
 
 const QString kNoDefinido = QStringLiteral("¡El usuario no está definido!");
 const QString kClaveIncorrecta = QStringLiteral("¡La Clave de Acceso es incorrecta!");
@@ -210,10 +212,21 @@ bool TModuloDatos::DefinirUsuarioAdministradorInicial()
     return true;
 }
 
-bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
+bool TModuloDatos::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
 {
     using namespace acceso_usuarios;
     ValoresServicios &valores = Servicios();
+    RechazoAcceso rechazo = RechazoAcceso::SinUsuario;
+    const auto rechazar = [&rechazo](RechazoAcceso motivo) {
+        rechazo = motivo;
+        return false;
+    };
+    // The reason reaches the caller however the sign-on ends.
+    const auto informar = qScopeGuard([&rechazo, Motivo] {
+        if (Motivo)
+            *Motivo = rechazo;
+    });
+    const QString propuesto = CodUsuario;
     // An empty USUARIO signs on nobody until it has its administrator.
     if (!DefinirUsuarioAdministradorInicial())
         return false;
@@ -227,6 +240,8 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
                          ? ObtenerUsuarioWindows()
                          : valores.UsuarioLineaComandos;
     if (!sistema && !lineaComandos) {
+        if (!propuesto.isEmpty())
+            codigo = propuesto;
         MensajePedirValor(QStringLiteral("Introduzca el Código de Usuario:"), codigo);
         if (codigo.isEmpty())
             return false;
@@ -241,12 +256,12 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
         } catch (const std::exception &error) {
             MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") +
                          TextoDeError(error));
-            return false;
+            return rechazar(RechazoAcceso::UsuarioNoDefinido);
         }
     }
     if (fila.rowCount() == 0) {
         MensajeAviso(kNoDefinido);
-        return false;
+        return rechazar(RechazoAcceso::UsuarioNoDefinido);
     }
     CodUsuario = valor(fila, "Codigo");
 
@@ -262,7 +277,7 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
     if (fallos >= kIntentosClave) {
         MensajeAviso(QStringLiteral("¡Su derecho de acceso ha sido revocado!. Contacte con el "
                                     "administrador del sistema."));
-        return false;
+        return rechazar(RechazoAcceso::AccesoRevocado);
     }
 
     // 7. The password, when he has one. Under system authentication the system has checked
@@ -286,7 +301,7 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
             ModificarConfiguracionUsuario(
                 CodUsuario, QStringLiteral("ContadorAccesos"),
                 [](const QString &Actual) { return QString::number(contador(Actual) + 1); });
-            return false;
+            return rechazar(RechazoAcceso::ClaveIncorrecta);
         }
         if (resultado == ResultadoClave::CorrectaRenovar)
             renovarClave(CodUsuario, clave, almacenada);
@@ -299,6 +314,7 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario)
 
     // 8. Signed on.
     valores.UsuarioActual = CodUsuario;
+    rechazo = RechazoAcceso::Ninguno;
     return true;
 }
 

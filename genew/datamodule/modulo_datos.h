@@ -442,7 +442,19 @@ public:
     // wrong passwords in a row (ContadorAccesos), a wrong password (which counts one more); an
     // empty code at the prompt refuses without a message. On success CodUsuario becomes the code
     // as stored, and UsuarioActual, ClaveUsuarioActual and CamposNoVisiblesUsuario are set.
-    bool AccesoAutorizado(QString &CodUsuario);
+    // A refused user that was found leaves his stored code in CodUsuario. A caller that asks
+    // again passes it back: a code in CodUsuario is the one proposed at the prompt, in place of
+    // the command line's or the system's. Motivo, when given, says why a refusal happened.
+    enum class RechazoAcceso {
+        Ninguno,           // signed on
+        SinUsuario,        // no code typed, or no administrator for an empty USUARIO
+        UsuarioNoDefinido, // not in USUARIO, or the code cannot name a user
+        AccesoRevocado,    // IntentosClaveAcceso wrong passwords in a row
+        ClaveIncorrecta,   // a wrong password (counted)
+    };
+    // Wrong passwords in a row that revoke a user's access until ContadorAccesos goes back.
+    static constexpr int IntentosClaveAcceso = 3;
+    bool AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo = nullptr);
     // The profile user's Empresas hold the company's code.
     bool AccesoEmpresaAutorizado(const QString &CodUsuario, int CodigoEmpresa);
     // "Total", "Solo Lectura" or "Ninguno" for the program TituloPrograma, from the profile

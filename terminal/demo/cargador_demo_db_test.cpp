@@ -37,7 +37,7 @@ TEST_P(DatosDemoDb, SeCargaYSeLeeDeVuelta)
     ASSERT_NO_THROW(escritas = CargarDatosDemo(ArchivoDatosDemo()));
     EXPECT_EQ(Servicios().EmpresaActual, 1);
     // 2025 and 2026 have 261 working days each: three calendars of 522 days.
-    EXPECT_EQ(escritas, 1 + 1 + 1 + 3 + 3 * 522 + 4 + 4 + 4 + 3 + 7 + 9);
+    EXPECT_EQ(escritas, 1 + 1 + 1 + 1 + 1 + 3 + 3 * 522 + 4 + 4 + 4 + 3 + 7 + 9);
 
     // The general database: the company and the user to sign on with.
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT Codigo, Abreviatura FROM EMPRESA")),
@@ -161,6 +161,37 @@ TEST_P(DatosDemoDb, SituacionDeLasUnidadesDeUnaOrden)
     fabricacion.Parametros->Close();
     fabricacion.ModuloDatosCreate();
     EXPECT_EQ(fabricacion.SituacionUnidadINT(1001, QStringLiteral("010")).at(1), QVariant(115.0));
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+}
+
+// The demo company's currency keeps two decimals: the amount of a work report made from a mark
+// is rounded to cents, not to whole units.
+TEST_P(DatosDemoDb, LosImportesConservanDosDecimales)
+{
+    empresa(1);
+    ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
+    modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
+    presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+    EXPECT_EQ(Servicios().DecimalesMonedaBase, 2);
+    EXPECT_EQ(Servicios().AbreviaturaMonedaBase, QStringLiteral("EUR"));
+    EXPECT_EQ(modulo->DecimalesMoneda(1), 2);
+    // The work reports' table, made by the framework from the structure files.
+    ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM PARTEF"),
+                                                   QStringLiteral("Database"))
+                    .Correcto);
+
+    // A work report entered with its time on unit 020 of order 1001 (28 an hour): 0,37 h.
+    empresaActual().execute(
+        QStringLiteral("INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, "
+                       "NumeroOrden, UnidadInterna, PiezasBuenas, GradoAvance) VALUES (100, 1, "
+                       "?, ?, 'Parte', 1001, '020', 4, '2')"),
+        {QVariant::fromValue(plat::today()),
+         QVariant::fromValue(plat::DateTime::encodeTime(9, 0, 0))});
+    presencia->TraspasarMarcajeAFabricacion(0, 100, QStringLiteral("Tiempo=0,37"));
+    EXPECT_EQ(
+        filas(empresaActual(), QStringLiteral("SELECT Tiempo, Tarifa, Importe FROM PARTEF WHERE "
+                                              "NumeroOrden = 1001 AND Unidad = '020'")),
+        QStringList{QStringLiteral("0.37|28|10.36")});
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
