@@ -25,6 +25,10 @@ class TfZULTPRIN;
 //   EMPRESA open -> the user's company activated (the terminal's data modules created, then the
 //   program's registered modules through CrearModulos) -> diagnostics, messaging, access log ->
 //   the Terminal form opened, filling the frame.
+// A wrong password at the sign-on is asked again, up to the number that revokes the access.
+//
+// Leaving: Alt+F4 and the button "Salir" of the bar under the Terminal ask, and close the frame,
+// which ends the program; they work where no window manager draws a close button.
 //
 // The data modules are the application's components; a change of company finishes the program's
 // modules (FinalizarModulos), frees every program form and data module and creates them again
