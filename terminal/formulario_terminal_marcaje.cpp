@@ -66,14 +66,11 @@ QVariant decimal(const QString &texto)
 // place in the order ("010", "020" ...), and that number is the operation's sequence, the one a
 // clocking terminal's reading carries, the monitor shows after the order and the production
 // side finds the operation by. A unit that is no whole number of the column's size (or no unit)
-// names no sequence: the column stays null.
-QVariant secuenciaUnidad(const QString &Unidad)
+// names no sequence: 0, the column's default, as every mark without one has always had.
+int secuenciaUnidad(const QString &Unidad)
 {
-    const QString unidad = Unidad.trimmed();
-    if (unidad.isEmpty())
-        return QVariant();
-    const std::optional<qint64> valor = CodigoEnteroSQL(unidad, 32767);
-    return valor ? QVariant(int(*valor)) : QVariant();
+    const std::optional<qint64> valor = CodigoEnteroSQL(Unidad.trimmed(), 32767);
+    return valor ? int(*valor) : 0;
 }
 
 QVariant textoNulo(const QString &texto)
@@ -247,7 +244,7 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
         tipo,
         conIncidencia ? entero(CodigoIncidencia) : QVariant(),
         trabajo || multimarcaje ? entero(NumeroOrden) : QVariant(),
-        trabajo || multimarcaje ? secuenciaUnidad(UnidadInterna) : QVariant(),
+        trabajo || multimarcaje ? secuenciaUnidad(UnidadInterna) : 0,
         trabajo || multimarcaje ? textoNulo(UnidadInterna) : QVariant(),
         textoNulo(centro),
         conPiezas ? decimal(PiezasBuenas) : QVariant(),

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFont>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
