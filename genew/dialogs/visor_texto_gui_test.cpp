@@ -10,6 +10,7 @@
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace visor_texto_gui_test {
 
@@ -184,17 +187,24 @@ TEST(VisorTexto, EscCierraEnAmbosModos)
     plat::ScopedScriptedPresenter presentador;
     AmbitoGENEINIC servicios;
     for (const char *opciones : {"", "Interprete=HTML"}) {
-        int resultado = -1;
+        // A dialog's result reads "rejected" before it is closed: what counts is that the key
+        // finished it and hid it.
+        std::optional<int> cierre;
+        bool visibleTrasTecla = true;
         presentador->answerModal([&](QDialog &d) {
             d.show();
+            const QMetaObject::Connection conexion =
+                QObject::connect(&d, &QDialog::finished, [&cierre](int r) { cierre = r; });
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d,
                             Qt::Key_Escape);
-            resultado = d.result();
+            QObject::disconnect(conexion);
+            visibleTrasTecla = d.isVisible();
             return d.result();
         });
         VisualizarDetalle(QStringLiteral("Texto"), QStringLiteral("Esc"),
                           QString::fromLatin1(opciones));
-        EXPECT_EQ(resultado, int(QDialog::Rejected)) << opciones;
+        EXPECT_EQ(cierre, std::optional<int>(QDialog::Rejected)) << opciones;
+        EXPECT_FALSE(visibleTrasTecla) << opciones;
     }
 }
 
