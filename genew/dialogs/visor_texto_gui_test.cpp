@@ -10,7 +10,6 @@
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -195,8 +194,9 @@ TEST(VisorTexto, EscCierraEnAmbosModos)
             d.show();
             const QMetaObject::Connection conexion =
                 QObject::connect(&d, &QDialog::finished, [&cierre](int r) { cierre = r; });
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d,
-                            Qt::Key_Escape);
+            // To the dialog's focused control, where the operator's key lands and the form's
+            // key handling sees it first.
+            QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
             QObject::disconnect(conexion);
             visibleTrasTecla = d.isVisible();
             return d.result();
