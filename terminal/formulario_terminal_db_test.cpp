@@ -13,6 +13,7 @@
 #include "sql/values.h"
 #include "testing/test_support.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <optional>
 
 namespace formulario_terminal_db_test {
 
@@ -327,15 +329,24 @@ TEST_P(TerminalDb, ConfirmacionConF9YF8)
         t.GradoAvance = QStringLiteral("9");
     };
     QStringList lineas;
+    // How the key closed the dialog: its result starts as "rejected", so a key that does
+    // nothing must not pass for F8.
+    std::optional<int> cierre;
+    bool visibleTrasTecla = true;
     // The dialog's lines as the operator sees them, then the key.
-    const auto pulsar = [&t, &lineas](int Key) {
-        return [&t, &lineas, Key](QDialog &dialogo) {
+    const auto pulsar = [&t, &lineas, &cierre, &visibleTrasTecla](int Key) {
+        return [&t, &lineas, &cierre, &visibleTrasTecla, Key](QDialog &dialogo) {
             lineas.clear();
             for (size_t i = 0; i < t.LBDatos.size() && t.LBDatos[i]; ++i)
                 lineas.append(t.LBDatos[i]->text() + u';' + t.EditDatos[i]->text());
             dialogo.show();
+            cierre.reset();
+            const QMetaObject::Connection conexion =
+                QObject::connect(&dialogo, &QDialog::finished, [&cierre](int r) { cierre = r; });
             QWidget *foco = dialogo.focusWidget();
             QTest::keyClick(foco ? foco : &dialogo, Qt::Key(Key));
+            QObject::disconnect(conexion);
+            visibleTrasTecla = dialogo.isVisible();
             return dialogo.result();
         };
     };
@@ -351,6 +362,8 @@ TEST_P(TerminalDb, ConfirmacionConF9YF8)
     presentador->answerModal(pulsar(Qt::Key_F8));
     QString resultado;
     t.RegistrarMarcaje(QStringLiteral("Final Trabajo"), resultado);
+    EXPECT_EQ(cierre, std::optional<int>(QDialog::Rejected));
+    EXPECT_FALSE(visibleTrasTecla);
     EXPECT_EQ(resultado, QStringLiteral("No Aceptado"));
     EXPECT_EQ(lineas, esperadas);
     EXPECT_TRUE(marcajes().isEmpty());
@@ -358,6 +371,8 @@ TEST_P(TerminalDb, ConfirmacionConF9YF8)
 
     presentador->answerModal(pulsar(Qt::Key_F9));
     t.RegistrarMarcaje(QStringLiteral("Final Trabajo"), resultado);
+    EXPECT_EQ(cierre, std::optional<int>(QDialog::Accepted));
+    EXPECT_FALSE(visibleTrasTecla);
     EXPECT_EQ(resultado, QStringLiteral("OK"));
     EXPECT_EQ(lineas, esperadas);
     EXPECT_EQ(marcajes().size(), 1);

@@ -3,6 +3,7 @@
 #include "base/scripted_presenter.h"
 #include "common/rutinas_sistema.h"
 
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QTest>
 
@@ -22,7 +23,13 @@ TEST(MainFrame, OpensTitledAndClosesCleanly)
     menu->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QTRY_VERIFY(menu->TerminacionSolicitada());
-    EXPECT_FALSE(presentador->texts().isEmpty());
+    // One error, the one that stopped the start-up, under the program's name.
+    ASSERT_EQ(presentador->shown().size(), 1u) << presentador->texts().join(u'\n').toStdString();
+    const plat::ScriptedPresenter::Shown &aviso = presentador->shown().front();
+    EXPECT_EQ(aviso.kind, plat::Presenter::Kind::Error);
+    EXPECT_EQ(aviso.caption, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(aviso.text,
+              QStringLiteral("El formulario de servicios fGENEINIC no ha sido creado."));
     QTRY_VERIFY(!menu->isVisible());
     delete menu;
     EXPECT_EQ(FormularioPrincipal(), nullptr);

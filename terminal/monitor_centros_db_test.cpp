@@ -356,7 +356,8 @@ TEST_P(MonitorCentrosDb, InicioAbiertoPorFinalPosterior)
 }
 
 // The horizon looks back from today on the clock, DiasHorizonte days, whatever date the
-// Terminal holds by hand.
+// Terminal holds by hand. The hand-set date lies after today: counted from it, the horizon
+// would leave the mark out.
 TEST_P(MonitorCentrosDb, HorizonteDesdeHoy)
 {
     marcar({{1, 7, 3, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"}});
@@ -366,7 +367,9 @@ TEST_P(MonitorCentrosDb, HorizonteDesdeHoy)
     parametros(3, QString());
     abrir();
     terminal = std::make_unique<TfZULTPRIN>(&plat::Component::Application());
-    terminal->FechaManual = plat::DateTime::encodeDate(2026, 1, 1);
+    terminal->FechaManual =
+        plat::DateTime::fromDateTime(monitor_centros_db_test::kHoy.addDays(5), {});
+    ASSERT_EQ(terminal->FechaMarcaje().value(), terminal->FechaManual.value());
     monitor->Refrescar();
     EXPECT_EQ(valor(QStringLiteral("LINEA"), "VariosOperarios"), QStringLiteral("7"));
 }

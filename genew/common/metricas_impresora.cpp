@@ -14,17 +14,38 @@ int deLaActual(int (*medida)(const QPrinter &))
     return medida(impresora);
 }
 
-// The device's minimum margins, in points.
-QMarginsF margenesMinimos(const QPrinter &Impresora)
+// Inches per unit of a page layout.
+double pulgadasPorUnidad(QPageLayout::Unit Unidad)
 {
-    QPageLayout diseno = Impresora.pageLayout();
-    diseno.setUnits(QPageLayout::Point);
-    return diseno.minimumMargins();
+    switch (Unidad) {
+    case QPageLayout::Millimeter:
+        return 1.0 / 25.4;
+    case QPageLayout::Point:
+        return 1.0 / 72.0;
+    case QPageLayout::Inch:
+        return 1.0;
+    case QPageLayout::Pica:
+        return 12.0 / 72.0;
+    case QPageLayout::Didot:
+        return 1.065826771 / 72.0; // in points, as Qt counts it
+    case QPageLayout::Cicero:
+        return 12.789921252 / 72.0; // 12 didots
+    }
+    return 1.0 / 72.0;
 }
 
-int puntosAPixels(double Puntos, int Resolucion)
+// The device's minimum margins, in inches. They are read in the layout's own units and
+// converted here: the layout rounds to whole points when asked for points, which at high
+// resolution is many dots off.
+QMarginsF margenesMinimos(const QPrinter &Impresora)
 {
-    return int(std::lround(Puntos * Resolucion / 72.0));
+    const QPageLayout diseno = Impresora.pageLayout();
+    return diseno.minimumMargins() * pulgadasPorUnidad(diseno.units());
+}
+
+int pulgadasAPixels(double Pulgadas, int Resolucion)
+{
+    return int(std::lround(Pulgadas * Resolucion));
 }
 
 } // namespace metricas_impresora
@@ -41,14 +62,14 @@ int PixelsPorPulgadaImpresoraY(const QPrinter &Impresora)
 
 int MargenFisicoImpresoraX(const QPrinter &Impresora)
 {
-    return metricas_impresora::puntosAPixels(metricas_impresora::margenesMinimos(Impresora).left(),
-                                             Impresora.logicalDpiX());
+    return metricas_impresora::pulgadasAPixels(
+        metricas_impresora::margenesMinimos(Impresora).left(), Impresora.logicalDpiX());
 }
 
 int MargenFisicoImpresoraY(const QPrinter &Impresora)
 {
-    return metricas_impresora::puntosAPixels(metricas_impresora::margenesMinimos(Impresora).top(),
-                                             Impresora.logicalDpiY());
+    return metricas_impresora::pulgadasAPixels(metricas_impresora::margenesMinimos(Impresora).top(),
+                                               Impresora.logicalDpiY());
 }
 
 int PixelsPorPulgadaImpresoraX()

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@ constexpr int kProfundidadMaxima = 256;
 
 // The document as the walk sees it: elements with their attributes in document order, texts
 // and character-data sections. Comments, processing instructions and whitespace-only text are
-// not kept.
+// not kept (a character-data section of blanks is kept: it was written as data).
 struct Nodo
 {
     enum class Tipo { Elemento, Texto, CData };
@@ -48,6 +49,23 @@ void anyadirTexto(Nodo &padre, Nodo::Tipo tipo, const QString &texto)
     nodo->tipo = tipo;
     nodo->texto = texto;
     padre.hijos.push_back(std::move(nodo));
+}
+
+// Blanks, tabs and line breaks only, as XML counts white space.
+bool soloEspacios(const QString &texto)
+{
+    return std::all_of(texto.cbegin(), texto.cend(),
+                       [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; });
+}
+
+// Once an element is closed its texts are whole: those that are only white space go, whether
+// the blanks were written as they are or as character references ("&#10;", "&#32;"), so that
+// the walk gives no line for them.
+void quitarTextosEnBlanco(Nodo &elemento)
+{
+    std::erase_if(elemento.hijos, [](const std::unique_ptr<Nodo> &hijo) {
+        return hijo->tipo == Nodo::Tipo::Texto && soloEspacios(hijo->texto);
+    });
 }
 
 [[noreturn]] void errorDeLectura(const QXmlStreamReader &lector)
@@ -104,10 +122,13 @@ Documento leer(const QString &NombreArchivoXML, const QString &TextoXML)
             break;
         }
         case QXmlStreamReader::EndElement:
+            quitarTextosEnBlanco(*abiertos.back());
             abiertos.pop_back();
             break;
         case QXmlStreamReader::Characters:
-            if (abiertos.empty() || (lector.isWhitespace() && !lector.isCDATA()))
+            // White space is judged on the whole text once its element closes: a piece of
+            // blanks may join text beside it across a comment.
+            if (abiertos.empty())
                 break;
             anyadirTexto(*abiertos.back(), lector.isCDATA() ? Nodo::Tipo::CData : Nodo::Tipo::Texto,
                          lector.text().toString());

@@ -107,6 +107,32 @@ TEST(RutinasXML, ElementosSoloConAtributos)
     }
 }
 
+// A text of white space gives no walk line whether its blanks are written as they are or as
+// character references, also when a comment splits it; a text with anything else is kept whole.
+TEST(RutinasXML, TextosEnBlanco)
+{
+    struct Caso
+    {
+        const char *contenido; // of the second line
+        const char *esperado;
+    } casos[] = {
+        {"\n", "Linea:n=0~#Linea:n=1~#\r\n"},
+        {"&#10;", "Linea:n=0~#Linea:n=1~#\r\n"},
+        {"&#32;", "Linea:n=0~#Linea:n=1~#\r\n"},
+        {" &#9;&#13;&#10;\t", "Linea:n=0~#Linea:n=1~#\r\n"},
+        {"&#32;<!-- nota -->&#10; ", "Linea:n=0~#Linea:n=1~#\r\n"},
+        {"&#32;x&#10;", "Linea:n=0~#\r\nLinea:n=1~Texto= x^~#\r\n"},
+        {"&#32;<!-- nota -->x", "Linea:n=0~#\r\nLinea:n=1~Texto= x~#\r\n"},
+    };
+    for (const Caso &c : casos) {
+        const QString xml = QStringLiteral("<Factura><Lineas><Linea n=\"0\"/><Linea n=\"1\">") +
+                            QString::fromUtf8(c.contenido) +
+                            QStringLiteral("</Linea></Lineas></Factura>");
+        const Lectura l = leer(xml, QStringLiteral("Factura.Lineas"));
+        EXPECT_EQ(l.registros, conSeparadores(c.esperado, l.a, l.f, l.n)) << c.contenido;
+    }
+}
+
 // A text or attribute value holding line breaks (CR LF, a lone LF or CR, from the source or
 // from character references) keeps its record line whole, even when a line of it spells the
 // tag path; GetValorAtributoXML gives the breaks back as CR LF.

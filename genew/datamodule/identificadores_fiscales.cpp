@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace identificadores_fiscales {
@@ -79,18 +80,23 @@ const FormatoIVA *formatoIVA(QStringView prefijo)
 QString TModuloDatos::DigitosControlSEPA(const QString &Dato, const QString &Pais)
 {
     using namespace identificadores_fiscales;
-    const QString texto = (Dato + Pais).toUpper() + QStringLiteral("00");
+    // Checked before any change of case: some letters outside ASCII have ASCII capitals
+    // ("ß" is "SS", the dotless "ı" is "I").
+    const QString original = Dato + Pais;
+    const bool ascii = std::all_of(original.cbegin(), original.cend(), [](QChar c) {
+        return esDigito(c) || esCapital(c) || (c >= u'a' && c <= u'z');
+    });
+    if (!ascii)
+        return QString();
+    const QString texto = original.toUpper() + QStringLiteral("00");
     // The remainder is carried digit by digit: the number has as many digits as the text and
     // two per letter, far beyond any integer type.
     int resto = 0;
     for (QChar c : texto) {
-        if (esDigito(c)) {
+        if (esDigito(c))
             resto = (resto * 10 + (c.unicode() - u'0')) % 97;
-        } else if (esCapital(c)) {
+        else
             resto = (resto * 100 + (c.unicode() - u'A' + 10)) % 97;
-        } else {
-            return QString();
-        }
     }
     return QStringLiteral("%1").arg(98 - resto, 2, 10, QLatin1Char('0'));
 }

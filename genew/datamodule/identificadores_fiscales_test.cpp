@@ -33,6 +33,12 @@ TEST(IdentificadoresFiscales, DigitosControlEIBAN)
         {"NWBK 6016", "GB", ""},
         {"2100-0418", "ES", ""},
         {"Ñ1", "ES", ""},
+        // Letters outside ASCII whose capitals are ASCII ("SS", "I", "S", "FI") give none either.
+        {"ß1", "ES", ""},
+        {"ı1", "ES", ""},
+        {"ſ1", "ES", ""},
+        {"ﬁ1", "ES", ""},
+        {"B12345674", "ＥS", ""},
     };
     for (const Caso &c : casos) {
         EXPECT_EQ(

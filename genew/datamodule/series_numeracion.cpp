@@ -11,6 +11,7 @@
 
 #include "sql/identifiers.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -41,16 +42,24 @@ int entero32(const QVariant &valor)
     return int(*numero);
 }
 
-// The bound of a series: the code followed by Relleno up to N characters, cut to N, read as a
-// 32-bit number (0 when it is none or does not fit).
+// The bound of a range: the code followed by Relleno up to N characters (nothing when the code
+// is as long already), read as a 32-bit number (0 when it is none or does not fit). Eleven
+// characters added already pass 32 bits, so no more are built whatever N the table holds.
 int limite(const QString &codigo, int digitos, QChar relleno)
 {
-    QString texto = codigo;
-    if (digitos > texto.size())
-        texto += QString(digitos - texto.size(), relleno);
-    else if (digitos >= 0)
-        texto.truncate(digitos);
-    return entero32(texto);
+    const qsizetype anyadidos = std::clamp<qsizetype>(digitos - codigo.size(), 0, 11);
+    return entero32(codigo + QString(anyadidos, relleno));
+}
+
+// The bound of a series as the overlap test reads it: the code followed by nine Relleno, cut
+// to its first N characters, read as a 32-bit number (0 when it is none or does not fit). More
+// than nine digits beyond the code are not added, so a code of 1 with 12 digits gives the
+// ten-digit 1000000000, not a bound past 32 bits.
+int limiteCortado(const QString &codigo, int digitos, QChar relleno)
+{
+    if (digitos <= 0)
+        return 0;
+    return entero32((codigo + QString(9, relleno)).left(digitos));
 }
 
 } // namespace series_numeracion
@@ -67,8 +76,8 @@ void TModuloDatos::GetRangoSerie(int CodigoSerie, int &MinValue, int &MaxValue)
     const int digitos = entero32(
         valor(QStringLiteral("SELECT NumeroDigitos FROM SERIE WHERE Codigo = ?"), {CodigoSerie}));
     const QString codigo = QString::number(CodigoSerie);
-    MinValue = digitos > codigo.size() ? limite(codigo, digitos, u'0') : entero32(codigo);
-    MaxValue = digitos > codigo.size() ? limite(codigo, digitos, u'9') : entero32(codigo);
+    MinValue = limite(codigo, digitos, u'0');
+    MaxValue = limite(codigo, digitos, u'9');
 }
 
 QString TModuloDatos::GetFuncionSerie(int CodigoSerie)
@@ -96,8 +105,8 @@ QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie)
 QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie, int NumeroDigitos)
 {
     using namespace series_numeracion;
-    const qint64 a = limite(CodigoSerie, NumeroDigitos, u'0');
-    const qint64 b = limite(CodigoSerie, NumeroDigitos, u'9');
+    const qint64 a = limiteCortado(CodigoSerie, NumeroDigitos, u'0');
+    const qint64 b = limiteCortado(CodigoSerie, NumeroDigitos, u'9');
     QStringList solapadas;
     try {
         const plat::sql::Result series = transacciones_registros::conexionEmpresa().execute(
@@ -107,8 +116,8 @@ QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie, int NumeroDig
         for (int f = 0; f < series.rowCount(); ++f) {
             const QString codigo = VariantATexto(series.value(f, 0));
             const int digitos = entero32(series.value(f, 1));
-            const qint64 e = limite(codigo, digitos, u'0');
-            const qint64 g = limite(codigo, digitos, u'9');
+            const qint64 e = limiteCortado(codigo, digitos, u'0');
+            const qint64 g = limiteCortado(codigo, digitos, u'9');
             if (g >= a && e <= b)
                 solapadas.append(codigo);
         }

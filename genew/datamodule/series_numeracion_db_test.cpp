@@ -19,7 +19,8 @@ protected:
                   QStringLiteral("INSERT INTO SERIE VALUES (2, 4, 'Pedidos')"),
                   QStringLiteral("INSERT INTO SERIE VALUES (13, 6, 'Albaranes')"),
                   QStringLiteral("INSERT INTO SERIE VALUES (5, 11, 'Grande')"),
-                  QStringLiteral("INSERT INTO SERIE VALUES (21, 9, 'Ultima')")});
+                  QStringLiteral("INSERT INTO SERIE VALUES (21, 9, 'Ultima')"),
+                  QStringLiteral("INSERT INTO SERIE VALUES (14, 10, 'Larga')")});
     }
 };
 INSTANTIATE_FOR_ENGINES(SeriesNumeracionDb);
@@ -38,6 +39,7 @@ TEST_P(SeriesNumeracionDb, RangosDeSeries)
         {77, 77, 77}, // not in SERIE: the code itself
         {5, 0, 0},    // 11 digits do not fit in 32 bits
         {21, 210000000, 219999999},
+        {14, 1400000000, 1499999999},
     };
     for (const Caso &caso : casos) {
         int minimo = -1;
@@ -65,6 +67,11 @@ TEST_P(SeriesNumeracionDb, SeriesSolapadas)
     EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("13"), 4), QStringLiteral("1"));
     EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("99")), QString());
     EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("1' OR '1'='1")), QString());
+    // The bounds take at most nine digits after the code: 1 of 12 digits reads as
+    // 1000000000-1999999999, which holds 14 of 10 digits (1400000000-1499999999); padded to 12
+    // digits it would pass 32 bits and read as 0 to 0, where only 5 (whose bounds do not fit)
+    // would lie.
+    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("1"), 12), QStringLiteral("14"));
 }
 
 TEST_P(SeriesNumeracionDb, EmpresaContableYOperarioDeCalendarios)

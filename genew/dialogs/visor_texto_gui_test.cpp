@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace visor_texto_gui_test {
 
 // What a viewer showed while it was open.
@@ -184,17 +186,25 @@ TEST(VisorTexto, EscCierraEnAmbosModos)
     plat::ScopedScriptedPresenter presentador;
     AmbitoGENEINIC servicios;
     for (const char *opciones : {"", "Interprete=HTML"}) {
-        int resultado = -1;
+        // A dialog's result reads "rejected" before it is closed: what counts is that the key
+        // finished it and hid it.
+        std::optional<int> cierre;
+        bool visibleTrasTecla = true;
         presentador->answerModal([&](QDialog &d) {
             d.show();
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d,
-                            Qt::Key_Escape);
-            resultado = d.result();
+            const QMetaObject::Connection conexion =
+                QObject::connect(&d, &QDialog::finished, [&cierre](int r) { cierre = r; });
+            // To the dialog's focused control, where the operator's key lands and the form's
+            // key handling sees it first.
+            QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
+            QObject::disconnect(conexion);
+            visibleTrasTecla = d.isVisible();
             return d.result();
         });
         VisualizarDetalle(QStringLiteral("Texto"), QStringLiteral("Esc"),
                           QString::fromLatin1(opciones));
-        EXPECT_EQ(resultado, int(QDialog::Rejected)) << opciones;
+        EXPECT_EQ(cierre, std::optional<int>(QDialog::Rejected)) << opciones;
+        EXPECT_FALSE(visibleTrasTecla) << opciones;
     }
 }
 
