@@ -92,8 +92,7 @@ void InstalarServicios()
     };
     // The review document's word processor: the template's fields filled by their XML, the
     // document opened in the desktop's word processor.
-    HerramientasDocumentos().AbrirDocumentoWord = [](const QString &Archivo,
-                                                     const QString &Datos) {
+    HerramientasDocumentos().AbrirDocumentoWord = [](const QString &Archivo, const QString &Datos) {
         return AbrirDocumentoWord(Archivo, Datos);
     };
     // The chart viewer and the audio recorder that the data module opens.

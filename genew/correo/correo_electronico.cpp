@@ -177,8 +177,8 @@ QString MotivoErrorMAPI()
 
 int EnviarEMailMAPI(const QString &Asunto, const QString &Texto, const QString &ArchivosAdjuntos,
                     const QString &, const QString &, const QString &,
-                    const QString &EMailDestinatario, const QString &, const QString &EMailDestinatarioCC,
-                    const QString &)
+                    const QString &EMailDestinatario, const QString &,
+                    const QString &EMailDestinatarioCC, const QString &)
 {
     using namespace correo_electronico;
     t_motivoMAPI.clear();
@@ -198,9 +198,9 @@ int EnviarEMailMAPI(const QString &Asunto, const QString &Texto, const QString &
     const QStringList copias = DireccionesCorreo(EMailDestinatarioCC);
     for (const QString &direccion : direcciones + copias) {
         if (!EsDireccionCorreoValida(direccion) || direccion.startsWith(u'-'))
-            return error(kMAPIDestinatarioDesconocido,
-                         QStringLiteral("La dirección de correo \"") + ValorCabecera(direccion) +
-                             QStringLiteral("\" no es válida."));
+            return error(kMAPIDestinatarioDesconocido, QStringLiteral("La dirección de correo \"") +
+                                                           ValorCabecera(direccion) +
+                                                           QStringLiteral("\" no es válida."));
     }
     QStringList argumentos{QStringLiteral("--utf8")};
     for (qsizetype i = 0; i < direcciones.size(); ++i)

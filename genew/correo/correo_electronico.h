@@ -28,11 +28,10 @@ class QObject;
 // The dispatch: "(Masivo)" anywhere in the account marks a bulk sending and is removed;
 // OtrosDatos' empty EMailDestinatarioCC takes CuentaSMTPCopiasDocumentos; "ClienteSMTP=Indy"
 // sends through the SMTP client, "ClienteSMTP=Outlook" through Outlook, "ClienteSMTP=MAPI"
-// through the desktop's mail program. True only when the message went out: a cancelled sending is not sent, and
-// ErrorEnvio says so. An account naming no client, or one unknown, sends nothing and ErrorEnvio
-// says how to configure it; a failure of the desktop route is told in ErrorEnvio with its
-// reason. Failures of the SMTP client are thrown (ErrorCorreo) after the connection
-// is closed.
+// through the desktop's mail program. True only when the message went out: a cancelled sending is
+// not sent, and ErrorEnvio says so. An account naming no client, or one unknown, sends nothing and
+// ErrorEnvio says how to configure it; a failure of the desktop route is told in ErrorEnvio with
+// its reason. Failures of the SMTP client are thrown (ErrorCorreo) after the connection is closed.
 bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinatario,
                  const QString &Asunto, const QString &Texto, const QString &ArchivoAdjunto,
                  QString &ErrorEnvio, const QString &OtrosDatos, const QString &Opciones);

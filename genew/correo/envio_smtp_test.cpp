@@ -334,7 +334,8 @@ TEST_F(EnvioSMTP, ClientesNoDisponiblesYDatosVacios)
         EXPECT_FALSE(EnviarEMail(QString::fromLatin1(cuenta), QStringLiteral("cliente@fuera.es"),
                                  QStringLiteral("A"), QStringLiteral("T"), QString(), error,
                                  QString(), QString()));
-        EXPECT_TRUE(error.contains(QStringLiteral("configure ClienteSMTP=Indy"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("configure ClienteSMTP=Indy")))
+            << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("ClienteSMTP=MAPI"))) << error.toStdString();
     }
 
@@ -358,8 +359,9 @@ TEST_F(EnvioSMTP, ProgramaDeCorreoDelEscritorio)
     const QString salida = carpeta.filePath(QStringLiteral("salida"));
     QFile guion(QDir(carpetaPrograma).filePath(QStringLiteral("xdg-email")));
     ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
-    guion.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\"; done > '" + registro.toUtf8() +
-                 "'\nexit $(cat '" + salida.toUtf8() + "' 2>/dev/null || echo 0)\n"));
+    guion.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\"; done > '" +
+                 registro.toUtf8() + "'\nexit $(cat '" + salida.toUtf8() +
+                 "' 2>/dev/null || echo 0)\n"));
     guion.close();
     guion.setPermissions(guion.permissions() | QFileDevice::ExeOwner);
     const QByteArray pathAnterior = qgetenv("PATH");
@@ -381,7 +383,8 @@ TEST_F(EnvioSMTP, ProgramaDeCorreoDelEscritorio)
     };
 
     QString error;
-    const QString cuenta = QStringLiteral("ClienteSMTP=MAPI\r\nCuentaSMTPCopiasDocumentos=archivo@planta.es");
+    const QString cuenta =
+        QStringLiteral("ClienteSMTP=MAPI\r\nCuentaSMTPCopiasDocumentos=archivo@planta.es");
     EXPECT_TRUE(EnviarEMail(cuenta, QStringLiteral("cliente@fuera.es; ; otro@fuera.es"),
                             QStringLiteral("Albarán 12; rm -rf ~"),
                             QStringLiteral("Línea uno·Línea dos $(id)"), adjunto, error,
@@ -393,13 +396,14 @@ TEST_F(EnvioSMTP, ProgramaDeCorreoDelEscritorio)
                            QStringLiteral("otro@fuera.es"), QStringLiteral("--bcc"),
                            QStringLiteral("archivo@planta.es"), QStringLiteral("--subject"),
                            QStringLiteral("Albarán 12; rm -rf ~"), QStringLiteral("--body"),
-                           QStringLiteral("Línea uno\r\nLínea dos $(id)"), QStringLiteral("--attach"),
-                           QFileInfo(adjunto).absoluteFilePath()}));
+                           QStringLiteral("Línea uno\r\nLínea dos $(id)"),
+                           QStringLiteral("--attach"), QFileInfo(adjunto).absoluteFilePath()}));
 
     // Failures found before: nothing is started.
-    EXPECT_EQ(EnviarEMailMAPI(QStringLiteral("A"), QString(), carpeta.filePath(QStringLiteral("falta.pdf")),
-                              QString(), QString(), QString(), QStringLiteral("cliente@fuera.es"),
-                              QString(), QString(), QString()),
+    EXPECT_EQ(EnviarEMailMAPI(QStringLiteral("A"), QString(),
+                              carpeta.filePath(QStringLiteral("falta.pdf")), QString(), QString(),
+                              QString(), QStringLiteral("cliente@fuera.es"), QString(), QString(),
+                              QString()),
               11);
     EXPECT_TRUE(MotivoErrorMAPI().contains(QStringLiteral("falta.pdf")));
     EXPECT_EQ(EnviarEMailMAPI(QStringLiteral("A"), QString(), QString(), QString(), QString(),
@@ -417,11 +421,13 @@ TEST_F(EnvioSMTP, ProgramaDeCorreoDelEscritorio)
     EXPECT_FALSE(EnviarEMail(cuenta, QStringLiteral("cliente@fuera.es"), QStringLiteral("A"),
                              QStringLiteral("T"), QString(), error, QString(), QString()));
     EXPECT_EQ(error.left(error.indexOf(u'.')), QStringLiteral("Error en el envío (MAPI): -1"));
-    EXPECT_TRUE(error.contains(QStringLiteral("No hay ningún programa de correo"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("No hay ningún programa de correo")))
+        << error.toStdString();
     respuesta("4");
     EXPECT_FALSE(EnviarEMail(cuenta, QStringLiteral("cliente@fuera.es"), QStringLiteral("A"),
                              QStringLiteral("T"), QString(), error, QString(), QString()));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Error en el envío (MAPI): 2. El programa de correo")))
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("Error en el envío (MAPI): 2. El programa de correo")))
         << error.toStdString();
 
     // No xdg-email at all.

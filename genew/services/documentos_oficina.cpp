@@ -399,7 +399,8 @@ bool ReemplazarValoresDocumentoWord(const QString &PathDocumento, const QString 
         const documentos_word::ValoresDocumento valores = documentos_word::LeerValores(Valores);
         if (valores.Campos.isEmpty() && valores.Lineas.isEmpty())
             return true;
-        const QByteArray relleno = documentos_word::RellenarDocx(paqueteWord(PathDocumento), valores);
+        const QByteArray relleno =
+            documentos_word::RellenarDocx(paqueteWord(PathDocumento), valores);
         QSaveFile archivo(PathDocumento);
         if (!archivo.open(QIODevice::WriteOnly) || archivo.write(relleno) != relleno.size() ||
             !archivo.commit())
@@ -455,7 +456,8 @@ QString GetTextFromWordDocument(const QString &FullPathDocumento)
 {
     using namespace documentos_oficina;
     try {
-        const QByteArray datos = leerArchivo(FullPathDocumento, QStringLiteral("leer el documento"));
+        const QByteArray datos =
+            leerArchivo(FullPathDocumento, QStringLiteral("leer el documento"));
         if (datos.startsWith("{\\rtf"))
             return textoConSaltosCRLF(impresion_textos::textoRTF(datos));
         return documentos_word::TextoDocx(paqueteWord(FullPathDocumento));
@@ -471,7 +473,8 @@ QString GetTextFromRTFDocument(const QString &FullPathDocumento)
 {
     using namespace documentos_oficina;
     try {
-        const QByteArray datos = leerArchivo(FullPathDocumento, QStringLiteral("leer el documento"));
+        const QByteArray datos =
+            leerArchivo(FullPathDocumento, QStringLiteral("leer el documento"));
         if (!datos.startsWith("{\\rtf"))
             throw plat::Error(QStringLiteral("El archivo no es un documento RTF."));
         return textoConSaltosCRLF(impresion_textos::textoRTF(datos));

@@ -76,11 +76,11 @@ QString nombrePorHuella(const QString &Certutil, const QString &Almacen, QString
 {
     Huella.remove(QRegularExpression(QStringLiteral("[\\s:]")));
     for (const QString &nombre : nombresCertificados(Certutil, Almacen)) {
-        const ResultadoPrograma r = ejecutarPrograma(
-            Certutil,
-            {QStringLiteral("-L"), QStringLiteral("-d"), Almacen, QStringLiteral("-n"), nombre,
-             QStringLiteral("-a")},
-            60, QStringLiteral("certutil"));
+        const ResultadoPrograma r =
+            ejecutarPrograma(Certutil,
+                             {QStringLiteral("-L"), QStringLiteral("-d"), Almacen,
+                              QStringLiteral("-n"), nombre, QStringLiteral("-a")},
+                             60, QStringLiteral("certutil"));
         QString pem = r.Salida;
         pem.remove(QRegularExpression(QStringLiteral("-----[^-]+-----|\\s")));
         const QByteArray der = QByteArray::fromBase64(pem.toLatin1());
@@ -117,7 +117,8 @@ void firmar(const QString &Origen, const QString &Destino)
                                          "cert9.db)"));
     if (!QFileInfo(Origen).isFile())
         throw plat::Error(QStringLiteral("no existe el archivo \"") + Origen + u'"');
-    const QString certutil = herramienta(QStringLiteral("certutil"), QStringLiteral("libnss3-tools"));
+    const QString certutil =
+        herramienta(QStringLiteral("certutil"), QStringLiteral("libnss3-tools"));
     const QString pdfsig = herramienta(QStringLiteral("pdfsig"), QStringLiteral("poppler-utils"));
 
     // The private copy of the database, readable by this user only.
@@ -130,7 +131,8 @@ void firmar(const QString &Origen, const QString &Destino)
         if (QFile::exists(de) && !QFile::copy(de, copia.filePath(nombre)))
             throw plat::Error(QStringLiteral("no se puede leer el almacén de certificados \"") +
                               almacen + u'"');
-        QFile::setPermissions(copia.filePath(nombre), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(copia.filePath(nombre),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString base = QStringLiteral("sql:") + copia.path();
     const QString archivoClave = ajuste("ArchivoClaveAlmacenFirma");
@@ -143,11 +145,11 @@ void firmar(const QString &Origen, const QString &Destino)
         if (!vacia.open(QIODevice::WriteOnly))
             throw plat::Error(QStringLiteral("no se puede crear una carpeta temporal"));
         vacia.close();
-        const ResultadoPrograma r = ejecutarPrograma(
-            certutil,
-            {QStringLiteral("-W"), QStringLiteral("-d"), base, QStringLiteral("-f"), archivoClave,
-             QStringLiteral("-@"), vacia.fileName()},
-            60, QStringLiteral("certutil"));
+        const ResultadoPrograma r = ejecutarPrograma(certutil,
+                                                     {QStringLiteral("-W"), QStringLiteral("-d"),
+                                                      base, QStringLiteral("-f"), archivoClave,
+                                                      QStringLiteral("-@"), vacia.fileName()},
+                                                     60, QStringLiteral("certutil"));
         if (r.CodigoSalida != 0)
             throw plat::Error(QStringLiteral("la clave del almacén de certificados no es "
                                              "correcta"));
@@ -157,9 +159,10 @@ void firmar(const QString &Origen, const QString &Destino)
     if (nombre.isEmpty()) {
         const QString huella = huellaEmpresa();
         if (huella.isEmpty())
-            throw plat::Error(QStringLiteral("no se ha indicado el certificado de firma (ni "
-                                             "CertificadoFirmaPDF en el archivo de configuración "
-                                             "ni la huella digital del certificado de la empresa)"));
+            throw plat::Error(
+                QStringLiteral("no se ha indicado el certificado de firma (ni "
+                               "CertificadoFirmaPDF en el archivo de configuración "
+                               "ni la huella digital del certificado de la empresa)"));
         nombre = nombrePorHuella(certutil, base, huella);
     }
 
@@ -178,8 +181,8 @@ void firmar(const QString &Origen, const QString &Destino)
     if (!destino.open(QIODevice::WriteOnly) ||
         destino.write(leerArchivo(firmado, QStringLiteral("leer el PDF firmado"))) < 0 ||
         !destino.commit())
-        throw plat::Error(QStringLiteral("no se puede escribir \"") + Destino + QStringLiteral("\": ") +
-                          destino.errorString());
+        throw plat::Error(QStringLiteral("no se puede escribir \"") + Destino +
+                          QStringLiteral("\": ") + destino.errorString());
 }
 
 // pdfsig's words, said in Spanish.
@@ -230,7 +233,8 @@ bool VerificarFirmaElectronica(const QString &PathDocumento, QString &DatosFirma
     const QString documento = QFileInfo(PathDocumento).fileName();
     ResultadoPrograma r;
     try {
-        const QString pdfsig = herramienta(QStringLiteral("pdfsig"), QStringLiteral("poppler-utils"));
+        const QString pdfsig =
+            herramienta(QStringLiteral("pdfsig"), QStringLiteral("poppler-utils"));
         if (!QFileInfo(PathDocumento).isFile())
             throw plat::Error(QStringLiteral("no existe el archivo \"") + PathDocumento + u'"');
         QStringList argumentos;
@@ -245,7 +249,8 @@ bool VerificarFirmaElectronica(const QString &PathDocumento, QString &DatosFirma
                      QString::fromUtf8(error.what()));
         return false;
     }
-    if (r.CodigoSalida == 2 || r.Salida.contains(QLatin1String("does not contain any signatures"))) {
+    if (r.CodigoSalida == 2 ||
+        r.Salida.contains(QLatin1String("does not contain any signatures"))) {
         MensajeAviso(QStringLiteral("El documento \"") + documento +
                      QStringLiteral("\" no está firmado electrónicamente."));
         return false;
@@ -276,7 +281,8 @@ bool VerificarFirmaElectronica(const QString &PathDocumento, QString &DatosFirma
             continue;
         }
         if (linea.trimmed() == QLatin1String("- Not total document signed")) {
-            informe += QStringLiteral("Documento firmado: en parte (tiene cambios posteriores)\r\n");
+            informe +=
+                QStringLiteral("Documento firmado: en parte (tiene cambios posteriores)\r\n");
             continue;
         }
         const QRegularExpressionMatch m = dato.match(linea);
@@ -297,6 +303,7 @@ bool VerificarFirmaElectronica(const QString &PathDocumento, QString &DatosFirma
             if (valor != QLatin1String("Signature is Valid.")) {
                 validas = false;
                 motivo = traducir(valor);
+                motivo.remove(QStringLiteral("no válida: "));
             }
         } else if (nombre == QLatin1String("Certificate Validation"))
             informe += QStringLiteral("Certificado: ") + traducir(valor) + QStringLiteral("\r\n");
@@ -306,8 +313,7 @@ bool VerificarFirmaElectronica(const QString &PathDocumento, QString &DatosFirma
                      QStringLiteral("\" no es válida") +
                      (motivo.isEmpty() ? QStringLiteral(": el documento tiene cambios posteriores "
                                                         "a la firma.")
-                                       : QStringLiteral(" (") + motivo + QStringLiteral(")."))
-                     );
+                                       : QStringLiteral(" (") + motivo + QStringLiteral(").")));
         return false;
     }
     DatosFirma = informe;

@@ -351,7 +351,8 @@ QByteArray ejecutar(const QString &Programa, const QStringList &Argumentos, int 
 class GuardaPath
 {
 public:
-    explicit GuardaPath(const QByteArray &Nuevo) : m_anterior(qgetenv("PATH"))
+    explicit GuardaPath(const QByteArray &Nuevo)
+        : m_anterior(qgetenv("PATH"))
     {
         qputenv("PATH", Nuevo);
     }
@@ -382,10 +383,9 @@ TEST_F(DocumentosOficina, RellenarDocumentoWordPorSuXML)
         parrafo(u"<w:bookmarkStart w:id=\"0\" w:name=\"Fecha\"/>"_s + run(u"dd/mm/aaaa"_s) +
                 u"<w:bookmarkEnd w:id=\"0\"/>"_s) +
         parrafo(run(u"Cliente: «Cli"_s) + run(u"ente» y {{No"_s) + run(u"ta}}."_s)) +
-        parrafo(run(u"«SinValor»"_s) + run(u" "_s) + run(u"fin"_s)) +
-        u"<w:tbl><w:tr><w:tc>"_s + parrafo(run(u"Texto"_s)) + u"</w:tc><w:tc>"_s +
-        parrafo(run(u"Cantidad"_s)) + u"</w:tc></w:tr><w:tr><w:tc>"_s +
-        parrafo(run(u"«Linea.Texto»"_s)) + u"</w:tc><w:tc>"_s +
+        parrafo(run(u"«SinValor»"_s) + run(u" "_s) + run(u"fin"_s)) + u"<w:tbl><w:tr><w:tc>"_s +
+        parrafo(run(u"Texto"_s)) + u"</w:tc><w:tc>"_s + parrafo(run(u"Cantidad"_s)) +
+        u"</w:tc></w:tr><w:tr><w:tc>"_s + parrafo(run(u"«Linea.Texto»"_s)) + u"</w:tc><w:tc>"_s +
         parrafo(u"<w:fldSimple w:instr=\" MERGEFIELD Cantidad \"/>"_s) +
         u"</w:tc></w:tr></w:tbl>"_s;
     const QString documento = ruta(u"oferta.docx"_s);
@@ -405,8 +405,8 @@ TEST_F(DocumentosOficina, RellenarDocumentoWordPorSuXML)
     QMap<QString, QByteArray> partes;
     QString error;
     ASSERT_TRUE(xlsxtest::LeerZip(documento, partes, error)) << error.toStdString();
-    EXPECT_EQ(partes.keys(), (QStringList{u"[Content_Types].xml"_s, u"_rels/.rels"_s,
-                                          u"word/document.xml"_s}));
+    EXPECT_EQ(partes.keys(),
+              (QStringList{u"[Content_Types].xml"_s, u"_rels/.rels"_s, u"word/document.xml"_s}));
     const QString xml = QString::fromUtf8(partes.value(u"word/document.xml"_s));
     EXPECT_TRUE(xml.contains(u"O'Neil &lt;ana>"_s) || xml.contains(u"O'Neil &lt;ana&gt;"_s))
         << "the value is escaped as XML";
@@ -423,7 +423,8 @@ TEST_F(DocumentosOficina, RellenarDocumentoWordPorSuXML)
     EXPECT_FALSE(ReemplazarValoresDocumentoWord(roto, valores));
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos[0].contains(u"No se han podido rellenar los campos del documento \"roto.docx\""_s))
+    EXPECT_TRUE(
+        avisos[0].contains(u"No se han podido rellenar los campos del documento \"roto.docx\""_s))
         << avisos[0].toStdString();
     EXPECT_EQ(leerTodo(roto), QByteArray("PK\x03\x04", 4) + "no es un paquete");
 }
@@ -547,9 +548,26 @@ TEST_F(DocumentosOficina, FirmaElectronicaDePDF)
     ejecutar(u"certutil"_s, {u"-N"_s, u"-d"_s, u"sql:"_s + almacen, u"-f"_s, clave}, &codigo);
     ASSERT_EQ(codigo, 0);
     ejecutar(u"certutil"_s,
-             {u"-S"_s, u"-d"_s, u"sql:"_s + almacen, u"-f"_s, clave, u"-z"_s, ruido, u"-n"_s,
-              u"Firma de prueba"_s, u"-s"_s, u"CN=Firma de prueba,O=Duvurov"_s, u"-x"_s, u"-t"_s,
-              u"CTu,Cu,Cu"_s, u"-k"_s, u"rsa"_s, u"-g"_s, u"2048"_s, u"-v"_s, u"12"_s},
+             {u"-S"_s,
+              u"-d"_s,
+              u"sql:"_s + almacen,
+              u"-f"_s,
+              clave,
+              u"-z"_s,
+              ruido,
+              u"-n"_s,
+              u"Firma de prueba"_s,
+              u"-s"_s,
+              u"CN=Firma de prueba,O=Duvurov"_s,
+              u"-x"_s,
+              u"-t"_s,
+              u"CTu,Cu,Cu"_s,
+              u"-k"_s,
+              u"rsa"_s,
+              u"-g"_s,
+              u"2048"_s,
+              u"-v"_s,
+              u"12"_s},
              &codigo);
     ASSERT_EQ(codigo, 0);
     const auto configurar = [&](const QString &Clave) {
@@ -589,7 +607,8 @@ TEST_F(DocumentosOficina, FirmaElectronicaDePDF)
     EXPECT_TRUE(datos.isEmpty());
     QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos[0].contains(u"no es válida"_s)) << avisos[0].toStdString();
+    EXPECT_EQ(avisos[0], u"La firma electrónica del documento \"alterado.pdf\" no es válida (el "
+                         "documento se ha modificado después de firmarlo)."_s);
 
     presentador->clear();
     EXPECT_FALSE(VerificarFirmaElectronica(original, datos));
@@ -611,10 +630,12 @@ TEST_F(DocumentosOficina, FirmaElectronicaDePDF)
     avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 2);
     for (const QString &aviso : avisos)
-        EXPECT_TRUE(aviso.startsWith(u"Se ha producido un error al firmar el archivo PDF. Motivo: "_s))
+        EXPECT_TRUE(
+            aviso.startsWith(u"Se ha producido un error al firmar el archivo PDF. Motivo: "_s))
             << aviso.toStdString();
     EXPECT_TRUE(avisos[0].contains(u"clave"_s)) << avisos[0].toStdString();
-    EXPECT_TRUE(avisos[1].contains(u"no es un almacén de certificados"_s)) << avisos[1].toStdString();
+    EXPECT_TRUE(avisos[1].contains(u"no es un almacén de certificados"_s))
+        << avisos[1].toStdString();
 }
 
 // Remote support: the client of the program folder is started when it is there and may be run;

@@ -41,8 +41,9 @@ ResultadoPrograma ejecutarPrograma(const QString &Programa, const QStringList &A
             proceso.kill();
             proceso.waitForFinished(5000);
             throw plat::Error(Descripcion + QStringLiteral(" no ha terminado en ") +
-                              QString::number(Segundos) + QStringLiteral(" segundos: se ha "
-                                                                         "detenido."));
+                              QString::number(Segundos) +
+                              QStringLiteral(" segundos: se ha "
+                                             "detenido."));
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -69,14 +70,14 @@ QString convertirConLibreOffice(const QString &Archivo, const QString &Formato,
     if (!perfil.isValid())
         throw plat::Error(QStringLiteral("No se puede crear la carpeta temporal de LibreOffice."));
     const QFileInfo origen(Archivo);
-    const ResultadoPrograma r = ejecutarPrograma(
-        soffice,
-        {QStringLiteral("-env:UserInstallation=") +
-             QUrl::fromLocalFile(perfil.path()).toString(QUrl::FullyEncoded),
-         QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), Formato,
-         QStringLiteral("--outdir"), Carpeta, origen.absoluteFilePath()},
-        180, QStringLiteral("LibreOffice"));
+    const ResultadoPrograma r =
+        ejecutarPrograma(soffice,
+                         {QStringLiteral("-env:UserInstallation=") +
+                              QUrl::fromLocalFile(perfil.path()).toString(QUrl::FullyEncoded),
+                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                          QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), Formato,
+                          QStringLiteral("--outdir"), Carpeta, origen.absoluteFilePath()},
+                         180, QStringLiteral("LibreOffice"));
     const QString convertido =
         QDir(Carpeta).filePath(origen.completeBaseName() + u'.' + Formato.section(u':', 0, 0));
     if (r.CodigoSalida != 0 || !QFile::exists(convertido))

@@ -251,8 +251,8 @@ void rellenarMarcadoresEscritos(QDomDocument &Xml, const QDomElement &Raiz, cons
             for (qsizetype l = 1; l < lineas.size(); ++l) {
                 QDomElement salto = Xml.createElement(QStringLiteral("w:br"));
                 QDomElement t = Xml.createElement(QStringLiteral("w:t"));
-                ponerTextoNodo(t, lineas[l] + (l == lineas.size() - 1 && j == i ? despues
-                                                                               : QString()));
+                ponerTextoNodo(t, lineas[l] +
+                                      (l == lineas.size() - 1 && j == i ? despues : QString()));
                 despuesDe = textos[i].parentNode().insertAfter(salto, despuesDe);
                 despuesDe = textos[i].parentNode().insertAfter(t, despuesDe);
             }
@@ -301,8 +301,7 @@ std::optional<QString> buscar(const ValoresCampos &Valores, const QString &Nombr
 
 QString sinPrefijoLinea(const QString &Nombre)
 {
-    return Nombre.startsWith(QLatin1String("Linea."), Qt::CaseInsensitive) ? Nombre.mid(6)
-                                                                           : Nombre;
+    return Nombre.startsWith(QLatin1String("Linea."), Qt::CaseInsensitive) ? Nombre.mid(6) : Nombre;
 }
 
 // Whether a table row is the model of the lines' rows.

@@ -142,7 +142,8 @@ QList<Entrada> LeerPaquete(const QByteArray &Datos)
             entrada.Datos = inflar(bytes, tamano);
         else
             invalido(QStringLiteral("usa una compresión desconocida"));
-        if (entrada.Datos.size() != qsizetype(tamano) || crc(entrada.Datos) != leer32(Datos, en + 16))
+        if (entrada.Datos.size() != qsizetype(tamano) ||
+            crc(entrada.Datos) != leer32(Datos, en + 16))
             invalido(QStringLiteral("una parte está dañada"));
         entradas.append(entrada);
         en += 46 + largoNombre + largoExtra + largoComentario;
