@@ -1,6 +1,7 @@
 // Office documents: PDF files printed page by page and viewed through QtPdf, documents opened on
 // the desktop (never a program), rich-text page margins, the PDF driver's settings, Word
 // documents filled by their XML, LibreOffice's conversions and PDF signatures through pdfsig.
+#include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "services/documentos_oficina.h"
 #include "services/documentos_oficina_zip.h"
@@ -13,6 +14,7 @@
 
 #include "data/xlsx_test_reader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -594,6 +596,23 @@ TEST_F(DocumentosOficina, FirmaElectronicaDePDF)
     QPdfDocument leido;
     EXPECT_EQ(leido.load(firmado), QPdfDocument::Error::None);
     EXPECT_EQ(leido.pageCount(), 2);
+
+    // The certificate chosen by the thumbprint of the company's settings (written with colons),
+    // when the configuration names none.
+    const QByteArray der = ejecutar(u"certutil"_s, {u"-L"_s, u"-d"_s, u"sql:"_s + almacen, u"-n"_s,
+                                                    u"Firma de prueba"_s, u"-r"_s});
+    ASSERT_FALSE(der.isEmpty());
+    const QByteArray huella = QCryptographicHash::hash(der, QCryptographicHash::Sha1).toHex(':');
+    escribir(ruta(u"DAZEVE.INI"_s),
+             (u"[Firma]\r\nAlmacenCertificadosFirma="_s + almacen +
+              u"\r\nArchivoClaveAlmacenFirma="_s + clave + u"\r\n[Configuración "_s +
+              ObtenerUsuarioWindows() + u"]\r\nCertificadoFirmaElectronica="_s +
+              QString::fromLatin1(huella) + u"\r\n"_s)
+                 .toUtf8());
+    const QString porHuella = ruta(u"por huella.pdf"_s);
+    ASSERT_TRUE(FirmarPDF(original, porHuella)) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_TRUE(VerificarFirmaElectronica(porHuella, datos));
+    configurar(clave);
 
     // One byte changed inside the signed range.
     QByteArray bytes = leerTodo(firmado);
