@@ -20,6 +20,7 @@
 #include "dialogs/visor_texto.h"
 #include "dialogs/visores_registro.h"
 #include "dialogs/vista_crm.h"
+#include "services/documentos_oficina.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
 #include "services/herramientas_servicios.h"
@@ -88,6 +89,11 @@ void InstalarServicios()
     HerramientasDocumentos().MantenimientoRegistro = [](const QString &Parametros,
                                                         const QString &Datos) {
         return MantenimientoRegistro(Parametros, Datos);
+    };
+    // The review document's word processor: the template's fields filled by their XML, the
+    // document opened in the desktop's word processor.
+    HerramientasDocumentos().AbrirDocumentoWord = [](const QString &Archivo, const QString &Datos) {
+        return AbrirDocumentoWord(Archivo, Datos);
     };
     // The chart viewer and the audio recorder that the data module opens.
     InstalarVisorGraficos();
@@ -207,8 +213,6 @@ const QStringList &ServiciosPendientes()
         QStringLiteral("HerramientasTeclas.GetTextoFromTEXTO"),
         QStringLiteral("HerramientasTeclas.AccesoMensajeriaInterna"),
         QStringLiteral("HerramientasTeclas.AbrirRegistroRelacionado"),
-        // No word processor on this system.
-        QStringLiteral("HerramientasDocumentos.AbrirDocumentoWord"),
     };
     return pendientes;
 }

@@ -9,11 +9,28 @@
 #include "datamodule/modulo_datos.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace correo_electronico {
 
 thread_local QString t_motivoNoEnviado;
+thread_local QString t_motivoMAPI;
+
+// The answers of the desktop mail route, in Simple MAPI's numbers.
+constexpr int kMAPIFalloInicio = -1;             // no mail program could be opened
+constexpr int kMAPIFallo = 2;                    // MAPI_E_FAILURE
+constexpr int kMAPIDestinatarioDesconocido = 14; // MAPI_E_UNKNOWN_RECIPIENT
+constexpr int kMAPIAdjuntoNoEncontrado = 11;     // MAPI_E_ATTACHMENT_NOT_FOUND
+
+// Whether the account names the desktop's mail program: "MAPI", as the suite's settings write it.
+bool esClienteEscritorio(const QString &Configuracion)
+{
+    const QString cliente = GetValorOpcion(QStringLiteral("ClienteSMTP"), Configuracion).trimmed();
+    return cliente.compare(QLatin1String("MAPI"), Qt::CaseInsensitive) == 0;
+}
 
 const QString kCancelado = QStringLiteral("El envío del correo electrónico se ha cancelado: el "
                                           "mensaje no se ha enviado.");
@@ -153,11 +170,92 @@ bool EnviarEMailOutlook(const QString &ConfiguracionSMTP, const QString &Direcci
                               EMailDestinatarioCC, EsMasivo);
 }
 
-int EnviarEMailMAPI(const QString &, const QString &, const QString &, const QString &,
-                    const QString &, const QString &, const QString &, const QString &,
-                    const QString &, const QString &)
+QString MotivoErrorMAPI()
 {
-    return -1;
+    return correo_electronico::t_motivoMAPI;
+}
+
+int EnviarEMailMAPI(const QString &Asunto, const QString &Texto, const QString &ArchivosAdjuntos,
+                    const QString &, const QString &, const QString &,
+                    const QString &EMailDestinatario, const QString &,
+                    const QString &EMailDestinatarioCC, const QString &)
+{
+    using namespace correo_electronico;
+    t_motivoMAPI.clear();
+    const auto error = [](int Codigo, const QString &Motivo) {
+        t_motivoMAPI = Motivo;
+        return Codigo;
+    };
+    const QString programa = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (programa.isEmpty())
+        return error(kMAPIFalloInicio,
+                     QStringLiteral("No se encuentra el programa xdg-email (paquete xdg-utils), "
+                                    "que abre el programa de correo del escritorio. Instálelo o "
+                                    "configure la cuenta con el cliente SMTP (ClienteSMTP=Indy)."));
+    // The first address goes to To, the others to Cc, the copy address to Bcc. Every address is
+    // checked, so that none can be read as an option of the program.
+    const QStringList direcciones = DireccionesCorreo(EMailDestinatario);
+    const QStringList copias = DireccionesCorreo(EMailDestinatarioCC);
+    for (const QString &direccion : direcciones + copias) {
+        if (!EsDireccionCorreoValida(direccion) || direccion.startsWith(u'-'))
+            return error(kMAPIDestinatarioDesconocido, QStringLiteral("La dirección de correo \"") +
+                                                           ValorCabecera(direccion) +
+                                                           QStringLiteral("\" no es válida."));
+    }
+    QStringList argumentos{QStringLiteral("--utf8")};
+    for (qsizetype i = 0; i < direcciones.size(); ++i)
+        argumentos << (i == 0 ? QStringLiteral("--to") : QStringLiteral("--cc")) << direcciones[i];
+    for (const QString &copia : copias)
+        argumentos << QStringLiteral("--bcc") << copia;
+    if (!Asunto.isEmpty())
+        argumentos << QStringLiteral("--subject") << Asunto;
+    QString cuerpo = Texto;
+    cuerpo.replace(QChar(0x00B7), QStringLiteral("\r\n"));
+    if (!cuerpo.isEmpty())
+        argumentos << QStringLiteral("--body") << cuerpo;
+    for (const QString &ruta : ArchivosAdjuntos.split(u'|', Qt::SkipEmptyParts)) {
+        if (ruta.trimmed().isEmpty())
+            continue;
+        const QFileInfo adjunto(ruta.trimmed());
+        if (!adjunto.isFile() || !adjunto.isReadable())
+            return error(kMAPIAdjuntoNoEncontrado, QStringLiteral("No se encuentra el archivo "
+                                                                  "adjunto \"") +
+                                                       ruta.trimmed() + QStringLiteral("\"."));
+        argumentos << QStringLiteral("--attach") << adjunto.absoluteFilePath();
+    }
+
+    // xdg-email hands the message to the desktop's mail program and ends; the user sends it
+    // from there.
+    QProcess proceso;
+    proceso.setProgram(programa);
+    proceso.setArguments(argumentos);
+    proceso.setStandardInputFile(QProcess::nullDevice());
+    proceso.start();
+    if (!proceso.waitForStarted(30000) || !proceso.waitForFinished(120000) ||
+        proceso.exitStatus() != QProcess::NormalExit) {
+        proceso.kill();
+        return error(kMAPIFalloInicio, QStringLiteral("No se ha podido abrir el programa de "
+                                                      "correo del escritorio (xdg-email)."));
+    }
+    switch (proceso.exitCode()) {
+    case 0:
+        return 0;
+    case 2:
+        return error(kMAPIAdjuntoNoEncontrado,
+                     QStringLiteral("El programa de correo del escritorio no encuentra un "
+                                    "archivo adjunto."));
+    case 3:
+        return error(kMAPIFalloInicio, QStringLiteral("No hay ningún programa de correo "
+                                                      "configurado en el escritorio."));
+    default: {
+        const QString detalle =
+            QString::fromUtf8(proceso.readAllStandardError()).trimmed().section(u'\n', 0, 0);
+        return error(kMAPIFallo, QStringLiteral("El programa de correo del escritorio no ha "
+                                                "podido abrir el mensaje") +
+                                     (detalle.isEmpty() ? QStringLiteral(".")
+                                                        : QStringLiteral(": ") + detalle));
+    }
+    }
 }
 
 bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinatario,
@@ -187,6 +285,20 @@ bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinata
         return EnviarEMailOutlook(configuracion, EMailDestinatario, Asunto, Texto, ArchivoAdjunto,
                                   copia, esMasivo);
 
+    if (!correo_electronico::esClienteEscritorio(configuracion)) {
+        const QString cliente =
+            GetValorOpcion(QStringLiteral("ClienteSMTP"), configuracion).trimmed();
+        ErrorEnvio = (cliente.isEmpty()
+                          ? QStringLiteral("La cuenta de correo no indica cómo enviar (ClienteSMTP "
+                                           "está vacío)")
+                          : QStringLiteral("La cuenta de correo indica un cliente de envío "
+                                           "desconocido (ClienteSMTP=") +
+                                ValorCabecera(cliente) + u')') +
+                     QStringLiteral(": configure ClienteSMTP=Indy para enviar por el servidor "
+                                    "SMTP o ClienteSMTP=MAPI para abrir el mensaje en el programa "
+                                    "de correo del escritorio. No se ha enviado el mensaje.");
+        return false;
+    }
     const int resultado =
         EnviarEMailMAPI(Asunto, Texto, ArchivoAdjunto,
                         GetValorOpcion(QStringLiteral("NombreRemitente"), OtrosDatos),
@@ -198,10 +310,9 @@ bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinata
     // 1 is the user's cancel: nothing went out, so it is not counted as sent.
     if (resultado == 1)
         ErrorEnvio = correo_electronico::kCancelado;
-    else if (resultado == -1)
-        ErrorEnvio = QStringLiteral("Error en el envío (MAPI): -1. ") + kMensajeMAPINoDisponible;
     else
-        ErrorEnvio = QStringLiteral("Error en el envío (MAPI): ") + QString::number(resultado);
+        ErrorEnvio = QStringLiteral("Error en el envío (MAPI): ") + QString::number(resultado) +
+                     QStringLiteral(". ") + MotivoErrorMAPI();
     return false;
 }
 

@@ -21,15 +21,17 @@ class QObject;
 // authorities, or those of the file that the configuration file's CertificadosCACorreo names.
 // Every sending starts from its own account: nothing is left over from an earlier one.
 //
-// Outlook and Simple MAPI do not exist on this platform: those clients answer that they are not
-// available (the Outlook routes throw ErrorCorreo; the MAPI route answers -1).
+// Outlook does not exist on this platform: its routes throw ErrorCorreo saying so. The Simple MAPI
+// route ("ClienteSMTP=MAPI") opens the message in the desktop's mail program through xdg-email,
+// where the user sends it.
 
 // The dispatch: "(Masivo)" anywhere in the account marks a bulk sending and is removed;
 // OtrosDatos' empty EMailDestinatarioCC takes CuentaSMTPCopiasDocumentos; "ClienteSMTP=Indy"
-// sends through the SMTP client, "ClienteSMTP=Outlook" through Outlook, anything else through
-// Simple MAPI. True only when the message went out: a cancelled sending is not sent, and
-// ErrorEnvio says so. Failures of the SMTP client are thrown (ErrorCorreo) after the connection
-// is closed.
+// sends through the SMTP client, "ClienteSMTP=Outlook" through Outlook, "ClienteSMTP=MAPI"
+// through the desktop's mail program. True only when the message went out: a cancelled sending is
+// not sent, and ErrorEnvio says so. An account naming no client, or one unknown, sends nothing and
+// ErrorEnvio says how to configure it; a failure of the desktop route is told in ErrorEnvio with
+// its reason. Failures of the SMTP client are thrown (ErrorCorreo) after the connection is closed.
 bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinatario,
                  const QString &Asunto, const QString &Texto, const QString &ArchivoAdjunto,
                  QString &ErrorEnvio, const QString &OtrosDatos, const QString &Opciones);
@@ -59,15 +61,22 @@ bool EnviarEMailOutlook(const QString &ConfiguracionSMTP, const QString &Direcci
                         const QString &Asunto, const QString &Texto,
                         const QString &ArchivosAdjuntos, const QString &EMailDestinatarioCC,
                         const QString &EMailDestinatarioBCC, bool EsMasivo);
-// Simple MAPI: not available on this platform; the answer of a failed log-on, -1.
+// The desktop's mail program, in the place of Simple MAPI: xdg-email opens a new message with
+// the recipients (the first address of EMailDestinatario To, the others Cc, EMailDestinatarioCC
+// Bcc), the subject, the text ("·" as line breaks) and the attachments, and the user sends it
+// there. The sender is the mail program's account (NombreRemitente, EMailRemitente and the
+// recipients' names are not passed) and Opciones' "SinDialogo" cannot hide the message. The
+// answer in Simple MAPI's numbers: 0 when the message was opened; -1 when no mail program could
+// be opened (xdg-email is missing, or the desktop has none); 2 on another failure; 11 for a
+// missing attachment; 14 for a malformed address. Nothing is opened on a failure found
+// beforehand; MotivoErrorMAPI tells the reason in Spanish.
 int EnviarEMailMAPI(const QString &Asunto, const QString &Texto, const QString &ArchivosAdjuntos,
                     const QString &NombreRemitente, const QString &EMailRemitente,
                     const QString &NombreDestinatario, const QString &EMailDestinatario,
                     const QString &NombreDestinatarioCC, const QString &EMailDestinatarioCC,
                     const QString &Opciones);
-inline const QString kMensajeMAPINoDisponible = QStringLiteral(
-    "El envío por el programa de correo predeterminado (MAPI) no está disponible en este "
-    "sistema: configure la cuenta de correo con el cliente SMTP (ClienteSMTP=Indy).");
+// Why the last EnviarEMailMAPI of this thread did not answer 0: empty when it did.
+QString MotivoErrorMAPI();
 
 // Opens the desktop's mail program on a new message to the support mailbox: the configuration
 // file's DireccionCorreoSoporte, else soporte@duvurov.es. Sender is not used.

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -326,11 +329,15 @@ TEST_F(EnvioSMTP, ClientesNoDisponiblesYDatosVacios)
                              QStringLiteral("cliente@fuera.es"), QStringLiteral("A"),
                              QStringLiteral("T"), QString(), error, QString(), QString()),
                  ErrorCorreo);
-    EXPECT_FALSE(EnviarEMail(QStringLiteral("ClienteSMTP=MAPI"), QStringLiteral("cliente@fuera.es"),
-                             QStringLiteral("A"), QStringLiteral("T"), QString(), error, QString(),
-                             QString()));
-    EXPECT_TRUE(error.contains(QLatin1String("(MAPI)"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("no está disponible"))) << error.toStdString();
+    // An account that names no client, or one unknown, is told how to name one.
+    for (const char *cuenta : {"ServidorSMTP=correo.planta.es", "ClienteSMTP=Thunderbird"}) {
+        EXPECT_FALSE(EnviarEMail(QString::fromLatin1(cuenta), QStringLiteral("cliente@fuera.es"),
+                                 QStringLiteral("A"), QStringLiteral("T"), QString(), error,
+                                 QString(), QString()));
+        EXPECT_TRUE(error.contains(QStringLiteral("configure ClienteSMTP=Indy")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("ClienteSMTP=MAPI"))) << error.toStdString();
+    }
 
     ServidorSMTPPrueba servidor(ServidorSMTPPrueba::Modo::STARTTLS, certificados);
     EXPECT_FALSE(EnviarEMail(cuenta(servidor, QStringLiteral("TLS")), QStringLiteral(" ; "),
@@ -339,4 +346,93 @@ TEST_F(EnvioSMTP, ClientesNoDisponiblesYDatosVacios)
     EXPECT_FALSE(EnviarEMailIndy(QString(), QStringLiteral("cliente@fuera.es"), QStringLiteral("A"),
                                  QStringLiteral("T"), QString(), QString()));
     EXPECT_TRUE(servidor.Ordenes.isEmpty());
+}
+
+// The desktop mail route: xdg-email, found on PATH, gets the message as an argument list (a
+// stand-in that records its arguments stands first on PATH); the mail program's answers become
+// Simple MAPI's numbers with their reasons, and nothing is started for a message that cannot go.
+TEST_F(EnvioSMTP, ProgramaDeCorreoDelEscritorio)
+{
+    const QString carpetaPrograma = carpeta.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(carpetaPrograma));
+    const QString registro = carpeta.filePath(QStringLiteral("argumentos"));
+    const QString salida = carpeta.filePath(QStringLiteral("salida"));
+    QFile guion(QDir(carpetaPrograma).filePath(QStringLiteral("xdg-email")));
+    ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
+    guion.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\"; done > '" +
+                 registro.toUtf8() + "'\nexit $(cat '" + salida.toUtf8() +
+                 "' 2>/dev/null || echo 0)\n"));
+    guion.close();
+    guion.setPermissions(guion.permissions() | QFileDevice::ExeOwner);
+    const QByteArray pathAnterior = qgetenv("PATH");
+    qputenv("PATH", carpetaPrograma.toLocal8Bit() + ':' + pathAnterior);
+    struct Restaurar
+    {
+        QByteArray path;
+        ~Restaurar() { qputenv("PATH", path); }
+    } restaurar{pathAnterior};
+    const auto argumentos = [&] {
+        QFile f(registro);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList();
+        QStringList lista = QString::fromUtf8(f.readAll()).split(QChar(0));
+        lista.removeLast();
+        f.close();
+        f.remove();
+        return lista;
+    };
+
+    QString error;
+    const QString cuenta =
+        QStringLiteral("ClienteSMTP=MAPI\r\nCuentaSMTPCopiasDocumentos=archivo@planta.es");
+    EXPECT_TRUE(EnviarEMail(cuenta, QStringLiteral("cliente@fuera.es; ; otro@fuera.es"),
+                            QStringLiteral("Albarán 12; rm -rf ~"),
+                            QStringLiteral("Línea uno·Línea dos $(id)"), adjunto, error,
+                            QStringLiteral("NombreDestinatario=Cliente"), QString()));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(argumentos(),
+              (QStringList{QStringLiteral("--utf8"), QStringLiteral("--to"),
+                           QStringLiteral("cliente@fuera.es"), QStringLiteral("--cc"),
+                           QStringLiteral("otro@fuera.es"), QStringLiteral("--bcc"),
+                           QStringLiteral("archivo@planta.es"), QStringLiteral("--subject"),
+                           QStringLiteral("Albarán 12; rm -rf ~"), QStringLiteral("--body"),
+                           QStringLiteral("Línea uno\r\nLínea dos $(id)"),
+                           QStringLiteral("--attach"), QFileInfo(adjunto).absoluteFilePath()}));
+
+    // Failures found before: nothing is started.
+    EXPECT_EQ(EnviarEMailMAPI(QStringLiteral("A"), QString(),
+                              carpeta.filePath(QStringLiteral("falta.pdf")), QString(), QString(),
+                              QString(), QStringLiteral("cliente@fuera.es"), QString(), QString(),
+                              QString()),
+              11);
+    EXPECT_TRUE(MotivoErrorMAPI().contains(QStringLiteral("falta.pdf")));
+    EXPECT_EQ(EnviarEMailMAPI(QStringLiteral("A"), QString(), QString(), QString(), QString(),
+                              QString(), QStringLiteral("--help"), QString(), QString(), QString()),
+              14);
+    EXPECT_TRUE(argumentos().isEmpty());
+
+    // The desktop has no mail program; another failure.
+    const auto respuesta = [&](const char *codigo) {
+        QFile f(salida);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(codigo);
+    };
+    respuesta("3");
+    EXPECT_FALSE(EnviarEMail(cuenta, QStringLiteral("cliente@fuera.es"), QStringLiteral("A"),
+                             QStringLiteral("T"), QString(), error, QString(), QString()));
+    EXPECT_EQ(error.left(error.indexOf(u'.')), QStringLiteral("Error en el envío (MAPI): -1"));
+    EXPECT_TRUE(error.contains(QStringLiteral("No hay ningún programa de correo")))
+        << error.toStdString();
+    respuesta("4");
+    EXPECT_FALSE(EnviarEMail(cuenta, QStringLiteral("cliente@fuera.es"), QStringLiteral("A"),
+                             QStringLiteral("T"), QString(), error, QString(), QString()));
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("Error en el envío (MAPI): 2. El programa de correo")))
+        << error.toStdString();
+
+    // No xdg-email at all.
+    qputenv("PATH", carpeta.filePath(QStringLiteral("vacia")).toLocal8Bit());
+    EXPECT_FALSE(EnviarEMail(cuenta, QStringLiteral("cliente@fuera.es"), QStringLiteral("A"),
+                             QStringLiteral("T"), QString(), error, QString(), QString()));
+    EXPECT_TRUE(error.contains(QStringLiteral("xdg-utils"))) << error.toStdString();
 }

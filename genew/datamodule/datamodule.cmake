@@ -123,6 +123,7 @@ target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/herramientas_documentos.h
     ${CMAKE_CURRENT_LIST_DIR}/ventanas_programa.cpp
     ${CMAKE_CURRENT_LIST_DIR}/impresion_textos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texto_rtf.h
     ${CMAKE_CURRENT_LIST_DIR}/documentos_blob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/reproductor_audio.h
     ${CMAKE_CURRENT_LIST_DIR}/reproductor_audio.cpp

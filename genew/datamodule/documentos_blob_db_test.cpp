@@ -3,6 +3,9 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/registros_db_test_support.h"
 
+#include "app/composicion.h"
+#include "services/documentos_oficina.h"
+#include "services/documentos_oficina_zip.h"
 #include "services/manejadores_estandar.h"
 
 #include "base/errors.h"
@@ -10,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
@@ -30,6 +34,7 @@ protected:
         Servicios().DirectorioTemporalWindows = carpeta.path() + u'/';
         anterior = HerramientasDocumentos();
         anteriorManejadores = HerramientasManejadores();
+        anteriorAbridor = AbridorDocumentos();
         HerramientasDocumentos().AbrirDireccion = [this](const QUrl &url) {
             abiertos.append(url.toLocalFile());
             return true;
@@ -39,6 +44,7 @@ protected:
     {
         HerramientasDocumentos() = anterior;
         HerramientasManejadores() = anteriorManejadores;
+        AbridorDocumentos() = anteriorAbridor;
         RegistrosDbTest::TearDown();
     }
 
@@ -75,6 +81,7 @@ protected:
     QTemporaryDir carpeta;
     HerramientasDocumentosModulo anterior;
     HerramientasManejadoresEstandar anteriorManejadores;
+    AbridorDocumentoEscritorio anteriorAbridor;
     QStringList abiertos;
 };
 
@@ -411,29 +418,89 @@ TEST_P(DocumentosBlobDb, AjustesEnLasInstruccionesDeUnRegistro)
               QStringList{QStringLiteral("Velocidad=5\r\n")});
 }
 
-// The review document needs a word processor: without one the user is told and nothing changes.
-TEST_P(DocumentosBlobDb, SinProcesadorDeTextosNoHayDocumentoDeRevision)
+// The review document of a header record, as the program runs it: the first time a template
+// chosen by the user is filled with the record and its lines, opened in the desktop's word
+// processor and stored with the record; the next time the stored document (with the user's
+// edits) is opened as it is, not filled again, and stored again.
+TEST_P(DocumentosBlobDb, DocumentoDeRevisionDeUnRegistro)
 {
     ejecutar({QStringLiteral("CREATE TABLE CABOFE (Numero INT NOT NULL PRIMARY KEY, Importe FLOAT "
                              "NULL, Cero FLOAT NULL, Nota VARCHAR(40) NULL)"),
               QStringLiteral("INSERT INTO CABOFE VALUES (12, 1234.5, 0, 'a')"),
               QStringLiteral("CREATE TABLE LINOFE (Numero INT NOT NULL, Linea INT NOT NULL, Texto "
                              "VARCHAR(40) NULL, PRIMARY KEY (Numero, Linea))"),
-              QStringLiteral("INSERT INTO LINOFE VALUES (12, 1, 'dos lineas')")});
+              QStringLiteral("INSERT INTO LINOFE VALUES (12, 1, 'dos lineas')"),
+              QStringLiteral("INSERT INTO LINOFE VALUES (12, 2, 'tres')")});
     crearTablas({QStringLiteral("BLOBTAB")});
     TOKTTable &cabecera = tabla(QStringLiteral("CABOFE"));
     TOKTTable &lineas = tabla(QStringLiteral("LINOFE"));
-    HerramientasDocumentos().AbrirDocumentoWord = nullptr;
-    TModuloDatos::CreacionRevisionDocumentoWord(cabecera, &lineas);
-    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
-    ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos[0].contains(QStringLiteral("no está disponible")));
-    EXPECT_TRUE(objetos().isEmpty());
 
     // The data text that fills a new document: Spanish number format, zero as nothing.
     EXPECT_EQ(TModuloDatos::DatosDocumentoWord(cabecera, &lineas),
               QStringLiteral("Numero=12\r\nImporte=1.234,5\r\nCero=\r\nNota=a\r\n"
-                             "Linea=Numero=12|Linea=1|Texto=dos lineas|\r\n"));
+                             "Linea=Numero=12|Linea=1|Texto=dos lineas|\r\n"
+                             "Linea=Numero=12|Linea=2|Texto=tres|\r\n"));
+
+    InstalarServicios();
+    const auto documentoWord = [](const QStringList &Parrafos) {
+        QByteArray cuerpo;
+        for (const QString &p : Parrafos)
+            cuerpo += "<w:p><w:r><w:t xml:space=\"preserve\">" + p.toHtmlEscaped().toUtf8() +
+                      "</w:t></w:r></w:p>";
+        return paquete_zip::EscribirPaquete(
+            {{QStringLiteral("word/document.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
+              "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                  cuerpo + "</w:body></w:document>"}});
+    };
+    const QString plantilla =
+        archivo(QStringLiteral("oferta.docx"),
+                documentoWord({QStringLiteral("Oferta «Numero» por «Importe» €"),
+                               QStringLiteral("Línea «Linea.Linea»: «Texto»")}));
+    // The user: a document is wanted, this template; the word processor shows the filled text,
+    // and the user adds a line and saves.
+    presentador->answerQuestion(true);
+    presentador->answerModal([&](QDialog &dialogo) {
+        auto *archivos = qobject_cast<QFileDialog *>(&dialogo);
+        EXPECT_NE(archivos, nullptr);
+        if (!archivos)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(archivos->windowTitle(), QStringLiteral("Buscar una plantilla de Word"));
+        archivos->selectFile(plantilla);
+        return int(QDialog::Accepted);
+    });
+    QStringList vistos;
+    AbridorDocumentos() = [&](const QString &Ruta) {
+        const QString texto = GetTextFromWordDocument(Ruta);
+        vistos.append(texto);
+        QFile editado(Ruta);
+        EXPECT_TRUE(editado.open(QIODevice::WriteOnly));
+        editado.write(documentoWord(texto.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                    << QStringLiteral("Revisado por Ana")));
+        return true;
+    };
+    TModuloDatos::CreacionRevisionDocumentoWord(cabecera, &lineas);
+    ASSERT_EQ(vistos.size(), 1) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(vistos[0], QStringLiteral("Oferta 12 por 1.234,5 €\r\n"
+                                        "Línea «Linea.Linea»: «Texto»\r\n"))
+        << "header fields filled; no table row, so the lines' names stay";
+    EXPECT_EQ(objetos(), QStringList{QStringLiteral("CABOFE|12|DocumentoWord|DOC|")});
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Information).size(), 1);
+
+    // The next time: the stored document, with the edit, not filled again; stored once more.
+    vistos.clear();
+    presentador->clear();
+    TModuloDatos::CreacionRevisionDocumentoWord(cabecera, &lineas);
+    ASSERT_EQ(vistos.size(), 1);
+    EXPECT_EQ(vistos[0], QStringLiteral("Oferta 12 por 1.234,5 €\r\nLínea «Linea.Linea»: "
+                                        "«Texto»\r\nRevisado por Ana\r\n"));
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Question).size(), 0);
+    const QString guardado = TModuloDatos::GetArchivoEnBLOBTAB(
+        QStringLiteral("CABOFE"), QStringLiteral("12"), QStringLiteral("DocumentoWord"), QString());
+    EXPECT_TRUE(GetTextFromWordDocument(guardado).endsWith(
+        QStringLiteral("Revisado por Ana\r\nRevisado por Ana\r\n")));
+    QFile::remove(guardado);
 }
 
 INSTANTIATE_FOR_ENGINES(DocumentosBlobDb);

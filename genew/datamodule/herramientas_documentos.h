@@ -34,9 +34,9 @@ struct HerramientasDocumentosModulo
         ListadoProgramable;
     // Opens a word-processor document for editing, filling its fields from Datos (lines
     // "name=value"; empty leaves them), and returns when the user has finished, leaving the
-    // edited file in place. True when it was edited. There is no word processor behind it on
-    // this system: until one is installed the review document is not available, and saying so
-    // is the caller's business.
+    // edited file in place. True when it was edited. The start-up installs the office documents'
+    // AbrirDocumentoWord (the desktop's word processor); until then the review document is not
+    // available, and saying so is the caller's business.
     std::function<bool(const QString &Archivo, const QString &Datos)> AbrirDocumentoWord;
     // The record dialog of the services form: Parametros ("Titulo=", "DefinicionCampos=",
     // "Opciones=" lines), Datos the starting values. The answer is the edited values as lines

@@ -3,6 +3,9 @@
 #include "herramientas_documentos.h"
 #include "modulo_datos.h"
 
+#include "texto_rtf.h"
+
+#include "common/cp1252.h"
 #include "common/mensajes.h"
 
 #include "base/errors.h"
@@ -77,25 +80,35 @@ void recorrer(const QTreeWidget &Arbol, const std::function<void(QTreeWidgetItem
         recorrer(Arbol.topLevelItem(i), 1, Visitar);
 }
 
-// The text of an RTF document: groups of destinations (font and colour tables, pictures,
-// "\*" groups) left out, paragraph and line marks as line breaks, tabs as tabs, escaped
-// characters and "\'hh" code-page bytes as their characters, every other control word dropped.
 QString textoRTF(const QByteArray &Rtf)
 {
     QString texto;
     int nivelOmitido = 0; // depth at which the current skipped group started (0: none)
     int nivel = 0;
+    // "\ucN": the number of fallback characters that follow a "\uN" character, per group.
+    QList<int> saltosUnicode{1};
+    int pendientes = 0; // fallback characters still to skip after a "\uN"
     const qsizetype n = Rtf.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = Rtf[i];
         if (c == '{') {
             ++nivel;
+            saltosUnicode.append(saltosUnicode.constLast());
+            pendientes = 0;
             continue;
         }
         if (c == '}') {
             if (nivelOmitido && nivel == nivelOmitido)
                 nivelOmitido = 0;
             --nivel;
+            if (saltosUnicode.size() > 1)
+                saltosUnicode.removeLast();
+            pendientes = 0;
+            continue;
+        }
+        if (pendientes > 0 && c != '\\') {
+            if (c != '\r' && c != '\n')
+                --pendientes;
             continue;
         }
         if (c == '\\') {
@@ -115,11 +128,13 @@ QString textoRTF(const QByteArray &Rtf)
                 continue;
             }
             if (s == '\'') {
-                if (!nivelOmitido && i + 3 < n) {
+                if (pendientes > 0)
+                    --pendientes;
+                else if (!nivelOmitido && i + 3 < n) {
                     bool ok = false;
                     const int codigo = Rtf.mid(i + 2, 2).toInt(&ok, 16);
                     if (ok)
-                        texto += QString::fromLatin1(QByteArray(1, char(codigo)));
+                        texto += TextoDeAnsi(QByteArray(1, char(codigo)));
                 }
                 i += 3;
                 continue;
@@ -128,11 +143,24 @@ QString textoRTF(const QByteArray &Rtf)
             while (j < n && std::isalpha(static_cast<unsigned char>(Rtf[j])))
                 ++j;
             const QByteArray palabra = Rtf.mid(i + 1, j - i - 1);
+            const qsizetype inicioNumero = j;
             while (j < n && (Rtf[j] == '-' || std::isdigit(static_cast<unsigned char>(Rtf[j]))))
                 ++j;
+            const int numero = Rtf.mid(inicioNumero, j - inicioNumero).toInt();
             if (j < n && Rtf[j] == ' ')
                 ++j;
             i = j - 1;
+            if (palabra == "uc") {
+                saltosUnicode.last() = qMax(0, numero);
+                continue;
+            }
+            if (palabra == "u" && j > inicioNumero) {
+                // A UTF-16 unit, negative above 32767, followed by its fallback characters.
+                if (!nivelOmitido)
+                    texto += QChar(char16_t(numero < 0 ? numero + 65536 : numero));
+                pendientes = saltosUnicode.constLast();
+                continue;
+            }
             static const QList<QByteArray> destinos = {"fonttbl", "colortbl", "stylesheet",
                                                        "info",    "pict",     "header",
                                                        "footer",  "listtable"};
@@ -140,8 +168,11 @@ QString textoRTF(const QByteArray &Rtf)
                 if (!nivelOmitido)
                     nivelOmitido = nivel;
             } else if (!nivelOmitido) {
-                if (palabra == "par" || palabra == "line")
+                if (palabra == "par" || palabra == "line" || palabra == "row" ||
+                    palabra == "page" || palabra == "sect")
                     texto += u'\n';
+                else if (palabra == "cell")
+                    texto += u'\t';
                 else if (palabra == "tab")
                     texto += u'\t';
             }

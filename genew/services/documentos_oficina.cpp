@@ -1,11 +1,15 @@
 #include "documentos_oficina.h"
 
+#include "documentos_oficina_internos.h"
+#include "documentos_oficina_word.h"
+#include "documentos_oficina_zip.h"
 #include "documentos_registro.h"
 
 #include "common/mensajes.h"
 #include "common/registro_sistema.h"
 #include "common/rutinas_texto.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/texto_rtf.h"
 
 #include "base/errors.h"
 
@@ -17,6 +21,8 @@
 #include <QPdfView>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cmath>
@@ -102,14 +108,6 @@ public:
     using QPdfView::QPdfView;
     ~VisorPDF() override { setDocument(nullptr); }
 };
-
-void noDisponible(const QString &Operacion, const QString &Documento)
-{
-    MensajeAviso(
-        QStringLiteral("¡") + Operacion + QStringLiteral(" no está disponible en este ") +
-        QStringLiteral("sistema!") +
-        (Documento.isEmpty() ? QString() : QStringLiteral(" Documento: \"") + Documento + u'"'));
-}
 
 // Margins to dots: halves to even, as the classic rounding of the suite does.
 int aPuntos(double Margen, double Factor, int PuntosPorPulgada)
@@ -361,20 +359,75 @@ QString GetConfigPDFCreator(const QString &Opciones, const QString &ClaveRegistr
     return lineas.join(QStringLiteral("\r\n"));
 }
 
-// --- Not available on this system ---------------------------------------------------------------
+// --- Word documents ----------------------------------------------------------------------------
 
-bool ReemplazarValoresDocumentoWord(const QString &PathDocumento, const QString &)
+namespace documentos_oficina {
+
+// The bytes of a Word document as a .docx package: a .doc or .rtf document is converted by
+// LibreOffice first.
+QByteArray paqueteWord(const QString &Documento)
 {
-    documentos_oficina::noDisponible(QStringLiteral("El relleno de documentos de Word"),
-                                     PathDocumento);
-    return false;
+    const QByteArray datos = leerArchivo(Documento, QStringLiteral("leer el documento"));
+    if (paquete_zip::EsPaqueteZip(datos))
+        return datos;
+    QTemporaryDir carpeta;
+    if (!carpeta.isValid())
+        throw plat::Error(QStringLiteral("No se puede crear una carpeta temporal."));
+    return leerArchivo(convertirConLibreOffice(Documento, QStringLiteral("docx"), carpeta.path()),
+                       QStringLiteral("leer el documento convertido"));
 }
 
-bool AbrirDocumentoWord(const QString &PathDocumento, const QString &)
+QString nombreDocumento(const QString &Ruta)
 {
-    documentos_oficina::noDisponible(QStringLiteral("El relleno de documentos de Word"),
-                                     PathDocumento);
-    return false;
+    return QFileInfo(Ruta).fileName();
+}
+
+QString textoConSaltosCRLF(QString Texto)
+{
+    Texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    Texto.replace(u'\r', u'\n');
+    Texto.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return Texto;
+}
+
+} // namespace documentos_oficina
+
+bool ReemplazarValoresDocumentoWord(const QString &PathDocumento, const QString &Valores)
+{
+    using namespace documentos_oficina;
+    try {
+        const documentos_word::ValoresDocumento valores = documentos_word::LeerValores(Valores);
+        if (valores.Campos.isEmpty() && valores.Lineas.isEmpty())
+            return true;
+        const QByteArray relleno =
+            documentos_word::RellenarDocx(paqueteWord(PathDocumento), valores);
+        QSaveFile archivo(PathDocumento);
+        if (!archivo.open(QIODevice::WriteOnly) || archivo.write(relleno) != relleno.size() ||
+            !archivo.commit())
+            throw plat::Error(QStringLiteral("No se puede escribir el documento: ") +
+                              archivo.errorString() + u'.');
+        return true;
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se han podido rellenar los campos del documento \"") +
+                     nombreDocumento(PathDocumento) + QStringLiteral("\". Motivo: ") +
+                     QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+bool AbrirDocumentoWord(const QString &PathDocumento, const QString &Valores)
+{
+    if (!Valores.trimmed().isEmpty() && !ReemplazarValoresDocumentoWord(PathDocumento, Valores))
+        return false;
+    if (!AbrirDocumento(PathDocumento))
+        return false;
+    // The desktop's word processor runs apart from this program: the user says when the
+    // document is saved and closed, so that the caller takes the edited file.
+    MensajeInformacion(QStringLiteral("Se ha abierto el documento \"") +
+                       documentos_oficina::nombreDocumento(PathDocumento) +
+                       QStringLiteral("\" en el procesador de textos.\r\nCuando termine, guarde "
+                                      "los cambios, cierre el documento y pulse Aceptar."));
+    return true;
 }
 
 bool ImprimirDocumentoExt(const QString &PathDocumento, const QString &NombreImpresora,
@@ -382,37 +435,53 @@ bool ImprimirDocumentoExt(const QString &PathDocumento, const QString &NombreImp
 {
     if (TipoDocumento == QLatin1String("PDF"))
         return ImprimirPDF(PathDocumento, NombreImpresora) > 0;
-    if (TipoDocumento == QLatin1String("DOC"))
-        documentos_oficina::noDisponible(QStringLiteral("La impresión de documentos de Word"),
-                                         PathDocumento);
-    return false;
-}
-
-bool VerificarFirmaElectronica(const QString &PathDocumento, QString &DatosFirma)
-{
-    DatosFirma.clear();
-    documentos_oficina::noDisponible(QStringLiteral("La verificación de firmas electrónicas"),
-                                     PathDocumento);
-    return false;
-}
-
-bool FirmarPDF(const QString &PathPDFOrigen, const QString &)
-{
-    documentos_oficina::noDisponible(QStringLiteral("La firma electrónica de archivos PDF"),
-                                     PathPDFOrigen);
-    return false;
+    if (TipoDocumento != QLatin1String("DOC"))
+        return false;
+    try {
+        QTemporaryDir carpeta;
+        if (!carpeta.isValid())
+            throw plat::Error(QStringLiteral("No se puede crear una carpeta temporal."));
+        const QString pdf = documentos_oficina::convertirConLibreOffice(
+            PathDocumento, QStringLiteral("pdf"), carpeta.path());
+        return ImprimirPDF(pdf, NombreImpresora) > 0;
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se puede imprimir el documento \"") +
+                     documentos_oficina::nombreDocumento(PathDocumento) +
+                     QStringLiteral("\". Motivo: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
 }
 
 QString GetTextFromWordDocument(const QString &FullPathDocumento)
 {
-    documentos_oficina::noDisponible(QStringLiteral("La lectura del texto de documentos de Word"),
-                                     FullPathDocumento);
-    return {};
+    using namespace documentos_oficina;
+    try {
+        const QByteArray datos =
+            leerArchivo(FullPathDocumento, QStringLiteral("leer el documento"));
+        if (datos.startsWith("{\\rtf"))
+            return textoConSaltosCRLF(impresion_textos::textoRTF(datos));
+        return documentos_word::TextoDocx(paqueteWord(FullPathDocumento));
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se puede leer el texto del documento \"") +
+                     nombreDocumento(FullPathDocumento) + QStringLiteral("\". Motivo: ") +
+                     QString::fromUtf8(error.what()));
+        return {};
+    }
 }
 
 QString GetTextFromRTFDocument(const QString &FullPathDocumento)
 {
-    documentos_oficina::noDisponible(QStringLiteral("La lectura del texto de documentos RTF"),
-                                     FullPathDocumento);
-    return {};
+    using namespace documentos_oficina;
+    try {
+        const QByteArray datos =
+            leerArchivo(FullPathDocumento, QStringLiteral("leer el documento"));
+        if (!datos.startsWith("{\\rtf"))
+            throw plat::Error(QStringLiteral("El archivo no es un documento RTF."));
+        return textoConSaltosCRLF(impresion_textos::textoRTF(datos));
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se puede leer el texto del documento \"") +
+                     nombreDocumento(FullPathDocumento) + QStringLiteral("\". Motivo: ") +
+                     QString::fromUtf8(error.what()));
+        return {};
+    }
 }

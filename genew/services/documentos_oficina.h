@@ -16,11 +16,11 @@ class QWidget;
 // What this system does with them: PDF files are printed page by page and viewed through QtPdf;
 // documents are opened with the desktop's default application, documents only (never a
 // program, a script or a launcher); rich-text page margins are computed; the PDF printer
-// driver's settings are kept in the registry store. What it does not do: fill, open or print
-// Word documents, check electronic signatures (the suite's companion document program), sign
-// PDF files (the suite's signing library) or extract the text of Word and RTF documents. Those
-// operations tell the user so and change nothing: no exchange file, batch file or process is
-// made for them.
+// driver's settings are kept in the registry store. Word documents are filled, opened, printed
+// and read; PDF files are signed and their signatures checked. The programs behind them are
+// LibreOffice (soffice, headless) for .doc and .rtf documents and for printing, and poppler's
+// pdfsig with an NSS certificate database for signatures; each runs with an argument list,
+// never through a shell, and a missing one is told to the user in Spanish.
 
 // --- Documents opened on the desktop ---------------------------------------------------------
 // The file name endings that name documents, in lower case without the dot.
@@ -92,16 +92,34 @@ bool SetConfigPDFCreator(const QString &Opciones, const QString &ClaveRegistro);
 // The string values of the comma-separated names, as lines "name=value" in the order named.
 QString GetConfigPDFCreator(const QString &Opciones, const QString &ClaveRegistro);
 
-// --- Not available on this system ---------------------------------------------------------------
-// Each warns that the operation is not available here and answers false (or the empty text).
+// --- Word documents, signatures and texts ------------------------------------------------------
+// Word documents are .docx packages filled here (documentos_oficina_word.h says how fields are
+// named); a .doc or .rtf document is converted to .docx by LibreOffice first, and the filled
+// document stays a .docx package under its own name (Word and LibreOffice read it by content).
+// Failures are told to the user (MensajeAviso) and answer false or the empty text.
+//
+// Fills the fields of the document with Valores, in place. True when filled (or nothing to fill).
 bool ReemplazarValoresDocumentoWord(const QString &PathDocumento, const QString &Valores);
+// Fills the fields (when Valores is not empty) and opens the document in the desktop's word
+// processor (AbrirDocumento); then waits until the user says that it is saved and closed. True
+// when the document was opened.
 bool AbrirDocumentoWord(const QString &PathDocumento, const QString &Valores);
-// A "PDF" document is printed with ImprimirPDF (true when a page was printed); a "DOC" one is not
-// available; any other type is nothing to print (false, without a message).
+// A "PDF" document is printed with ImprimirPDF (true when a page was printed); a "DOC" one is
+// converted to PDF by LibreOffice and printed so; any other type is nothing to print (false,
+// without a message).
 bool ImprimirDocumentoExt(const QString &PathDocumento, const QString &NombreImpresora,
                           const QString &TipoDocumento);
-// DatosFirma is emptied.
+// The electronic signatures of a PDF file, checked by pdfsig (documentos_oficina_firma.cpp
+// tells which certificates it trusts). True when the file holds signatures, every one valid and
+// one covering the whole document; DatosFirma then tells each signature (signer, date, validity,
+// certificate) in Spanish. Otherwise DatosFirma is empty and the user is told why.
 bool VerificarFirmaElectronica(const QString &PathDocumento, QString &DatosFirma);
+// Signs PathPDFOrigen into PathPDFDestino (they may be the same file) with the certificate the
+// settings name (documentos_oficina_firma.cpp). The signature is invisible: the signing tool
+// of this system draws no signature box. False, with "Se ha producido un error al firmar el
+// archivo PDF. Motivo: " and the reason, when it cannot sign; the target is then untouched.
 bool FirmarPDF(const QString &PathPDFOrigen, const QString &PathPDFDestino);
+// The text of a Word (.docx, .doc) or RTF document, a line per paragraph ended by CR LF.
 QString GetTextFromWordDocument(const QString &FullPathDocumento);
+// The text of an RTF document, lines ended by CR LF.
 QString GetTextFromRTFDocument(const QString &FullPathDocumento);
