@@ -133,8 +133,9 @@ TEST_F(NavegadorIncrustadoGui, DireccionesQueAbre)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.direccion.toStdString());
         EXPECT_EQ(NavegadorIncrustado::DireccionNavegable(QUrl(c.direccion)), c.abre);
-        if (!c.abre)
+        if (!c.abre) {
             EXPECT_FALSE(navegador.Navegar(c.direccion));
+        }
     }
     EXPECT_FALSE(navegador.Inicializado()) << "a refused address goes nowhere";
 }
