@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ TEST_F(NavegadorIncrustadoGui, VentanaSegunOpciones)
 }
 
 // Printing: a browser that has shown nothing says so and prints nothing; one that has a page
-// asks for the printer.
+// asks for the printer, and so does a page's window.print().
 TEST_F(NavegadorIncrustadoGui, ImprimirSoloConPagina)
 {
     NavegadorIncrustado navegador;
@@ -243,5 +244,13 @@ TEST_F(NavegadorIncrustadoGui, ImprimirSoloConPagina)
     ASSERT_TRUE(esperarCarga(navegador));
     presentador->clear();
     ImprimirWebBrowser(&navegador);
+    EXPECT_EQ(modales(), QStringList{u"Imprimir"_s});
+
+    // A page's own print button asks for the printer the same way.
+    ASSERT_TRUE(navegador.Navegar(web.url("/uno")));
+    ASSERT_TRUE(esperarCarga(navegador));
+    presentador->clear();
+    pruebas_web::ejecutarScript(navegador, u"window.print()"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !modales().isEmpty(); }, pruebas_web::kEspera));
     EXPECT_EQ(modales(), QStringList{u"Imprimir"_s});
 }
