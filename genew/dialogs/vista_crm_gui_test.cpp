@@ -9,7 +9,7 @@
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 #include "services/navegador_web_incrustado.h"
-#include "services/navegador_web_prueba.h"
+#include "services/navegador_web_incrustado_test_support.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

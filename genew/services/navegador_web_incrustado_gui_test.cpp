@@ -5,7 +5,7 @@
 
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/navegador_web_prueba.h"
+#include "services/navegador_web_incrustado_test_support.h"
 
 #include "common/cp1252.h"
 #include "forms/controls.h"
