@@ -94,12 +94,16 @@ duvurov_add_tests(genew_copia_empresas_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/copia_empresas_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
 
-# The personal dashboard, the document-responsibility dialog and the CRM's web view.
+# The document-responsibility dialog.
 target_sources(genew_ui PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/panel_personal.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/panel_personal.h
     ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental.cpp
     ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental.h
+)
+
+# The personal dashboard and the CRM's web view: web pages in the embedded browser.
+target_sources(genew_web PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/panel_personal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/panel_personal.h
     ${CMAKE_CURRENT_LIST_DIR}/vista_crm.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vista_crm.h
 )
@@ -107,7 +111,7 @@ target_sources(genew_ui PRIVATE
 duvurov_add_tests(genew_panel_personal_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/panel_personal_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/vista_crm_gui_test.cpp
-    LIBS genew)
+    LIBS genew Qt6::WebEngineWidgets)
 
 duvurov_add_tests(genew_responsabilidad_documental_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental_db_test.cpp

@@ -8,6 +8,7 @@
 #include "services/geneinic.h"
 #include "services/mi_dashboard.h"
 #include "services/navegador_web.h"
+#include "services/navegador_web_incrustado.h"
 
 #include "base/errors.h"
 #include "forms/controls.h"
@@ -38,18 +39,13 @@ QString leer(const QString &Clave)
                                              QString());
 }
 
-// Our page for a part: its title and its address as a link for the desktop's browser.
-QString paginaParte(const ParteDashboard &Parte)
+// Our page for a part whose address is not a web page: what it holds, and why it is not shown.
+QString paginaNoWeb(const QString &Direccion)
 {
-    const QString direccion = Parte.Direccion.toHtmlEscaped();
-    QString pagina =
-        QStringLiteral("<html><body><h3>") + Parte.Titulo.toHtmlEscaped() + QStringLiteral("</h3>");
-    if (EsDireccionWeb(QUrl(Parte.Direccion.trimmed())))
-        pagina += QStringLiteral("<p><a href=\"") + direccion + QStringLiteral("\">") + direccion +
-                  QStringLiteral("</a></p>");
-    else
-        pagina += QStringLiteral("<p>") + direccion + QStringLiteral("</p>");
-    return pagina + QStringLiteral("</body></html>");
+    return QStringLiteral("<html><body style=\"font-family: sans-serif\"><p>La dirección \"") +
+           Direccion.toHtmlEscaped() +
+           QStringLiteral("\" no es una página web: solo se muestran direcciones http o "
+                          "https.</p></body></html>");
 }
 
 // The dashboard's window in the main window's MDI area (itself when it is not in one).
@@ -83,7 +79,10 @@ TfGENEDASH::TfGENEDASH(plat::Component *owner, QWidget *parent)
     resize(987, 683);
     auto *capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    MainDockSite = new QMainWindow(this, Qt::Widget);
+    MainDockSite = new QMainWindow(this);
+    // A QMainWindow is always made a window of its own, which its parent never shows: it is
+    // turned into a plain child so that the parts are drawn inside the dashboard.
+    MainDockSite->setWindowFlags(Qt::Widget);
     MainDockSite->setObjectName(QStringLiteral("MainDockSite"));
     MainDockSite->setDockNestingEnabled(true);
     MainDockSite->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
@@ -136,7 +135,7 @@ void TfGENEDASH::ConstruirMiDashboard()
         titulo->setCursor(Qt::PointingHandCursor);
         titulo->setToolTip(QStringLiteral("Ir a la dirección de la configuración inicial"));
         titulo->installEventFilter(this);
-        auto *navegador = new NavegadorWeb(contenido);
+        auto *navegador = new NavegadorIncrustado(contenido);
         navegador->setObjectName(QStringLiteral("WebBrowser_") + QString::number(i));
         capa->addWidget(titulo);
         capa->addWidget(navegador, 1);
@@ -177,8 +176,11 @@ void TfGENEDASH::MostrarParte(int Parte)
 {
     if (Parte < 0 || Parte >= WebBrowsers.size())
         return;
-    WebBrowsers[Parte]->setHtml(panel_personal::paginaParte(
-        {ListaVParts[Parte].section(u'|', 0, 0), DireccionParte(Parte)}));
+    const QString direccion = DireccionParte(Parte).trimmed();
+    if (EsDireccionWeb(QUrl(direccion)))
+        WebBrowsers[Parte]->Navegar(direccion);
+    else
+        WebBrowsers[Parte]->MostrarHtml(panel_personal::paginaNoWeb(direccion));
 }
 
 void TfGENEDASH::LabelClick(int Parte)
@@ -186,16 +188,10 @@ void TfGENEDASH::LabelClick(int Parte)
     if (Parte < 0 || Parte >= WebBrowsers.size())
         return;
     MostrarParte(Parte);
-    const QUrl direccion(DireccionParte(Parte).trimmed());
-    if (!EsDireccionWeb(direccion)) {
+    if (!EsDireccionWeb(QUrl(DireccionParte(Parte).trimmed())))
         MensajeAviso(QStringLiteral("¡No se puede abrir la dirección \"") +
                      DireccionParte(Parte).trimmed() +
                      QStringLiteral("\"! Solo se abren direcciones http o https."));
-        return;
-    }
-    if (!AbridorPaginasWeb() || !AbridorPaginasWeb()(direccion))
-        MensajeAviso(QStringLiteral("¡No se puede abrir la dirección \"") +
-                     DireccionParte(Parte).trimmed() + QStringLiteral("\" en el navegador!"));
 }
 
 bool TfGENEDASH::eventFilter(QObject *watched, QEvent *event)

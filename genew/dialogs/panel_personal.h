@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class NavegadorWeb;
+class NavegadorIncrustado;
 class QDockWidget;
 class QMainWindow;
 namespace plat {
@@ -20,11 +20,11 @@ class Label;
 // CfgMiDashboard, written here.
 //
 // Each part is a dock widget of the dock site MainDockSite (a QMainWindow inside the window),
-// named "VPart_" and its number, holding its title ("Label_" and the number) and a browser
-// ("WebBrowser_" and the number). No web engine is built into this system: a part's browser
-// shows its title and address as our own page, and the address (http or https only) opens in
-// the desktop's browser from the link or by clicking the title. The arrangement is the dock
-// site's state (QMainWindow::saveState), stored as hexadecimal text; empty means none saved.
+// named "VPart_" and its number, holding its title ("Label_" and the number) and an embedded
+// browser ("WebBrowser_" and the number) on the part's address (http or https only; any other
+// shows our own page saying so). Clicking the title goes back to that address. The arrangement
+// is the dock site's state (QMainWindow::saveState), stored as hexadecimal text; empty means
+// none saved.
 //
 // States: not open; open and normal; open and minimised ("Ocultar"); closed (of the dashboard
 // menu only "Abrir Mi Dashboard" is enabled).
@@ -54,7 +54,7 @@ public:
     QStringList ListaVParts;
     QList<QDockWidget *> VParts;
     QList<plat::Label *> Labels;
-    QList<NavegadorWeb *> WebBrowsers;
+    QList<NavegadorIncrustado *> WebBrowsers;
 
     // The menu's handlers. Each but the first does nothing while the dashboard is not open.
     static void AbrirMiDashboardClick();
@@ -64,7 +64,7 @@ public:
     static void MostrarMiDashboardClick();
     // Discards the parts and builds them again from the stored keys.
     Q_INVOKABLE void RestablecerConfiguracionPreviaMiDashboardClick();
-    // The part's title was clicked: its address opens again.
+    // The part's title was clicked: its browser goes to its address again.
     void LabelClick(int Parte);
 
     // Builds the parts from CfgMiDashboardDefault and arranges them as CfgMiDashboard says

@@ -8,7 +8,8 @@
 #include "dialogs/configuracion_personal.h"
 #include "services/geneinic.h"
 #include "services/mi_dashboard.h"
-#include "services/navegador_web.h"
+#include "services/navegador_web_incrustado.h"
+#include "services/navegador_web_incrustado_test_support.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
@@ -30,7 +31,7 @@
 #include <gtest/gtest.h>
 
 // The main form with its menu "Aplicacion" of six items and its MDI area, a configuration file
-// of the test's own, and a desktop browser that records what it is given.
+// of the test's own, and the parts' pages on a loopback server.
 class PanelPersonal : public ::testing::Test
 {
 protected:
@@ -52,11 +53,10 @@ protected:
         principal->resize(1200, 900);
         principal->show();
         FijarFormularioPrincipal(principal.get());
-        anteriorAbridor = AbridorPaginasWeb();
-        AbridorPaginasWeb() = [this](const QUrl &Direccion) {
-            abiertas.append(Direccion.toString());
-            return true;
-        };
+        for (const char *parte : {"Ventas", "Stock", "Calidad"})
+            web.paginas["/" + QByteArray(parte)] = "<html><head><title>" + QByteArray(parte) +
+                                                   "</title></head><body><p>Cifras de " +
+                                                   QByteArray(parte) + "</p></body></html>";
     }
     void TearDown() override
     {
@@ -67,7 +67,6 @@ protected:
         liberarCerradas();
         FijarFormularioPrincipal(nullptr);
         principal.reset();
-        AbridorPaginasWeb() = anteriorAbridor;
         SituacionMiDashboard().clear();
     }
 
@@ -116,8 +115,7 @@ protected:
     std::unique_ptr<QWidget> principal;
     QMenuBar *menu = nullptr;
     QMdiArea *area = nullptr;
-    AbridorPaginaWeb anteriorAbridor;
-    QStringList abiertas;
+    pruebas_web::ServidorPaginas web;
 };
 
 TEST(PartesDashboard, LeerPartes)
@@ -164,7 +162,7 @@ TEST_F(PanelPersonal, SituacionInicial)
         SCOPED_TRACE(c.situacion);
         TearDown();
         SetUp();
-        configurar(QString::fromLatin1(c.situacion), QStringLiteral("Ventas|https://a.example/v"),
+        configurar(QString::fromLatin1(c.situacion), QStringLiteral("Ventas|") + web.url("/Ventas"),
                    QString());
         AbrirMiDashboard(menu);
         EXPECT_EQ(SituacionMiDashboard(), QString::fromLatin1(c.despues));
@@ -206,16 +204,16 @@ TEST_F(PanelPersonal, SituacionInicial)
     }
 }
 
-// Three parts and no arrangement are docked in list order, each browser showing its title and
-// address; a title opens its address in the desktop's browser when it is a web page. The
-// arrangement is saved on request and on closing with "SI", kept on closing with "NO", and
-// taken again at the next opening; an emptied arrangement docks the parts afresh.
+// Three parts and no arrangement are docked in list order, each browser showing its page (our
+// own page saying why for an address that is not a web page); a title takes its browser back to
+// its address. The arrangement is saved on request and on closing with "SI", kept on closing
+// with "NO", and taken again at the next opening; an emptied arrangement docks the parts afresh.
 TEST_F(PanelPersonal, PartesYArreglo)
 {
-    configurar(QStringLiteral("Activado"),
-               QStringLiteral("Ventas|https://a.example/v·Stock|https://b.example/s·"
-                              "Local|file:///etc/passwd·"),
-               QString());
+    const QString partes = QStringLiteral("Ventas|") + web.url("/Ventas") +
+                           QStringLiteral("·Stock|") + web.url("/Stock") +
+                           QStringLiteral("·Local|file:///etc/passwd·");
+    configurar(QStringLiteral("Activado"), partes, QString());
     AbrirMiDashboard(menu);
     TfGENEDASH *dashboard = TfGENEDASH::Instancia();
     ASSERT_NE(dashboard, nullptr);
@@ -226,17 +224,27 @@ TEST_F(PanelPersonal, PartesYArreglo)
         EXPECT_EQ(dashboard->VParts[i]->objectName(), QStringLiteral("VPart_%1").arg(i));
         EXPECT_EQ(dashboard->Labels[i]->objectName(), QStringLiteral("Label_%1").arg(i));
         EXPECT_EQ(dashboard->WebBrowsers[i]->objectName(), QStringLiteral("WebBrowser_%1").arg(i));
+        EXPECT_TRUE(pruebas_web::esperarCarga(*dashboard->WebBrowsers[i])) << i;
+        EXPECT_TRUE(dashboard->VParts[i]->isVisible()) << "drawn inside the dashboard";
     }
     EXPECT_EQ(dashboard->Labels[1]->text(), QStringLiteral("Stock"));
-    EXPECT_TRUE(
-        dashboard->WebBrowsers[1]->toPlainText().contains(QStringLiteral("https://b.example/s")));
-    EXPECT_TRUE(abiertas.isEmpty()) << "showing the parts opens nothing";
+    EXPECT_EQ(dashboard->WebBrowsers[0]->title(), QStringLiteral("Ventas"));
+    EXPECT_TRUE(pruebas_web::textoPagina(*dashboard->WebBrowsers[1])
+                    .contains(QStringLiteral("Cifras de Stock")));
+    EXPECT_TRUE(pruebas_web::textoPagina(*dashboard->WebBrowsers[2])
+                    .contains(QStringLiteral("no es una página web")));
+    EXPECT_EQ(web.pedidas("/Ventas").size(), 1);
+    // The test's main form is not the program's, whose client area the dashboard fills.
+    dashboard->parentWidget()->resize(area->viewport()->size());
+    pruebas_web::capturar(*principal, "mi_dashboard");
 
-    QTest::mouseClick(dashboard->Labels[0], Qt::LeftButton);
-    EXPECT_EQ(abiertas, QStringList{QStringLiteral("https://a.example/v")});
+    EXPECT_TRUE(pruebas_web::cargaTras(*dashboard->WebBrowsers[0], [&] {
+        QTest::mouseClick(dashboard->Labels[0], Qt::LeftButton);
+    }));
+    EXPECT_EQ(web.pedidas("/Ventas").size(), 2) << "the title goes to the address again";
     QTest::mouseClick(dashboard->Labels[2], Qt::LeftButton);
-    EXPECT_EQ(abiertas.size(), 1) << "a local file is not opened";
-    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning).size(), 1);
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning).size(), 1)
+        << "a local file is not opened";
 
     // The third part moved to the bottom and saved through the menu; closing with "NO" keeps it.
     dashboard->MainDockSite->addDockWidget(Qt::BottomDockWidgetArea, dashboard->VParts[2]);
@@ -279,8 +287,8 @@ TEST_F(PanelPersonal, PartesYArreglo)
     // The personal configuration empties the arrangement when the list changes: the parts are
     // docked afresh.
     configurar(QStringLiteral("Activado"),
-               QStringLiteral("Ventas|https://a.example/v·Stock|https://b.example/s·"
-                              "Calidad|https://c.example/q"),
+               QStringLiteral("Ventas|") + web.url("/Ventas") + QStringLiteral("·Stock|") +
+                   web.url("/Stock") + QStringLiteral("·Calidad|") + web.url("/Calidad"),
                QString());
     dashboard->RestablecerConfiguracionPreviaMiDashboardClick();
     EXPECT_EQ(zonas(*dashboard), arriba);

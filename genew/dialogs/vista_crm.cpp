@@ -7,7 +7,9 @@
 #include "dialogs/dialogos_generales.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
+#include "services/navegador_web_incrustado.h"
 
+#include "base/exception_guard.h"
 #include "base/presenter.h"
 #include "forms/controls.h"
 
@@ -18,17 +20,6 @@
 namespace vista_crm {
 
 const QString kBlanco = QStringLiteral("about:blank");
-
-// Our page for an address: its link, which the desktop's browser opens.
-QString paginaDireccion(const QString &Direccion)
-{
-    if (Direccion == kBlanco)
-        return QStringLiteral("<html></html>");
-    const QString escapada = Direccion.toHtmlEscaped();
-    return QStringLiteral("<html><body><p>La página se muestra en el navegador del "
-                          "escritorio:</p><p><a href=\"") +
-           escapada + QStringLiteral("\">") + escapada + QStringLiteral("</a></p></body></html>");
-}
 
 } // namespace vista_crm
 
@@ -59,14 +50,15 @@ TfGENEWCRM::TfGENEWCRM(plat::Component *owner, QWidget *parent)
     pbRefrescar->setToolTip(QStringLiteral("Refrescar"));
     pbRefrescar->setAutoRaise(true);
     pbRefrescar->SetOnClick([this](QWidget &) { pbRefrescarClick(); });
-    EtiquetaDireccion = new plat::Label(this, PanelBotones, QStringLiteral("EtiquetaDireccion"));
-    EtiquetaDireccion->setTextInteractionFlags(Qt::TextSelectableByMouse);
     barra->addWidget(pbRefrescar);
-    barra->addWidget(EtiquetaDireccion, 1);
+    barra->addStretch();
     capa->addWidget(PanelBotones);
-    WebBrowser1 = new NavegadorWeb(this);
+    WebBrowser1 = new NavegadorIncrustado(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     capa->addWidget(WebBrowser1, 1);
+    // Every navigation that ends, loaded or not (the server's errors are the browser's page).
+    connect(WebBrowser1, &QWebEngineView::loadFinished, this,
+            [this](bool) { plat::guarded([this] { WebBrowser1NavigationCompleted(); }); });
 
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         servicios->ConfigurarForm(*this);
@@ -115,13 +107,7 @@ void TfGENEWCRM::Navegar(const QString &Direccion)
 {
     m_actual = Direccion;
     m_navegaciones.append(Direccion);
-    const bool blanco = Direccion == vista_crm::kBlanco;
-    EtiquetaDireccion->setText(blanco ? QString() : Direccion);
-    WebBrowser1->setHtml(vista_crm::paginaDireccion(Direccion));
-    // A web page is shown by the desktop's browser; a refused one stays a link in the view.
-    if (!blanco && EsDireccionWeb(QUrl(Direccion)) && AbridorPaginasWeb())
-        AbridorPaginasWeb()(QUrl(Direccion));
-    WebBrowser1NavigationCompleted();
+    WebBrowser1->Navegar(Direccion);
 }
 
 void TfGENEWCRM::WebBrowser1NavigationCompleted()

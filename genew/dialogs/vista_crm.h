@@ -5,18 +5,17 @@
 #include <QDialog>
 #include <QStringList>
 
-class NavegadorWeb;
+class NavegadorIncrustado;
 namespace plat {
-class Label;
 class Panel;
 class SpeedButton;
 } // namespace plat
 
 // The CRM's web view (TfGENEWCRM): one page of the suite's CRM, optionally filtered for one
-// addressee, in a modal window. No web engine is built into this system: the window holds the
-// page's address, shows it as a link, and opens it in the desktop's browser (http and https
-// addresses only). The navigation state that the embedded browser's events kept is kept here
-// the same way: every navigation "completes" at once, so its rules still run and can be tested.
+// addressee, in a modal window with the embedded browser (http and https addresses only). Each
+// navigation that ends (loaded or not) runs WebBrowser1NavigationCompleted, which keeps the
+// navigation state: a refresh goes to the blank page and, once that has loaded, to the page
+// again.
 //
 // The addressee's code travels in the address as "&filtro=" and its hexadecimal scramble
 // (EncriptarTextoOKT "HEX"). That scramble is the form the CRM reads, not a protection: anyone
@@ -46,8 +45,7 @@ public:
 
     plat::Panel *PanelBotones = nullptr;
     plat::SpeedButton *pbRefrescar = nullptr;
-    plat::Label *EtiquetaDireccion = nullptr;
-    NavegadorWeb *WebBrowser1 = nullptr;
+    NavegadorIncrustado *WebBrowser1 = nullptr;
 
     // The address the view stands on, and every address it was sent to, in order.
     QString DireccionActual() const { return m_actual; }

@@ -1,5 +1,6 @@
-// The CRM's web view on the offscreen screen: the address it opens, the navigation state its
-// browser events keep, and its entry through the general data module.
+// The CRM's web view on the offscreen screen: the address it opens, the pages it loads from a
+// loopback server, the refresh, the navigation state its browser events keep, and its entry
+// through the general data module.
 #include "dialogs/vista_crm.h"
 
 #include "common/clave_almacenada.h"
@@ -7,19 +8,22 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/navegador_web.h"
+#include "services/navegador_web_incrustado.h"
+#include "services/navegador_web_incrustado_test_support.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
+#include "testing/test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
-// The services form, a configuration file of the test's own and a desktop browser that records what
-// it is given.
+// The services form, a configuration file of the test's own and the CRM's pages on a loopback
+// server.
 class VistaCRM : public ::testing::Test
 {
 protected:
@@ -27,18 +31,13 @@ protected:
     {
         ASSERT_TRUE(carpeta.isValid());
         Servicios().ArchivoINI = carpeta.filePath(QStringLiteral("DAZEVE.INI"));
-        anteriorAbridor = AbridorPaginasWeb();
         anteriorHerramientas = HerramientasDocumentos();
-        AbridorPaginasWeb() = [this](const QUrl &Direccion) {
-            abiertas.append(Direccion.toString());
-            return true;
-        };
+        crm.paginas["/Agenda"] =
+            "<html><head><title>Agenda</title></head><body><p>Citas de hoy</p></body></html>";
+        crm.paginas["/Account/Index"] =
+            "<html><head><title>Entrar</title></head><body><form>Usuario</form></body></html>";
     }
-    void TearDown() override
-    {
-        AbridorPaginasWeb() = anteriorAbridor;
-        HerramientasDocumentos() = anteriorHerramientas;
-    }
+    void TearDown() override { HerramientasDocumentos() = anteriorHerramientas; }
 
     void escribirConfiguracion(const QByteArray &Texto)
     {
@@ -51,9 +50,8 @@ protected:
     plat::ScopedScriptedPresenter presentador;
     AmbitoGENEINIC servicios;
     QTemporaryDir carpeta;
-    AbridorPaginaWeb anteriorAbridor;
     HerramientasDocumentosModulo anteriorHerramientas;
-    QStringList abiertas;
+    pruebas_web::ServidorPaginas crm;
 };
 
 // An address without a scheme is opened as https; one with a scheme keeps it; an addressee's
@@ -84,8 +82,8 @@ TEST_F(VistaCRM, CompletarDireccion)
 }
 
 // Through the general data module: an empty address or one that is not a web page is warned
-// about and opens no window; a page opens in the desktop's browser and the window holds it, and
-// a refresh shows the blank page and then the same address again.
+// about and opens no window; a page loads in the window with the addressee's filter, and a
+// refresh shows the blank page and then the same address again.
 TEST_F(VistaCRM, AbrirDesdeElModuloYRefrescar)
 {
     InstalarVistaCRM();
@@ -97,26 +95,77 @@ TEST_F(VistaCRM, AbrirDesdeElModuloYRefrescar)
                   QStringList{QStringLiteral("¡ La Url no es correcta !")});
         EXPECT_EQ(presentador->unanswered(), 0) << "no window";
     }
-    EXPECT_TRUE(abiertas.isEmpty());
+    EXPECT_TRUE(crm.servidor.requests.isEmpty());
 
     presentador->clear();
     QStringList navegaciones;
-    QString etiqueta;
+    QString titulo;
+    QString texto;
     presentador->answerModal([&](QDialog &d) {
         auto &vista = dynamic_cast<TfGENEWCRM &>(d);
-        etiqueta = vista.EtiquetaDireccion->text();
+        EXPECT_TRUE(pruebas_web::esperarCarga(*vista.WebBrowser1));
+        titulo = vista.WebBrowser1->title();
+        texto = pruebas_web::textoPagina(*vista.WebBrowser1);
+        pruebas_web::capturar(vista, "vista_crm");
         vista.pbRefrescar->click();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return vista.Navegaciones().size() == 3 && !vista.WebBrowser1->Cargando(); },
+            pruebas_web::kEspera));
         navegaciones = vista.Navegaciones();
         EXPECT_FALSE(vista.EsRefrescarPagina);
+        EXPECT_FALSE(vista.PaginaLoginMostrado);
         EXPECT_EQ(vista.DireccionActual(), vista.UrlWeb);
+        EXPECT_EQ(vista.WebBrowser1->title(), QStringLiteral("Agenda"));
         return int(QDialog::Accepted);
     });
-    TModuloDatos::AbrirURLWebCRM(QStringLiteral("crm.fabrica.local/Agenda"), QString());
+    TModuloDatos::AbrirURLWebCRM(crm.url("/Agenda?v=1"), QStringLiteral("C-001"));
     EXPECT_TRUE(presentador->allAnswersUsed());
-    const QString pagina = QStringLiteral("https://crm.fabrica.local/Agenda");
-    EXPECT_EQ(etiqueta, pagina);
+    const QByteArray filtro =
+        EncriptarTexto(QStringLiteral("C-001"), QStringLiteral("HEX")).toLatin1();
+    const QString pagina = crm.url("/Agenda?v=1&filtro=") + QString::fromLatin1(filtro);
+    EXPECT_EQ(titulo, QStringLiteral("Agenda"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Citas de hoy"))) << texto.toStdString();
     EXPECT_EQ(navegaciones, (QStringList{pagina, QStringLiteral("about:blank"), pagina}));
-    EXPECT_EQ(abiertas, (QStringList{pagina, pagina}));
+    EXPECT_EQ(crm.pedidas("/Agenda"),
+              (QList<QByteArray>{"/Agenda?v=1&filtro=" + filtro, "/Agenda?v=1&filtro=" + filtro}));
+}
+
+// The CRM's login page is noticed once it has loaded; a server that does not answer is the
+// browser's own error page, and the view stays usable.
+TEST_F(VistaCRM, PaginaDeEntradaYServidorAusente)
+{
+    InstalarVistaCRM();
+    bool login = false;
+    presentador->answerModal([&](QDialog &d) {
+        auto &vista = dynamic_cast<TfGENEWCRM &>(d);
+        EXPECT_TRUE(pruebas_web::esperarCarga(*vista.WebBrowser1));
+        login = vista.PaginaLoginMostrado;
+        return int(QDialog::Accepted);
+    });
+    TModuloDatos::AbrirURLWebCRM(crm.url("/Account/Index?ReturnUrl=x"), QString());
+    EXPECT_TRUE(login);
+    EXPECT_EQ(crm.pedidas("/Account/Index"), QList<QByteArray>{"/Account/Index?ReturnUrl=x"})
+        << "no filter without a code";
+
+    const testsupport::LoopbackPort cerrado(false);
+    bool cargada = true;
+    int navegaciones = 0;
+    presentador->answerModal([&](QDialog &d) {
+        auto &vista = dynamic_cast<TfGENEWCRM &>(d);
+        cargada = pruebas_web::esperarCarga(*vista.WebBrowser1);
+        vista.pbRefrescar->click();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return vista.Navegaciones().size() == 3 && !vista.WebBrowser1->Cargando(); },
+            pruebas_web::kEspera));
+        navegaciones = int(vista.Navegaciones().size());
+        EXPECT_FALSE(vista.EsRefrescarPagina);
+        return int(QDialog::Accepted);
+    });
+    TModuloDatos::AbrirURLWebCRM(QStringLiteral("http://127.0.0.1:%1/crm").arg(cerrado.port()),
+                                 QString());
+    EXPECT_FALSE(cargada) << "nothing listens there";
+    EXPECT_EQ(navegaciones, 3) << "the refresh still goes to the page again";
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());
 }
 
 // The state the completed navigations keep, judged on the address (the CRM's host from the

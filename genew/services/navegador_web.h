@@ -1,27 +1,18 @@
 #pragma once
 
-#include "base/component.h"
-
-#include <QDialog>
 #include <QTextBrowser>
 
 #include <functional>
 
 class QUrl;
-namespace plat {
-class Edit;
-class Label;
-class Panel;
-class SpeedButton;
-} // namespace plat
 
-// The browser of the framework. No web engine is built into this system: our own HTML (the
-// texts and pages the framework writes) shows in a QTextBrowser, which runs no script and loads
-// nothing from the network; a real web page (an http or https address) is handed to the
-// desktop's browser. Any other kind of address is refused.
+// A light browser for our own HTML where no script and no web page is wanted (the detail
+// viewer's texts): a QTextBrowser, which runs no script and loads nothing from the network, and
+// costs nothing to load. Web pages and the framework's browser services are the embedded
+// browser's (navegador_web_incrustado.h).
 
-// A browser control: our HTML shown without scripts. Links to local pages are followed in it,
-// http and https links go to the desktop's browser, others are ignored.
+// Our HTML shown without scripts. Links to local pages are followed in it, http and https links
+// go to the desktop's browser, others are ignored.
 class NavegadorWeb : public QTextBrowser
 {
     Q_OBJECT
@@ -50,48 +41,3 @@ using AbridorPaginaWeb = std::function<bool(const QUrl &Direccion)>;
 AbridorPaginaWeb &AbridorPaginasWeb();
 // Whether Direccion is an http or https address with a host.
 bool EsDireccionWeb(const QUrl &Direccion);
-
-// "Explorador Web": a modal window on an address, with an address bar and history buttons
-// shown only in the interactive mode. Freed when it closes.
-class TfGENEWEBB : public QDialog, public plat::Component
-{
-    Q_OBJECT
-
-public:
-    explicit TfGENEWEBB(plat::Component *owner, QWidget *parent = nullptr);
-
-    plat::Panel *PanelControl = nullptr;
-    plat::Label *Label1 = nullptr;
-    plat::Edit *URL = nullptr;
-    plat::SpeedButton *pbAplicar = nullptr;
-    plat::SpeedButton *pbAnterior = nullptr;
-    plat::SpeedButton *pbSiguiente = nullptr;
-    plat::Panel *Panel2 = nullptr;
-    NavegadorWeb *WebBrowser1 = nullptr;
-
-    // Navigates to the address in the bar; an address that is not ours nor the web's is
-    // warned about.
-    Q_INVOKABLE void Ir();
-    Q_INVOKABLE void pbAplicarClick() { Ir(); }
-    Q_INVOKABLE void pbAnteriorClick();
-    Q_INVOKABLE void pbSiguienteClick();
-
-    // The standard dimensions, configuration and texts of the framework's forms.
-    void FormCreate();
-};
-
-// Opens the browser window on URL, modally: the address bar and history buttons only when
-// Opciones holds "Interactivo". An http or https address goes to the desktop's browser and the
-// window then shows the address bar only in the interactive mode (with nothing to show without
-// it, no window is opened). The window is freed when it closes.
-void ShowWebBrowser(const QString &URL, const QString &Opciones);
-// Writes Texto (in the ANSI code page) to this station's HTML file in the temporary folder
-// (deleted first) and shows it in WebBrowser. Without a browser nothing happens and no file is
-// written. The file's path, empty when nothing was written.
-QString MostrarTextoEnWebBrowser(const QString &Texto, NavegadorWeb *WebBrowser);
-// The blank page, then 100 ms with the events served.
-void NavegarAPaginaEnBlanco(NavegadorWeb *WebBrowser);
-// Prints the page shown through the printer dialog (the presenter). A browser that has shown
-// nothing yet is told "El control TEdgeBrowser no está inicializado." and prints nothing.
-// Opciones is not read.
-void ImprimirWebBrowser(NavegadorWeb *WebBrowser, const QString &Opciones = QString());

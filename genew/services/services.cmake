@@ -101,8 +101,8 @@ duvurov_add_tests(genew_services_vistas_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/informe_rapido_db_test.cpp
     LIBS genew)
 
-# The personal dashboard's entry and menu in the main window.
-target_sources(genew_ui PRIVATE
+# The personal dashboard's entry and menu in the main window, with the dashboard in genew_web.
+target_sources(genew_web PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.h
 )
