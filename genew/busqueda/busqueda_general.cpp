@@ -28,6 +28,7 @@
 #include "base/presenter.h"
 #include "base/regional.h"
 #include "base/wait_cursor.h"
+#include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "forms/controls.h"
 #include "sql/sql_error.h"
@@ -142,6 +143,12 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
           static_cast<QWidget *>(lbTipoBusqueda)})
         barra->addWidget(w);
     barra->addStretch();
+    pbAyuda_BusquedaGeneral = new QToolButton(PanelToolBar);
+    pbAyuda_BusquedaGeneral->setObjectName(QStringLiteral("pbAyuda_BusquedaGeneral"));
+    pbAyuda_BusquedaGeneral->setText(QStringLiteral("?"));
+    pbAyuda_BusquedaGeneral->setAutoRaise(true);
+    pbAyuda_BusquedaGeneral->setToolTip(QStringLiteral("Ver el vídeo de ayuda (Búsqueda General)"));
+    barra->addWidget(pbAyuda_BusquedaGeneral);
     capa->addWidget(PanelToolBar);
 
     PanelBuscar = new QWidget(this);
@@ -173,6 +180,32 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
 
     auto *pie = new QWidget(this);
     auto *capaPie = new QHBoxLayout(pie);
+    DBNavigator1 = new QWidget(pie);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    auto *capaNavegador = new QHBoxLayout(DBNavigator1);
+    capaNavegador->setContentsMargins(0, 0, 0, 0);
+    capaNavegador->setSpacing(0);
+    const auto navegar = [this, capaNavegador](const char *nombre, const char *texto,
+                                               const char *ayuda, void (plat::DataSet::*paso)()) {
+        auto *b = new QToolButton(DBNavigator1);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setText(QString::fromUtf8(texto));
+        b->setToolTip(QString::fromUtf8(ayuda));
+        b->setFocusPolicy(Qt::NoFocus); // the grid keeps the focus, as with a navigator
+        connect(b, &QToolButton::clicked, this, [this, paso] {
+            plat::guarded([this, paso] {
+                if (plat::DataSet *datos = Resultados(); datos && datos->Active())
+                    (datos->*paso)();
+            });
+        });
+        capaNavegador->addWidget(b);
+        return b;
+    };
+    navegar("DBNavigator1Primero", "|<", "Ir al Primer Registro", &plat::DataSet::First);
+    navegar("DBNavigator1Anterior", "<", "Ir al Registro Anterior", &plat::DataSet::Prior);
+    navegar("DBNavigator1Siguiente", ">", "Ir al Registro Siguiente", &plat::DataSet::Next);
+    navegar("DBNavigator1Ultimo", ">|", "Ir al Ultimo Registro", &plat::DataSet::Last);
+    capaPie->addWidget(DBNavigator1);
     capaPie->addStretch();
     pbAceptar = boton(pie, QStringLiteral("pbAceptar"), QStringLiteral("&Seleccionar"),
                       QStringLiteral("Aceptar el registro seleccionado"));
@@ -206,6 +239,8 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
     connect(pbCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(pb_ConmutarBusqueda, &QToolButton::clicked, this,
             [this] { plat::guarded([this] { pb_ConmutarBusquedaClick(); }); });
+    connect(pbAyuda_BusquedaGeneral, &QToolButton::clicked, this,
+            [this] { plat::guarded([this] { pbAyuda_BusquedaGeneralClick(); }); });
     connect(TextoABuscar, &QLineEdit::textChanged, this,
             [this] { plat::guarded([this] { TextoABuscarChange(); }); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { accept(); });
@@ -223,7 +258,8 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
           static_cast<QWidget *>(pbLimpiar), static_cast<QWidget *>(pb_ConmutarBusqueda),
           static_cast<QWidget *>(etiqueta), static_cast<QWidget *>(TextoABuscar),
           static_cast<QWidget *>(pbFiltrar), static_cast<QWidget *>(pbBuscar),
-          static_cast<QWidget *>(pbAceptar), static_cast<QWidget *>(pbCancelar)}) {
+          static_cast<QWidget *>(pbAceptar), static_cast<QWidget *>(pbCancelar),
+          static_cast<QWidget *>(pbAyuda_BusquedaGeneral)}) {
         // The mode button's letter is state, not a text to translate.
         QString texto;
         if (auto *b = qobject_cast<QPushButton *>(control))
@@ -882,6 +918,12 @@ void TfGENEBUSG::pbImprimirClick()
     }
     ListadoProgramableDataSet(*datos, QStringLiteral("L.Tabla"),
                               QStringLiteral("Titulo=Listado de la tabla ") + NombreTabla);
+}
+
+void TfGENEBUSG::pbAyuda_BusquedaGeneralClick()
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->MostrarVideoAyuda(pbAyuda_BusquedaGeneral);
 }
 
 void TfGENEBUSG::pbAceptarClick()

@@ -69,6 +69,9 @@ public:
     void pbFiltrarClick();
     void pbImprimirClick();
     void pbAceptarClick();
+    // The help video of the form, through the services form (its address is the video list's
+    // entry "Búsqueda_General").
+    void pbAyuda_BusquedaGeneralClick();
     // Sorts the rows by the field of a grid column: descending first, then ascending, and so on.
     void DBGrid1TitleClick(int Columna);
     // Draws a cell: the columns a field filter (or the limited mode) restricts in fuchsia, the
@@ -122,6 +125,10 @@ public:
     QPushButton *pbBuscar = nullptr;
     QPushButton *pbAceptar = nullptr;
     QPushButton *pbCancelar = nullptr;
+    QToolButton *pbAyuda_BusquedaGeneral = nullptr;
+    // First, prior, next and last record of the result (DBNavigator1Primero, ...Anterior,
+    // ...Siguiente, ...Ultimo).
+    QWidget *DBNavigator1 = nullptr;
     QWidget *PanelToolBar = nullptr;
     QWidget *PanelBuscar = nullptr;
     TOKTDBGrid *DBGrid1 = nullptr;

@@ -20,6 +20,7 @@
 #include "base/scripted_presenter.h"
 #include "dataset/field.h"
 
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -27,6 +28,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
+
+#include <optional>
 
 namespace busqueda_general_gui_test {
 
@@ -56,6 +60,28 @@ void irAFila(plat::DataSet &datos, const char *campo, const QString &valor)
     }
     ADD_FAILURE() << "no row " << valor.toStdString();
 }
+
+// Takes the addresses the desktop is asked to open (QDesktopServices' handler of a scheme), so
+// that the program's own opener runs to its end without starting a browser.
+class DireccionesAbiertas : public QObject
+{
+    Q_OBJECT
+
+public:
+    DireccionesAbiertas()
+    {
+        for (const char *esquema : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(esquema), this, "abrir");
+    }
+    ~DireccionesAbiertas() override
+    {
+        for (const char *esquema : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(esquema));
+    }
+    Q_INVOKABLE void abrir(const QUrl &Direccion) { Abiertas.append(Direccion.toString()); }
+
+    QStringList Abiertas;
+};
 
 } // namespace busqueda_general_gui_test
 
@@ -149,6 +175,65 @@ TEST_P(BusquedaGeneralGui, EligeUnaFilaYDevuelveSuClave)
     guion([](TfGENEBUSG &f) { return f.pbCancelar->click(), f.result(); });
     EXPECT_TRUE(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString()).isNull());
     EXPECT_TRUE(BuscarDatos(QString(), 0, QString()).isNull()); // no form
+}
+
+// The navigator moves the result's current record, and the grid with it; the help button opens
+// the video list's address through the services form's opener.
+TEST_P(BusquedaGeneralGui, NavegadorYVideoDeAyuda)
+{
+    DireccionesAbiertas escritorio;
+    form().ListaDAZEVEVDE = {QStringLiteral("Búsqueda_General=ayuda.example.org/busqueda")};
+    guion([&](TfGENEBUSG &f) {
+        f.show();
+        buscar(f, QStringLiteral("MUEBLE"));
+        plat::DataSet *datos = f.Resultados();
+        EXPECT_NE(datos, nullptr);
+        const auto boton = [&f](const char *nombre) {
+            auto *b = f.DBNavigator1->findChild<QToolButton *>(QString::fromLatin1(nombre));
+            EXPECT_NE(b, nullptr) << nombre;
+            return b;
+        };
+        const auto actual = [&] {
+            EXPECT_EQ(f.DBGrid1->currentIndex().row(), datos->RecNo() - 1);
+            return datos->FieldByName(QStringLiteral("Codigo"))->AsString();
+        };
+        EXPECT_EQ(boton("DBNavigator1Primero")->toolTip(), QStringLiteral("Ir al Primer Registro"));
+        EXPECT_EQ(boton("DBNavigator1Ultimo")->toolTip(), QStringLiteral("Ir al Ultimo Registro"));
+        boton("DBNavigator1Ultimo")->click();
+        EXPECT_EQ(actual(), QStringLiteral("B1"));
+        boton("DBNavigator1Anterior")->click();
+        EXPECT_EQ(actual(), QStringLiteral("A2"));
+        boton("DBNavigator1Primero")->click();
+        EXPECT_EQ(actual(), QStringLiteral("A1"));
+        boton("DBNavigator1Siguiente")->click();
+        EXPECT_EQ(actual(), QStringLiteral("A2"));
+
+        EXPECT_EQ(f.pbAyuda_BusquedaGeneral->toolTip(),
+                  QStringLiteral("Ver el vídeo de ayuda (Búsqueda General)"));
+        f.pbAyuda_BusquedaGeneral->click();
+        if (qEnvironmentVariableIsSet("DUVUROV_CAPTURAS")) {
+            f.resize(800, 450);
+            f.grab().save(QStringLiteral("/tmp/busqueda_general.png"));
+        }
+        return aceptar(f);
+    });
+    // The row the navigator left current is the one chosen.
+    EXPECT_EQ(textos(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString())), QStringList({"A2"}));
+    EXPECT_EQ(escritorio.Abiertas,
+              QStringList{QStringLiteral("http://ayuda.example.org/busqueda")});
+
+    // Without an address for the form's video: a warning, nothing opened.
+    form().ListaDAZEVEVDE.clear();
+    escritorio.Abiertas.clear();
+    presentador->clear();
+    guion([](TfGENEBUSG &f) {
+        f.pbAyuda_BusquedaGeneral->click();
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    EXPECT_TRUE(escritorio.Abiertas.isEmpty());
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
+              QStringList{QStringLiteral("¡La URL no es correcta!")});
 }
 
 // The mode follows the typed prefix; the direct values filter only one search; the mode button
@@ -506,13 +591,21 @@ TEST_P(BusquedaGeneralGui, TeclasDelFormulario)
     EXPECT_EQ(busquedasAnidadas, 0);
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Modal).size(), 2);
 
-    guion([](TfGENEBUSG &f) {
+    // Esc closes the form without a choice: it is hidden, and finished says "rejected" (the
+    // result alone proves nothing: it is "rejected" before any key).
+    std::optional<int> terminado;
+    guion([&terminado](TfGENEBUSG &f) {
         activar(f);
+        const QMetaObject::Connection aviso =
+            QObject::connect(&f, &QDialog::finished, [&terminado](int r) { terminado = r; });
         f.TextoABuscar->setFocus();
         QTest::keyClick(f.TextoABuscar, Qt::Key_Escape);
+        QObject::disconnect(aviso);
+        EXPECT_FALSE(f.isVisible());
         return f.result();
     });
     EXPECT_TRUE(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString()).isNull());
+    EXPECT_EQ(terminado, std::optional<int>(QDialog::Rejected));
     Servicios().ListadoCancelado = false;
     HerramientasManejadores().BuscarDatos = nullptr;
     HerramientasTeclas().BusquedaDobleClic = nullptr;
@@ -707,3 +800,5 @@ TEST_P(BusquedaGeneralGui, LasColumnasMovidasNoPasanALaSiguienteApertura)
                                           {"Codigo", "Descripcion", "Familia", "Stock"}}));
     EXPECT_TRUE(presentador->allAnswersUsed());
 }
+
+#include "busqueda_general_gui_test.moc"

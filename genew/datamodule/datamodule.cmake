@@ -114,6 +114,14 @@ duvurov_add_tests(genew_datamodule_texto_registros_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/texto_registros_db_test.cpp
     LIBS genew)
 
+# Spreadsheet export of records, its workbooks read back by the tests' own reader (zlib).
+target_sources(genew_datamodule PRIVATE ${CMAKE_CURRENT_LIST_DIR}/exportacion_excel.cpp)
+find_package(ZLIB REQUIRED)
+duvurov_add_tests(genew_datamodule_exportacion_excel_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/exportacion_excel_db_test.cpp
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS genew ZLIB::ZLIB)
+
 # Program windows, text printing, stored documents and texts, workstation services (the
 # voice-note player records through QtMultimedia).
 target_sources(genew_datamodule PRIVATE

@@ -1175,6 +1175,16 @@ public:
     // The files last chosen in the export's and the import's dialogs.
     QString FicheroDialogoExportacion;
     QString FicheroDialogoImportacion;
+    // --- Spreadsheet export of records (exportacion_excel.cpp) ----------------------------------
+    // Writes DataSetCab's records (each followed by its title row and its lines of DataSetLin,
+    // when given and open) to an .xlsx workbook, fields of Tag 999 left out. Opciones:
+    // "SinDialogo" (the file is NombreFichero; no dialog, no question but the one about
+    // replacing a file, no warning), "SinFormatoCampos" (titles without asking), "Silenciosa"
+    // (no progress window). ".xlsx" is appended to a name that does not hold it; a name that is
+    // empty or begins with "." exports nothing. The file appears only once it is written whole.
+    // True when it was written.
+    bool ExportarRegistrosAExcel(plat::DataSet &DataSetCab, plat::DataSet *DataSetLin,
+                                 const QString &NombreFichero, const QString &Opciones);
     // === Program windows, documents and workstation services =====================================
     // (ventanas_programa.cpp, impresion_textos.cpp, documentos_blob.cpp, puesto_trabajo.cpp; the
     // units built elsewhere are reached through HerramientasDocumentos(),

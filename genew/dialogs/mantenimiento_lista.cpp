@@ -3,6 +3,7 @@
 #include "dialogos_generales.h"
 #include "seleccion_opciones.h"
 #include "teclado_pantalla.h"
+#include "visor_texto.h"
 
 #include "common/colores_fuentes.h"
 #include "common/escala_pantalla.h"
@@ -361,6 +362,8 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
     FiltrarRegistrosporValoresDesdeHasta = item("FiltrarRegistrosporValoresDesdeHasta",
                                                 "&Filtrar Registros por Valores Desde-Hasta...");
     CancelarFiltros = item("CancelarFiltros", "&Cancelar Filtros");
+    PopupMenu1->addSeparator();
+    VerDetalle1 = item("VerDetalle1", "&Ver Detalle");
     for (QAction *a : {FiltrarRegistrosporValorIgualA, FiltrarRegistrosporValorDesde,
                        FiltrarRegistrosporValorHasta}) {
         connect(a, &QAction::triggered, this,
@@ -370,6 +373,8 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
             [this] { plat::guarded([&] { FiltrarRegistrosporValoresDesdeHastaClick(); }, this); });
     connect(CancelarFiltros, &QAction::triggered, this,
             [this] { plat::guarded([&] { CancelarFiltrosClick(); }, this); });
+    connect(VerDetalle1, &QAction::triggered, this,
+            [this] { plat::guarded([&] { VerDetalle1Click(); }, this); });
     DBGrid1->SetPopupMenu(PopupMenu1);
 
     // The work table's events.
@@ -906,6 +911,16 @@ void TfGENEMLIS::CancelarFiltrosClick()
     } catch (const std::exception &) {
     }
     RefrescarTotales();
+}
+
+void TfGENEMLIS::VerDetalle1Click()
+{
+    const plat::Field *campo =
+        Temporal->FindField(campoDeColumna(DBGrid1->currentIndex().column()));
+    if (!campo || campo->DataType() != plat::FieldType::Memo)
+        return;
+    VisualizarDetalle(campo->AsString(),
+                      QStringLiteral("Detalle del campo ") + SepararPalabras(campo->FieldName()));
 }
 
 QString MantenimientoLista(const QString &Parametros, const QString &Datos)

@@ -60,6 +60,7 @@ public:
     QAction *FiltrarRegistrosporValorHasta = nullptr;
     QAction *FiltrarRegistrosporValoresDesdeHasta = nullptr;
     QAction *CancelarFiltros = nullptr;
+    QAction *VerDetalle1 = nullptr;
 
     QString TipoInterfaz;
     QStringList DatosOriginales;
@@ -90,6 +91,9 @@ public:
     void FiltrarRegistrosporValorClick(QAction *Item);
     void FiltrarRegistrosporValoresDesdeHastaClick();
     void CancelarFiltrosClick();
+    // On a memo column, its text in the detail viewer ("Detalle del campo " and the field's
+    // words); nothing on any other column.
+    void VerDetalle1Click();
     // Leaving the grid while a row is edited checks the selected column and posts the row; a
     // failed check keeps the focus in the grid.
     void DBGrid1Exit();

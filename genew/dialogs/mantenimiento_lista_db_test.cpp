@@ -3,6 +3,7 @@
 // breaks and "|", the from/to checks, and the WHERE clause the general data module builds from
 // the ranges.
 #include "dialogs/mantenimiento_lista.h"
+#include "dialogs/visor_texto.h"
 
 #include "common/colores_fuentes.h"
 #include "common/valores_servicios.h"
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include "services/bases_datos_db_test_support.h"
@@ -105,6 +108,51 @@ TEST_P(MantenimientoListaDb, EdicionDevuelveTodasLasFilasSinPartirlas)
         presentador->answerQuestion(vaciar);
         EXPECT_EQ(MantenimientoLista(parametros, datos), vaciar ? QString() : datos);
     }
+    EXPECT_TRUE(presentador->allAnswersUsed());
+}
+
+// "Ver Detalle" of the grid's menu shows the memo of the current row in the detail viewer,
+// its line breaks whole, titled by the field's words; on a column that is no memo it opens
+// nothing.
+TEST_P(MantenimientoListaDb, VerDetalleMuestraElMemoDeLaFila)
+{
+    const QString parametros =
+        QStringLiteral("Titulo=Historial\r\nModo=Consulta,Sin Seleccion\r\nNumeroCampos=2\r\n"
+                       "DefinicionCampos=CodigoUsuario,ftString,20;DatosCambiados,ftMemo,10");
+    const QString datos = QStringLiteral("ana|primera·línea\r\nluis|alta·baja·«fin»");
+    QString titulo;
+    QString texto;
+    guion([&](TfGENEMLIS &f) {
+        EXPECT_EQ(f.PopupMenu1->actions().contains(f.VerDetalle1), true);
+        EXPECT_EQ(f.VerDetalle1->text(), QStringLiteral("&Ver Detalle"));
+        f.resize(640, 300);
+        f.show();
+        f.Temporal->Last();
+        irAColumna(f, QStringLiteral("DatosCambiados"));
+        presentador->answerModal([&](QDialog &d) {
+            auto &visor = dynamic_cast<TfGENEDETA &>(d);
+            visor.show();
+            titulo = visor.windowTitle();
+            texto = visor.MemoDetalle->toPlainText();
+            if (qEnvironmentVariableIsSet("DUVUROV_CAPTURAS")) {
+                f.grab().save(QStringLiteral("/tmp/ver_detalle_lista.png"));
+                visor.grab().save(QStringLiteral("/tmp/ver_detalle_visor.png"));
+            }
+            return int(QDialog::Accepted);
+        });
+        f.VerDetalle1->trigger();
+        EXPECT_TRUE(fGENEDETA.isNull()); // freed when it closed
+
+        // On a text column nothing opens.
+        irAColumna(f, QStringLiteral("CodigoUsuario"));
+        const int antes = presentador->unanswered();
+        f.VerDetalle1->trigger();
+        EXPECT_EQ(presentador->unanswered(), antes);
+        return int(QDialog::Rejected);
+    });
+    MantenimientoLista(parametros, datos);
+    EXPECT_EQ(titulo, QStringLiteral("Detalle del campo Datos Cambiados"));
+    EXPECT_EQ(texto, QStringLiteral("alta\nbaja\n«fin»"));
     EXPECT_TRUE(presentador->allAnswersUsed());
 }
 

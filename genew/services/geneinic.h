@@ -554,6 +554,24 @@ public:
     // sheet is empty). Opciones is not read.
     void AsignarIcono(const QString &NombreBoton, QImage &BitMap,
                       const QString &Opciones = QString());
+    // Draws a small icon into a grid cell: the cell is DestRect made kTamanoIcono + 4 pixels
+    // wide (its left edge at OffSet unless OffSet is -1), the icon centred in it. The icon's
+    // bottom-left colour is transparent when the icon has no alpha channel of its own, so the
+    // cell's background shows around it (on a canvas that is an image the box is first filled
+    // with the pixel under the icon, as the cell's background).
+    void DrawBitmapInCanvas(QPainter &Canvas, const QImage &Bitmap, const QRect &DestRect,
+                            int OffSet);
+    // The main window's pictures, for any look but "Basic". Its component "Image1" (a label)
+    // shows the look's background "<look>Background.jpg" of the styles folder in the themed
+    // mode, else "DefaultBackground.jpg" (also when the look's fails), else nothing. Its
+    // component "ImagenOKT" becomes "InfoTheme", the theme's information image: at the top
+    // right (24 from the top, plus the tabs bar in the "Tabulada" and "Auto" arrangements; 24
+    // from the right edge, kept there when the window is resized), its hint the items of
+    // ThemeHintText but the address, one a line; a click runs OnImagenOKTClick. Without items it
+    // is hidden.
+    void AsignarBackgroundTema(plat::Component &AForm);
+    // Opens the address ThemeHintText gives after "URL=" (up to the next "·") in the browser.
+    void OnImagenOKTClick();
     // The window-text colour is black for the classic looks ("Windows", "Basic", or the themed
     // mode cancelled); otherwise, in the themed mode, the active style's value of the system
     // colour Color, and Color itself outside it.

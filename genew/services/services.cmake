@@ -43,6 +43,7 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/aplicacion_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/aspecto_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tema_servicios_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/configuracion_formularios_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_rejilla_gui_test.cpp

@@ -10,20 +10,28 @@
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
 #include "data/component_routines.h"
+#include "navegador_web.h"
+
+#include "base/exception_guard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tema_servicios {
 
@@ -57,6 +65,51 @@ int coordenada(const QString &texto)
     const int valor = texto.trimmed().toInt(&ok);
     return ok ? valor : -1;
 }
+
+// Keeps a widget at a fixed distance from its parent's top right corner, and runs a click on it.
+class ImagenInformativa : public QObject
+{
+public:
+    ImagenInformativa(QWidget &Imagen, int Arriba, int Derecha, std::function<void()> Click)
+        : QObject(&Imagen)
+        , m_imagen(Imagen)
+        , m_arriba(Arriba)
+        , m_derecha(Derecha)
+        , m_click(std::move(Click))
+    {
+        Imagen.installEventFilter(this);
+        if (QWidget *padre = Imagen.parentWidget())
+            padre->installEventFilter(this);
+        colocar();
+    }
+
+    void colocar()
+    {
+        if (QWidget *padre = m_imagen.parentWidget())
+            m_imagen.move(padre->width() - m_imagen.width() - m_derecha, m_arriba);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_imagen.parentWidget() && event->type() == QEvent::Resize) {
+            colocar();
+        } else if (watched == &m_imagen && event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+                   m_imagen.rect().contains(
+                       static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            plat::guarded(m_click, &m_imagen);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget &m_imagen;
+    int m_arriba;
+    int m_derecha;
+    std::function<void()> m_click;
+};
 
 } // namespace tema_servicios
 
@@ -336,4 +389,87 @@ void TfGENEINIC::SetDBGridStyleColor(QAbstractItemView &DBGrid, const QString &O
         p.setColor(QPalette::Window, fijo);
         cabecera->setPalette(p);
     }
+}
+
+void TfGENEINIC::DrawBitmapInCanvas(QPainter &Canvas, const QImage &Bitmap, const QRect &DestRect,
+                                    int OffSet)
+{
+    if (Bitmap.isNull())
+        return;
+    QRect caja = DestRect;
+    caja.setWidth(kTamanoIcono + 4);
+    if (OffSet != -1)
+        caja.moveLeft(OffSet);
+    // The centre counted as the edges' middle, the right and bottom edges outside the box.
+    const QPoint posicion((2 * caja.left() + caja.width()) / 2 - Bitmap.width() / 2,
+                          (2 * caja.top() + caja.height()) / 2 - Bitmap.height() / 2);
+    // The background under the icon, where the canvas can be read.
+    if (auto *lienzo = dynamic_cast<QImage *>(Canvas.device())) {
+        const QPoint punto = Canvas.deviceTransform().map(posicion);
+        if (lienzo->rect().contains(punto))
+            Canvas.fillRect(caja, lienzo->pixelColor(punto));
+    }
+    QImage icono = Bitmap.convertToFormat(QImage::Format_ARGB32);
+    if (!Bitmap.hasAlphaChannel()) {
+        const QRgb transparente = icono.pixel(0, icono.height() - 1);
+        for (int y = 0; y < icono.height(); ++y) {
+            auto *linea = reinterpret_cast<QRgb *>(icono.scanLine(y));
+            for (int x = 0; x < icono.width(); ++x) {
+                if (linea[x] == transparente)
+                    linea[x] = qRgba(0, 0, 0, 0);
+            }
+        }
+    }
+    Canvas.drawImage(posicion, icono);
+}
+
+void TfGENEINIC::AsignarBackgroundTema(plat::Component &AForm)
+{
+    using namespace Qt::Literals::StringLiterals;
+    const ValoresServicios &v = Servicios();
+    if (v.AspectoAplicacion == "Basic"_L1)
+        return;
+    if (auto *fondo = dynamic_cast<QLabel *>(AForm.FindComponent(u"Image1"_s))) {
+        QPixmap imagen;
+        if (!ModoTematicoActivo() ||
+            !imagen.load(CarpetaEstilos() + v.AspectoAplicacion + u"Background.jpg"_s)) {
+            if (!imagen.load(CarpetaEstilos() + u"DefaultBackground.jpg"_s))
+                imagen = QPixmap();
+        }
+        fondo->setScaledContents(true);
+        fondo->setPixmap(imagen);
+    }
+    plat::Component *componente = AForm.FindComponent(u"ImagenOKT"_s);
+    auto *informacion = dynamic_cast<QLabel *>(componente);
+    if (!informacion)
+        return;
+    componente->SetName(u"InfoTheme"_s);
+    informacion->setObjectName(u"InfoTheme"_s);
+    const int lado = ScaleValue(32);
+    informacion->setPixmap(
+        informacion->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(lado, lado));
+    informacion->setFixedSize(informacion->pixmap().size());
+    QString ayuda = CRLF;
+    for (const QString &elemento : ThemeHintText.split(QChar(0x00B7), Qt::SkipEmptyParts)) {
+        if (!elemento.startsWith("URL="_L1))
+            ayuda += u"  "_s + elemento + u"  "_s + CRLF;
+    }
+    informacion->setToolTip(ayuda);
+    informacion->setCursor(Qt::PointingHandCursor);
+    const QString modalidad = v.ModalidadInterfazOperativa;
+    const int arriba =
+        24 + (modalidad == "Tabulada"_L1 || modalidad == "Auto"_L1 ? ScaleValue(22) : 0);
+    if (!informacion->findChild<tema_servicios::ImagenInformativa *>()) {
+        new tema_servicios::ImagenInformativa(*informacion, arriba, 24,
+                                              [this] { OnImagenOKTClick(); });
+    }
+    informacion->setVisible(ayuda != CRLF);
+    informacion->raise();
+}
+
+void TfGENEINIC::OnImagenOKTClick()
+{
+    const QString direccion =
+        GetTextoEntre(ThemeHintText, QStringLiteral("URL="), QString(QChar(0x00B7)));
+    ShowWebBrowser(direccion, QString());
 }
