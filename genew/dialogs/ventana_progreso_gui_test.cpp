@@ -83,8 +83,6 @@ TEST_F(VentanaProgresoGui, SeMuestraSeActualizaYSeCierra)
     EXPECT_EQ(ventana->EditProgreso->text(), largo);
     EXPECT_GT(ventana->width(), ancho);
     EXPECT_GE(ventana->width(), ventana->EditProgreso->sizeHint().width());
-    if (!qEnvironmentVariableIsEmpty("CAPTURA_TMP"))
-        ventana->grab().save(QStringLiteral("/tmp/progreso.png"));
 
     progreso("OFF", QString(), QString());
     EXPECT_TRUE(ventana.isNull());

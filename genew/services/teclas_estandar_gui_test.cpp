@@ -285,11 +285,6 @@ TEST_F(TeclasEstandar, CombinacionesCtrlConLasHerramientasDelPrograma)
                 familiaOfrecida = fuente->currentFont().family();
                 for (const QAbstractButton *boton : fuente->findChildren<QAbstractButton *>())
                     botones.append(boton->text());
-                if (!qEnvironmentVariableIsEmpty("CAPTURA_TMP")) {
-                    fuente->show();
-                    fuente->grab().save(QStringLiteral("/tmp/fuente.png"));
-                    fuente->hide();
-                }
                 QFont f = fuente->currentFont();
                 f.setPointSize(tamano);
                 fuente->setCurrentFont(f);
