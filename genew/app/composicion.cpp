@@ -15,6 +15,7 @@
 #include "dialogs/grabadora_audio.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "dialogs/responsabilidad_documental.h"
+#include "dialogs/ventana_progreso.h"
 #include "dialogs/visor_campos.h"
 #include "dialogs/visor_graficos.h"
 #include "dialogs/visor_texto.h"
@@ -24,6 +25,7 @@
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
 #include "services/herramientas_servicios.h"
+#include "services/instalacion_teclas.h"
 #include "services/menus_usuario.h"
 #include "services/teclas_estandar.h"
 
@@ -114,6 +116,10 @@ void InstalarServicios()
     teclas.RedimensionarDBGrid = [](TOKTDBGrid &Rejilla) {
         TModuloDatos::RedimensionarDBGrid(Rejilla);
     };
+    // The standard keys' own tools (Shift+F5, Ctrl+L, Ctrl+T, Ctrl+M, Ctrl+Q) and the progress
+    // window of long operations.
+    InstalarHerramientasTeclas();
+    InstalarVentanaProgreso();
     InstalarConfiguracionPersonal([] { ConfiguracionPersonal(); });
     InstalarDiagnosticoInstalacion();
 }
@@ -203,16 +209,8 @@ const QStringList &ServiciosPendientes()
         QStringLiteral("HerramientasTeclas.ConsultarIA"),
         QStringLiteral("HerramientasServicios.PrecalentarIA"),
         QStringLiteral("HerramientasTeclas.AlternarDictado"),
-        // The progress window of long operations, and the company chosen in the general search.
-        QStringLiteral("HerramientasServicios.CrearVentanaProgreso"),
+        // The company chosen in the general search.
         QStringLiteral("HerramientasServicios.ElegirEmpresa"),
-        // Standard keys whose tools exist but are not connected yet.
-        QStringLiteral("HerramientasTeclas.DuplicarValorUltimo"),
-        QStringLiteral("HerramientasTeclas.DialogoFuente"),
-        QStringLiteral("HerramientasTeclas.GetBetterColor"),
-        QStringLiteral("HerramientasTeclas.GetTextoFromTEXTO"),
-        QStringLiteral("HerramientasTeclas.AccesoMensajeriaInterna"),
-        QStringLiteral("HerramientasTeclas.AbrirRegistroRelacionado"),
     };
     return pendientes;
 }

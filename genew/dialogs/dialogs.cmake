@@ -159,3 +159,14 @@ target_sources(genew_ui PRIVATE
 duvurov_add_tests(genew_visor_memo_gui_tests LABELS gui db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_memo_gui_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+
+# The plain progress window of long operations, installed behind the services form's
+# MensajeProgreso.
+target_sources(genew_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ventana_progreso.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ventana_progreso.h
+)
+
+duvurov_add_tests(genew_ventana_progreso_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ventana_progreso_gui_test.cpp
+    LIBS genew)

@@ -1,6 +1,7 @@
 #include "geneinic.h"
 #include "herramientas_servicios.h"
 
+#include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/conexion_ado.h"
 #include "data/database.h"
@@ -11,6 +12,9 @@
 #include "sql/secrets.h"
 
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QThread>
 
 HerramientasServiciosForm &HerramientasServicios()
@@ -65,6 +69,31 @@ plat::Component *ventanaProgresoAbierta()
             return c;
     }
     return nullptr;
+}
+
+// The MDI area of the main form, or nullptr.
+QMdiArea *areaPrincipal()
+{
+    QWidget *principal = FormularioPrincipal();
+    return principal ? principal->findChild<QMdiArea *>() : nullptr;
+}
+
+// The child window that was active when the progress window opened: it comes back to the front
+// when the progress window closes.
+QPointer<QMdiSubWindow> &ventanaHijaActiva()
+{
+    static QPointer<QMdiSubWindow> ventana;
+    return ventana;
+}
+
+// While a progress window is open the child windows take no input.
+void habilitarVentanasHijas(bool habilitar)
+{
+    if (QMdiArea *area = areaPrincipal()) {
+        const QList<QMdiSubWindow *> ventanas = area->subWindowList();
+        for (QMdiSubWindow *ventana : ventanas)
+            ventana->setEnabled(habilitar);
+    }
 }
 
 } // namespace geneinic
@@ -244,14 +273,26 @@ void TfGENEINIC::MensajeProgreso(const QString &Funcion, const QString &Titulo, 
         const FabricaVentanaProgreso &fabrica = geneinic::fabricaVentanaProgresoInstalada();
         if (VentanaProgreso *ventana =
                 fabrica ? fabrica(plat::Component::Application()) : nullptr) {
-            ventana->SetTextoProgreso(Mensaje);
-            if (auto *widget = dynamic_cast<QWidget *>(ventana)) {
+            if (QMdiArea *area = geneinic::areaPrincipal(); area && !abierta)
+                geneinic::ventanaHijaActiva() = area->activeSubWindow();
+            geneinic::habilitarVentanasHijas(false);
+            if (auto *widget = dynamic_cast<QWidget *>(ventana))
                 widget->setWindowTitle(Titulo);
+            ventana->SetTextoProgreso(Mensaje);
+            if (auto *widget = dynamic_cast<QWidget *>(ventana))
                 widget->show();
-            }
         }
-    } else if (Funcion == QLatin1String("OFF")) {
+    } else if (Funcion == QLatin1String("OFF") && abierta) {
         delete abierta;
+        // Once no progress window is left, every child window takes input again (not only the
+        // one that was active) and the active one comes back to the front.
+        if (!geneinic::ventanaProgresoAbierta()) {
+            geneinic::habilitarVentanasHijas(true);
+            QPointer<QMdiSubWindow> &activa = geneinic::ventanaHijaActiva();
+            if (QMdiArea *area = geneinic::areaPrincipal(); area && activa)
+                area->setActiveSubWindow(activa);
+            activa.clear();
+        }
     } else if (Funcion.isEmpty() && abierta) {
         dynamic_cast<VentanaProgreso *>(abierta)->SetTextoProgreso(Mensaje);
         if (auto *widget = dynamic_cast<QWidget *>(abierta))

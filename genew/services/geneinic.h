@@ -44,9 +44,10 @@ class Field;
 class Form;
 } // namespace plat
 
-// The progress window of long operations. The listings build it, name it with the prefix
-// "fGENEPROG", and install its maker with InstalarFabricaVentanaProgreso; the services form
-// opens, updates and closes it through this interface.
+// The progress window of long operations, named with the prefix "fGENEPROG"; its maker is
+// installed with InstalarFabricaVentanaProgreso (the program installs the plain window of
+// dialogs/ventana_progreso.h). The services form opens, updates and closes it through this
+// interface.
 class VentanaProgreso
 {
 public:
@@ -121,8 +122,10 @@ public:
     void Mensaje(const QString &Tipo, const QString &Texto, QString &Respuesta,
                  const QString &ValorDefecto) override;
     // Drives the progress window: "ON" opens it with the caption Titulo and the text Mensaje,
-    // "OFF" closes it, the empty text updates its text. Pending window messages are processed
-    // before it returns. Valor is not used.
+    // "OFF" closes it, the empty text updates its text. While one is open the main form's child
+    // windows take no input; the last "OFF" gives it back to all of them and brings the child
+    // that was active forward. Pending window messages are processed before it returns. Valor is
+    // not used.
     void MensajeProgreso(const QString &Funcion, const QString &Titulo, const QString &Valor,
                          const QString &Mensaje) override;
     // A plain message box with Msg. Under the grade "Silencioso" (not the message routines'

@@ -13,10 +13,14 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/geneinic.cpp
     ${CMAKE_CURRENT_LIST_DIR}/herramientas_servicios.h
     ${CMAKE_CURRENT_LIST_DIR}/gestion_excepciones.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/instalacion_teclas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/instalacion_teclas.h
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar.h
     ${CMAKE_CURRENT_LIST_DIR}/menus_usuario.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menus_usuario.h
+    ${CMAKE_CURRENT_LIST_DIR}/registro_relacionado.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/registro_relacionado.h
     ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/servicios_maquina.cpp
@@ -67,6 +71,7 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/apertura_formulario_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_db_test.cpp
     LIBS genew PkgConfig::LIBPQ
     DEPENDS duvurov)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES

@@ -21,6 +21,7 @@
 #include "dataset/data_source.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "forms/data_controls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -184,6 +185,14 @@ void insertarTextoAlmacenado(QWidget *activo, const QString &buffer)
                 return;
             rejilla->DataSet()->Edit();
             campo->SetAsString(anadirTexto(campo->AsString(), texto, QStringLiteral("\r\n")));
+        } else if (auto *dbEdit = dynamic_cast<plat::DBEdit *>(activo);
+                   dbEdit && dbEdit->Field() && dbEdit->Field()->DataSet()) {
+            const QString texto = leer(dbEdit->text());
+            plat::Field *campo = dbEdit->Field();
+            if (texto.isEmpty())
+                return;
+            campo->DataSet()->Edit();
+            campo->SetAsString(anadirTexto(campo->AsString(), texto, QStringLiteral("\r\n")));
         } else if (auto *edit = qobject_cast<QLineEdit *>(activo)) {
             const QString texto = leer(edit->text());
             if (!texto.isEmpty())
@@ -320,12 +329,15 @@ void abrirEditorImpresos(QWidget *activo)
     h.EditorFormatosImpresos(codigo);
 }
 
-// Ctrl+Q: the drill-down from the grid's selected field; the form closes after it unless it is
-// an MDI child.
+// Ctrl+Q: the drill-down from the grid's selected field or the data-aware edit's field; the
+// form closes after it unless it is an MDI child.
 void abrirRelacionado(QWidget &formulario, QWidget *activo)
 {
-    auto *rejilla = qobject_cast<TOKTDBGrid *>(activo);
-    plat::Field *campo = rejilla ? campoSeleccionado(*rejilla) : nullptr;
+    plat::Field *campo = nullptr;
+    if (auto *rejilla = qobject_cast<TOKTDBGrid *>(activo))
+        campo = campoSeleccionado(*rejilla);
+    else if (auto *dbEdit = dynamic_cast<plat::DBEdit *>(activo))
+        campo = dbEdit->Field();
     const auto &abrir = HerramientasTeclas().AbrirRegistroRelacionado;
     if (!campo || !abrir)
         return;
@@ -634,7 +646,7 @@ void TfGENEINIC::FormKeyDownStandard(QObject *Sender, int &Key, Qt::KeyboardModi
             }
         });
     }
-    if (tecla == Qt::Key_Q && ctrl && rejilla)
+    if (tecla == Qt::Key_Q && ctrl && activo)
         intentar([&] { abrirRelacionado(*formulario, activo); });
 }
 

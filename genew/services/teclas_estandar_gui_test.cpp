@@ -2,6 +2,7 @@
 // preview: Enter as Tab, the function keys to the form's published methods, the Ctrl tools, the
 // numeric pad's decimal key, the key buffer, Esc's cancel flag and F8 in administrator mode.
 
+#include "app/composicion.h"
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -13,13 +14,17 @@
 #include "base/exception_guard.h"
 #include "base/scripted_presenter.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -235,12 +240,88 @@ TEST_F(TeclasEstandar, FormularioSinMetodosNoHaceNada)
     EXPECT_EQ(vacio.focusWidget(), vacio.edit);
 }
 
-// Each Ctrl combination reaches its tool, with the active control or the form.
+// Ctrl+M and Ctrl+L with the tools the program installs: the internal messaging program starts
+// with the user (its password in its environment, never on its command line), and the font
+// dialog opens on a memo's font and gives it the chosen one, or nothing when cancelled.
+TEST_F(TeclasEstandar, CombinacionesCtrlConLasHerramientasDelPrograma)
+{
+    InstalarServicios();
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QString salida = carpeta.filePath(QStringLiteral("llamada.txt"));
+    {
+        QFile programa(carpeta.filePath(QStringLiteral("yrkowin")));
+        ASSERT_TRUE(programa.open(QIODevice::WriteOnly));
+        programa.write("#!/bin/sh\nprintf '%s|' \"$@\" \"$YRKOWIN_CLAVE\" > llamada.tmp\n"
+                       "mv llamada.tmp llamada.txt\n");
+        programa.close();
+        programa.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                QFileDevice::ExeOwner);
+    }
+    Servicios().DirectorioPrograma = carpeta.path() + u'/';
+    Servicios().UsuarioActual = QStringLiteral("ANA");
+    Servicios().ClaveUsuarioActual = QStringLiteral("s3cr3t0");
+
+    // Without the messaging switch nothing starts.
+    Servicios().MensajeriaInternaActivada = false;
+    pulsar(Qt::Key_M, Qt::ControlModifier);
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(salida));
+    Servicios().MensajeriaInternaActivada = true;
+    pulsar(Qt::Key_M, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(salida), 10000);
+    QFile llamada(salida);
+    ASSERT_TRUE(llamada.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(llamada.readAll()), QStringLiteral("Origen=duvurov|ANA|s3cr3t0|"));
+
+    // Ctrl+L only on memos (and grids): nothing opens on an edit.
+    int abiertos = 0;
+    QString familiaOfrecida;
+    QStringList botones;
+    const auto elegir = [&](int tamano, int resultado) {
+        guion->answerModal([&, tamano, resultado](QDialog &dialogo) {
+            ++abiertos;
+            if (auto *fuente = qobject_cast<QFontDialog *>(&dialogo)) {
+                familiaOfrecida = fuente->currentFont().family();
+                for (const QAbstractButton *boton : fuente->findChildren<QAbstractButton *>())
+                    botones.append(boton->text());
+                QFont f = fuente->currentFont();
+                f.setPointSize(tamano);
+                fuente->setCurrentFont(f);
+            }
+            return resultado;
+        });
+    };
+    elegir(21, QDialog::Accepted);
+    pulsar(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(abiertos, 0);
+    formulario.memo->setFocus();
+    pulsar(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(abiertos, 1);
+    EXPECT_EQ(familiaOfrecida, formulario.memo->font().family());
+    // Its captions in Spanish.
+    EXPECT_TRUE(botones.contains(QStringLiteral("&Aceptar"))) << botones.join(u' ').toStdString();
+    EXPECT_TRUE(botones.contains(QStringLiteral("&Subrayado")));
+    EXPECT_EQ(formulario.memo->font().pointSize(), 21);
+    elegir(30, QDialog::Rejected);
+    pulsar(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(abiertos, 2);
+    EXPECT_EQ(formulario.memo->font().pointSize(), 21);
+    // The font dialog was all that was shown, each time through the presenter.
+    ASSERT_EQ(guion->shown().size(), 2u);
+    for (const plat::ScriptedPresenter::Shown &mostrado : guion->shown()) {
+        EXPECT_EQ(mostrado.kind, plat::Presenter::Kind::Modal);
+        EXPECT_EQ(mostrado.caption, QStringLiteral("Fuente"));
+    }
+}
+
+// The Ctrl combinations whose tools other units build reach them with the active control or
+// the form: dictation and the print-format editor, whose units do not exist yet, and the
+// control's initialisation and the user fields, tested with their tools replaced.
 TEST_F(TeclasEstandar, CombinacionesCtrlLleganASusHerramientas)
 {
     QStringList llegadas;
     HerramientasTeclasEstandar &h = HerramientasTeclas();
-    h.AccesoMensajeriaInterna = [&](const QString &) { llegadas << QStringLiteral("Mensajeria"); };
     h.AlternarDictado = [&](QWidget *c) {
         llegadas << QStringLiteral("Dictado ") + c->objectName();
     };
@@ -249,15 +330,6 @@ TEST_F(TeclasEstandar, CombinacionesCtrlLleganASusHerramientas)
     };
     h.VisualizarCamposUsuarioRegistro = [&](QWidget &f) {
         llegadas << QStringLiteral("CamposUsuario ") + dynamic_cast<plat::Component &>(f).Name();
-    };
-    h.DialogoFuente = [&](const QFont &actual) {
-        llegadas << QStringLiteral("Fuente");
-        QFont f = actual;
-        f.setPointSize(21);
-        return std::optional<QFont>(f);
-    };
-    h.GetTextoFromTEXTO = [&](const QString &codigo) {
-        return codigo == QLatin1String("SALUDO") ? QStringLiteral("Buenos días") : QString();
     };
     bool autorizado = false;
     h.AccesoProgramaAutorizado = [&](const QString &, const QString &programa) {
@@ -268,33 +340,13 @@ TEST_F(TeclasEstandar, CombinacionesCtrlLleganASusHerramientas)
         llegadas << QStringLiteral("Impreso ") + codigo;
     };
 
-    pulsar(Qt::Key_M, Qt::ControlModifier);
     pulsar(Qt::Key_F7);
     pulsar(Qt::Key_I, Qt::ControlModifier);
     pulsar(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     pulsar(Qt::Key_Plus, Qt::ControlModifier); // the main keyboard's "+" is not the tool's
-    EXPECT_EQ(llegadas, (QStringList{QStringLiteral("Mensajeria"), QStringLiteral("Dictado Edit1"),
-                                     QStringLiteral("Inicializa Edit1"),
-                                     QStringLiteral("CamposUsuario fPRUEBA")}));
-
-    // Ctrl+L only on memos and grids.
-    llegadas.clear();
-    pulsar(Qt::Key_L, Qt::ControlModifier);
-    EXPECT_TRUE(llegadas.isEmpty());
-    formulario.memo->setFocus();
-    pulsar(Qt::Key_L, Qt::ControlModifier);
-    EXPECT_EQ(llegadas, QStringList{QStringLiteral("Fuente")});
-    EXPECT_EQ(formulario.memo->font().pointSize(), 21);
-
-    // Ctrl+T: the code typed becomes the edit's text with the stored text after it.
-    QLineEdit *edit1 = formulario.edit("Edit1");
-    edit1->setFocus();
-    edit1->setText(QStringLiteral("SALUDO"));
-    pulsar(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(edit1->text(), QStringLiteral("SALUDO\nBuenos días"));
-    edit1->setText(QStringLiteral("NADA"));
-    pulsar(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(edit1->text(), QStringLiteral("NADA"));
+    EXPECT_EQ(llegadas,
+              (QStringList{QStringLiteral("Dictado Edit1"), QStringLiteral("Inicializa Edit1"),
+                           QStringLiteral("CamposUsuario fPRUEBA")}));
 
     // Ctrl+P only on the print-format list, and only with the right.
     llegadas.clear();
