@@ -25,6 +25,7 @@
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
 #include "services/herramientas_servicios.h"
+#include "services/instalacion_navegador.h"
 #include "services/instalacion_teclas.h"
 #include "services/menus_usuario.h"
 #include "services/teclas_estandar.h"
@@ -87,6 +88,7 @@ void InstalarServicios()
     // web view behind the general data module's AbrirURLWebCRM.
     InstalarResponsabilidadDocumental();
     InstalarVistaCRM();
+    InstalarNavegadorWeb();
     // The record dialog that stored texts fill in is the record editor of the field viewer.
     HerramientasDocumentos().MantenimientoRegistro = [](const QString &Parametros,
                                                         const QString &Datos) {
@@ -185,7 +187,8 @@ std::vector<ServicioRegistrado> ServiciosRegistrados()
     l.tabla("HerramientasServicios", f, entrada("CrearVentanaProgreso", f.CrearVentanaProgreso),
             entrada("ElegirEmpresa", f.ElegirEmpresa),
             entrada("AbrirConfiguracionPersonal", f.AbrirConfiguracionPersonal),
-            entrada("Diagnostico", f.Diagnostico), entrada("PrecalentarIA", f.PrecalentarIA));
+            entrada("Diagnostico", f.Diagnostico), entrada("PrecalentarIA", f.PrecalentarIA),
+            entrada("MostrarNavegadorWeb", f.MostrarNavegadorWeb));
     l.unica("TModuloDatos.FormularioRegistroINI", TModuloDatos::FormularioRegistroINI());
     return std::move(l).servicios();
 }

@@ -1,6 +1,8 @@
 #include "navegador_web_incrustado.h"
 
 #include "geneinic.h"
+#include "herramientas_servicios.h"
+#include "instalacion_navegador.h"
 #include "navegador_web.h"
 
 #include "common/cp1252.h"
@@ -301,4 +303,11 @@ void ImprimirWebBrowser(NavegadorIncrustado *WebBrowser, const QString &)
     espera.exec();
     if (!impresa)
         MensajeAviso(QStringLiteral("¡No se ha podido imprimir la página!"));
+}
+
+void InstalarNavegadorWeb()
+{
+    HerramientasServicios().MostrarNavegadorWeb = [](const QString &URL, const QString &Opciones) {
+        ShowWebBrowser(URL, Opciones);
+    };
 }

@@ -13,6 +13,7 @@ target_sources(genew_ui PRIVATE
 target_sources(genew_web PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/navegador_web_incrustado.cpp
     ${CMAKE_CURRENT_LIST_DIR}/navegador_web_incrustado.h
+    ${CMAKE_CURRENT_LIST_DIR}/instalacion_navegador.h
 )
 target_link_libraries(genew_web PRIVATE Qt6::PrintSupport)
 

@@ -10,6 +10,7 @@
 #include "common/metodos_publicados.h"
 #include "common/rutinas_texto.h"
 #include "data/component_routines.h"
+#include "herramientas_servicios.h"
 #include "navegador_web.h"
 
 #include "base/exception_guard.h"
@@ -471,5 +472,6 @@ void TfGENEINIC::OnImagenOKTClick()
 {
     const QString direccion =
         GetTextoEntre(ThemeHintText, QStringLiteral("URL="), QString(QChar(0x00B7)));
-    ShowWebBrowser(direccion, QString());
+    if (const auto &mostrar = HerramientasServicios().MostrarNavegadorWeb)
+        mostrar(direccion, QString());
 }

@@ -1,6 +1,7 @@
 // The theme's pictures drawn offscreen: the main window's background by look and mode, the
 // information image with its hint, place and click (through the program's own page opener, to
 // the desktop's handler of the address), and the small icons of grid cells.
+#include "app/composicion.h"
 #include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
@@ -9,8 +10,9 @@
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
 
-#include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,28 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace tema_servicios_gui_test {
-
-// Takes the addresses the desktop is asked to open, so that the program's opener runs to its
-// end without starting a browser.
-class DireccionesAbiertas : public QObject
-{
-    Q_OBJECT
-
-public:
-    DireccionesAbiertas()
-    {
-        for (const char *esquema : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(esquema), this, "abrir");
-    }
-    ~DireccionesAbiertas() override
-    {
-        for (const char *esquema : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(esquema));
-    }
-    Q_INVOKABLE void abrir(const QUrl &Direccion) { Abiertas.append(Direccion.toString()); }
-
-    QStringList Abiertas;
-};
 
 // A main window as the menu form builds it: a background picture filling it and the theme's
 // information image over it.
@@ -152,7 +132,6 @@ TEST(TemaServiciosGui, ImagenDeInformacionDelTema)
 {
     GuardaValoresServicios guarda;
     plat::ScopedScriptedPresenter presentador;
-    DireccionesAbiertas escritorio;
     ValoresServicios &v = Servicios();
     v.AspectoAplicacion = QStringLiteral("Oscuro");
     v.ModosAplicacion = QStringLiteral("ADO,evo,Vavo");
@@ -197,9 +176,24 @@ TEST(TemaServiciosGui, ImagenDeInformacionDelTema)
     if (qEnvironmentVariableIsSet("DUVUROV_CAPTURAS"))
         vista.save(QStringLiteral("/tmp/tema_informacion.png"));
 
+    // The click opens the program's browser window, as the start-up installs it, on the address.
+    InstalarServicios();
+    QString titulo;
+    QString direccion;
+    presentador->answerModal([&](QDialog &ventana) {
+        titulo = ventana.windowTitle();
+        if (const auto *barra = ventana.findChild<QLineEdit *>(QStringLiteral("URL")))
+            direccion = barra->text();
+        return int(QDialog::Accepted);
+    });
     QTest::mouseClick(imagen, Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_EQ(escritorio.Abiertas, QStringList{QStringLiteral("https://temas.example.org/oscuro")});
-    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join('\n').toStdString();
+    EXPECT_EQ(titulo, QStringLiteral("Explorador Web"));
+    EXPECT_EQ(direccion, QStringLiteral("https://temas.example.org/oscuro"));
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    for (const auto tipo : {plat::Presenter::Kind::Information, plat::Presenter::Kind::Warning,
+                            plat::Presenter::Kind::Error})
+        EXPECT_TRUE(presentador->texts(tipo).isEmpty())
+            << presentador->texts(tipo).join(u'|').toStdString();
 
     // No items: hidden.
     servicios->ThemeHintText = QStringLiteral("URL=https://temas.example.org/oscuro");
