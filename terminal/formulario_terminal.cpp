@@ -14,6 +14,7 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/teclado_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -23,8 +24,10 @@
 #include "dataset/field.h"
 #include "forms/controls.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -144,6 +147,9 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
     };
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *anterior, QWidget *actual) { vigilarFoco(anterior, actual); });
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { plat::guarded([this] { Timer1Timer(); }); });
@@ -209,6 +215,13 @@ void TfZULTPRIN::construirControles()
         return panel;
     };
     Display = panelTexto(QStringLiteral("Display"), 41, kPurpura, m_textoDisplay);
+    // The clock's place beside a kept message, at the right of the Display.
+    m_relojDisplay = new QLabel(Display);
+    m_relojDisplay->setObjectName(QStringLiteral("DisplayReloj"));
+    m_relojDisplay->setFont(fuenteNegrita(font(), 14));
+    m_relojDisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_relojDisplay->hide();
+    Display->layout()->addWidget(m_relojDisplay);
     PanelInformacion =
         panelTexto(QStringLiteral("PanelInformacion"), 51, kMarino, m_textoInformacion);
     m_textoInformacion->setText(QStringLiteral("Mensaje de Información"));
@@ -303,13 +316,19 @@ void TfZULTPRIN::leerParametrosCaptura()
 {
     // PARAPRES as the attendance data module keeps it open; the form's own table otherwise.
     QString configuracion;
+    // The on-screen keypad's switch: the prompts and the multi-order grid show the keypad when
+    // the site's attendance parameters ask for it ("NO" without them).
+    QString teclado = QStringLiteral("NO");
     TMDPresencia *presencia = TMDPresencia::Instancia();
     TOKTTable *parametros =
         presencia && presencia->Parametros->Active() ? presencia->Parametros : Parapres;
     if (parametros->Active()) {
         if (plat::Field *campo = parametros->FindField(QStringLiteral("CfgCapturaDatos")))
             configuracion = campo->AsString();
+        if (plat::Field *campo = parametros->FindField(QStringLiteral("ActivarKeyPadEnPantalla")))
+            teclado = campo->AsString().trimmed();
     }
+    KeyPadEnPantalla() = teclado;
     const auto si = [&configuracion](const char *clave) {
         return GetValorOpcion(QString::fromLatin1(clave), configuracion) == QLatin1String("SI");
     };
@@ -341,6 +360,17 @@ void TfZULTPRIN::resizeEvent(QResizeEvent *event)
 
 void TfZULTPRIN::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
+    // Enter and Space run the focused action button, as a click does (F8 and F9 only move the
+    // focus to their buttons and count on this).
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space) &&
+        !(Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        auto *boton = qobject_cast<plat::SpeedButton *>(focusWidget());
+        if (boton && boton->isEnabled()) {
+            Key = 0;
+            boton->click();
+            return;
+        }
+    }
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->FormKeyDownStandard(this, Key, Shift);
     const Qt::KeyboardModifiers modificadores =
@@ -409,6 +439,40 @@ void TfZULTPRIN::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
     }
 }
 
+void TfZULTPRIN::RecuperarFoco(QWidget *Preferido)
+{
+    // A dialog or a menu still open keeps the focus; so does a window of its own the operator
+    // opened (the monitor), which has the focus then.
+    if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    QWidget *foco = QApplication::focusWidget();
+    if (foco && foco->window() != window())
+        return;
+    window()->activateWindow();
+    if (foco && isAncestorOf(foco))
+        return;
+    QWidget *destino = Preferido && isAncestorOf(Preferido) ? Preferido : m_ultimoFoco.data();
+    if (!destino)
+        destino = BotonTecla(QStringLiteral("F1"));
+    if (destino)
+        destino->setFocus(Qt::OtherFocusReason);
+}
+
+void TfZULTPRIN::vigilarFoco(QWidget *Anterior, QWidget *Actual)
+{
+    if (Actual && isAncestorOf(Actual)) {
+        m_ultimoFoco = Actual;
+        return;
+    }
+    // The focus went nowhere (a dialog or popup closed and gave it to no one): it comes back
+    // once the closing is over.
+    if (!Actual && Anterior)
+        QTimer::singleShot(0, this, [this] {
+            if (!QApplication::focusWidget())
+                RecuperarFoco(nullptr);
+        });
+}
+
 void TfZULTPRIN::FormKeyPress(QChar &Key)
 {
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
@@ -416,6 +480,27 @@ void TfZULTPRIN::FormKeyPress(QChar &Key)
 }
 
 // --- Actions -------------------------------------------------------------------------------------
+
+// Gives the focus back to the Terminal when an action ends, however it ends.
+class FocoAlTerminar
+{
+public:
+    FocoAlTerminar(TfZULTPRIN &Terminal, const QString &Tecla)
+        : m_terminal(&Terminal)
+        , m_tecla(Tecla)
+    {}
+    ~FocoAlTerminar()
+    {
+        if (m_terminal)
+            m_terminal->RecuperarFoco(m_terminal->BotonTecla(m_tecla));
+    }
+    FocoAlTerminar(const FocoAlTerminar &) = delete;
+    FocoAlTerminar &operator=(const FocoAlTerminar &) = delete;
+
+private:
+    QPointer<TfZULTPRIN> m_terminal;
+    QString m_tecla;
+};
 
 std::function<void(TfZULTPRIN &)> &TfZULTPRIN::Accion(const QString &Tecla)
 {
@@ -431,9 +516,13 @@ void TfZULTPRIN::accionPresencia(const QString &TipoMarcaje)
     InicializarDatosMarcaje();
 }
 
+// Each action starts from a clean Display and ends with the focus back on the Terminal, on
+// the button of its key, so the next key or scan is never lost to a closed dialog.
 #define DUVUROV_ACCION(Metodo, Tecla, Propio)                                                      \
     void TfZULTPRIN::Metodo()                                                                      \
     {                                                                                              \
+        BorrarMensajeDisplay();                                                                    \
+        const FocoAlTerminar foco(*this, QStringLiteral(Tecla));                                   \
         const auto reemplazo = m_reemplazos.constFind(QStringLiteral(Tecla));                      \
         if (reemplazo != m_reemplazos.constEnd() && *reemplazo) {                                  \
             (*reemplazo)(*this);                                                                   \
@@ -477,30 +566,54 @@ plat::DateTime TfZULTPRIN::HoraMarcaje() const
 
 void TfZULTPRIN::Timer1Timer()
 {
-    m_textoDisplay->setText(FechaEnTexto(FechaMarcaje()) + QStringLiteral(" - Hora ") +
-                            HoraMarcaje().time().toString(QStringLiteral("H:mm:ss")));
+    const QString reloj = FechaEnTexto(FechaMarcaje()) + QStringLiteral(" - Hora ") +
+                          HoraMarcaje().time().toString(QStringLiteral("H:mm:ss"));
+    (m_mensajeRetenido ? m_relojDisplay : m_textoDisplay)->setText(reloj);
 }
 
 void TfZULTPRIN::colorDisplay(const QColor &Color)
 {
-    QPalette paleta = m_textoDisplay->palette();
-    paleta.setColor(QPalette::WindowText, formulario_terminal::colorTema(Color));
-    m_textoDisplay->setPalette(paleta);
+    for (QLabel *etiqueta : {m_textoDisplay, m_relojDisplay}) {
+        QPalette paleta = etiqueta->palette();
+        paleta.setColor(QPalette::WindowText, formulario_terminal::colorTema(Color));
+        etiqueta->setPalette(paleta);
+    }
+}
+
+// The clock's colour: red while the manual date and time is on, purple otherwise.
+QColor TfZULTPRIN::colorReloj() const
+{
+    using namespace formulario_terminal;
+    return FechaManual.value() != -1 || HoraManual.value() != -1 ? kRojo : kPurpura;
 }
 
 void TfZULTPRIN::MostrarMensajeDisplay(const QString &Tipo, const QString &Mensaje)
 {
     using namespace formulario_terminal;
-    if (Tipo == QLatin1String("Informacion"))
-        colorDisplay(kAguamarina);
-    else if (Tipo == QLatin1String("Error"))
-        colorDisplay(kRojo);
-    // The timer starts again, so the text stays a whole second before the clock returns.
-    Timer1->stop();
+    colorDisplay(colorReloj());
+    if (Tipo == QLatin1String("Informacion") || Tipo == QLatin1String("Error")) {
+        QPalette paleta = m_textoDisplay->palette();
+        paleta.setColor(QPalette::WindowText,
+                        colorTema(Tipo == QLatin1String("Error") ? kRojo : kAguamarina));
+        m_textoDisplay->setPalette(paleta);
+    }
+    // The message keeps the Display's main place; the clock goes on ticking beside it.
+    m_mensajeRetenido = true;
     m_textoDisplay->setText(Mensaje);
+    m_relojDisplay->show();
+    Timer1Timer();
     m_textoDisplay->repaint();
-    Timer1->start();
-    colorDisplay(FechaManual.value() != -1 || HoraManual.value() != -1 ? kRojo : kPurpura);
+}
+
+void TfZULTPRIN::BorrarMensajeDisplay()
+{
+    if (!m_mensajeRetenido)
+        return;
+    m_mensajeRetenido = false;
+    m_relojDisplay->hide();
+    m_relojDisplay->clear();
+    colorDisplay(colorReloj());
+    Timer1Timer();
 }
 
 void TfZULTPRIN::MostrarInformacion(const QString &Texto)
@@ -516,6 +629,11 @@ void TfZULTPRIN::MostrarInformacion(const QString &Texto)
 QString TfZULTPRIN::TextoDisplay() const
 {
     return m_textoDisplay->text();
+}
+
+QString TfZULTPRIN::TextoRelojDisplay() const
+{
+    return m_mensajeRetenido ? m_relojDisplay->text() : QString();
 }
 
 QString TfZULTPRIN::TextoInformacion() const
@@ -544,13 +662,17 @@ bool TfZULTPRIN::PedirOperario()
 {
     CodigoOperario.clear();
     QString codigo;
-    MensajePedirValor(QStringLiteral("Introduzca su Código de Operario:"), codigo);
-    if (codigo.isEmpty())
-        return false;
-    // The operator is known by the code alone; a code that cannot be one is not looked up.
-    if (!formulario_terminal::codigoOperarioValido(codigo) || !ExisteOperario(codigo)) {
+    // A code that names no operator is told and asked again, from an empty entry, until one is
+    // known or the operator gives up with an empty answer.
+    for (;;) {
+        codigo.clear();
+        MensajePedirValor(QStringLiteral("Introduzca su Código de Operario:"), codigo);
+        if (codigo.isEmpty())
+            return false;
+        // The operator is known by the code alone; a code that cannot be one is not looked up.
+        if (formulario_terminal::codigoOperarioValido(codigo) && ExisteOperario(codigo))
+            break;
         MensajeAviso(QStringLiteral("¡El operario no está definido!"));
-        return false;
     }
     CodigoOperario = codigo;
     MostrarInformacion(QStringLiteral("Operario: ") +

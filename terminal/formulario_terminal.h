@@ -4,6 +4,7 @@
 #include "forms/form.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -127,10 +128,21 @@ public:
     std::function<void(TfZULTPRIN &)> &Accion(const QString &Tecla);
 
     // --- Shared routines -------------------------------------------------------------------------
+    // The focus back on the Terminal once no dialog or menu is open: on Preferido when given,
+    // else on the control that had it last, else on F1's button. Every action ends with it, and
+    // a focus that falls nowhere after a dialog closes comes back through it.
+    void RecuperarFoco(QWidget *Preferido);
     bool PedirOperario();
+    // Shows Mensaje in the Display in the colour of its kind ("Informacion" aqua, "Error" red)
+    // and keeps it there, with the clock beside it, until the next action starts
+    // (BorrarMensajeDisplay): a confirmation is still readable when the operator looks up.
     void MostrarMensajeDisplay(const QString &Tipo, const QString &Mensaje);
+    // The clock again in the whole Display; the message kept there, if any, is gone.
+    void BorrarMensajeDisplay();
     void MostrarInformacion(const QString &Texto);
     QString TextoDisplay() const;
+    // The clock beside a kept message; empty while the Display shows the clock itself.
+    QString TextoRelojDisplay() const;
     QString TextoInformacion() const;
     void InicializarDatosMarcaje();
     plat::DateTime FechaMarcaje() const;
@@ -168,9 +180,14 @@ private:
     void accionPresencia(const QString &TipoMarcaje);
     bool abrirConsulta(TOKTQuery &Consulta, const QString &Sentencia);
     void colorDisplay(const QColor &Color);
+    void vigilarFoco(QWidget *Anterior, QWidget *Actual);
+    QColor colorReloj() const;
 
     static TfZULTPRIN *s_instancia;
     QLabel *m_textoDisplay = nullptr;
+    QLabel *m_relojDisplay = nullptr;
+    bool m_mensajeRetenido = false;
+    QPointer<QWidget> m_ultimoFoco;
     QLabel *m_textoInformacion = nullptr;
     QHash<QString, plat::SpeedButton *> m_teclas;
     QHash<QString, plat::SpeedButton *> m_acciones;

@@ -376,15 +376,17 @@ bool Acciones::PedirIncidencia(const QString &Modo)
     t.NumeroMarcajeInicio = 0;
     t.CodigoIncidencia.clear();
     QString codigo;
-    MensajePedirValor(QStringLiteral("Introduzca el Código de Incidencia/Parada:"), codigo);
-    codigo = codigo.trimmed();
-    if (codigo.isEmpty())
-        return false;
-    // INCIDENC's code is a small whole number: anything else names no incidence.
-    if (!enteroSinSigno(codigo, 32767) ||
-        !TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("INCIDENC"), codigo)) {
+    for (;;) {
+        codigo.clear();
+        MensajePedirValor(QStringLiteral("Introduzca el Código de Incidencia/Parada:"), codigo);
+        codigo = codigo.trimmed();
+        if (codigo.isEmpty())
+            return false;
+        // INCIDENC's code is a small whole number: anything else names no incidence.
+        if (enteroSinSigno(codigo, 32767) &&
+            TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("INCIDENC"), codigo))
+            break;
         MensajeAviso(QStringLiteral("¡La incidencia no está definida!"));
-        return false;
     }
     t.CodigoIncidencia = codigo;
     const QVariant leida = TModuloDatos::MirarRegistroSinTabla(QStringLiteral("INCIDENC"), codigo,
@@ -686,22 +688,25 @@ bool Acciones::PedirOrdenUnidad(const QString &Tipo)
             }
         }
     }
-    t.NumeroOrdenUnidad.clear();
-    MensajePedirValor(QStringLiteral("Introduzca el Número de OT/Unidad:"), t.NumeroOrdenUnidad);
-    if (t.NumeroOrdenUnidad.trimmed().isEmpty()) {
-        if (preguntar(QStringLiteral("¿Desea iniciar un Multimarcaje?")) != kSi)
-            return false;
-        t.NumeroOrden.clear();
-        t.UnidadInterna.clear();
-        return PedirCentroProceso();
-    }
-    const OrdenUnidadSeparada codigo = SepararOrdenUnidad(t.NumeroOrdenUnidad);
-    t.NumeroOrden = codigo.Orden;
-    t.UnidadInterna = codigo.Unidad;
-    if (!t.ExisteOrden(t.NumeroOrden)) {
+    // An order that does not exist is told and asked again (a mistyped or misread scan).
+    for (;;) {
+        t.NumeroOrdenUnidad.clear();
+        MensajePedirValor(QStringLiteral("Introduzca el Número de OT/Unidad:"),
+                          t.NumeroOrdenUnidad);
+        if (t.NumeroOrdenUnidad.trimmed().isEmpty()) {
+            if (preguntar(QStringLiteral("¿Desea iniciar un Multimarcaje?")) != kSi)
+                return false;
+            t.NumeroOrden.clear();
+            t.UnidadInterna.clear();
+            return PedirCentroProceso();
+        }
+        const OrdenUnidadSeparada codigo = SepararOrdenUnidad(t.NumeroOrdenUnidad);
+        t.NumeroOrden = codigo.Orden;
+        t.UnidadInterna = codigo.Unidad;
+        if (t.ExisteOrden(t.NumeroOrden))
+            break;
         MensajeAviso(QStringLiteral("¡No existe la Orden de Trabajo ") + t.NumeroOrden +
                      QStringLiteral("!"));
-        return false;
     }
     if (t.Orden->FieldByName(QStringLiteral("Situacion"))->AsString() == QLatin1String("Cerrada")) {
         MensajeAviso(QStringLiteral("¡La Orden de Trabajo ") + t.NumeroOrden +
@@ -730,6 +735,8 @@ bool Acciones::PedirCentroProceso()
     t.CodigoProceso.clear();
     if (t.CentroProcesoDesdeLista)
         return centroProcesoDesdeLista();
+    // An empty answer is an answer here (no centre), so an unknown centre ends the action
+    // rather than being asked again, where a cancel would be taken for "no centre".
     QString codigo;
     MensajePedirValor(QStringLiteral("Introduzca el Centro de Proceso:"), codigo);
     codigo = sinBlancosFinales(codigo).trimmed();
@@ -786,20 +793,27 @@ bool Acciones::centroProcesoDesdeLista()
 bool Acciones::pedirEntero(const QString &Texto, const QString &Campo, QString &Valor,
                            bool VacioValido)
 {
-    MensajePedirValor(Texto, Valor);
-    Valor = Valor.trimmed();
-    if (Valor.isEmpty())
-        return VacioValido;
-    if (!EsEnteroValido(Valor, Campo))
-        return false;
-    qint64 numero = 0;
-    if (!plat::regional::tryStrToInt(Valor, numero) || numero < 0) {
-        MensajeAviso(QStringLiteral("¡El valor de ") + Campo +
-                     QStringLiteral(" es incorrecto! Repita por favor."));
-        return false;
+    // A count that is refused is asked again from an empty entry ("Repita por favor"), until
+    // one is taken or the entry is left empty; not where an empty entry is itself an answer
+    // (a cancel there would be taken for it), where the refusal ends the action.
+    for (;;) {
+        MensajePedirValor(Texto, Valor);
+        Valor = Valor.trimmed();
+        if (Valor.isEmpty())
+            return VacioValido;
+        if (EsEnteroValido(Valor, Campo)) {
+            qint64 numero = 0;
+            if (plat::regional::tryStrToInt(Valor, numero) && numero >= 0) {
+                Valor = QString::number(numero);
+                return true;
+            }
+            MensajeAviso(QStringLiteral("¡El valor de ") + Campo +
+                         QStringLiteral(" es incorrecto! Repita por favor."));
+        }
+        if (VacioValido)
+            return false;
+        Valor.clear();
     }
-    Valor = QString::number(numero);
-    return true;
 }
 
 bool Acciones::PedirPiezas()
@@ -839,19 +853,22 @@ bool Acciones::PedirPiezas()
 bool Acciones::PedirTiempoInvertido()
 {
     t.TiempoInvertido = QStringLiteral("0");
-    MensajePedirValor(QStringLiteral("Introduzca el Tiempo invertido:"), t.TiempoInvertido);
-    t.TiempoInvertido = t.TiempoInvertido.trimmed();
-    if (t.TiempoInvertido.isEmpty() ||
-        !EsFloatValido(t.TiempoInvertido, QStringLiteral("Tiempo Invertido")))
-        return false;
-    // A time that is negative or beyond any shift is a typing slip, not a report.
-    const double horas = TextoANumero(t.TiempoInvertido);
-    if (!std::isfinite(horas) || horas < 0 || horas > 99999) {
-        MensajeAviso(QStringLiteral("¡El valor de Tiempo Invertido es incorrecto! Repita por "
-                                    "favor."));
-        return false;
+    for (;;) {
+        MensajePedirValor(QStringLiteral("Introduzca el Tiempo invertido:"), t.TiempoInvertido);
+        t.TiempoInvertido = ComaDecimalRegional(t.TiempoInvertido.trimmed());
+        if (t.TiempoInvertido.isEmpty())
+            return false;
+        if (EsFloatValido(t.TiempoInvertido, QStringLiteral("Tiempo Invertido"))) {
+            // A time that is negative or beyond any shift is a typing slip, not a report.
+            const double horas = TextoANumero(t.TiempoInvertido);
+            if (std::isfinite(horas) && horas >= 0 && horas <= 99999)
+                return true;
+            MensajeAviso(QStringLiteral("¡El valor de Tiempo Invertido es incorrecto! Repita por "
+                                        "favor."));
+        }
+        // Asked again from an empty entry.
+        t.TiempoInvertido.clear();
     }
-    return true;
 }
 
 void Acciones::PreguntarOperacionTerminada()

@@ -242,7 +242,7 @@ TEST_P(AccionesTerminalDb, SalidaConTrabajoYParadaAbiertosYEntradaQueLosOfrece)
 
 TEST_P(AccionesTerminalDb, OperarioDesconocidoOrdenCerradaYUnidadDeControl)
 {
-    accion("08:00:00", "F1", {QStringLiteral("99")});
+    accion("08:00:00", "F1", {QStringLiteral("99"), std::nullopt});
     accion("08:01:00", "F6", {QStringLiteral("8"), QStringLiteral("5002/10")});
     accion("08:02:00", "F6", {QStringLiteral("8"), QStringLiteral("5001/C9")}, {false});
     // A finish without its start among the recent marks is refused.
@@ -318,8 +318,12 @@ TEST_P(AccionesTerminalDb, CodigosDeOrdenEnElInicio)
     for (const auto &caso : casos) {
         presentador->clear();
         // Operator 8 starts; operator 7's marks keep the pending state out of the way.
-        accion("08:00:00", "F6", {QStringLiteral("8"), QString::fromLatin1(caso.codigo)},
-               caso.marca ? QList<bool>{} : QList<bool>{});
+        // A code that names no order is asked again; the operator gives up there, and refuses
+        // the multi-order start that an empty code offers.
+        QList<Respuesta> valores{QStringLiteral("8"), QString::fromLatin1(caso.codigo)};
+        if (!caso.marca)
+            valores.append(std::nullopt);
+        accion("08:00:00", "F6", valores, caso.marca ? QList<bool>{} : QList<bool>{false});
         if (caso.marca) {
             ++marcas;
             ASSERT_EQ(marcajes().size(), marcas) << caso.codigo;
@@ -418,14 +422,61 @@ TEST_P(AccionesTerminalDb, RespuestasNoValidasEnCadaPregunta)
     };
     for (const auto &caso : casos) {
         presentador->clear();
-        accion("09:00:00", caso.tecla, caso.valores, caso.preguntas);
+        // A refused value is asked again, from an empty entry, and the operator gives up there;
+        // not where an empty answer is itself an answer (no defective pieces, no centre).
+        const bool repetida =
+            !caso.aviso.isEmpty() && caso.aviso != defectuosas && caso.aviso != centro;
+        QList<Respuesta> valores = caso.valores;
+        if (repetida)
+            valores.append(std::nullopt);
+        accion("09:00:00", caso.tecla, valores, caso.preguntas);
         EXPECT_EQ(avisos(), caso.aviso.isEmpty() ? QStringList() : QStringList({caso.aviso}))
             << caso.tecla << " "
             << caso.valores.value(caso.valores.size() - 1).value_or("<x>").toStdString();
+        if (repetida) {
+            const std::vector<plat::ScriptedPresenter::Shown> &vistos = presentador->shown();
+            std::vector<plat::ScriptedPresenter::Shown> preguntas;
+            for (const plat::ScriptedPresenter::Shown &visto : vistos)
+                if (visto.kind == plat::Presenter::Kind::Prompt)
+                    preguntas.push_back(visto);
+            ASSERT_GE(preguntas.size(), 2U) << caso.tecla;
+            EXPECT_EQ(preguntas.back().text, preguntas[preguntas.size() - 2].text) << caso.tecla;
+            EXPECT_TRUE(preguntas.back().value.isEmpty()) << caso.tecla;
+        }
         EXPECT_EQ(marcajes().size(), 1) << caso.tecla;
         EXPECT_TRUE(terminal->CodigoOperario.isEmpty()) << caso.tecla;
         EXPECT_TRUE(terminal->PiezasBuenas.isEmpty()) << caso.tecla;
     }
+}
+
+TEST_P(AccionesTerminalDb, UnValorRechazadoSePideOtraVez)
+{
+    // An unknown operator, then the right one: one warning and the mark of the second code.
+    accion("08:00:00", "F1", {QStringLiteral("99"), QStringLiteral("8")});
+    EXPECT_EQ(avisos(), QStringList({QStringLiteral("¡El operario no está definido!")}));
+    ASSERT_EQ(marcajes().size(), 1);
+    EXPECT_TRUE(marcajes().last().startsWith(QStringLiteral("1|8|08:00:00|Entrada|")));
+
+    // A start, then a finish whose good pieces are refused once and typed again.
+    accion("08:10:00", "F6", {QStringLiteral("7"), QStringLiteral("5001/10")});
+    presentador->clear();
+    accion("09:00:00", "F7",
+           {QStringLiteral("7"), QStringLiteral("-4"), QStringLiteral("4"), QStringLiteral("1")},
+           {true, false});
+    EXPECT_EQ(avisos(), QStringList({QStringLiteral("¡El valor de Piezas Buenas es "
+                                                    "incorrecto! Repita por favor.")}));
+    ASSERT_EQ(marcajes().size(), 3);
+    EXPECT_TRUE(marcajes().last().contains(QStringLiteral("Final Trabajo|-|5001|10|SOLD|4|1|")))
+        << marcajes().last().toStdString();
+
+    // An order that does not exist, then one that does, at the same prompt.
+    presentador->clear();
+    accion("09:10:00", "F6",
+           {QStringLiteral("8"), QStringLiteral("7777/10"), QStringLiteral("5001/20")});
+    EXPECT_EQ(avisos(), QStringList({QStringLiteral("¡No existe la Orden de Trabajo 7777!")}));
+    ASSERT_EQ(marcajes().size(), 4);
+    EXPECT_TRUE(marcajes().last().contains(QStringLiteral("Inicio Trabajo|-|5001|20|CORTE")))
+        << marcajes().last().toStdString();
 }
 
 TEST_P(AccionesTerminalDb, UnidadesDependientesSinControlSiguiente)

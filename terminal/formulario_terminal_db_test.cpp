@@ -4,6 +4,7 @@
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/teclado_pantalla.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/clock.h"
@@ -13,6 +14,7 @@
 #include "sql/values.h"
 #include "testing/test_support.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,11 +150,18 @@ TEST_P(TerminalDb, RelojMensajesEInformacion)
     t.Timer1Timer();
     EXPECT_EQ(t.TextoDisplay(), QStringLiteral("17 de Marzo de 2026 - Hora 8:06:10"));
 
-    // A message stays until the next tick of the clock.
+    // A message stays, with the clock ticking beside it, until the next action starts.
     t.MostrarMensajeDisplay(QStringLiteral("Informacion"), QStringLiteral("Hola"));
     EXPECT_EQ(t.TextoDisplay(), QStringLiteral("Hola"));
+    reloj->clock().advanceSeconds(5);
     t.Timer1Timer();
-    EXPECT_EQ(t.TextoDisplay(), QStringLiteral("17 de Marzo de 2026 - Hora 8:06:10"));
+    EXPECT_EQ(t.TextoDisplay(), QStringLiteral("Hola"));
+    EXPECT_EQ(t.TextoRelojDisplay(), QStringLiteral("17 de Marzo de 2026 - Hora 8:06:15"));
+    presentador->answerPrompt(std::nullopt);
+    t.BotonAccion(QStringLiteral("F1"))->click();
+    EXPECT_EQ(t.TextoDisplay(), QStringLiteral("17 de Marzo de 2026 - Hora 8:06:15"));
+    EXPECT_EQ(t.TextoRelojDisplay(), QString());
+    presentador->clear();
 
     // The manual date and time hold the clock still.
     t.FechaManual = plat::DateTime::encodeDate(2026, 1, 2);
@@ -215,6 +224,79 @@ TEST_P(TerminalDb, TeclasConModificadores)
     EXPECT_EQ(t.focusWidget(), t.BotonTecla(QStringLiteral("F1")));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
     EXPECT_TRUE(marcajes().isEmpty());
+}
+
+// Enter and Space run the focused action button; every action gives the focus back to the
+// Terminal, so the key typed after a dialog closes is never lost.
+TEST_P(TerminalDb, IntroYEspacioEjecutanElBotonYElFocoVuelve)
+{
+    TfZULTPRIN &t = abrir();
+    t.activateWindow();
+    const QString pregunta = QStringLiteral("Introduzca su Código de Operario:");
+    const auto preguntas = [this] {
+        return presentador->texts(plat::Presenter::Kind::Prompt).size();
+    };
+    // F8 only moves the focus; Enter on its button starts the stop.
+    tecla(Qt::Key_F8);
+    ASSERT_EQ(t.focusWidget(), t.BotonTecla(QStringLiteral("F8")));
+    EXPECT_EQ(preguntas(), 0);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Prompt), QStringList({pregunta}));
+    // Space on the exit's action button.
+    t.BotonAccion(QStringLiteral("F2"))->setFocus();
+    tecla(Qt::Key_Space);
+    EXPECT_EQ(preguntas(), 2);
+    // Shift+Enter runs nothing.
+    tecla(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(preguntas(), 2);
+
+    // An action whose window took the focus and closed leaving it nowhere: the focus is back
+    // on the Terminal, and the next key reaches it.
+    t.Accion(QStringLiteral("F11")) = [](TfZULTPRIN &) {
+        QDialog ventana;
+        auto *campo = new QLineEdit(&ventana);
+        ventana.show();
+        ventana.activateWindow();
+        campo->setFocus();
+        QCoreApplication::processEvents();
+        ventana.close();
+        if (QWidget *foco = QApplication::focusWidget())
+            foco->clearFocus();
+    };
+    t.BotonAccion(QStringLiteral("F11"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(t.isAncestorOf(QApplication::focusWidget()));
+    presentador->answerPrompt(std::nullopt);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(preguntas(), 3);
+
+    // A focus lost outside any action (a menu or a window closed) comes back to the control
+    // that had it.
+    t.BotonTecla(QStringLiteral("F6"))->setFocus();
+    QApplication::focusWidget()->clearFocus();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), t.BotonTecla(QStringLiteral("F6")));
+    EXPECT_TRUE(marcajes().isEmpty());
+}
+
+// The on-screen keypad's switch comes from the site's attendance parameters.
+TEST_P(TerminalDb, TecladoEnPantallaSegunParametros)
+{
+    for (const char *valor : {"SI", "NO"}) {
+        terminal.reset();
+        presencia.reset();
+        parametros(QString());
+        db->execute(QStringLiteral("UPDATE PARAPRES SET ActivarKeyPadEnPantalla = ?"),
+                    {QString::fromLatin1(valor)});
+        presencia->Parametros->Close();
+        presencia->Parametros->Open();
+        KeyPadEnPantalla() = QStringLiteral("?");
+        abrir();
+        EXPECT_EQ(KeyPadEnPantalla(), QString::fromLatin1(valor));
+    }
+    KeyPadEnPantalla() = QStringLiteral("NO");
 }
 
 TEST_P(TerminalDb, CodigoDeOperarioQueNoLoEs)
@@ -365,6 +447,8 @@ TEST_P(TerminalDb, ConfirmacionConF9YF8)
     EXPECT_EQ(cierre, std::optional<int>(QDialog::Rejected));
     EXPECT_FALSE(visibleTrasTecla);
     EXPECT_EQ(resultado, QStringLiteral("No Aceptado"));
+    // The refusal is said in the Display, where the operator looks for the outcome.
+    EXPECT_EQ(t.TextoDisplay(), QStringLiteral("No Aceptado"));
     EXPECT_EQ(lineas, esperadas);
     EXPECT_TRUE(marcajes().isEmpty());
     EXPECT_EQ(t.LBDatos[0], nullptr);

@@ -101,12 +101,16 @@ void TfZULTPRIN::RegistrarMarcaje(const QString &TipoMarcaje, QString &Resultado
     using namespace formulario_terminal_marcaje;
     Resultado.clear();
     const QString resumen = ResumenMarcaje(TipoMarcaje);
+    // A refused summary writes nothing and asks nothing more; the Display says so, so that
+    // the operator knows the mark was not taken.
     if (TipoMarcaje != kTipoMultimarcaje && SolicitarConformidad && !PedirConformidad(resumen)) {
         Resultado = QStringLiteral("No Aceptado");
+        MostrarMensajeDisplay(QStringLiteral("Error"), Resultado);
         return;
     }
     if (!GrabarMarcaje(TipoMarcaje)) {
         Resultado = QStringLiteral("No Registrado");
+        MostrarMensajeDisplay(QStringLiteral("Error"), QStringLiteral("Marcaje no registrado"));
         return;
     }
     MostrarMensajeDisplay(QStringLiteral("Informacion"),

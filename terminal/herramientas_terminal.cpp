@@ -49,6 +49,8 @@ void FechayHoraManualClick(TfZULTPRIN &Terminal)
     if (!ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual))
         return;
     QAction *item = accionMenu(Terminal, "FechayHoraManual");
+    // The clock takes the whole Display again, in its new colour.
+    Terminal.BorrarMensajeDisplay();
     const bool manual = Terminal.FechaManual.value() != -1 || Terminal.HoraManual.value() != -1;
     if (manual) {
         Terminal.FechaManual = plat::DateTime(-1);

@@ -223,7 +223,8 @@ TEST_P(HerramientasTerminalDb, FechaYHoraManual)
     // A mark an hour later on the real clock still takes the manual date and time.
     accion("09:00:00", "F1", {QStringLiteral("8")});
     terminal->Timer1Timer();
-    EXPECT_EQ(terminal->TextoDisplay(), QStringLiteral("16 de Marzo de 2026 - Hora 7:30:15"));
+    EXPECT_EQ(terminal->TextoDisplay(), QStringLiteral("Marcaje registrado correctamente"));
+    EXPECT_EQ(terminal->TextoRelojDisplay(), QStringLiteral("16 de Marzo de 2026 - Hora 7:30:15"));
     EXPECT_EQ(lineas(QStringLiteral("SELECT CodigoOperario, Hora FROM MARCAJE")),
               QStringList{QStringLiteral("8|07:30:15")});
     plat::DateTime fecha;

@@ -327,7 +327,7 @@ TEST_P(JornadaTerminalDb, UnDiaConTurnoDeNocheTurnoPartidoYParteDirecto)
         // #7 operator 7 starts on 5001/10 (centre SOLD), in the same second as #6.
         {kHoy, "08:00", "F6", {QStringLiteral("7"), QStringLiteral("5001/10")}},
         // An operator who does not exist: no mark.
-        {kHoy, "08:01", "F1", {QStringLiteral("99")}},
+        {kHoy, "08:01", "F1", {QStringLiteral("99"), std::nullopt}},
         // #8 advance: unit 10 is the first: pending = 100 - 0, the proposal "100"; 40 good, no
         // defective (empty: the column stays null), not finished: "2".
         {kHoy,
@@ -528,14 +528,15 @@ TEST_P(JornadaTerminalDb, RespuestasNoValidasNoDejanNadaAMedias)
         {"SF6", {s8, o20, QStringLiteral("99999999999")}, {}, {piezas}},
         {"SF6", {s8, o20, QString()}, {}, {}},
         {"SF6", {s8, o20, cancelar}, {}, {}},
-        // The defective pieces.
+        // The defective pieces (an empty answer is none there, so a refused count is not
+        // asked again: the action ends).
         {"F7", {s7, QStringLiteral("1"), QStringLiteral("99999999999")}, {true}, {defectuosas}},
         {"F7", {s7, QStringLiteral("1"), QStringLiteral("0,5")}, {true}, {defectuosas}},
         {"F7", {s7, QStringLiteral("1"), QStringLiteral("$-1")}, {true}, {defectuosas}},
         {"SF6", {s8, o20, QStringLiteral("0"), QStringLiteral("x")}, {}, {defectuosas}},
-        // The time of a direct report: a point is not the decimal separator here.
+        // The time of a direct report; a point typed for the decimal comma is read as the comma
+        // (the report is then written: see the end of this test).
         {"SF6", {s8, o20, QStringLiteral("0"), QString(), QString()}, {}, {}},
-        {"SF6", {s8, o20, QStringLiteral("0"), QString(), QStringLiteral("1.5")}, {}, {tiempo}},
         {"SF6", {s8, o20, QStringLiteral("0"), QString(), QStringLiteral("inf")}, {}, {tiempo}},
         {"SF6", {s8, o20, QStringLiteral("0"), QString(), QStringLiteral("nan")}, {}, {tiempo}},
         {"SF6", {s8, o20, QStringLiteral("0"), QString(), QStringLiteral("100000")}, {}, {tiempo}},
@@ -573,7 +574,18 @@ TEST_P(JornadaTerminalDb, RespuestasNoValidasNoDejanNadaAMedias)
         terminal->SolicitarConformidad = caso.conformidadRechazada;
         if (caso.conformidadRechazada)
             presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });
-        ejecutar({kHoy, "09:00", caso.tecla, caso.valores, caso.preguntas});
+        // A refused value is asked again from an empty entry, and the operator gives up there;
+        // not where an empty answer is itself an answer (no defective pieces, no centre).
+        QList<Contestacion> valores = caso.valores;
+        if (!caso.avisos.isEmpty() && !caso.avisos.contains(defectuosas) &&
+            !caso.avisos.contains(centro))
+            valores.append(cancelar);
+        // An order given up on offers a multi-order start, refused.
+        QList<bool> preguntas = caso.preguntas;
+        if (!caso.avisos.isEmpty() &&
+            caso.avisos.first().startsWith(QStringLiteral("¡No existe la Orden de Trabajo")))
+            preguntas.append(false);
+        ejecutar({kHoy, "09:00", caso.tecla, valores, preguntas});
         terminal->SolicitarConformidad = false;
 
         QString respuestas;
@@ -606,6 +618,21 @@ TEST_P(JornadaTerminalDb, RespuestasNoValidasNoDejanNadaAMedias)
     EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());
     EXPECT_EQ(marcajes().value(1).section(u'|', 9, 10), QStringLiteral("10|2"));
     EXPECT_EQ(partes().value(0).section(u'|', 13, 14), QStringLiteral("10|2"));
+
+    // A direct report's time typed with a point, as the keypad of a numeric pad gives it, is
+    // read as the decimal comma: 1.5 is an hour and a half.
+    db->execute(QStringLiteral("DELETE FROM PARTEF"));
+    db->execute(QStringLiteral("DELETE FROM MARCAJE"));
+    presentador->clear();
+    ejecutar({kHoy,
+              "09:30",
+              "SF6",
+              {s8, o20, QStringLiteral("0"), QString(), QStringLiteral("1.5")},
+              {false}});
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning), QStringList());
+    ASSERT_EQ(partes().size(), 1);
+    EXPECT_EQ(partes().value(0).section(u'|', 9, 9), QStringLiteral("1.5"))
+        << partes().value(0).toStdString();
 }
 
 // An exit closes what is left open, in the order it was started, each with its own report: the

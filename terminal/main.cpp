@@ -13,8 +13,6 @@
 //   DUVUROV_CAPTURA           once the Terminal is open, save a picture of the screen (or of the
 //                             frame where the platform has no screen to grab) in this PNG file
 //                             and end
-//   DUVUROV_TECLADO_PANTALLA  "SI": once the Terminal is open, show the on-screen keypad over it
-//                             (a touch screen without a keyboard)
 //   DUVUROV_TECLAS            before the picture, these keys are typed at the Terminal, keys
 //                             separated by "," as Qt writes them ("Shift+F3" opens the monitor)
 //   DUVUROV_TRAZA_VENTANAS    each window or dialog that opens is written to the standard
@@ -31,7 +29,6 @@
 #include "busqueda/entradas_busqueda.h"
 #include "common/claves_usuario.h"
 #include "common/valores_servicios.h"
-#include "dialogs/teclado_pantalla.h"
 #include "services/aplicacion.h"
 #include "services/geneinic.h"
 
@@ -165,17 +162,6 @@ void prepararTrazaVentanas(QApplication &app)
         app.installEventFilter(new TrazaVentanas(&app));
 }
 
-// The on-screen keypad over the Terminal when the environment asks for it.
-void prepararTecladoPantalla(TfZULTMENU &menu)
-{
-    if (qEnvironmentVariable("DUVUROV_TECLADO_PANTALLA") != QLatin1String("SI"))
-        return;
-    QObject::connect(&menu, &TfZULTMENU::TerminalAbierto, &menu, [&menu] {
-        KeyPadEnPantalla() = QStringLiteral("SI");
-        ActivarKeyPad(menu, QString());
-    });
-}
-
 } // namespace entrada_programa
 
 int main(int argc, char *argv[])
@@ -193,7 +179,6 @@ int main(int argc, char *argv[])
         // The modules the frame creates once a company is active.
         RegistrarModulosPrograma();
         entrada_programa::tomarClaveDelEntorno();
-        entrada_programa::prepararTecladoPantalla(*menu);
         entrada_programa::prepararEjecucionDesatendida(*menu);
         menu->show();
         result = app.exec();

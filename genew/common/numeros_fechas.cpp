@@ -41,6 +41,15 @@ QString dosDigitos(int valor)
 
 } // namespace numeros_fechas
 
+QString ComaDecimalRegional(const QString &Texto)
+{
+    if (Texto.count(u'.') != 1 || Texto.contains(plat::regional::kDecimalSeparator))
+        return Texto;
+    QString conComa = Texto;
+    conComa.replace(u'.', plat::regional::kDecimalSeparator);
+    return conComa;
+}
+
 double TextoANumero(const QString &Texto, const QString &Opciones)
 {
     QString texto = Texto;

@@ -12,6 +12,10 @@
 // Texto read as a number; 0 when it is none. "PuntoDecimal" in Opciones reads the point notation
 // ("1,234.5"); otherwise the Spanish one ("1.234,5").
 double TextoANumero(const QString &Texto, const QString &Opciones = QString());
+// A number typed with a decimal point where the Spanish comma is expected ("2.5" from a keypad
+// or a keyboard's numeric pad), written with the comma; any other text is returned as it is
+// (a text with a comma, or with more than one point, keeps its thousands separators).
+QString ComaDecimalRegional(const QString &Texto);
 // Texto read with the Spanish settings as they are (no thousands separators); 0 when no number.
 double TextoAFloat(const QString &Texto);
 // Valor, or ValorDefecto when Valor is infinite or not a number.

@@ -55,6 +55,23 @@ TEST(NumerosFechas, TextoANumeroYTextoAFloat)
     EXPECT_DOUBLE_EQ(TextoAFloat(QStringLiteral("x")), 0);
 }
 
+TEST(NumerosFechas, ComaDecimalRegionalLeeElPuntoComoComa)
+{
+    // One point and no comma is a decimal point typed on a keypad; anything else is left alone.
+    const struct
+    {
+        const char *texto, *esperado;
+    } casos[] = {{"2.5", "2,5"},         {".5", ",5"},
+                 {"1.000", "1,000"},     {"2,5", "2,5"},
+                 {"1.234,5", "1.234,5"}, {"1.234.567", "1.234.567"},
+                 {"12", "12"},           {"", ""},
+                 {"a.b", "a,b"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(ComaDecimalRegional(QString::fromUtf8(c.texto)), QString::fromUtf8(c.esperado))
+            << c.texto;
+    EXPECT_DOUBLE_EQ(TextoANumero(ComaDecimalRegional(QStringLiteral("2.5"))), 2.5);
+}
+
 TEST(NumerosFechas, ValorFloatValido)
 {
     EXPECT_EQ(ValorFloatValido(2.5, 1), 2.5);
