@@ -107,6 +107,8 @@ void InstalarServicios()
     InstalarEditoresRegistroINI();
     InstalarBusquedaGeneral();
     InstalarBusquedaClasica();
+    // The change of company picks a row of EMPRESA in the general search.
+    HerramientasServicios().ElegirEmpresa = [] { return BuscarEmpresa(QString()); };
     // The grid services of the data module behind the standard keys.
     HerramientasTeclasEstandar &teclas = HerramientasTeclas();
     teclas.CopiarRegistroAlBuffer = [](plat::DataSet &DataSet) {
@@ -212,8 +214,6 @@ const QStringList &ServiciosPendientes()
         QStringLiteral("HerramientasTeclas.ConsultarIA"),
         QStringLiteral("HerramientasServicios.PrecalentarIA"),
         QStringLiteral("HerramientasTeclas.AlternarDictado"),
-        // The company chosen in the general search.
-        QStringLiteral("HerramientasServicios.ElegirEmpresa"),
     };
     return pendientes;
 }

@@ -18,6 +18,7 @@
 #include "testing/sql_fixture.h"
 #include "testing/test_support.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -168,6 +169,29 @@ TEST_P(InicioAplicacionDb, LaComposicionInstalaCadaServicio)
     }
     EXPECT_TRUE(sinInstalar.isEmpty()) << sinInstalar.join(u' ').toStdString();
     EXPECT_TRUE(yaInstalados.isEmpty()) << yaInstalados.join(u' ').toStdString();
+}
+
+// The change of company of the started program picks the company in the general search of
+// EMPRESA; abandoning it keeps the company and its connection.
+TEST_P(InicioAplicacionDb, ElCambioDeEmpresaBuscaEnLaBusquedaGeneral)
+{
+    escribirIni();
+    ASSERT_TRUE(IniciarServiciosAplicacion({QStringLiteral("I=") + ini}))
+        << presentador->texts().join(u'\n').toStdString();
+    TfGENEINIC &form = fGENEINIC();
+    ASSERT_TRUE(form.CreacionBDEmpresaOK(1));
+    form.ActivarBaseDatosEmpresa(1);
+    Servicios().EmpresaActual = 1;
+    QString clase;
+    presentador->answerModal([&clase](QDialog &Dialogo) {
+        clase = QString::fromLatin1(Dialogo.metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    form.CambioEmpresa();
+    EXPECT_EQ(clase, QStringLiteral("TfGENEBUSG"));
+    EXPECT_EQ(Servicios().EmpresaActual, 1);
+    EXPECT_EQ(form.Database->DatabaseName(), modelo + QStringLiteral("1"));
+    EXPECT_TRUE(presentador->texts(Kind::Prompt).isEmpty());
 }
 
 // A configuration the program cannot run with ends the start with its reason; no database is
