@@ -69,27 +69,33 @@ void capturar(TfZULTMENU &menu, const QString &archivo)
     std::fflush(stdout);
 }
 
-// Types the keys of DUVUROV_TECLAS at the focused control, as the keyboard would.
-void teclearTeclas(TfZULTMENU &menu, const QString &Teclas)
+// Types one key at the focused control, as the keyboard would: a printable key carries its
+// character, so that an edit takes it.
+void teclear(TfZULTMENU &menu, QKeyCombination tecla)
 {
-    const QKeySequence secuencia(Teclas, QKeySequence::PortableText);
-    for (int i = 0; i < secuencia.count(); ++i) {
-        const QKeyCombination tecla = secuencia[i];
-        // The focused control, or the Terminal itself when no window has the focus (a screen
-        // without a window manager).
-        QWidget *destino = QApplication::focusWidget();
-        if (!destino)
-            destino = menu.Terminal();
-        if (!destino)
-            return;
-        QKeyEvent pulsada(QEvent::KeyPress, tecla.key(), tecla.keyboardModifiers());
-        QApplication::sendEvent(destino, &pulsada);
-        QKeyEvent soltada(QEvent::KeyRelease, tecla.key(), tecla.keyboardModifiers());
-        QApplication::sendEvent(destino, &soltada);
+    // The focused control, or the Terminal itself when no window has the focus (a screen
+    // without a window manager).
+    QWidget *destino = QApplication::focusWidget();
+    if (!destino)
+        destino = menu.Terminal();
+    if (!destino)
+        return;
+    QString texto;
+    const int codigo = int(tecla.key());
+    if (codigo >= Qt::Key_Space && codigo <= Qt::Key_AsciiTilde) {
+        const QChar caracter(codigo);
+        texto = tecla.keyboardModifiers() & Qt::ShiftModifier ? QString(caracter.toUpper())
+                                                              : QString(caracter.toLower());
     }
+    QKeyEvent pulsada(QEvent::KeyPress, tecla.key(), tecla.keyboardModifiers(), texto);
+    QApplication::sendEvent(destino, &pulsada);
+    QKeyEvent soltada(QEvent::KeyRelease, tecla.key(), tecla.keyboardModifiers(), texto);
+    QApplication::sendEvent(destino, &soltada);
 }
 
-// What an unattended run does once the Terminal is open.
+// What an unattended run does once the Terminal is open: the keys of DUVUROV_TECLAS, one every
+// 300 ms from timers (a key that opens a dialog runs the dialog's own loop, where the timers go
+// on: the next keys reach the dialog), then the picture and the end of the program.
 void prepararEjecucionDesatendida(TfZULTMENU &menu)
 {
     const QString captura = qEnvironmentVariable("DUVUROV_CAPTURA");
@@ -97,24 +103,26 @@ void prepararEjecucionDesatendida(TfZULTMENU &menu)
     if (captura.isEmpty() && !salir)
         return;
     QObject::connect(&menu, &TfZULTMENU::TerminalAbierto, &menu, [&menu, captura, salir] {
+        const QKeySequence teclas(qEnvironmentVariable("DUVUROV_TECLAS"),
+                                  QKeySequence::PortableText);
         // Queued, so that the Terminal's show, layout and paint events are done first.
-        QTimer::singleShot(captura.isEmpty() ? 0 : 500, &menu, [&menu, captura, salir] {
-            const QString teclas = qEnvironmentVariable("DUVUROV_TECLAS");
-            if (!teclas.isEmpty()) {
-                teclearTeclas(menu, teclas);
-                // The windows the keys opened are laid out and painted before the picture.
-                QElapsedTimer espera;
-                espera.start();
-                while (espera.elapsed() < 500)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            }
+        const int inicio = captura.isEmpty() ? 0 : 500;
+        for (int i = 0; i < teclas.count(); ++i) {
+            const QKeyCombination tecla = teclas[i];
+            QTimer::singleShot(inicio + 300 * (i + 1), &menu,
+                               [&menu, tecla] { teclear(menu, tecla); });
+        }
+        // The windows the keys opened are laid out and painted before the picture.
+        const int final = inicio + (teclas.count() > 0 ? 300 * teclas.count() + 700 : 0);
+        QTimer::singleShot(final, &menu, [&menu, captura, salir] {
             if (!captura.isEmpty())
                 capturar(menu, captura);
             if (salir) {
                 std::fputs("terminal-listo\n", stdout);
                 std::fflush(stdout);
             }
-            QCoreApplication::quit();
+            // Every loop ends, a dialog's too.
+            QCoreApplication::exit(0);
         });
     });
 }
