@@ -151,7 +151,7 @@ private:
 // last cell of the last row to a new row appended; Down on the last row appends one, Insert
 // inserts one before the current row; Esc cancels the row being edited, so an appended row
 // disappears. A new row nobody typed into is never posted: leaving it drops it, and Down on it
-// stays. A "." typed into a decimal cell is the decimal comma. A text the field refuses is told
+// stays. A "." written into a decimal cell is read as the decimal comma. A text the field refuses is told
 // and stays in the cell to be mended.
 //
 // The grid's current row follows the data set and the data set follows the current row the user

@@ -13,7 +13,9 @@
 // A new row keeps the values its OnNewRecord gave it and is "untouched" until a cell is written:
 // the data set drops an untouched row when the cursor leaves it, so an empty line is never
 // posted, and Down on an untouched last row stays where it is. Writing a text the field refuses
-// is told by the model and leaves the cell open with the text, to be mended.
+// is told by the model and leaves the cell open with the text, to be mended. The keys reach the
+// cell as typed (the user's setting decides what the numeric pad's decimal key types); a lone
+// "." in a decimal cell's text is read as the decimal comma when the cell is written.
 
 #include "grid.h"
 
@@ -217,8 +219,7 @@ bool TOKTDBGrid::abrirCeldaCon(const QString &texto)
     if (!edit(actual, QAbstractItemView::AllEditTriggers, nullptr))
         return false;
     if (auto *linea = qobject_cast<QLineEdit *>(delegado().EditorAbierto())) {
-        const ColumnaRejilla *columna = m_modelo->Columna(actual.column());
-        linea->setText(DelegadoRejilla::TextoParaCampo(columna ? columna->Field() : nullptr, texto));
+        linea->setText(texto);
         linea->setModified(true); // typed, as the keys that follow will be
 
     }
@@ -300,18 +301,6 @@ bool DelegadoRejilla::eventFilter(QObject *watched, QEvent *event)
              (key == Qt::Key_Tab && m_rejilla.Options().testFlag(OpcionRejilla::Tabulador)))) {
             plat::guarded([this] { m_rejilla.SiguienteCelda(); }, &m_rejilla);
             return true;
-        }
-        auto *linea = qobject_cast<QLineEdit *>(watched);
-        if (linea && tecla->text() == QLatin1String(".") &&
-            !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            const ColumnaRejilla *columna =
-                m_rejilla.Modelo().Columna(m_rejilla.currentIndex().column());
-            const QString texto =
-                TextoParaCampo(columna ? columna->Field() : nullptr, QStringLiteral("."));
-            if (texto != QLatin1String(".")) {
-                linea->insert(texto);
-                return true;
-            }
         }
     }
     return QStyledItemDelegate::eventFilter(watched, event);

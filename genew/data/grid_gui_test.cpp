@@ -664,9 +664,9 @@ TEST_P(RejillaEdicionGui, AbajoIntroYEscapeAgreganYCancelanFilas)
     EXPECT_EQ(texto("Nombre"), QStringLiteral("Eje"));
     EXPECT_EQ(rejilla->currentIndex(), rejilla->model()->index(3, 2));
     EXPECT_EQ(tabla->State(), plat::DataSetState::Insert); // the cell, not the row
-    // A decimal point in a decimal cell is the comma.
+    // A decimal point in a decimal cell is read as the comma.
     escribir("2.5");
-    EXPECT_EQ(editor()->text(), QStringLiteral("2,5"));
+    EXPECT_EQ(editor()->text(), QStringLiteral("2.5"));
     // Return on the last cell of the last row posts the row and appends the next.
     tecla(Qt::Key_Return);
     EXPECT_EQ(filas(), 4);

@@ -67,8 +67,8 @@ private:
 // Paints the grid's cells as Qt does, then hands each cell to the grid's OnDrawColumnCell with
 // the data set's fields reading the painted row. Edits a cell in a line edit: an unchanged text
 // is not written back (so a new row opened and left untouched stays untouched), a decimal point
-// typed into a decimal cell is the comma, and in an editable grid Return and Tab write the cell
-// and go on to the next one (TOKTDBGrid::SiguienteCelda).
+// in a decimal cell's text is read as the comma, and in an editable grid Return and Tab write the
+// cell and go on to the next one (TOKTDBGrid::SiguienteCelda).
 class DelegadoRejilla : public QStyledItemDelegate
 {
     Q_OBJECT
