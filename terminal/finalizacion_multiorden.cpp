@@ -27,9 +27,9 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTimer>
-#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 #include <cmath>

@@ -411,10 +411,9 @@ TEST_P(FinalizacionMultiordenDb, UnaLineaRechazadaDejaElDialogoAbierto)
         teclado.escribir("5001").tecla(Qt::Key_Tab).tecla(Qt::Key_Tab).escribir("2.5");
         teclado.tecla(Qt::Key_F9);
         EXPECT_TRUE(dialogo.isVisible());
-        EXPECT_DOUBLE_EQ(dialogo.Temporal->FieldByName(QStringLiteral("CantidadTerminada"))
-                             ->Value()
-                             .toDouble(),
-                         2.5);
+        EXPECT_DOUBLE_EQ(
+            dialogo.Temporal->FieldByName(QStringLiteral("CantidadTerminada"))->Value().toDouble(),
+            2.5);
         teclado.tecla(Qt::Key_F8);
         EXPECT_FALSE(dialogo.isVisible());
         return dialogo.result();

@@ -138,12 +138,12 @@ private:
 // plain table view does.
 //
 // Keys go one way, whatever sends them (the keyboard, or the on-screen keypad through
-// PulsarTecla): an open cell is written before a key that moves the row, then the table's paging (Page Up and Down step across a window's edge, Up and
-// Down move the table and are consumed unless the table is at its end; with multi-selection the
-// table holds all its rows and the view's own keys extend the selection), then the OnKeyDown
-// handler (a grid built by a form, Loaded, puts its own in front of the form's: Ctrl+Home and
-// Ctrl+End go to the table's first and last rows), then the grid's editing keys (below) and the
-// view's own handling, unless a handler set the key to 0.
+// PulsarTecla): an open cell is written before a key that moves the row, then the table's paging
+// (Page Up and Down step across a window's edge, Up and Down move the table and are consumed unless
+// the table is at its end; with multi-selection the table holds all its rows and the view's own
+// keys extend the selection), then the OnKeyDown handler (a grid built by a form, Loaded, puts its
+// own in front of the form's: Ctrl+Home and Ctrl+End go to the table's first and last rows), then
+// the grid's editing keys (below) and the view's own handling, unless a handler set the key to 0.
 //
 // With editing in the options, over a data set that can be modified, the grid takes rows as a
 // data grid does (grid_editing.cpp): a character typed on a cell opens it with that character;
@@ -151,14 +151,15 @@ private:
 // last cell of the last row to a new row appended; Down on the last row appends one, Insert
 // inserts one before the current row; Esc cancels the row being edited, so an appended row
 // disappears. A new row nobody typed into is never posted: leaving it drops it, and Down on it
-// stays. A "." written into a decimal cell is read as the decimal comma. A text the field refuses is told
-// and stays in the cell to be mended.
+// stays. A "." written into a decimal cell is read as the decimal comma. A text the field refuses
+// is told and stays in the cell to be mended.
 //
 // The grid's current row follows the data set and the data set follows the current row the user
 // picks. A grid built by a form also gets a popup menu with "Exportar a Excel" and "Preguntar a
 // la IA" (grid_export.h). Files: grid.cpp (data source, options, columns, row height, popup),
 // grid_paging.cpp (keys, scroll bar, wheel, following the data set), grid_editing.cpp (taking
-// rows and cells from the keys), grid_model.cpp (the model and the cell editors), grid_export.cpp. Main thread only.
+// rows and cells from the keys), grid_model.cpp (the model and the cell editors), grid_export.cpp.
+// Main thread only.
 class TOKTDBGrid : public QTableView, public plat::Component, public RejillaTabla
 {
     Q_OBJECT

@@ -221,7 +221,6 @@ bool TOKTDBGrid::abrirCeldaCon(const QString &texto)
     if (auto *linea = qobject_cast<QLineEdit *>(delegado().EditorAbierto())) {
         linea->setText(texto);
         linea->setModified(true); // typed, as the keys that follow will be
-
     }
     return true;
 }
@@ -265,8 +264,8 @@ void DelegadoRejilla::setModelData(QWidget *editor, QAbstractItemModel *model,
     if (texto == model->data(index, Qt::EditRole).toString())
         return;
     const ColumnaRejilla *columna = m_rejilla.Modelo().Columna(index.column());
-    m_escrito = model->setData(
-        index, TextoParaCampo(columna ? columna->Field() : nullptr, texto), Qt::EditRole);
+    m_escrito = model->setData(index, TextoParaCampo(columna ? columna->Field() : nullptr, texto),
+                               Qt::EditRole);
 }
 
 bool DelegadoRejilla::EscribirEditor()

@@ -623,7 +623,8 @@ protected:
     }
     int filas()
     {
-        return int(db->execute(QStringLiteral("SELECT COUNT(*) FROM PIEZA")).value(0, 0).toLongLong());
+        return int(
+            db->execute(QStringLiteral("SELECT COUNT(*) FROM PIEZA")).value(0, 0).toLongLong());
     }
     int maximo()
     {
