@@ -734,3 +734,21 @@ TEST_P(RejillaEdicionGui, UnaRejillaDeSoloLecturaNoTomaFilas)
     EXPECT_EQ(rejilla->model()->rowCount(), 3);
     EXPECT_EQ(editor(), nullptr);
 }
+
+// A double click opens the cell under the mouse with its text; Esc closes it and leaves the row
+// as it was.
+TEST_P(RejillaEdicionGui, DobleClicAbreLaCelda)
+{
+    const QModelIndex celda = rejilla->model()->index(1, 1);
+    // A double click as the mouse makes it: a click, then the second press.
+    QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, {}, rejilla->visualRect(celda).center());
+    QTest::mouseDClick(rejilla->viewport(), Qt::LeftButton, {},
+                       rejilla->visualRect(celda).center());
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Pieza 2"));
+    EXPECT_EQ(rejilla->currentIndex(), celda);
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Browse);
+    EXPECT_EQ(texto("Nombre"), QStringLiteral("Pieza 2"));
+}
