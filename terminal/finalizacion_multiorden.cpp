@@ -12,6 +12,7 @@
 #include "data/grid.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/teclado_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -25,7 +26,10 @@
 #include "sql/values.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -40,6 +44,12 @@ const QString kOk = QStringLiteral("OK");
 // The most pieces a line may count: beyond it the number is a slip of the keyboard, and the
 // shares of the time would lose their precision.
 constexpr double kPiezasMaximas = 999999999.0;
+
+// The grid's cells for touch: the text's pixel size, the row's height, and the columns' widths
+// as a percentage of the designed ones (which suit a 16-pixel text).
+constexpr int kPixelesCelda = 20;
+constexpr int kAlturaFila = 40;
+constexpr int kAnchoColumnas = 130;
 
 // The grid's table: a station's own work table, made anew each time the dialog is created.
 QString definicionTemporal()
@@ -234,6 +244,20 @@ TfZULTMULT::TfZULTMULT(TfZULTPRIN &Terminal, QWidget *parent)
         throw plat::Error(QStringLiteral("No es posible crear la tabla de las líneas de "
                                          "multimarcaje."));
     Temporal->Open();
+
+    // Titles navy and bold; cells large enough to be read and touched at the machine (after the
+    // form's look, which would give the titles the cells' size).
+    QFont fuenteCeldas(QStringLiteral("MS Reference Sans Serif"));
+    fuenteCeldas.setPixelSize(ScaleValue(kPixelesCelda));
+    DBGrid1->setFont(fuenteCeldas);
+    QFont fuenteTitulos = fuenteCeldas;
+    fuenteTitulos.setPixelSize(ScaleValue(16));
+    fuenteTitulos.setBold(true);
+    DBGrid1->horizontalHeader()->setFont(fuenteTitulos);
+    DBGrid1->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView { color: %1; }").arg(AzulMarinoLegible().name()));
+    DBGrid1->SetCustomRowHeight(ScaleValue(kAlturaFila));
+    DBGrid1->SetUseCustomRowHeight(true);
     Temporal->SetOnNewRecord([this](plat::DataSet &) { TemporalNewRecord(); });
     Temporal->SetBeforePost([this](plat::DataSet &) { separarOrdenUnidad(); });
     // After a line is posted the grid returns to its first column.
@@ -255,11 +279,13 @@ TfZULTMULT::TfZULTMULT(TfZULTPRIN &Terminal, QWidget *parent)
         {"CantidadDefectuosas", "Defectuosas", 108},
         {"GradoAvance", "GA", 35},
     };
+    int anchoColumnas = 0;
     for (const auto &definicion : columnas) {
         ColumnaRejilla *columna = DBGrid1->Columns().Add();
         columna->SetFieldName(QString::fromLatin1(definicion.campo));
         columna->SetTitleCaption(QString::fromLatin1(definicion.titulo));
-        columna->SetWidth(ScaleValue(definicion.ancho));
+        columna->SetWidth(ScaleValue(definicion.ancho * kAnchoColumnas / 100));
+        anchoColumnas += columna->Width();
     }
     if (QItemSelectionModel *seleccion = DBGrid1->selectionModel()) {
         connect(seleccion, &QItemSelectionModel::currentChanged, this,
@@ -269,7 +295,10 @@ TfZULTMULT::TfZULTMULT(TfZULTPRIN &Terminal, QWidget *parent)
                         plat::guarded([this] { DBGrid1ColExit(); }, DBGrid1);
                 });
     }
-    resize(ScaleValue(520), ScaleValue(360));
+    // The columns, the indicator and the scroll bar fit without a horizontal scroll bar; what
+    // is left over widens the last column.
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    resize(anchoColumnas + ScaleValue(64), ScaleValue(420));
 }
 
 TfZULTMULT::~TfZULTMULT()
@@ -286,7 +315,30 @@ TfZULTMULT::~TfZULTMULT()
 void TfZULTMULT::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // An empty grid opens with its first line ready for the order.
+    plat::guarded(
+        [this] {
+            if (Temporal->Active() && Temporal->IsEmpty() &&
+                Temporal->State() == plat::DataSetState::Browse)
+                Temporal->Append();
+            const QModelIndex primera = DBGrid1->model()->index(Temporal->Position(), 0);
+            if (primera.isValid())
+                DBGrid1->setCurrentIndex(primera);
+        },
+        DBGrid1);
     DBGrid1->setFocus(Qt::ActiveWindowFocusReason);
+    if (KeyPadEnPantalla() == QLatin1String("SI"))
+        ActivarKeyPad(*this, QStringLiteral("Posicion=Derecha"));
+}
+
+void TfZULTMULT::keyPressEvent(QKeyEvent *event)
+{
+    // Esc belongs to the grid (it cancels the line being written); the dialog leaves by F8.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfZULTMULT::TemporalNewRecord()
@@ -349,6 +401,10 @@ void TfZULTMULT::done(int r)
 {
     if (r == QDialog::Accepted && !LineasValidas())
         return;
+    if (KeyPadEnPantalla() == QLatin1String("SI")) {
+        TimerKeyPad().stop(); // asked for on show and not shown yet: no longer wanted
+        DesactivarKeyPad();
+    }
     QDialog::done(r);
 }
 
@@ -357,7 +413,12 @@ bool TfZULTMULT::LineasValidas()
     using namespace finalizacion_multiorden;
     m_lineas.clear();
     try {
-        if (Temporal->State() != plat::DataSetState::Browse)
+        // The cell being written reaches its line first; a line nobody wrote in is no line.
+        if (!DBGrid1->EscribirCelda())
+            return false;
+        if (Temporal->State() == plat::DataSetState::Insert && !Temporal->Modified())
+            Temporal->Cancel();
+        else if (Temporal->State() != plat::DataSetState::Browse)
             Temporal->Post();
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡La línea no es válida!\r\n") + TextoDeError(error));

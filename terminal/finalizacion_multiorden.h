@@ -73,7 +73,9 @@ public:
     void done(int r) override;
 
 protected:
+    // Shows the on-screen keypad at the right when the station uses it.
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Posts the line being edited, reads every line and checks it; false after the warnings.

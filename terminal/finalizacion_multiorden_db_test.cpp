@@ -2,11 +2,15 @@
 #include "terminal_db_test_support.h"
 
 #include "data/grid.h"
+#include "dialogs/teclado_pantalla.h"
 
 #include "dataset/field.h"
 #include "forms/controls.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
 
 namespace finalizacion_multiorden_db_test {
 
@@ -39,6 +43,45 @@ void escribirLinea(TfZULTMULT &dialogo, const LineaRejilla &linea)
     if (*linea.grado)
         t.FieldByName(QStringLiteral("GradoAvance"))->SetAsString(QString::fromLatin1(linea.grado));
     t.Post();
+}
+
+// The dialog on the screen as the operator has it, keys sent where the keyboard sends them: to
+// the dialog's focused control (the grid, or the cell being written).
+class TecladoDialogo
+{
+public:
+    explicit TecladoDialogo(TfZULTMULT &Dialogo)
+        : m_dialogo(Dialogo)
+    {
+        m_dialogo.show();
+        QApplication::setActiveWindow(&m_dialogo);
+        QCoreApplication::processEvents();
+    }
+
+    QWidget *foco() const
+    {
+        QWidget *w = m_dialogo.focusWidget();
+        return w ? w : &m_dialogo;
+    }
+    TecladoDialogo &tecla(int Key)
+    {
+        QTest::keyClick(foco(), Qt::Key(Key));
+        return *this;
+    }
+    TecladoDialogo &escribir(const char *Texto)
+    {
+        for (const char *c = Texto; *c; ++c)
+            QTest::keyClick(foco(), *c);
+        return *this;
+    }
+
+private:
+    TfZULTMULT &m_dialogo;
+};
+
+QString campo(TfZULTMULT &Dialogo, const char *Nombre)
+{
+    return Dialogo.Temporal->FieldByName(QString::fromLatin1(Nombre))->AsString();
 }
 
 } // namespace finalizacion_multiorden_db_test
@@ -249,4 +292,156 @@ TEST_P(FinalizacionMultiordenDb, SinInicioSinOrdenNoHayRejilla)
               QStringList{QStringLiteral("¡El marcaje anterior no es un Inicio de Trabajo!")});
     EXPECT_EQ(marcajes().size(), 2);
     EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Modal).isEmpty());
+}
+
+// Three orders typed at the grid as an operator types them: the order, Tab or Return to the next
+// cell, the pieces, Down or Return to the next line; a scanned "order/unit" code is split on
+// leaving the order's cell. F9 writes one finish per line, the start's time shared by pieces.
+TEST_P(FinalizacionMultiordenDb, TresOrdenesTecleadasYConformadasConF9)
+{
+    iniciarMultimarcaje();
+    terminal->resize(1280, 720);
+    QStringList vistas;
+    finalizar([&vistas](TfZULTMULT &dialogo) {
+        TecladoDialogo teclado(dialogo);
+        // The dialog opens with a line ready for the order.
+        EXPECT_EQ(dialogo.Temporal->State(), plat::DataSetState::Insert);
+        EXPECT_EQ(dialogo.DBGrid1->currentIndex(), dialogo.DBGrid1->model()->index(0, 0));
+        EXPECT_EQ(campo(dialogo, "GradoAvance"), QStringLiteral("2"));
+        EXPECT_EQ(campo(dialogo, "Linea"), QStringLiteral("1"));
+
+        teclado.escribir("5001").tecla(Qt::Key_Tab).escribir("10").tecla(Qt::Key_Tab);
+        teclado.escribir("30").tecla(Qt::Key_Down);
+        // The line was posted and the next one is ready, on the order's column.
+        EXPECT_EQ(dialogo.Temporal->RecordCount(), 2);
+        EXPECT_EQ(campo(dialogo, "Linea"), QStringLiteral("2"));
+        EXPECT_EQ(dialogo.DBGrid1->currentIndex(), dialogo.DBGrid1->model()->index(1, 0));
+
+        teclado.escribir("5001/20").tecla(Qt::Key_Return);
+        EXPECT_EQ(campo(dialogo, "NumeroOrden"), QStringLiteral("5001"));
+        EXPECT_EQ(campo(dialogo, "UnidadInterna"), QStringLiteral("20"));
+        teclado.tecla(Qt::Key_Return).escribir("10").tecla(Qt::Key_Return);
+        teclado.tecla(Qt::Key_Return).tecla(Qt::Key_Return); // Defectuosas, GA: a new line
+        EXPECT_EQ(dialogo.Temporal->RecordCount(), 3);
+
+        teclado.escribir("5001").tecla(Qt::Key_Return).tecla(Qt::Key_Return);
+        teclado.escribir("0").tecla(Qt::Key_Return).escribir("5").tecla(Qt::Key_Return);
+        teclado.escribir("3"); // the degree of progress, still open in its cell at F9
+        const QAbstractItemModel &modelo = *dialogo.DBGrid1->model();
+        for (int fila = 0; fila < modelo.rowCount(); ++fila) {
+            QStringList celdas;
+            for (int c : {0, 1, 2, 4}) // N.Orden, Unidad, Cantidad, GA
+                celdas.append(modelo.data(modelo.index(fila, c)).toString());
+            vistas.append(celdas.join(u'|'));
+        }
+        if (qEnvironmentVariableIsSet("DUVUROV_CAPTURAS")) {
+            // The dialog over the Terminal as a 1280x720 screen shows them.
+            QWidget &fondo = *dialogo.parentWidget();
+            QImage pantalla(1280, 720, QImage::Format_RGB32);
+            QPainter pintor(&pantalla);
+            pintor.drawPixmap(0, 0, fondo.grab());
+            const QPoint lugar((1280 - dialogo.width()) / 2, (720 - dialogo.height()) / 2);
+            pintor.drawPixmap(lugar, dialogo.grab());
+            pintor.end();
+            pantalla.save(QStringLiteral("/tmp/multiorden.png"));
+        }
+        teclado.tecla(Qt::Key_F9);
+        EXPECT_FALSE(dialogo.isVisible());
+        return dialogo.result();
+    });
+    EXPECT_EQ(vistas, (QStringList{QStringLiteral("5001|10|30|2"), QStringLiteral("5001|20|10|2"),
+                                   QStringLiteral("5001||0|2")}));
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+    QStringList finales = marcajes().mid(2);
+    for (QString &marca : finales)
+        marca = marca.section(u'|', 1);
+    EXPECT_EQ(finales, (QStringList{QStringLiteral("Final Trabajo|5001|10|CORTE|30|0|2"),
+                                    QStringLiteral("Final Trabajo|5001|20|CORTE|10|0|2"),
+                                    QStringLiteral("Final Trabajo|5001|-|CORTE|0|5|3")}));
+    // The two hours from the common start, shared 30:10:5.
+    QStringList tiempos;
+    for (const QString &parte : partes())
+        tiempos.append(QString::number(parte.section(u'|', -1).toDouble(), 'f', 2));
+    EXPECT_EQ(tiempos, (QStringList{QStringLiteral("1.33"), QStringLiteral("0.44"),
+                                    QStringLiteral("0.22")}));
+}
+
+// Esc on a line just appended removes it, and on a line being written too; the lines kept are
+// the ones confirmed.
+TEST_P(FinalizacionMultiordenDb, EscQuitaLaLineaAgregada)
+{
+    iniciarMultimarcaje();
+    finalizar([](TfZULTMULT &dialogo) {
+        TecladoDialogo teclado(dialogo);
+        teclado.escribir("5001").tecla(Qt::Key_Tab).escribir("10").tecla(Qt::Key_Tab);
+        teclado.escribir("4").tecla(Qt::Key_Down);
+        EXPECT_EQ(dialogo.DBGrid1->model()->rowCount(), 2);
+        teclado.tecla(Qt::Key_Escape);
+        EXPECT_EQ(dialogo.DBGrid1->model()->rowCount(), 1);
+        EXPECT_EQ(dialogo.Temporal->State(), plat::DataSetState::Browse);
+        EXPECT_TRUE(dialogo.isVisible()); // Esc is the grid's, not the dialog's
+        teclado.tecla(Qt::Key_Down).escribir("5001/20");
+        teclado.tecla(Qt::Key_Escape);
+        EXPECT_EQ(dialogo.DBGrid1->model()->rowCount(), 1);
+        // An empty line left at the end is no line: F9 confirms the one written.
+        teclado.tecla(Qt::Key_Down);
+        EXPECT_EQ(dialogo.DBGrid1->model()->rowCount(), 2);
+        teclado.tecla(Qt::Key_F9);
+        return dialogo.result();
+    });
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+    const QStringList marcas = marcajes();
+    ASSERT_EQ(marcas.size(), 3);
+    EXPECT_EQ(marcas[2].section(u'|', 1), QStringLiteral("Final Trabajo|5001|10|CORTE|4|0|2"));
+}
+
+// A line that cannot be confirmed keeps the dialog open with its warning: an order that does not
+// exist, and pieces typed with a decimal point (read as the decimal comma: 2,5 is no whole
+// number of pieces). F8 then leaves without writing, and the start stays open.
+TEST_P(FinalizacionMultiordenDb, UnaLineaRechazadaDejaElDialogoAbierto)
+{
+    iniciarMultimarcaje();
+    const QStringList antes = marcajes();
+    finalizar([](TfZULTMULT &dialogo) {
+        TecladoDialogo teclado(dialogo);
+        teclado.escribir("9999").tecla(Qt::Key_Tab).tecla(Qt::Key_Tab).escribir("3");
+        teclado.tecla(Qt::Key_F9);
+        EXPECT_TRUE(dialogo.isVisible());
+        dialogo.DBGrid1->setCurrentIndex(dialogo.DBGrid1->model()->index(0, 0));
+        teclado.escribir("5001").tecla(Qt::Key_Tab).tecla(Qt::Key_Tab).escribir("2.5");
+        teclado.tecla(Qt::Key_F9);
+        EXPECT_TRUE(dialogo.isVisible());
+        EXPECT_DOUBLE_EQ(
+            dialogo.Temporal->FieldByName(QStringLiteral("CantidadTerminada"))->Value().toDouble(),
+            2.5);
+        teclado.tecla(Qt::Key_F8);
+        EXPECT_FALSE(dialogo.isVisible());
+        return dialogo.result();
+    });
+    EXPECT_EQ(avisos(), (QStringList{QStringLiteral("La Orden de Trabajo 9999 no existe"),
+                                     QString::fromUtf8(kCantidades)}));
+    EXPECT_EQ(marcajes(), antes);
+}
+
+// With the on-screen keypad on, the dialog shows it at its right while open and drops it on
+// closing.
+TEST_P(FinalizacionMultiordenDb, ElTecladoEnPantallaAcompanaAlDialogo)
+{
+    iniciarMultimarcaje();
+    KeyPadEnPantalla() = QStringLiteral("SI");
+    bool visto = false;
+    finalizar([&visto](TfZULTMULT &dialogo) {
+        TecladoDialogo teclado(dialogo);
+        for (int i = 0; i < 100 && !(fGENEKPAD() && fGENEKPAD()->isVisible()); ++i)
+            QTest::qWait(10);
+        visto = fGENEKPAD() && fGENEKPAD()->isVisible();
+        if (visto) {
+            EXPECT_GT(fGENEKPAD()->geometry().center().x(), dialogo.geometry().right());
+        }
+        teclado.tecla(Qt::Key_F8);
+        return dialogo.result();
+    });
+    KeyPadEnPantalla() = QStringLiteral("NO");
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(!fGENEKPAD() || !fGENEKPAD()->isVisible());
 }

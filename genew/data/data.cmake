@@ -8,6 +8,7 @@ target_sources(genew_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/database_params.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid.h
+    ${CMAKE_CURRENT_LIST_DIR}/grid_editing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid_export.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid_export_xlsx.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid_model.cpp

@@ -16,10 +16,12 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 class QScrollBar;
 class TOKTDBGrid;
 class ModeloRejilla;
+class DelegadoRejilla;
 namespace plat {
 class DataSet;
 class DataSource;
@@ -136,18 +138,28 @@ private:
 // plain table view does.
 //
 // Keys go one way, whatever sends them (the keyboard, or the on-screen keypad through
-// PulsarTecla): first the table's paging (Page Up and Down step across a window's edge, Up and
-// Down move the table and are consumed unless the table is at its end; with multi-selection the
-// table holds all its rows and the view's own keys extend the selection), then the OnKeyDown
-// handler (a grid built by a form, Loaded, puts its own in front of the form's: Ctrl+Home and
-// Ctrl+End go to the table's first and last rows), then the view's own handling, unless a handler
-// set the key to 0.
+// PulsarTecla): an open cell is written before a key that moves the row, then the table's paging
+// (Page Up and Down step across a window's edge, Up and Down move the table and are consumed unless
+// the table is at its end; with multi-selection the table holds all its rows and the view's own
+// keys extend the selection), then the OnKeyDown handler (a grid built by a form, Loaded, puts its
+// own in front of the form's: Ctrl+Home and Ctrl+End go to the table's first and last rows), then
+// the grid's editing keys (below) and the view's own handling, unless a handler set the key to 0.
+//
+// With editing in the options, over a data set that can be modified, the grid takes rows as a
+// data grid does (grid_editing.cpp): a character typed on a cell opens it with that character;
+// Return (and Tab) writes the cell's text to its field and goes to the next cell, and from the
+// last cell of the last row to a new row appended; Down on the last row appends one, Insert
+// inserts one before the current row; Esc cancels the row being edited, so an appended row
+// disappears. A new row nobody typed into is never posted: leaving it drops it, and Down on it
+// stays. A "." written into a decimal cell is read as the decimal comma. A text the field refuses
+// is told and stays in the cell to be mended.
 //
 // The grid's current row follows the data set and the data set follows the current row the user
 // picks. A grid built by a form also gets a popup menu with "Exportar a Excel" and "Preguntar a
 // la IA" (grid_export.h). Files: grid.cpp (data source, options, columns, row height, popup),
-// grid_paging.cpp (keys, scroll bar, wheel, following the data set), grid_model.cpp (the model),
-// grid_export.cpp. Main thread only.
+// grid_paging.cpp (keys, scroll bar, wheel, following the data set), grid_editing.cpp (taking
+// rows and cells from the keys), grid_model.cpp (the model and the cell editors), grid_export.cpp.
+// Main thread only.
 class TOKTDBGrid : public QTableView, public plat::Component, public RejillaTabla
 {
     Q_OBJECT
@@ -233,6 +245,17 @@ public:
     // A key as if typed on the grid (the on-screen keypad sends its keys here).
     void PulsarTecla(int Key, Qt::KeyboardModifiers Shift = Qt::NoModifier);
 
+    // Whether the grid takes rows and cells from the keys: editing in the options, no
+    // multi-selection, and a data set open that can be modified.
+    bool Editable() const;
+    // Writes the open cell's text to its field and closes the cell; false when the field refused
+    // the text (told, and the cell stays open). True when no cell is open.
+    bool EscribirCelda();
+    // Goes to the next cell (the first of the next row after the last); from the last cell of the
+    // last row, of an editable grid, appends a row. The cell being edited is written first; false
+    // when its field refused the text (the cell stays open).
+    bool SiguienteCelda();
+
     // The selected rows (with multi-selection), in grid order, as bookmarks of the data set:
     // a TOKTTable's key bookmarks (TOKTTable::GotoBookmark), other data sets' own.
     QList<QByteArray> SelectedRows() const;
@@ -267,6 +290,7 @@ private:
     friend class ColumnaRejilla;
     friend class ColumnasRejilla;
     friend class ModeloRejilla;
+    friend class DelegadoRejilla;
     friend class TOKTDBGridPopupHandler;
 
     // grid.cpp
@@ -277,6 +301,14 @@ private:
     void construirMenu();
     void informarFallo(const std::exception &error) const;
     void columnaArrastrada(int desdeVista, int hastaVista);
+
+    // grid_editing.cpp
+    bool filaNuevaIntacta() const;
+    bool teclaAntesDePaginar(int Key, Qt::KeyboardModifiers Shift);
+    bool teclaEdicion(const QKeyEvent &event);
+    bool abrirCeldaCon(const QString &texto);
+    void nuevaFila(bool alFinal);
+    DelegadoRejilla &delegado() const;
 
     // grid_paging.cpp
     bool Mensaje_KeyDown(int Key, Qt::KeyboardModifiers Shift);

@@ -9,6 +9,7 @@
 
 #include "base/scripted_presenter.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -93,9 +94,14 @@ TEST_P(RejillaGui, TeclasYBarraRecorrenCienMilFilas)
     EXPECT_TRUE(tabla->Eof());
     EXPECT_EQ(filaVista(), rejilla->model()->rowCount() - 1);
     EXPECT_EQ(barra->value(), barra->maximum());
-    // Down there stays: the view's own handling, nothing past the end.
+    // Down there goes to a new row after the last (the grid edits); nothing is past the end, and
+    // Esc leaves the last row as it was.
     QTest::keyClick(rejilla, Qt::Key_Down);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Insert);
+    QTest::keyClick(rejilla, Qt::Key_Escape);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Browse);
     EXPECT_EQ(numero(), 100000);
+    EXPECT_EQ(filaVista(), rejilla->model()->rowCount() - 1);
 
     // Page Up and Up from the first row held fetch the windows before.
     tabla->plat::DataSet::First();
@@ -563,4 +569,186 @@ TEST_P(RejillaGui, ElTecladoEnPantallaEscribeEnLaCeldaAbierta)
     rejilla->PulsarTecla(Qt::Key_B, Qt::ShiftModifier);
     EXPECT_EQ(editor->text(), QStringLiteral("a7B"));
     EXPECT_EQ(numero(), 1);
+}
+
+// An editable grid takes rows as a data grid does, from real keys sent where the keyboard sends
+// them (the focused control: the grid, or the cell editor once a cell is open).
+class RejillaEdicionGui : public RejillaGui
+{
+protected:
+    void SetUp() override
+    {
+        RejillaGui::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        crearPiezas(3);
+        montar();
+        tabla->SetOnNewRecord([this](plat::DataSet &ds) {
+            ds.FieldByName(QStringLiteral("Numero"))->SetAsInteger(maximo() + 1);
+            ds.FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Nueva"));
+        });
+        for (const char *campo : {"Numero", "Nombre", "Cantidad"})
+            rejilla->Columns().Add()->SetFieldName(QString::fromLatin1(campo));
+        mostrar();
+        tabla->Open();
+        QApplication::setActiveWindow(rejilla);
+        rejilla->setFocus();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget *foco() const
+    {
+        QWidget *w = QApplication::focusWidget();
+        return w ? w : rejilla;
+    }
+    void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(foco(), Qt::Key(key), mods);
+    }
+    void escribir(const char *texto)
+    {
+        for (const char *c = texto; *c; ++c)
+            QTest::keyClick(foco(), *c);
+    }
+    QLineEdit *editor() const
+    {
+        auto *linea = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return linea && linea->parentWidget() == rejilla->viewport() && linea->isVisible()
+                   ? linea
+                   : nullptr;
+    }
+    QString texto(const char *campo) const
+    {
+        return tabla->FieldByName(QString::fromLatin1(campo))->AsString();
+    }
+    int filas()
+    {
+        return int(
+            db->execute(QStringLiteral("SELECT COUNT(*) FROM PIEZA")).value(0, 0).toLongLong());
+    }
+    int maximo()
+    {
+        return int(
+            db->execute(QStringLiteral("SELECT MAX(Numero) FROM PIEZA")).value(0, 0).toLongLong());
+    }
+};
+INSTANTIATE_FOR_ENGINES(RejillaEdicionGui);
+
+TEST_P(RejillaEdicionGui, AbajoIntroYEscapeAgreganYCancelanFilas)
+{
+    ASSERT_EQ(QApplication::focusWidget(), rejilla);
+    tabla->Last();
+    // Down on the last row appends one, which the table's OnNewRecord fills.
+    tecla(Qt::Key_Down);
+    ASSERT_EQ(tabla->State(), plat::DataSetState::Insert);
+    EXPECT_EQ(texto("Numero"), QStringLiteral("4"));
+    EXPECT_EQ(rejilla->model()->rowCount(), 4);
+    EXPECT_EQ(rejilla->currentIndex().row(), 3);
+    // Down on it again stays: nobody wrote in it.
+    tecla(Qt::Key_Down);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Insert);
+    EXPECT_EQ(rejilla->model()->rowCount(), 4);
+    // Esc cancels it: the untouched row disappears, nothing was written.
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Browse);
+    EXPECT_EQ(rejilla->model()->rowCount(), 3);
+    EXPECT_EQ(filas(), 3);
+
+    // A character opens the current cell with it; Return writes the cell and goes on.
+    tecla(Qt::Key_Down);
+    rejilla->setCurrentIndex(rejilla->model()->index(3, 1));
+    escribir("Eje");
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Eje"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(texto("Nombre"), QStringLiteral("Eje"));
+    EXPECT_EQ(rejilla->currentIndex(), rejilla->model()->index(3, 2));
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Insert); // the cell, not the row
+    // A decimal point in a decimal cell is read as the comma.
+    escribir("2.5");
+    EXPECT_EQ(editor()->text(), QStringLiteral("2.5"));
+    // Return on the last cell of the last row posts the row and appends the next.
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(filas(), 4);
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT Cantidad FROM PIEZA WHERE Numero = 4"))
+                  .value(0, 0)
+                  .toDouble(),
+              2.5);
+    ASSERT_EQ(tabla->State(), plat::DataSetState::Insert);
+    EXPECT_EQ(texto("Numero"), QStringLiteral("5"));
+    EXPECT_EQ(rejilla->currentIndex(), rejilla->model()->index(4, 0));
+
+    // Esc in an open cell of a new row cancels the row.
+    rejilla->setCurrentIndex(rejilla->model()->index(4, 1));
+    escribir("Tuerca");
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Browse);
+    EXPECT_EQ(rejilla->model()->rowCount(), 4);
+    EXPECT_EQ(filas(), 4);
+
+    // Insert puts a row before the current one; Down from a written cell posts it first.
+    tabla->First();
+    tecla(Qt::Key_Insert);
+    ASSERT_EQ(tabla->State(), plat::DataSetState::Insert);
+    EXPECT_EQ(tabla->Position(), 0);
+    rejilla->setCurrentIndex(rejilla->model()->index(0, 1));
+    escribir("Arandela");
+    tecla(Qt::Key_Down);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Browse);
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT Nombre FROM PIEZA WHERE Numero = 5"))
+                  .value(0, 0)
+                  .toString(),
+              QStringLiteral("Arandela"));
+}
+
+// A text the field refuses is told and stays in the open cell; Esc then leaves the row as it was.
+TEST_P(RejillaEdicionGui, UnTextoRechazadoSigueEnLaCelda)
+{
+    rejilla->setCurrentIndex(rejilla->model()->index(1, 2));
+    escribir("abc");
+    tecla(Qt::Key_Return);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("abc"));
+    EXPECT_EQ(rejilla->currentIndex(), rejilla->model()->index(1, 2));
+    EXPECT_FALSE(presentador->texts().filter(QStringLiteral("abc")).isEmpty());
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Browse);
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT Cantidad FROM PIEZA WHERE Numero = 2"))
+                  .value(0, 0)
+                  .toDouble(),
+              0.5);
+}
+
+// Without editing in the options the grid keeps to browsing: no row appended, no cell opened.
+TEST_P(RejillaEdicionGui, UnaRejillaDeSoloLecturaNoTomaFilas)
+{
+    rejilla->SetOptions(TOKTDBGrid::kOpcionesPorDefecto & ~OpcionesRejilla(OpcionRejilla::Edicion));
+    tabla->Last();
+    for (const int key : {int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Return)})
+        tecla(key);
+    escribir("x");
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Browse);
+    EXPECT_EQ(rejilla->model()->rowCount(), 3);
+    EXPECT_EQ(editor(), nullptr);
+}
+
+// A double click opens the cell under the mouse with its text; Esc closes it and leaves the row
+// as it was.
+TEST_P(RejillaEdicionGui, DobleClicAbreLaCelda)
+{
+    const QModelIndex celda = rejilla->model()->index(1, 1);
+    // A double click as the mouse makes it: a click, then the second press.
+    QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, {}, rejilla->visualRect(celda).center());
+    QTest::mouseDClick(rejilla->viewport(), Qt::LeftButton, {},
+                       rejilla->visualRect(celda).center());
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("Pieza 2"));
+    EXPECT_EQ(rejilla->currentIndex(), celda);
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(tabla->State(), plat::DataSetState::Browse);
+    EXPECT_EQ(texto("Nombre"), QStringLiteral("Pieza 2"));
 }

@@ -3,6 +3,7 @@
 #include "dataset/dataset_model.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -10,6 +11,9 @@
 
 class ColumnaRejilla;
 class TOKTDBGrid;
+namespace plat {
+class Field;
+}
 
 // What a grid shows: the data set core's model (one column per visible field, rows as the data
 // set shows them, editing) arranged by the grid's columns: one column per visible grid column,
@@ -61,7 +65,10 @@ private:
 };
 
 // Paints the grid's cells as Qt does, then hands each cell to the grid's OnDrawColumnCell with
-// the data set's fields reading the painted row.
+// the data set's fields reading the painted row. Edits a cell in a line edit: an unchanged text
+// is not written back (so a new row opened and left untouched stays untouched), a decimal point
+// in a decimal cell's text is read as the comma, and in an editable grid Return and Tab write the
+// cell and go on to the next one (TOKTDBGrid::SiguienteCelda).
 class DelegadoRejilla : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -71,7 +78,26 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    // A cell the user has typed into keeps his text when its row changes under it (the row
+    // going into edit as the text is written, a text the field refused).
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+    // The cell editor open now, or nullptr.
+    QWidget *EditorAbierto() const;
+    // Writes the open editor's text to its field; false when the field refused it.
+    bool EscribirEditor();
+    // The text as a field reads it: in a decimal field a lone "." is the decimal comma.
+    static QString TextoParaCampo(const plat::Field *Campo, const QString &Texto);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TOKTDBGrid &m_rejilla;
+    mutable QPointer<QWidget> m_editor;
+    mutable bool m_escrito = true;
 };

@@ -67,6 +67,11 @@ void TOKTDBGrid::PulsarTecla(int Key, Qt::KeyboardModifiers Shift)
 void TOKTDBGrid::keyPressEvent(QKeyEvent *event)
 {
     try {
+        const bool editable = Editable();
+        if (editable && teclaAntesDePaginar(event->key(), event->modifiers())) {
+            event->accept();
+            return;
+        }
         if (Mensaje_KeyDown(event->key(), event->modifiers())) {
             event->accept();
             return;
@@ -85,7 +90,11 @@ void TOKTDBGrid::keyPressEvent(QKeyEvent *event)
             QTableView::keyPressEvent(&otra);
             return;
         }
-        QTableView::keyPressEvent(event);
+        if (editable && teclaEdicion(*event)) {
+            event->accept();
+        } else {
+            QTableView::keyPressEvent(event);
+        }
     } catch (const std::exception &error) {
         event->accept();
         informarFallo(error);
