@@ -52,26 +52,26 @@ const QString kInicio = QStringLiteral("Inicio");
 const QString kFinal = QStringLiteral("Final");
 const QString kInactivo = QStringLiteral("Inactivo");
 
-// The columns of the grid: field, title (empty: the field's name) and width in design pixels
-// (0: the field's own).
+// The columns of the grid: field and title (empty: the field's name). Each is as wide as its
+// title and the values it shows (AjustarAnchosColumnas), not as the design's pixels, which were
+// measured for a smaller font.
 struct Columna
 {
     const char *campo;
     const char *titulo;
-    int ancho;
 };
 const Columna kColumnas[] = {
-    {"Codigo", "Código", 82},
-    {"Descripcion", "Descripción", 215},
-    {"VariosOperarios", "Operario", 61},
-    {"Fecha", "", 62},
-    {"Hora", "", 46},
-    {"TipoMarcaje", "Tipo Marcaje", 95},
-    {"VariasOF", "N.Orden", 212},
-    {"GradoAvance", "GA", 0},
-    {"CodigoIncidencia", "Incidencia", 55},
-    {"NumeroMarcaje", "Marcaje", 0},
-    {"Observaciones", "", 0},
+    {"Codigo", "Código"},
+    {"Descripcion", "Descripción"},
+    {"VariosOperarios", "Operario"},
+    {"Fecha", ""},
+    {"Hora", ""},
+    {"TipoMarcaje", "Tipo Marcaje"},
+    {"VariasOF", "N.Orden"},
+    {"GradoAvance", "GA"},
+    {"CodigoIncidencia", "Incidencia"},
+    {"NumeroMarcaje", "Marcaje"},
+    {"Observaciones", ""},
 };
 
 // The stored fields of PROCESO the form declares, then the calculated ones.
@@ -159,7 +159,7 @@ void anadirSinRepetir(QStringList &lista, const QString &texto)
 // read from a few steps away, as the Terminal is.
 constexpr int kTamanoLetra = 16;
 // Room around a cell's text: the grid's margins and its lines.
-constexpr int kMargenCelda = 10;
+constexpr int kMargenCelda = 8;
 // Where the code column's text starts, right of its light.
 constexpr int kInicioTextoCodigo = 24;
 
@@ -366,8 +366,9 @@ void TfPRESMONC::construirControles()
         columna->SetFieldName(QString::fromLatin1(definicion.campo));
         if (*definicion.titulo)
             columna->SetTitleCaption(QString::fromUtf8(definicion.titulo));
-        if (definicion.ancho > 0)
-            columna->SetWidth(ScaleValue(definicion.ancho));
+        // Widened to its title and values by the first refresh, unless a saved layout gives it
+        // a width of its own.
+        columna->SetWidth(0);
     }
     DBGrid1->SetOnDrawColumnCell([this](TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect,
                                         int DataCol, ColumnaRejilla &Column, QStyle::State State) {
@@ -714,7 +715,7 @@ int TfPRESMONC::AnchoNecesario(int ColumnaVista) const
     const QFontMetrics metricasTitulo(DBGrid1->horizontalHeader()->font());
     int ancho = metricasTitulo.horizontalAdvance(
                     modelo.headerData(ColumnaVista, Qt::Horizontal).toString()) +
-                ScaleValue(kMargenCelda) + ScaleValue(8);
+                ScaleValue(kMargenCelda);
     for (int fila = 0; fila < modelo.rowCount(); ++fila) {
         QString texto = modelo.data(modelo.index(fila, ColumnaVista)).toString();
         int extra = ScaleValue(kMargenCelda);
