@@ -299,12 +299,12 @@ TfPRESMONC::TfPRESMONC(plat::Component *owner, QWidget *parent)
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->ConfigurarFormFinal(*this);
     // After the framework's configuration, which gives controls the look's fonts.
-    aplicarFuente();
+    AplicarFuente();
     Refrescar();
     Timer1->start();
 }
 
-void TfPRESMONC::aplicarFuente()
+void TfPRESMONC::AplicarFuente()
 {
     // At least the size of the Terminal's texts, and never smaller than its own font.
     int pixeles = ScaleValue(monitor_centros::kTamanoLetra);
@@ -323,6 +323,11 @@ void TfPRESMONC::aplicarFuente()
     TfGENEINIC *servicios = TfGENEINIC::Instancia();
     paleta.setColor(QPalette::ButtonText, servicios ? servicios->GetBetterColor(marino) : marino);
     DBGrid1->horizontalHeader()->setPalette(paleta);
+    // The look's style sheet would give the titles its own font: the header states its own.
+    DBGrid1->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView { font-size: %1px; font-weight: bold; color: %2; }")
+            .arg(pixeles)
+            .arg(paleta.color(QPalette::ButtonText).name()));
     DBGrid1->ApplyRowHeight();
     LabelOperario->setFont(fuente);
     EditNombreOperario->setFont(fuente);
@@ -1074,6 +1079,8 @@ TfPRESMONC *AbrirMonitorCentros()
     } else {
         monitor->showMaximized();
     }
+    monitor->AplicarFuente();
+    monitor->AjustarAnchosColumnas();
     monitor->DBGrid1->setFocus();
     return monitor;
 }

@@ -155,6 +155,10 @@ public:
     // The names of the operators of a list of codes joined by "," (VariosOperarios), as OPERARIO
     // holds them, joined by ", "; a code without a name stays as it is.
     QString NombresOperarios(const QString &Codigos) const;
+    // The grid, its titles and the operator's line in a text at least as large as the
+    // Terminal's (applied again once the monitor is placed in its window, whose look may have
+    // changed the fonts meanwhile).
+    void AplicarFuente();
     // Widens every column that is narrower than its title or than any value it shows, so that
     // nothing is cut; a column the user made wider keeps its width.
     void AjustarAnchosColumnas();
@@ -192,7 +196,6 @@ private:
     void leerEstados();
     int diasHorizonte();
     void mostrarOperario();
-    void aplicarFuente();
     QString codigoActual() const;
 
     QHash<QString, EstadoCentroProceso> m_estados;
