@@ -1,5 +1,6 @@
 #include "monitor_centros.h"
 
+#include "formulario_terminal.h"
 #include "modulo_presencia.h"
 
 #include "busqueda/filtro_registros.h"
@@ -11,6 +12,7 @@
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/grid.h"
+#include "data/grid_model.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
@@ -27,12 +29,15 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -47,26 +52,26 @@ const QString kInicio = QStringLiteral("Inicio");
 const QString kFinal = QStringLiteral("Final");
 const QString kInactivo = QStringLiteral("Inactivo");
 
-// The columns of the grid: field, title (empty: the field's name) and width in design pixels
-// (0: the field's own).
+// The columns of the grid: field and title (empty: the field's name). Each is as wide as its
+// title and the values it shows (AjustarAnchosColumnas), not as the design's pixels, which were
+// measured for a smaller font.
 struct Columna
 {
     const char *campo;
     const char *titulo;
-    int ancho;
 };
 const Columna kColumnas[] = {
-    {"Codigo", "Código", 82},
-    {"Descripcion", "Descripción", 215},
-    {"VariosOperarios", "Operario", 61},
-    {"Fecha", "", 62},
-    {"Hora", "", 46},
-    {"TipoMarcaje", "Tipo Marcaje", 95},
-    {"VariasOF", "N.Orden", 212},
-    {"GradoAvance", "GA", 0},
-    {"CodigoIncidencia", "Incidencia", 55},
-    {"NumeroMarcaje", "Marcaje", 0},
-    {"Observaciones", "", 0},
+    {"Codigo", "Código"},
+    {"Descripcion", "Descripción"},
+    {"VariosOperarios", "Operario"},
+    {"Fecha", ""},
+    {"Hora", ""},
+    {"TipoMarcaje", "Tipo Marcaje"},
+    {"VariasOF", "N.Orden"},
+    {"GradoAvance", "GA"},
+    {"CodigoIncidencia", "Incidencia"},
+    {"NumeroMarcaje", "Marcaje"},
+    {"Observaciones", ""},
 };
 
 // The stored fields of PROCESO the form declares, then the calculated ones.
@@ -150,6 +155,63 @@ void anadirSinRepetir(QStringList &lista, const QString &texto)
         lista.append(texto);
 }
 
+// The grid's text size in design pixels, the size of the Terminal's own texts: the monitor is
+// read from a few steps away, as the Terminal is.
+constexpr int kTamanoLetra = 16;
+// Room around a cell's text: the grid's margins and its lines.
+constexpr int kMargenCelda = 8;
+// Where the code column's text starts, right of its light.
+constexpr int kInicioTextoCodigo = 24;
+
+// A window the monitor covers and what it looked like before.
+struct VentanaCubierta
+{
+    QPointer<QWidget> ventana;
+    QRect geometria;
+    Qt::WindowStates estado;
+};
+
+VentanaCubierta cubierta(QWidget *ventana)
+{
+    return {ventana, ventana ? ventana->geometry() : QRect(),
+            ventana ? ventana->windowState() : Qt::WindowStates()};
+}
+
+// Gives a covered window its state and geometry back; a window that was freed meanwhile is
+// passed over.
+void restaurar(const VentanaCubierta &v)
+{
+    QWidget *ventana = v.ventana.data();
+    if (!ventana)
+        return;
+    if (v.estado.testFlag(Qt::WindowMaximized)) {
+        if (!ventana->isMaximized())
+            ventana->showMaximized();
+    } else if (v.estado.testFlag(Qt::WindowFullScreen)) {
+        if (!ventana->isFullScreen())
+            ventana->showFullScreen();
+    } else {
+        if (ventana->windowState() &
+            (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+            ventana->showNormal();
+        if (ventana->geometry() != v.geometria)
+            ventana->setGeometry(v.geometria);
+    }
+}
+
+// The round light drawn when the theme gives no bitmap for it, made once per colour.
+QImage luzDibujada(const QColor &color)
+{
+    QImage imagen(16, 16, QImage::Format_ARGB32_Premultiplied);
+    imagen.fill(Qt::transparent);
+    QPainter pintor(&imagen);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QPen(color.darker(150), 1));
+    pintor.setBrush(color);
+    pintor.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    return imagen;
+}
+
 } // namespace monitor_centros
 
 // --- Creation ------------------------------------------------------------------------------------
@@ -184,6 +246,12 @@ TfPRESMONC::TfPRESMONC(plat::Component *owner, QWidget *parent)
             ->SetName(QStringLiteral("Proceso") + QString::fromLatin1(campo.nombre));
     Proceso->FieldByName(QStringLiteral("Fecha"))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     Proceso->FieldByName(QStringLiteral("Hora"))->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
+    // The row keeps the operators' codes; the grid shows their names.
+    Proceso->FieldByName(QStringLiteral("VariosOperarios"))
+        ->SetOnGetText([this](plat::Field &Campo, QString &Texto, bool Mostrar) {
+            if (Mostrar)
+                Texto = NombresOperarios(Campo.AsString());
+        });
     Proceso->SetOnCalcFields([this](plat::DataSet &ds) { ProcesoCalcFields(ds); });
     Proceso->SetAfterScroll([this](plat::DataSet &) { mostrarOperario(); });
     DSProceso = new TOKTDataSource(this);
@@ -228,10 +296,43 @@ TfPRESMONC::TfPRESMONC(plat::Component *owner, QWidget *parent)
         modulo->AplicarConfiguracionGrid(Name(), *DBGrid1);
     // The horizon is read once: a refresh reads MARCAJE and PROCESO alone.
     m_diasHorizonte = diasHorizonte();
-    Refrescar();
-    Timer1->start();
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->ConfigurarFormFinal(*this);
+    // After the framework's configuration, which gives controls the look's fonts.
+    AplicarFuente();
+    Refrescar();
+    Timer1->start();
+}
+
+void TfPRESMONC::AplicarFuente()
+{
+    // At least the size of the Terminal's texts, and never smaller than its own font.
+    int pixeles = ScaleValue(monitor_centros::kTamanoLetra);
+    const QFont terminal =
+        TfZULTPRIN::Instancia() ? TfZULTPRIN::Instancia()->font() : QApplication::font();
+    pixeles = std::max(pixeles, QFontInfo(terminal).pixelSize());
+    QFont fuente = DBGrid1->font();
+    fuente.setPixelSize(pixeles);
+    DBGrid1->setFont(fuente);
+    QFont titulos = fuente;
+    titulos.setBold(true);
+    DBGrid1->horizontalHeader()->setFont(titulos);
+    // Titles in navy.
+    QPalette paleta = DBGrid1->horizontalHeader()->palette();
+    const QColor marino(0x00, 0x00, 0x80);
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    paleta.setColor(QPalette::ButtonText, servicios ? servicios->GetBetterColor(marino) : marino);
+    DBGrid1->horizontalHeader()->setPalette(paleta);
+    // The look's style sheet would give the titles its own font: the header states its own.
+    DBGrid1->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView { font-size: %1px; font-weight: bold; color: %2; }")
+            .arg(pixeles)
+            .arg(paleta.color(QPalette::ButtonText).name()));
+    DBGrid1->ApplyRowHeight();
+    LabelOperario->setFont(fuente);
+    EditNombreOperario->setFont(fuente);
+    PanelControl->setFixedHeight(
+        std::max(ScaleValue(38), QFontMetrics(fuente).height() + ScaleValue(16)));
 }
 
 TfPRESMONC::~TfPRESMONC() = default;
@@ -270,8 +371,9 @@ void TfPRESMONC::construirControles()
         columna->SetFieldName(QString::fromLatin1(definicion.campo));
         if (*definicion.titulo)
             columna->SetTitleCaption(QString::fromUtf8(definicion.titulo));
-        if (definicion.ancho > 0)
-            columna->SetWidth(ScaleValue(definicion.ancho));
+        // Widened to its title and values by the first refresh, unless a saved layout gives it
+        // a width of its own.
+        columna->SetWidth(0);
     }
     DBGrid1->SetOnDrawColumnCell([this](TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect,
                                         int DataCol, ColumnaRejilla &Column, QStyle::State State) {
@@ -391,6 +493,13 @@ QAction *TfPRESMONC::AccionTecla(int Key, Qt::KeyboardModifiers Shift) const
 
 void TfPRESMONC::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
+    // Esc leaves the monitor, as "Salir" does.
+    if (Key == Qt::Key_Escape &&
+        !(Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        Key = 0;
+        pbSalirClick();
+        return;
+    }
     if (QAction *accion = AccionTecla(Key, Shift)) {
         // The key is the item's alone: the standard handler never sees it.
         Key = 0;
@@ -469,6 +578,7 @@ void TfPRESMONC::leerEstados()
     if (!TModuloDatos::EjecutarQuery(*Marcaje, QStringLiteral("Open"))) {
         // The warning was shown; the centres show idle until a refresh reads them.
         m_estados = estados;
+        m_nombresOperarios.clear();
         return;
     }
     const auto campo = [this](const char *nombre) {
@@ -492,8 +602,11 @@ void TfPRESMONC::leerEstados()
 
     QHash<QString, std::vector<InicioAbierto>> abiertos;
     QStringList multioperario;
+    QHash<QString, QString> nombres;
     for (Marcaje->First(); !Marcaje->Eof(); Marcaje->Next()) {
         const QString codigo = centro->AsString();
+        if (!operario->IsNull())
+            nombres.insert(textoEntero(operario->Value()), nombre->AsString().trimmed());
         if (clase->AsInteger() == 1) {
             EstadoCentroProceso &e = estados[codigo];
             e.NumeroMarcaje = numero->AsInteger();
@@ -571,6 +684,7 @@ void TfPRESMONC::leerEstados()
         e.Situacion = kInactivo;
     }
     m_estados = estados;
+    m_nombresOperarios = nombres;
 }
 
 void TfPRESMONC::Refrescar()
@@ -588,8 +702,49 @@ void TfPRESMONC::Refrescar()
     else
         Proceso->Open();
     mostrarOperario();
+    AjustarAnchosColumnas();
     m_sentenciasUltimoRefresco = conexion ? conexion->executedCount() - antes : 0;
     ++m_refrescos;
+}
+
+int TfPRESMONC::AnchoNecesario(int ColumnaVista) const
+{
+    using namespace monitor_centros;
+    ModeloRejilla &modelo = DBGrid1->Modelo();
+    const ColumnaRejilla *columna = modelo.Columna(ColumnaVista);
+    if (!columna)
+        return 0;
+    const bool codigo =
+        columna->FieldName().compare(QLatin1String("Codigo"), Qt::CaseInsensitive) == 0;
+    const QFontMetrics metricas(DBGrid1->font());
+    const QFontMetrics metricasTitulo(DBGrid1->horizontalHeader()->font());
+    int ancho = metricasTitulo.horizontalAdvance(
+                    modelo.headerData(ColumnaVista, Qt::Horizontal).toString()) +
+                ScaleValue(kMargenCelda);
+    for (int fila = 0; fila < modelo.rowCount(); ++fila) {
+        QString texto = modelo.data(modelo.index(fila, ColumnaVista)).toString();
+        int extra = ScaleValue(kMargenCelda);
+        if (codigo) {
+            // Drawn right of the light, with " *" for a multi-operator centre.
+            texto += QStringLiteral(" *");
+            extra += ScaleValue(kInicioTextoCodigo);
+        }
+        ancho = std::max(ancho, metricas.horizontalAdvance(texto) + extra);
+    }
+    return ancho;
+}
+
+void TfPRESMONC::AjustarAnchosColumnas()
+{
+    ModeloRejilla &modelo = DBGrid1->Modelo();
+    for (int c = 0; c < modelo.columnCount(); ++c) {
+        ColumnaRejilla *columna = modelo.Columna(c);
+        if (!columna)
+            continue;
+        const int necesario = AnchoNecesario(c);
+        if (columna->Width() < necesario)
+            columna->SetWidth(necesario);
+    }
 }
 
 void TfPRESMONC::Timer1Timer()
@@ -640,6 +795,16 @@ QString TfPRESMONC::codigoActual() const
     return Proceso->FieldByName(QStringLiteral("Codigo"))->AsString();
 }
 
+QString TfPRESMONC::NombresOperarios(const QString &Codigos) const
+{
+    QStringList nombres;
+    for (const QString &codigo : Codigos.split(u',', Qt::SkipEmptyParts)) {
+        const QString nombre = m_nombresOperarios.value(codigo.trimmed()).trimmed();
+        nombres.append(nombre.isEmpty() ? codigo.trimmed() : nombre);
+    }
+    return nombres.join(QStringLiteral(", "));
+}
+
 void TfPRESMONC::mostrarOperario()
 {
     const QString codigo = codigoActual();
@@ -688,25 +853,30 @@ void TfPRESMONC::DBGrid1DrawColumnCell(TOKTDBGrid &Sender, QPainter &Canvas, con
     Canvas.drawText(Rect.adjusted(ScaleValue(24), ScaleValue(2), 0, 0),
                     Qt::AlignLeft | Qt::AlignTop, TextoCodigo(codigo, modo));
 
-    const int lado = ScaleValue(16);
-    const QRect caja(Rect.left() + ScaleValue(2), Rect.top() + (Rect.height() - lado) / 2, lado,
-                     lado);
-    const QImage *imagen = nullptr;
+    // The light in a 16-pixel box 2 pixels from the cell's left edge.
+    const QImage luz = ImagenLuz(situacion);
+    const int izquierda = Rect.left() + ScaleValue(2);
+    const QRect caja(izquierda, Rect.top(), ScaleValue(16), Rect.height());
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->DrawBitmapInCanvas(Canvas, luz, caja, izquierda);
+    else
+        Canvas.drawImage(QPoint(izquierda, Rect.top() + (Rect.height() - luz.height()) / 2), luz);
+}
+
+QImage TfPRESMONC::ImagenLuz(const QString &Situacion)
+{
+    const QString luz = Luz(Situacion);
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
-        const QString luz = Luz(situacion);
-        imagen = luz == QLatin1String("Verde")  ? &servicios->BMPLedVerdeON
-                 : luz == QLatin1String("Rojo") ? &servicios->BMPLedRojoON
-                                                : &servicios->BMPLedAmbarON;
+        const QImage &tema = luz == QLatin1String("Verde")  ? servicios->BMPLedVerdeON
+                             : luz == QLatin1String("Rojo") ? servicios->BMPLedRojoON
+                                                            : servicios->BMPLedAmbarON;
+        if (!tema.isNull())
+            return tema;
     }
-    if (imagen && !imagen->isNull()) {
-        Canvas.drawImage(caja, *imagen);
-        return;
-    }
-    // No theme bitmap: a round light of the same colour.
-    Canvas.setRenderHint(QPainter::Antialiasing);
-    Canvas.setPen(ColorLuz(situacion).darker(150));
-    Canvas.setBrush(ColorLuz(situacion));
-    Canvas.drawEllipse(caja.adjusted(2, 2, -2, -2));
+    static const QImage verde = monitor_centros::luzDibujada(ColorLuz(QStringLiteral("Inicio")));
+    static const QImage rojo = monitor_centros::luzDibujada(ColorLuz(QStringLiteral("Final")));
+    static const QImage ambar = monitor_centros::luzDibujada(ColorLuz(QString()));
+    return luz == QLatin1String("Verde") ? verde : luz == QLatin1String("Rojo") ? rojo : ambar;
 }
 
 // --- Menu items ----------------------------------------------------------------------------------
@@ -849,16 +1019,25 @@ TfPRESMONC *AbrirMonitorCentros()
             return nullptr;
     }
     TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    if (servicios) {
-        if (auto *abierto =
-                qobject_cast<TfPRESMONC *>(servicios->GetFormByName(QStringLiteral("fPRESMONC")))) {
-            if (auto *ventana = qobject_cast<QMdiSubWindow *>(abierto->parentWidget())) {
-                ventana->showMaximized();
-                ventana->mdiArea()->setActiveSubWindow(ventana);
-            }
-            abierto->Refrescar();
-            return abierto;
+    // The open monitor: in the main form's MDI area, or anywhere among the application's forms.
+    TfPRESMONC *abierto =
+        servicios
+            ? qobject_cast<TfPRESMONC *>(servicios->GetFormByName(QStringLiteral("fPRESMONC")))
+            : nullptr;
+    if (!abierto) {
+        abierto = dynamic_cast<TfPRESMONC *>(
+            plat::Component::Application().FindComponent(QStringLiteral("fPRESMONC")));
+    }
+    if (abierto) {
+        if (auto *ventana = qobject_cast<QMdiSubWindow *>(abierto->parentWidget())) {
+            ventana->showMaximized();
+            ventana->mdiArea()->setActiveSubWindow(ventana);
+        } else {
+            abierto->showMaximized();
+            abierto->raise();
         }
+        abierto->Refrescar();
+        return abierto;
     }
     // The main frame's MDI area, when the program has one.
     QMdiArea *area = nullptr;
@@ -868,7 +1047,30 @@ TfPRESMONC *AbrirMonitorCentros()
                 break;
         }
     }
+    // What the monitor covers, as it is now: the sub-window under it (the Terminal's) and the
+    // main window, or the Terminal's own window without a frame.
+    std::vector<monitor_centros::VentanaCubierta> cubiertas;
+    if (area) {
+        QMdiSubWindow *activa = area->activeSubWindow();
+        if (!activa && TfZULTPRIN::Instancia())
+            activa = qobject_cast<QMdiSubWindow *>(TfZULTPRIN::Instancia()->parentWidget());
+        if (activa)
+            cubiertas.push_back(monitor_centros::cubierta(activa));
+        cubiertas.push_back(monitor_centros::cubierta(area->window()));
+    } else if (TfZULTPRIN::Instancia()) {
+        cubiertas.push_back(monitor_centros::cubierta(TfZULTPRIN::Instancia()->window()));
+    }
     auto *monitor = new TfPRESMONC(&plat::Component::Application());
+    // Once the monitor is gone (Salir, Esc, the window's close button, a change of company),
+    // and again when the MDI area has activated the next window, which may resize it.
+    QObject::connect(monitor, &QObject::destroyed, qApp, [cubiertas] {
+        for (const monitor_centros::VentanaCubierta &v : cubiertas)
+            monitor_centros::restaurar(v);
+        QTimer::singleShot(0, qApp, [cubiertas] {
+            for (const monitor_centros::VentanaCubierta &v : cubiertas)
+                monitor_centros::restaurar(v);
+        });
+    });
     if (area) {
         QMdiSubWindow *ventana = area->addSubWindow(monitor);
         QObject::connect(monitor, &QObject::destroyed, ventana, &QObject::deleteLater);
@@ -877,6 +1079,8 @@ TfPRESMONC *AbrirMonitorCentros()
     } else {
         monitor->showMaximized();
     }
+    monitor->AplicarFuente();
+    monitor->AjustarAnchosColumnas();
     monitor->DBGrid1->setFocus();
     return monitor;
 }

@@ -45,14 +45,23 @@ struct EstadoCentroProceso
     QVariant Observaciones;
     QVariant GradoAvance;
     QString NombreOperario;
+    // The operators' codes as the centre's row keeps them (joined by ","); the grid shows their
+    // names (NombresOperarios).
     QString VariosOperarios;
     QString VariasOF;
     QString Situacion = QStringLiteral("Inactivo");
 };
 
 // The monitor of the process centres: every centre of PROCESO with what is happening on it,
-// derived from MARCAJE (who works there, on which orders, since when) and a light: green for a
-// started work or set-up, red for a finished one, amber otherwise.
+// derived from MARCAJE (who works there, on which orders, since when) and a light.
+//
+// The situation and light of a centre, by its last mark (a multi-operator centre: by its open
+// starts, see below):
+//   "Inicio Trabajo", "Inicio Preparacion"   Inicio    green
+//   "Final Trabajo", "Final Preparacion"     Final     red    (whatever its GradoAvance: an
+//                                                             advance of pieces ends the mark too)
+//   anything else ("Inicio Parada" for a     Inactivo  amber  (the kind, the incident and the
+//   breakdown, "Parte", ...) and no mark                      degree show in their columns)
 //
 // A refresh sends two statements whatever the number of centres: one reads the state of every
 // centre (the last mark of each, and the open starts of the multi-operator centres), one reads
@@ -140,6 +149,21 @@ public:
     static QColor ColorLuz(const QString &Situacion);
     // The text the code column shows: the code, and " *" after it for a multi-operator centre.
     static QString TextoCodigo(const QString &Codigo, const QString &ModoTrabajo);
+    // The picture of a situation's light: the theme's bitmap (BMPLedVerdeON, BMPLedRojoON,
+    // BMPLedAmbarON) or, when the theme has none, a round light of its colour, 16 x 16.
+    static QImage ImagenLuz(const QString &Situacion);
+    // The names of the operators of a list of codes joined by "," (VariosOperarios), as OPERARIO
+    // holds them, joined by ", "; a code without a name stays as it is.
+    QString NombresOperarios(const QString &Codigos) const;
+    // The grid, its titles and the operator's line in a text at least as large as the
+    // Terminal's (applied again once the monitor is placed in its window, whose look may have
+    // changed the fonts meanwhile).
+    void AplicarFuente();
+    // Widens every column that is narrower than its title or than any value it shows, so that
+    // nothing is cut; a column the user made wider keeps its width.
+    void AjustarAnchosColumnas();
+    // The width a column needs to show its title and every value without cutting them.
+    int AnchoNecesario(int ColumnaVista) const;
 
     // --- Keys ------------------------------------------------------------------------------------
     // The action of a key on this form: its popup item, or nullptr when the key is left to the
@@ -175,6 +199,8 @@ private:
     QString codigoActual() const;
 
     QHash<QString, EstadoCentroProceso> m_estados;
+    // Operators' names by their code as text, read with the states.
+    QHash<QString, QString> m_nombresOperarios;
     plat::DateTime m_ultimoRefresco = plat::DateTime(-1);
     quint64 m_sentenciasUltimoRefresco = 0;
     int m_refrescos = 0;
@@ -183,5 +209,8 @@ private:
 
 // Opens the monitor for a user with the right to it, maximised in the main frame's MDI area
 // when there is one; a monitor already open comes to the front instead. Returns the monitor, or
-// nullptr when the user may not open it.
+// nullptr when the user may not open it. The windows it covers (the Terminal's sub-window and
+// the main window) get back their geometry and state when the monitor closes, however it
+// closes: a maximised sub-window in an MDI area would otherwise leave the one under it restored
+// to a small normal size.
 TfPRESMONC *AbrirMonitorCentros();

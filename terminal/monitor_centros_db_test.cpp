@@ -4,11 +4,15 @@
 
 #include "busqueda/filtro_registros.h"
 
+#include "common/escala_pantalla.h"
 #include "data/grid.h"
+#include "data/grid_model.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
+#include "services/geneinic.h"
 #include "services/teclas_estandar.h"
+#include "services/temas.h"
 
 #include "base/clock.h"
 #include "base/scripted_presenter.h"
@@ -17,12 +21,18 @@
 #include "sql/connection.h"
 #include "testing/test_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,8 +59,8 @@ const QStringList kDatos = {
                    "('SOLD', 'Soldadura', '')"),
 };
 
-// One mark: its number, operator, days before today, time, kind, centre, order, sequence, unit
-// and transfer flag.
+// One mark: its number, operator, days before today, time, kind, centre, order, sequence, unit,
+// transfer flag, incident (0: none) and degree of progress (nullptr: none).
 struct Marca
 {
     int numero;
@@ -63,6 +73,8 @@ struct Marca
     int secuencia = 0;
     const char *unidad = "";
     const char *traspasado = "NO";
+    int incidencia = 0;
+    const char *avance = nullptr;
 };
 
 const QDate kHoy(2026, 3, 17);
@@ -118,14 +130,17 @@ protected:
         db->execute(
             QStringLiteral("INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, "
                            "CodigoProceso, NumeroOrden, NumeroSecuencia, UnidadInterna, "
-                           "TraspasadoProduccion) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           "TraspasadoProduccion, CodigoIncidencia, GradoAvance) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {m.numero, m.operario,
              QVariant::fromValue(plat::DateTime::fromDateTime(
                  monitor_centros_db_test::kHoy.addDays(-m.diasAntes), {})),
              QVariant::fromValue(plat::DateTime::fromDateTime(
                  QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(m.hora)))),
              QString::fromLatin1(m.tipo), QString::fromLatin1(m.centro), m.orden, m.secuencia,
-             QString::fromLatin1(m.unidad), QString::fromLatin1(m.traspasado)});
+             QString::fromLatin1(m.unidad), QString::fromLatin1(m.traspasado),
+             m.incidencia ? QVariant(m.incidencia) : QVariant(),
+             m.avance ? QVariant(QString::fromLatin1(m.avance)) : QVariant()});
     }
 
     void marcar(std::initializer_list<monitor_centros_db_test::Marca> marcas)
@@ -151,6 +166,14 @@ protected:
         return p.FieldByName(QString::fromLatin1(Campo))->DisplayText();
     }
 
+    // The operators' codes the centre's row keeps (the grid shows their names).
+    QString operarios(const QString &Codigo)
+    {
+        TOKTTable &p = *monitor->Proceso;
+        EXPECT_TRUE(p.Locate(QStringLiteral("Codigo"), Codigo, {})) << Codigo.toStdString();
+        return p.FieldByName(QStringLiteral("VariosOperarios"))->AsString();
+    }
+
     // The codes the grid holds, in order.
     QStringList codigos()
     {
@@ -162,6 +185,72 @@ protected:
     }
 
     quint64 sentencias() { return empresaActual().executedCount(); }
+
+    // The grid's column (in the view) that shows Campo, or -1.
+    int columnaVista(const char *Campo)
+    {
+        ModeloRejilla &modelo = monitor->DBGrid1->Modelo();
+        for (int c = 0; c < modelo.columnCount(); ++c) {
+            if (modelo.Columna(c)->FieldName() == QLatin1String(Campo))
+                return c;
+        }
+        return -1;
+    }
+
+    // The text the grid shows for the centre Codigo in the column of Campo.
+    QString celda(const QString &Codigo, const char *Campo)
+    {
+        ModeloRejilla &modelo = monitor->DBGrid1->Modelo();
+        const int codigo = columnaVista("Codigo");
+        for (int f = 0; f < modelo.rowCount(); ++f) {
+            if (modelo.data(modelo.index(f, codigo)).toString() == Codigo)
+                return modelo.data(modelo.index(f, columnaVista(Campo))).toString();
+        }
+        ADD_FAILURE() << "sin fila " << Codigo.toStdString();
+        return QString();
+    }
+
+    // The colour painted in the middle of the light of the centre Codigo, as the grid shows it.
+    QColor colorPintado(const QString &Codigo)
+    {
+        TOKTDBGrid &rejilla = *monitor->DBGrid1;
+        ModeloRejilla &modelo = rejilla.Modelo();
+        const int codigo = columnaVista("Codigo");
+        for (int f = 0; f < modelo.rowCount(); ++f) {
+            const QModelIndex indice = modelo.index(f, codigo);
+            if (modelo.data(indice).toString() != Codigo)
+                continue;
+            rejilla.scrollTo(indice);
+            const QRect caja = rejilla.visualRect(indice);
+            const QImage imagen = rejilla.viewport()->grab().toImage();
+            // The light's box: kTamanoIcono + 4 wide, 2 pixels from the cell's left edge.
+            return imagen.pixelColor(caja.left() + ScaleValue(2) + (kTamanoIcono + 4) / 2,
+                                     caja.top() + caja.height() / 2);
+        }
+        ADD_FAILURE() << "sin fila " << Codigo.toStdString();
+        return QColor();
+    }
+
+    // A day at a demo-like factory: a centre in each situation the lights tell apart.
+    void jornadaDeDemostracion()
+    {
+        marcar({
+            // Ana turning at CORTE since 6:05.
+            {1, 7, 0, "06:05:00", "Inicio Trabajo", "CORTE", 1001, 10, "010"},
+            // SOLD stopped for a breakdown (incident 1).
+            {2, 8, 0, "06:00:00", "Inicio Trabajo", "SOLD", 1002, 10, "010"},
+            {3, 8, 0, "07:40:00", "Inicio Parada", "SOLD", 0, 0, "", "NO", 1},
+            // PRENSA: pieces advanced, the operation goes on (degree "2").
+            {4, 9, 0, "06:10:00", "Inicio Trabajo", "PRENSA", 1003, 20, "020"},
+            {5, 9, 0, "07:55:00", "Final Trabajo", "PRENSA", 1003, 20, "020", "NO", 0, "2"},
+            // ACABADO: the operation finished (degree "3").
+            {6, 7, 1, "13:00:00", "Inicio Trabajo", "ACABADO", 1001, 30, "030"},
+            {7, 7, 1, "13:50:00", "Final Trabajo", "ACABADO", 1001, 30, "030", "NO", 0, "3"},
+            // LINEA, a multi-operator centre: Eva and Luis on order 1004.
+            {8, 9, 0, "06:15:00", "Inicio Trabajo", "LINEA", 1004, 40, "040"},
+            {9, 8, 0, "06:30:00", "Inicio Trabajo", "LINEA", 1004, 40, "040"},
+        });
+    }
 
     std::unique_ptr<TModuloDatos> modulo;
     std::unique_ptr<TMDPresencia> presencia;
@@ -224,7 +313,7 @@ TEST_P(MonitorCentrosDb, CentrosEnCadaEstado)
         EXPECT_EQ(TfPRESMONC::Luz(valor(codigo, "Situacion")), QString::fromLatin1(c.luz));
         EXPECT_EQ(TfPRESMONC::TextoCodigo(codigo, valor(codigo, "ModoTrabajo")),
                   QString::fromLatin1(c.texto));
-        EXPECT_EQ(valor(codigo, "VariosOperarios"), QString::fromLatin1(c.operarios));
+        EXPECT_EQ(operarios(codigo), QString::fromLatin1(c.operarios));
         EXPECT_EQ(valor(codigo, "VariasOF"), QString::fromLatin1(c.ordenes));
         EXPECT_EQ(valor(codigo, "TipoMarcaje"), QString::fromLatin1(c.tipo));
         EXPECT_EQ(valor(codigo, "NumeroMarcaje"), QString::fromLatin1(c.marcaje));
@@ -279,7 +368,7 @@ TEST_P(MonitorCentrosDb, RefrescoPorElReloj)
     EXPECT_EQ(sentencias() - antes, 2u);
     EXPECT_EQ(m.SentenciasUltimoRefresco(), 2u);
     EXPECT_EQ(valor(QStringLiteral("CORTE"), "Situacion"), QStringLiteral("Inicio"));
-    EXPECT_EQ(valor(QStringLiteral("CORTE"), "VariosOperarios"), QStringLiteral("7"));
+    EXPECT_EQ(operarios(QStringLiteral("CORTE")), QStringLiteral("7"));
 
     // A clock put back refreshes at once.
     reloj->clock().advanceSeconds(-3600);
@@ -348,8 +437,7 @@ TEST_P(MonitorCentrosDb, InicioAbiertoPorFinalPosterior)
         for (const monitor_centros_db_test::Marca &marca : c.marcas)
             marcar(marca);
         m.Refrescar();
-        EXPECT_EQ(valor(QStringLiteral("LINEA"), "VariosOperarios"),
-                  QString::fromLatin1(c.operarios));
+        EXPECT_EQ(operarios(QStringLiteral("LINEA")), QString::fromLatin1(c.operarios));
         EXPECT_EQ(valor(QStringLiteral("LINEA"), "Situacion"),
                   QString::fromLatin1(*c.operarios ? "Inicio" : "Inactivo"));
     }
@@ -363,7 +451,7 @@ TEST_P(MonitorCentrosDb, HorizonteDesdeHoy)
     marcar({{1, 7, 3, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"}});
     parametros(2, QString());
     abrir();
-    EXPECT_EQ(valor(QStringLiteral("LINEA"), "VariosOperarios"), QString());
+    EXPECT_EQ(operarios(QStringLiteral("LINEA")), QString());
     parametros(3, QString());
     abrir();
     terminal = std::make_unique<TfZULTPRIN>(&plat::Component::Application());
@@ -371,7 +459,7 @@ TEST_P(MonitorCentrosDb, HorizonteDesdeHoy)
         plat::DateTime::fromDateTime(monitor_centros_db_test::kHoy.addDays(5), {});
     ASSERT_EQ(terminal->FechaMarcaje().value(), terminal->FechaManual.value());
     monitor->Refrescar();
-    EXPECT_EQ(valor(QStringLiteral("LINEA"), "VariosOperarios"), QStringLiteral("7"));
+    EXPECT_EQ(operarios(QStringLiteral("LINEA")), QStringLiteral("7"));
 }
 
 // The document of the order in progress is opened only when its location names a document;
@@ -617,4 +705,284 @@ TEST_P(MonitorCentrosDb, ConfiguracionDeLaRejillaGuardadaYRestaurada)
     abrir();
     EXPECT_EQ(primerasColumnas(), disenno);
     EXPECT_TRUE(presentador->allAnswersUsed());
+}
+
+// Each situation's light, by the last mark of the centre: the situation, the light's name and
+// the colour the grid actually paints in the code cell (drawn through DrawBitmapInCanvas), for
+// an idle centre, work, set-up, a stop for a breakdown, an advance of pieces, a finished
+// operation, a direct report, the end of a stop and a multi-operator centre.
+TEST_P(MonitorCentrosDb, LucesPorSituacion)
+{
+    ejecutar({QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion) VALUES ('PREPARA', "
+                             "'Preparación')"),
+              QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion) VALUES ('REPORTE', "
+                             "'Parte directo')"),
+              QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion) VALUES ('REANUDA', "
+                             "'Parada terminada')"),
+              QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion) VALUES ('VACIO', "
+                             "'Sin marcajes')")});
+    jornadaDeDemostracion();
+    marcar({
+        {20, 7, 0, "07:00:00", "Inicio Preparacion", "PREPARA", 1001, 10, "010"},
+        {21, 8, 0, "07:00:00", "Parte", "REPORTE", 1002, 10, "010", "NO", 0, "2"},
+        {22, 9, 0, "07:00:00", "Inicio Parada", "REANUDA", 0, 0, "", "NO", 2},
+        {23, 9, 0, "07:20:00", "Final Parada", "REANUDA", 0, 0, "", "NO", 2},
+    });
+    TfPRESMONC &m = abrir();
+    m.resize(1280, 720);
+    QCoreApplication::processEvents();
+    const struct
+    {
+        const char *caso;
+        const char *centro;
+        const char *situacion;
+        const char *luz;
+    } casos[] = {
+        {"sin marcajes", "VACIO", "Inactivo", "Ambar"},
+        {"trabajando", "CORTE", "Inicio", "Verde"},
+        {"preparando", "PREPARA", "Inicio", "Verde"},
+        {"parada por avería", "SOLD", "Inactivo", "Ambar"},
+        {"adelanto de piezas (grado 2)", "PRENSA", "Final", "Rojo"},
+        {"operación terminada (grado 3)", "ACABADO", "Final", "Rojo"},
+        {"parte directo", "REPORTE", "Inactivo", "Ambar"},
+        {"parada terminada", "REANUDA", "Inactivo", "Ambar"},
+        {"multioperario con dos operarios", "LINEA", "Inicio", "Verde"},
+        {"multioperario sin inicios abiertos", "PINTURA", "Inactivo", "Ambar"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString centro = QString::fromLatin1(c.centro);
+        const QString situacion = valor(centro, "Situacion");
+        EXPECT_EQ(situacion, QString::fromLatin1(c.situacion));
+        EXPECT_EQ(TfPRESMONC::Luz(situacion), QString::fromLatin1(c.luz));
+        const QColor esperado = TfPRESMONC::ColorLuz(situacion);
+        const QColor pintado = colorPintado(centro);
+        EXPECT_LE(std::abs(pintado.red() - esperado.red()), 8) << pintado.name().toStdString();
+        EXPECT_LE(std::abs(pintado.green() - esperado.green()), 8) << pintado.name().toStdString();
+        EXPECT_LE(std::abs(pintado.blue() - esperado.blue()), 8) << pintado.name().toStdString();
+    }
+    // The three lights are three colours.
+    EXPECT_NE(TfPRESMONC::ColorLuz(QStringLiteral("Inicio")),
+              TfPRESMONC::ColorLuz(QStringLiteral("Final")));
+    EXPECT_NE(TfPRESMONC::ColorLuz(QStringLiteral("Final")),
+              TfPRESMONC::ColorLuz(QStringLiteral("Inactivo")));
+    // The stop and the advance tell themselves apart in their columns.
+    EXPECT_EQ(celda(QStringLiteral("SOLD"), "TipoMarcaje"), QStringLiteral("Inicio Parada"));
+    EXPECT_EQ(celda(QStringLiteral("SOLD"), "CodigoIncidencia"), QStringLiteral("1"));
+    EXPECT_EQ(celda(QStringLiteral("PRENSA"), "GradoAvance"), QStringLiteral("2"));
+    EXPECT_EQ(celda(QStringLiteral("ACABADO"), "GradoAvance"), QStringLiteral("3"));
+
+    // A theme that gives the red light its own bitmap: the grid paints that bitmap.
+    QImage &rojo = form().BMPLedRojoON;
+    const QImage previo = rojo;
+    QImage azul(kTamanoIcono, kTamanoIcono, QImage::Format_ARGB32);
+    azul.fill(QColor(0, 0, 255));
+    rojo = azul;
+    m.DBGrid1->viewport()->update();
+    EXPECT_EQ(colorPintado(QStringLiteral("PRENSA")), QColor(0, 0, 255));
+    EXPECT_EQ(colorPintado(QStringLiteral("CORTE")),
+              TfPRESMONC::ColorLuz(QStringLiteral("Inicio")));
+    rojo = previo;
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+}
+
+// The grid shows the operators' names from OPERARIO, those of every open start at a
+// multi-operator centre; a code OPERARIO does not hold shows as it is. The row keeps the codes.
+TEST_P(MonitorCentrosDb, NombresDeLosOperarios)
+{
+    jornadaDeDemostracion();
+    marcar({{30, 42, 0, "07:00:00", "Inicio Trabajo", "PINTURA", 1005, 10, "010"}});
+    TfPRESMONC &m = abrir();
+    const struct
+    {
+        const char *centro;
+        const char *codigos;
+        const char *nombres;
+    } casos[] = {
+        {"CORTE", "7", "Ana Pérez"},
+        {"PRENSA", "9", "Eva Ruiz"},
+        {"LINEA", "8,9", "Luis Gómez, Eva Ruiz"},
+        {"PINTURA", "42", "42"},
+        {"NUEVO", "", ""},
+    };
+    db->execute(
+        QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion) VALUES ('NUEVO', 'Nuevo')"));
+    m.Refrescar();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.centro);
+        const QString centro = QString::fromLatin1(c.centro);
+        EXPECT_EQ(operarios(centro), QString::fromLatin1(c.codigos));
+        EXPECT_EQ(celda(centro, "VariosOperarios"), QString::fromUtf8(c.nombres));
+    }
+    // The operator's edit under the grid follows the row.
+    valor(QStringLiteral("PRENSA"), "Codigo");
+    EXPECT_EQ(m.EditNombreOperario->text(), QStringLiteral("Eva Ruiz"));
+    EXPECT_EQ(m.SentenciasUltimoRefresco(), 2u);
+}
+
+// At 1280 x 720 the grid fills the window, its text is at least as large as the Terminal's, and
+// no column is narrower than its title or than any value it shows (dates and times whole); the
+// columns stay so after a refresh brings longer values, and a column the user widened keeps its
+// width.
+TEST_P(MonitorCentrosDb, RejillaLegibleSinTextosCortados)
+{
+    jornadaDeDemostracion();
+    terminal = std::make_unique<TfZULTPRIN>(&plat::Component::Application());
+    TfPRESMONC &m = abrir();
+    m.resize(1280, 720);
+    QCoreApplication::processEvents();
+    TOKTDBGrid &rejilla = *m.DBGrid1;
+    EXPECT_GE(rejilla.width(), 1280 - 20);
+    EXPECT_GE(rejilla.height(), 720 - m.P0->height() - m.PanelControl->height() - 20);
+    const int letra = QFontInfo(rejilla.font()).pixelSize();
+    EXPECT_GE(letra, QFontInfo(terminal->font()).pixelSize());
+    auto *boton = terminal->findChild<QAbstractButton *>(QStringLiteral("pb_Monitorizacion"));
+    ASSERT_NE(boton, nullptr);
+    EXPECT_GE(letra, QFontInfo(boton->font()).pixelSize());
+
+    const auto comprobarAnchos = [&rejilla, this] {
+        ModeloRejilla &modelo = rejilla.Modelo();
+        const QFontMetrics metricas(rejilla.font());
+        const QFontMetrics titulos(rejilla.horizontalHeader()->font());
+        ASSERT_EQ(modelo.columnCount(), 11);
+        for (int c = 0; c < modelo.columnCount(); ++c) {
+            const QString campo = modelo.Columna(c)->FieldName();
+            const QString titulo = modelo.headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(rejilla.columnWidth(c), titulos.horizontalAdvance(titulo))
+                << campo.toStdString();
+            for (int f = 0; f < modelo.rowCount(); ++f) {
+                const QString texto = modelo.data(modelo.index(f, c)).toString();
+                EXPECT_GE(rejilla.columnWidth(c), metricas.horizontalAdvance(texto) + 6)
+                    << campo.toStdString() << " " << texto.toStdString();
+            }
+        }
+        // The dates and times are whole.
+        EXPECT_EQ(celda(QStringLiteral("ACABADO"), "Fecha"), QStringLiteral("16/03/2026"));
+        EXPECT_GE(rejilla.columnWidth(columnaVista("Fecha")),
+                  metricas.horizontalAdvance(QStringLiteral("16/03/2026")) + 6);
+        EXPECT_GE(rejilla.columnWidth(columnaVista("Hora")),
+                  metricas.horizontalAdvance(QStringLiteral("13:50:00")) + 6);
+    };
+    comprobarAnchos();
+
+    // Longer values after a refresh: the columns follow them.
+    marcar({{40, 7, 0, "07:00:00", "Inicio Trabajo", "PINTURA", 123456, 7890, "0123456789"},
+            {41, 8, 0, "07:01:00", "Inicio Trabajo", "PINTURA", 654321, 9870, "9876543210"}});
+    reloj->clock().advanceSeconds(TfPRESMONC::kIntervaloRefrescoSegundos);
+    m.Timer1Timer();
+    EXPECT_EQ(celda(QStringLiteral("PINTURA"), "VariosOperarios"),
+              QStringLiteral("Luis Gómez, Ana Pérez"));
+    comprobarAnchos();
+
+    // A column the user made wider keeps its width.
+    const int descripcion = columnaVista("Descripcion");
+    rejilla.horizontalHeader()->resizeSection(descripcion, 400);
+    m.Refrescar();
+    EXPECT_EQ(rejilla.columnWidth(descripcion), 400);
+
+    if (qEnvironmentVariableIsSet("DUVUROV_CAPTURAS")) {
+        // The light, names and lengths of a demo day, as an operator sees them.
+        db->execute(QStringLiteral("DELETE FROM MARCAJE WHERE Numero >= 40"));
+        abrir().resize(1280, 720);
+        QCoreApplication::processEvents();
+        monitor->grab().save(QStringLiteral("/tmp/monitor.png"));
+    }
+}
+
+// However the monitor closes (Esc, the window's close button, "Salir"), the windows it covered
+// get their geometry and state back: in the program's frame the Terminal's borderless, maximised
+// sub-window and the frame itself; without a frame the Terminal's own window.
+TEST_P(MonitorCentrosDb, GeometriaDelTerminalRestauradaAlCerrar)
+{
+    enum class Cierre { Esc, BotonCierre, Salir };
+    const struct
+    {
+        const char *caso;
+        bool marco;
+        Cierre cierre;
+    } casos[] = {
+        {"Esc en el marco", true, Cierre::Esc},
+        {"botón de cierre en el marco", true, Cierre::BotonCierre},
+        {"Salir en el marco", true, Cierre::Salir},
+        {"Esc sin marco", false, Cierre::Esc},
+        {"botón de cierre sin marco", false, Cierre::BotonCierre},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        // The frame as the program builds it: the Terminal a borderless child of its MDI area,
+        // maximised.
+        std::unique_ptr<QMainWindow> marco;
+        QMdiSubWindow *ventanaTerminal = nullptr;
+        TfZULTPRIN *terminalAbierto = nullptr;
+        if (c.marco) {
+            marco = std::make_unique<QMainWindow>();
+            auto *area = new QMdiArea(marco.get());
+            marco->setCentralWidget(area);
+            marco->setGeometry(20, 30, 1280, 720);
+            marco->show();
+            terminalAbierto = new TfZULTPRIN(&plat::Component::Application());
+            terminalAbierto->SetFormStyle(plat::FormStyle::MDIChild);
+            ventanaTerminal = area->addSubWindow(terminalAbierto, Qt::FramelessWindowHint);
+            ventanaTerminal->showMaximized();
+            area->setActiveSubWindow(ventanaTerminal);
+        } else {
+            terminal = std::make_unique<TfZULTPRIN>(&plat::Component::Application());
+            terminalAbierto = terminal.get();
+            terminalAbierto->setGeometry(40, 50, 1024, 700);
+            terminalAbierto->show();
+        }
+        QCoreApplication::processEvents();
+        QWidget *ventana =
+            ventanaTerminal ? static_cast<QWidget *>(ventanaTerminal) : terminalAbierto;
+        const QRect antes = ventana->geometry();
+        const QSize tamanoTerminal = terminalAbierto->size();
+        const Qt::WindowStates estado = ventana->windowState();
+        const QRect marcoAntes = marco ? marco->geometry() : QRect();
+
+        // Keys reach a form through its focused control, as the keyboard sends them.
+        const auto pulsar = [](QWidget &Formulario, Qt::Key Tecla, Qt::KeyboardModifiers Mods) {
+            QWidget *foco = Formulario.focusWidget();
+            QTest::keyClick(foco ? foco : &Formulario, Tecla, Mods);
+        };
+        pulsar(*terminalAbierto, Qt::Key_F3, Qt::ShiftModifier);
+        QPointer<TfPRESMONC> abierto;
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (auto *m = qobject_cast<TfPRESMONC *>(w))
+                abierto = m;
+        }
+        ASSERT_FALSE(abierto.isNull()) << presentador->texts().join(u'\n').toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(abierto->isVisible());
+        EXPECT_TRUE(abierto->isMaximized() || abierto->parentWidget()->isMaximized());
+
+        switch (c.cierre) {
+        case Cierre::Esc:
+            pulsar(*abierto, Qt::Key_Escape, Qt::NoModifier);
+            break;
+        case Cierre::BotonCierre:
+            // What the title bar's close button does: close the window that holds the monitor.
+            (c.marco ? abierto->parentWidget() : static_cast<QWidget *>(abierto.data()))->close();
+            break;
+        case Cierre::Salir:
+            QTest::mouseClick(abierto->pbSalir, Qt::LeftButton);
+            break;
+        }
+        EXPECT_TRUE(abierto.isNull() || !abierto->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(abierto.isNull());
+
+        EXPECT_EQ(ventana->geometry(), antes);
+        EXPECT_EQ(ventana->windowState(), estado);
+        EXPECT_EQ(terminalAbierto->size(), tamanoTerminal);
+        if (marco) {
+            EXPECT_TRUE(ventanaTerminal->isMaximized());
+            EXPECT_EQ(marco->geometry(), marcoAntes);
+            EXPECT_EQ(marco->findChild<QMdiArea *>()->activeSubWindow(), ventanaTerminal);
+        }
+        marco.reset();
+        terminal.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }

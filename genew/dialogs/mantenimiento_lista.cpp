@@ -40,6 +40,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace mantenimiento_lista {
@@ -100,6 +101,12 @@ int tamanoCampo(const QString &tipo, const QString &ancho)
     if (numero && valor > 0)
         return valor;
     return TipoCampoDeNombre(tipo) == TipoCampo::ftString ? 30 : 0;
+}
+
+// The width that shows a column's field whole: its characters (AnchoCampo) in the grid's font.
+int anchoCaracteres(const QFont &fuente, const plat::Field *campo)
+{
+    return QFontMetrics(fuente).horizontalAdvance(u'0') * AnchoCampo(campo) + 8;
 }
 
 int anchoColumna(const QString &ancho)
@@ -400,6 +407,9 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { plat::guarded([&] { DBGrid1DblClick(); }, DBGrid1); });
     DBGrid1->installEventFilter(this);
+    // The columns are fitted to the grid's visible width once it is known: the form's own
+    // resize comes before its panels have laid the grid out.
+    DBGrid1->viewport()->installEventFilter(this);
     DBGrid1->SetOnDrawColumnCell(
         [this](TOKTDBGrid &, QPainter &Canvas, const QRect &Rect, int, ColumnaRejilla &Column,
                QStyle::State State) { DBGrid1DrawColumnCell(Canvas, Rect, Column, State); });
@@ -462,6 +472,7 @@ void TfGENEMLIS::FormShow()
         if (campo && campo->DataType() == plat::FieldType::Float && TfGENEINIC::Instancia())
             campo->SetDisplayFormat(fGENEINIC().ReasignaPlantilla(campo->FieldName()));
     }
+    ensancharParaColumnas();
     ajustarColumnas();
     // The theme may change the grid's columns: their layout is kept and put back after it.
     const QString disposicion = TModuloDatos::GetConfiguracionGrid(*DBGrid1);
@@ -501,20 +512,50 @@ void TfGENEMLIS::ajustarColumnas()
         }
         return;
     }
-    // The visible columns share the grid's width in proportion to their own widths.
-    const int disponible = DBGrid1->viewport()->width();
-    int total = 0;
-    for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
-        if (DBGrid1->Columns()[i]->Visible())
-            total += DBGrid1->Columns()[i]->Width();
-    }
-    if (total <= 0 || disponible <= 0)
-        return;
+    // The visible columns share the grid's width in proportion to their fields' widths in
+    // characters (a text field's size), not to their widths in pixels: a definition's size
+    // ("HoraInicio,ftString,8") counts characters.
+    TModuloDatos::RedimensionarDBGrid(*DBGrid1);
+    // A window too narrow for them still shows every column's characters (the grid scrolls).
     for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
         ColumnaRejilla *columna = DBGrid1->Columns()[i];
-        if (columna->Visible())
-            columna->SetWidth(std::max(20, columna->Width() * disponible / total));
+        const int minimo = mantenimiento_lista::anchoCaracteres(DBGrid1->font(), columna->Field());
+        if (columna->Visible() && columna->Width() < minimo)
+            columna->SetWidth(minimo);
     }
+}
+
+void TfGENEMLIS::ensancharParaColumnas()
+{
+    if (OpcionNoRedimensionarDBGrid)
+        return;
+    int necesario = 0;
+    for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
+        const ColumnaRejilla *columna = DBGrid1->Columns()[i];
+        if (columna->Visible())
+            necesario +=
+                mantenimiento_lista::anchoCaracteres(DBGrid1->font(), columna->Field()) + 1;
+    }
+    // Around the columns: the indicator, the vertical scroll bar, the frames and the margins.
+    necesario += ScaleValue(12) + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                 4 * DBGrid1->frameWidth() + 16;
+    QScreen *pantalla = screen();
+    const QRect disponible = pantalla ? pantalla->availableGeometry() : QRect();
+    if (disponible.isValid())
+        necesario = std::min(necesario, disponible.width());
+    if (necesario <= width())
+        return;
+    // Widened about its centre, inside the screen.
+    QRect marco = geometry();
+    marco.setLeft(marco.left() - (necesario - marco.width()) / 2);
+    marco.setWidth(necesario);
+    if (disponible.isValid()) {
+        if (marco.right() > disponible.right())
+            marco.moveRight(disponible.right());
+        if (marco.left() < disponible.left())
+            marco.moveLeft(disponible.left());
+    }
+    setGeometry(marco);
 }
 
 void TfGENEMLIS::colocarBotones()
@@ -564,6 +605,9 @@ void TfGENEMLIS::columnaCambiada(const QModelIndex &actual, const QModelIndex &a
 
 bool TfGENEMLIS::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::Resize &&
+        !OpcionNoRedimensionarDBGrid)
+        plat::guarded([this] { ajustarColumnas(); }, DBGrid1);
     if (watched == DBGrid1 && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // A message box or a menu of the grid's own, or the grid's cell editor, is not leaving it.
@@ -1003,9 +1047,7 @@ QString MantenimientoLista(const QString &Parametros, const QString &Datos)
         else if (ancho > 0)
             columna->SetWidth(ancho);
         else
-            columna->SetWidth(QFontMetrics(form.DBGrid1->font()).horizontalAdvance(u'0') *
-                                  AnchoCampo(columna->Field()) +
-                              8);
+            columna->SetWidth(anchoCaracteres(form.DBGrid1->font(), columna->Field()));
     }
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->ReasignaPlantillaComponentes(form);

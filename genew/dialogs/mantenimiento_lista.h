@@ -110,6 +110,9 @@ protected:
 
 private:
     void ajustarColumnas();
+    // Widens the window, up to the screen's width, when it is too narrow to show every column's
+    // characters.
+    void ensancharParaColumnas();
     void colocarBotones();
     void columnaCambiada(const QModelIndex &actual, const QModelIndex &anterior);
     QString campoDeColumna(int columnaVista) const;
