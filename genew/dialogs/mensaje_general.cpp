@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -65,7 +66,9 @@ QLabel *imagen(TfGENEMENS &caja, QStyle::StandardPixmap icono, const QString &no
     auto *etiqueta = new QLabel(&caja);
     etiqueta->setObjectName(nombre);
     const int lado = ScaleValue(kLadoImagen);
-    etiqueta->setPixmap(caja.style()->standardIcon(icono, nullptr, &caja).pixmap(lado, lado));
+    // The style's icon may be smaller than asked for: it is drawn at the box's size.
+    const QPixmap dibujo = caja.style()->standardIcon(icono, nullptr, &caja).pixmap(lado, lado);
+    etiqueta->setPixmap(dibujo.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     etiqueta->setFixedSize(lado, lado);
     etiqueta->setAlignment(Qt::AlignCenter);
     etiqueta->hide();
