@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace mensaje_general {
 
@@ -201,6 +202,16 @@ TfGENEMENS::~TfGENEMENS()
 
 int TfGENEMENS::Mostrar()
 {
+    // The box is a window of its own (it outlives any form); the window manager keeps it over
+    // the window that was active, or over the main form.
+    QWidget *sobre = QApplication::activeWindow();
+    if (!sobre || sobre == this)
+        sobre = FormularioPrincipal();
+    winId();
+    if (windowHandle()) {
+        windowHandle()->setTransientParent(sobre && sobre != this ? sobre->windowHandle()
+                                                                  : nullptr);
+    }
     FormShow();
     return exec();
 }
@@ -394,6 +405,9 @@ int MensajeGeneral(const QString &Tipo, const QString &Texto, QString &Respuesta
 {
     TfGENEMENS &caja = fGENEMENS();
     int resultado = TfGENEMENS::Cancelado;
+    // The keypad a form was using (the Terminal's) goes back to it after a prompt.
+    QString opcionesTeclado;
+    const QPointer<QWidget> formularioTeclado = FormularioKeyPadActual(&opcionesTeclado);
     if (caja.isVisible()) {
         // A message raised while the box is up (a timer's, a nested failure's) is not shown
         // over it: its answer is the box's present result.
@@ -414,6 +428,8 @@ int MensajeGeneral(const QString &Tipo, const QString &Texto, QString &Respuesta
             DesactivarKeyPad();
             // A prompt answered before the keypad's timer fired does not open it afterwards.
             TimerKeyPad().stop();
+            if (formularioTeclado && formularioTeclado != &caja && formularioTeclado->isVisible())
+                ActivarKeyPad(*formularioTeclado, opcionesTeclado);
         }
     }
     return resultado;

@@ -14,6 +14,7 @@
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
+#include "forms/form.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -364,6 +365,38 @@ TEST_F(MensajeGeneralGui, ElTecladoEscribeEnLaPreguntaModal)
     EXPECT_LE(teclado.left(), caja.right() + 1 + 8);
     EXPECT_LT(qAbs(teclado.center().y() - caja.center().y()), 8);
     EXPECT_TRUE(!fGENEKPAD() || !fGENEKPAD()->isVisible());
+}
+
+// A keypad shown over a form serves the prompt, then goes back to that form.
+TEST_F(MensajeGeneralGui, ElTecladoVuelveAlFormularioTrasLaPregunta)
+{
+    KeyPadEnPantalla() = QStringLiteral("SI");
+    plat::Form formulario;
+    auto *edit = new plat::Edit(&formulario, &formulario, QStringLiteral("Edit1"));
+    formulario.resize(400, 200);
+    formulario.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&formulario));
+    ActivarKeyPad(formulario, QString());
+    TimerKeyPadTimer();
+    ASSERT_EQ(FormularioKeyPadActual(), &formulario);
+
+    QWidget *durante = nullptr;
+    alAbrirse([&](TfGENEMENS &c) {
+        ASSERT_TRUE(esperar([&c] { return FormularioKeyPadActual() == &c; }));
+        durante = FormularioKeyPadActual();
+        tocar(fGENEKPAD()->Tecla(QStringLiteral("3")));
+        tocar(fGENEKPAD()->Tecla(QStringLiteral("Intro")));
+    });
+    EXPECT_EQ(mensaje(QStringLiteral("P"), QStringLiteral("Cantidad:"), QString(), QString()),
+              QStringLiteral("3"));
+    EXPECT_TRUE(visto.abierta);
+    EXPECT_NE(durante, nullptr);
+    EXPECT_TRUE(esperar([&formulario] { return FormularioKeyPadActual() == &formulario; }));
+    // It types into the form's edit again.
+    edit->setFocus();
+    formulario.activateWindow();
+    tocar(fGENEKPAD()->Tecla(QStringLiteral("7")));
+    EXPECT_EQ(edit->text(), QStringLiteral("7"));
 }
 
 // Qt's standard buttons and dialogs read in Spanish once the composition loaded Qt's

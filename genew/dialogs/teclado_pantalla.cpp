@@ -322,6 +322,16 @@ void ActivarKeyPad(QWidget &ParentForm, const QString &Opciones)
     TimerKeyPad().start();
 }
 
+QWidget *FormularioKeyPadActual(QString *Opciones)
+{
+    teclado_pantalla::Estado &e = teclado_pantalla::estado();
+    if (!e.teclado || !e.teclado->isVisible())
+        return nullptr;
+    if (Opciones)
+        *Opciones = e.teclado->property("OpcionesKeyPad").toString();
+    return e.teclado->ParentForm;
+}
+
 void TimerKeyPadTimer()
 {
     teclado_pantalla::Estado &e = teclado_pantalla::estado();
@@ -341,6 +351,7 @@ void TimerKeyPadTimer()
     if (teclado.parentWidget() != padre)
         teclado.setParent(padre, teclado.windowFlags());
     teclado.ParentForm = e.formulario;
+    teclado.setProperty("OpcionesKeyPad", e.opciones);
     teclado.ComaPendiente.clear();
     // Placed once shown: a window not yet shown has no frame, and would be placed by its
     // inside, its frame then reaching over the form.
