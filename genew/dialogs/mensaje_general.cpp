@@ -278,6 +278,11 @@ void TfGENEMENS::FormShow()
                 texto.remove(inicio, kSelStart.size());
                 m_seleccionInicio = int(inicio);
                 m_seleccionLargo = int(fin - inicio - kSelStart.size());
+            } else {
+                // As an edit given the focus: the whole answer selected, so that what is typed
+                // replaces it.
+                m_seleccionInicio = 0;
+                m_seleccionLargo = int(texto.size());
             }
             EditRespuesta->setText(texto);
         }

@@ -25,8 +25,9 @@ class Panel;
 // any other kind shows the text alone, with no image and no button (Esc closes it).
 //
 // Keys: Enter and Space run the focused button (Enter in the answer accepts it), Esc cancels
-// ("NO" for a question), S and N answer a question. ":SelStart:" and ":SelEnd:" around a part
-// of a prompt's starting answer are removed and leave that part selected. While the on-screen
+// ("NO" for a question), S and N answer a question. A prompt's starting answer is shown
+// selected, so that typing replaces it; ":SelStart:" and ":SelEnd:" around a part of it are
+// removed and leave only that part selected. While the on-screen
 // keypad is on (KeyPadEnPantalla "SI") a prompt opens it beside the box; its keys type into
 // the answer and its "Intro" accepts it.
 //

@@ -235,14 +235,25 @@ TEST_F(MensajeGeneralGui, LaPreguntaSeContestaConTeclasYClics)
 
 TEST_F(MensajeGeneralGui, ElValorSeEscribeYSeAceptaOCancela)
 {
+    // The starting answer is selected: what is typed replaces it; after End it is kept.
     alAbrirse([](TfGENEMENS &c) {
         QTest::keyClicks(c.EditRespuesta, QStringLiteral("45"));
         teclear(c, Qt::Key_Return);
     });
     EXPECT_EQ(
         mensaje(QStringLiteral("P"), QStringLiteral("Cantidad:"), QStringLiteral("12"), QString()),
-        QStringLiteral("1245"));
+        QStringLiteral("45"));
     EXPECT_EQ(visto.respuesta, QStringLiteral("12"));
+    EXPECT_EQ(visto.seleccion, QStringLiteral("12"));
+    visto = {};
+    alAbrirse([](TfGENEMENS &c) {
+        teclear(c, Qt::Key_End);
+        QTest::keyClicks(c.EditRespuesta, QStringLiteral("45"));
+        teclear(c, Qt::Key_Return);
+    });
+    EXPECT_EQ(
+        mensaje(QStringLiteral("P"), QStringLiteral("Cantidad:"), QStringLiteral("12"), QString()),
+        QStringLiteral("1245"));
     EXPECT_EQ(visto.foco, QStringLiteral("EditRespuesta"));
 
     visto = {};
