@@ -151,17 +151,30 @@ public:
     {
         connect(&m_reloj, &QTimer::timeout, this, &OperadorDialogos::atender);
         m_reloj.start(10);
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     QStringList vistos;
+
+protected:
+    // Each showing of a window is one dialog to attend (the message box is one window shown
+    // again for each message).
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Show && objeto->isWidgetType() &&
+            static_cast<QWidget *>(objeto)->isWindow()) {
+            m_mostrados.append(static_cast<QWidget *>(objeto));
+        }
+        return false;
+    }
 
 private:
     void atender()
     {
         QWidget *dialogo = QApplication::activeModalWidget();
-        if (!dialogo || !dialogo->isVisible() || dialogo->property("atendido").toBool())
+        if (!dialogo || !dialogo->isVisible() || !m_mostrados.contains(dialogo))
             return;
-        dialogo->setProperty("atendido", true);
+        m_mostrados.removeAll(dialogo);
         QString texto;
         for (QLabel *etiqueta : dialogo->findChildren<QLabel *>()) {
             if (!etiqueta->text().isEmpty()) {
@@ -170,6 +183,8 @@ private:
             }
         }
         auto *entrada = dialogo->findChild<QLineEdit *>();
+        if (entrada && !entrada->isVisible())
+            entrada = nullptr;
         vistos.append(texto + u'|' + (entrada ? entrada->text() : QString()));
         const QString respuesta = m_respuestas.isEmpty() ? QString() : m_respuestas.takeFirst();
         QWidget *destino = dialogo;
@@ -184,6 +199,7 @@ private:
     }
 
     QStringList m_respuestas;
+    QList<QPointer<QWidget>> m_mostrados;
     QTimer m_reloj;
 };
 

@@ -4,6 +4,7 @@ target_sources(genew_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/composicion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/inicio_aplicacion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/traducciones_qt.cpp
 )
 
 duvurov_add_tests(genew_app_db_tests LABELS db

@@ -1,4 +1,5 @@
 #include "composicion.h"
+#include "traducciones_qt.h"
 
 #include "busqueda/busqueda_clasica.h"
 #include "busqueda/entradas_busqueda.h"
@@ -14,6 +15,7 @@
 #include "dialogs/editor_registro_ini.h"
 #include "dialogs/grabadora_audio.h"
 #include "dialogs/mantenimiento_lista.h"
+#include "dialogs/presentador_mensajes.h"
 #include "dialogs/responsabilidad_documental.h"
 #include "dialogs/ventana_progreso.h"
 #include "dialogs/visor_campos.h"
@@ -67,6 +69,11 @@ std::pair<const char *, const F &> entrada(const char *nombre, const F &funcion)
 
 void InstalarServicios()
 {
+    // Messages, questions and prompts in the framework's message box; Qt's own buttons and
+    // dialogs in Spanish.
+    InstalarTraduccionesQt();
+    InstalarPresentadorMensajes();
+
     // The data module's dialogs.
     HerramientasDialogosModulo &dialogos = HerramientasDialogos();
     dialogos.MantenimientoLista = [](const QString &Parametros, const QString &Datos) {

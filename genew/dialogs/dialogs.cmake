@@ -24,6 +24,19 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/clausula_where_tabla.cpp
 )
 
+# The message box that shows every message, question and prompt, and the program's presenter
+# built on it.
+target_sources(genew_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/mensaje_general.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mensaje_general.h
+    ${CMAKE_CURRENT_LIST_DIR}/presentador_mensajes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/presentador_mensajes.h
+)
+
+duvurov_add_tests(genew_mensaje_general_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/mensaje_general_gui_test.cpp
+    LIBS genew)
+
 duvurov_add_tests(genew_dialogos_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogos_pequenos_gui_test.cpp
     LIBS genew)

@@ -5,12 +5,14 @@
 #include "services/geneinic.h"
 
 #include "base/exception_guard.h"
+#include "base/regional.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "forms/controls.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -81,7 +83,19 @@ QWidget *siguienteControl(QWidget &Formulario, QWidget &Control)
 void teclaEnEdit(TfGENEKPAD &teclado, QLineEdit &edit, const QString &caption)
 {
     if (caption == QLatin1String("Intro")) {
-        siguienteControl(*teclado.ParentForm, edit)->setFocus(Qt::TabFocusReason);
+        // Return goes to the edit as the keyboard's would: a dialog takes it as its default
+        // button (a prompt is answered), a form's standard keys move on. When nothing took it,
+        // the focus moves to the next control.
+        QPointer<QLineEdit> control(&edit);
+        QKeyEvent pulsada(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(&edit, &pulsada);
+        QKeyEvent soltada(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        if (control)
+            QApplication::sendEvent(control, &soltada);
+        if (control && teclado.ParentForm && control->isVisible() &&
+            teclado.ParentForm->focusWidget() == control) {
+            siguienteControl(*teclado.ParentForm, *control)->setFocus(Qt::TabFocusReason);
+        }
         return;
     }
     if (caption == QLatin1String("Supr")) {
@@ -91,6 +105,9 @@ void teclaEnEdit(TfGENEKPAD &teclado, QLineEdit &edit, const QString &caption)
         else
             texto.chop(1);
         edit.setText(texto);
+    } else if (caption == QLatin1String(",")) {
+        // The comma key types the regional decimal separator.
+        edit.setText(edit.text() + plat::regional::kDecimalSeparator);
     } else {
         edit.setText(edit.text() + caption);
     }
@@ -166,22 +183,42 @@ void devolverFoco(QWidget &Formulario)
         control->setFocus(Qt::OtherFocusReason);
 }
 
-// Places the form and the keypad as the options ask (see ActivarKeyPad).
+// Moves a window so that its frame's top-left corner stands at Destino. Some platforms place a
+// window moved by move() with its frame off by the frame's width: the error is measured and
+// taken back.
+void moverMarco(QWidget &Ventana, const QPoint &Destino)
+{
+    Ventana.move(Destino);
+    const QPoint error = Ventana.frameGeometry().topLeft() - Destino;
+    if (!error.isNull())
+        Ventana.move(Destino - error);
+}
+
+// Places the form and the keypad as the options ask (see ActivarKeyPad), frames included, so
+// that the keypad never covers the form.
 void colocar(QWidget &P, QWidget &K, const QString &Opciones)
 {
     const QScreen *pantalla = QGuiApplication::primaryScreen();
     const QRect s = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
+    const QSize p = P.frameGeometry().size();
+    const QSize k = K.frameGeometry().size();
     if (Opciones.contains(QLatin1String("Posicion=Derecha"))) {
-        P.move((s.width() - P.width() - K.width() - 4) / 2, P.y());
-        K.move(P.x() + P.width() + 4, P.y() - (K.height() - P.height()) / 2);
+        moverMarco(P, QPoint((s.width() - p.width() - k.width() - 4) / 2, P.frameGeometry().y()));
+        const QRect f = P.frameGeometry();
+        moverMarco(K, QPoint(f.right() + 1 + 4, f.top() - (k.height() - p.height()) / 2));
     } else if (Opciones.contains(QLatin1String("Posicion=Arriba"))) {
-        P.move(P.x(), (s.height() - (P.height() + K.height()) - 4) / 2 + K.height());
-        K.move(P.x() - (K.width() - P.width()) / 2, P.y() - K.height() - 4);
+        moverMarco(P, QPoint(P.frameGeometry().x(),
+                             (s.height() - (p.height() + k.height()) - 4) / 2 + k.height()));
+        const QRect f = P.frameGeometry();
+        moverMarco(K, QPoint(f.left() - (k.width() - p.width()) / 2, f.top() - k.height() - 4));
     } else if (Opciones.contains(QLatin1String("Posicion=Abajo"))) {
-        P.move(P.x(), (s.height() - P.height() - K.height() - 4) / 2);
-        K.move(P.x() - (K.width() - P.width()) / 2, P.y() + P.height() + 4);
+        moverMarco(P,
+                   QPoint(P.frameGeometry().x(), (s.height() - p.height() - k.height() - 4) / 2));
+        const QRect f = P.frameGeometry();
+        moverMarco(K, QPoint(f.left() - (k.width() - p.width()) / 2, f.bottom() + 1 + 4));
     } else {
-        K.move(s.left() + (s.width() - K.width()) / 2, s.top() + (s.height() - K.height()) / 2);
+        moverMarco(K, QPoint(s.left() + (s.width() - k.width()) / 2,
+                             s.top() + (s.height() - k.height()) / 2));
     }
 }
 
@@ -285,20 +322,41 @@ void ActivarKeyPad(QWidget &ParentForm, const QString &Opciones)
     TimerKeyPad().start();
 }
 
+QWidget *FormularioKeyPadActual(QString *Opciones)
+{
+    teclado_pantalla::Estado &e = teclado_pantalla::estado();
+    if (!e.teclado || !e.teclado->isVisible())
+        return nullptr;
+    if (Opciones)
+        *Opciones = e.teclado->property("OpcionesKeyPad").toString();
+    return e.teclado->ParentForm;
+}
+
 void TimerKeyPadTimer()
 {
     teclado_pantalla::Estado &e = teclado_pantalla::estado();
     TimerKeyPad().stop();
-    if (e.keyPadEnPantalla == QLatin1String("NO") || !e.formulario)
+    // A form closed before the tick (a prompt answered at once) gets no keypad.
+    if (e.keyPadEnPantalla == QLatin1String("NO") || !e.formulario || !e.formulario->isVisible())
         return;
     // One keypad for the process: a tick while one exists moves it to the new parent form.
     if (!e.teclado)
         e.teclado = new TfGENEKPAD(&plat::Component::Application());
     TfGENEKPAD &teclado = *e.teclado;
-    teclado_pantalla::colocar(*e.formulario, teclado, e.opciones);
+    // A modal form (the message box's prompt) blocks every window but its own: the keypad is
+    // then a window of that form, so that its keys still take the taps. Over any other form it
+    // is a window of its own.
+    QWidget *ventana = e.formulario->window();
+    QWidget *padre = ventana->isModal() ? ventana : nullptr;
+    if (teclado.parentWidget() != padre)
+        teclado.setParent(padre, teclado.windowFlags());
     teclado.ParentForm = e.formulario;
+    teclado.setProperty("OpcionesKeyPad", e.opciones);
     teclado.ComaPendiente.clear();
+    // Placed once shown: a window not yet shown has no frame, and would be placed by its
+    // inside, its frame then reaching over the form.
     teclado.show();
+    teclado_pantalla::colocar(*e.formulario, teclado, e.opciones);
     teclado_pantalla::devolverFoco(*e.formulario);
 }
 

@@ -59,3 +59,6 @@ void ActivarKeyPad(QWidget &ParentForm, const QString &Opciones);
 void TimerKeyPadTimer();
 // Frees the keypad when one exists and is visible; nothing otherwise.
 void DesactivarKeyPad();
+// The form that the keypad shown now types into, and the options it was asked for with (when
+// Opciones is given); nullptr when no keypad is shown.
+QWidget *FormularioKeyPadActual(QString *Opciones = nullptr);

@@ -86,7 +86,7 @@ TEST_P(TecladoPantalla, EscribeEnUnEditSinQuitarleElFoco)
 {
     TfGENEKPAD &kp = teclado();
     EXPECT_TRUE(kp.isVisible());
-    EXPECT_EQ(kp.x(), ventana->x() + ventana->width() + 4);
+    EXPECT_EQ(kp.frameGeometry().left(), ventana->frameGeometry().right() + 1 + 4);
     edit->setFocus();
     edit->setText(QStringLiteral("12"));
     pulsar({QStringLiteral("3"), QStringLiteral(","), QStringLiteral("5")});
@@ -153,7 +153,7 @@ TEST_P(TecladoPantalla, UnaSolaVentanaPorMuchosTicks)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(teclados(), 1);
-    EXPECT_EQ(fGENEKPAD()->y(), ventana->y() + ventana->height() + 4);
+    EXPECT_EQ(fGENEKPAD()->frameGeometry().top(), ventana->frameGeometry().bottom() + 1 + 4);
 
     DesactivarKeyPad();
     QCoreApplication::processEvents();

@@ -10,59 +10,17 @@
 #include "base/presenter.h"
 #include "dataset/dataset.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDialog>
-#include <QGroupBox>
-#include <QLabel>
-
-namespace instalacion_teclas {
-
-// Qt's font dialog labels its parts in English and no Qt translation is installed: its captions
-// are put into Spanish by their texts (the mnemonic aside).
-void traducirDialogoFuente(QFontDialog &dialogo)
-{
-    static const std::pair<const char *, const char *> textos[] = {
-        {"Font", "&Fuente"},       {"Font style", "&Estilo"},
-        {"Size", "&Tamaño"},       {"Effects", "Efectos"},
-        {"Strikeout", "&Tachado"}, {"Underline", "&Subrayado"},
-        {"Sample", "Muestra"},     {"Writing System", "Sistema de &escritura"},
-        {"OK", "&Aceptar"},        {"Cancel", "&Cancelar"},
-    };
-    const auto traducido = [](QString texto) -> QString {
-        texto.remove(u'&');
-        for (const auto &[ingles, espanol] : textos) {
-            if (texto == QLatin1String(ingles))
-                return QString::fromUtf8(espanol);
-        }
-        return QString();
-    };
-    const QList<QLabel *> etiquetas = dialogo.findChildren<QLabel *>();
-    for (QLabel *etiqueta : etiquetas) {
-        if (const QString texto = traducido(etiqueta->text()); !texto.isEmpty())
-            etiqueta->setText(texto);
-    }
-    const QList<QAbstractButton *> botones = dialogo.findChildren<QAbstractButton *>();
-    for (QAbstractButton *boton : botones) {
-        if (const QString texto = traducido(boton->text()); !texto.isEmpty())
-            boton->setText(texto);
-    }
-    const QList<QGroupBox *> grupos = dialogo.findChildren<QGroupBox *>();
-    for (QGroupBox *grupo : grupos) {
-        if (const QString texto = traducido(grupo->title()); !texto.isEmpty())
-            grupo->setTitle(texto);
-    }
-}
-
-} // namespace instalacion_teclas
 
 std::optional<QFont> DialogoFuente(const QFont &Actual)
 {
     QFontDialog dialogo(Actual, QApplication::activeWindow());
     dialogo.setObjectName(QStringLiteral("FontDialog1"));
     dialogo.setWindowTitle(QStringLiteral("Fuente"));
+    // Its captions and buttons are in Spanish through Qt's translation, which the program's
+    // composition loads.
     dialogo.setOption(QFontDialog::DontUseNativeDialog);
-    instalacion_teclas::traducirDialogoFuente(dialogo);
     if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
         return std::nullopt;
     return dialogo.currentFont();

@@ -284,7 +284,7 @@ TEST_F(TeclasEstandar, CombinacionesCtrlConLasHerramientasDelPrograma)
             if (auto *fuente = qobject_cast<QFontDialog *>(&dialogo)) {
                 familiaOfrecida = fuente->currentFont().family();
                 for (const QAbstractButton *boton : fuente->findChildren<QAbstractButton *>())
-                    botones.append(boton->text());
+                    botones.append(boton->text().remove(u'&'));
                 QFont f = fuente->currentFont();
                 f.setPointSize(tamano);
                 fuente->setCurrentFont(f);
@@ -299,9 +299,9 @@ TEST_F(TeclasEstandar, CombinacionesCtrlConLasHerramientasDelPrograma)
     pulsar(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(abiertos, 1);
     EXPECT_EQ(familiaOfrecida, formulario.memo->font().family());
-    // Its captions in Spanish.
-    EXPECT_TRUE(botones.contains(QStringLiteral("&Aceptar"))) << botones.join(u' ').toStdString();
-    EXPECT_TRUE(botones.contains(QStringLiteral("&Subrayado")));
+    // Its captions in Spanish (Qt's translation, loaded by the program's composition).
+    EXPECT_TRUE(botones.contains(QStringLiteral("Aceptar"))) << botones.join(u' ').toStdString();
+    EXPECT_TRUE(botones.contains(QStringLiteral("Subrayado")));
     EXPECT_EQ(formulario.memo->font().pointSize(), 21);
     elegir(30, QDialog::Rejected);
     pulsar(Qt::Key_L, Qt::ControlModifier);

@@ -11,9 +11,53 @@ namespace plat {
 
 namespace installed_presenter {
 
+std::function<std::unique_ptr<Presenter>()> &defaultMaker()
+{
+    static std::function<std::unique_ptr<Presenter>()> maker;
+    return maker;
+}
+
+// What the current maker made, made again on first use after the maker changes.
+std::unique_ptr<Presenter> &defaultMade()
+{
+    static std::unique_ptr<Presenter> made;
+    return made;
+}
+
+Presenter &currentDefault()
+{
+    std::unique_ptr<Presenter> &made = defaultMade();
+    if (!made && defaultMaker())
+        made = defaultMaker()();
+    if (!made)
+        made = std::make_unique<QtPresenter>();
+    return *made;
+}
+
+// The default presenter as installed: it forwards to the current default, so that one kept
+// aside while a test's presenter is in use follows a change of the default.
+class DefaultPresenter final : public Presenter
+{
+public:
+    void message(Kind kind, const QString &caption, const QString &text) override
+    {
+        currentDefault().message(kind, caption, text);
+    }
+    bool question(const QString &caption, const QString &text, bool defaultYes) override
+    {
+        return currentDefault().question(caption, text, defaultYes);
+    }
+    std::optional<QString> prompt(const QString &caption, const QString &text, const QString &value,
+                                  Entry entry) override
+    {
+        return currentDefault().prompt(caption, text, value, entry);
+    }
+    int execModal(QDialog &dialog) override { return currentDefault().execModal(dialog); }
+};
+
 std::unique_ptr<Presenter> &installedPresenter()
 {
-    static std::unique_ptr<Presenter> presenter = std::make_unique<QtPresenter>();
+    static std::unique_ptr<Presenter> presenter = std::make_unique<DefaultPresenter>();
     return presenter;
 }
 
@@ -33,8 +77,15 @@ std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> presenter)
 {
     std::unique_ptr<Presenter> previous = std::move(installed_presenter::installedPresenter());
     installed_presenter::installedPresenter() =
-        presenter ? std::move(presenter) : std::make_unique<QtPresenter>();
+        presenter ? std::move(presenter)
+                  : std::make_unique<installed_presenter::DefaultPresenter>();
     return previous;
+}
+
+void setDefaultPresenter(std::function<std::unique_ptr<Presenter>()> maker)
+{
+    installed_presenter::defaultMaker() = std::move(maker);
+    installed_presenter::defaultMade().reset();
 }
 
 void QtPresenter::message(Kind kind, const QString &caption, const QString &text)

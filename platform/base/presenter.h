@@ -35,8 +35,15 @@ public:
 };
 
 Presenter &presenter();
-// Installs a presenter for the run; nullptr puts the Qt presenter back. Returns the previous one.
+// Installs a presenter for the run; nullptr puts the default presenter back. Returns the previous
+// one.
 std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> presenter);
+// The maker of the default presenter: the Qt presenter until the program's composition installs
+// its own (the framework's message box). The default in use, and one that a scoped presenter
+// puts back later, forward to what the current maker made; a presenter installed by
+// setPresenter (a test's scripted one) stays in use. An empty maker makes the Qt presenter the
+// default again.
+void setDefaultPresenter(std::function<std::unique_ptr<Presenter>()> maker);
 
 // The presenter of the running program: Qt message boxes and input dialogs.
 class QtPresenter : public Presenter

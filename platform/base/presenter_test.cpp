@@ -66,3 +66,38 @@ TEST(ScriptedPresenter, ModalScriptDrivesTheDialogAndTheGuardRestoresThePrevious
     }
     EXPECT_EQ(&plat::presenter(), before);
 }
+
+// The program installs its own default presenter: the presenter in use follows it, and so does
+// the one a scoped presenter put aside and gives back; a scoped presenter still answers while
+// installed.
+TEST(DefaultPresenter, FollowsTheInstalledMakerAroundAScopedPresenter)
+{
+    QStringList seen;
+    auto record = [&seen](const char *who) {
+        return [&seen, who] {
+            auto p = std::make_unique<plat::ScriptedPresenter>();
+            seen << QString::fromLatin1(who);
+            return p;
+        };
+    };
+    plat::ScopedScriptedPresenter outer; // keeps the test's process default untouched after it
+    {
+        plat::ScopedScriptedPresenter aside;
+        plat::setDefaultPresenter(record("primero"));
+        aside->answerQuestion(true);
+        EXPECT_TRUE(plat::presenter().question(QString(), QStringLiteral("¿Guion?"), false));
+        EXPECT_TRUE(seen.isEmpty());
+    }
+    // The outer scoped presenter is in use again: the maker is not asked.
+    EXPECT_TRUE(seen.isEmpty());
+    {
+        std::unique_ptr<Presenter> previous = plat::setPresenter(nullptr);
+        plat::presenter().message(Kind::Information, QString(), QStringLiteral("uno"));
+        EXPECT_EQ(seen, QStringList{QStringLiteral("primero")});
+        plat::setDefaultPresenter(record("segundo"));
+        plat::presenter().message(Kind::Information, QString(), QStringLiteral("dos"));
+        EXPECT_EQ(seen, QStringList({QStringLiteral("primero"), QStringLiteral("segundo")}));
+        plat::setPresenter(std::move(previous));
+    }
+    plat::setDefaultPresenter({});
+}
