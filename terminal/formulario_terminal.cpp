@@ -441,16 +441,14 @@ void TfZULTPRIN::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 
 void TfZULTPRIN::RecuperarFoco(QWidget *Preferido)
 {
-    // A dialog or a menu still open keeps the focus; so does a window of its own the operator
-    // opened (the monitor), which has the focus then.
+    // A dialog or a menu still open keeps the focus; so does any control that has it, in the
+    // Terminal or in a window the operator opened (the monitor, beside the Terminal in the
+    // frame). Only a focus that fell on no control comes back.
     if (!isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return;
-    QWidget *foco = QApplication::focusWidget();
-    if (foco && foco->window() != window())
+    if (QApplication::focusWidget())
         return;
     window()->activateWindow();
-    if (foco && isAncestorOf(foco))
-        return;
     QWidget *destino = Preferido && isAncestorOf(Preferido) ? Preferido : m_ultimoFoco.data();
     if (!destino)
         destino = BotonTecla(QStringLiteral("F1"));

@@ -128,9 +128,10 @@ public:
     std::function<void(TfZULTPRIN &)> &Accion(const QString &Tecla);
 
     // --- Shared routines -------------------------------------------------------------------------
-    // The focus back on the Terminal once no dialog or menu is open: on Preferido when given,
-    // else on the control that had it last, else on F1's button. Every action ends with it, and
-    // a focus that falls nowhere after a dialog closes comes back through it.
+    // When no control has the focus and no dialog or menu is open, the focus back on the
+    // Terminal: on Preferido when given, else on the control that had it last, else on F1's
+    // button. Every action ends with it, and a focus that falls nowhere after a dialog closes
+    // comes back through it; a control that has the focus (also in the monitor) keeps it.
     void RecuperarFoco(QWidget *Preferido);
     bool PedirOperario();
     // Shows Mensaje in the Display in the colour of its kind ("Informacion" aqua, "Error" red)
