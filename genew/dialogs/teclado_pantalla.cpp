@@ -105,11 +105,17 @@ void teclaEnEdit(TfGENEKPAD &teclado, QLineEdit &edit, const QString &caption)
         else
             texto.chop(1);
         edit.setText(texto);
-    } else if (caption == QLatin1String(",")) {
-        // The comma key types the regional decimal separator.
-        edit.setText(edit.text() + plat::regional::kDecimalSeparator);
     } else {
-        edit.setText(edit.text() + caption);
+        // The comma key types the regional decimal separator. A key replaces a selected text
+        // (a prompt's proposal is shown selected), as the keyboard's keys do; otherwise it is
+        // added at the end.
+        const QString tecla = caption == QLatin1String(",")
+                                  ? QString(plat::regional::kDecimalSeparator)
+                                  : caption;
+        if (edit.hasSelectedText())
+            edit.insert(tecla);
+        else
+            edit.setText(edit.text() + tecla);
     }
     edit.deselect();
     edit.setCursorPosition(int(edit.text().size()));
