@@ -109,9 +109,8 @@ void teclaEnEdit(TfGENEKPAD &teclado, QLineEdit &edit, const QString &caption)
         // The comma key types the regional decimal separator. A key replaces a selected text
         // (a prompt's proposal is shown selected), as the keyboard's keys do; otherwise it is
         // added at the end.
-        const QString tecla = caption == QLatin1String(",")
-                                  ? QString(plat::regional::kDecimalSeparator)
-                                  : caption;
+        const QString tecla =
+            caption == QLatin1String(",") ? QString(plat::regional::kDecimalSeparator) : caption;
         if (edit.hasSelectedText())
             edit.insert(tecla);
         else
