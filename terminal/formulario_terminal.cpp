@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -448,6 +450,16 @@ void TfZULTPRIN::RecuperarFoco(QWidget *Preferido)
         return;
     if (QApplication::focusWidget())
         return;
+    // A window the action opened beside the Terminal in the frame (the monitor) stays in front:
+    // focusing the Terminal would bring its own sub-window over it.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *subventana = qobject_cast<QMdiSubWindow *>(w)) {
+            QMdiArea *area = subventana->mdiArea();
+            if (area && area->activeSubWindow() && area->activeSubWindow() != subventana)
+                return;
+            break;
+        }
+    }
     window()->activateWindow();
     QWidget *destino = Preferido && isAncestorOf(Preferido) ? Preferido : m_ultimoFoco.data();
     if (!destino)

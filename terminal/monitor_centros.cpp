@@ -345,7 +345,8 @@ void TfPRESMONC::construirControles()
     principal->setSpacing(0);
 
     P0 = new plat::Panel(this, this, QStringLiteral("P0"));
-    P0->setFixedHeight(ScaleValue(33));
+    // Tall enough for a finger on "Salir".
+    P0->setFixedHeight(ScaleValue(52));
     auto *capaP0 = new QHBoxLayout(P0);
     // The button keeps 8 pixels from the panel's right edge at any size.
     capaP0->setContentsMargins(ScaleValue(4), ScaleValue(2), ScaleValue(8), ScaleValue(2));
@@ -354,6 +355,11 @@ void TfPRESMONC::construirControles()
     pbSalir->setText(QStringLiteral("&Salir"));
     pbSalir->setToolTip(QStringLiteral("Salir"));
     pbSalir->SetOnClick([this](QWidget &) { pbSalirClick(); });
+    QFont fuenteSalir = pbSalir->font();
+    fuenteSalir.setBold(true);
+    fuenteSalir.setPixelSize(ScaleValue(16));
+    pbSalir->setFont(fuenteSalir);
+    pbSalir->setMinimumSize(ScaleValue(140), ScaleValue(44));
     capaP0->addWidget(pbSalir);
 
     Panel2 = new plat::Panel(this, this, QStringLiteral("Panel2"));
