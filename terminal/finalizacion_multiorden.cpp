@@ -401,10 +401,9 @@ void TfZULTMULT::done(int r)
 {
     if (r == QDialog::Accepted && !LineasValidas())
         return;
-    if (KeyPadEnPantalla() == QLatin1String("SI")) {
-        TimerKeyPad().stop(); // asked for on show and not shown yet: no longer wanted
+    // Also a keypad asked for on show and not shown yet.
+    if (KeyPadEnPantalla() == QLatin1String("SI"))
         DesactivarKeyPad();
-    }
     QDialog::done(r);
 }
 

@@ -50,6 +50,14 @@ QColor colorTema(const QColor &color)
     return servicios ? servicios->GetBetterColor(color) : color;
 }
 
+// A label's text in a design colour, through the theme.
+void colorTexto(QLabel &etiqueta, const QColor &color)
+{
+    QPalette paleta = etiqueta.palette();
+    paleta.setColor(QPalette::WindowText, colorTema(color));
+    etiqueta.setPalette(paleta);
+}
+
 // A bold font of a design pixel size, scaled to the screen.
 QFont fuenteNegrita(const QFont &base, int pixeles)
 {
@@ -210,9 +218,7 @@ void TfZULTPRIN::construirControles()
         texto->setObjectName(nombre + QStringLiteral("Texto"));
         texto->setFont(fuenteNegrita(font(), 16));
         texto->setAlignment(Qt::AlignCenter);
-        QPalette paleta = texto->palette();
-        paleta.setColor(QPalette::WindowText, colorTema(color));
-        texto->setPalette(paleta);
+        colorTexto(*texto, color);
         capa->addWidget(texto);
         return panel;
     };
@@ -578,16 +584,19 @@ void TfZULTPRIN::Timer1Timer()
 {
     const QString reloj = FechaEnTexto(FechaMarcaje()) + QStringLiteral(" - Hora ") +
                           HoraMarcaje().time().toString(QStringLiteral("H:mm:ss"));
-    (m_mensajeRetenido ? m_relojDisplay : m_textoDisplay)->setText(reloj);
+    (mensajeRetenido() ? m_relojDisplay : m_textoDisplay)->setText(reloj);
+}
+
+// A message is kept in the Display while the clock stands beside it.
+bool TfZULTPRIN::mensajeRetenido() const
+{
+    return !m_relojDisplay->isHidden();
 }
 
 void TfZULTPRIN::colorDisplay(const QColor &Color)
 {
-    for (QLabel *etiqueta : {m_textoDisplay, m_relojDisplay}) {
-        QPalette paleta = etiqueta->palette();
-        paleta.setColor(QPalette::WindowText, formulario_terminal::colorTema(Color));
-        etiqueta->setPalette(paleta);
-    }
+    for (QLabel *etiqueta : {m_textoDisplay, m_relojDisplay})
+        formulario_terminal::colorTexto(*etiqueta, Color);
 }
 
 // The clock's colour: red while the manual date and time is on, purple otherwise.
@@ -601,14 +610,9 @@ void TfZULTPRIN::MostrarMensajeDisplay(const QString &Tipo, const QString &Mensa
 {
     using namespace formulario_terminal;
     colorDisplay(colorReloj());
-    if (Tipo == QLatin1String("Informacion") || Tipo == QLatin1String("Error")) {
-        QPalette paleta = m_textoDisplay->palette();
-        paleta.setColor(QPalette::WindowText,
-                        colorTema(Tipo == QLatin1String("Error") ? kRojo : kAguamarina));
-        m_textoDisplay->setPalette(paleta);
-    }
+    if (Tipo == QLatin1String("Informacion") || Tipo == QLatin1String("Error"))
+        colorTexto(*m_textoDisplay, Tipo == QLatin1String("Error") ? kRojo : kAguamarina);
     // The message keeps the Display's main place; the clock goes on ticking beside it.
-    m_mensajeRetenido = true;
     m_textoDisplay->setText(Mensaje);
     m_relojDisplay->show();
     Timer1Timer();
@@ -617,9 +621,6 @@ void TfZULTPRIN::MostrarMensajeDisplay(const QString &Tipo, const QString &Mensa
 
 void TfZULTPRIN::BorrarMensajeDisplay()
 {
-    if (!m_mensajeRetenido)
-        return;
-    m_mensajeRetenido = false;
     m_relojDisplay->hide();
     m_relojDisplay->clear();
     colorDisplay(colorReloj());
@@ -643,7 +644,7 @@ QString TfZULTPRIN::TextoDisplay() const
 
 QString TfZULTPRIN::TextoRelojDisplay() const
 {
-    return m_mensajeRetenido ? m_relojDisplay->text() : QString();
+    return mensajeRetenido() ? m_relojDisplay->text() : QString();
 }
 
 QString TfZULTPRIN::TextoInformacion() const

@@ -138,7 +138,8 @@ public:
     // and keeps it there, with the clock beside it, until the next action starts
     // (BorrarMensajeDisplay): a confirmation is still readable when the operator looks up.
     void MostrarMensajeDisplay(const QString &Tipo, const QString &Mensaje);
-    // The clock again in the whole Display; the message kept there, if any, is gone.
+    // The clock again in the whole Display, in its colour (red while the manual date and time
+    // is on); the message kept there, if any, is gone.
     void BorrarMensajeDisplay();
     void MostrarInformacion(const QString &Texto);
     QString TextoDisplay() const;
@@ -183,11 +184,11 @@ private:
     void colorDisplay(const QColor &Color);
     void vigilarFoco(QWidget *Anterior, QWidget *Actual);
     QColor colorReloj() const;
+    bool mensajeRetenido() const;
 
     static TfZULTPRIN *s_instancia;
     QLabel *m_textoDisplay = nullptr;
     QLabel *m_relojDisplay = nullptr;
-    bool m_mensajeRetenido = false;
     QPointer<QWidget> m_ultimoFoco;
     QLabel *m_textoInformacion = nullptr;
     QHash<QString, plat::SpeedButton *> m_teclas;

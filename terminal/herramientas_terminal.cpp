@@ -18,23 +18,8 @@
 #include "forms/controls.h"
 
 #include <QAction>
-#include <QLabel>
 
 namespace herramientas_terminal {
-
-// The Display's text colour: purple on the running clock, red on the manual one.
-void colorDisplay(TfZULTPRIN &t, bool Manual)
-{
-    auto *texto = t.Display->findChild<QLabel *>(QStringLiteral("DisplayTexto"));
-    if (!texto)
-        return;
-    QColor color = Manual ? QColor(0xFF, 0x00, 0x00) : QColor(0x80, 0x00, 0x80);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        color = servicios->GetBetterColor(color);
-    QPalette paleta = texto->palette();
-    paleta.setColor(QPalette::WindowText, color);
-    texto->setPalette(paleta);
-}
 
 QAction *accionMenu(TfZULTPRIN &t, const char *nombre)
 {
@@ -49,16 +34,16 @@ void FechayHoraManualClick(TfZULTPRIN &Terminal)
     if (!ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual))
         return;
     QAction *item = accionMenu(Terminal, "FechayHoraManual");
-    // The clock takes the whole Display again, in its new colour.
+    // The clock takes the whole Display again.
     Terminal.BorrarMensajeDisplay();
     const bool manual = Terminal.FechaManual.value() != -1 || Terminal.HoraManual.value() != -1;
     if (manual) {
         Terminal.FechaManual = plat::DateTime(-1);
         Terminal.HoraManual = plat::DateTime(-1);
-        colorDisplay(Terminal, false);
         if (item)
             item->setChecked(false);
-        Terminal.Timer1Timer();
+        // The running clock, in its colour.
+        Terminal.BorrarMensajeDisplay();
         return;
     }
     if (item)
@@ -75,10 +60,10 @@ void FechayHoraManualClick(TfZULTPRIN &Terminal)
         return;
     Terminal.FechaManual = plat::regional::strToDate(fecha).datePart();
     Terminal.HoraManual = plat::regional::strToTime(hora).timePart();
-    colorDisplay(Terminal, true);
     if (item)
         item->setChecked(true);
-    Terminal.Timer1Timer();
+    // The manual clock, in red.
+    Terminal.BorrarMensajeDisplay();
 }
 
 bool PedirOrdenTrabajo(TfZULTPRIN &Terminal)

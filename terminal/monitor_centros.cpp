@@ -317,17 +317,12 @@ void TfPRESMONC::AplicarFuente()
     QFont titulos = fuente;
     titulos.setBold(true);
     DBGrid1->horizontalHeader()->setFont(titulos);
-    // Titles in navy.
-    QPalette paleta = DBGrid1->horizontalHeader()->palette();
-    const QColor marino(0x00, 0x00, 0x80);
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    paleta.setColor(QPalette::ButtonText, servicios ? servicios->GetBetterColor(marino) : marino);
-    DBGrid1->horizontalHeader()->setPalette(paleta);
-    // The look's style sheet would give the titles its own font: the header states its own.
+    // Titles in navy. The look's style sheet would give the titles its own font: the header
+    // states its own.
     DBGrid1->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView { font-size: %1px; font-weight: bold; color: %2; }")
             .arg(pixeles)
-            .arg(paleta.color(QPalette::ButtonText).name()));
+            .arg(AzulMarinoLegible().name()));
     DBGrid1->ApplyRowHeight();
     LabelOperario->setFont(fuente);
     EditNombreOperario->setFont(fuente);
@@ -395,9 +390,7 @@ void TfPRESMONC::construirControles()
     LabelOperario = new plat::Label(this, PanelControl, QStringLiteral("LabelOperario"));
     LabelOperario->setText(QStringLiteral("Operario"));
     QPalette paleta = LabelOperario->palette();
-    const QColor marino(0x00, 0x00, 0x80);
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    paleta.setColor(QPalette::WindowText, servicios ? servicios->GetBetterColor(marino) : marino);
+    paleta.setColor(QPalette::WindowText, AzulMarinoLegible());
     LabelOperario->setPalette(paleta);
     EditNombreOperario = new plat::Edit(this, PanelControl, QStringLiteral("EditNombreOperario"));
     EditNombreOperario->setReadOnly(true);

@@ -5,6 +5,8 @@
 #include "finalizacion_multiorden.h"
 #include "terminal_db_test_support.h"
 
+#include "testing/test_support.h"
+
 #include "app/composicion.h"
 #include "dialogs/mensaje_general.h"
 #include "dialogs/teclado_pantalla.h"
@@ -23,17 +25,6 @@
 
 namespace turno_tactil_db_test {
 
-// A tap on the screen: press and release go through the window system, which keeps them from
-// a window that a modal one blocks (as a finger would find it).
-void tocar(QWidget *Control)
-{
-    ASSERT_NE(Control, nullptr);
-    QWidget *ventana = Control->window();
-    ASSERT_NE(ventana->windowHandle(), nullptr);
-    QTest::mouseClick(ventana->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      Control->mapTo(ventana, Control->rect().center()));
-}
-
 // The keypad shown now, ready for taps.
 TfGENEKPAD *teclado()
 {
@@ -45,7 +36,7 @@ TfGENEKPAD *teclado()
 void teclear(const QString &Texto)
 {
     for (const QChar c : Texto)
-        tocar(teclado()->Tecla(QString(c)));
+        testsupport::tap(teclado()->Tecla(QString(c)));
 }
 
 // One step of the operator: it acts when the window it waits for is open and answers true
@@ -113,7 +104,7 @@ protected:
             // A proposed value is selected: the first key replaces it.
             teclear(Valor);
             EXPECT_EQ(caja->EditRespuesta->text(), Valor) << Texto.toStdString();
-            tocar(teclado()->Tecla(QStringLiteral("Intro")));
+            testsupport::tap(teclado()->Tecla(QStringLiteral("Intro")));
             return true;
         });
     }
@@ -127,7 +118,7 @@ protected:
                 return false;
             vistos.append(caja->TextoMensaje->text());
             EXPECT_EQ(caja->TextoMensaje->text(), Texto);
-            tocar(Si ? caja->pbSI : caja->pbNO);
+            testsupport::tap(Si ? caja->pbSI : caja->pbNO);
             return true;
         });
     }
@@ -141,7 +132,7 @@ protected:
             if (!dialogo || !dialogo->isVisible() || !teclado())
                 return false;
             vistos.append(dialogo->windowTitle());
-            const auto intro = [] { tocar(teclado()->Tecla(QStringLiteral("Intro"))); };
+            const auto intro = [] { testsupport::tap(teclado()->Tecla(QStringLiteral("Intro"))); };
             for (qsizetype i = 0; i < Lineas.size(); ++i) {
                 const QStringList celdas = Lineas[i].split(u'|');
                 teclear(celdas[0]); // N.Orden with its unit: split as the cell is left
@@ -151,12 +142,12 @@ protected:
                 intro();
                 intro(); // Defectuosas: none
                 // GA holds its default: "Supr" takes it away before the new degree.
-                tocar(teclado()->Tecla(QStringLiteral("Supr")));
+                testsupport::tap(teclado()->Tecla(QStringLiteral("Supr")));
                 teclear(celdas[2]);
                 if (i + 1 < Lineas.size())
                     intro(); // the last cell of the last line: a new line
             }
-            tocar(dialogo->pb_Conforme);
+            testsupport::tap(dialogo->pb_Conforme);
             return true;
         });
     }
@@ -189,7 +180,7 @@ protected:
             }
         });
         operario.start(20);
-        tocar(terminal->BotonAccion(QString::fromLatin1(Tecla)));
+        testsupport::tap(terminal->BotonAccion(QString::fromLatin1(Tecla)));
         operario.stop();
         EXPECT_TRUE(pasos.empty()) << Tecla << ": " << pasos.size() << " pasos sin hacer";
         pasos.clear();

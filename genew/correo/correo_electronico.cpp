@@ -25,13 +25,6 @@ constexpr int kMAPIFallo = 2;                    // MAPI_E_FAILURE
 constexpr int kMAPIDestinatarioDesconocido = 14; // MAPI_E_UNKNOWN_RECIPIENT
 constexpr int kMAPIAdjuntoNoEncontrado = 11;     // MAPI_E_ATTACHMENT_NOT_FOUND
 
-// Whether the account names the desktop's mail program: "MAPI", as the suite's settings write it.
-bool esClienteEscritorio(const QString &Configuracion)
-{
-    const QString cliente = GetValorOpcion(QStringLiteral("ClienteSMTP"), Configuracion).trimmed();
-    return cliente.compare(QLatin1String("MAPI"), Qt::CaseInsensitive) == 0;
-}
-
 const QString kCancelado = QStringLiteral("El envío del correo electrónico se ha cancelado: el "
                                           "mensaje no se ha enviado.");
 
@@ -285,9 +278,9 @@ bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinata
         return EnviarEMailOutlook(configuracion, EMailDestinatario, Asunto, Texto, ArchivoAdjunto,
                                   copia, esMasivo);
 
-    if (!correo_electronico::esClienteEscritorio(configuracion)) {
-        const QString cliente =
-            GetValorOpcion(QStringLiteral("ClienteSMTP"), configuracion).trimmed();
+    // The desktop's mail program is named "MAPI", as the suite's settings write it.
+    const QString cliente = GetValorOpcion(QStringLiteral("ClienteSMTP"), configuracion).trimmed();
+    if (cliente.compare(QLatin1String("MAPI"), Qt::CaseInsensitive) != 0) {
         ErrorEnvio = (cliente.isEmpty()
                           ? QStringLiteral("La cuenta de correo no indica cómo enviar (ClienteSMTP "
                                            "está vacío)")

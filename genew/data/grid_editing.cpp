@@ -18,8 +18,9 @@
 // "." in a decimal cell's text is read as the decimal comma when the cell is written.
 
 #include "grid.h"
-
 #include "grid_model.h"
+
+#include "common/numeros_fechas.h"
 
 #include "base/exception_guard.h"
 #include "dataset/dataset.h"
@@ -280,13 +281,8 @@ bool DelegadoRejilla::EscribirEditor()
 
 QString DelegadoRejilla::TextoParaCampo(const plat::Field *Campo, const QString &Texto)
 {
-    if (!Campo || Campo->DataType() != plat::FieldType::Float || Texto.count(u'.') != 1 ||
-        Texto.contains(u',')) {
-        return Texto;
-    }
-    QString texto = Texto;
-    texto.replace(u'.', u',');
-    return texto;
+    return Campo && Campo->DataType() == plat::FieldType::Float ? ComaDecimalRegional(Texto)
+                                                                : Texto;
 }
 
 bool DelegadoRejilla::eventFilter(QObject *watched, QEvent *event)

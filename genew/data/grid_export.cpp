@@ -374,6 +374,21 @@ FormatoDelimitado formatoCSV()
 
 } // namespace grid_export
 
+QString TextoMemoExportado(QString Texto)
+{
+    return grid_export::textoMemo(std::move(Texto));
+}
+
+QString HoraExportada(const plat::Field &Campo)
+{
+    return grid_export::hora(Campo);
+}
+
+QString FechaExportada(const plat::Field &Campo)
+{
+    return grid_export::fecha(Campo);
+}
+
 QString CampoCSV(const QString &Valor, bool Texto)
 {
     return CampoDelimitado(Valor, grid_export::formatoCSV(), Texto);

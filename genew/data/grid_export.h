@@ -7,6 +7,9 @@
 #include <functional>
 
 class TOKTDBGrid;
+namespace plat {
+class Field;
+} // namespace plat
 
 // The grid's export (TOKTDBGrid::ExportarAExcel) and the question to the AI
 // (TOKTDBGrid::PreguntarIAGrid) write what a grid shows: its exportable columns (visible, bound
@@ -76,3 +79,11 @@ QString CampoCSV(const QString &Valor, bool Texto);
 // The rows of a CSV text written as above (a leading byte-order mark is skipped), each as its
 // fields, the guards removed.
 QList<QStringList> LeerCSV(const QString &Contenido);
+
+// The cells' texts as the export writes them, for other writers of the same sheets.
+// A memo's text: CR LF made LF and "<ULTIMALINEA>" removed.
+QString TextoMemoExportado(QString Texto);
+// A time's text "hh:nn:ss".
+QString HoraExportada(const plat::Field &Campo);
+// A date's text "dd/mm/yyyy"; empty for the date 0 and for Null.
+QString FechaExportada(const plat::Field &Campo);

@@ -118,24 +118,16 @@ void celda(TbcExcel &Excel, int Fila, const Columna &C, bool Cabecera)
     case plat::FieldType::DateTime: {
         if (campo.IsNull())
             return;
-        const plat::DateTime valor = campo.AsDateTime();
         if (TModuloDatos::EsCampoHora(campo)) {
-            Excel.AsignarValorCeldaHoraMasivo(
-                Fila, C.indice, plat::regional::formatDateTime(QStringLiteral("hh:nn:ss"), valor));
-        } else if (valor.value() != 0.0) {
-            Excel.AsignarValorCeldaFechaMasivo(
-                Fila, C.indice,
-                plat::regional::formatDateTime(QStringLiteral("dd/mm/yyyy"), valor));
+            Excel.AsignarValorCeldaHoraMasivo(Fila, C.indice, HoraExportada(campo));
+        } else if (const QString fecha = FechaExportada(campo); !fecha.isEmpty()) {
+            Excel.AsignarValorCeldaFechaMasivo(Fila, C.indice, fecha);
         }
         return;
     }
-    case plat::FieldType::Memo: {
-        QString texto = campo.AsString();
-        texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        texto.remove(QLatin1String("<ULTIMALINEA>"));
-        Excel.AsignarValorCeldaStringMasivo(Fila, C.indice, texto);
+    case plat::FieldType::Memo:
+        Excel.AsignarValorCeldaStringMasivo(Fila, C.indice, TextoMemoExportado(campo.AsString()));
         return;
-    }
     case plat::FieldType::Float:
         if (!campo.IsNull()) {
             QString texto = campo.AsString();

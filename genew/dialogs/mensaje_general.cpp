@@ -227,7 +227,6 @@ void TfGENEMENS::FormShow()
     setResult(Cancelado);
     setWindowTitle(MensajeTitulo.isEmpty() ? tituloDelTipo(MensajeTipo) : MensajeTitulo);
     TextoMensaje->setText(MensajeTexto);
-    m_oldTextoMensajeFontSize = TextoMensaje->font().pointSize();
 
     // 4. Everything hidden, then what the kind shows.
     for (QLabel *i : {ImagenInformacion, ImagenExclamacion, ImagenInterrogacion, ImagenError})
@@ -363,11 +362,6 @@ void TfGENEMENS::FormHide()
 {
     if (MensajeTipo == QLatin1String("P"))
         MensajeRespuesta = EditRespuesta->text();
-    if (m_oldTextoMensajeFontSize > 0) {
-        QFont letra = TextoMensaje->font();
-        letra.setPointSize(m_oldTextoMensajeFontSize);
-        TextoMensaje->setFont(letra);
-    }
     if (m_cursorCambiado) {
         QGuiApplication::restoreOverrideCursor();
         m_cursorCambiado = false;
@@ -430,9 +424,8 @@ int MensajeGeneral(const QString &Tipo, const QString &Texto, QString &Respuesta
     } else if (Tipo == QLatin1String("P")) {
         Respuesta = resultado == TfGENEMENS::Aceptado ? caja.MensajeRespuesta : QString();
         if (!caja.isVisible() && KeyPadEnPantalla() == QLatin1String("SI")) {
-            DesactivarKeyPad();
             // A prompt answered before the keypad's timer fired does not open it afterwards.
-            TimerKeyPad().stop();
+            DesactivarKeyPad();
             if (formularioTeclado && formularioTeclado != &caja && formularioTeclado->isVisible())
                 ActivarKeyPad(*formularioTeclado, opcionesTeclado);
         }

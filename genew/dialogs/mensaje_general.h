@@ -80,7 +80,6 @@ private:
     void Centrar();
     void AjustarLetraTexto();
 
-    int m_oldTextoMensajeFontSize = 0;
     bool m_cursorCambiado = false;
     // The part of the starting answer to select once the box is shown: start and length.
     int m_seleccionInicio = -1;

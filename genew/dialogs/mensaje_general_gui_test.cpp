@@ -15,6 +15,7 @@
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
 #include "forms/form.h"
+#include "testing/test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,17 +47,6 @@ bool esperar(const std::function<bool()> &Condicion)
     while (!Condicion() && reloj.elapsed() < 2000)
         QTest::qWait(10);
     return Condicion();
-}
-
-// A tap on the screen: the press and the release go through the window system, which keeps
-// them from a window that a modal one blocks.
-void tocar(QWidget *Tecla)
-{
-    ASSERT_NE(Tecla, nullptr);
-    QWidget *ventana = Tecla->window();
-    ASSERT_NE(ventana->windowHandle(), nullptr);
-    QTest::mouseClick(ventana->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      Tecla->mapTo(ventana, Tecla->rect().center()));
 }
 
 // What a script saw of the box while it was open.
@@ -361,9 +351,9 @@ TEST_F(MensajeGeneralGui, ElTecladoEscribeEnLaPreguntaModal)
         caja = c.frameGeometry();
         teclado = fGENEKPAD()->frameGeometry();
         for (const char *tecla : {"1", "2", ",", "5", "Supr", "7"})
-            tocar(fGENEKPAD()->Tecla(QString::fromLatin1(tecla)));
+            testsupport::tap(fGENEKPAD()->Tecla(QString::fromLatin1(tecla)));
         escrito = c.EditRespuesta->text();
-        tocar(fGENEKPAD()->Tecla(QStringLiteral("Intro")));
+        testsupport::tap(fGENEKPAD()->Tecla(QStringLiteral("Intro")));
     });
     const QString respuesta =
         mensaje(QStringLiteral("P"), QStringLiteral("Cantidad:"), QString(), QString());
@@ -395,8 +385,8 @@ TEST_F(MensajeGeneralGui, ElTecladoVuelveAlFormularioTrasLaPregunta)
     alAbrirse([&](TfGENEMENS &c) {
         ASSERT_TRUE(esperar([&c] { return FormularioKeyPadActual() == &c; }));
         durante = FormularioKeyPadActual();
-        tocar(fGENEKPAD()->Tecla(QStringLiteral("3")));
-        tocar(fGENEKPAD()->Tecla(QStringLiteral("Intro")));
+        testsupport::tap(fGENEKPAD()->Tecla(QStringLiteral("3")));
+        testsupport::tap(fGENEKPAD()->Tecla(QStringLiteral("Intro")));
     });
     EXPECT_EQ(mensaje(QStringLiteral("P"), QStringLiteral("Cantidad:"), QString(), QString()),
               QStringLiteral("3"));
@@ -406,7 +396,7 @@ TEST_F(MensajeGeneralGui, ElTecladoVuelveAlFormularioTrasLaPregunta)
     // It types into the form's edit again.
     edit->setFocus();
     formulario.activateWindow();
-    tocar(fGENEKPAD()->Tecla(QStringLiteral("7")));
+    testsupport::tap(fGENEKPAD()->Tecla(QStringLiteral("7")));
     EXPECT_EQ(edit->text(), QStringLiteral("7"));
 }
 
@@ -509,7 +499,7 @@ TEST_F(MensajeGeneralGui, DISABLED_Capturas)
     alAbrirse([&](TfGENEMENS &c) {
         ASSERT_TRUE(esperar([] { return fGENEKPAD() && fGENEKPAD()->isVisible(); }));
         for (const char *tecla : {"1", "2", ",", "5"})
-            tocar(fGENEKPAD()->Tecla(QString::fromLatin1(tecla)));
+            testsupport::tap(fGENEKPAD()->Tecla(QString::fromLatin1(tecla)));
         capturar(QStringLiteral("mensaje-valor-teclado.png"));
         teclear(c, Qt::Key_Escape);
     });

@@ -367,6 +367,7 @@ void TimerKeyPadTimer()
 
 void DesactivarKeyPad()
 {
+    TimerKeyPad().stop();
     teclado_pantalla::Estado &e = teclado_pantalla::estado();
     if (!e.teclado || !e.teclado->isVisible())
         return;

@@ -57,7 +57,8 @@ void ActivarKeyPad(QWidget &ParentForm, const QString &Opciones);
 // that exists, else a new one) for the kept form, places both and gives the focus back to the
 // form.
 void TimerKeyPadTimer();
-// Frees the keypad when one exists and is visible; nothing otherwise.
+// Frees the keypad when one exists and is visible; a keypad asked for and not shown yet is no
+// longer wanted either (the timer stops).
 void DesactivarKeyPad();
 // The form that the keypad shown now types into, and the options it was asked for with (when
 // Opciones is given); nullptr when no keypad is shown.

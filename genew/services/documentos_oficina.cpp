@@ -363,18 +363,22 @@ QString GetConfigPDFCreator(const QString &Opciones, const QString &ClaveRegistr
 
 namespace documentos_oficina {
 
-// The bytes of a Word document as a .docx package: a .doc or .rtf document is converted by
-// LibreOffice first.
-QByteArray paqueteWord(const QString &Documento)
+// The bytes of a Word document as a .docx package, from the document's bytes Datos already
+// read: a .doc or .rtf document is converted by LibreOffice first.
+QByteArray paqueteWord(const QString &Documento, const QByteArray &Datos)
 {
-    const QByteArray datos = leerArchivo(Documento, QStringLiteral("leer el documento"));
-    if (paquete_zip::EsPaqueteZip(datos))
-        return datos;
+    if (paquete_zip::EsPaqueteZip(Datos))
+        return Datos;
     QTemporaryDir carpeta;
     if (!carpeta.isValid())
         throw plat::Error(QStringLiteral("No se puede crear una carpeta temporal."));
     return leerArchivo(convertirConLibreOffice(Documento, QStringLiteral("docx"), carpeta.path()),
                        QStringLiteral("leer el documento convertido"));
+}
+
+QByteArray paqueteWord(const QString &Documento)
+{
+    return paqueteWord(Documento, leerArchivo(Documento, QStringLiteral("leer el documento")));
 }
 
 QString nombreDocumento(const QString &Ruta)
@@ -388,6 +392,25 @@ QString textoConSaltosCRLF(QString Texto)
     Texto.replace(u'\r', u'\n');
     Texto.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     return Texto;
+}
+
+// The text of a document: an RTF one through the RTF reader, any other (only when SoloRTF is
+// false) as a Word document; a document that cannot be read is warned about and gives nothing.
+QString textoDocumento(const QString &Ruta, bool SoloRTF)
+{
+    try {
+        const QByteArray datos = leerArchivo(Ruta, QStringLiteral("leer el documento"));
+        if (datos.startsWith("{\\rtf"))
+            return textoConSaltosCRLF(impresion_textos::textoRTF(datos));
+        if (SoloRTF)
+            throw plat::Error(QStringLiteral("El archivo no es un documento RTF."));
+        return documentos_word::TextoDocx(paqueteWord(Ruta, datos));
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se puede leer el texto del documento \"") +
+                     nombreDocumento(Ruta) + QStringLiteral("\". Motivo: ") +
+                     QString::fromUtf8(error.what()));
+        return {};
+    }
 }
 
 } // namespace documentos_oficina
@@ -454,34 +477,10 @@ bool ImprimirDocumentoExt(const QString &PathDocumento, const QString &NombreImp
 
 QString GetTextFromWordDocument(const QString &FullPathDocumento)
 {
-    using namespace documentos_oficina;
-    try {
-        const QByteArray datos =
-            leerArchivo(FullPathDocumento, QStringLiteral("leer el documento"));
-        if (datos.startsWith("{\\rtf"))
-            return textoConSaltosCRLF(impresion_textos::textoRTF(datos));
-        return documentos_word::TextoDocx(paqueteWord(FullPathDocumento));
-    } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("No se puede leer el texto del documento \"") +
-                     nombreDocumento(FullPathDocumento) + QStringLiteral("\". Motivo: ") +
-                     QString::fromUtf8(error.what()));
-        return {};
-    }
+    return documentos_oficina::textoDocumento(FullPathDocumento, false);
 }
 
 QString GetTextFromRTFDocument(const QString &FullPathDocumento)
 {
-    using namespace documentos_oficina;
-    try {
-        const QByteArray datos =
-            leerArchivo(FullPathDocumento, QStringLiteral("leer el documento"));
-        if (!datos.startsWith("{\\rtf"))
-            throw plat::Error(QStringLiteral("El archivo no es un documento RTF."));
-        return textoConSaltosCRLF(impresion_textos::textoRTF(datos));
-    } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("No se puede leer el texto del documento \"") +
-                     nombreDocumento(FullPathDocumento) + QStringLiteral("\". Motivo: ") +
-                     QString::fromUtf8(error.what()));
-        return {};
-    }
+    return documentos_oficina::textoDocumento(FullPathDocumento, true);
 }

@@ -1,5 +1,7 @@
 #include "documentos_oficina_word.h"
 
+#include "common/rutinas_texto.h"
+
 #include "documentos_oficina_zip.h"
 
 #include "base/errors.h"
@@ -429,10 +431,7 @@ QString TextoDocx(const QByteArray &Docx)
         textoNodo(xml.documentElement(), suelta, lineas);
         if (!suelta.isEmpty())
             lineas.append(suelta);
-        QString texto;
-        for (const QString &linea : std::as_const(lineas))
-            texto += linea + QStringLiteral("\r\n");
-        return texto;
+        return TextoDeLineas(lineas);
     }
     throw plat::Error(
         QStringLiteral("El archivo no es un documento de Word: no tiene word/document.xml."));

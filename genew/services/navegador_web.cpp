@@ -80,19 +80,26 @@ bool NavegadorWeb::Navegar(const QString &Direccion)
     const QUrl url(direccion);
     if (EsDireccionWeb(url))
         return AbridorPaginasWeb() && AbridorPaginasWeb()(url);
-    // A path is taken as written (a "\" is a folder separator), not as an address.
-    const QString ruta = url.scheme().size() <= 1 ? QString(direccion).replace(u'\\', u'/')
-                                                  : navegador_web::rutaLocal(url);
-    if (ruta.isEmpty() || !QFileInfo(ruta).isFile())
+    const QUrl archivo = ArchivoLocalExistente(direccion);
+    if (archivo.isEmpty())
         return false;
-    const QUrl archivo = QUrl::fromLocalFile(QFileInfo(ruta).absoluteFilePath());
     // The same file written anew is read again: a page file is rewritten on every call.
     if (archivo == source())
         reload();
     else
         setSource(archivo, QTextDocument::HtmlResource);
-    m_inicializado = true;
     return true;
+}
+
+QUrl ArchivoLocalExistente(const QString &Direccion)
+{
+    const QUrl url(Direccion);
+    // A path is taken as written (a "\\" is a folder separator), not as an address.
+    const QString ruta = url.scheme().size() <= 1 ? QString(Direccion).replace(u'\\', u'/')
+                                                  : navegador_web::rutaLocal(url);
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile())
+        return {};
+    return QUrl::fromLocalFile(QFileInfo(ruta).absoluteFilePath());
 }
 
 QVariant NavegadorWeb::loadResource(int type, const QUrl &name)

@@ -20,8 +20,6 @@ class NavegadorWeb : public QTextBrowser
 public:
     explicit NavegadorWeb(QWidget *parent = nullptr);
 
-    // Whether it has shown anything yet: a browser that has navigated nowhere cannot print.
-    bool Inicializado() const { return m_inicializado; }
     // Shows Direccion: a local file ("file:" or a path) here; an http or https address in the
     // desktop's browser. False, with nothing shown, for any other address.
     bool Navegar(const QString &Direccion);
@@ -30,14 +28,15 @@ public:
 
 protected:
     void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
-
-private:
-    bool m_inicializado = false;
 };
 
 // How an http or https address is opened in the desktop's browser (replaceable by tests);
 // false when it could not be opened.
 using AbridorPaginaWeb = std::function<bool(const QUrl &Direccion)>;
 AbridorPaginaWeb &AbridorPaginasWeb();
+// A path (a one-letter scheme is a drive, a "\" a folder separator) or a "file:" address as the
+// absolute address of a local file that exists; empty for any other address and for a file that
+// is not there.
+QUrl ArchivoLocalExistente(const QString &Direccion);
 // Whether Direccion is an http or https address with a host.
 bool EsDireccionWeb(const QUrl &Direccion);

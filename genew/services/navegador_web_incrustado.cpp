@@ -74,21 +74,6 @@ protected:
     {}
 };
 
-// A path (a one-letter scheme is a drive) or a "file:" address as a local file's address;
-// empty for any other address.
-QUrl archivoLocal(const QString &Direccion)
-{
-    const QUrl url(Direccion);
-    QString ruta;
-    if (url.scheme().size() <= 1)
-        ruta = QString(Direccion).replace(u'\\', u'/');
-    else if (url.isLocalFile())
-        ruta = url.toLocalFile();
-    if (ruta.isEmpty())
-        return {};
-    return QUrl::fromLocalFile(QFileInfo(ruta).absoluteFilePath());
-}
-
 // This station's page file: the temporary name of the services form (instance 0) when the
 // general database can give one, else one of this process.
 QString archivoPagina()
@@ -135,8 +120,7 @@ bool NavegadorIncrustado::DireccionNavegable(const QUrl &Direccion)
 {
     if (EsDireccionWeb(Direccion) || Direccion == navegador_incrustado::kBlanco)
         return true;
-    const QUrl archivo = navegador_incrustado::archivoLocal(Direccion.toString());
-    return !archivo.isEmpty() && QFileInfo(archivo.toLocalFile()).isFile();
+    return !ArchivoLocalExistente(Direccion.toString()).isEmpty();
 }
 
 bool NavegadorIncrustado::Navegar(const QString &Direccion)
@@ -144,9 +128,8 @@ bool NavegadorIncrustado::Navegar(const QString &Direccion)
     const QString direccion = Direccion.trimmed();
     QUrl url(direccion);
     if (!EsDireccionWeb(url) && url != navegador_incrustado::kBlanco) {
-        // A path is taken as written (a "\" is a folder separator), not as an address.
-        url = navegador_incrustado::archivoLocal(direccion);
-        if (url.isEmpty() || !QFileInfo(url.toLocalFile()).isFile())
+        url = ArchivoLocalExistente(direccion);
+        if (url.isEmpty())
             return false;
     }
     m_inicializado = true;

@@ -11,7 +11,6 @@
 #include "common/rutinas_texto.h"
 #include "data/component_routines.h"
 #include "herramientas_servicios.h"
-#include "navegador_web.h"
 
 #include "base/exception_guard.h"
 
@@ -410,15 +409,19 @@ void TfGENEINIC::DrawBitmapInCanvas(QPainter &Canvas, const QImage &Bitmap, cons
         if (lienzo->rect().contains(punto))
             Canvas.fillRect(caja, lienzo->pixelColor(punto));
     }
+    // An icon with its own transparency is drawn as it is (no copy on every paint); one without
+    // takes its bottom-left colour as the transparent one.
+    if (Bitmap.hasAlphaChannel()) {
+        Canvas.drawImage(posicion, Bitmap);
+        return;
+    }
     QImage icono = Bitmap.convertToFormat(QImage::Format_ARGB32);
-    if (!Bitmap.hasAlphaChannel()) {
-        const QRgb transparente = icono.pixel(0, icono.height() - 1);
-        for (int y = 0; y < icono.height(); ++y) {
-            auto *linea = reinterpret_cast<QRgb *>(icono.scanLine(y));
-            for (int x = 0; x < icono.width(); ++x) {
-                if (linea[x] == transparente)
-                    linea[x] = qRgba(0, 0, 0, 0);
-            }
+    const QRgb transparente = icono.pixel(0, icono.height() - 1);
+    for (int y = 0; y < icono.height(); ++y) {
+        auto *linea = reinterpret_cast<QRgb *>(icono.scanLine(y));
+        for (int x = 0; x < icono.width(); ++x) {
+            if (linea[x] == transparente)
+                linea[x] = qRgba(0, 0, 0, 0);
         }
     }
     Canvas.drawImage(posicion, icono);
@@ -460,10 +463,8 @@ void TfGENEINIC::AsignarBackgroundTema(plat::Component &AForm)
     const QString modalidad = v.ModalidadInterfazOperativa;
     const int arriba =
         24 + (modalidad == "Tabulada"_L1 || modalidad == "Auto"_L1 ? ScaleValue(22) : 0);
-    if (!informacion->findChild<tema_servicios::ImagenInformativa *>()) {
-        new tema_servicios::ImagenInformativa(*informacion, arriba, 24,
-                                              [this] { OnImagenOKTClick(); });
-    }
+    // Once per form: the image is renamed above, so a second call finds no "ImagenOKT".
+    new tema_servicios::ImagenInformativa(*informacion, arriba, 24, [this] { OnImagenOKTClick(); });
     informacion->setVisible(ayuda != CRLF);
     informacion->raise();
 }

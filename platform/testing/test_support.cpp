@@ -1,6 +1,9 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,6 +20,15 @@ ApplicationFactory &installedFactory()
 }
 
 } // namespace test_support
+
+void tap(QWidget *Control)
+{
+    ASSERT_NE(Control, nullptr);
+    QWidget *ventana = Control->window();
+    ASSERT_NE(ventana->windowHandle(), nullptr);
+    QTest::mouseClick(ventana->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      Control->mapTo(ventana, Control->rect().center()));
+}
 
 bool setApplicationFactory(ApplicationFactory factory)
 {

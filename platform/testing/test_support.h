@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class QWidget;
 
 namespace testsupport {
 
@@ -42,6 +43,10 @@ private:
     int m_socket = -1;
     int m_port = 0;
 };
+
+// A tap on the screen at the centre of Control: the press and the release go through the window
+// system, which keeps them from a window that a modal one blocks (as a finger would find it).
+void tap(QWidget *Control);
 
 } // namespace testsupport
 
