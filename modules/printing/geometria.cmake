@@ -1,0 +1,1 @@
+# Page coordinate mapping, the text-mode channel and the fonts the formats name.

@@ -1,0 +1,1 @@
+# The instruction language of a print format and its text formatting tags.

@@ -1,0 +1,1 @@
+# The PDF writer: the library platform_pdf.
