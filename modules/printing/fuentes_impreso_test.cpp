@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>

@@ -42,8 +42,8 @@ long double DesplazamientoSeccion(const DisenoPagina &Diseno, const EstadoPosici
 
 int MilimetrosAPixeles(int Milimetros, int DPI)
 {
-    // Inches per millimetre as the page sizes have always been computed; the product is taken in
-    // double first, so the pixel size of a page matches that of the page images already stored.
+    // Inches per millimetre to ten digits, the product taken in double before the resolution
+    // multiplies it: an A4 page image at 150 dots per inch is 1240 x 1754 pixels.
     const double Pulgadas = Milimetros * 0.0393700787;
     return RedondearPar(static_cast<long double>(DPI) * Pulgadas);
 }
