@@ -175,10 +175,14 @@ void TPdfVectorialWriter::escribirSpool(const QByteArray &Objetos)
         }
         m_spool = std::move(spool);
     }
-    if (m_spool->write(Objetos) != Objetos.size()) {
+    if (m_spool->write(Objetos) != Objetos.size() || !m_spool->flush()) {
+        // Back to the last whole object, so that the pages written so far stay usable.
+        const QString motivo = escritor_pdf::razon(*m_spool);
+        m_spool->resize(m_tamanoSpool);
+        m_spool->seek(m_tamanoSpool);
         throw Error(
             QStringLiteral("No se puede escribir el archivo temporal de las páginas del PDF: %1")
-                .arg(escritor_pdf::razon(*m_spool)));
+                .arg(motivo));
     }
     m_tamanoSpool += Objetos.size();
 }

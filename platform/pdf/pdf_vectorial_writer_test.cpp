@@ -54,6 +54,24 @@ QByteArray contenido(const QByteArray &Pdf, int Numero)
     return Pdf.mid(datos, longitud);
 }
 
+// Whether every entry of the cross-reference table points at the start of its object and
+// startxref at the table.
+bool referenciasCorrectas(const QByteArray &Pdf)
+{
+    const qsizetype xref = Pdf.lastIndexOf("\nxref\n0 ") + 1;
+    const qsizetype inicio = Pdf.lastIndexOf("startxref\n") + 10;
+    if (xref <= 0 || Pdf.mid(inicio, Pdf.indexOf('\n', inicio) - inicio).toLongLong() != xref)
+        return false;
+    const int total = Pdf.mid(xref + 7, Pdf.indexOf('\n', xref + 7) - xref - 7).toInt();
+    const qsizetype entradas = Pdf.indexOf('\n', xref + 7) + 1 + 20;
+    for (int n = 1; n < total; ++n) {
+        const qint64 en = Pdf.mid(entradas + (n - 1) * 20, 10).toLongLong();
+        if (!Pdf.mid(en).startsWith(QByteArray::number(n) + " 0 obj\n"))
+            return false;
+    }
+    return true;
+}
+
 // The eight font objects, 3 to 10, in the text every file repeats.
 const char kFuentes[] =
     "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
@@ -209,6 +227,7 @@ TEST(PdfVectorialWriter, GuardarOtraVezDaLosMismosBytesYSigueLaPagina)
     EXPECT_EQ(escritor.PageCount(), 2);
     EXPECT_TRUE(contenido(pdf, 12).endsWith("(despu\\351s) Tj ET\r\n"))
         << contenido(pdf, 12).data();
+    EXPECT_TRUE(referenciasCorrectas(pdf));
     EXPECT_TRUE(pdf.contains("/Kids [13 0 R 15 0 R ] /Count 2"));
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 283.465 141.732]"));
 
@@ -359,6 +378,7 @@ TEST(PdfVectorialWriter, LasImagenesSeNumeranPorPagina)
     EXPECT_TRUE(pdf.contains("/Kids [14 0 R 17 0 R ] /Count 2"));
     EXPECT_TRUE(pdf.contains("/Length 3 >>\nstream\n\xff\xff\xff\nendstream"));
     EXPECT_TRUE(pdf.contains("trailer << /Size 18 /Root 1 0 R >>"));
+    EXPECT_TRUE(referenciasCorrectas(pdf));
 }
 
 // The files this process holds open inside Carpeta, as /proc/self/fd links to them (a file
@@ -432,8 +452,34 @@ TEST(PdfVectorialWriter, UnaCarpetaQueNoSePuedeEscribirNoDejaArchivo)
     EXPECT_EQ(guardar(escritor, carpeta), kUnaPagina);
 }
 
-// A write that fails half way (the process may not write files longer than 64 KB) leaves the
-// previous document as it was and no partial file beside it.
+// While it lives, the process may not write files longer than Bytes (a full disk, as far as
+// the writer can tell).
+class LimiteTamanoArchivo
+{
+public:
+    explicit LimiteTamanoArchivo(rlim_t Bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_anterior);
+        m_senal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite = m_anterior;
+        limite.rlim_cur = Bytes;
+        m_puesto = setrlimit(RLIMIT_FSIZE, &limite) == 0;
+    }
+    ~LimiteTamanoArchivo()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_anterior);
+        std::signal(SIGXFSZ, m_senal);
+    }
+    bool puesto() const { return m_puesto; }
+
+private:
+    rlimit m_anterior{};
+    void (*m_senal)(int) = nullptr;
+    bool m_puesto = false;
+};
+
+// A write that fails half way leaves the previous document as it was and no partial file beside
+// it.
 TEST(PdfVectorialWriter, UnFalloDeEscrituraConservaElArchivoAnterior)
 {
     QTemporaryDir carpeta;
@@ -449,28 +495,57 @@ TEST(PdfVectorialWriter, UnFalloDeEscrituraConservaElArchivoAnterior)
     grande.fill(Qt::gray);
     escritor.DrawGraphic(0, 0, 100, 100, grande);
 
-    rlimit limite{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
-    const rlimit anterior = limite;
-    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
-    limite.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
     QString mensaje;
-    try {
-        escritor.SaveToFile(ruta);
-    } catch (const plat::Error &e) {
-        mensaje = e.message();
+    {
+        LimiteTamanoArchivo limite(64 * 1024);
+        ASSERT_TRUE(limite.puesto());
+        try {
+            escritor.SaveToFile(ruta);
+        } catch (const plat::Error &e) {
+            mensaje = e.message();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &anterior);
-    std::signal(SIGXFSZ, senal);
-
     EXPECT_TRUE(mensaje.startsWith(QStringLiteral("No se puede escribir el archivo PDF %1: ")
                                        .arg(QDir::toNativeSeparators(ruta))))
         << mensaje.toStdString();
     EXPECT_TRUE(leer(ruta) == "documento anterior") << leer(ruta).size();
     EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files), QStringList{"doc.pdf"});
     // With the limit lifted the same pages save.
-    EXPECT_TRUE(guardar(escritor, carpeta).startsWith("%PDF-1.4\n"));
+    escritor.SaveToFile(ruta);
+    EXPECT_TRUE(leer(ruta).contains("/Kids [13 0 R ] /Count 1"));
+}
+
+// A page that cannot be spooled is reported and stays current; the pages before it are kept.
+TEST(PdfVectorialWriter, UnFalloDelArchivoTemporalNoEstropeaLasPaginas)
+{
+    QTemporaryDir carpeta;
+    TPdfVectorialWriter escritor;
+    escritor.BeginPage(210, 297);
+    QImage grande(200, 200, QImage::Format_RGB32);
+    grande.fill(Qt::gray);
+    escritor.DrawGraphic(0, 0, 100, 100, grande); // the spool now holds 120,000 bytes
+    escritor.DrawText(10, 10, QStringLiteral("uno"));
+    QString mensaje;
+    {
+        LimiteTamanoArchivo limite(64 * 1024);
+        ASSERT_TRUE(limite.puesto());
+        try {
+            escritor.BeginPage(210, 297);
+        } catch (const plat::Error &e) {
+            mensaje = e.message();
+        }
+    }
+    EXPECT_TRUE(mensaje.startsWith(
+        QStringLiteral("No se puede escribir el archivo temporal de las páginas del PDF: ")))
+        << mensaje.toStdString();
+    EXPECT_EQ(escritor.PageCount(), 1);
+    escritor.BeginPage(210, 297);
+    escritor.DrawText(10, 10, QStringLiteral("dos"));
+    const QByteArray pdf = guardar(escritor, carpeta);
+    EXPECT_TRUE(referenciasCorrectas(pdf));
+    EXPECT_TRUE(pdf.contains("/Kids [13 0 R 15 0 R ] /Count 2"));
+    EXPECT_TRUE(contenido(pdf, 12).endsWith("(uno) Tj ET\r\n"));
+    EXPECT_TRUE(contenido(pdf, 14).endsWith("(dos) Tj ET\r\n"));
 }
 
 TEST(Cp1252, CaracteresDeLaPaginaDeCodigos)
