@@ -88,14 +88,15 @@ TEST(PdfLectores, QpdfAceptaCadaDocumento)
     const QString ruta = carpeta.filePath(QStringLiteral("tres.pdf"));
     escritor.SaveToFile(ruta);
     comprobarConQpdf(ruta);
-    // Saved again after more pages, over the same file.
+    // Saved again after more pages, a blank one among them, over the same file.
+    escritor.BeginPage(210, 297);
     escritor.BeginPage(210, 297);
     escritor.DrawGraphic(10, 10, 50, 50, imagen);
     escritor.SaveToFile(ruta);
     comprobarConQpdf(ruta);
     const Salida paginas =
         ejecutar(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), ruta});
-    EXPECT_EQ(paginas.texto.trimmed(), QStringLiteral("4"));
+    EXPECT_EQ(paginas.texto.trimmed(), QStringLiteral("5"));
 }
 
 TEST(PdfLectores, PdftotextEncuentraCadaTextoDondeSeDibujo)
