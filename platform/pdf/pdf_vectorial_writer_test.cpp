@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -191,24 +193,56 @@ TEST(PdfVectorialWriter, UnaPaginaA4ByteAByte)
     EXPECT_EQ(guardar(escritor, carpeta), kUnaPagina);
 }
 
+// Puts the C library in Spanish (decimal comma) for as long as it lives: the machine's es_ES
+// locale, or one compiled by localedef into a folder of its own where the machine has none.
+class LocaleEspanol
+{
+public:
+    LocaleEspanol()
+        : m_anterior(std::setlocale(LC_ALL, nullptr))
+        , m_locpath(qgetenv("LOCPATH"))
+    {
+        if (std::setlocale(LC_ALL, "es_ES.UTF-8"))
+            return;
+        QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"), QStringLiteral("es_ES"), QStringLiteral("-f"),
+                           QStringLiteral("UTF-8"), m_carpeta.filePath("es_ES.UTF-8")});
+        qputenv("LOCPATH", QFile::encodeName(m_carpeta.path()));
+        std::setlocale(LC_ALL, "es_ES.UTF-8");
+    }
+    ~LocaleEspanol()
+    {
+        std::setlocale(LC_ALL, m_anterior.c_str());
+        if (m_locpath.isNull())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", m_locpath);
+    }
+
+private:
+    QTemporaryDir m_carpeta;
+    std::string m_anterior;
+    QByteArray m_locpath;
+};
+
 TEST(PdfVectorialWriter, LaConfiguracionRegionalNoCambiaLosBytes)
 {
     const QLocale anterior;
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    const std::string numerica = std::setlocale(LC_NUMERIC, nullptr);
-    // Whichever locale with a decimal comma the machine has.
-    for (const char *nombre :
-         {"es_ES.UTF-8", "es_ES.utf8", "es_ES", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-        if (std::setlocale(LC_ALL, nombre))
-            break;
+    QByteArray pdf;
+    QString coma;
+    {
+        LocaleEspanol espanol;
+        char texto[16];
+        std::snprintf(texto, sizeof texto, "%.1f", 0.5);
+        coma = QString::fromLatin1(texto);
+        QTemporaryDir carpeta;
+        TPdfVectorialWriter escritor;
+        dibujarUnaPagina(escritor);
+        pdf = guardar(escritor, carpeta);
     }
-    QTemporaryDir carpeta;
-    TPdfVectorialWriter escritor;
-    dibujarUnaPagina(escritor);
-    const QByteArray pdf = guardar(escritor, carpeta);
-    std::setlocale(LC_ALL, "C");
-    std::setlocale(LC_NUMERIC, numerica.c_str());
     QLocale::setDefault(anterior);
+    ASSERT_EQ(coma, QStringLiteral("0,5")) << "el C no usa la coma decimal";
     EXPECT_EQ(pdf, kUnaPagina);
 }
 
