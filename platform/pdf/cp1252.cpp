@@ -29,17 +29,19 @@ char byteDe(char16_t c)
 
 QByteArray ACp1252(const QString &Texto)
 {
-    QByteArray ansi;
-    ansi.reserve(Texto.size());
-    for (qsizetype i = 0; i < Texto.size(); ++i) {
-        const QChar c = Texto.at(i);
-        if (c.isHighSurrogate() && i + 1 < Texto.size() && Texto.at(i + 1).isLowSurrogate()) {
-            ++i; // one character outside the code page, one "?"
-            ansi += '?';
+    QByteArray ansi(Texto.size(), Qt::Uninitialized);
+    char *p = ansi.data();
+    const QChar *c = Texto.constData();
+    const QChar *fin = c + Texto.size();
+    for (; c < fin; ++c) {
+        if (c->isHighSurrogate() && c + 1 < fin && (c + 1)->isLowSurrogate()) {
+            ++c; // one character outside the code page, one "?"
+            *p++ = '?';
             continue;
         }
-        ansi += cp1252_pdf::byteDe(c.unicode());
+        *p++ = cp1252_pdf::byteDe(c->unicode());
     }
+    ansi.truncate(p - ansi.constData());
     return ansi;
 }
 

@@ -101,12 +101,20 @@ void AnadirCadena(QByteArray &Destino, const QString &Texto)
 {
     const QByteArray ansi = ACp1252(Texto);
     const auto &tabla = sintaxis::escapes();
-    Destino += '(';
+    // At most four bytes a character and the two brackets, written in place.
+    const qsizetype inicio = Destino.size();
+    Destino.resize(inicio + ansi.size() * 4 + 2);
+    char *p = Destino.data() + inicio;
+    *p++ = '(';
     for (const char c : ansi) {
         const auto b = static_cast<unsigned char>(c);
-        Destino.append(tabla.texto[b].data(), tabla.longitud[b]);
+        const char *escape = tabla.texto[b].data();
+        const int longitud = tabla.longitud[b];
+        for (int i = 0; i < longitud; ++i)
+            *p++ = escape[i];
     }
-    Destino += ')';
+    *p++ = ')';
+    Destino.resize(p - Destino.constData());
 }
 
 } // namespace plat::pdf
