@@ -1,1 +1,17 @@
-# The PDF writer: the library platform_pdf.
+# The PDF writer: the library platform_pdf. Drawing calls in millimetres become a PDF 1.4 file of
+# standard Type 1 fonts, vectors and uncompressed RGB images; no business rules.
+add_library(platform_pdf STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/cp1252.h
+    ${CMAKE_CURRENT_LIST_DIR}/cp1252.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_sintaxis.h
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_sintaxis.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer.h
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer.cpp
+)
+target_link_libraries(platform_pdf PUBLIC platform)
+
+# Golden bytes, the drawing calls' content lines, and every file read back by qpdf and pdftotext.
+duvurov_add_tests(platform_pdf_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/pdf_lectores_test.cpp
+    LIBS platform_pdf)

@@ -1,0 +1,157 @@
+// The vector PDF writer against Qt's own PDF writer on the same A4 listing page (60 rows of about
+// 100 characters at 8 points, accents and the euro sign included, and 60 rules), 1,000 pages
+// each, saved to a file; and the growth of the process's peak resident memory while the vector
+// writer writes and saves 10,000 such pages (the counter "mb").
+
+#include "pdf/pdf_vectorial_writer.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+using plat::PenStyle;
+using plat::TPdfVectorialWriter;
+
+constexpr int kFilas = 60;
+constexpr double kArriba = 12;    // mm, the first row
+constexpr double kPaso = 4.5;     // mm between rows
+constexpr double kIzquierda = 10; // mm
+constexpr double kDerecha = 200;  // mm
+
+// The rows of the listing, about 100 characters each.
+const QStringList &filas()
+{
+    static const QStringList lista = [] {
+        QStringList l;
+        for (int i = 0; i < kFilas; ++i) {
+            l << QStringLiteral("%1  ART-%2  Pieza mecanizada ñ/Á (lote %3)  Operación "
+                                "fresado  %4 uds  %5,%6 €  Almacén Norte")
+                     .arg(i + 1, 3, 10, QLatin1Char('0'))
+                     .arg(4711 + i * 37, 6, 10, QLatin1Char('0'))
+                     .arg(i * 13 % 997)
+                     .arg(i * 7 % 500, 4)
+                     .arg(1000 + i * 91)
+                     .arg(i % 100, 2, 10, QLatin1Char('0'));
+        }
+        return l;
+    }();
+    return lista;
+}
+
+void paginaVectorial(TPdfVectorialWriter &Escritor)
+{
+    Escritor.BeginPage(210, 297);
+    const QStringList &lista = filas();
+    for (int i = 0; i < kFilas; ++i) {
+        const double y = kArriba + i * kPaso;
+        Escritor.DrawText(kIzquierda, y, lista[i]);
+        Escritor.DrawLine(kIzquierda, y + 3.8, kDerecha, y + 3.8, 1, 300, Qt::black,
+                          PenStyle::Solid);
+    }
+}
+
+void BM_PdfVectorialPages(benchmark::State &state)
+{
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("listado.pdf"));
+    for (auto _ : state) {
+        TPdfVectorialWriter escritor;
+        escritor.SetFont(QStringLiteral("Helvetica"), 8, Qt::black, false, false);
+        for (int p = 0; p < 1000; ++p)
+            paginaVectorial(escritor);
+        escritor.SaveToFile(ruta);
+    }
+    state.counters["bytes"] = double(QFile(ruta).size());
+}
+
+void BM_QPdfWriterPages(benchmark::State &state)
+{
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("listado.pdf"));
+    for (auto _ : state) {
+        QPdfWriter escritor(ruta);
+        escritor.setPageSize(QPageSize(QPageSize::A4));
+        escritor.setPageMargins(QMarginsF(0, 0, 0, 0));
+        escritor.setResolution(720);
+        const double porMm = 720 / 25.4;
+        QPainter pintor(&escritor);
+        QFont fuente(QStringLiteral("Helvetica"));
+        fuente.setPointSizeF(8);
+        pintor.setFont(fuente);
+        pintor.setPen(QPen(Qt::black, 720.0 / 300));
+        const QStringList &lista = filas();
+        const double ascenso = pintor.fontMetrics().ascent();
+        for (int p = 0; p < 1000; ++p) {
+            if (p > 0)
+                escritor.newPage();
+            for (int i = 0; i < kFilas; ++i) {
+                const double y = (kArriba + i * kPaso) * porMm;
+                pintor.drawText(QPointF(kIzquierda * porMm, y + ascenso), lista[i]);
+                pintor.drawLine(QPointF(kIzquierda * porMm, y + 3.8 * porMm),
+                                QPointF(kDerecha * porMm, y + 3.8 * porMm));
+            }
+        }
+        pintor.end();
+    }
+    state.counters["bytes"] = double(QFile(ruta).size());
+}
+
+// The process's peak resident memory in MB ("VmHWM" in /proc/self/status).
+double picoResidenteMb()
+{
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &linea : estado.readAll().split('\n')) {
+        if (linea.startsWith("VmHWM:"))
+            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void BM_PdfVectorialMemory(benchmark::State &state)
+{
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("listado.pdf"));
+    filas();
+    double crecimiento = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        QFile pico(QStringLiteral("/proc/self/clear_refs"));
+        if (pico.open(QIODevice::WriteOnly))
+            pico.write("5"); // the peak starts again from the memory in use now
+        pico.close();
+        const double antes = picoResidenteMb();
+        TPdfVectorialWriter escritor;
+        escritor.SetFont(QStringLiteral("Helvetica"), 8, Qt::black, false, false);
+        for (int p = 0; p < 10000; ++p)
+            paginaVectorial(escritor);
+        escritor.SaveToFile(ruta);
+        crecimiento = picoResidenteMb() - antes;
+    }
+    state.counters["mb"] = crecimiento;
+    state.counters["bytes"] = double(QFile(ruta).size());
+}
+
+BENCHMARK(BM_PdfVectorialPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPdfWriterPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfVectorialMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
