@@ -1,6 +1,6 @@
 #include "pdf_sintaxis.h"
 
-#include "cp1252.h"
+#include "base/cp1252.h"
 
 #include <array>
 #include <charconv>
@@ -99,7 +99,7 @@ void AnadirColor(QByteArray &Destino, const QColor &Color)
 
 void AnadirCadena(QByteArray &Destino, const QString &Texto)
 {
-    const QByteArray ansi = ACp1252(Texto);
+    const QByteArray ansi = TextoAAnsi(Texto);
     const auto &tabla = sintaxis::escapes();
     // At most four bytes a character and the two brackets, written in place.
     const qsizetype inicio = Destino.size();

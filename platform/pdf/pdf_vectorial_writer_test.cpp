@@ -1,7 +1,7 @@
 #include "pdf/pdf_vectorial_writer.h"
 
+#include "base/cp1252.h"
 #include "base/errors.h"
-#include "pdf/cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -584,10 +584,11 @@ TEST(PdfVectorialWriter, UnFalloDelArchivoTemporalNoEstropeaLasPaginas)
 
 TEST(Cp1252, CaracteresDeLaPaginaDeCodigos)
 {
-    EXPECT_EQ(plat::ACp1252(QStringLiteral("Línea ñ Ñ €")), QByteArray("L\xednea \xf1 \xd1 \x80"));
-    EXPECT_EQ(plat::ACp1252(QStringLiteral("“Š”—™")), QByteArray("\x93\x8a\x94\x97\x99"));
+    EXPECT_EQ(plat::TextoAAnsi(QStringLiteral("Línea ñ Ñ €")),
+              QByteArray("L\xednea \xf1 \xd1 \x80"));
+    EXPECT_EQ(plat::TextoAAnsi(QStringLiteral("“Š”—™")), QByteArray("\x93\x8a\x94\x97\x99"));
     // Outside the code page: one "?" a character, a pair of surrogates included.
-    EXPECT_EQ(plat::ACp1252(QStringLiteral("日€") + QString::fromUcs4(U"\U0001F600") + "x"),
+    EXPECT_EQ(plat::TextoAAnsi(QStringLiteral("日€") + QString::fromUcs4(U"\U0001F600") + "x"),
               QByteArray("?\x80?x"));
 }
 
