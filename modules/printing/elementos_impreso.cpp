@@ -1,0 +1,609 @@
+// The print engine's sections and the elements that draw a page: texts, run variables, frames,
+// rules, fonts, pictures, fields and running totals, on the printer, the page store and the PDF.
+#include "motor_impresion.h"
+
+#include "canal_texto.h"
+#include "etiquetas_formato.h"
+#include "geometria_impreso.h"
+#include "instrucciones_impreso.h"
+
+#include "common/colores_fuentes.h"
+#include "common/escala_pantalla.h"
+#include "common/numeros_fechas.h"
+#include "common/valores_servicios.h"
+#include "data/table.h"
+
+#include "pdf/pdf_vectorial_writer.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace {
+
+QColor ColorImpreso(const QString &Nombre)
+{
+    return AColorQt(Nombre.isEmpty() ? ValorColor(0) : ColorDeNombreONumero(Nombre));
+}
+
+// Pen style of a format: "Puntos" dotted, "Ninguno" none, anything else solid.
+Qt::PenStyle EstiloLapiz(const QString &Estilo)
+{
+    if (Estilo == QLatin1String("Puntos"))
+        return Qt::DotLine;
+    if (Estilo == QLatin1String("Ninguno"))
+        return Qt::NoPen;
+    return Qt::SolidLine;
+}
+
+plat::PenStyle EstiloLapizPDF(const QString &Estilo)
+{
+    if (Estilo == QLatin1String("Puntos"))
+        return plat::PenStyle::Dotted;
+    if (Estilo == QLatin1String("Ninguno"))
+        return plat::PenStyle::Clear;
+    return plat::PenStyle::Solid;
+}
+
+// A pen width in target pixels: 1 when missing, unreadable or 0.
+int AnchoLapiz(const QString &Texto)
+{
+    const int ancho = EnteroFormato(Texto);
+    return ancho == 0 ? 1 : std::abs(ancho);
+}
+
+// The ";"-separated parts of a format line, and the line rebuilt from its first sixteen, each
+// followed by ";".
+QString Reconstruir(QStringList Partes)
+{
+    while (Partes.size() < 16)
+        Partes.append(QString());
+    QString linea;
+    for (int i = 0; i < 16; ++i)
+        linea += Partes.at(i) + u';';
+    return linea;
+}
+
+int Truncar(const QString &Valor)
+{
+    return int(std::trunc(NumeroFormato(Valor)));
+}
+
+bool EmpiezaPorAlguno(const QString &Linea, std::initializer_list<const char *> Claves)
+{
+    for (const char *clave : Claves) {
+        if (Linea.startsWith(QLatin1String(clave)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- Sections ----------------------------------------------------------------------------------
+
+void TfGENELIMP::EjecutarSeccion(const QStringList &Seccion)
+{
+    for (const QString &linea : Seccion)
+        EjecutarInstruccion(linea);
+}
+
+void TfGENELIMP::EjecutarCabecera()
+{
+    ++m_numeroPagina;
+    m_pos.EstaProcesandoLineas = false;
+    m_pos.EstaProcesandoPie = false;
+    if (m_pos.EsModoTexto)
+        ElementoFont({QStringLiteral("Courier New"), QStringLiteral("12")});
+    EjecutarSeccion(m_instrucCab);
+}
+
+void TfGENELIMP::EjecutarLineas()
+{
+    SumarLinea();
+    m_pos.EstaProcesandoLineas = true;
+    m_pos.EstaProcesandoPie = false;
+    EjecutarSeccion(m_instrucLin);
+}
+
+void TfGENELIMP::EjecutarPieSumaYSigue()
+{
+    if (m_pos.EsModoTexto && m_diseno.FinLineas == 9999)
+        m_pos.PosYModoTexto = 0;
+    m_pos.EstaProcesandoLineas = false;
+    m_pos.EstaProcesandoPie = true;
+    EjecutarSeccion(m_instrucPieSumaYSigue);
+}
+
+void TfGENELIMP::EjecutarPie()
+{
+    if (m_pos.EsModoTexto && m_diseno.FinLineas == 9999)
+        m_pos.PosYModoTexto = 0;
+    m_pos.EstaProcesandoLineas = false;
+    m_pos.EstaProcesandoPie = true;
+    EjecutarSeccion(m_instrucPie);
+}
+
+void TfGENELIMP::EjecutarPiePagina()
+{
+    if (m_pos.EsModoTexto && m_diseno.FinLineas == 9999)
+        m_pos.PosYModoTexto = 0;
+    m_pos.EstaProcesandoLineas = false;
+    m_pos.EstaProcesandoPie = true;
+    EjecutarSeccion(m_instrucPiePag);
+}
+
+// A continuous document's carried-totals footer, moved down by the extra line area of continued
+// pages; made again from the format's own lines for every copy.
+void TfGENELIMP::AjustarPieSumaYSigueContinuo()
+{
+    const int d = m_diseno.FinLineasContinuo - m_diseno.FinLineas;
+    m_instrucPieSumaYSigue.clear();
+    for (const QString &linea : std::as_const(m_pieSumaYSigueFormato)) {
+        QStringList partes = linea.split(u';');
+        const auto bajar = [&](int i) {
+            if (i < partes.size())
+                partes[i] = QString::number(Truncar(partes.at(i)) + 1 + d);
+        };
+        if (EmpiezaPorAlguno(linea, {"Rect=", "Line=", "Graf=", "CBar=", "DMtx=", "QRCd="})) {
+            bajar(1);
+            bajar(3);
+            m_instrucPieSumaYSigue.append(Reconstruir(partes));
+        } else if (EmpiezaPorAlguno(linea,
+                                    {"Text=", "Vari=", "Camp=", "Conc=", "Expr=", "Suma="})) {
+            bajar(1);
+            m_instrucPieSumaYSigue.append(Reconstruir(partes));
+        } else {
+            m_instrucPieSumaYSigue.append(linea);
+        }
+    }
+}
+
+// On a continued page of a continuous document the header's frames that reach into the line
+// area are erased and drawn again down to the end of the longer area.
+void TfGENELIMP::EstirarMarcosCabecera()
+{
+    const int d = m_diseno.FinLineasContinuo - m_diseno.FinLineas;
+    QList<QStringList> marcos;
+    int m = std::numeric_limits<int>::min();
+    for (const QString &linea : std::as_const(m_instrucCab)) {
+        if (!EmpiezaPorAlguno(linea, {"Rect=", "Line="}))
+            continue;
+        QStringList partes = linea.split(u';');
+        while (partes.size() < 16)
+            partes.append(QString());
+        m = std::max(m, Truncar(partes.at(3)));
+        marcos.append(partes);
+    }
+    for (const QStringList &partes : std::as_const(marcos)) {
+        const int y2 = Truncar(partes.at(3));
+        if (y2 >= m_diseno.FinLineas && y2 <= m) {
+            QStringList blanco = partes;
+            blanco[5] = QStringLiteral("Blanco");
+            blanco[7] = QStringLiteral("Blanco");
+            EjecutarInstruccion(Reconstruir(blanco));
+        }
+    }
+    for (const QStringList &partes : std::as_const(marcos)) {
+        const int y1 = Truncar(partes.at(1));
+        const int y2 = Truncar(partes.at(3));
+        const int g = std::max(y1, y2);
+        if (g < m_diseno.FinLineas || g > m)
+            continue;
+        QStringList movido = partes;
+        const QString nuevo = QString::number(g + d);
+        movido[3] = nuevo;
+        if (partes.at(0).startsWith(QLatin1String("Line=")) && y1 == y2)
+            movido[1] = nuevo;
+        EjecutarInstruccion(Reconstruir(movido));
+    }
+}
+
+void TfGENELIMP::EjecutarInstruccion(const QString &Linea)
+{
+    const InstruccionLeida i = LeerInstruccion(Linea, m_delimitador);
+    m_instruccion = i.Clave;
+    const QStringList &a = i.Argumentos;
+    const auto numero = [&](int n) { return NumeroFormato(Argumento(i, n)); };
+    if (i.Clave == QLatin1String("Text"))
+        ElementoText(numero(0), numero(1), numero(2), Argumento(i, 3), Argumento(i, 4));
+    else if (i.Clave == QLatin1String("Vari"))
+        ElementoVari(a);
+    else if (i.Clave == QLatin1String("Rect"))
+        ElementoRect(a);
+    else if (i.Clave == QLatin1String("Line"))
+        ElementoLine(a);
+    else if (i.Clave == QLatin1String("Font")) {
+        if (!m_pos.EsModoTexto)
+            ElementoFont(a);
+    } else if (i.Clave == QLatin1String("Graf"))
+        ElementoGraf(a);
+    else if (i.Clave == QLatin1String("Camp"))
+        ElementoCamp(a);
+    else if (i.Clave == QLatin1String("Suma")) {
+        if (!m_pos.EstaProcesandoLineas)
+            ElementoSuma(a);
+    } else
+        AplicarOpcionDiseno(i, m_diseno);
+}
+
+// ---- Surfaces and positions --------------------------------------------------------------------
+
+QPainter *TfGENELIMP::Lienzo()
+{
+    if (EnImpresora())
+        return m_pintorImpresora.get();
+    return m_pintorPagina.get();
+}
+
+// Pixels of the current surface per typographic point.
+double TfGENELIMP::PixelesPorPunto() const
+{
+    if (EnImpresora())
+        return m_impresora ? m_impresora->resolution() / 72.0 : 600 / 72.0;
+    if (EsSalidaPDF())
+        return m_pos.DPI / 72.0;
+    return double(m_pos.PantallaVisualWidth) / m_diseno.PaginaWidth * 25.4 / 72.0;
+}
+
+QFont TfGENELIMP::FuenteQt() const
+{
+    QFont f(m_fuente.Nombre);
+    int tamano = m_fuente.Size > 0 ? m_fuente.Size : 10;
+    if (!EnImpresora() && !EsSalidaPDF())
+        tamano = ScaleValue(tamano);
+    f.setPixelSize(std::max(1, int(std::lround(tamano * PixelesPorPunto()))));
+    f.setBold(m_fuente.Estilos & ConjuntoEstilos(EstiloFuente::fsBold));
+    f.setItalic(m_fuente.Estilos & ConjuntoEstilos(EstiloFuente::fsItalic));
+    f.setUnderline(m_fuente.Estilos & ConjuntoEstilos(EstiloFuente::fsUnderline));
+    f.setStrikeOut(m_fuente.Estilos & ConjuntoEstilos(EstiloFuente::fsStrikeout));
+    return f;
+}
+
+// The PDF writer's font becomes the engine's current font.
+void TfGENELIMP::FuentePDF()
+{
+    if (!EsSalidaPDF())
+        return;
+    m_pdf->SetFont(m_fuente.Nombre, m_fuente.Size, AColorQt(m_fuente.Color),
+                   m_fuente.Estilos & ConjuntoEstilos(EstiloFuente::fsBold),
+                   m_fuente.Estilos & ConjuntoEstilos(EstiloFuente::fsItalic));
+}
+
+double TfGENELIMP::PosX(double X) const
+{
+    return double(PosicionX(m_diseno, m_pos, X));
+}
+
+double TfGENELIMP::PosY(double Y) const
+{
+    return double(PosicionY(m_diseno, m_pos, Y));
+}
+
+double TfGENELIMP::DispositivoX(double P) const
+{
+    return EnImpresora() ? ImpresoraX(m_diseno, m_pos, P) : PantallaX(m_diseno, m_pos, P);
+}
+
+double TfGENELIMP::DispositivoY(double P) const
+{
+    return EnImpresora() ? ImpresoraY(m_diseno, m_pos, P) : PantallaY(m_diseno, m_pos, P);
+}
+
+plat::DataSet *TfGENELIMP::TablaDeDatos()
+{
+    return m_pos.EstaProcesandoLineas ? static_cast<plat::DataSet *>(LTemporal)
+                                      : static_cast<plat::DataSet *>(Temporal);
+}
+
+QString TfGENELIMP::ValorCampo(plat::DataSet &Tabla, const QString &Campo) const
+{
+    if (m_simulacion)
+        return Campo;
+    const plat::Field *campo = Tabla.FindField(Campo);
+    if (!campo || Tabla.IsEmpty())
+        return QString();
+    return campo->AsString();
+}
+
+// ---- Elements ----------------------------------------------------------------------------------
+
+void TfGENELIMP::ElementoText(double X, double Y, double Ancho, QString Texto,
+                              QString Justificacion)
+{
+    // The fiscal captions appear on the first page of a document only.
+    const QString mayusculas = Texto.toUpper();
+    if (m_numeroPagina > 1 &&
+        (mayusculas == QLatin1String("VERI*FACTU") ||
+         mayusculas == QStringLiteral("FACTURA VERIFICABLE EN LA SEDE ELECTRÓNICA DE LA AEAT") ||
+         mayusculas == QLatin1String("QR TRIBUTARIO:") ||
+         mayusculas == QLatin1String("QR TRIBUTARIO")))
+        return;
+    // Continuation rows of a memo show only the wrapped text.
+    if (m_pos.EstaProcesandoLineas && m_instruccion != QLatin1String("Camp") &&
+        LTemporal->Active()) {
+        if (const plat::Field *memo = LTemporal->FindField(QStringLiteral("LineaMemo"))) {
+            if (!LTemporal->IsEmpty() && memo->AsInteger() != 0)
+                return;
+        }
+    }
+
+    const FuenteImpresion guardada = m_fuente;
+    const EtiquetasFormato etiquetas = LeerEtiquetasFormato(Texto);
+    Texto = etiquetas.Texto;
+    AplicarEtiquetas(etiquetas, m_fuente);
+    if (!etiquetas.Fin)
+        FuentePDF();
+
+    const qsizetype ultima = Texto.indexOf(QLatin1String("<ULTIMALINEA>"));
+    if (ultima >= 0) {
+        Texto.truncate(ultima);
+        if (Justificacion == QLatin1String("J"))
+            Justificacion.clear();
+    }
+
+    const QFont fuente = FuenteQt();
+    const QFontMetricsF metricas(fuente);
+    const double anchoTexto = metricas.horizontalAdvance(Texto);
+    const double anchoDestino = Ancho != 0 ? DispositivoX(Ancho) : 0;
+    if (Ancho != 0 &&
+        (Justificacion == QLatin1String("D") || Justificacion == QLatin1String("C"))) {
+        const double blanco = metricas.horizontalAdvance(u' ');
+        long n = blanco > 0 ? std::lround((anchoDestino - anchoTexto) / blanco) : 0;
+        if (Justificacion == QLatin1String("C"))
+            n /= 2;
+        else if (n > 0)
+            --n;
+        if (n > 0)
+            Texto.prepend(QString(n, u' '));
+    }
+
+    if (EnImpresora() && m_pos.EsModoTexto) {
+        // Text mode: the line reached, then blanks up to the column as written (no margin nor
+        // label offset) and the text, cut to the width.
+        const int linea = ImpresoraY(m_diseno, m_pos, PosY(Y));
+        const QString textoLinea =
+            QString(std::max(0, int(std::lround(X))), u' ') +
+            (Ancho != 0 ? Texto.left(std::max(0, int(std::lround(Ancho)))) : Texto);
+        for (const QByteArray &bloque :
+             ColocarLineaModoTexto(linea, m_pos.PosYModoTexto, textoLinea))
+            m_canalTexto += bloque;
+    } else if (QPainter *p = Lienzo(); p && !Texto.isEmpty()) {
+        const double x = DispositivoX(PosX(X));
+        const double y = DispositivoY(PosY(Y));
+        p->save();
+        p->setFont(fuente);
+        p->setPen(AColorQt(m_fuente.Color));
+        const double base = y + metricas.ascent();
+        if (Ancho != 0 && Justificacion == QLatin1String("J")) {
+            // The spare width spread over the blanks of the text.
+            const qsizetype blancos = Texto.count(u' ');
+            const double margen = EnImpresora() ? 10 : 0;
+            const double extra =
+                blancos > 0 ? (anchoDestino - metricas.horizontalAdvance(Texto) - margen) / blancos
+                            : 0;
+            double cursor = x;
+            const QStringList palabras = Texto.split(u' ');
+            for (int i = 0; i < palabras.size(); ++i) {
+                p->drawText(QPointF(cursor, base), palabras.at(i));
+                cursor += metricas.horizontalAdvance(palabras.at(i) + u' ') + extra;
+            }
+        } else if (Ancho != 0) {
+            const double derecha = DispositivoX(PosX(X) + Ancho);
+            p->setClipRect(QRectF(x, y, derecha - x, metricas.height()));
+            p->drawText(QPointF(x, base), Texto);
+        } else {
+            p->drawText(QPointF(x, base), Texto);
+        }
+        p->restore();
+    }
+    if (EsSalidaPDF() && !Texto.isEmpty())
+        m_pdf->DrawText(m_diseno.CompresionX * PosX(X), m_diseno.CompresionY * PosY(Y), Texto);
+
+    m_fuente = guardada;
+    FuentePDF();
+}
+
+void TfGENELIMP::ElementoVari(const QStringList &Argumentos)
+{
+    const QString variable = Argumentos.value(3);
+    QString valor;
+    if (variable.contains(QLatin1String("OriginalCopia"))) {
+        const QStringList partes = variable.split(u',');
+        QString original = partes.value(1);
+        QString copia = partes.value(2);
+        if (original.isEmpty() && copia.isEmpty()) {
+            original = QStringLiteral("ORIGINAL");
+            copia = QStringLiteral("COPIA");
+        }
+        valor = m_numeroCopia == 1 ? original : copia;
+    } else if (variable == QLatin1String("NumeroPagina")) {
+        valor = QString::number(m_numeroPagina);
+    } else if (variable == QLatin1String("ContadorPaginas")) {
+        valor = QString::number(m_contadorPaginas);
+    } else if (variable == QLatin1String("NumeroCopia")) {
+        valor = QString::number(m_numeroCopia);
+    } else if (variable == QLatin1String("FechaImpresion")) {
+        valor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    } else if (variable == QLatin1String("FechaYHoraImpresion")) {
+        valor = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    } else if (variable == QLatin1String("NombreEmpresa")) {
+        valor = Servicios().NombreEmpresaActual;
+    } else {
+        return;
+    }
+    ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
+                 NumeroFormato(Argumentos.value(2)), valor, Argumentos.value(4));
+}
+
+void TfGENELIMP::ElementoRect(const QStringList &Argumentos)
+{
+    const double x1 = NumeroFormato(Argumentos.value(0));
+    const double y1 = NumeroFormato(Argumentos.value(1));
+    const double x2 = NumeroFormato(Argumentos.value(2));
+    const double y2 = NumeroFormato(Argumentos.value(3));
+    const int ancho = AnchoLapiz(Argumentos.value(4));
+    const QString colorLapiz = Argumentos.value(5);
+    const QString estiloLapiz = Argumentos.value(6);
+    const QString colorRelleno = Argumentos.value(7);
+    const bool solido = Argumentos.value(8) == QLatin1String("Solido");
+    const double esquinaX = NumeroFormato(Argumentos.value(9));
+    const double esquinaY = NumeroFormato(Argumentos.value(10));
+
+    if (QPainter *p = Lienzo()) {
+        QPen lapiz(ColorImpreso(colorLapiz), ancho, EstiloLapiz(estiloLapiz));
+        p->setPen(lapiz);
+        p->setBrush(solido ? QBrush(ColorImpreso(colorRelleno)) : QBrush(Qt::NoBrush));
+        const QRectF r(QPointF(DispositivoX(PosX(x1)), DispositivoY(PosY(y1))),
+                       QPointF(DispositivoX(PosX(x2)), DispositivoY(PosY(y2))));
+        if (esquinaX == 0 && esquinaY == 0)
+            p->drawRect(r);
+        else
+            p->drawRoundedRect(r, DispositivoX(esquinaX) / 2, DispositivoY(esquinaY) / 2);
+    }
+    if (EsSalidaPDF()) {
+        const double cx = m_diseno.CompresionX;
+        const double cy = m_diseno.CompresionY;
+        m_pdf->DrawRect(cx * PosX(x1), cy * PosY(y1), cx * PosX(x2), cy * PosY(y2), esquinaX,
+                        esquinaY, ancho, m_pos.DPI, ColorImpreso(colorLapiz),
+                        EstiloLapizPDF(estiloLapiz), ColorImpreso(colorRelleno),
+                        solido ? plat::BrushStyle::Solid : plat::BrushStyle::Clear);
+    }
+}
+
+void TfGENELIMP::ElementoLine(const QStringList &Argumentos)
+{
+    const double x1 = NumeroFormato(Argumentos.value(0));
+    const double y1 = NumeroFormato(Argumentos.value(1));
+    const double x2 = NumeroFormato(Argumentos.value(2));
+    const double y2 = NumeroFormato(Argumentos.value(3));
+    const int ancho = AnchoLapiz(Argumentos.value(4));
+    const QString color = Argumentos.value(5);
+    const QString estilo = Argumentos.value(6);
+    if (QPainter *p = Lienzo()) {
+        p->setPen(QPen(ColorImpreso(color), ancho, EstiloLapiz(estilo)));
+        p->drawLine(QPointF(DispositivoX(PosX(x1)), DispositivoY(PosY(y1))),
+                    QPointF(DispositivoX(PosX(x2)), DispositivoY(PosY(y2))));
+    }
+    if (EsSalidaPDF()) {
+        const double cx = m_diseno.CompresionX;
+        const double cy = m_diseno.CompresionY;
+        m_pdf->DrawLine(cx * PosX(x1), cy * PosY(y1), cx * PosX(x2), cy * PosY(y2), ancho,
+                        m_pos.DPI, ColorImpreso(color), EstiloLapizPDF(estilo));
+    }
+}
+
+void TfGENELIMP::ElementoFont(const QStringList &Argumentos)
+{
+    if (!Argumentos.value(0).isEmpty())
+        m_fuente.Nombre = Argumentos.value(0);
+    const double tamano = NumeroFormato(Argumentos.value(1));
+    if (tamano != 0) {
+        const double factor =
+            m_diseno.CompresionY == 1 ? m_diseno.CompresionX : m_diseno.CompresionY;
+        m_fuente.Size = int(std::trunc(tamano * factor));
+    }
+    m_fuente.Color = ColorDeNombreONumero(Argumentos.value(2).isEmpty() ? QStringLiteral("Negro")
+                                                                        : Argumentos.value(2));
+    m_fuente.Estilos = 0;
+    for (const QString &nombre : Argumentos.value(3).split(u',').mid(0, 2))
+        m_fuente.Estilos |= ConjuntoEstilos(EstiloFuenteDeNombre(nombre));
+    FuentePDF();
+}
+
+// A picture from a file: a name with a folder is read from there, a bare name from the folder
+// the program started in. Pictures are skipped in a simulation; one that cannot be read leaves
+// its place empty.
+void TfGENELIMP::ElementoGraf(const QStringList &Argumentos)
+{
+    if (m_simulacion)
+        return;
+    const double x1 = NumeroFormato(Argumentos.value(0));
+    const double y1 = NumeroFormato(Argumentos.value(1));
+    double x2 = NumeroFormato(Argumentos.value(2));
+    double y2 = NumeroFormato(Argumentos.value(3));
+    QString origen = Argumentos.value(4);
+    if (origen.isEmpty() || origen.startsWith(QLatin1String("Camp:")))
+        return;
+    origen.replace(u'\\', u'/');
+    const QString ruta = origen.contains(u'/') ? origen : QDir::current().filePath(origen);
+    const QImage imagen(ruta);
+    if (imagen.isNull())
+        return;
+    const bool estirar = x2 != 0 || y2 != 0;
+    if (QPainter *p = Lienzo()) {
+        const QPointF esquina(DispositivoX(PosX(x1)), DispositivoY(PosY(y1)));
+        if (estirar)
+            p->drawImage(QRectF(esquina, QPointF(DispositivoX(PosX(x2)), DispositivoY(PosY(y2)))),
+                         imagen);
+        else
+            p->drawImage(esquina, imagen);
+    }
+    if (EsSalidaPDF()) {
+        const double cx = m_diseno.CompresionX;
+        const double cy = m_diseno.CompresionY;
+        double px2 = PosX(x2);
+        double py2 = PosY(y2);
+        if (!estirar) {
+            px2 = PosX(x1) +
+                  double(imagen.width()) * m_diseno.PaginaWidth / m_pos.PantallaVisualWidth / cx;
+            py2 = PosY(y1) +
+                  double(imagen.height()) * m_diseno.PaginaHeight / m_pos.PantallaVisualHeight / cy;
+        }
+        m_pdf->DrawGraphic(cx * PosX(x1), cy * PosY(y1), cx * px2, cy * py2, imagen);
+    }
+}
+
+// A field of the line table in the line section, of the header table elsewhere, printed as
+// its text.
+void TfGENELIMP::ElementoCamp(const QStringList &Argumentos)
+{
+    plat::DataSet *tabla = TablaDeDatos();
+    if (!tabla)
+        return;
+    const QString campo = Argumentos.value(3).section(u',', 0, 0);
+    ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
+                 NumeroFormato(Argumentos.value(2)), ValorCampo(*tabla, campo),
+                 Argumentos.value(4));
+}
+
+// The running total named after the field, in a footer.
+void TfGENELIMP::ElementoSuma(const QStringList &Argumentos)
+{
+    const QString campo = Argumentos.value(3);
+    double total = 0;
+    for (const Acumulador &a : m_acumuladores) {
+        if (!a.Nombre.isEmpty() && a.Nombre == campo) {
+            total = a.Valor;
+            break;
+        }
+    }
+    const QString texto = m_simulacion ? campo : FormatearNumero(0, total);
+    ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
+                 NumeroFormato(Argumentos.value(2)), texto, Argumentos.value(4));
+}
+
+// The current line row's fields added to the running totals named after them, unless the row
+// says "Inst=NoSumaYSigue".
+void TfGENELIMP::SumarLinea()
+{
+    if (m_simulacion || !LTemporal->Active() || LTemporal->IsEmpty())
+        return;
+    if (const plat::Field *inst = LTemporal->FindField(QStringLiteral("Instrucciones"))) {
+        if (inst->AsString() == QLatin1String("Inst=NoSumaYSigue"))
+            return;
+    }
+    for (Acumulador &a : m_acumuladores) {
+        if (a.Nombre.isEmpty())
+            continue;
+        if (const plat::Field *campo = LTemporal->FindField(a.Nombre))
+            a.Valor += campo->AsFloat();
+    }
+}

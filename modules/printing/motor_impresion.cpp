@@ -1,0 +1,725 @@
+#include "motor_impresion.h"
+
+#include "etiquetas_formato.h"
+#include "geometria_impreso.h"
+#include "instrucciones_impreso.h"
+
+#include "common/mensajes.h"
+#include "common/valores_servicios.h"
+#include "data/data_source.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/documentos_registro.h"
+
+#include "base/errors.h"
+#include "pdf/pdf_vectorial_writer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kPantalla = QStringLiteral("Pantalla");
+const QString kImpresora = QStringLiteral("Impresora");
+const QString kPrefijoPDF = QStringLiteral("PDF:");
+const QString kPredeterminada = QStringLiteral("Predeterminada");
+const QString kNinguna = QStringLiteral("Ninguna");
+const QString kPorDefecto = QStringLiteral("Por Defecto");
+constexpr int kPaginasAviso = 25;
+
+// The width of the page images the preview shows, for a 210 mm page.
+constexpr int kAnchoVisualA4 = 794;
+
+// A printer named by a format or a caller: not empty, "Ninguna" nor "Predeterminada".
+bool EsNombreImpresora(const QString &Nombre)
+{
+    return !Nombre.isEmpty() && Nombre != kNinguna && Nombre != kPredeterminada;
+}
+
+// The general parameter Campo of the active company, empty without one.
+QString ParametroGeneral(const QString &Campo)
+{
+    TModuloDatos *modulo = TModuloDatos::Instancia();
+    if (!modulo || !modulo->ParamGenerales->Active())
+        return QString();
+    const plat::Field *campo = modulo->ParamGenerales->FindField(Campo);
+    return campo ? campo->AsString() : QString();
+}
+
+} // namespace
+
+GlobalesImpreso &ProtocoloImpreso()
+{
+    static GlobalesImpreso globales;
+    return globales;
+}
+
+TfGENELIMP::TfGENELIMP(plat::Component *Propietario)
+    : plat::Component(Propietario ? Propietario : &plat::Component::Application())
+    , Temporal(new TOKTTable(this))
+    , DataSource1(new TOKTDataSource(this))
+    , LTemporal(new TOKTTable(this))
+    , Impreso(new TOKTTable(this))
+{
+    // The work tables are named after the engine; a second engine alive at the same time (a
+    // preview left open while another job prints) takes a name of its own.
+    QString nombre = QStringLiteral("fGENELIMP");
+    for (int n = 2; Owner()->FindComponent(nombre); ++n)
+        nombre = QStringLiteral("fGENELIMP") + QString::number(n);
+    SetName(nombre);
+    Temporal->SetName(QStringLiteral("Temporal"));
+    DataSource1->SetName(QStringLiteral("DataSource1"));
+    DataSource1->SetDataSet(Temporal);
+    LTemporal->SetName(QStringLiteral("LTemporal"));
+    LTemporal->SetMasterSource(DataSource1);
+    Impreso->SetName(QStringLiteral("Impreso"));
+    Impreso->SetDatabaseName(QStringLiteral("Database"));
+    Impreso->SetTableName(QStringLiteral("IMPRESO"));
+    // The components are complete: the data source now keeps the lines on the current header.
+    LoadedAll();
+
+    // A new engine starts uncancelled, whatever a listing left in the flag.
+    Servicios().ListadoCancelado = false;
+    GlobalesImpreso &g = ProtocoloImpreso();
+    if (!g.CodigoImpresoActual.isEmpty()) {
+        try {
+            Impreso->Open();
+            if (Impreso->FindKey({g.CodigoImpresoActual})) {
+                const QString modo = Impreso->FieldByName(QStringLiteral("Modo"))->AsString();
+                if (modo == QLatin1String("ASCII") || modo == QLatin1String("MSWord"))
+                    g.VisualizacionPreviaImpreso = false;
+            }
+        } catch (const plat::Error &) {
+            // The driver reports a format it cannot read.
+        }
+    }
+    if (!g.OmitirDialogoImpresora)
+        g.OmitirDialogoImpresora =
+            ParametroGeneral(QStringLiteral("SolicitarDialogoImpresora")) == QLatin1String("NO");
+}
+
+TfGENELIMP::~TfGENELIMP()
+{
+    CerrarPintor();
+    for (TOKTTable *tabla : {LTemporal, Temporal}) {
+        try {
+            if (tabla == Temporal || tabla->Active()) {
+                tabla->Close();
+                if (!tabla->TableName().isEmpty())
+                    tabla->DeleteTable();
+            }
+        } catch (const plat::Error &) {
+            // A table that cannot be dropped is left to the next job of this station, which
+            // makes its own work tables anew.
+        }
+    }
+    GlobalesImpreso &g = ProtocoloImpreso();
+    g.OmitirDialogoImpresora = false;
+    g.NombreFormLlamadaImpreso.clear();
+    g.TextoCuerpoImpreso.clear();
+}
+
+QSize TfGENELIMP::TamanoPaginaVisual() const
+{
+    return {m_pos.PantallaVisualWidth, m_pos.PantallaVisualHeight};
+}
+
+bool TfGENELIMP::EsSalidaPDF() const
+{
+    return m_pdf && ImpresoraIncondicional.startsWith(kPrefijoPDF);
+}
+
+void TfGENELIMP::ImprimirDocumento()
+{
+    if (Servicios().ListadoCancelado)
+        return;
+    m_posicionPrimeraEtiqueta = 1;
+    const bool pdf = ImpresoraIncondicional.startsWith(kPrefijoPDF);
+    const QString destinoPDF = ImpresoraIncondicional.mid(kPrefijoPDF.size()).trimmed();
+    if (pdf) {
+        if (destinoPDF.isEmpty()) {
+            MensajeAviso(QStringLiteral("No se ha indicado el archivo PDF que se debe escribir."));
+            return;
+        }
+        m_dispositivo = kPantalla;
+        m_pdf = std::make_unique<plat::TPdfVectorialWriter>();
+    } else if (ProtocoloImpreso().VisualizacionPreviaImpreso) {
+        m_dispositivo = kPantalla;
+    } else {
+        m_dispositivo = kImpresora;
+    }
+
+    VaciarPaginas();
+    ProcesarImpreso();
+
+    if (pdf) {
+        // Nothing is written for a run that was cancelled, refused or drew no page.
+        const bool cancelado = Servicios().ListadoCancelado;
+        if (!m_formatoInvalido && !cancelado && m_contadorPaginas > 0)
+            GuardarPDF(destinoPDF);
+        m_pdf.reset();
+        if (!ProtocoloImpreso().VisualizacionPreviaImpreso)
+            VaciarPaginas();
+        if (cancelado)
+            MensajeInformacion(QStringLiteral("Impresión cancelada: no se ha escrito el archivo ") +
+                               destinoPDF + QStringLiteral("."));
+    }
+}
+
+void TfGENELIMP::GuardarPDF(const QString &Destino)
+{
+    m_pdf->SaveToFile(Destino);
+}
+
+void TfGENELIMP::VaciarPaginas()
+{
+    CerrarPintor();
+    m_paginas.clear();
+}
+
+void TfGENELIMP::CerrarPintor()
+{
+    if (m_pintorPagina) {
+        m_pintorPagina->end();
+        m_pintorPagina.reset();
+    }
+}
+
+// ---- Loading a format ----------------------------------------------------------------------
+
+bool TfGENELIMP::CargarFormato(const QString &Codigo)
+{
+    if (!Impreso->Active())
+        Impreso->Open();
+    if (!Impreso->FindKey({Codigo})) {
+        if (Codigo == ProtocoloImpreso().CodigoImpresoActual ||
+            !Impreso->FindKey({ProtocoloImpreso().CodigoImpresoActual}))
+            return false;
+    }
+    m_codigoFormato = Impreso->FieldByName(QStringLiteral("Codigo"))->AsString();
+    m_modo = Impreso->FieldByName(QStringLiteral("Modo"))->AsString();
+    m_descripcion = Impreso->FieldByName(QStringLiteral("Descripcion"))->AsString();
+    m_formato = Impreso->FieldByName(QStringLiteral("Formato"))->AsString();
+    m_pos.EsModoTexto = m_modo == QLatin1String("Texto");
+    const QSize pagina = TamanoPaginaFormato(m_formato);
+    m_diseno.PaginaWidth = pagina.width();
+    m_diseno.PaginaHeight = pagina.height();
+    return true;
+}
+
+// Splits the current format's instructions into its sections and runs the system section.
+// False, after a message, when the format cannot be printed.
+bool TfGENELIMP::SepararInstrucciones()
+{
+    const QString instrucciones = Impreso->FieldByName(QStringLiteral("Instrucciones"))->AsString();
+    FormatoSeparado f;
+    try {
+        f = ::SepararInstrucciones(instrucciones, ProtocoloImpreso().TextoCuerpoImpreso,
+                                   m_diseno.PaginaWidth);
+    } catch (const plat::Error &e) {
+        MensajeAviso(QStringLiteral("El formato del impreso ") + m_codigoFormato +
+                     QStringLiteral(" no se puede imprimir: ") + e.message());
+        return false;
+    }
+    m_delimitador = f.DelimitadorStdAlt;
+    m_instrucSis = f.InstrucSis;
+    m_instrucCab = f.InstrucCab;
+    m_instrucLin = f.InstrucLin;
+    m_instrucPieSumaYSigue = f.InstrucPieSumaYSigue;
+    m_instrucPie = f.InstrucPie;
+    m_instrucPiePag = f.InstrucPiePag;
+    m_pieSumaYSigueFormato = m_instrucPieSumaYSigue;
+    m_tieneInstrucciones = f.TieneInstrucciones;
+    for (Acumulador &a : m_acumuladores)
+        a = Acumulador();
+    for (int i = 0; i < f.NombresAcumuladores.size() && i < int(m_acumuladores.size()); ++i)
+        m_acumuladores[size_t(i)].Nombre = f.NombresAcumuladores.at(i);
+    if (f.InicioFinLineas) {
+        m_diseno.InicioLineas = f.InicioFinLineas->first;
+        m_diseno.FinLineas = f.InicioFinLineas->second;
+    }
+    ReiniciarDiseno(m_diseno);
+    for (const QString &linea : std::as_const(m_instrucSis))
+        EjecutarInstruccion(linea);
+    m_diseno.Directiva = ValorOpcionSistema(m_instrucSis, QStringLiteral("Directiva"));
+    CalcularDerivados(m_diseno);
+
+    const QString error = ComprobarGeometria(m_diseno, !m_instrucLin.isEmpty());
+    if (!error.isEmpty()) {
+        MensajeAviso(QStringLiteral("El formato del impreso ") + m_codigoFormato +
+                     QStringLiteral(" no se puede imprimir: ") + error);
+        return false;
+    }
+    // The first label: asked for when printing, always slot 1 on the preview and in a PDF.
+    m_posicionPrimeraEtiqueta = 1;
+    if (EnImpresora() && m_diseno.NumeroImpresosPorHoja > 1) {
+        QString posicion = m_diseno.PrimeraEtiqueta;
+        for (;;) {
+            if (posicion.isEmpty()) {
+                posicion = QStringLiteral("1");
+                if (!ProtocoloImpreso().OmitirDialogoImpresora)
+                    MensajePedirValor(
+                        QStringLiteral("Introduzca la posición de la primera etiqueta: "),
+                        posicion);
+            }
+            const int valor = EnteroFormato(posicion);
+            if (valor <= m_diseno.NumeroImpresosPorHoja) {
+                m_posicionPrimeraEtiqueta = std::max(1, valor);
+                break;
+            }
+            MensajeAviso(QStringLiteral("La posición no puede ser mayor que ") +
+                         QString::number(m_diseno.NumeroImpresosPorHoja));
+            posicion.clear();
+        }
+    }
+    m_pos.ContadorImpresosPorHoja = m_diseno.NumeroImpresosPorHoja + 1;
+    return true;
+}
+
+// ---- The driver --------------------------------------------------------------------------------
+
+void TfGENELIMP::ProcesarImpreso()
+{
+    GlobalesImpreso &g = ProtocoloImpreso();
+    m_formatoInvalido = true;
+    m_pos.PosYModoTexto = 0;
+    m_impresoraAdjuntos = kNinguna;
+    m_simulacion = g.NombreFormLlamadaImpreso == QLatin1String("fGENEIMPR");
+    QString impresoraDeseada = ImpresoraIncondicional;
+
+    // The header table must exist and be open before anything else is read.
+    try {
+        if (!Temporal->Active())
+            Temporal->Open();
+    } catch (const plat::Error &e) {
+        MensajeAviso(QStringLiteral("No se pueden leer los documentos que se deben imprimir: ") +
+                     e.message());
+        return;
+    }
+    QString codigo = g.CodigoImpresoActual;
+    const plat::Field *campoCodigo = Temporal->FindField(QStringLiteral("CodigoImpreso"));
+    if (campoCodigo && !Temporal->Eof()) {
+        Temporal->First();
+        const QString propio = campoCodigo->AsString();
+        if (!propio.isEmpty() && propio != kPorDefecto)
+            codigo = propio;
+    }
+    if (codigo.isEmpty()) {
+        MensajeAviso(QStringLiteral("¡El formato del Impreso no está definido!"));
+        return;
+    }
+    try {
+        if (!CargarFormato(codigo)) {
+            MensajeAviso(QStringLiteral("¡No existe el formato del Impreso!"));
+            return;
+        }
+    } catch (const plat::Error &e) {
+        MensajeAviso(QStringLiteral("No se puede leer el formato del impreso: ") + e.message());
+        return;
+    }
+    if (impresoraDeseada.isEmpty())
+        impresoraDeseada = Impreso->FieldByName(QStringLiteral("ImpresoraPorDefecto"))->AsString();
+    if (m_modo == QLatin1String("ASCII") || m_modo == QLatin1String("MSWord")) {
+        MensajeAviso(QStringLiteral("El modo de impresión ") + m_modo +
+                     QStringLiteral(" del formato ") + m_codigoFormato +
+                     QStringLiteral(" no está disponible en este equipo."));
+        return;
+    }
+
+    m_diseno.FinLineasContinuo = 9999;
+    if (!SepararInstrucciones())
+        return;
+    m_formatoInvalido = false;
+
+    // The page images: the preview's width for the page, or the page at the PDF's resolution.
+    if (!m_paginaVisualDimensionada) {
+        m_pos.PantallaVisualWidth =
+            int(std::lround(double(kAnchoVisualA4) / 210.0 * m_diseno.PaginaWidth));
+        m_pos.PantallaVisualHeight = int(std::lround(
+            double(m_diseno.PaginaHeight) / m_diseno.PaginaWidth * m_pos.PantallaVisualWidth));
+        m_paginaVisualDimensionada = true;
+    }
+    if (EsSalidaPDF()) {
+        const int resolucion = ParametroGeneral(QStringLiteral("ResolucionImpresosPDF")).toInt();
+        m_pos.DPI = resolucion > 0 ? resolucion : 150;
+        m_pos.PantallaVisualWidth = MilimetrosAPixelesX(m_diseno.PaginaWidth, m_pos.DPI);
+        m_pos.PantallaVisualHeight = MilimetrosAPixelesY(m_diseno.PaginaHeight, m_pos.DPI);
+    }
+
+    try {
+        Temporal->Refresh();
+        Temporal->First();
+    } catch (const plat::Error &e) {
+        MensajeAviso(QStringLiteral("No se pueden leer los documentos que se deben imprimir: ") +
+                     e.message());
+        m_formatoInvalido = true;
+        return;
+    }
+    if (Temporal->Eof()) {
+        MensajeInformacion(QStringLiteral("¡No hay datos para procesar!"));
+        return;
+    }
+    if (EnImpresora() && !PrepararImpresora(impresoraDeseada)) {
+        m_formatoInvalido = true;
+        return;
+    }
+
+    m_pos.EstaProcesandoLineas = false;
+    m_pos.EstaProcesandoPie = false;
+    m_contadorPaginas = 0;
+    m_numeroCopias = 0;
+    m_numeroCopia = 1;
+    m_primeraHoja = true;
+    QString formatoAnterior = g.CodigoImpresoActual;
+
+    try {
+        while (!Temporal->Eof()) {
+            QCoreApplication::processEvents();
+            if (Servicios().ListadoCancelado)
+                break;
+            QString codigoFila = g.CodigoImpresoActual;
+            if (campoCodigo) {
+                const QString propio =
+                    Temporal->FieldByName(QStringLiteral("CodigoImpreso"))->AsString();
+                if (!propio.isEmpty() && propio != kPorDefecto)
+                    codigoFila = propio;
+            }
+            if (codigoFila != formatoAnterior) {
+                if (!CargarFormato(codigoFila) || !SepararInstrucciones()) {
+                    m_formatoInvalido = true;
+                    break;
+                }
+            }
+            if (!ImprimirDocumentoActual())
+                break;
+            formatoAnterior = codigoFila;
+        }
+    } catch (...) {
+        TerminarTrabajo();
+        throw;
+    }
+    TerminarTrabajo();
+}
+
+// One copy of the document of the current header row; false when the run must stop.
+bool TfGENELIMP::ImprimirDocumentoActual()
+{
+    for (Acumulador &a : m_acumuladores)
+        a.Valor = 0;
+    m_numeroPagina = 0;
+    if (m_numeroCopias == 0) {
+        m_numeroCopias = 1;
+        if (EnImpresora()) {
+            if (const plat::Field *campo = Temporal->FindField(QStringLiteral("NumeroCopias"))) {
+                const int copias = EnteroFormato(campo->AsString());
+                if (copias >= 1 && copias <= 9999)
+                    m_numeroCopias = copias;
+            }
+        }
+        m_numeroCopia = 1;
+    }
+
+    // Sheet and label slot.
+    ++m_pos.ContadorImpresosPorHoja;
+    if (!EnImpresora()) {
+        NuevaPagina(kPantalla);
+    } else if (m_pos.ContadorImpresosPorHoja > m_diseno.NumeroImpresosPorHoja) {
+        ++m_contadorPaginas;
+        m_pos.ContadorImpresosPorHoja = m_primeraHoja ? m_posicionPrimeraEtiqueta : 1;
+        m_primeraHoja = false;
+    }
+    if (m_contadorPaginas > kMaxPaginas)
+        return false;
+
+    EjecutarCabecera();
+    m_pos.NumeroLinea = 0;
+
+    const bool conLineas = !m_instrucLin.isEmpty() && LTemporal->Active();
+    if (conLineas) {
+        // Continuation rows left by an earlier run go first.
+        if (LTemporal->FindField(QStringLiteral("LineaMemo"))) {
+            LTemporal->Last();
+            while (!LTemporal->Bof() && !LTemporal->IsEmpty()) {
+                if (LTemporal->FieldByName(QStringLiteral("LineaMemo"))->AsInteger() >= 1) {
+                    try {
+                        LTemporal->Delete();
+                        continue;
+                    } catch (const plat::Error &) {
+                    }
+                }
+                LTemporal->Prior();
+            }
+        }
+        m_pos.NumeroLinea = 1;
+        LTemporal->First();
+        const bool continuo =
+            m_diseno.NumeroLineasMaxContinuo >= 1 && m_diseno.NumeroLineasMaxContinuo <= 9998;
+        int limite = m_diseno.NumeroLineasMax;
+        if (continuo) {
+            AjustarPieSumaYSigueContinuo();
+            limite = m_diseno.NumeroLineasMaxContinuo;
+        }
+        const bool instruccionesFila = LTemporal->FindField(QStringLiteral("Instrucciones"));
+        while (!LTemporal->Eof()) {
+            if (m_diseno.FinLineas != 9999 && m_pos.NumeroLinea > limite) {
+                EjecutarPieSumaYSigue();
+                if (continuo)
+                    EstirarMarcosCabecera();
+                EjecutarPiePagina();
+                PasarPagina();
+                if (m_contadorPaginas > kMaxPaginas)
+                    return false;
+                m_pos.NumeroLinea = 1;
+                EjecutarCabecera();
+            }
+            if (instruccionesFila)
+                EjecutarInstruccion(
+                    LTemporal->FieldByName(QStringLiteral("Instrucciones"))->AsString());
+            EjecutarLineas();
+            ++m_pos.NumeroLinea;
+            LTemporal->Next();
+        }
+        const bool ticketBAI =
+            ParametroGeneral(QStringLiteral("TieneTicketBAI")) == QLatin1String("SI") &&
+            m_diseno.Directiva.contains(QLatin1String("TicketBAI"));
+        if (continuo && m_pos.NumeroLinea > m_diseno.NumeroLineasMax + 1 && !ticketBAI) {
+            EjecutarPieSumaYSigue();
+            EstirarMarcosCabecera();
+            PasarPagina();
+            EjecutarCabecera();
+        }
+    }
+
+    const QStringList pieFormato = m_instrucPie;
+    EjecutarPie();
+    EjecutarPiePagina();
+    m_instrucPie = pieFormato;
+
+    --m_numeroCopias;
+    ++m_numeroCopia;
+    if (m_numeroCopias <= 0) {
+        m_numeroCopias = 0;
+        Temporal->Next();
+    }
+    if (EnImpresora() && !Temporal->Eof())
+        NuevaPagina(kImpresora);
+
+    // A long preview asks once whether to go on (a PDF is never cut).
+    if (!EnImpresora() && !EsSalidaPDF() && m_contadorPaginas > kPaginasAviso &&
+        !m_avisoPaginasContestado && !Temporal->Eof()) {
+        m_avisoPaginasContestado = true;
+        QString respuesta;
+        MensajePregunta(QStringLiteral("¡El número de páginas del informe es mayor que ") +
+                            QString::number(kPaginasAviso) +
+                            QStringLiteral("!. Superar este número puede ocasionarle un bloqueo "
+                                           "del sistema en caso de no disponer de recursos "
+                                           "suficientes. ¿Desea continuar?"),
+                        QStringLiteral("NO"), respuesta);
+        if (respuesta != QLatin1String("SI"))
+            return false;
+    }
+    return true;
+}
+
+// A document that goes on on another page or label.
+void TfGENELIMP::PasarPagina()
+{
+    ++m_pos.ContadorImpresosPorHoja;
+    if (!EnImpresora()) {
+        NuevaPagina(kPantalla);
+        return;
+    }
+    m_pos.PosYModoTexto = 0;
+    if (m_pos.ContadorImpresosPorHoja > m_diseno.NumeroImpresosPorHoja) {
+        if (m_impresora && m_tieneInstrucciones)
+            NuevaHojaImpresora();
+        ++m_contadorPaginas;
+        m_pos.ContadorImpresosPorHoja = 1;
+    }
+}
+
+void TfGENELIMP::NuevaPagina(const QString &Destino)
+{
+    if (!m_tieneInstrucciones)
+        return;
+    if (Destino == kImpresora) {
+        m_pos.PosYModoTexto = 0;
+        if (m_pos.ContadorImpresosPorHoja >= m_diseno.NumeroImpresosPorHoja && m_impresora)
+            NuevaHojaImpresora();
+        return;
+    }
+    if (m_pos.ContadorImpresosPorHoja <= m_diseno.NumeroImpresosPorHoja)
+        return;
+    ++m_contadorPaginas;
+    m_pos.ContadorImpresosPorHoja = 1;
+    if (m_contadorPaginas > kMaxPaginas) {
+        MensajeAviso(QStringLiteral("El impreso tiene más de ") + QString::number(kMaxPaginas) +
+                     QStringLiteral(" páginas: se ha detenido en esa página."));
+        return;
+    }
+    // Pages are recorded only when someone will look at them.
+    CerrarPintor();
+    if (ProtocoloImpreso().VisualizacionPreviaImpreso) {
+        m_paginas.emplace_back();
+        m_pintorPagina = std::make_unique<QPainter>(&m_paginas.back());
+        m_pintorPagina->fillRect(QRect(0, 0, m_pos.PantallaVisualWidth, m_pos.PantallaVisualHeight),
+                                 Qt::white);
+    }
+    if (EsSalidaPDF()) {
+        m_pdf->BeginPage(m_diseno.PaginaWidth, m_diseno.PaginaHeight);
+        FuentePDF();
+    }
+}
+
+// A new sheet on the printer: a page of the job, or a form feed in text mode.
+void TfGENELIMP::NuevaHojaImpresora()
+{
+    if (m_pos.EsModoTexto)
+        m_canalTexto += '\f';
+    else
+        m_impresora->newPage();
+}
+
+// Ends the printer's job and closes the last recorded page.
+void TfGENELIMP::TerminarTrabajo()
+{
+    CerrarPintor();
+    if (m_pintorImpresora) {
+        m_pintorImpresora->end();
+        m_pintorImpresora.reset();
+    }
+    if (m_impresora && m_pos.EsModoTexto && !m_canalTexto.isEmpty())
+        EnviarCanalTexto();
+    m_canalTexto.clear();
+    m_impresora = nullptr;
+    m_impresoraPropia.reset();
+}
+
+// The text-mode job's bytes, unchanged and in order: to the printer's file when it prints to
+// one, else to its queue as a raw job (the CUPS client's lp, with no shell between).
+void TfGENELIMP::EnviarCanalTexto()
+{
+    const QString archivo = m_impresora->outputFileName();
+    if (!archivo.isEmpty()) {
+        QSaveFile salida(archivo);
+        if (!salida.open(QIODevice::WriteOnly) ||
+            salida.write(m_canalTexto) != m_canalTexto.size() || !salida.commit())
+            MensajeAviso(QStringLiteral("No se puede escribir el archivo ") + archivo +
+                         QStringLiteral(": ") + salida.errorString());
+        return;
+    }
+    const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    if (lp.isEmpty()) {
+        MensajeAviso(QStringLiteral("No se puede imprimir en modo texto: falta el programa lp "
+                                    "del sistema de impresión."));
+        return;
+    }
+    QProcess envio;
+    envio.start(lp, {QStringLiteral("-d"), m_impresora->printerName(), QStringLiteral("-o"),
+                     QStringLiteral("raw"), QStringLiteral("-t"), m_impresora->docName(),
+                     QStringLiteral("--")});
+    if (envio.waitForStarted(10000)) {
+        envio.write(m_canalTexto);
+        envio.closeWriteChannel();
+        envio.waitForFinished(60000);
+    }
+    if (envio.exitStatus() != QProcess::NormalExit || envio.exitCode() != 0)
+        MensajeAviso(QStringLiteral("La impresora ") + m_impresora->printerName() +
+                     QStringLiteral(" no ha aceptado el trabajo en modo texto: ") +
+                     QString::fromLocal8Bit(envio.readAllStandardError()).trimmed());
+}
+
+// Chooses the printer and begins its job; false when the run must not go on (a printer that is
+// not installed, a dialog cancelled).
+bool TfGENELIMP::PrepararImpresora(const QString &ImpresoraDeseada)
+{
+    m_pos.PosYModoTexto = 0;
+    if (m_impresoraFija) {
+        m_impresora = m_impresoraFija;
+    } else {
+        QString nombre;
+        if (EsNombreImpresora(ImpresoraDeseada)) {
+            if (!QPrinterInfo::availablePrinterNames().contains(ImpresoraDeseada)) {
+                MensajeAviso(QStringLiteral("La impresora ") + ImpresoraDeseada +
+                             QStringLiteral(" no está instalada en este equipo: no se ha "
+                                            "impreso el documento."));
+                return false;
+            }
+            nombre = ImpresoraDeseada;
+        }
+        const bool conDialogo =
+            !EsNombreImpresora(ImpresoraDeseada) && ImpresoraDeseada != kPredeterminada
+                ? true
+                : !(m_tieneInstrucciones && (ProtocoloImpreso().OmitirDialogoImpresora ||
+                                             EsNombreImpresora(ImpresoraDeseada)));
+        if (conDialogo) {
+            const auto &dialogo = FormulariosDocumentos().DialogoImpresora;
+            if (dialogo) {
+                const std::optional<QString> elegida = dialogo();
+                if (!elegida)
+                    return false;
+                nombre = *elegida;
+            }
+        }
+        if (nombre.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
+            MensajeAviso(QStringLiteral("No hay ninguna impresora instalada en este equipo: no "
+                                        "se ha impreso el documento."));
+            return false;
+        }
+        m_impresoraPropia = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (!nombre.isEmpty())
+            m_impresoraPropia->setPrinterName(nombre);
+        m_impresora = m_impresoraPropia.get();
+    }
+    m_impresoraAdjuntos = m_impresora->printerName();
+    m_canalTexto.clear();
+    if (m_tieneInstrucciones && !m_pos.EsModoTexto) {
+        ConfigurarImpresora();
+        m_pintorImpresora = std::make_unique<QPainter>();
+        if (!m_pintorImpresora->begin(m_impresora)) {
+            m_pintorImpresora.reset();
+            MensajeAviso(QStringLiteral("No se puede empezar a imprimir en la impresora ") +
+                         m_impresora->printerName() + QStringLiteral("."));
+            return false;
+        }
+    }
+    const QRect pagina = m_impresora->pageLayout().fullRectPixels(m_impresora->resolution());
+    m_pos.AnchuraPaginaImpresora = pagina.width();
+    m_pos.LongitudPaginaImpresora = pagina.height();
+    return true;
+}
+
+// Paper, orientation and job title of the printer for the current format.
+void TfGENELIMP::ConfigurarImpresora()
+{
+    QPrinter &p = *m_impresora;
+    p.setFullPage(true);
+    const QStringList guiones = m_formato.split(u'-');
+    const bool apaisado = guiones.size() > 1 && guiones.at(1) == QLatin1String("Apaisado");
+    if (m_formato.contains(QLatin1String("A4"))) {
+        p.setPageSize(QPageSize(QPageSize::A4));
+    } else if (m_formato.contains(QLatin1String("A5"))) {
+        p.setPageSize(QPageSize(QPageSize::A5));
+    } else if (m_formato.contains(u'x')) {
+        const QStringList partes = m_formato.split(u'x');
+        bool okAncho = false;
+        bool okAlto = false;
+        const int ancho = partes.value(0).toInt(&okAncho);
+        const int alto = partes.value(1).toInt(&okAlto);
+        if (okAncho && okAlto && ancho > 0 && alto > 0)
+            p.setPageSize(QPageSize(QSizeF(ancho, alto), QPageSize::Millimeter));
+    }
+    p.setPageOrientation(apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
+    p.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    p.setDocName(m_descripcion.isEmpty() ? QStringLiteral("Listado de Impreso ") +
+                                               ProtocoloImpreso().CodigoImpresoActual
+                                         : m_descripcion);
+}

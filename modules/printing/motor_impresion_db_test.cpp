@@ -1,0 +1,404 @@
+// The print engine on each engine: a format stored in IMPRESO run over a header and its lines,
+// to a PDF file and to a printer (a QPrinter writing a PDF file), read back with poppler's
+// pdftotext and checked with qpdf.
+#include "printing/motor_impresion.h"
+
+#include "services/bases_datos_db_test_support.h"
+
+#include "common/valores_servicios.h"
+#include "data/table.h"
+
+#include "base/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// Header, 38 line slots a page (60 to 250 by 5), a carried-totals footer, a document footer and
+// a page footer. FIN is filled in by each test.
+const char *const kFormatoOrden = R"([SISTEMA]
+Margenes=10;10
+AlturaLinea=5
+InicioLineas=60
+FinLineas=FIN
+[CABECERA]
+Font=Arial;12;Negro;Negrita
+Text=0;10;0;Orden de fabricación;I
+Camp=60;10;0;NumeroOrden;I
+Vari=150;10;30;NumeroPagina;D
+Rect=0;50;190;255;1;Negro
+[LINEAS]
+Font=Arial;9
+Camp=0;0;0;Linea;I
+Camp=20;0;0;Descripcion;I
+[PIESUMAYSIGUE]
+Text=0;258;0;Suma y sigue;I
+Suma=150;258;30;Cantidad;D
+[PIE]
+Text=0;265;0;Fin del documento;I
+Suma=150;265;30;Cantidad;D
+[PIEPAGINA]
+Text=0;280;0;Pie de página;I
+)";
+
+// The text of each page of a PDF, by pdftotext.
+QStringList PaginasPDF(const QString &Archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Archivo, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
+        paginas.removeLast();
+    return paginas;
+}
+
+bool PdfValido(const QString &Archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), Archivo});
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+class MotorImpresionDb : public BasesDatosDbTest
+{
+protected:
+    void SetUp() override
+    {
+        BasesDatosDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        empresa(1);
+        Servicios().EmpresaActual = 1;
+        ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("IMPRESO"), QStringLiteral("Database"),
+                                              QString()));
+        protocolo = ProtocoloImpreso();
+        ProtocoloImpreso() = GlobalesImpreso();
+        ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("OT");
+        ProtocoloImpreso().OmitirDialogoImpresora = true;
+        ASSERT_TRUE(carpeta.isValid());
+        presentador->clear();
+    }
+
+    void TearDown() override
+    {
+        ProtocoloImpreso() = protocolo;
+        Servicios().ListadoCancelado = false;
+        BasesDatosDbTest::TearDown();
+    }
+
+    void formato(const QString &Codigo, const QString &Instrucciones,
+                 const QString &Formato = QStringLiteral("A4"),
+                 const QString &Modo = QStringLiteral("Grafico"))
+    {
+        empresaActual().execute(
+            QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, Modo, Formato, "
+                           "Instrucciones) VALUES (?, ?, ?, ?, ?)"),
+            {Codigo, QStringLiteral("Orden de fabricación"), Modo, Formato, Instrucciones});
+    }
+
+    void formatoOrden(int FinLineas)
+    {
+        formato(QStringLiteral("OT"),
+                QString::fromUtf8(kFormatoOrden)
+                    .replace(QStringLiteral("FIN"), QString::number(FinLineas)));
+    }
+
+    // The engine's work tables, filled with Ordenes orders of Lineas lines each.
+    void llenar(TfGENELIMP &Motor, const QStringList &Ordenes, int Lineas)
+    {
+        ASSERT_TRUE(form().CreacionTablaOK(
+            *Motor.Temporal,
+            QStringLiteral("Tabla Temporal\r\n/C/1/NumeroOrden/ftString/29/*\r\n"
+                           "/C/2/CodigoImpreso/ftString/20/\r\n"
+                           "/I/1/<Primary>/NumeroOrden"),
+            -1));
+        ASSERT_TRUE(form().CreacionTablaOK(
+            *Motor.LTemporal,
+            QStringLiteral("Tabla Temporal 2\r\n/C/1/NumeroOrden/ftString/29/*\r\n"
+                           "/C/2/Linea/ftSmallint/0/*\r\n/C/3/LineaMemo/ftSmallint/0/*\r\n"
+                           "/C/4/Descripcion/ftString/60/\r\n/C/5/Cantidad/ftFloat/0/\r\n"
+                           "/I/1/<Primary>/NumeroOrden;Linea;LineaMemo"),
+            -1));
+        // The work tables live in the general database, the station's own.
+        plat::sql::Connection &c = *Motor.Temporal->Connection();
+        for (const QString &orden : Ordenes) {
+            c.execute(QStringLiteral("INSERT INTO ") + Motor.Temporal->TableName() +
+                          QStringLiteral(" (NumeroOrden, CodigoImpreso) VALUES (?, 'Por Defecto')"),
+                      {orden});
+            for (int l = 1; l <= Lineas; ++l)
+                c.execute(QStringLiteral("INSERT INTO ") + Motor.LTemporal->TableName() +
+                              QStringLiteral(" (NumeroOrden, Linea, LineaMemo, Descripcion, "
+                                             "Cantidad) VALUES (?, ?, 0, ?, 2)"),
+                          {orden, l, QStringLiteral("Operación %1 €").arg(l)});
+        }
+        Motor.Temporal->Open();
+        Motor.LTemporal->SetIndexFieldNames(QStringLiteral("NumeroOrden;Linea;LineaMemo"));
+        Motor.LTemporal->SetMasterFields(QStringLiteral("NumeroOrden"));
+        Motor.LTemporal->Open();
+    }
+
+    QString pdf(const QString &Nombre) const { return carpeta.filePath(Nombre); }
+
+    GlobalesImpreso protocolo;
+    QTemporaryDir carpeta;
+};
+
+INSTANTIATE_FOR_ENGINES(MotorImpresionDb);
+
+// 200 lines on 38 slots a page: six pages, the carried totals on the five that continue, the
+// document footer once with the whole total, the page footer on every page.
+TEST_P(MotorImpresionDb, OrdenDeDoscientasLineasEnPaginasAlPDF)
+{
+    formatoOrden(250);
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-0001")}, 200);
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("orden.pdf"));
+    motor.ImprimirDocumento();
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(motor.ContadorPaginas(), 6);
+
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("orden.pdf"))));
+    const QStringList paginas = PaginasPDF(pdf(QStringLiteral("orden.pdf")));
+    ASSERT_EQ(paginas.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QString &p = paginas.at(i);
+        EXPECT_TRUE(p.contains(QStringLiteral("Orden de fabricación"))) << i;
+        EXPECT_TRUE(p.contains(QStringLiteral("OF-0001"))) << i;
+        EXPECT_TRUE(p.contains(QStringLiteral("Pie de página"))) << i;
+        EXPECT_EQ(p.contains(QStringLiteral("Suma y sigue")), i < 5) << i;
+        EXPECT_EQ(p.contains(QStringLiteral("Fin del documento")), i == 5) << i;
+    }
+    // Lines 1..38 on the first page, 39 starts the second, the last on the sixth.
+    EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("Operación 38 €")));
+    EXPECT_FALSE(paginas.at(0).contains(QStringLiteral("Operación 39 €")));
+    EXPECT_TRUE(paginas.at(1).contains(QStringLiteral("Operación 39 €")));
+    EXPECT_TRUE(paginas.at(5).contains(QStringLiteral("Operación 200 €")));
+    // Page numbers within the document; the carried total of page 1 and the document's total.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("fabricación\\s+OF-0001\\s+6\\b"))
+                    .match(paginas.at(5))
+                    .hasMatch())
+        << paginas.at(5).toStdString();
+    EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("76"))) << paginas.at(0).toStdString();
+    EXPECT_TRUE(paginas.at(5).contains(QStringLiteral("400"))) << paginas.at(5).toStdString();
+}
+
+// FinLineas 9999 is endless paper: every line on one page, and the footers follow the last line
+// (their positions count from the line slot reached).
+TEST_P(MotorImpresionDb, FinLineas9999EsPapelContinuo)
+{
+    formato(QStringLiteral("OT"), QString::fromUtf8(kFormatoOrden)
+                                      .replace(QStringLiteral("FIN"), QStringLiteral("9999"))
+                                      .replace(QStringLiteral(";265;"), QStringLiteral(";2;"))
+                                      .replace(QStringLiteral(";280;"), QStringLiteral(";8;")));
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-0002")}, 30);
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("continuo.pdf"));
+    motor.ImprimirDocumento();
+    EXPECT_EQ(motor.ContadorPaginas(), 1);
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("continuo.pdf"))));
+    const QStringList paginas = PaginasPDF(pdf(QStringLiteral("continuo.pdf")));
+    ASSERT_EQ(paginas.size(), 1);
+    const QString &p = paginas.at(0);
+    EXPECT_FALSE(p.contains(QStringLiteral("Suma y sigue")));
+    EXPECT_TRUE(p.contains(QStringLiteral("Operación 30 €")));
+    // The document footer under the last line, the page footer under it.
+    const qsizetype ultima = p.indexOf(QStringLiteral("Operación 30 €"));
+    const qsizetype fin = p.indexOf(QStringLiteral("Fin del documento"));
+    const qsizetype pie = p.indexOf(QStringLiteral("Pie de página"));
+    EXPECT_GT(fin, ultima);
+    EXPECT_GT(pie, fin);
+}
+
+// Two orders on the printer: each starts a new sheet, the page numbers restart, and the
+// printer's own file holds every page.
+TEST_P(MotorImpresionDb, DosOrdenesEnLaImpresora)
+{
+    formatoOrden(250);
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-0003"), QStringLiteral("OF-0004")}, 40);
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf(QStringLiteral("impresora.pdf")));
+    motor.UsarImpresora(&impresora);
+    motor.ImprimirDocumento();
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(motor.ContadorPaginas(), 4);
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("impresora.pdf"))));
+    const QStringList paginas = PaginasPDF(pdf(QStringLiteral("impresora.pdf")));
+    ASSERT_EQ(paginas.size(), 4);
+    EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("OF-0003")));
+    EXPECT_TRUE(paginas.at(1).contains(QStringLiteral("Operación 40")));
+    EXPECT_TRUE(paginas.at(2).contains(QStringLiteral("OF-0004")));
+    EXPECT_TRUE(paginas.at(3).contains(QStringLiteral("Fin del documento")));
+}
+
+// Bad input: a clear message, and no file.
+TEST_P(MotorImpresionDb, EntradasMalasNoDejanArchivo)
+{
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(TfGENELIMP &)> preparar;
+        const char *mensaje;
+    };
+    const std::vector<Caso> casos = {
+        {"sin código", [](TfGENELIMP &) { ProtocoloImpreso().CodigoImpresoActual.clear(); },
+         "¡El formato del Impreso no está definido!"},
+        {"código que no existe",
+         [](TfGENELIMP &) { ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("NOHAY"); },
+         "¡No existe el formato del Impreso!"},
+        {"tabla de cabecera que no existe",
+         [](TfGENELIMP &m) {
+             m.Temporal->Close();
+             m.Temporal->SetTableName(QStringLiteral("NO_EXISTE_CABECERA"));
+         },
+         "No se pueden leer los documentos"},
+        {"más de cien totales",
+         [this](TfGENELIMP &) {
+             QString texto = QStringLiteral("[SISTEMA]\n[PIE]\n");
+             for (int i = 0; i <= 100; ++i)
+                 texto += QStringLiteral("Suma=0;0;0;C%1;D\n").arg(i);
+             formato(QStringLiteral("SUMAS"), texto);
+             ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("SUMAS");
+         },
+         "no se puede imprimir"},
+        {"altura de línea cero",
+         [this](TfGENELIMP &) {
+             formato(QStringLiteral("ALT0"),
+                     QStringLiteral("[SISTEMA]\nFinLineas=200\n[LINEAS]\nText=0;0;0;x;I\n"));
+             ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("ALT0");
+         },
+         "AlturaLinea"},
+    };
+    formatoOrden(250);
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("OT");
+        presentador->clear();
+        const QString archivo = pdf(QString::fromUtf8(caso.nombre) + QStringLiteral(".pdf"));
+        {
+            TfGENELIMP motor;
+            llenar(motor, {QStringLiteral("OF-1")}, 3);
+            caso.preparar(motor);
+            motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+            EXPECT_NO_THROW(motor.ImprimirDocumento());
+        }
+        EXPECT_FALSE(QFile::exists(archivo));
+        EXPECT_TRUE(presentador->texts().join(u'\n').contains(QString::fromUtf8(caso.mensaje)))
+            << presentador->texts().join(u'\n').toStdString();
+    }
+}
+
+// A format with broken lines and no line section still prints what it can read.
+TEST_P(MotorImpresionDb, LineasRotasYSeccionAusente)
+{
+    formato(
+        QStringLiteral("OT"),
+        QStringLiteral("//sin cabecera de sección\n[CABECERA]\nText=;;;\nText=abc;2x;0;Legible;I\n"
+                       " Text=0;0;0;Sangrado;I\nRect=1;1\nLine=\nFont=;;;\nText=10;20;0;A=B;I\n"));
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-5")}, 2);
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("rotas.pdf"));
+    motor.ImprimirDocumento();
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("rotas.pdf"))));
+    const QStringList paginas = PaginasPDF(pdf(QStringLiteral("rotas.pdf")));
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("Legible")));
+    EXPECT_FALSE(paginas.at(0).contains(QStringLiteral("Sangrado")));
+    EXPECT_TRUE(paginas.at(0).contains(QRegularExpression(QStringLiteral("\\bA\\b"))));
+    EXPECT_FALSE(paginas.at(0).contains(QStringLiteral("A=B")));
+}
+
+// A target that cannot be written (its folder is a file): the caller hears why, and nothing is
+// left behind.
+TEST_P(MotorImpresionDb, DestinoQueNoSePuedeEscribir)
+{
+    formatoOrden(250);
+    const QString noCarpeta = carpeta.filePath(QStringLiteral("no-es-carpeta"));
+    QFile archivo(noCarpeta);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    archivo.close();
+    {
+        TfGENELIMP motor;
+        llenar(motor, {QStringLiteral("OF-6")}, 3);
+        motor.ImpresoraIncondicional =
+            QStringLiteral("PDF:") + noCarpeta + QStringLiteral("/orden.pdf");
+        try {
+            motor.ImprimirDocumento();
+            ADD_FAILURE() << "sin error";
+        } catch (const plat::Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("orden.pdf"))) << e.what();
+        }
+    }
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("no-es-carpeta")}));
+}
+
+// Esc during a run: no file, and the user is told.
+TEST_P(MotorImpresionDb, RunCanceladaNoEscribeElPDF)
+{
+    formatoOrden(250);
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-7"), QStringLiteral("OF-8")}, 3);
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("cancelado.pdf"));
+    QTimer::singleShot(0, [] { Servicios().ListadoCancelado = true; });
+    motor.ImprimirDocumento();
+    EXPECT_FALSE(QFile::exists(pdf(QStringLiteral("cancelado.pdf"))));
+    EXPECT_TRUE(presentador->texts().join(u'\n').contains(QStringLiteral("cancelada")));
+}
+
+// A header row may name its own format; "Por Defecto" takes the caller's.
+TEST_P(MotorImpresionDb, CadaDocumentoConSuFormato)
+{
+    formatoOrden(250);
+    formato(QStringLiteral("ETQ"),
+            QStringLiteral("[SISTEMA]\n[CABECERA]\nText=5;5;0;Etiqueta "
+                           "pequeña;I\n"),
+            QStringLiteral("100x50"));
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-9"), QStringLiteral("OF-10")}, 1);
+    motor.Temporal->Connection()->execute(
+        QStringLiteral("UPDATE ") + motor.Temporal->TableName() +
+        QStringLiteral(" SET CodigoImpreso = 'ETQ' WHERE NumeroOrden = "
+                       "'OF-9'"));
+    motor.Temporal->Refresh();
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("mixto.pdf"));
+    motor.ImprimirDocumento();
+    const QStringList paginas = PaginasPDF(pdf(QStringLiteral("mixto.pdf")));
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("Orden de fabricación")));
+    EXPECT_TRUE(paginas.at(1).contains(QStringLiteral("Etiqueta pequeña")));
+}
+
+// Text mode on the printer: lines and columns, accents made plain, a reverse feed for a line
+// above the current one, a form feed between documents, the bytes unchanged in the printer's file.
+TEST_P(MotorImpresionDb, ModoTextoEnviaLosBytesALaImpresora)
+{
+    formato(QStringLiteral("OT"),
+            QStringLiteral("[SISTEMA]\nMargenes=3;3\n[CABECERA]\nText=5;2;0;Línea Ñ €;I\n"
+                           "Text=0;1;4;Arriba del todo;I\nRect=0;0;10;10;1;Negro\n"),
+            QStringLiteral("A4"), QStringLiteral("Texto"));
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-11"), QStringLiteral("OF-12")}, 1);
+    QPrinter impresora;
+    impresora.setOutputFileName(pdf(QStringLiteral("texto.prn")));
+    motor.UsarImpresora(&impresora);
+    motor.ImprimirDocumento();
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    QFile archivo(pdf(QStringLiteral("texto.prn")));
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    // The y margin moves the lines (2 + 3 = 5, 1 + 3 = 4); columns are as written.
+    const QByteArray documento =
+        QByteArray("\n\n\n\n\n") + "     Linea N  " + "\r" + "\x1bj$" + "Arri" + "\r";
+    EXPECT_EQ(archivo.readAll(), documento + "\f" + documento);
+}
