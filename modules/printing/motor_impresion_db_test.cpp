@@ -59,6 +59,36 @@ QStringList PaginasPDF(const QString &Archivo)
     return paginas;
 }
 
+// Where pdftotext finds a word: left and top in millimetres, and its page from 1; page 0 when it
+// is not found.
+struct PalabraPDF
+{
+    double x = 0;
+    double arriba = 0;
+    int pagina = 0;
+};
+PalabraPDF BuscarPalabra(const QString &Archivo, const QString &Palabra)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Archivo, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression palabra(QStringLiteral(
+        R"re(<page |<word xMin="([-\d.]+)" yMin="([-\d.]+)"[^>]*>([^<]*)</word>)re"));
+    int pagina = 0;
+    for (auto it = palabra.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++pagina;
+        } else if (m.captured(3) == Palabra) {
+            constexpr double kMmPorPunto = 25.4 / 72;
+            return {m.captured(1).toDouble() * kMmPorPunto, m.captured(2).toDouble() * kMmPorPunto,
+                    pagina};
+        }
+    }
+    return {};
+}
+
 bool PdfValido(const QString &Archivo)
 {
     QProcess p;
@@ -120,6 +150,7 @@ protected:
             *Motor.Temporal,
             QStringLiteral("Tabla Temporal\r\n/C/1/NumeroOrden/ftString/29/*\r\n"
                            "/C/2/CodigoImpreso/ftString/20/\r\n"
+                           "/C/3/NumeroCopias/ftSmallint/0/\r\n"
                            "/I/1/<Primary>/NumeroOrden"),
             -1));
         ASSERT_TRUE(form().CreacionTablaOK(
@@ -401,4 +432,188 @@ TEST_P(MotorImpresionDb, ModoTextoEnviaLosBytesALaImpresora)
     const QByteArray documento =
         QByteArray("\n\n\n\n\n") + "     Linea N  " + "\r" + "\x1bj$" + "Arri" + "\r";
     EXPECT_EQ(archivo.readAll(), documento + "\f" + documento);
+}
+
+// Compression 0.5 and margins of 10: an element at 100 lands at 60 mm (100 x 0.5 + 10), in the
+// PDF and, through the same mapping, on the printer.
+TEST_P(MotorImpresionDb, CompresionYMargenesColocanElTexto)
+{
+    formato(QStringLiteral("OT"), QStringLiteral("[SISTEMA]\nCompresion=0,5;0,5\nMargenes=10;10\n"
+                                                 "[CABECERA]\nText=100;100;0;Marca;I\n"
+                                                 "Text=20;40;0;Línea€ñ;I\n"));
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-20")}, 1);
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("escala.pdf"));
+    motor.ImprimirDocumento();
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("escala.pdf"))));
+    const PalabraPDF marca =
+        BuscarPalabra(pdf(QStringLiteral("escala.pdf")), QStringLiteral("Marca"));
+    EXPECT_EQ(marca.pagina, 1);
+    EXPECT_NEAR(marca.x, 60, 0.5);
+    EXPECT_NEAR(marca.arriba, 60, 0.5);
+    const PalabraPDF acentos =
+        BuscarPalabra(pdf(QStringLiteral("escala.pdf")), QStringLiteral("Línea€ñ"));
+    EXPECT_NEAR(acentos.x, 20, 0.5);
+    EXPECT_NEAR(acentos.arriba, 30, 0.5);
+
+    TfGENELIMP enImpresora;
+    llenar(enImpresora, {QStringLiteral("OF-20")}, 1);
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf(QStringLiteral("escala-impresora.pdf")));
+    enImpresora.UsarImpresora(&impresora);
+    enImpresora.ImprimirDocumento();
+    const PalabraPDF impresa =
+        BuscarPalabra(pdf(QStringLiteral("escala-impresora.pdf")), QStringLiteral("Marca"));
+    EXPECT_NEAR(impresa.x, 60, 0.5);
+    EXPECT_NEAR(impresa.arriba, 60, 1);
+}
+
+// Copies: three on the printer with the copy caption, one in a PDF.
+TEST_P(MotorImpresionDb, CopiasEnImpresoraYUnaEnPDF)
+{
+    formato(QStringLiteral("OT"),
+            QStringLiteral("[SISTEMA]\n[CABECERA]\nVari=10;10;0;OriginalCopia;I\n"
+                           "Vari=10;20;0;NumeroCopia;I\n"));
+    for (const bool aPDF : {false, true}) {
+        SCOPED_TRACE(aPDF ? "PDF" : "impresora");
+        TfGENELIMP motor;
+        llenar(motor, {QStringLiteral("OF-30")}, 0);
+        motor.Temporal->Connection()->execute(QStringLiteral("UPDATE ") +
+                                              motor.Temporal->TableName() +
+                                              QStringLiteral(" SET NumeroCopias = 3"));
+        QPrinter impresora(QPrinter::HighResolution);
+        const QString archivo =
+            pdf(aPDF ? QStringLiteral("copias.pdf") : QStringLiteral("copias-impresora.pdf"));
+        if (aPDF) {
+            motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+        } else {
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            impresora.setOutputFileName(archivo);
+            motor.UsarImpresora(&impresora);
+        }
+        motor.ImprimirDocumento();
+        const QStringList paginas = PaginasPDF(archivo);
+        ASSERT_EQ(paginas.size(), aPDF ? 1 : 3);
+        EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("ORIGINAL")));
+        for (int i = 1; i < paginas.size(); ++i) {
+            EXPECT_TRUE(paginas.at(i).contains(QStringLiteral("COPIA")));
+            EXPECT_TRUE(paginas.at(i).contains(QString::number(i + 1)));
+        }
+    }
+}
+
+// A sheet of 3 x 8 labels from position 5: the first document in slot 5 (second column, second
+// row), the 21st on the next sheet in slot 1; the preview always starts in slot 1.
+TEST_P(MotorImpresionDb, EtiquetasDesdeLaQuintaPosicion)
+{
+    formato(QStringLiteral("OT"),
+            QStringLiteral("[SISTEMA]\nFormatoEtiqueta=3;8;70;37;5\n[CABECERA]\n"
+                           "Camp=5;5;0;NumeroOrden;I\n"));
+    QStringList ordenes;
+    for (int i = 1; i <= 21; ++i)
+        ordenes.append(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')));
+    TfGENELIMP motor;
+    llenar(motor, ordenes, 0);
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf(QStringLiteral("etiquetas.pdf")));
+    motor.UsarImpresora(&impresora);
+    motor.ImprimirDocumento();
+    EXPECT_EQ(motor.ContadorPaginas(), 2);
+    const QString archivo = pdf(QStringLiteral("etiquetas.pdf"));
+    const PalabraPDF primera = BuscarPalabra(archivo, QStringLiteral("E01"));
+    EXPECT_EQ(primera.pagina, 1);
+    EXPECT_NEAR(primera.x, 75, 0.5);
+    EXPECT_NEAR(primera.arriba, 42, 1);
+    const PalabraPDF vigesima = BuscarPalabra(archivo, QStringLiteral("E20"));
+    EXPECT_EQ(vigesima.pagina, 1);
+    EXPECT_NEAR(vigesima.x, 145, 0.5);
+    EXPECT_NEAR(vigesima.arriba, 5 + 7 * 37, 1);
+    const PalabraPDF ultima = BuscarPalabra(archivo, QStringLiteral("E21"));
+    EXPECT_EQ(ultima.pagina, 2);
+    EXPECT_NEAR(ultima.x, 5, 0.5);
+    EXPECT_NEAR(ultima.arriba, 5, 1);
+
+    TfGENELIMP previa;
+    llenar(previa, ordenes, 0);
+    previa.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("etq.pdf"));
+    previa.ImprimirDocumento();
+    EXPECT_EQ(previa.ContadorPaginas(), 1);
+    const PalabraPDF enPdf = BuscarPalabra(pdf(QStringLiteral("etq.pdf")), QStringLiteral("E01"));
+    EXPECT_NEAR(enPdf.x, 5, 0.5);
+    EXPECT_NEAR(enPdf.arriba, 5, 0.5);
+}
+
+// A continuous form: lines down to FinLineasContinuo on every page, the carried totals moved down
+// with it, and an extra page for the footer of a document whose lines end past the normal area.
+TEST_P(MotorImpresionDb, FormularioContinuo)
+{
+    formato(QStringLiteral("OT"),
+            QStringLiteral("[SISTEMA]\nAlturaLinea=5\nInicioLineas=100\nFinLineas=200\n"
+                           "FinLineasContinuo=260\n[CABECERA]\nCamp=0;10;0;NumeroOrden;I\n"
+                           "Rect=0;90;190;200;1;Negro\n[LINEAS]\nCamp=0;0;0;Descripcion;I\n"
+                           "[PIESUMAYSIGUE]\nText=0;202;0;Sigue;I\n[PIE]\nText=0;5;0;Final;I\n"));
+    struct Caso
+    {
+        int lineas;
+        int paginas;
+    };
+    for (const Caso caso : {Caso{40, 2}, Caso{25, 2}, Caso{20, 1}}) {
+        SCOPED_TRACE(caso.lineas);
+        TfGENELIMP motor;
+        llenar(motor, {QStringLiteral("OF-40")}, caso.lineas);
+        const QString archivo = pdf(QStringLiteral("continuo-%1.pdf").arg(caso.lineas));
+        motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+        motor.ImprimirDocumento();
+        ASSERT_TRUE(PdfValido(archivo));
+        EXPECT_EQ(motor.ContadorPaginas(), caso.paginas);
+        // 32 slots a page: the 32nd line at 100 + 31 x 5.
+        if (caso.lineas == 40) {
+            const PalabraPDF l32 = BuscarPalabra(archivo, QStringLiteral("32"));
+            EXPECT_EQ(BuscarPalabra(archivo, QStringLiteral("33")).pagina, 2);
+            EXPECT_EQ(l32.pagina, 1);
+            EXPECT_NEAR(l32.arriba, 255, 0.5);
+        }
+        const PalabraPDF sigue = BuscarPalabra(archivo, QStringLiteral("Sigue"));
+        if (caso.paginas == 2) {
+            EXPECT_EQ(sigue.pagina, 1);
+            EXPECT_NEAR(sigue.arriba, 263, 0.5);
+        } else {
+            EXPECT_EQ(sigue.pagina, 0);
+        }
+        EXPECT_EQ(BuscarPalabra(archivo, QStringLiteral("Final")).pagina, caso.paginas);
+    }
+}
+
+// A long preview asks once, at 25 pages, whether to go on; "NO" keeps the pages drawn. A PDF
+// never asks and is never cut.
+TEST_P(MotorImpresionDb, VistaPreviaLargaPreguntaYPdfNo)
+{
+    formato(QStringLiteral("OT"),
+            QStringLiteral("[SISTEMA]\n[CABECERA]\nCamp=5;5;0;NumeroOrden;I\n"));
+    QStringList ordenes;
+    for (int i = 1; i <= 30; ++i)
+        ordenes.append(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+    {
+        ProtocoloImpreso().VisualizacionPreviaImpreso = true;
+        TfGENELIMP motor;
+        llenar(motor, ordenes, 0);
+        presentador->answerQuestion(false);
+        motor.ImprimirDocumento();
+        EXPECT_EQ(motor.ContadorPaginas(), 26);
+        EXPECT_EQ(int(motor.Paginas().size()), 26);
+        EXPECT_TRUE(presentador->allAnswersUsed());
+        EXPECT_TRUE(presentador->texts().join(u'\n').contains(QStringLiteral("mayor que 25")));
+    }
+    presentador->clear();
+    {
+        TfGENELIMP motor;
+        llenar(motor, ordenes, 0);
+        motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("largo.pdf"));
+        motor.ImprimirDocumento();
+        EXPECT_EQ(motor.ContadorPaginas(), 30);
+        EXPECT_TRUE(presentador->texts().isEmpty());
+        EXPECT_EQ(PaginasPDF(pdf(QStringLiteral("largo.pdf"))).size(), 30);
+    }
 }
