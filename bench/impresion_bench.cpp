@@ -2,6 +2,7 @@
 // tables made and filled (a header and 20 lines), the format read from IMPRESO, one page with a
 // logo drawn to a PDF file, the file closed and the engine freed.
 //   BM_OrdenTrabajoPDF  one work order, from the format to a closed file.
+#include "bench_servicios.h"
 #include "printing/motor_impresion.h"
 
 #include "common/valores_servicios.h"
@@ -12,6 +13,7 @@
 #include "sql/connection.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -95,14 +97,7 @@ struct OrdenFixture
                                      "'Grafico', 'A4', ?)"),
                       {QString::fromUtf8(kFormatoOrden).replace(QStringLiteral("LOGO"), logo)});
         }
-        TOKTDatabase &database = *fGENEINIC().Database;
-        database.Close();
-        database.Params().Clear();
-        database.Params().Add(QStringLiteral("SERVER NAME=BENCH"));
-        database.Params().Add(QStringLiteral("DATABASE NAME=") + catalog);
-        database.FormatoFechaSQL = kFormatoFechaSQLISO;
-        Servicios().FormatoFechaSQL = kFormatoFechaSQLISO;
-        database.Open();
+        bench::UsarCatalogo(settings);
         ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("OT");
         ProtocoloImpreso().OmitirDialogoImpresora = true;
     }
@@ -171,6 +166,9 @@ void BM_OrdenTrabajoPDF(benchmark::State &state)
         ordenHolder() = std::make_unique<OrdenFixture>();
     for (auto _ : state)
         ordenHolder()->imprimir();
+    // The figure stands only for a work order that was written.
+    if (QFileInfo(ordenHolder()->destino).size() < 1000)
+        state.SkipWithError("no se ha escrito la orden");
 }
 BENCHMARK(BM_OrdenTrabajoPDF)->Unit(benchmark::kMillisecond);
 
