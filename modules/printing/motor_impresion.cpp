@@ -12,6 +12,7 @@
 #include "services/documentos_registro.h"
 
 #include "base/errors.h"
+#include "base/wait_cursor.h"
 #include "pdf/pdf_vectorial_writer.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -372,6 +374,7 @@ void TfGENELIMP::ProcesarImpreso()
         return;
     }
 
+    plat::WaitCursor reloj;
     m_pos.EstaProcesandoLineas = false;
     m_pos.EstaProcesandoPie = false;
     m_contadorPaginas = 0;
@@ -709,12 +712,13 @@ void TfGENELIMP::ConfigurarImpresora()
     } else if (m_formato.contains(QLatin1String("A5"))) {
         p.setPageSize(QPageSize(QPageSize::A5));
     } else if (m_formato.contains(u'x')) {
-        const QStringList partes = m_formato.split(u'x');
-        bool okAncho = false;
-        bool okAlto = false;
-        const int ancho = partes.value(0).toInt(&okAncho);
-        const int alto = partes.value(1).toInt(&okAlto);
-        if (okAncho && okAlto && ancho > 0 && alto > 0)
+        // A custom size: the width and height written before and after the "x", in millimetres
+        // (a landscape word after them turns the paper).
+        static const QRegularExpression medidas(QStringLiteral("^(\\d+)x(\\d+)"));
+        const QRegularExpressionMatch m = medidas.match(m_formato);
+        const int ancho = m.captured(1).toInt();
+        const int alto = m.captured(2).toInt();
+        if (m.hasMatch() && ancho > 0 && alto > 0)
             p.setPageSize(QPageSize(QSizeF(ancho, alto), QPageSize::Millimeter));
     }
     p.setPageOrientation(apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
