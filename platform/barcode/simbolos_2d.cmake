@@ -1,0 +1,1 @@
+# Two-dimensional symbols (DataMatrix, QR) of the library platform_barcode.
