@@ -358,6 +358,8 @@ Resultado Pasada::ean()
     // EAN-13 drawn on 81 modules of background lost its right part to whatever lay below).
     const int anchoSimbolo = anchoModulos * m;
 
+    // The face is named as the font is installed ("Arial", which fontconfig also maps to its
+    // metric twin): a misspelt family fell back to whatever default face the system had.
     QFont fuente(QStringLiteral("Arial"));
     fuente.setBold(true);
     // The text cell is 14 modules high, internal leading included.
