@@ -5,6 +5,7 @@
 #include "barcode/codigo_barras_prueba.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
@@ -250,7 +251,7 @@ TEST_F(CodigoBarrasEnFormulario, ElControlSeDibujaASiMismoYSeLee)
     const int m = qRound(pantalla * 1.23 * 2.0 / 95);
     EXPECT_EQ(control->size(), QSize(113 * m, 66 * m));
     const QImage imagen = formulario.grab().toImage();
-    imagen.save(QStringLiteral("/tmp/codigo_barras_formulario.png"));
+    imagen.save(QDir::temp().filePath(QStringLiteral("codigo_barras_formulario.png")));
     // Read at three times the screen's size, as a scanner sees a printed copy.
     const QImage ampliada =
         imagen.scaled(imagen.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -358,7 +359,7 @@ TEST_F(CodigoBarrasEnFormulario, CadaSimbologiaSeVeEnElFormulario)
     }
     QApplication::processEvents();
     const QImage imagen = formulario.grab().toImage();
-    imagen.save(QStringLiteral("/tmp/codigo_barras_muestras.png"));
+    imagen.save(QDir::temp().filePath(QStringLiteral("codigo_barras_muestras.png")));
     for (int i = 0; i < controles.size(); ++i) {
         SCOPED_TRACE(muestras[i].Texto);
         const QImage propia = controles.at(i)->grab().toImage();
