@@ -132,14 +132,16 @@ QPolygonF agrandado(const QPolygonF &Esquinas)
     return mayor;
 }
 
-// ZXingReader finds one DataMatrix per image at most: each pass paints the symbols found over
-// in white and runs it again, until a pass finds nothing new.
-QStringList leerConZXing(const QString &Programa, QImage Imagen, const QString &Ruta)
+// Runs ZXingReader on Imagen until a pass finds nothing new: each pass paints the symbols found
+// over in white, in Imagen and, shifted by Desplazamiento, in Pagina.
+QStringList pasadasZXing(const QString &Programa, QImage Imagen, const QString &Ruta,
+                         QImage &Pagina, const QPointF &Desplazamiento)
 {
     constexpr int kPasadasMaximas = 500;
-    Imagen = Imagen.convertToFormat(QImage::Format_RGB32);
     QStringList textos;
     for (int pasada = 0; pasada < kPasadasMaximas; ++pasada) {
+        if (!Imagen.save(Ruta, "PNG"))
+            throw Error(QStringLiteral("No se puede escribir la imagen temporal %1").arg(Ruta));
         const Resultado r = ejecutar(Programa, {Ruta});
         if (r.codigo != 0)
             fallo(Programa, r);
@@ -147,15 +149,42 @@ QStringList leerConZXing(const QString &Programa, QImage Imagen, const QString &
         textos += lectura.textos;
         if (lectura.textos.isEmpty() || lectura.posiciones.size() != lectura.textos.size())
             break;
-        {
-            QPainter pintor(&Imagen);
-            pintor.setPen(Qt::NoPen);
-            pintor.setBrush(Qt::white);
-            for (const QPolygonF &posicion : lectura.posiciones)
-                pintor.drawPolygon(agrandado(posicion));
+        QPainter pintor(&Imagen);
+        QPainter pintorPagina(&Pagina);
+        for (QPainter *p : {&pintor, &pintorPagina}) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(Qt::white);
         }
-        if (!Imagen.save(Ruta, "PNG"))
-            throw Error(QStringLiteral("No se puede escribir la imagen temporal %1").arg(Ruta));
+        for (const QPolygonF &posicion : lectura.posiciones) {
+            pintor.drawPolygon(agrandado(posicion));
+            pintorPagina.drawPolygon(agrandado(posicion).translated(Desplazamiento));
+        }
+    }
+    return textos;
+}
+
+// ZXingReader finds at most one DataMatrix per image, and only one that lies across the middle
+// of it. So after the passes over the whole image, bands of it are read in turn, each a few
+// symbol heights high and the next one a little lower, with what was found painted over.
+QStringList leerConZXing(const QString &Programa, const QImage &Imagen, const QString &Ruta)
+{
+    constexpr int kAltoBanda = 600;
+    constexpr int kPasoBanda = 100;
+    QImage pagina = Imagen.convertToFormat(QImage::Format_RGB32);
+    QImage copia = pagina;
+    QStringList textos = pasadasZXing(Programa, copia, Ruta, pagina, QPointF());
+    if (pagina.height() <= kAltoBanda)
+        return textos;
+    for (int arriba = -kAltoBanda / 2; arriba < pagina.height() - kAltoBanda / 2;
+         arriba += kPasoBanda) {
+        // White where the band reaches beyond the image.
+        QImage banda(pagina.width(), kAltoBanda, QImage::Format_RGB32);
+        banda.fill(Qt::white);
+        const int desde = std::max(arriba, 0);
+        const int hasta = std::min(arriba + kAltoBanda, pagina.height());
+        QPainter(&banda).drawImage(QPoint(0, desde - arriba), pagina,
+                                   QRect(0, desde, pagina.width(), hasta - desde));
+        textos += pasadasZXing(Programa, banda, Ruta, pagina, QPointF(0, arriba));
     }
     return textos;
 }

@@ -21,4 +21,5 @@ endif()
 duvurov_add_tests(platform_barcode_simbolos_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/simbolos_2d_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/lectores_codigos_test.cpp
-    LIBS platform_barcode platform_barcode_lectores platform_pdf)
+    LIBS platform_barcode platform_barcode_lectores platform_pdf
+    SLOW LectoresCodigos.PaginaDeMuchosSimbolos LectoresCodigos.SinSimbolosNoHayLecturas)
