@@ -230,7 +230,15 @@ void TfGENELIMP::EjecutarInstruccion(const QString &Linea)
     else if (i.Clave == QLatin1String("Suma")) {
         if (!m_pos.EstaProcesandoLineas)
             ElementoSuma(a);
-    } else
+    } else if (i.Clave == QLatin1String("Conc"))
+        ElementoConc(a);
+    else if (i.Clave == QLatin1String("CBar"))
+        ElementoCBar(a);
+    else if (i.Clave == QLatin1String("DMtx"))
+        ElementoDMtx(a);
+    else if (i.Clave == QLatin1String("QRCd"))
+        ElementoQRCd(a);
+    else
         AplicarOpcionDiseno(i, m_diseno);
 }
 
@@ -251,6 +259,14 @@ double TfGENELIMP::PixelesPorPunto() const
     if (EsSalidaPDF())
         return m_pos.DPI / 72.0;
     return double(m_pos.PantallaVisualWidth) / m_diseno.PaginaWidth * 25.4 / 72.0;
+}
+
+// The page image's pixels per inch: the PDF's resolution in a PDF run.
+int TfGENELIMP::ResolucionPagina() const
+{
+    if (EsSalidaPDF())
+        return m_pos.DPI;
+    return int(std::lround(double(m_pos.PantallaVisualWidth) / m_diseno.PaginaWidth * 25.4));
 }
 
 QFont TfGENELIMP::FuenteQt() const
@@ -590,20 +606,27 @@ void TfGENELIMP::ElementoSuma(const QStringList &Argumentos)
                  NumeroFormato(Argumentos.value(2)), texto, Argumentos.value(4));
 }
 
-// The current line row's fields added to the running totals named after them, unless the row
-// says "Inst=NoSumaYSigue".
+// The current line row's fields added to the running totals: each field, in the table's order,
+// to the first total named after it, unless the row says "Inst=NoSumaYSigue" or no total is named.
 void TfGENELIMP::SumarLinea()
 {
-    if (m_simulacion || !LTemporal->Active() || LTemporal->IsEmpty())
+    if (m_simulacion || m_acumuladores[0].Nombre.isEmpty() || !LTemporal->Active() ||
+        LTemporal->IsEmpty())
         return;
     if (const plat::Field *inst = LTemporal->FindField(QStringLiteral("Instrucciones"))) {
         if (inst->AsString() == QLatin1String("Inst=NoSumaYSigue"))
             return;
     }
-    for (Acumulador &a : m_acumuladores) {
-        if (a.Nombre.isEmpty())
-            continue;
-        if (const plat::Field *campo = LTemporal->FindField(a.Nombre))
-            a.Valor += campo->AsFloat();
+    for (int i = 0; i < LTemporal->FieldCount(); ++i) {
+        const plat::Field *campo = LTemporal->Fields(i);
+        for (Acumulador &a : m_acumuladores) {
+            if (a.Nombre == campo->FieldName()) {
+                bool numero = false;
+                const double valor = campo->AsVariant().toDouble(&numero);
+                if (numero)
+                    a.Valor += valor;
+                break;
+            }
+        }
     }
 }

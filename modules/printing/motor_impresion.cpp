@@ -601,6 +601,12 @@ void TfGENELIMP::TerminarTrabajo()
     }
     if (m_impresora && m_pos.EsModoTexto && !m_canalTexto.isEmpty())
         EnviarCanalTexto();
+    if (!m_avisosSimbolos.isEmpty()) {
+        MensajeAviso(QStringLiteral("No se han podido dibujar los códigos del documento fiscal "
+                                    "(impreso ") +
+                     m_codigoFormato + QStringLiteral("):\n") + m_avisosSimbolos.join(u'\n'));
+        m_avisosSimbolos.clear();
+    }
     m_canalTexto.clear();
     m_impresora = nullptr;
     m_impresoraPropia.reset();

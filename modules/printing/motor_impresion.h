@@ -4,6 +4,7 @@
 
 #include "base/component.h"
 
+#include <QImage>
 #include <QPicture>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ class TOKTTable;
 namespace plat {
 class DataSet;
 class TPdfVectorialWriter;
+class TPrintBarcode;
 } // namespace plat
 
 // The values a caller sets before it creates the print engine, kept between jobs until the next
@@ -91,6 +93,10 @@ public:
     // The layout the format's system section left (for the format editor and tests).
     const DisenoPagina &Diseno() const { return m_diseno; }
 
+    // Parts joined by "+": quoted literals ("CHR(13)CHR(10)" a line break), fields of Tabla;
+    // "\\+" stands for itself. plat::Error for a field Tabla lacks.
+    static QString EvaluarConcatenacion(const QString &Concatenacion, plat::DataSet &Tabla);
+
     // The largest number of pages the page store holds.
     static constexpr int kMaxPaginas = 10000;
 
@@ -134,11 +140,19 @@ private:
     void ElementoGraf(const QStringList &Argumentos);
     void ElementoCamp(const QStringList &Argumentos);
     void ElementoSuma(const QStringList &Argumentos);
+    void ElementoConc(const QStringList &Argumentos);
+    void ElementoCBar(const QStringList &Argumentos);
+    void ElementoDMtx(const QStringList &Argumentos);
+    void ElementoQRCd(const QStringList &Argumentos);
+    void DibujarSimbolo(const QImage &Imagen, double X1, double Y1, double X2, double Y2,
+                        bool Estirar);
+    void SimboloFallido(const QString &Elemento, const QString &Motivo);
     void SumarLinea();
 
     // The drawing surface of the current output and its font.
     QPainter *Lienzo();
     double PixelesPorPunto() const;
+    int ResolucionPagina() const;
     QFont FuenteQt() const;
     void FuentePDF();
     bool EsSalidaPDF() const;
@@ -191,6 +205,10 @@ private:
     QPrinter *m_impresora = nullptr;
     std::unique_ptr<QPainter> m_pintorImpresora;
     std::unique_ptr<plat::TPdfVectorialWriter> m_pdf;
+    // The linear barcode drawn by every CBar element, made on first use.
+    std::unique_ptr<plat::TPrintBarcode> m_codigoBarras;
+    // Symbols of a fiscal document that could not be drawn, told to the user when the run ends.
+    QStringList m_avisosSimbolos;
     // Text mode: the bytes of the job, sent to the printer whole when the job ends.
     QByteArray m_canalTexto;
 };

@@ -8,10 +8,12 @@ add_library(modulo_impresion STATIC
     ${CMAKE_CURRENT_LIST_DIR}/motor_impresion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/motor_impresion.h
     ${CMAKE_CURRENT_LIST_DIR}/elementos_impreso.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/simbolos_impreso.cpp
 )
 target_include_directories(modulo_impresion PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The module interface is in the framework's composition layer.
-target_link_libraries(modulo_impresion PUBLIC genew_app platform platform_pdf Qt6::PrintSupport)
+target_link_libraries(modulo_impresion PUBLIC genew_app platform platform_pdf platform_barcode
+    Qt6::PrintSupport)
 
 # The instruction language of a print format and its text formatting tags.
 include(${CMAKE_CURRENT_LIST_DIR}/instrucciones.cmake)
@@ -21,4 +23,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/geometria.cmake)
 # The engine over IMPRESO and its work tables, on each database engine, to PDF files and printers.
 duvurov_add_tests(modulo_impresion_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test.cpp
-    LIBS modulo_impresion genew)
+            ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
+            ${CMAKE_CURRENT_LIST_DIR}/simbolos_impreso_db_test.cpp
+    LIBS modulo_impresion genew platform_barcode_lectores)

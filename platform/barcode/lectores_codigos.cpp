@@ -4,6 +4,7 @@
 #include "base/errors.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <QProcess>
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 #include <QStringConverter>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace plat::lectores {
 
@@ -266,6 +269,20 @@ QImage RasterizarPDF(const QString &Pdf, int Pagina, int Dpi)
     if (imagen.isNull())
         throw Error(QStringLiteral("pdftoppm no dio la página %1 de %2").arg(numero, Pdf));
     return imagen;
+}
+
+QImage Recortar(const QImage &Pagina, const QRectF &Caja, int Dpi, double Margen)
+{
+    const double pixelesPorMm = Dpi / 25.4;
+    const QRect caja = QRectF(Caja.topLeft() * pixelesPorMm, Caja.size() * pixelesPorMm).toRect();
+    const int margen = int(std::lround(Margen * pixelesPorMm));
+    QImage recorte(caja.size() + QSize(2 * margen, 2 * margen), QImage::Format_RGB32);
+    recorte.fill(Qt::white);
+    QPainter pintor(&recorte);
+    const QRect dentro = caja.intersected(Pagina.rect());
+    pintor.drawImage(QPoint(margen, margen) + (dentro.topLeft() - caja.topLeft()), Pagina, dentro);
+    pintor.end();
+    return recorte;
 }
 
 } // namespace plat::lectores

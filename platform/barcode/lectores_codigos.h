@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ QStringList Leer(const QImage &Imagen, Lector Quien);
 // fails (no such file or page).
 QImage RasterizarPDF(const QString &Pdf, int Pagina, int Dpi = 300);
 
+// The box Caja (millimetres from the page's top-left corner) of a page rasterised at Dpi, with
+// Margen millimetres of white around it (parts outside the page are white too): one symbol to
+// read alone, as a scanner sees one label.
+QImage Recortar(const QImage &Pagina, const QRectF &Caja, int Dpi, double Margen);
 // Whether the reader's program is installed.
 bool Disponible(Lector Quien);
 

@@ -1,0 +1,340 @@
+// Whether the symbols the print engine draws scan: for each symbology a label format (3 x 10
+// labels a page) prints random valid data from the header rows to a PDF, pdftoppm rasterises it at
+// 300 dpi, and two independent readers decode each page turned 0, 90, 180 and 270 degrees.
+//   BM_BarcodeDecodeRate  counter "rate": the smallest share of inputs read back exactly, over
+//                         every symbology, reader and turn (goal 1.0); counter "false_reads":
+//                         codes read on a page of text and rules without any symbol (goal 0).
+// DUVUROV_BENCH_SIMBOLOS sets the number of inputs per symbology (1,000 by default).
+#include "bench_servicios.h"
+#include "printing/motor_impresion.h"
+
+#include "common/valores_servicios.h"
+#include "data/table.h"
+#include "services/geneinic.h"
+
+#include "barcode/lectores_codigos.h"
+#include "base/errors.h"
+#include "sql/connection.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using plat::lectores::Lector;
+using plat::sql::Connection;
+using plat::sql::ConnectionSettings;
+using plat::sql::Engine;
+
+struct Simbologia
+{
+    const char *nombre;
+    const char *elemento; // the format line; its data is the header row's field Dato
+    std::vector<Lector> lectores;
+    // Random valid data, and the texts a reader may give for it.
+    std::function<QString(QRandomGenerator &)> generar;
+    std::function<QStringList(const QString &)> lecturas;
+};
+
+QString Digitos(QRandomGenerator &g, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QChar(u'0' + g.bounded(10));
+    return s;
+}
+
+QString DeAlfabeto(QRandomGenerator &g, const QString &Alfabeto, int Minimo, int Maximo)
+{
+    QString s;
+    const int n = Minimo + g.bounded(Maximo - Minimo + 1);
+    for (int i = 0; i < n; ++i)
+        s += Alfabeto.at(g.bounded(int(Alfabeto.size())));
+    return s;
+}
+
+// The check digit of the EAN and UPC families: weights 3 and 1 from the right.
+QString ConDigitoControl(const QString &Datos)
+{
+    int suma = 0;
+    for (int i = 0; i < Datos.size(); ++i) {
+        const int d = Datos.at(Datos.size() - 1 - i).digitValue();
+        suma += i % 2 == 0 ? 3 * d : d;
+    }
+    return Datos + QString::number((10 - suma % 10) % 10);
+}
+
+// Where an element's line draws in its label: its first four values, millimetres.
+QRectF CajaElemento(const char *Elemento)
+{
+    const QStringList v = QString::fromLatin1(Elemento).section(u'=', 1).split(u';');
+    return QRectF(QPointF(v.value(0).toDouble(), v.value(1).toDouble()),
+                  QPointF(v.value(2).toDouble(), v.value(3).toDouble()));
+}
+
+QString SinParentesis(QString Texto)
+{
+    Texto.remove(u'(').remove(u')').remove(QChar(29));
+    if (Texto.startsWith(QLatin1String("]C1")))
+        Texto.remove(0, 3);
+    return Texto;
+}
+
+std::vector<Simbologia> Simbologias()
+{
+    const QString c39 = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-.");
+    QString ascii;
+    for (char16_t c = 33; c < 127; ++c)
+        ascii += QChar(c);
+    const auto mismo = [](const QString &d) { return QStringList{d}; };
+    return {
+        {"Code39",
+         "CBar=3;4;67;24;Camp:Dato;Code39;1;",
+         {Lector::Zbar, Lector::ZXing},
+         [c39](QRandomGenerator &g) { return DeAlfabeto(g, c39, 1, 8); },
+         mismo},
+        {"Interleaved2OF5",
+         "CBar=3;4;67;24;Camp:Dato;Interleaved2OF5;1;",
+         {Lector::Zbar, Lector::ZXing},
+         [](QRandomGenerator &g) { return Digitos(g, 2 * (3 + g.bounded(4))); },
+         mismo},
+        {"Code128",
+         "CBar=3;4;67;24;Camp:Dato;Code128;0,25;",
+         {Lector::Zbar, Lector::ZXing},
+         [ascii](QRandomGenerator &g) { return DeAlfabeto(g, ascii, 1, 10); },
+         mismo},
+        {"EAN128",
+         "CBar=3;2;67;26;Camp:Dato;EAN128;0,25;",
+         {Lector::Zbar, Lector::ZXing},
+         [](QRandomGenerator &g) {
+             return QStringLiteral("(01)") + ConDigitoControl(Digitos(g, 13));
+         },
+         [](const QString &d) {
+             return QStringList{d, SinParentesis(d)};
+         }},
+        {"EAN13",
+         "CBar=3;2;67;27;Camp:Dato;EAN13;1;",
+         {Lector::Zbar, Lector::ZXing},
+         [](QRandomGenerator &g) { return Digitos(g, 12); },
+         [](const QString &d) {
+             // A leading 0 is a UPC-A, which a reader may give in its 12 digits.
+             const QString ean = ConDigitoControl(d);
+             return ean.startsWith(u'0') ? QStringList{ean, ean.mid(1)} : QStringList{ean};
+         }},
+        {"EAN8",
+         "CBar=10;2;60;27;Camp:Dato;EAN8;1;",
+         {Lector::Zbar, Lector::ZXing},
+         [](QRandomGenerator &g) { return Digitos(g, 7); },
+         [](const QString &d) { return QStringList{ConDigitoControl(d)}; }},
+        {"UPCA",
+         "CBar=3;2;67;27;Camp:Dato;UPCA;1;",
+         {Lector::Zbar, Lector::ZXing},
+         [](QRandomGenerator &g) { return Digitos(g, 11); },
+         [](const QString &d) {
+             const QString upc = ConDigitoControl(d);
+             return QStringList{upc, QStringLiteral("0") + upc};
+         }},
+        {"DataMatrix",
+         "DMtx=10;2;35;27;Dato",
+         {Lector::Dmtx, Lector::ZXing},
+         [ascii](QRandomGenerator &g) { return DeAlfabeto(g, ascii, 1, 30); },
+         mismo},
+        {"QR",
+         "QRCd=10;2;35;27;Dato",
+         {Lector::Zbar, Lector::ZXing},
+         [ascii](QRandomGenerator &g) { return DeAlfabeto(g, ascii, 1, 40); },
+         mismo},
+    };
+}
+
+struct SimbolosFixture
+{
+    QTemporaryDir folder;
+    std::unique_ptr<AmbitoGENEINIC> servicios = std::make_unique<AmbitoGENEINIC>();
+    ConnectionSettings settings;
+
+    SimbolosFixture()
+    {
+        settings.engine = Engine::SQLite;
+        settings.folder = folder.path();
+        settings.catalog = QStringLiteral("master");
+        const QString catalog = QStringLiteral("SIMBOLOS");
+        {
+            Connection master(settings);
+            master.createCatalog(catalog);
+        }
+        Servicios().AjustesConexionSQL = settings;
+        settings.catalog = catalog;
+        Connection c(settings);
+        c.execute(QStringLiteral(
+            "CREATE TABLE IMPRESO (Codigo VARCHAR(20) NOT NULL, Descripcion VARCHAR(40) NULL, "
+            "ControlImpresion VARCHAR(30) NULL, TablaControlImpresion VARCHAR(30) NULL, "
+            "TipoDocumento VARCHAR(30) NULL, Modo VARCHAR(10) NULL, Formato VARCHAR(30) NULL, "
+            "ImpresoraPorDefecto VARCHAR(100) NULL, Instrucciones TEXT NULL, "
+            "CONSTRAINT IMPRESO_Clave1 PRIMARY KEY (Codigo))"));
+        bench::UsarCatalogo(settings);
+        ProtocoloImpreso().OmitirDialogoImpresora = true;
+    }
+
+    ~SimbolosFixture()
+    {
+        fGENEINIC().Database->Close();
+        servicios.reset();
+    }
+
+    // The labels of Datos printed with the format's line Elemento to Archivo.
+    void imprimir(const QString &Codigo, const QString &Elemento, const QStringList &Datos,
+                  const QString &Archivo)
+    {
+        Connection &c = fGENEINIC().Database->Conexion();
+        c.execute(QStringLiteral("DELETE FROM IMPRESO WHERE Codigo = ?"), {Codigo});
+        c.execute(QStringLiteral("INSERT INTO IMPRESO (Codigo, Modo, Formato, Instrucciones) "
+                                 "VALUES (?, 'Grafico', 'A4', ?)"),
+                  {Codigo, QStringLiteral("[SISTEMA]\nFormatoEtiqueta=3;10;70;29,7;1\n"
+                                          "[CABECERA]\n") +
+                               Elemento + u'\n'});
+        ProtocoloImpreso().CodigoImpresoActual = Codigo;
+        TfGENELIMP motor;
+        fGENEINIC().CreacionTablaOK(*motor.Temporal,
+                                    QStringLiteral("Tabla Temporal\r\n/C/1/Orden/ftInteger/0/*\r\n"
+                                                   "/C/2/Dato/ftString/80/\r\n"
+                                                   "/I/1/<Primary>/Orden"),
+                                    -1);
+        Connection &t = *motor.Temporal->Connection();
+        t.beginTransaction();
+        for (int i = 0; i < Datos.size(); ++i)
+            t.execute(QStringLiteral("INSERT INTO ") + motor.Temporal->TableName() +
+                          QStringLiteral(" (Orden, Dato) VALUES (?, ?)"),
+                      {i, Datos.at(i)});
+        t.commit();
+        motor.Temporal->Open();
+        motor.ImpresoraIncondicional = QStringLiteral("PDF:") + Archivo;
+        motor.ImprimirDocumento();
+    }
+};
+
+// What a reader finds; a reader that fails on an image finds nothing.
+QStringList LeerSinFallo(const QImage &Imagen, Lector Quien)
+{
+    try {
+        return plat::lectores::Leer(Imagen, Quien);
+    } catch (const plat::Error &) {
+        return {};
+    }
+}
+
+void BM_BarcodeDecodeRate(benchmark::State &state)
+{
+    const int entradas = qEnvironmentVariableIsSet("DUVUROV_BENCH_SIMBOLOS")
+                             ? qEnvironmentVariableIntValue("DUVUROV_BENCH_SIMBOLOS")
+                             : 1000;
+    constexpr int kPorPagina = 30;
+    SimbolosFixture fixture;
+    double menor = 1.0;
+    int falsas = 0;
+    for (auto _ : state) {
+        QRandomGenerator g(20261215);
+        for (const Simbologia &s : Simbologias()) {
+            QStringList datos;
+            for (int i = 0; i < entradas; ++i)
+                datos.append(s.generar(g));
+            const QString pdf = fixture.folder.filePath(QString::fromLatin1(s.nombre) + ".pdf");
+            fixture.imprimir(QString::fromLatin1(s.nombre).left(20),
+                             QString::fromLatin1(s.elemento), datos, pdf);
+            const int paginas = (entradas + kPorPagina - 1) / kPorPagina;
+            // The pages in parallel; each rasterised once and read turned by every reader.
+            const std::vector<int> giros = {0, 90, 180, 270};
+            const size_t combinaciones = giros.size() * s.lectores.size();
+            std::vector<int> leidas(combinaciones, 0);
+            std::mutex cerrojo;
+            std::atomic<int> siguiente{1};
+            const auto trabajar = [&] {
+                for (int pagina; (pagina = siguiente++) <= paginas;) {
+                    const QImage imagen = plat::lectores::RasterizarPDF(pdf, pagina, 300);
+                    const int primero = (pagina - 1) * kPorPagina;
+                    const int ultimo = std::min(primero + kPorPagina, entradas);
+                    for (size_t c = 0; c < combinaciones; ++c) {
+                        const int giro = giros[c / s.lectores.size()];
+                        const Lector lector = s.lectores[c % s.lectores.size()];
+                        int aciertos = 0;
+                        // Each label alone, as a scanner sees it.
+                        for (int d = primero; d < ultimo; ++d) {
+                            const int celda = d - primero;
+                            const QRectF caja =
+                                CajaElemento(s.elemento)
+                                    .translated((celda % 3) * 70.0, (celda / 3) * 29.7);
+                            const QStringList codigos =
+                                LeerSinFallo(plat::lectores::Recortar(imagen, caja, 300, 3)
+                                                 .transformed(QTransform().rotate(giro)),
+                                             lector);
+                            const QStringList validas = s.lecturas(datos.at(d));
+                            if (codigos.size() == 1 && validas.contains(codigos.first()))
+                                ++aciertos;
+                        }
+                        const std::lock_guard<std::mutex> guarda(cerrojo);
+                        leidas[c] += aciertos;
+                    }
+                }
+            };
+            std::vector<std::thread> hilos;
+            for (unsigned h = 0; h < std::max(1u, std::thread::hardware_concurrency()); ++h)
+                hilos.emplace_back(trabajar);
+            for (std::thread &h : hilos)
+                h.join();
+            for (size_t c = 0; c < combinaciones; ++c) {
+                const int giro = giros[c / s.lectores.size()];
+                const Lector l = s.lectores[c % s.lectores.size()];
+                const double parte = double(leidas[c]) / entradas;
+                menor = std::min(menor, parte);
+                const std::string nombre = std::string(s.nombre) + "_" +
+                                           (l == Lector::Zbar    ? "zbar"
+                                            : l == Lector::ZXing ? "zxing"
+                                                                 : "dmtx") +
+                                           "_" + std::to_string(giro);
+                state.counters[nombre] = parte;
+            }
+        }
+        // A page of text and rules without any symbol.
+        const QString vacia = fixture.folder.filePath(QStringLiteral("vacia.pdf"));
+        fixture.imprimir(QStringLiteral("VACIA"),
+                         QStringLiteral("Camp=3;4;0;Dato;I\nLine=3;10;67;10;2;Negro;\n"
+                                        "Rect=3;12;67;26;1;Negro;;Gris;Solido"),
+                         QStringList(kPorPagina, QStringLiteral("Orden 0123456789 |||| IIII")),
+                         vacia);
+        const QImage pagina = plat::lectores::RasterizarPDF(vacia, 1, 300);
+        for (int celda = 0; celda < kPorPagina; ++celda) {
+            const QRectF caja((celda % 3) * 70.0, (celda / 3) * 29.7, 70, 29.7);
+            for (Lector l : {Lector::Zbar, Lector::ZXing, Lector::Dmtx}) {
+                // dmtxread takes seconds on a label of text: three labels are enough for it.
+                if (l == Lector::Dmtx && celda >= 3)
+                    continue;
+                falsas +=
+                    int(LeerSinFallo(plat::lectores::Recortar(pagina, caja, 300, 0), l).size());
+            }
+        }
+    }
+    state.counters["rate"] = menor;
+    state.counters["false_reads"] = falsas;
+}
+BENCHMARK(BM_BarcodeDecodeRate)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,153 @@
+// The print engine's symbols on each database engine: linear barcodes, DataMatrix and QR codes
+// drawn to a PDF and to a printer, rasterised and read back by two independent readers.
+#include "printing/motor_impresion_db_test_support.h"
+
+#include "barcode/lectores_codigos.h"
+
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QTransform>
+
+namespace {
+
+using plat::lectores::Lector;
+
+// Every code a reader finds in the box (millimetres, a margin of white around it) of page 1 of a
+// PDF rasterised at 300 dpi: one symbol an image, as a scanner sees one label.
+QStringList LeidosEnCaja(const QString &Archivo, const QRectF &Caja, Lector Quien, int Giro = 0)
+{
+    const QImage pagina = plat::lectores::RasterizarPDF(Archivo, 1, 300);
+    return plat::lectores::Leer(
+        plat::lectores::Recortar(pagina, Caja, 300, 4).transformed(QTransform().rotate(Giro)),
+        Quien);
+}
+
+// Messages of one logging category while it lives.
+class RegistroMensajes
+{
+public:
+    RegistroMensajes()
+    {
+        instancia() = this;
+        m_anterior =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &c, const QString &m) {
+                if (QByteArray(c.category).startsWith("duvurov.impresion"))
+                    instancia()->mensajes.append(m);
+            });
+    }
+    ~RegistroMensajes()
+    {
+        qInstallMessageHandler(m_anterior);
+        instancia() = nullptr;
+    }
+    QStringList mensajes;
+
+private:
+    static RegistroMensajes *&instancia()
+    {
+        static RegistroMensajes *r = nullptr;
+        return r;
+    }
+    QtMessageHandler m_anterior = nullptr;
+};
+
+} // namespace
+
+class SimbolosImpresoDb : public MotorImpresionDb
+{
+};
+
+INSTANTIATE_FOR_ENGINES(SimbolosImpresoDb);
+
+// One symbol of each kind that the readers decode, from a field, a joined text and a literal,
+// upright and turned; the PDF's bars are vectors, the printer's are its own dots.
+TEST_P(SimbolosImpresoDb, CadaSimbologiaSeLeeEnElPDFYEnLaImpresora)
+{
+    if (!plat::lectores::Disponible(Lector::Zbar) || !plat::lectores::Disponible(Lector::ZXing))
+        GTEST_SKIP() << "faltan los lectores de códigos";
+    formato(QStringLiteral("OT"),
+            QStringLiteral("[SISTEMA]\n[CABECERA]\n"
+                           "CBar=10;10;90;30;Camp:NumeroOrden;Code128;0,33;\n"
+                           "CBar=110;10;190;30;Conc:\"OT-\"+NumeroOrden;Code39;1;\n"
+                           "CBar=10;40;80;70;590123412345;EAN13;1;\n"
+                           "CBar=110;40;160;70;9638507;EAN8;1;\n"
+                           "CBar=10;80;90;100;12345678;Interleaved2OF5;1;\n"
+                           "CBar=110;80;190;100;(01)09501101530008;EAN128;0,33;\n"
+                           "CBar=10;110;40;190;TURNED90;Code128;0,33;Girar+90\n"
+                           "CBar=60;110;140;130;TURNED180;Code128;0,33;Girar180\n"
+                           "DMtx=110;140;140;170;\"DM \"+NumeroOrden\n"
+                           "QRCd=150;140;190;180;\"Línea ñ € \"+NumeroOrden\n"));
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-4711")}, 0);
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("simbolos.pdf"));
+    motor.ImprimirDocumento();
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("simbolos.pdf"))));
+
+    struct Simbolo
+    {
+        QRectF caja;
+        QString texto;
+        std::vector<Lector> lectores;
+    };
+    const std::vector<Lector> lineales = {Lector::Zbar, Lector::ZXing};
+    const std::vector<Simbolo> simbolos = {
+        {QRectF(10, 10, 80, 20), QStringLiteral("OF-4711"), lineales},
+        {QRectF(110, 10, 80, 20), QStringLiteral("OT-OF-4711"), lineales},
+        {QRectF(10, 40, 70, 30), QStringLiteral("5901234123457"), lineales},
+        {QRectF(110, 40, 50, 30), QStringLiteral("96385074"), lineales},
+        {QRectF(10, 80, 80, 20), QStringLiteral("12345678"), lineales},
+        {QRectF(110, 80, 80, 20), QStringLiteral("(01)09501101530008"), {Lector::ZXing}},
+        {QRectF(10, 110, 30, 80), QStringLiteral("TURNED90"), lineales},
+        {QRectF(60, 110, 80, 20), QStringLiteral("TURNED180"), lineales},
+        {QRectF(110, 140, 30, 30), QStringLiteral("DM OF-4711"), {Lector::Dmtx, Lector::ZXing}},
+        {QRectF(150, 140, 40, 40), QStringLiteral("Línea ñ € OF-4711"), lineales},
+    };
+    const auto comprobar = [&](const QString &Archivo, int Giro) {
+        for (const Simbolo &s : simbolos) {
+            for (const Lector quien : s.lectores) {
+                const QStringList leidos = LeidosEnCaja(Archivo, s.caja, quien, Giro);
+                EXPECT_EQ(leidos, QStringList{s.texto})
+                    << s.texto.toStdString() << " lector " << int(quien) << " giro " << Giro;
+            }
+        }
+    };
+    for (const int giro : {0, 90, 180, 270})
+        comprobar(pdf(QStringLiteral("simbolos.pdf")), giro);
+
+    // The same page on a 600 dpi printer writing a PDF.
+    TfGENELIMP enImpresora;
+    llenar(enImpresora, {QStringLiteral("OF-4711")}, 0);
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setResolution(600);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf(QStringLiteral("simbolos-impresora.pdf")));
+    enImpresora.UsarImpresora(&impresora);
+    enImpresora.ImprimirDocumento();
+    comprobar(pdf(QStringLiteral("simbolos-impresora.pdf")), 0);
+}
+
+// Data a symbology cannot hold: nothing drawn, a line in the log, and the page goes on.
+TEST_P(SimbolosImpresoDb, DatosMalosNoDibujanNadaYLoDicen)
+{
+    formato(QStringLiteral("OT"), QStringLiteral("[SISTEMA]\n[CABECERA]\n"
+                                                 "CBar=10;10;90;30;ABC;EAN13;1;\n"
+                                                 "CBar=10;40;90;60;minúsculas;Code39;1;\n"
+                                                 "CBar=10;70;90;90;;Code128;1;\n"
+                                                 "CBar=10;100;90;120;Camp:NoExiste;EAN8;1;\n"
+                                                 "DMtx=10;130;40;160;\"\"\n"
+                                                 "QRCd=50;130;80;160;\"null\"\n"
+                                                 "Text=10;200;0;Sigue la página;I\n"));
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-1")}, 0);
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("malos.pdf"));
+    RegistroMensajes registro;
+    EXPECT_NO_THROW(motor.ImprimirDocumento());
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("malos.pdf"))));
+    EXPECT_TRUE(PaginasPDF(pdf(QStringLiteral("malos.pdf")))
+                    .value(0)
+                    .contains(QStringLiteral("Sigue la página")));
+    EXPECT_GE(registro.mensajes.size(), 4) << registro.mensajes.join(u'\n').toStdString();
+    for (const Lector quien : {Lector::Zbar, Lector::ZXing})
+        EXPECT_TRUE(LeidosEnCaja(pdf(QStringLiteral("malos.pdf")), QRectF(0, 0, 100, 170), quien)
+                        .isEmpty());
+}
