@@ -96,7 +96,7 @@ TEST_P(SimbolosImpresoDb, CadaSimbologiaSeLeeEnElPDFYEnLaImpresora)
         {QRectF(10, 40, 70, 30), QStringLiteral("5901234123457"), lineales},
         {QRectF(110, 40, 50, 30), QStringLiteral("96385074"), lineales},
         {QRectF(10, 80, 80, 20), QStringLiteral("12345678"), lineales},
-        {QRectF(110, 80, 80, 20), QStringLiteral("(01)09501101530008"), {Lector::ZXing}},
+        {QRectF(110, 80, 80, 20), QStringLiteral("(01)09501101530008"), lineales},
         {QRectF(10, 110, 30, 80), QStringLiteral("TURNED90"), lineales},
         {QRectF(60, 110, 80, 20), QStringLiteral("TURNED180"), lineales},
         {QRectF(110, 140, 30, 30), QStringLiteral("DM OF-4711"), {Lector::Dmtx, Lector::ZXing}},
@@ -114,16 +114,20 @@ TEST_P(SimbolosImpresoDb, CadaSimbologiaSeLeeEnElPDFYEnLaImpresora)
     for (const int giro : {0, 90, 180, 270})
         comprobar(pdf(QStringLiteral("simbolos.pdf")), giro);
 
-    // The same page on a 600 dpi printer writing a PDF.
-    TfGENELIMP enImpresora;
-    llenar(enImpresora, {QStringLiteral("OF-4711")}, 0);
-    QPrinter impresora(QPrinter::HighResolution);
-    impresora.setResolution(600);
-    impresora.setOutputFormat(QPrinter::PdfFormat);
-    impresora.setOutputFileName(pdf(QStringLiteral("simbolos-impresora.pdf")));
-    enImpresora.UsarImpresora(&impresora);
-    enImpresora.ImprimirDocumento();
-    comprobar(pdf(QStringLiteral("simbolos-impresora.pdf")), 0);
+    // The same page on printers of 203, 300 and 600 dpi, each writing a PDF.
+    for (const int dpi : {203, 300, 600}) {
+        SCOPED_TRACE(dpi);
+        TfGENELIMP enImpresora;
+        llenar(enImpresora, {QStringLiteral("OF-4711")}, 0);
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setResolution(dpi);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        const QString archivo = pdf(QStringLiteral("simbolos-%1.pdf").arg(dpi));
+        impresora.setOutputFileName(archivo);
+        enImpresora.UsarImpresora(&impresora);
+        enImpresora.ImprimirDocumento();
+        comprobar(archivo, 0);
+    }
 }
 
 // Data a symbology cannot hold: nothing drawn, a line in the log, and the page goes on.
