@@ -10,6 +10,28 @@
 
 namespace bench {
 
+// A new SQLite catalog in Carpeta (the run's settings point at its server): its settings.
+inline plat::sql::ConnectionSettings CatalogoSQLiteNuevo(const QString &Carpeta,
+                                                         const QString &Catalogo)
+{
+    plat::sql::ConnectionSettings settings;
+    settings.engine = plat::sql::Engine::SQLite;
+    settings.folder = Carpeta;
+    settings.catalog = QStringLiteral("master");
+    plat::sql::Connection(settings).createCatalog(Catalogo);
+    Servicios().AjustesConexionSQL = settings;
+    settings.catalog = Catalogo;
+    return settings;
+}
+
+// The print formats' table, as the structure files make it.
+inline const char kCrearImpreso[] =
+    "CREATE TABLE IMPRESO (Codigo VARCHAR(20) NOT NULL, Descripcion VARCHAR(40) NULL, "
+    "ControlImpresion VARCHAR(30) NULL, TablaControlImpresion VARCHAR(30) NULL, "
+    "TipoDocumento VARCHAR(30) NULL, Modo VARCHAR(10) NULL, Formato VARCHAR(30) NULL, "
+    "ImpresoraPorDefecto VARCHAR(100) NULL, Instrucciones TEXT NULL, "
+    "CONSTRAINT IMPRESO_Clave1 PRIMARY KEY (Codigo))";
+
 inline void UsarCatalogo(const plat::sql::ConnectionSettings &settings)
 {
     TOKTDatabase &database = *fGENEINIC().Database;

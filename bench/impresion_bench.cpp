@@ -68,17 +68,8 @@ struct OrdenFixture
 
     OrdenFixture()
     {
-        ConnectionSettings settings;
-        settings.engine = Engine::SQLite;
-        settings.folder = folder.path();
-        settings.catalog = QStringLiteral("master");
-        const QString catalog = QStringLiteral("IMPRESION");
-        {
-            Connection master(settings);
-            master.createCatalog(catalog);
-        }
-        Servicios().AjustesConexionSQL = settings;
-        settings.catalog = catalog;
+        const ConnectionSettings settings =
+            bench::CatalogoSQLiteNuevo(folder.path(), QStringLiteral("IMPRESION"));
         logo = folder.filePath(QStringLiteral("logo.png"));
         QImage imagen(240, 120, QImage::Format_RGB32);
         imagen.fill(QColor(0, 70, 140));
@@ -86,12 +77,7 @@ struct OrdenFixture
         destino = folder.filePath(QStringLiteral("orden.pdf"));
         {
             Connection c(settings);
-            c.execute(QStringLiteral(
-                "CREATE TABLE IMPRESO (Codigo VARCHAR(20) NOT NULL, Descripcion VARCHAR(40) NULL, "
-                "ControlImpresion VARCHAR(30) NULL, TablaControlImpresion VARCHAR(30) NULL, "
-                "TipoDocumento VARCHAR(30) NULL, Modo VARCHAR(10) NULL, Formato VARCHAR(30) NULL, "
-                "ImpresoraPorDefecto VARCHAR(100) NULL, Instrucciones TEXT NULL, "
-                "CONSTRAINT IMPRESO_Clave1 PRIMARY KEY (Codigo))"));
+            c.execute(QString::fromLatin1(bench::kCrearImpreso));
             c.execute(QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, Modo, Formato, "
                                      "Instrucciones) VALUES ('OT', 'Orden de fabricación', "
                                      "'Grafico', 'A4', ?)"),

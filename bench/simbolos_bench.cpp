@@ -129,7 +129,10 @@ std::vector<Simbologia> Simbologias()
          [](const QString &d) {
              // A leading 0 is a UPC-A, which a reader may give in its 12 digits.
              const QString ean = ConDigitoControl(d);
-             return ean.startsWith(u'0') ? QStringList{ean, ean.mid(1)} : QStringList{ean};
+             QStringList lecturas{ean};
+             if (ean.startsWith(u'0'))
+                 lecturas.append(ean.mid(1));
+             return lecturas;
          }},
         {"EAN8",
          "CBar=10;2;60;27;Camp:Dato;EAN8;1;",
@@ -165,23 +168,9 @@ struct SimbolosFixture
 
     SimbolosFixture()
     {
-        settings.engine = Engine::SQLite;
-        settings.folder = folder.path();
-        settings.catalog = QStringLiteral("master");
-        const QString catalog = QStringLiteral("SIMBOLOS");
-        {
-            Connection master(settings);
-            master.createCatalog(catalog);
-        }
-        Servicios().AjustesConexionSQL = settings;
-        settings.catalog = catalog;
+        settings = bench::CatalogoSQLiteNuevo(folder.path(), QStringLiteral("SIMBOLOS"));
         Connection c(settings);
-        c.execute(QStringLiteral(
-            "CREATE TABLE IMPRESO (Codigo VARCHAR(20) NOT NULL, Descripcion VARCHAR(40) NULL, "
-            "ControlImpresion VARCHAR(30) NULL, TablaControlImpresion VARCHAR(30) NULL, "
-            "TipoDocumento VARCHAR(30) NULL, Modo VARCHAR(10) NULL, Formato VARCHAR(30) NULL, "
-            "ImpresoraPorDefecto VARCHAR(100) NULL, Instrucciones TEXT NULL, "
-            "CONSTRAINT IMPRESO_Clave1 PRIMARY KEY (Codigo))"));
+        c.execute(QString::fromLatin1(bench::kCrearImpreso));
         bench::UsarCatalogo(settings);
         ProtocoloImpreso().OmitirDialogoImpresora = true;
     }

@@ -455,8 +455,15 @@ void TfGENELIMP::ElementoVari(const QStringList &Argumentos)
     } else {
         return;
     }
+    TextoDelElemento(Argumentos, valor);
+}
+
+// A text at the element's position, width and justification (its values 1, 2, 3 and 5): how
+// every text-producing element ends.
+void TfGENELIMP::TextoDelElemento(const QStringList &Argumentos, const QString &Texto)
+{
     ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
-                 NumeroFormato(Argumentos.value(2)), valor, Argumentos.value(4));
+                 NumeroFormato(Argumentos.value(2)), Texto, Argumentos.value(4));
 }
 
 void TfGENELIMP::ElementoRect(const QStringList &Argumentos)
@@ -553,28 +560,7 @@ void TfGENELIMP::ElementoGraf(const QStringList &Argumentos)
     const QImage imagen(ruta);
     if (imagen.isNull())
         return;
-    const bool estirar = x2 != 0 || y2 != 0;
-    if (QPainter *p = Lienzo()) {
-        const QPointF esquina(DispositivoX(PosX(x1)), DispositivoY(PosY(y1)));
-        if (estirar)
-            p->drawImage(QRectF(esquina, QPointF(DispositivoX(PosX(x2)), DispositivoY(PosY(y2)))),
-                         imagen);
-        else
-            p->drawImage(esquina, imagen);
-    }
-    if (EsSalidaPDF()) {
-        const double cx = m_diseno.CompresionX;
-        const double cy = m_diseno.CompresionY;
-        double px2 = PosX(x2);
-        double py2 = PosY(y2);
-        if (!estirar) {
-            px2 = PosX(x1) +
-                  double(imagen.width()) * m_diseno.PaginaWidth / m_pos.PantallaVisualWidth / cx;
-            py2 = PosY(y1) +
-                  double(imagen.height()) * m_diseno.PaginaHeight / m_pos.PantallaVisualHeight / cy;
-        }
-        m_pdf->DrawGraphic(cx * PosX(x1), cy * PosY(y1), cx * px2, cy * py2, imagen);
-    }
+    DibujarImagen(imagen, x1, y1, x2, y2, x2 != 0 || y2 != 0);
 }
 
 // A field of the line table in the line section, of the header table elsewhere, printed as
@@ -585,9 +571,7 @@ void TfGENELIMP::ElementoCamp(const QStringList &Argumentos)
     if (!tabla)
         return;
     const QString campo = Argumentos.value(3).section(u',', 0, 0);
-    ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
-                 NumeroFormato(Argumentos.value(2)), ValorCampo(*tabla, campo),
-                 Argumentos.value(4));
+    TextoDelElemento(Argumentos, ValorCampo(*tabla, campo));
 }
 
 // The running total named after the field, in a footer.
@@ -602,8 +586,7 @@ void TfGENELIMP::ElementoSuma(const QStringList &Argumentos)
         }
     }
     const QString texto = m_simulacion ? campo : FormatearNumero(0, total);
-    ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
-                 NumeroFormato(Argumentos.value(2)), texto, Argumentos.value(4));
+    TextoDelElemento(Argumentos, texto);
 }
 
 // The current line row's fields added to the running totals: each field, in the table's order,

@@ -133,6 +133,7 @@ private:
 
     // Elements.
     void ElementoText(double X, double Y, double Ancho, QString Texto, QString Justificacion);
+    void TextoDelElemento(const QStringList &Argumentos, const QString &Texto);
     void ElementoVari(const QStringList &Argumentos);
     void ElementoRect(const QStringList &Argumentos);
     void ElementoLine(const QStringList &Argumentos);
@@ -144,8 +145,8 @@ private:
     void ElementoCBar(const QStringList &Argumentos);
     void ElementoDMtx(const QStringList &Argumentos);
     void ElementoQRCd(const QStringList &Argumentos);
-    void DibujarSimbolo(const QImage &Imagen, double X1, double Y1, double X2, double Y2,
-                        bool Estirar);
+    void DibujarImagen(const QImage &Imagen, double X1, double Y1, double X2, double Y2,
+                       bool Estirar);
     void SimboloFallido(const QString &Elemento, const QString &Motivo);
     void SumarLinea();
 

@@ -184,8 +184,7 @@ void TfGENELIMP::ElementoConc(const QStringList &Argumentos)
             return;
         }
     }
-    ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
-                 NumeroFormato(Argumentos.value(2)), texto, Argumentos.value(4));
+    TextoDelElemento(Argumentos, texto);
 }
 
 void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
@@ -272,10 +271,11 @@ void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
                   qUtf8Printable(c.MotivoInvalido()));
 }
 
-// A DataMatrix or QR picture into the element's box: stretched when the far corner is given,
-// else at its own size; one image pixel a module for QR, so it is never smoothed.
-void TfGENELIMP::DibujarSimbolo(const QImage &Imagen, double X1, double Y1, double X2, double Y2,
-                                bool Estirar)
+// A picture into an element's box: stretched when the far corner is given, else at its own
+// size; never smoothed (a QR code has one image pixel a module). In a PDF run the same picture
+// goes into the writer's page.
+void TfGENELIMP::DibujarImagen(const QImage &Imagen, double X1, double Y1, double X2, double Y2,
+                               bool Estirar)
 {
     if (QPainter *p = Lienzo()) {
         const QPointF esquina(DispositivoX(PosX(X1)), DispositivoY(PosY(Y1)));
@@ -323,7 +323,7 @@ void TfGENELIMP::ElementoDMtx(const QStringList &Argumentos)
     const double y2 = NumeroFormato(Argumentos.value(3));
     try {
         const QString texto = EvaluarConcatenacion(Argumentos.value(4), *TablaDeDatos());
-        DibujarSimbolo(plat::CodificarDataMatrix(texto), x1, y1, x2, y2, x2 != 0 || y2 != 0);
+        DibujarImagen(plat::CodificarDataMatrix(texto), x1, y1, x2, y2, x2 != 0 || y2 != 0);
     } catch (const plat::Error &e) {
         SimboloFallido(QStringLiteral("DataMatrix"), e.message());
     }
@@ -344,7 +344,7 @@ void TfGENELIMP::ElementoQRCd(const QStringList &Argumentos)
         const QString texto = EvaluarConcatenacion(expresion, *TablaDeDatos());
         if (texto.toLower() == QLatin1String("null"))
             return;
-        DibujarSimbolo(plat::CodificarQR(texto), x1, y1, x2, y2, true);
+        DibujarImagen(plat::CodificarQR(texto), x1, y1, x2, y2, true);
     } catch (const plat::Error &e) {
         SimboloFallido(QStringLiteral("QR"), e.message());
     }
