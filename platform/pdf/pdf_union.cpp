@@ -35,8 +35,8 @@ void UnirArchivosPDF(const QStringList &Origenes, const QString &Destino)
     QTemporaryFile temporal(destino.absolutePath() + QStringLiteral("/.") + destino.fileName() +
                             QStringLiteral(".XXXXXX"));
     if (!temporal.open())
-        fallo(QStringLiteral("No se puede crear el archivo PDF ") + Destino +
-              QStringLiteral(": ") + temporal.errorString());
+        fallo(QStringLiteral("No se puede crear el archivo PDF ") + Destino + QStringLiteral(": ") +
+              temporal.errorString());
     temporal.close();
 
     // The sources stay open until the target is written: their pages are copied then.
@@ -56,8 +56,7 @@ void UnirArchivosPDF(const QStringList &Origenes, const QString &Destino)
             pdf->processFile(QFile::encodeName(origen).constData());
             const auto paginas = QPDFPageDocumentHelper(*pdf).getAllPages();
             if (pdf->anyWarnings())
-                fallo(QStringLiteral("El archivo PDF ") + origen +
-                      QStringLiteral(" está dañado."));
+                fallo(QStringLiteral("El archivo PDF ") + origen + QStringLiteral(" está dañado."));
             for (const auto &pagina : paginas)
                 paginasUnion.addPage(pagina, false);
             fuentes.push_back(std::move(pdf));
@@ -86,7 +85,8 @@ void UnirArchivosPDF(const QStringList &Origenes, const QString &Destino)
     } catch (const std::exception &e) {
         if (!actual.isEmpty())
             fallo(QStringLiteral("El archivo PDF ") + actual +
-                  QStringLiteral(" está dañado o no es un PDF: ") + QString::fromLocal8Bit(e.what()));
+                  QStringLiteral(" está dañado o no es un PDF: ") +
+                  QString::fromLocal8Bit(e.what()));
         fallo(QStringLiteral("No se puede escribir el archivo PDF ") + Destino +
               QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
     }

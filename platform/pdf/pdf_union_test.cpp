@@ -60,10 +60,9 @@ TEST(UnirArchivosPDF, JuntaLasPaginasEnElOrdenDeLaLista)
     UnirArchivosPDF({a, b, a}, destino);
 
     EXPECT_EQ(comprobar(destino), 0);
-    EXPECT_EQ(paginas(destino),
-              (QStringList{QStringLiteral("Orden"), QStringLiteral("Segunda"),
-                           QStringLiteral("Plano"), QStringLiteral("Orden"),
-                           QStringLiteral("Segunda")}));
+    EXPECT_EQ(paginas(destino), (QStringList{QStringLiteral("Orden"), QStringLiteral("Segunda"),
+                                             QStringLiteral("Plano"), QStringLiteral("Orden"),
+                                             QStringLiteral("Segunda")}));
 
     // The target may be one of its own sources.
     UnirArchivosPDF({destino, b}, destino);
