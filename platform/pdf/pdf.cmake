@@ -11,6 +11,8 @@ add_library(platform_pdf STATIC
 # Joining PDF files (documents with their attachments) through libqpdf.
 pkg_check_modules(LIBQPDF REQUIRED IMPORTED_TARGET GLOBAL libqpdf)
 target_link_libraries(platform_pdf PUBLIC platform PRIVATE PkgConfig::LIBQPDF)
+# qpdf 11 asks its users to say how far they moved off its old smart pointer; we use none of it.
+target_compile_definitions(platform_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
 
 # Golden bytes, the drawing calls' content lines, and every file read back by qpdf and pdftotext.
 duvurov_add_tests(platform_pdf_tests LABELS unit
