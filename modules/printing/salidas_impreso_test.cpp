@@ -3,12 +3,19 @@
 // a Word package.
 #include "printing/salidas_impreso.h"
 
+#include "common/parametros_aplicacion.h"
+#include "common/valores_servicios.h"
 #include "services/documentos_oficina_word.h"
 #include "services/documentos_oficina_zip.h"
 
 #include "base/errors.h"
+#include "base/scripted_presenter.h"
+#include "registry/registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -198,4 +205,30 @@ TEST(SalidasImpreso, SaltoDeParrafoConservaPropiedades)
     const QString xml = Documento(docx);
     EXPECT_EQ(xml.count(u"<w:jc w:val=\"right\"/>"_s), 3) << xml.toStdString();
     EXPECT_EQ(xml.count(u"<w:i/>"_s), 3) << xml.toStdString();
+}
+
+// The documents folder is a key of DAZEVE.INI's "Configuración"; "documentos" when it is
+// missing or empty.
+TEST(SalidasImpreso, CarpetaDeDocumentosDeLaConfiguracion)
+{
+    GuardaValoresServicios guarda;
+    plat::ScopedScriptedPresenter guion;
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QString anterior = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(carpeta.path()));
+    plat::ScopedRegistryStore registro(carpeta.path());
+    const auto leer = [&](const QByteArray &Ini) {
+        QFile ini(carpeta.filePath(u"DAZEVE.INI"_s));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(Ini);
+        ini.close();
+        EXPECT_TRUE(LeerParametrosAplicacion(u"AnularModalidadCoat=NO"_s, {}));
+        return Servicios().CarpetaDocumentosImpresos;
+    };
+    EXPECT_EQ(leer("[Configuraci\xF3n]\r\nCarpetaDocumentosImpresos=/srv/planos\r\n"),
+              u"/srv/planos"_s);
+    EXPECT_EQ(leer("[Configuraci\xF3n]\r\nCarpetaDocumentosImpresos=\r\n"), u"documentos"_s);
+    EXPECT_EQ(leer("[Configuraci\xF3n]\r\n"), u"documentos"_s);
+    QDir::setCurrent(anterior);
 }
