@@ -24,8 +24,8 @@ ResultadoPrograma ejecutarPrograma(const QString &Programa, const QStringList &A
 
 // Converts Archivo with LibreOffice, without a window, to Formato ("pdf", "docx") in the folder
 // Carpeta; the converted file's path. LibreOffice's profile is private to this process, so
-// parallel runs do not clash, and no macro of the document runs (prepararPerfilSinMacros). A missing LibreOffice or a failed conversion throws plat::Error
-// with the reason in Spanish.
+// parallel runs do not clash, and no macro of the document runs (prepararPerfilSinMacros). A
+// missing LibreOffice or a failed conversion throws plat::Error with the reason in Spanish.
 QString convertirConLibreOffice(const QString &Archivo, const QString &Formato,
                                 const QString &Carpeta);
 

@@ -73,8 +73,7 @@ void prepararPerfilSinMacros(const QString &Perfil)
 {
     const QString archivo = Perfil + QStringLiteral("/user/registrymodifications.xcu");
     QFile actual(archivo);
-    if (actual.open(QIODevice::ReadOnly) &&
-        actual.readAll().contains(kMacrosDesactivadas.toUtf8()))
+    if (actual.open(QIODevice::ReadOnly) && actual.readAll().contains(kMacrosDesactivadas.toUtf8()))
         return;
     actual.close();
     QDir().mkpath(Perfil + QStringLiteral("/user"));

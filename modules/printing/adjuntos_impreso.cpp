@@ -175,8 +175,8 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
             const QString numero = QString::number(adjunto++);
             QString tipo, archivo;
             try {
-                tipo = TModuloDatos::GetTipoObjetoEnBLOBTAB(tablaAdjuntos,
-                                                            documento.ClaveAdjuntos, objeto);
+                tipo = TModuloDatos::GetTipoObjetoEnBLOBTAB(tablaAdjuntos, documento.ClaveAdjuntos,
+                                                            objeto);
                 archivo = TModuloDatos::GetArchivoEnBLOBTAB(
                     tablaAdjuntos, documento.ClaveAdjuntos, objeto,
                     QDir(CarpetaTrabajoImpreso())
@@ -198,8 +198,8 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
             try {
                 plat::WaitCursor reloj;
                 if (tipo == QLatin1String("DOC")) {
-                    const QString carpeta = QDir(CarpetaTrabajoImpreso())
-                                                .filePath(QStringLiteral("adjunto") + numero);
+                    const QString carpeta =
+                        QDir(CarpetaTrabajoImpreso()).filePath(QStringLiteral("adjunto") + numero);
                     QDir().mkpath(carpeta);
                     m_listaArchivosPDF.append(documentos_oficina::convertirConLibreOffice(
                         archivo, QStringLiteral("pdf"), carpeta));
@@ -210,7 +210,8 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
                     m_listaArchivosPDF.append(convertido);
                 }
             } catch (const plat::Error &e) {
-                MensajeAviso(salidas_impreso::kErrorPDF + QStringLiteral("el documento adjunto \"") +
+                MensajeAviso(salidas_impreso::kErrorPDF +
+                             QStringLiteral("el documento adjunto \"") +
                              QFileInfo(archivo).fileName() + QStringLiteral("\" de ") +
                              documento.ClaveAdjuntos + QStringLiteral(" no se puede incluir: ") +
                              e.message());

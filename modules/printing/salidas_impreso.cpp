@@ -8,8 +8,8 @@
 // a PDF is printed page by page through ImprimirPDF. Every file made on the way lives in the
 // job's private work folder (a QTemporaryDir under the temporary folder), which goes when the
 // job ends, whatever happens.
-#include "motor_impresion.h"
 #include "salidas_impreso.h"
+#include "motor_impresion.h"
 
 #include "common/mensajes.h"
 #include "common/opciones.h"
@@ -50,8 +50,7 @@ DisposicionTextoASCII::DisposicionTextoASCII(double AnchoPagina, double AltoPagi
     , m_altoFuente(AltoFuente)
     , m_anchoTab(8 * AnchoMedio)
     , m_ancho(std::move(Ancho))
-{
-}
+{}
 
 void DisposicionTextoASCII::NuevaPagina()
 {
@@ -261,7 +260,8 @@ QString DocumentoWordAPDF(const QString &Origen, const documentos_word::ValoresC
 // The printer a Word output prints on: the name given, else the default printer.
 QString ImpresoraWord(const QString &Impresora)
 {
-    if (!Impresora.isEmpty() && Impresora != kImpresoraNinguna && Impresora != kImpresoraPredeterminada)
+    if (!Impresora.isEmpty() && Impresora != kImpresoraNinguna &&
+        Impresora != kImpresoraPredeterminada)
         return Impresora;
     return QPrinterInfo::defaultPrinterName();
 }

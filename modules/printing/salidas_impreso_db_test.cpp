@@ -123,13 +123,13 @@ protected:
     // The header table: an order number (the key), a client, notes, a plan and a text stream.
     void cabecera(TfGENELIMP &Motor, const QList<QStringList> &Filas)
     {
-        ASSERT_TRUE(form().CreacionTablaOK(
-            *Motor.Temporal,
-            u"Tabla Temporal\r\n/C/1/NumeroOrden/ftString/29/*\r\n"
-            "/C/2/Cliente/ftString/60/\r\n/C/3/Notas/ftMemo/0/\r\n"
-            "/C/4/Plano/ftString/40/\r\n/C/5/StreamASCII/ftMemo/0/\r\n"
-            "/I/1/<Primary>/NumeroOrden"_s,
-            -1));
+        ASSERT_TRUE(
+            form().CreacionTablaOK(*Motor.Temporal,
+                                   u"Tabla Temporal\r\n/C/1/NumeroOrden/ftString/29/*\r\n"
+                                   "/C/2/Cliente/ftString/60/\r\n/C/3/Notas/ftMemo/0/\r\n"
+                                   "/C/4/Plano/ftString/40/\r\n/C/5/StreamASCII/ftMemo/0/\r\n"
+                                   "/I/1/<Primary>/NumeroOrden"_s,
+                                   -1));
         plat::sql::Connection &c = *Motor.Temporal->Connection();
         for (const QStringList &fila : Filas)
             c.execute(u"INSERT INTO "_s + Motor.Temporal->TableName() +
@@ -303,16 +303,16 @@ TEST_P(SalidasImpresoDb, DocumentosWordAdjuntosEnElPDF)
     for (const QString &plano : {u"P-11"_s, u"P-22"_s, u"P-33"_s})
         Escribir(documento(u"Plano_"_s + plano + u".docx"_s),
                  PaqueteWord({u"Plano "_s + plano + u" de $numeroorden$"_s}));
-    formato(u"DOC"_s, u"DocumentosAdjuntos=carta.docx, Plano_Camp=Plano.docx\n"_s +
-                          kFormatoDocumento);
+    formato(u"DOC"_s,
+            u"DocumentosAdjuntos=carta.docx, Plano_Camp=Plano.docx\n"_s + kFormatoDocumento);
     ProtocoloImpreso().CodigoImpresoActual = u"DOC"_s;
     const QString larga = u"Inicio"_s + QString(260, u'z') + u"Sobra"_s;
     {
         TfGENELIMP motor;
-        cabecera(motor, {{u"OF-1"_s, u"Cliente $NumeroOrden$"_s, u"primera\r\nsegunda"_s,
-                          u"P-11"_s},
-                         {u"OF-2"_s, u"Beta"_s, larga, u"P-22"_s},
-                         {u"OF-3"_s, u"Gamma"_s, {}, u"P-33"_s}});
+        cabecera(motor,
+                 {{u"OF-1"_s, u"Cliente $NumeroOrden$"_s, u"primera\r\nsegunda"_s, u"P-11"_s},
+                  {u"OF-2"_s, u"Beta"_s, larga, u"P-22"_s},
+                  {u"OF-3"_s, u"Gamma"_s, {}, u"P-33"_s}});
         motor.ImpresoraIncondicional = u"PDF:"_s + pdf(u"adjuntos.pdf"_s);
         motor.ImprimirDocumento();
         EXPECT_TRUE(avisos().isEmpty()) << avisos().toStdString();
@@ -331,7 +331,8 @@ TEST_P(SalidasImpresoDb, DocumentosWordAdjuntosEnElPDF)
     EXPECT_TRUE(paginas[3].contains(u"Carta OF-1"_s));
     EXPECT_TRUE(paginas[8].contains(u"Plano P-33"_s));
     // The line break: "segunda" on a line of its own, after "primera".
-    EXPECT_TRUE(QRegularExpression(u"Notas: primera\\s*\\n\\s*segunda"_s).match(paginas[3]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(u"Notas: primera\\s*\\n\\s*segunda"_s).match(paginas[3]).hasMatch())
         << paginas[3].toStdString();
     // 255 characters: "Inicio" and 249 z's, and nothing after them.
     const QString notas = QString(paginas[5]).remove(QRegularExpression(u"\\s"_s));
@@ -339,9 +340,8 @@ TEST_P(SalidasImpresoDb, DocumentosWordAdjuntosEnElPDF)
     EXPECT_FALSE(notas.contains(QString(250, u'z')));
     EXPECT_FALSE(notas.contains(u"Sobra"_s));
     // No macro can run in the conversions: LibreOffice's profile says so.
-    const QByteArray perfil =
-        Inicio(documentos_oficina::perfilLibreOffice() + u"/user/registrymodifications.xcu"_s,
-               1 << 20);
+    const QByteArray perfil = Inicio(
+        documentos_oficina::perfilLibreOffice() + u"/user/registrymodifications.xcu"_s, 1 << 20);
     EXPECT_TRUE(perfil.contains(documentos_oficina::kMacrosDesactivadas.toUtf8()));
     sinRestos();
 }
@@ -405,8 +405,8 @@ TEST_P(SalidasImpresoDb, DocumentosConSusAdjuntosAlmacenados)
     QDir().mkpath(fuentes);
     const auto guardar = [&](const QString &Clave, const QString &Id, const QString &Tipo,
                              const QString &Archivo) {
-        ASSERT_TRUE(TModuloDatos::SetArchivoEnBLOBTAB(u"ORDEN"_s, Clave, Id, Tipo, Archivo, Id,
-                                                      QString()));
+        ASSERT_TRUE(
+            TModuloDatos::SetArchivoEnBLOBTAB(u"ORDEN"_s, Clave, Id, Tipo, Archivo, Id, QString()));
     };
     Escribir(fuentes + u"/plano.docx"_s, PaqueteWord({u"Plano adjunto de la orden dos"_s}));
     PdfConTexto(fuentes + u"/hoja.pdf"_s, u"Hoja adjunta de la orden dos"_s);

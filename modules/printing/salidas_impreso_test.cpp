@@ -15,8 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,7 @@ namespace {
 
 // A page of 100 x 50 pixels, a font 10 pixels high with one pixel a character: a tab stop every
 // 8 pixels, lines 12 apart, three lines a page.
-std::vector<std::vector<TrozoTextoASCII>> Disponer(const QStringList &Textos,
-                                                   double Ancho = 100)
+std::vector<std::vector<TrozoTextoASCII>> Disponer(const QStringList &Textos, double Ancho = 100)
 {
     DisposicionTextoASCII d(Ancho, 50, 10, 1, [](const QString &T) { return double(T.size()); });
     for (const QString &t : Textos)
