@@ -42,5 +42,6 @@ duvurov_add_tests(modulo_impresion_salidas_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
     LIBS modulo_impresion genew Qt6::Pdf
     SLOW */SalidasImpresoDb.DocumentosWordAdjuntosEnElPDF/*
+         */SalidasImpresoDb.DocumentosWordAdjuntosEnLaImpresora/*
          */SalidasImpresoDb.DocumentoModeloPorRegistro/*
          */SalidasImpresoDb.DocumentosConSusAdjuntosAlmacenados/*)

@@ -7,8 +7,10 @@
 #include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "services/documentos_oficina.h"
 #include "services/documentos_oficina_internos.h"
 #include "services/documentos_oficina_zip.h"
+#include "services/documentos_registro.h"
 
 #include "base/errors.h"
 #include "base/scripted_presenter.h"
@@ -16,6 +18,7 @@
 #include <QDirIterator>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
@@ -457,5 +460,47 @@ TEST_P(SalidasImpresoDb, DocumentosConSusAdjuntosAlmacenados)
     EXPECT_TRUE(paginas[1].contains(u"Anexo de la orden cuatro"_s));
     EXPECT_TRUE(paginas[2].contains(u"Cinco"_s));
     EXPECT_TRUE(paginas[3].contains(u"Anexo de la orden cinco"_s));
+    sinRestos();
+}
+
+// After a run on the printer, the Word documents the format attaches are filled per header row
+// and printed, each page a job, on the printer the run used (here the printer dialog's choice,
+// since the test's printer is a file).
+TEST_P(SalidasImpresoDb, DocumentosWordAdjuntosEnLaImpresora)
+{
+    if (!HayLibreOffice())
+        GTEST_SKIP() << "LibreOffice (soffice) no está instalado";
+    Escribir(documento(u"carta.docx"_s), PaqueteWord({u"Carta $NumeroOrden$ para $Cliente$"_s}));
+    formato(u"DOC"_s, u"DocumentosAdjuntos=carta.docx\n"_s + kFormatoDocumento);
+    ProtocoloImpreso().CodigoImpresoActual = u"DOC"_s;
+    const FormulariosDocumentosRegistro formularios = FormulariosDocumentos();
+    const ImpresoraTrabajoPDF trabajos = ImpresorasTrabajosPDF();
+    const auto restaurar = qScopeGuard([&] {
+        FormulariosDocumentos() = formularios;
+        ImpresorasTrabajosPDF() = trabajos;
+    });
+    QStringList impresoras;
+    ImpresorasTrabajosPDF() = [&](const QString &Impresora, int Pagina) {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf(u"trabajo%1-%2.pdf"_s.arg(impresoras.size()).arg(Pagina)));
+        impresoras.append(Impresora);
+        return p;
+    };
+    FormulariosDocumentos().DialogoImpresora = [] { return std::optional<QString>(u"Laser"_s); };
+    {
+        TfGENELIMP motor;
+        cabecera(motor, {{u"OF-1"_s, u"Uno"_s}, {u"OF-2"_s, u"Dos"_s}});
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(pdf(u"impresora.pdf"_s));
+        motor.UsarImpresora(&impresora);
+        motor.ImprimirDocumento();
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().toStdString();
+    }
+    EXPECT_EQ(PaginasPDF(pdf(u"impresora.pdf"_s)).size(), 2);
+    ASSERT_EQ(impresoras.size(), 2);
+    EXPECT_TRUE(PdfValido(pdf(u"trabajo0-0.pdf"_s)));
+    EXPECT_TRUE(QFile::exists(pdf(u"trabajo1-0.pdf"_s)));
     sinRestos();
 }
