@@ -283,6 +283,8 @@ void leerSeccionConfiguracion(const Seccion &C, ValoresServicios &V)
     V.ActivarDescargaAutomatica = C.bandera(QStringLiteral("ActivarDescargaAutomatica"), true);
     V.MonitorizarActividadUsuario = C.bandera(QStringLiteral("MonitorizarActividadUsuario"), false);
     V.CarpetaFTPClienteWebOKT = C.texto(QStringLiteral("CarpetaFTPClienteWebOKT"), QString());
+    V.CarpetaDocumentosImpresos =
+        C.textoNoVacio(QStringLiteral("CarpetaDocumentosImpresos"), d.CarpetaDocumentosImpresos);
     V.URLAccesoMenuWebDistribuidor =
         C.texto(QStringLiteral("URLAccesoMenuWebDistribuidor"), QString());
     const int retardo = C.texto(QStringLiteral("RetardoGrabacionPDF"), QString()).toInt(&numero);

@@ -145,6 +145,10 @@ struct ValoresServicios
     bool ActivarDescargaAutomatica = true;
     bool MonitorizarActividadUsuario = false;
     QString CarpetaFTPClienteWebOKT;
+    // The folder of the Word documents that print formats name (a name taken from a record's
+    // field is only ever read from here, and a relative path of a format is taken from here):
+    // the key "CarpetaDocumentosImpresos", relative to the working folder.
+    QString CarpetaDocumentosImpresos = QStringLiteral("documentos");
     QString URLAccesoMenuWebDistribuidor;
     int RetardoGrabacionPDF = 5000; // milliseconds
     QString PolicyRules;

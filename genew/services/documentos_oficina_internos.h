@@ -24,10 +24,18 @@ ResultadoPrograma ejecutarPrograma(const QString &Programa, const QStringList &A
 
 // Converts Archivo with LibreOffice, without a window, to Formato ("pdf", "docx") in the folder
 // Carpeta; the converted file's path. LibreOffice's profile is private to this process, so
-// parallel runs do not clash. A missing LibreOffice or a failed conversion throws plat::Error
-// with the reason in Spanish.
+// parallel runs do not clash, and no macro of the document runs (prepararPerfilSinMacros). A
+// missing LibreOffice or a failed conversion throws plat::Error with the reason in Spanish.
 QString convertirConLibreOffice(const QString &Archivo, const QString &Formato,
                                 const QString &Carpeta);
+
+// Writes into the LibreOffice profile folder Perfil the settings that disable every macro
+// (DisableMacrosExecution, and MacroSecurityLevel 3); the one line that marks them is
+// kMacrosDesactivadas. plat::Error when the file cannot be written.
+extern const QString kMacrosDesactivadas;
+void prepararPerfilSinMacros(const QString &Perfil);
+// The profile folder the conversions of this process use.
+QString perfilLibreOffice();
 
 // A text file's content, or the error of the operation named by Descripcion.
 QByteArray leerArchivo(const QString &Ruta, const QString &Descripcion);

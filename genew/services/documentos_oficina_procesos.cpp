@@ -10,11 +10,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
 namespace documentos_oficina {
+
+const QString kMacrosDesactivadas = QStringLiteral(
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
+    "oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>");
 
 QString programaInstalado(const QString &Nombre)
 {
@@ -56,6 +61,47 @@ ResultadoPrograma ejecutarPrograma(const QString &Programa, const QStringList &A
     return resultado;
 }
 
+// --- LibreOffice's profile: no macro ever runs --------------------------------------------------
+// The documents converted come from records and stored objects that anyone may have written, so
+// the private profile is given, before LibreOffice first starts on it, the settings that stop
+// every macro: DisableMacrosExecution (no Basic, no script, whatever the document's events ask)
+// and the highest macro security level (3: only signed macros from trusted places, of which
+// there are none). LibreOffice reads a profile's registrymodifications.xcu as the user's layer
+// of its configuration and keeps what it finds there; the settings are written again, whole,
+// whenever the file lacks them, so every conversion of the process runs under them.
+void prepararPerfilSinMacros(const QString &Perfil)
+{
+    const QString archivo = Perfil + QStringLiteral("/user/registrymodifications.xcu");
+    QFile actual(archivo);
+    if (actual.open(QIODevice::ReadOnly) && actual.readAll().contains(kMacrosDesactivadas.toUtf8()))
+        return;
+    actual.close();
+    QDir().mkpath(Perfil + QStringLiteral("/user"));
+    QSaveFile xcu(archivo);
+    const QByteArray texto =
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                          "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n") +
+        kMacrosDesactivadas.toUtf8() +
+        QByteArrayLiteral("\n<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+                          "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3"
+                          "</value></prop></item>\n</oor:items>\n");
+    if (!xcu.open(QIODevice::WriteOnly) || xcu.write(texto) != texto.size() || !xcu.commit())
+        throw plat::Error(QStringLiteral("No se puede preparar la configuración de LibreOffice "
+                                         "sin macros: ") +
+                          xcu.errorString() + u'.');
+}
+
+QString perfilLibreOffice()
+{
+    // One profile for the process, private to it: LibreOffice refuses to run twice on one profile.
+    static QTemporaryDir perfil(QDir::tempPath() + QStringLiteral("/duvurov-libreoffice-XXXXXX"));
+    if (!perfil.isValid())
+        throw plat::Error(QStringLiteral("No se puede crear la carpeta temporal de LibreOffice."));
+    return perfil.path();
+}
+
 QString convertirConLibreOffice(const QString &Archivo, const QString &Formato,
                                 const QString &Carpeta)
 {
@@ -65,15 +111,13 @@ QString convertirConLibreOffice(const QString &Archivo, const QString &Formato,
                                          "encuentra el programa soffice): no se puede convertir "
                                          "el documento \"") +
                           QFileInfo(Archivo).fileName() + QStringLiteral("\"."));
-    // One profile for the process, private to it: LibreOffice refuses to run twice on one profile.
-    static QTemporaryDir perfil(QDir::tempPath() + QStringLiteral("/duvurov-libreoffice-XXXXXX"));
-    if (!perfil.isValid())
-        throw plat::Error(QStringLiteral("No se puede crear la carpeta temporal de LibreOffice."));
+    const QString perfil = perfilLibreOffice();
+    prepararPerfilSinMacros(perfil);
     const QFileInfo origen(Archivo);
     const ResultadoPrograma r =
         ejecutarPrograma(soffice,
                          {QStringLiteral("-env:UserInstallation=") +
-                              QUrl::fromLocalFile(perfil.path()).toString(QUrl::FullyEncoded),
+                              QUrl::fromLocalFile(perfil).toString(QUrl::FullyEncoded),
                           QStringLiteral("--headless"), QStringLiteral("--norestore"),
                           QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), Formato,
                           QStringLiteral("--outdir"), Carpeta, origen.absoluteFilePath()},

@@ -204,8 +204,16 @@ void rellenarMarcadores(QDomDocument &Xml, const QDomElement &Raiz, const Busque
     }
 }
 
-// Placeholders written in a paragraph's text, possibly over several runs.
-void rellenarMarcadoresEscritos(QDomDocument &Xml, const QDomElement &Raiz, const Busqueda &Valor)
+// The element that stands for a paragraph break inside a run until the paragraphs are split
+// (partirParrafos); never left in a written part.
+const QString kSaltoParrafo = QStringLiteral("duvurov-salto-parrafo");
+
+// Placeholders written in a paragraph's text, possibly over several runs: those Patron finds
+// (the name in its first or second group). Line feeds of a value become line breaks, or with
+// SaltoParrafo marks that partirParrafos turns into paragraph breaks.
+void rellenarMarcadoresEscritos(QDomDocument &Xml, const QDomElement &Raiz, const Busqueda &Valor,
+                                const QRegularExpression &Patron = marcador(),
+                                bool SaltoParrafo = false)
 {
     for (const QDomElement &parrafo : elementos(Raiz, QStringLiteral("w:p"))) {
         QList<QDomElement> textos = elementos(parrafo, QStringLiteral("w:t"));
@@ -216,7 +224,7 @@ void rellenarMarcadoresEscritos(QDomDocument &Xml, const QDomElement &Raiz, cons
             todo += t.text();
         }
         QList<QRegularExpressionMatch> coincidencias;
-        auto it = marcador().globalMatch(todo);
+        auto it = Patron.globalMatch(todo);
         while (it.hasNext())
             coincidencias.prepend(it.next());
         const auto nodoDe = [&](qsizetype Posicion) {
@@ -251,7 +259,8 @@ void rellenarMarcadoresEscritos(QDomDocument &Xml, const QDomElement &Raiz, cons
             // Further lines follow in the same run, each after a line break.
             QDomNode despuesDe = textos[i];
             for (qsizetype l = 1; l < lineas.size(); ++l) {
-                QDomElement salto = Xml.createElement(QStringLiteral("w:br"));
+                QDomElement salto =
+                    Xml.createElement(SaltoParrafo ? kSaltoParrafo : QStringLiteral("w:br"));
                 QDomElement t = Xml.createElement(QStringLiteral("w:t"));
                 ponerTextoNodo(t, lineas[l] +
                                       (l == lineas.size() - 1 && j == i ? despues : QString()));
@@ -374,6 +383,52 @@ void textoNodo(const QDomNode &Nodo, QString &Linea, QStringList &Lineas)
     }
 }
 
+// --- Placeholders written "$name$" -------------------------------------------------------------
+
+const QRegularExpression &marcadorDolar()
+{
+    // A name between two "$": no blank, no "$" and no markup, so that "$5 y $6" is no field.
+    static const QRegularExpression m(QStringLiteral("\\$([^$\\s<>]{1,128})\\$"));
+    return m;
+}
+
+// Splits the paragraph at each paragraph-break mark of its own runs: what follows a mark goes to
+// a new paragraph after it, with a copy of the paragraph's properties, in a run with a copy of
+// the run's properties. Marks elsewhere (a run inside a hyperlink) become line breaks.
+void partirParrafos(QDomDocument &Xml, const QDomElement &Raiz)
+{
+    for (QDomElement marca : elementos(Raiz, kSaltoParrafo)) {
+        QDomElement run = marca.parentNode().toElement();
+        QDomElement parrafo = run.parentNode().toElement();
+        if (run.tagName() != QLatin1String("w:r") || parrafo.tagName() != QLatin1String("w:p")) {
+            marca.setTagName(QStringLiteral("w:br"));
+            continue;
+        }
+        QDomElement nuevo = Xml.createElement(QStringLiteral("w:p"));
+        const QDomElement propiedadesParrafo = parrafo.firstChildElement(QStringLiteral("w:pPr"));
+        if (!propiedadesParrafo.isNull())
+            nuevo.appendChild(propiedadesParrafo.cloneNode(true));
+        QDomElement resto = Xml.createElement(QStringLiteral("w:r"));
+        const QDomElement propiedadesRun = run.firstChildElement(QStringLiteral("w:rPr"));
+        if (!propiedadesRun.isNull())
+            resto.appendChild(propiedadesRun.cloneNode(true));
+        // The run's content after the mark, then the paragraph's content after the run.
+        for (QDomNode n = marca.nextSibling(); !n.isNull();) {
+            const QDomNode siguiente = n.nextSibling();
+            resto.appendChild(run.removeChild(n));
+            n = siguiente;
+        }
+        run.removeChild(marca);
+        nuevo.appendChild(resto);
+        for (QDomNode n = run.nextSibling(); !n.isNull();) {
+            const QDomNode siguiente = n.nextSibling();
+            nuevo.appendChild(parrafo.removeChild(n));
+            n = siguiente;
+        }
+        parrafo.parentNode().insertAfter(nuevo, parrafo);
+    }
+}
+
 } // namespace
 
 ValoresDocumento LeerValores(const QString &Valores)
@@ -435,6 +490,27 @@ QString TextoDocx(const QByteArray &Docx)
     }
     throw plat::Error(
         QStringLiteral("El archivo no es un documento de Word: no tiene word/document.xml."));
+}
+
+QByteArray RellenarDocxDolares(const QByteArray &Docx, const ValoresCampos &Valores)
+{
+    QList<paquete_zip::Entrada> entradas = paquete_zip::LeerPaquete(Docx);
+    bool esWord = false;
+    const Busqueda valor = [&](const QString &Nombre) { return buscar(Valores, Nombre); };
+    for (paquete_zip::Entrada &e : entradas) {
+        if (!esParteConTexto(e.Nombre))
+            continue;
+        esWord = esWord || e.Nombre == QLatin1String("word/document.xml");
+        QDomDocument xml = leerXml(e.Datos, e.Nombre);
+        const QDomElement raiz = xml.documentElement();
+        rellenarMarcadoresEscritos(xml, raiz, valor, marcadorDolar(), true);
+        partirParrafos(xml, raiz);
+        e.Datos = escribirXml(xml);
+    }
+    if (!esWord)
+        throw plat::Error(QStringLiteral("El archivo no es un documento de Word: no tiene "
+                                         "word/document.xml."));
+    return paquete_zip::EscribirPaquete(entradas);
 }
 
 } // namespace documentos_word

@@ -33,4 +33,14 @@ QByteArray RellenarDocx(const QByteArray &Docx, const ValoresDocumento &Valores)
 // The text of the package: a line per paragraph (CR LF), tabs and line breaks kept.
 QString TextoDocx(const QByteArray &Docx);
 
+// --- Placeholders written "$name$" (the print engine's Word documents) -------------------------
+// The package Docx with every "$name$" written in its body, headers and footers (even when Word
+// split it over runs) replaced by the value of that name (compared without regard to case);
+// a name without a value is left as it stands. One pass: a value that holds "$other$" stays as
+// written. A line feed in a value ends the paragraph and starts another with the same
+// paragraph and run properties, as a paragraph break typed there would (a placeholder inside a
+// hyperlink or a content control gets a line break instead). The other kinds of fields are not
+// touched. plat::Error with the reason when it is not a Word package.
+QByteArray RellenarDocxDolares(const QByteArray &Docx, const ValoresCampos &Valores);
+
 } // namespace documentos_word

@@ -5,6 +5,7 @@
 #include "instrucciones_impreso.h"
 
 #include "common/mensajes.h"
+#include "common/opciones.h"
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/table.h"
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 namespace {
@@ -146,11 +148,25 @@ void TfGENELIMP::ImprimirDocumento()
     m_posicionPrimeraEtiqueta = 1;
     const bool pdf = ImpresoraIncondicional.startsWith(kPrefijoPDF);
     const QString destinoPDF = ImpresoraIncondicional.mid(kPrefijoPDF.size()).trimmed();
+    // The job's work folder and collected files go when the job ends, whatever happens.
+    m_listaArchivosPDF.clear();
+    const auto limpieza = qScopeGuard([this] {
+        for (const QString &archivo : std::as_const(m_listaArchivosPDF))
+            QFile::remove(archivo);
+        m_listaArchivosPDF.clear();
+        m_carpetaTrabajo.reset();
+    });
+    if (pdf && destinoPDF.isEmpty()) {
+        MensajeAviso(QStringLiteral("No se ha indicado el archivo PDF que se debe escribir."));
+        return;
+    }
+    // Documents with their stored attachments print one by one (a PDF target as well).
+    if ((pdf || !ProtocoloImpreso().VisualizacionPreviaImpreso) &&
+        OpcionImpresoActual(QStringLiteral("DocumentosAdjuntos")) == QLatin1String("Auto")) {
+        ImprimirDocumentoConAdjuntos();
+        return;
+    }
     if (pdf) {
-        if (destinoPDF.isEmpty()) {
-            MensajeAviso(QStringLiteral("No se ha indicado el archivo PDF que se debe escribir."));
-            return;
-        }
         m_dispositivo = kPantalla;
         m_pdf = std::make_unique<plat::TPdfVectorialWriter>();
     } else if (ProtocoloImpreso().VisualizacionPreviaImpreso) {
@@ -163,10 +179,17 @@ void TfGENELIMP::ImprimirDocumento()
     ProcesarImpreso();
 
     if (pdf) {
-        // Nothing is written for a run that was cancelled, refused or drew no page.
+        // Nothing is written for a run that was cancelled, refused or drew no page. The drawn
+        // document comes first, then the Word documents the format attaches; the collected
+        // files become the target.
         const bool cancelado = Servicios().ListadoCancelado;
-        if (!m_formatoInvalido && !cancelado && m_contadorPaginas > 0)
-            GuardarPDF(destinoPDF);
+        if (!m_formatoInvalido && !cancelado && m_modo != QLatin1String("MSWord")) {
+            if (m_contadorPaginas > 0)
+                RecogerPDFPropio(QStringLiteral("OKTPDFCreatorTempDoc.pdf"));
+            ImprimirWord(QString());
+        }
+        if (!m_formatoInvalido && !cancelado && !m_listaArchivosPDF.isEmpty())
+            FinalizarPDF(destinoPDF);
         m_pdf.reset();
         if (!ProtocoloImpreso().VisualizacionPreviaImpreso)
             VaciarPaginas();
@@ -329,10 +352,13 @@ void TfGENELIMP::ProcesarImpreso()
     }
     if (impresoraDeseada.isEmpty())
         impresoraDeseada = Impreso->FieldByName(QStringLiteral("ImpresoraPorDefecto"))->AsString();
-    if (m_modo == QLatin1String("ASCII") || m_modo == QLatin1String("MSWord")) {
-        MensajeAviso(QStringLiteral("El modo de impresión ") + m_modo +
-                     QStringLiteral(" del formato ") + m_codigoFormato +
-                     QStringLiteral(" no está disponible en este equipo."));
+    if (m_modo == QLatin1String("ASCII")) {
+        m_formatoInvalido = !ImprimirTextoASCII(impresoraDeseada);
+        return;
+    }
+    if (m_modo == QLatin1String("MSWord")) {
+        ImprimirWordDocumentoModelo(impresoraDeseada);
+        m_formatoInvalido = false;
         return;
     }
 
@@ -409,7 +435,11 @@ void TfGENELIMP::ProcesarImpreso()
         TerminarTrabajo();
         throw;
     }
+    const bool impreso = EnImpresora() && m_impresora;
     TerminarTrabajo();
+    // The Word documents the format attaches follow on the printer used.
+    if (impreso)
+        ImprimirWord(m_impresoraAdjuntos);
 }
 
 // One copy of the document of the current header row; false when the run must stop.

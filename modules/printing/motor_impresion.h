@@ -8,6 +8,7 @@
 #include <QPicture>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <array>
 #include <memory>
@@ -212,4 +213,43 @@ private:
     QStringList m_avisosSimbolos;
     // Text mode: the bytes of the job, sent to the printer whole when the job ends.
     QByteArray m_canalTexto;
+
+    // ---- Text, Word and PDF-merge outputs (salidas_impreso.cpp), documents with their stored
+    // attachments (adjuntos_impreso.cpp) --------------------------------------------------------
+public:
+    // Every document of the header table printed alone, each followed by the files stored for
+    // it in BLOBTAB (the format's "DocumentosAdjuntos=Auto" and "ConexionDocumentosAdjuntos"):
+    // on the printer, or joined into the "PDF:" target in order (document, its attachments,
+    // next document). plat::Error when the target cannot be written.
+    void ImprimirDocumentoConAdjuntos();
+    // The PDF files collected for the current "PDF:" print, in the order they join the target.
+    const QStringList &ListaArchivosPDF() const { return m_listaArchivosPDF; }
+
+private:
+    // "ASCII" mode: the header rows' StreamASCII texts laid out as a printer's text device lays
+    // them out, to the printer (raw bytes to a text queue), the page store or the PDF writer.
+    // False when the run produced nothing it must report (a cancelled dialog, no printer).
+    bool ImprimirTextoASCII(const QString &ImpresoraDeseada);
+    // The Word documents the format's "DocumentosAdjuntos" lists, filled per header row and
+    // printed on Impresora, or collected as PDFs for a "PDF:" target.
+    void ImprimirWord(const QString &Impresora);
+    // "MSWord" mode: the format's "DocumentoModelo" filled once per header row, printed or
+    // collected. plat::Error when the model cannot be filled or converted: nothing is printed.
+    void ImprimirWordDocumentoModelo(const QString &Impresora);
+    // The collected files become the target: one copied, several joined; all of them removed.
+    // False when none was collected; plat::Error when the target cannot be written (it is then
+    // left as it was).
+    bool FinalizarPDF(const QString &Destino);
+    // The job's private work folder under the temporary folder, made on first use and removed
+    // with everything in it when the job ends.
+    QString CarpetaTrabajoImpreso();
+    // The value of an option line of the current format's instructions, or of the protocol's
+    // format (CodigoImpresoActual) before a run has loaded one; empty when there is none.
+    QString OpcionFormato(const QString &Clave) const;
+    QString OpcionImpresoActual(const QString &Clave);
+    // The engine's own drawn document saved into the work folder and collected.
+    void RecogerPDFPropio(const QString &Nombre);
+
+    QStringList m_listaArchivosPDF;
+    std::unique_ptr<QTemporaryDir> m_carpetaTrabajo;
 };

@@ -26,3 +26,22 @@ duvurov_add_tests(modulo_impresion_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
             ${CMAKE_CURRENT_LIST_DIR}/simbolos_impreso_db_test.cpp
     LIBS modulo_impresion genew platform_barcode_lectores)
+
+# Text, Word and PDF-merge outputs, and documents printed with their stored attachments.
+target_sources(modulo_impresion PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/salidas_impreso.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/salidas_impreso.h
+    ${CMAKE_CURRENT_LIST_DIR}/adjuntos_impreso.cpp
+)
+duvurov_add_tests(modulo_impresion_salidas_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/salidas_impreso_test.cpp
+    LIBS modulo_impresion genew)
+# LibreOffice takes seconds per conversion: the tests that convert Word documents are slow.
+duvurov_add_tests(modulo_impresion_salidas_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/salidas_impreso_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
+    LIBS modulo_impresion genew Qt6::Pdf
+    SLOW */SalidasImpresoDb.DocumentosWordAdjuntosEnElPDF/*
+         */SalidasImpresoDb.DocumentosWordAdjuntosEnLaImpresora/*
+         */SalidasImpresoDb.DocumentoModeloPorRegistro/*
+         */SalidasImpresoDb.DocumentosConSusAdjuntosAlmacenados/*)
