@@ -26,3 +26,16 @@ duvurov_add_tests(modulo_impresion_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
             ${CMAKE_CURRENT_LIST_DIR}/simbolos_impreso_db_test.cpp
     LIBS modulo_impresion genew platform_barcode_lectores)
+
+# The print-format editor (the form over IMPRESO) and the print control log (CTRLIMPR).
+target_sources(modulo_impresion PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/control_impresion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_impresos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_impresos.h
+)
+duvurov_add_tests(modulo_impresion_control_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/control_impresion_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/editor_impresos_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/control_impresion_db_test_support.h
+            ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
+    LIBS modulo_impresion genew)
