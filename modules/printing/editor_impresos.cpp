@@ -347,8 +347,9 @@ void TfGENEIMPR::Construir()
     m_enlaceMemo->OnDataChange = [this] { MostrarMemo(); };
     m_enlaceMemo->OnEditingChange = [this] { MostrarMemo(); };
     m_enlaceMemo->OnUpdateData = [this] {
+        // The editor shows line feeds; the text keeps the line ends it had.
         if (plat::Field *campo = m_enlaceMemo->Field())
-            campo->SetAsString(m_memo->toPlainText());
+            campo->SetAsString(m_memo->toPlainText().replace(u'\n', m_finLineaMemo));
     };
     connect(m_memo, &QPlainTextEdit::textChanged, this,
             [this] { plat::guarded([this] { MemoCambiado(); }, this); });
@@ -485,17 +486,19 @@ bool TfGENEIMPR::Abrir()
             DataSource1->SetAutoEdit(false);
         }
     }
-    fGENEINIC().AbrirTablasForm(*this);
-    if (!Table1->Active()) {
-        close();
-        return false;
-    }
+    // The lists are filled before the tables open: a list that changes its current item while
+    // a record is shown would write it.
     QStringList tablas =
         fGENEINIC()
             .GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral"))
             .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     tablas.sort(Qt::CaseInsensitive);
     m_tablaControl->addItems(tablas);
+    fGENEINIC().AbrirTablasForm(*this);
+    if (!Table1->Active()) {
+        close();
+        return false;
+    }
     m_pestanas->setCurrentIndex(0);
     EstadoCambiado();
     m_pbSalir->setFocus();
@@ -539,9 +542,14 @@ void TfGENEIMPR::EstadoCambiado()
 void TfGENEIMPR::MostrarMemo()
 {
     const plat::Field *campo = m_enlaceMemo->Field();
-    const QString texto = campo ? campo->AsString() : QString();
+    QString texto = campo ? campo->AsString() : QString();
     m_memo->setReadOnly(!campo || Table1->ReadOnly());
-    if (m_enlaceMemo->Modified() || m_memo->toPlainText() == texto)
+    if (m_enlaceMemo->Modified())
+        return;
+    m_finLineaMemo = texto.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
+                                                            : QStringLiteral("\n");
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (m_memo->toPlainText() == texto)
         return;
     m_mostrandoMemo = true;
     m_memo->setPlainText(texto);
@@ -603,6 +611,11 @@ bool TfGENEIMPR::Grabar(bool AntesDeSimular)
     const plat::DataSetState estado = Table1->State();
     if (estado != plat::DataSetState::Edit && estado != plat::DataSetState::Insert)
         return true;
+    // What is being typed reaches the fields first: the table gives empty fields their values
+    // before the controls write, which would put back an empty code or text.
+    m_codigo->Link().UpdateRecord();
+    m_descripcion->Link().UpdateRecord();
+    m_enlaceMemo->UpdateRecord();
     try {
         Table1->Post();
         return true;

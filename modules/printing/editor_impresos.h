@@ -109,6 +109,7 @@ private:
     QPlainTextEdit *m_memo = nullptr;
     std::unique_ptr<plat::FieldDataLink> m_enlaceMemo;
     bool m_mostrandoMemo = false;
+    QString m_finLineaMemo = QStringLiteral("\r\n");
     QTabWidget *m_pestanas = nullptr;
     TOKTDBGrid *m_rejilla = nullptr;
     QPushButton *m_pbConforme = nullptr;

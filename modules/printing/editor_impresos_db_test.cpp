@@ -53,12 +53,14 @@ protected:
     {
         return editor->Table1->FieldByName(QString::fromLatin1(Nombre))->AsString();
     }
-    // Types Texto into an edit of the form as the user would.
-    void teclear(QLineEdit *Edit, const QString &Texto)
+    // Types Texto into an edit of the form as the user would, and leaves it (which writes
+    // the field; the offscreen window never loses the focus by itself).
+    void teclear(plat::DBEdit *Edit, const QString &Texto)
     {
         Edit->setFocus();
         Edit->selectAll();
         QTest::keyClicks(Edit, Texto);
+        Edit->Link().UpdateRecord();
     }
 
     QPointer<TfGENEIMPR> editor;
@@ -83,6 +85,7 @@ TEST_P(EditorImpresosDb, AltaConValoresPorDefectoYEstados)
     EXPECT_EQ(campo("ImpresoraPorDefecto"), QStringLiteral("Predeterminada"));
 
     teclear(editor->CampoClave(), QStringLiteral("NUEVO"));
+    EXPECT_EQ(campo("Codigo"), QStringLiteral("NUEVO"));
     editor->Table1->FieldByName(QStringLiteral("Modo"))->SetAsString(QStringLiteral("ASCII"));
     pulsar("pbConforme");
     EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();
@@ -220,7 +223,14 @@ TEST_P(EditorImpresosDb, ExportarEImportarInstrucciones)
     EXPECT_EQ(filas(empresaActual(),
                     QStringLiteral("SELECT Instrucciones FROM IMPRESO WHERE Codigo = 'ZZ'")),
               QStringList({texto}));
-    EXPECT_EQ(editor->MemoInstrucciones()->toPlainText(), texto);
+    EXPECT_EQ(editor->MemoInstrucciones()->toPlainText(),
+              QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // A line typed in the editor keeps the text's line ends.
+    editor->MemoInstrucciones()->appendPlainText(QStringLiteral("Text=0;20;0;Otra;I"));
+    pulsar("pbConforme");
+    EXPECT_EQ(filas(empresaActual(),
+                    QStringLiteral("SELECT Instrucciones FROM IMPRESO WHERE Codigo = 'ZZ'")),
+              QStringList({texto + QStringLiteral("\r\nText=0;20;0;Otra;I")}));
     EXPECT_TRUE(presentador->allAnswersUsed());
 }
 
