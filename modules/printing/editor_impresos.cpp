@@ -219,6 +219,10 @@ TfGENEIMPR::TfGENEIMPR(plat::Component *owner, QWidget *parent)
     Historial->SetMasterFields(QStringLiteral("Codigo"));
     Historial->SetMasterSource(DataSource1);
     Historial->SetReadOnly(true);
+    Historial->SetAfterOpen([](plat::DataSet &T) {
+        if (plat::Field *hora = T.FindField(QStringLiteral("Hora")))
+            hora->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
+    });
     DataSourceHistorial->SetName(QStringLiteral("DataSourceHistorial"));
     DataSourceHistorial->SetDataSet(Historial);
     DataSourceHistorial->SetAutoEdit(false);
@@ -546,8 +550,8 @@ void TfGENEIMPR::MostrarMemo()
     m_memo->setReadOnly(!campo || Table1->ReadOnly());
     if (m_enlaceMemo->Modified())
         return;
-    m_finLineaMemo = texto.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
-                                                            : QStringLiteral("\n");
+    m_finLineaMemo =
+        texto.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (m_memo->toPlainText() == texto)
         return;

@@ -3,7 +3,9 @@
 // the simulation (which never writes the print log) and its history tab.
 #include "printing/control_impresion_db_test_support.h"
 #include "printing/editor_impresos.h"
+#include "printing/modulo_sistema_impresion.h"
 
+#include "app/modulos.h"
 #include "data/grid.h"
 #include "data/table.h"
 #include "services/teclas_estandar.h"
@@ -281,4 +283,30 @@ TEST_P(EditorImpresosDb, HistorialYCaptura)
     QApplication::processEvents();
     EXPECT_TRUE(editor->grab().save(QStringLiteral("/tmp/editor_impresos.png")));
     editor->Table1->Cancel();
+}
+
+// The print module installs the editor behind Ctrl+P: it opens on the field's format, in
+// context mode, and is freed when it closes.
+TEST_P(EditorImpresosDb, ElModuloInstalaElEditorDeCtrlP)
+{
+    const HerramientasTeclasEstandar guardadas = HerramientasTeclas();
+    HerramientasTeclas().EditorFormatosImpresos = nullptr;
+    RegistroModulos modulos;
+    modulos.Registrar(std::make_unique<ModuloSistemaImpresion>());
+    modulos.InstalarServicios();
+    ASSERT_TRUE(HerramientasTeclas().EditorFormatosImpresos);
+    delete editor.data();
+    HerramientasTeclas().EditorFormatosImpresos(QStringLiteral("OT"));
+    QPointer<TfGENEIMPR> abierto =
+        plat::Component::Application().FindComponentOf<TfGENEIMPR>(QStringLiteral("fGENEIMPR"));
+    ASSERT_TRUE(abierto);
+    EXPECT_EQ(ModoLlamadaGENEIMPR(), QStringLiteral("Contexto"));
+    EXPECT_EQ(abierto->Table1->FieldByName(QStringLiteral("Codigo"))->AsString(),
+              QStringLiteral("OT"));
+    EXPECT_TRUE(abierto->isModal());
+    abierto->close();
+    EXPECT_TRUE(ModoLlamadaGENEIMPR().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(abierto);
+    HerramientasTeclas() = guardadas;
 }
