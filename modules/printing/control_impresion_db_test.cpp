@@ -242,6 +242,7 @@ TEST(ControlImpresionPuestos, DISABLED_Puesto)
     if (AmbitoPuesto::Catalogo().isEmpty())
         GTEST_SKIP() << "started only by the concurrency tests";
     EstacionImpresion estacion;
+    EstacionImpresion::esperarSalida();
     const QStringList ordenes = qEnvironmentVariable(kVarOrdenes).split(u',');
     const int veces = qEnvironmentVariableIntValue(kVarVeces);
     for (int vez = 0; vez < veces; ++vez) {
@@ -253,15 +254,18 @@ TEST(ControlImpresionPuestos, DISABLED_Puesto)
         std::printf("MENSAJE %s\n", texto.toUtf8().constData());
 }
 
-// Four stations print the same five documents under "Bloqueo" at the same moment: each
+// Four stations print the same thirty documents under "Bloqueo" from the same moment: each
 // document is printed once, by one of them, and logged once.
 TEST_P(ControlImpresionDb, CuatroPuestosBloqueoImprimenCadaDocumentoUnaVez)
 {
     modos(QStringLiteral("Bloqueo"), QString());
-    const QString ordenes = QStringLiteral("OF-1,OF-2,OF-3,OF-4,OF-5");
+    QStringList ordenes;
+    for (int i = 1; i <= 30; ++i)
+        ordenes.append(QStringLiteral("OF-%1").arg(i, 2, 10, QLatin1Char('0')));
     std::vector<std::unique_ptr<QProcess>> puestos;
     for (int p = 1; p <= 4; ++p)
-        puestos.push_back(puesto(p, ordenes, 3));
+        puestos.push_back(puesto(p, ordenes.join(u','), 1));
+    darSalida(puestos);
     QMap<QString, int> impresos;
     for (auto &proceso : puestos) {
         ASSERT_TRUE(proceso->waitForFinished(600000));
@@ -272,13 +276,12 @@ TEST_P(ControlImpresionDb, CuatroPuestosBloqueoImprimenCadaDocumentoUnaVez)
                 ++impresos[QString::fromUtf8(linea.mid(8)).trimmed()];
         }
     }
-    EXPECT_EQ(impresos.keys(), ordenes.split(u','));
+    EXPECT_EQ(impresos.keys(), ordenes);
     for (auto it = impresos.cbegin(); it != impresos.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
-    EXPECT_EQ(filas(empresaActual(), QStringLiteral("SELECT ClaveRegistro, COUNT(*) FROM CTRLIMPR "
-                                                    "GROUP BY ClaveRegistro ORDER BY "
-                                                    "ClaveRegistro")),
-              QStringList({"OF-1|1", "OF-2|1", "OF-3|1", "OF-4|1", "OF-5|1"}));
+    EXPECT_EQ(filas(empresaActual(),
+                    QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ClaveRegistro) FROM CTRLIMPR")),
+              QStringList({"30|30"}));
 }
 
 // Four stations log every print ("solo para Eliminar") of the same documents at once: every
@@ -289,6 +292,7 @@ TEST_P(ControlImpresionDb, CuatroPuestosNumeranSinRepetir)
     std::vector<std::unique_ptr<QProcess>> puestos;
     for (int p = 1; p <= 4; ++p)
         puestos.push_back(puesto(p, QStringLiteral("OF-1,OF-2,OF-3"), 5));
+    darSalida(puestos);
     int impresos = 0;
     for (auto &proceso : puestos) {
         ASSERT_TRUE(proceso->waitForFinished(600000));

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -27,6 +28,8 @@ inline const char *const kVarOrdenes = "DUVUROV_CONTROL_ORDENES";
 inline const char *const kVarVeces = "DUVUROV_CONTROL_VECES";
 inline const char *const kVarPuesto = "DUVUROV_CONTROL_PUESTO";
 inline const char *const kVarGeneral = "DUVUROV_CONTROL_GENERAL";
+// A file whose appearance starts every station's prints at the same moment.
+inline const char *const kVarSalida = "DUVUROV_CONTROL_SALIDA";
 
 inline const char *const kFormatoControl = R"([SISTEMA]
 Margenes=10;10
@@ -103,6 +106,14 @@ public:
     QStringList imprimir(const QStringList &Ordenes)
     {
         return imprimirOrdenes(Ordenes, carpeta.filePath(QStringLiteral("puesto.pdf")));
+    }
+
+    // Waits (up to a minute) for the parent's start signal.
+    static void esperarSalida()
+    {
+        const QString salida = qEnvironmentVariable(kVarSalida);
+        for (int i = 0; i < 6000 && !salida.isEmpty() && !QFile::exists(salida); ++i)
+            QThread::msleep(10);
     }
 
     AmbitoPuesto puesto;
@@ -199,7 +210,19 @@ protected:
                             {{QString::fromLatin1(kVarOrdenes), Ordenes},
                              {QString::fromLatin1(kVarVeces), QString::number(Veces)},
                              {QString::fromLatin1(kVarPuesto), QString::number(p)},
-                             {QString::fromLatin1(kVarGeneral), general}});
+                             {QString::fromLatin1(kVarGeneral), general},
+                             {QString::fromLatin1(kVarSalida), salida()}});
+    }
+
+    // The start signal's file, and the signal given once every station is ready.
+    QString salida() const { return carpeta.filePath(QStringLiteral("salida")); }
+    void darSalida(std::vector<std::unique_ptr<QProcess>> &Puestos)
+    {
+        for (auto &p : Puestos)
+            ASSERT_TRUE(p->waitForStarted());
+        QThread::msleep(1500); // each station opens its connections and data module
+        QFile f(salida());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
 
     plat::ScopedClock reloj{plat::DateTime::fromDateTime(QDate(2026, 3, 5), QTime(9, 7, 5))};
