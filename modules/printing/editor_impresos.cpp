@@ -9,6 +9,7 @@
 #include "data/data_source.h"
 #include "data/grid.h"
 #include "data/table.h"
+#include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/copia_empresas.h"
 #include "services/geneinic.h"
@@ -287,8 +288,8 @@ void TfGENEIMPR::Construir()
     m_copiar->setVisible(false);
     m_cancelar = item("CancelarEdicion1", QStringLiteral("&Cancelar Edición\tEsc"),
                       [this] { pbCancelarClick(); });
-    item("ListadoProgramable1", QStringLiteral("Listado &Programable..."),
-         [this] { ListadoProgramable1Click(); });
+    m_listado = item("ListadoProgramable1", QStringLiteral("Listado &Programable..."),
+                     [this] { ListadoProgramable1Click(); });
     QAction *documentacion =
         item("DocumentacionElectronica1", QStringLiteral("&Documentación Electrónica..."), [] {});
     documentacion->setEnabled(false);
@@ -503,6 +504,8 @@ bool TfGENEIMPR::Abrir()
         close();
         return false;
     }
+    // The programmable listing is offered once the listings' part is installed.
+    m_listado->setEnabled(bool(HerramientasDocumentos().ListadoProgramable));
     m_pestanas->setCurrentIndex(0);
     EstadoCambiado();
     m_pbSalir->setFocus();

@@ -126,6 +126,7 @@ private:
     QAction *m_copiar = nullptr;
     QAction *m_cancelar = nullptr;
     QAction *m_cerrar = nullptr;
+    QAction *m_listado = nullptr;
     // The key field was changed while an existing record was edited.
     bool m_claveCambiada = false;
     std::vector<QPicture> m_paginasSimuladas;

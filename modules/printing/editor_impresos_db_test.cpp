@@ -276,6 +276,9 @@ TEST_P(EditorImpresosDb, HistorialYCaptura)
     editor->Pestanas()->setCurrentIndex(2);
     QApplication::processEvents();
     EXPECT_TRUE(editor->grab().save(QStringLiteral("/tmp/editor_impresos_historial.png")));
+    editor->Pestanas()->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor->grab().save(QStringLiteral("/tmp/editor_impresos_adicional.png")));
     editor->Pestanas()->setCurrentIndex(0);
     editor->Table1->Edit();
     editor->Table1->FieldByName(QStringLiteral("Instrucciones"))
