@@ -33,7 +33,7 @@ target_sources(modulo_impresion PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor_impresos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor_impresos.h
 )
-duvurov_add_tests(modulo_impresion_control_db_tests LABELS db
+duvurov_add_tests(modulo_impresion_control_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/control_impresion_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/editor_impresos_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/control_impresion_db_test_support.h
