@@ -204,7 +204,10 @@ std::vector<ServicioRegistrado> ServiciosRegistrados()
 
 const QStringList &ServiciosDeModulos()
 {
-    static const QStringList deModulos = {};
+    static const QStringList deModulos = {
+        // The print module: the print-format editor behind Ctrl+P.
+        QStringLiteral("HerramientasTeclas.EditorFormatosImpresos"),
+    };
     return deModulos;
 }
 
@@ -214,7 +217,6 @@ const QStringList &ServiciosPendientes()
         // The print engine and the report engine's own filters.
         QStringLiteral("HerramientasInformes.GenerarPaginas"),
         QStringLiteral("HerramientasInformes.ExportarFiltro"),
-        QStringLiteral("HerramientasTeclas.EditorFormatosImpresos"),
         // Listings, stored queries and custom reports.
         QStringLiteral("HerramientasDocumentos.ListadoProgramable"),
         QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),

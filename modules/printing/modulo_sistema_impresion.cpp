@@ -1,6 +1,9 @@
 #include "modulo_sistema_impresion.h"
 
+#include "editor_impresos.h"
 #include "fuentes_impreso.h"
+
+#include "services/teclas_estandar.h"
 
 QString ModuloSistemaImpresion::Nombre() const
 {
@@ -15,3 +18,9 @@ void ModuloSistemaImpresion::Crear(plat::Component &Propietario)
 }
 
 void ModuloSistemaImpresion::Finalizar() {}
+
+// Ctrl+P on a form's print-format field opens the print-format editor on that format.
+void ModuloSistemaImpresion::InstalarServicios()
+{
+    HerramientasTeclas().EditorFormatosImpresos = AbrirEditorFormatosImpresos;
+}

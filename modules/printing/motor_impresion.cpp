@@ -29,6 +29,8 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 const QString kPantalla = QStringLiteral("Pantalla");
@@ -427,6 +429,11 @@ void TfGENELIMP::ProcesarImpreso()
                     break;
                 }
             }
+            if (m_numeroCopias == 0 && !std::exchange(m_controlAdelantado, false) &&
+                !ComprobarControlImpresion()) {
+                Temporal->Next();
+                continue;
+            }
             if (!ImprimirDocumentoActual())
                 break;
             formatoAnterior = codigoFila;
@@ -542,7 +549,7 @@ bool TfGENELIMP::ImprimirDocumentoActual()
         m_numeroCopias = 0;
         Temporal->Next();
     }
-    if (EnImpresora() && !Temporal->Eof())
+    if (EnImpresora() && HayOtroDocumentoQueImprimir())
         NuevaPagina(kImpresora);
 
     // A long preview asks once whether to go on (a PDF is never cut).

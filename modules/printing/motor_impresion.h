@@ -252,4 +252,26 @@ private:
 
     QStringList m_listaArchivosPDF;
     std::unique_ptr<QTemporaryDir> m_carpetaTrabajo;
+
+    // ---- Print control: the log of printed documents (control_impresion.cpp) ----
+public:
+    // Whether the current header row may be printed with the loaded format, by the effective
+    // control mode of the format's control table and the latest row of CTRLIMPR for the format
+    // and the row's key (the values of the header table's first key joined by "|"); a print
+    // that goes ahead is logged. A refusal has been told to the user. Always true for the
+    // editor's simulation, a preview, the mode "Ninguno" and a header table without a key.
+    bool ComprobarControlImpresion();
+    // The effective control mode of the loaded format ("Ninguno", "Advertencia", "Bloqueo",
+    // "... solo para Eliminar"), read once per format.
+    QString ModoControlImpresion();
+
+private:
+    // Whether a document follows the one just printed, on the printer: the rows the control
+    // refuses are passed over first, so no sheet is started for them. A row of another format
+    // counts as one (it is checked once its format is loaded).
+    bool HayOtroDocumentoQueImprimir();
+    QString m_formatoControl; // the format whose mode m_controlImpresion holds
+    QString m_controlImpresion;
+    // The current row was checked already, by HayOtroDocumentoQueImprimir.
+    bool m_controlAdelantado = false;
 };

@@ -45,3 +45,16 @@ duvurov_add_tests(modulo_impresion_salidas_db_tests LABELS db
          */SalidasImpresoDb.DocumentosWordAdjuntosEnLaImpresora/*
          */SalidasImpresoDb.DocumentoModeloPorRegistro/*
          */SalidasImpresoDb.DocumentosConSusAdjuntosAlmacenados/*)
+
+# The print-format editor (the form over IMPRESO) and the print control log (CTRLIMPR).
+target_sources(modulo_impresion PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/control_impresion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_impresos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_impresos.h
+)
+duvurov_add_tests(modulo_impresion_control_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/control_impresion_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/editor_impresos_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/control_impresion_db_test_support.h
+            ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
+    LIBS modulo_impresion genew)

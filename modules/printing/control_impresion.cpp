@@ -1,0 +1,307 @@
+// The print control log: before a document of the header table is printed, the latest row of
+// CTRLIMPR for the same format and record decides whether it may be printed again, and a print
+// that goes ahead is logged.
+//
+// Which runs are controlled: a real print only, to the printer or to a "PDF:" target. The format
+// editor's simulation and a preview (pages to the page store only) neither check nor log.
+//
+// What is logged: only prints that go ahead. A refused attempt (answered "NO" under
+// "Advertencia", or blocked) leaves no row, so the log always names a real print; the question
+// of a later attempt names the last real print.
+//
+// Two stations printing the same document under "Bloqueo" at the same moment: the reading of the
+// latest row and the insert of the new one are one step. They run in a transaction that holds
+// the table's write turn before it reads: on SQLite the transaction itself (BEGIN IMMEDIATE makes
+// it the catalog's only writer), on PostgreSQL the turn "CTRLIMPR" that every station's print
+// control takes (Connection::serializeTransaction). The second station waits for the first
+// one's commit, then sees its row and is refused. A unique constraint on (CodigoImpreso,
+// ClaveRegistro) could not do it: the log keeps one row per print, so reprints under
+// "Advertencia" and "solo para Eliminar" would need a second table. The write turn is never held
+// while a question is on screen: "Advertencia" asks first and then appends in its own step.
+//
+// Numbering: Id is the table's key, the highest in use plus one read inside the turn. A writer
+// that does not take the turn (another program) may still take the same number: the insert
+// clashes on the key and is tried again with the next number.
+#include "motor_impresion.h"
+
+#include "common/mensajes.h"
+#include "common/valores_servicios.h"
+#include "data/database.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+
+#include "base/clock.h"
+#include "base/errors.h"
+#include "base/regional.h"
+#include "sql/connection.h"
+#include "sql/sql_error.h"
+#include "sql/values.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cmath>
+
+namespace control_impresion {
+
+const QString kNinguno = QStringLiteral("Ninguno");
+const QString kPorImpreso = QStringLiteral("Por Impreso");
+const QString kPorDefecto = QStringLiteral("Por Defecto");
+const QString kSoloEliminar = QStringLiteral("solo para Eliminar");
+const QString kAdvertencia = QStringLiteral("Advertencia");
+// Attempts at a free Id before the append gives up.
+constexpr int kMaximoIntentos = 100;
+
+const QString kUltimaImpresion =
+    QStringLiteral("SELECT TOP 1 ClaveRegistro, Fecha, Hora, CodigoUsuario FROM CTRLIMPR   "
+                   "WHERE CodigoImpreso = ?    AND ClaveRegistro = ?  "
+                   "ORDER BY Fecha DESC, Hora DESC, Id DESC");
+const QString kSiguienteId = QStringLiteral("SELECT MAX(Id) FROM CTRLIMPR");
+const QString kAlta = QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, "
+                                     "ClaveRegistro, Fecha, Hora, CodigoUsuario) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
+
+// The latest print of a record: its key, date, time and user.
+struct Impresion
+{
+    QString Clave;
+    plat::DateTime Fecha;
+    plat::DateTime Hora;
+    QString Usuario;
+};
+
+plat::DateTime fechaHora(const QVariant &Valor)
+{
+    plat::DateTime resultado;
+    plat::sql::dateTimeOf(Valor, resultado);
+    return resultado;
+}
+
+std::optional<Impresion> ultimaImpresion(plat::sql::Connection &Conexion, const QString &Formato,
+                                         const QString &Clave)
+{
+    const plat::sql::Result filas = Conexion.execute(kUltimaImpresion, {Formato, Clave});
+    if (filas.rowCount() == 0)
+        return std::nullopt;
+    return Impresion{filas.value(0, 0).toString(), fechaHora(filas.value(0, 1)),
+                     fechaHora(filas.value(0, 2)), filas.value(0, 3).toString()};
+}
+
+// "El documento actual N.<clave> ya ha sido impreso el <fecha> a las <hh:nn> por el usuario
+// <usuario>"
+QString yaImpreso(const Impresion &Ultima)
+{
+    return QStringLiteral("El documento actual N.") + Ultima.Clave +
+           QStringLiteral(" ya ha sido impreso el ") + plat::regional::dateToStr(Ultima.Fecha) +
+           QStringLiteral(" a las ") +
+           plat::regional::formatDateTime(QStringLiteral("hh:nn"), Ultima.Hora) +
+           QStringLiteral(" por el usuario ") + Ultima.Usuario;
+}
+
+// The values of the new row, the Id left to the append.
+QVariantList valoresAlta(const QString &Formato, const QString &Tabla, const QString &Clave)
+{
+    const plat::DateTime ahora = plat::now();
+    const plat::DateTime hora(ahora.value() - std::floor(ahora.value()));
+    return {QVariant(),
+            Formato,
+            Tabla,
+            Clave,
+            QVariant::fromValue(ahora.datePart()),
+            QVariant::fromValue(hora),
+            Servicios().UsuarioActual};
+}
+
+// Appends the row with the next free Id; a clash on the key takes the next number.
+void anadirFila(plat::sql::Connection &Conexion, QVariantList Valores)
+{
+    for (int intento = 1;; ++intento) {
+        try {
+            Valores[0] = Conexion.execute(kSiguienteId).value(0, 0).toInt() + 1;
+            Conexion.execute(kAlta, Valores);
+            return;
+        } catch (const plat::sql::SqlError &error) {
+            if (error.kind() != plat::sql::SqlError::Kind::DuplicateKey ||
+                intento >= kMaximoIntentos)
+                throw;
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 4 + std::min(intento, 20)));
+    }
+}
+
+// In one transaction holding the table's write turn: when Comprobar, the latest print of the
+// record (returned, and nothing written, when there is one); then the new row. Inside the
+// caller's transaction the turn lasts until the caller's transaction ends.
+std::optional<Impresion> comprobarYAnadir(plat::sql::Connection &Conexion, bool Comprobar,
+                                          const QVariantList &Valores)
+{
+    const bool propia = !Conexion.inTransaction();
+    if (propia)
+        Conexion.beginTransaction();
+    try {
+        Conexion.serializeTransaction(QStringLiteral("CTRLIMPR"));
+        std::optional<Impresion> ultima;
+        if (Comprobar)
+            ultima = ultimaImpresion(Conexion, Valores.at(1).toString(), Valores.at(3).toString());
+        if (!ultima)
+            anadirFila(Conexion, Valores);
+        if (propia) {
+            if (ultima)
+                Conexion.rollback();
+            else
+                Conexion.commit();
+        }
+        return ultima;
+    } catch (...) {
+        if (propia && Conexion.inTransaction()) {
+            try {
+                Conexion.rollback();
+            } catch (const std::exception &) {
+                // The connection is gone: nothing was committed.
+            }
+        }
+        throw;
+    }
+}
+
+// The print-control value of the company's general parameters; empty without an open module.
+QString parametroGeneral()
+{
+    TModuloDatos *modulo = TModuloDatos::Instancia();
+    if (!modulo || !modulo->ParamGenerales->Active())
+        return QString();
+    const plat::Field *campo =
+        modulo->ParamGenerales->FindField(QStringLiteral("ControlImpresionGeneral"));
+    return campo ? campo->AsString() : QString();
+}
+
+QString motivo(const std::exception &Error)
+{
+    if (const auto *propio = dynamic_cast<const plat::Error *>(&Error))
+        return propio->message();
+    return QString::fromUtf8(Error.what());
+}
+
+} // namespace control_impresion
+
+QString TfGENELIMP::ModoControlImpresion()
+{
+    if (m_formatoControl == m_codigoFormato && !m_formatoControl.isEmpty())
+        return m_controlImpresion;
+    const QString tabla = Impreso->FieldByName(QStringLiteral("TablaControlImpresion"))->AsString();
+    QString modo = fGENEINIC().GetControlImpresionEfectivo(tabla);
+    // With a mode taken from each format ("Por Impreso") a table that has never been printed
+    // has no latest print to take it from: its first prints follow the format being printed,
+    // "Por Defecto" standing for the mode between the general value's parentheses. Without
+    // this the table would never get its first row and would stay uncontrolled.
+    const QString general = control_impresion::parametroGeneral();
+    if (general.contains(control_impresion::kPorImpreso) && modo == control_impresion::kNinguno) {
+        const plat::sql::Result filas = fGENEINIC().Database->Conexion().execute(
+            QStringLiteral("SELECT TOP 1 CTRLIMPR.Id FROM CTRLIMPR JOIN IMPRESO ON "
+                           "CTRLIMPR.CodigoImpreso = IMPRESO.Codigo WHERE "
+                           "IMPRESO.TablaControlImpresion = ?"),
+            {tabla});
+        if (filas.rowCount() == 0) {
+            modo = Impreso->FieldByName(QStringLiteral("ControlImpresion"))->AsString().trimmed();
+            if (modo == control_impresion::kPorDefecto) {
+                const qsizetype abre = general.indexOf(u'(');
+                const qsizetype cierra = general.indexOf(u')', abre + 1);
+                modo = abre < 0 ? QString() : general.mid(abre + 1, cierra - abre - 1);
+            }
+        }
+    }
+    // A format with no mode at all is not controlled.
+    if (modo.trimmed().isEmpty())
+        modo = control_impresion::kNinguno;
+    m_formatoControl = m_codigoFormato;
+    m_controlImpresion = modo;
+    return modo;
+}
+
+bool TfGENELIMP::ComprobarControlImpresion()
+{
+    if (m_simulacion || (!EnImpresora() && !EsSalidaPDF()))
+        return true;
+
+    QString modo;
+    QString clave;
+    try {
+        modo = ModoControlImpresion();
+        if (modo == control_impresion::kNinguno)
+            return true;
+        // The record's key: the values of the header table's first key, joined by "|".
+        const QStringList campos =
+            TModuloDatos::NombreCamposIndice(*Temporal, QStringLiteral("Clave1"))
+                .split(u';', Qt::SkipEmptyParts);
+        for (const QString &campo : campos) {
+            if (const plat::Field *f = Temporal->FindField(campo))
+                clave += f->AsString() + u'|';
+        }
+        if (clave.endsWith(u'|'))
+            clave.chop(1);
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se puede comprobar el control de impresión del formato ") +
+                     m_codigoFormato + QStringLiteral(": ") + control_impresion::motivo(error) +
+                     QStringLiteral(". El documento no se imprime."));
+        return false;
+    }
+    if (clave.isEmpty())
+        return true;
+
+    plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+    const QString tabla = Impreso->FieldByName(QStringLiteral("TablaControlImpresion"))->AsString();
+    const QVariantList valores = control_impresion::valoresAlta(m_codigoFormato, tabla, clave);
+    const bool soloEliminar = modo.contains(control_impresion::kSoloEliminar);
+    const bool advertencia = modo == control_impresion::kAdvertencia;
+    try {
+        if (advertencia) {
+            // Asked outside the write turn: no station waits on a question left on screen.
+            if (const auto ultima =
+                    control_impresion::ultimaImpresion(conexion, m_codigoFormato, clave)) {
+                QString respuesta;
+                MensajePregunta(control_impresion::yaImpreso(*ultima) + QStringLiteral(". ") +
+                                    QStringLiteral("¿Desea volverlo a imprimir en cualquier caso?"),
+                                QStringLiteral("NO"), respuesta);
+                if (respuesta == QLatin1String("NO"))
+                    return false;
+            }
+        }
+        const auto ultima =
+            control_impresion::comprobarYAnadir(conexion, !soloEliminar && !advertencia, valores);
+        if (ultima) {
+            MensajeInformacion(control_impresion::yaImpreso(*ultima) +
+                               QStringLiteral(" y ha sido bloqueado. Para desbloquearlo póngase "
+                                              "en contacto con el Administrador."));
+            return false;
+        }
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se puede registrar la impresión del documento N.") + clave +
+                     QStringLiteral(" en el control de impresión: ") +
+                     control_impresion::motivo(error) +
+                     QStringLiteral(". El documento no se imprime."));
+        return false;
+    }
+    return true;
+}
+
+bool TfGENELIMP::HayOtroDocumentoQueImprimir()
+{
+    m_controlAdelantado = false;
+    if (m_numeroCopias > 0)
+        return !Temporal->Eof(); // another copy of the same document
+    const plat::Field *campoCodigo = Temporal->FindField(QStringLiteral("CodigoImpreso"));
+    for (; !Temporal->Eof(); Temporal->Next()) {
+        QString codigo = ProtocoloImpreso().CodigoImpresoActual;
+        if (campoCodigo && !campoCodigo->AsString().isEmpty() &&
+            campoCodigo->AsString() != QLatin1String("Por Defecto"))
+            codigo = campoCodigo->AsString();
+        if (codigo != m_codigoFormato)
+            return true;
+        if (ComprobarControlImpresion()) {
+            m_controlAdelantado = true;
+            return true;
+        }
+    }
+    return false;
+}
