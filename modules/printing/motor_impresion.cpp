@@ -111,6 +111,7 @@ TfGENELIMP::TfGENELIMP(plat::Component *Propietario)
 TfGENELIMP::~TfGENELIMP()
 {
     CerrarPintor();
+    LiberarTablasVinculadas();
     for (TOKTTable *tabla : {LTemporal, Temporal}) {
         try {
             if (tabla == Temporal || tabla->Active()) {
@@ -487,6 +488,11 @@ bool TfGENELIMP::ImprimirDocumentoActual()
                 EjecutarInstruccion(
                     LTemporal->FieldByName(QStringLiteral("Instrucciones"))->AsString());
             EjecutarLineas();
+            if (m_filasMemoEscritas && !continuo) {
+                // The walk goes on through the continuation rows the memo just wrote.
+                m_filasMemoEscritas = false;
+                LTemporal->Refresh();
+            }
             ++m_pos.NumeroLinea;
             LTemporal->Next();
         }
