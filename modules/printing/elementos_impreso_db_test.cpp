@@ -8,6 +8,8 @@
 #include "common/valores_servicios.h"
 #include "data/table.h"
 
+#include "datamodule/modulo_datos.h"
+
 #include "base/clock.h"
 
 #include <QBuffer>
@@ -260,6 +262,9 @@ TEST_P(ElementosImpresoDb, CadaValorSeImprimeConSuFormato)
         {"C29", "Vari=60;Y;0;FechaImpresion;I", "14/12/2026"},
         {"C30", "Vari=60;Y;0;FechaYHoraImpresion;I", "14/12/2026 9:05:00"},
         {"C31", "Vari=60;Y;0;Desconocida;I", ""},
+        {"C32", "Camp=60;Y;0;NOHAY.Descripcion;I", ""},
+        {"C33", "Camp=60;Y;0;ARTICULO--x.Descripcion;I", ""},
+        {"C34", "Conc=60;Y;0;\"[\" + ARTICULO.NoExiste + \"]\";I", "[]"},
     };
     QString texto = QStringLiteral("[SISTEMA]\n"
                                    "Conexion=ARTICULO>CodigoArticulo\n"
@@ -291,6 +296,55 @@ TEST_P(ElementosImpresoDb, CadaValorSeImprimeConSuFormato)
         EXPECT_EQ(ALaDerecha(palabras, QString::fromUtf8(caso.marca)),
                   QString::fromUtf8(caso.esperado))
             << caso.marca << " " << caso.elemento;
+
+    // The tables of linked fields stay open for the engine's life; once freed (the preview
+    // closing) the next run opens them again.
+    motor.LiberarTablasVinculadas();
+    const QList<Palabra> otra = imprimir(motor, QStringLiteral("valores2.pdf"));
+    EXPECT_EQ(ALaDerecha(otra, QStringLiteral("C12")), QStringLiteral("Tornillo"));
+    EXPECT_EQ(ALaDerecha(otra, QStringLiteral("C16")), QStringLiteral("plano.pdf"));
+}
+
+// A provisional document of a company under the fiscal rules carries no invoice title: a header
+// text that is only the word prints nothing, the word among others prints unchanged, and the
+// line section is not touched. Without "PROVISIONAL" the title prints.
+TEST_P(ElementosImpresoDb, DocumentoProvisionalSinTituloDeFactura)
+{
+    ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("PARAGENE"), QStringLiteral("Database"),
+                                          QString()));
+    empresaActual().execute(QStringLiteral("INSERT INTO PARAGENE (IdRegistro) VALUES (1)"));
+    const QString opciones = Servicios().OpcionesModoDemo;
+    Servicios().OpcionesModoDemo = QStringLiteral("TicketBAIDemo");
+    TModuloDatos modulo(&plat::Component::Application());
+    modulo.OrganismoTributarioDemo = QStringLiteral("Gipuzkoa");
+    modulo.ParamGenerales->Close();
+    modulo.ParamGenerales->Open();
+    ASSERT_EQ(modulo.ParamGenerales->FieldByName(QStringLiteral("TieneTicketBAI"))->AsString(),
+              QStringLiteral("SI"));
+    presentador->clear();
+    formato(QStringLiteral("OT"), QStringLiteral("[SISTEMA]\nAlturaLinea=5\nInicioLineas=60\n"
+                                                 "FinLineas=250\n[CABECERA]\n"
+                                                 "Text=0;10;0;T1;I\nText=20;10;0;  FACTURA ;I\n"
+                                                 "Text=0;20;0;T2;I\nText=20;20;0;F r a.;I\n"
+                                                 "Text=0;30;0;T3;I\n"
+                                                 "Text=20;30;0;FACTURA SIMPLIFICADA;I\n"
+                                                 "[LINEAS]\nText=0;0;0;T4;I\n"
+                                                 "Text=20;0;0;Factura;I\n"));
+    for (const bool provisional : {true, false}) {
+        ProtocoloImpreso().TextoCuerpoImpreso =
+            provisional ? QStringLiteral("Provisional") : QString();
+        TfGENELIMP motor;
+        tablas(motor, {{1, QStringLiteral("x"), 1, QString(), QString()}});
+        const QList<Palabra> p =
+            imprimir(motor, QStringLiteral("provisional%1.pdf").arg(int(provisional)));
+        EXPECT_EQ(ALaDerecha(p, QStringLiteral("T1")),
+                  provisional ? QString() : QStringLiteral("FACTURA"));
+        EXPECT_EQ(ALaDerecha(p, QStringLiteral("T2")),
+                  provisional ? QString() : QStringLiteral("F r a."));
+        EXPECT_EQ(ALaDerecha(p, QStringLiteral("T3")), QStringLiteral("FACTURA SIMPLIFICADA"));
+        EXPECT_EQ(ALaDerecha(p, QStringLiteral("T4")), QStringLiteral("Factura"));
+    }
+    Servicios().OpcionesModoDemo = opciones;
 }
 
 // Fields hidden from the signed-on user print nothing, in the printed table and in a linked one.

@@ -488,7 +488,7 @@ bool TfGENELIMP::ImprimirDocumentoActual()
                 EjecutarInstruccion(
                     LTemporal->FieldByName(QStringLiteral("Instrucciones"))->AsString());
             EjecutarLineas();
-            if (m_filasMemoEscritas && !continuo) {
+            if (m_filasMemoEscritas) {
                 // The walk goes on through the continuation rows the memo just wrote.
                 m_filasMemoEscritas = false;
                 LTemporal->Refresh();
