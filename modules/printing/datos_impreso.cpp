@@ -10,6 +10,7 @@
 // again shows the same lines.
 #include "motor_impresion.h"
 
+#include "etiquetas_formato.h"
 #include "instrucciones_impreso.h"
 
 #include "common/mensajes.h"

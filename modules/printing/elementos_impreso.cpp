@@ -18,13 +18,10 @@
 #include "base/regional.h"
 #include "pdf/pdf_vectorial_writer.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 

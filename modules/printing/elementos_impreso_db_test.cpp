@@ -5,6 +5,8 @@
 // poppler's pdftotext.
 #include "printing/motor_impresion_db_test_support.h"
 
+#include "barcode/lectores_codigos.h"
+
 #include "common/valores_servicios.h"
 #include "data/table.h"
 
@@ -25,6 +27,7 @@ struct Palabra
     double x = 0;
     double arriba = 0;
     QString texto;
+    double derecha = 0;
 };
 
 QList<Palabra> Palabras(const QString &Archivo)
@@ -34,7 +37,7 @@ QList<Palabra> Palabras(const QString &Archivo)
     p.waitForFinished(60000);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression palabra(QStringLiteral(
-        R"re(<page |<word xMin="([-\d.]+)" yMin="([-\d.]+)"[^>]*>([^<]*)</word>)re"));
+        R"re(<page |<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)"[^>]*>([^<]*)</word>)re"));
     QList<Palabra> palabras;
     int pagina = 0;
     constexpr double kMmPorPunto = 25.4 / 72;
@@ -45,10 +48,11 @@ QList<Palabra> Palabras(const QString &Archivo)
         else
             palabras.append({pagina, m.captured(1).toDouble() * kMmPorPunto,
                              m.captured(2).toDouble() * kMmPorPunto,
-                             m.captured(3)
+                             m.captured(4)
                                  .replace(QLatin1String("&amp;"), QLatin1String("&"))
                                  .replace(QLatin1String("&lt;"), QLatin1String("<"))
-                                 .replace(QLatin1String("&gt;"), QLatin1String(">"))});
+                                 .replace(QLatin1String("&gt;"), QLatin1String(">")),
+                             m.captured(3).toDouble() * kMmPorPunto});
     }
     return palabras;
 }
@@ -594,4 +598,45 @@ TEST_P(ElementosImpresoDb, AsciEnviaCodigosSoloALaImpresora)
     tablas(vista, {});
     vista.ImprimirDocumento();
     EXPECT_EQ(vista.ContadorPaginas(), 1);
+}
+
+// Right and centred texts are padded with blanks measured in the output's font, so they end at
+// (or centre in) the width; a centred text wider than its width starts at x. A frame with
+// rounded corners of 3 mm and a silver fill, on the printer with margins of 10 mm.
+TEST_P(ElementosImpresoDb, AlineacionYMarcoRedondeado)
+{
+    formato(QStringLiteral("OT"), QStringLiteral("[SISTEMA]\nMargenes=10;10\n[CABECERA]\n"
+                                                 "Font=Arial;10\n"
+                                                 "Text=50;10;60;12345,67;D\n"
+                                                 "Text=50;20;60;Centrado;C\n"
+                                                 "Text=50;30;5;Demasiado largo;C\n"
+                                                 "Rect=50;50;110;80;1;Negro;;Plateado;Solido;3;3\n"
+                                                 "Text=0;100;0;Fin;I\n"));
+    TfGENELIMP motor;
+    tablas(motor, {});
+    const QList<Palabra> p = imprimir(motor, QStringLiteral("alineado.pdf"));
+    // The page runs from 60 to 120 mm (x 50 and width 60, after the margin of 10).
+    const Palabra derecha = Buscar(p, QStringLiteral("12345,67")).value(0);
+    EXPECT_GT(derecha.derecha, 117.5);
+    EXPECT_LT(derecha.derecha, 120.2);
+    const Palabra centro = Buscar(p, QStringLiteral("Centrado")).value(0);
+    EXPECT_NEAR((centro.x + centro.derecha) / 2, 90, 1.5);
+    EXPECT_NEAR(Buscar(p, QStringLiteral("Demasiado")).value(0).x, 60, 0.5);
+
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(pdf(QStringLiteral("marco.pdf")));
+    motor.ImpresoraIncondicional.clear();
+    motor.UsarImpresora(&impresora);
+    motor.ImprimirDocumento();
+    const QImage pagina = plat::lectores::RasterizarPDF(pdf(QStringLiteral("marco.pdf")), 1, 300);
+    ASSERT_FALSE(pagina.isNull());
+    const auto pixel = [&](double Xmm, double Ymm) {
+        return pagina.pixelColor(int(Xmm / 25.4 * 300), int(Ymm / 25.4 * 300));
+    };
+    // Silver inside, the edge halfway along the top, white in the rounded corner.
+    EXPECT_EQ(pixel(90, 75).name(), QStringLiteral("#c0c0c0"));
+    EXPECT_LT(pixel(90, 60).lightness(), 185); // a one-dot pen, greyed at 300 dpi
+    EXPECT_EQ(pixel(60.3, 60.3).name(), QStringLiteral("#ffffff"));
+    EXPECT_EQ(pixel(60.3, 62).name(), QStringLiteral("#c0c0c0"));
 }
