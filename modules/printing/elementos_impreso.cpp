@@ -658,11 +658,11 @@ void TfGENELIMP::ElementoGraf(const QStringList &Argumentos)
 }
 
 // Raw character codes for the printer ("27,69"), read up to the first empty one; codes that are
-// no whole number are skipped. They go only to the printer's text channel: the preview and a PDF
-// get nothing.
+// no whole number are skipped. They go only to the printer's text channel, which a text-mode job
+// has: the preview, a PDF and a graphic job through Qt (no pass-through there) get nothing.
 void TfGENELIMP::ElementoAsci(const QStringList &Argumentos)
 {
-    if (!EnImpresora())
+    if (!EnImpresora() || !m_pos.EsModoTexto)
         return;
     QString texto;
     for (const QString &codigo : Argumentos.value(0).split(u',')) {
