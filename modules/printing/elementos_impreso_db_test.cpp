@@ -640,3 +640,27 @@ TEST_P(ElementosImpresoDb, AlineacionYMarcoRedondeado)
     EXPECT_EQ(pixel(60.3, 60.3).name(), QStringLiteral("#ffffff"));
     EXPECT_EQ(pixel(60.3, 62).name(), QStringLiteral("#c0c0c0"));
 }
+
+// A continuous form walks the memo's continuation rows as well: the lines follow one another in
+// slots of 5 mm and the next row comes after them.
+TEST_P(ElementosImpresoDb, MemoEnFormularioContinuo)
+{
+    formato(QStringLiteral("OT"), QStringLiteral("[SISTEMA]\nAlturaLinea=5\nInicioLineas=100\n"
+                                                 "FinLineas=200\nFinLineasContinuo=260\n"
+                                                 "[LINEAS]\nCamp=0;0;0;Descripcion;I\n"
+                                                 "Camp=40;0;120;Observaciones;0;I\n"));
+    TfGENELIMP motor;
+    tablas(motor, {{1, QStringLiteral("Fila1"), 1, QStringLiteral("Primera\r\nSegunda\r\nTercera"),
+                    QString()},
+                   {2, QStringLiteral("Fila2"), 1, QString(), QString()}});
+    const QList<Palabra> p = imprimir(motor, QStringLiteral("continuo.pdf"));
+    double anterior = 0;
+    for (const char *palabra : {"Fila1", "Segunda", "Tercera", "Fila2"}) {
+        const QList<Palabra> h = Buscar(p, QString::fromLatin1(palabra));
+        ASSERT_EQ(h.size(), 1) << palabra;
+        if (anterior > 0) {
+            EXPECT_NEAR(h.at(0).arriba - anterior, 5.0, 0.3) << palabra;
+        }
+        anterior = h.at(0).arriba;
+    }
+}
