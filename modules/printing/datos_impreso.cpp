@@ -306,12 +306,14 @@ void TfGENELIMP::ImprimirCampoMemo(const QStringList &Argumentos, plat::DataSet 
 
     // Width available and line height in the target's pixels and page units.
     const double anchoDisponible = m_pos.EsModoTexto ? ancho : ancho != 0 ? DispositivoX(ancho) : 0;
+    // The line height is the font's text cell (ascent and descent, each taking whole pixels of
+    // the target, as a text of "Ay" takes them), in whole page units.
     int alto = 1;
     if (!m_pos.EsModoTexto) {
         const QFontMetricsF metricas(FuenteQt());
+        const double celda = std::ceil(metricas.ascent()) + std::ceil(metricas.descent());
         const int cien = int(std::lround(DispositivoY(100)));
-        alto =
-            cien > 0 ? int(metricas.boundingRect(QStringLiteral("Ay")).height() * 100) / cien : 1;
+        alto = cien > 0 ? int(celda * 100) / cien : 1;
     }
 
     // Wrapping: a paragraph's tags go on to the paragraphs without their own.

@@ -452,7 +452,7 @@ TEST_P(ElementosImpresoDb, MemoSeAjustaAlAnchoYEnCabeceraAlNumeroDeLineas)
     const double y1 = Buscar(p, QStringLiteral("Nota1")).value(0).arriba;
     const double y2 = Buscar(p, QStringLiteral("Nota2")).value(0).arriba;
     const double y3 = Buscar(p, QStringLiteral("Nota3")).value(0).arriba;
-    EXPECT_GT(y2 - y1, 2.5);
+    EXPECT_NEAR(y2 - y1, 4.0, 0.3); // the text height of 10 points, in whole millimetres
     EXPECT_NEAR(y3 - y2, y2 - y1, 0.3);
     EXPECT_NEAR(y2 - y1, std::round(y2 - y1), 0.3);
     EXPECT_TRUE(Buscar(p, QStringLiteral("Nota4")).isEmpty());
