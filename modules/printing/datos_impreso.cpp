@@ -181,8 +181,7 @@ bool TfGENELIMP::EsFilaContinuacion() const
     return m_pos.EstaProcesandoLineas && LTemporal->Active() && LineaMemoActual(*LTemporal) != 0;
 }
 
-// ---- Camp
-// -----------------------------------------------------------------------------------------
+// ---- Camp ---------------------------------------------------------------------------------------
 
 // A field of the line table in the line section, of the header table elsewhere; a name with "."
 // is a field of a linked table. A field that does not exist prints nothing.
@@ -216,6 +215,8 @@ void TfGENELIMP::ElementoCamp(const QStringList &Argumentos)
             ValorGrupoAnalisis(nombre, *tabla, valor);
         } else if (!campo) {
             return;
+        } else if (TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName())) {
+            valor.clear();
         } else if (campo->DataType() == plat::FieldType::Memo) {
             if (lineaMemo == 0) {
                 ImprimirCampoMemo(Argumentos, *tabla, *tabla);
@@ -224,8 +225,6 @@ void TfGENELIMP::ElementoCamp(const QStringList &Argumentos)
             // A continuation row holds one line of the memo; its justification is the sixth value.
             justificacion = Argumentos.value(5);
             valor = campo->AsString();
-        } else if (TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName())) {
-            valor.clear();
         } else {
             valor = TextoCampoImpreso(*campo, formatos, parte);
         }
@@ -272,8 +271,7 @@ void TfGENELIMP::ElementoCampVinculado(const QStringList &Argumentos, plat::Data
     }
 }
 
-// ---- Memo fields
-// ----------------------------------------------------------------------------------
+// ---- Memo fields --------------------------------------------------------------------------------
 
 // A memo wrapped to the element's width. In the line section the first line prints on the row's
 // slot and the others become continuation rows; elsewhere up to the element's number of lines
@@ -413,8 +411,7 @@ void TfGENELIMP::ImprimirCampoMemo(const QStringList &Argumentos, plat::DataSet 
     }
 }
 
-// ---- Linked tables and analysis groups
-// -----------------------------------------------------------
+// ---- Linked tables and analysis groups ----------------------------------------------------------
 
 TOKTTable *TfGENELIMP::TablaVinculada(const QString &NombreTabla)
 {
@@ -541,8 +538,7 @@ void TfGENELIMP::ValorGrupoAnalisis(const QString &Nombre, plat::DataSet &Tabla,
     }
 }
 
-// ---- Expressions, joined texts and running totals
-// ------------------------------------------------
+// ---- Expressions, joined texts and running totals -----------------------------------------------
 
 // Operands joined by " + ", " - ", " * " (or " x ") and " / ", worked out from left to right:
 // numbers as written ("-1" keeps its sign), linked fields, fields of the current table; what

@@ -411,13 +411,8 @@ void TfGENELIMP::ElementoText(double X, double Y, double Ancho, QString Texto,
         }
     }
     // Continuation rows of a memo show only the wrapped text.
-    if (m_pos.EstaProcesandoLineas && m_instruccion != QLatin1String("Camp") &&
-        LTemporal->Active()) {
-        if (const plat::Field *memo = LTemporal->FindField(QStringLiteral("LineaMemo"))) {
-            if (!LTemporal->IsEmpty() && memo->AsInteger() != 0)
-                return;
-        }
-    }
+    if (m_instruccion != QLatin1String("Camp") && EsFilaContinuacion())
+        return;
 
     const FuenteImpresion guardada = m_fuente;
     const EtiquetasFormato etiquetas = LeerEtiquetasFormato(Texto);
