@@ -13,14 +13,15 @@
 #include "common/valores_servicios.h"
 #include "data/table.h"
 
+#include "base/clock.h"
+#include "base/errors.h"
+#include "base/regional.h"
 #include "pdf/pdf_vectorial_writer.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 
@@ -74,6 +75,53 @@ QString Reconstruir(QStringList Partes)
 int Truncar(const QString &Valor)
 {
     return int(std::trunc(NumeroFormato(Valor)));
+}
+
+// Texto is Palabra with nothing but blanks around it.
+bool EsTextoSolo(const QString &Texto, QLatin1String Palabra)
+{
+    qsizetype inicio = 0;
+    qsizetype fin = Texto.size();
+    while (inicio < fin && Texto.at(inicio) == u' ')
+        ++inicio;
+    while (fin > inicio && Texto.at(fin - 1) == u' ')
+        --fin;
+    return QStringView(Texto).mid(inicio, fin - inicio) == Palabra;
+}
+
+// A picture's bytes read as a bitmap, else a JPEG, else a PNG.
+QImage ImagenDeDatos(const QByteArray &Datos)
+{
+    QImage imagen;
+    for (const char *formato : {"BMP", "JPEG", "PNG"}) {
+        if (imagen.loadFromData(Datos, formato))
+            return imagen;
+    }
+    return QImage();
+}
+
+// A picture file: its kind by its name (".JPG" or ".JPEG", ".PNG", else a bitmap), tried as the
+// others when it is not; a name without a folder is in the folder the program started in.
+QImage ImagenDeArchivo(QString Nombre)
+{
+    if (Nombre.isEmpty())
+        return QImage();
+    Nombre.replace(u'\\', u'/');
+    const QString ruta = Nombre.contains(u'/') ? Nombre : QDir::current().filePath(Nombre);
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray datos = archivo.readAll();
+    const QString mayusculas = Nombre.toUpper();
+    const char *propio =
+        mayusculas.contains(QLatin1String(".JPEG")) || mayusculas.contains(QLatin1String(".JPG"))
+            ? "JPEG"
+        : mayusculas.contains(QLatin1String(".PNG")) ? "PNG"
+                                                     : "BMP";
+    QImage imagen;
+    if (imagen.loadFromData(datos, propio))
+        return imagen;
+    return ImagenDeDatos(datos);
 }
 
 bool EmpiezaPorAlguno(const QString &Linea, std::initializer_list<const char *> Claves)
@@ -230,8 +278,15 @@ void TfGENELIMP::EjecutarInstruccion(const QString &Linea)
     else if (i.Clave == QLatin1String("Suma")) {
         if (!m_pos.EstaProcesandoLineas)
             ElementoSuma(a);
+    } else if (i.Clave == QLatin1String("ISum")) {
+        if (!m_pos.EstaProcesandoLineas)
+            ElementoISum(a);
     } else if (i.Clave == QLatin1String("Conc"))
         ElementoConc(a);
+    else if (i.Clave == QLatin1String("Expr"))
+        ElementoExpr(a);
+    else if (i.Clave == QLatin1String("Asci"))
+        ElementoAsci(a);
     else if (i.Clave == QLatin1String("CBar"))
         ElementoCBar(a);
     else if (i.Clave == QLatin1String("DMtx"))
@@ -342,14 +397,22 @@ void TfGENELIMP::ElementoText(double X, double Y, double Ancho, QString Texto,
          mayusculas == QLatin1String("QR TRIBUTARIO:") ||
          mayusculas == QLatin1String("QR TRIBUTARIO")))
         return;
-    // Continuation rows of a memo show only the wrapped text.
-    if (m_pos.EstaProcesandoLineas && m_instruccion != QLatin1String("Camp") &&
-        LTemporal->Active()) {
-        if (const plat::Field *memo = LTemporal->FindField(QStringLiteral("LineaMemo"))) {
-            if (!LTemporal->IsEmpty() && memo->AsInteger() != 0)
-                return;
+    // A provisional document (fiscal rules in force) carries no invoice title: a text that is
+    // nothing but one of these words loses it.
+    if (!m_pos.EstaProcesandoLineas &&
+        ProtocoloImpreso().TextoCuerpoImpreso.toUpper() == QLatin1String("PROVISIONAL") &&
+        (ParametroGeneralImpreso(QStringLiteral("TieneTicketBAI")) == QLatin1String("SI") ||
+         ParametroGeneralImpreso(QStringLiteral("TieneSDH")) == QLatin1String("SI"))) {
+        for (const char *palabra : {"Factura", "factura", "FACTURA", "Fra.", "F a c t u r a",
+                                    "f a c t u r a", "F A C T U R A", "F r a."}) {
+            const QLatin1String p(palabra);
+            if (EsTextoSolo(Texto, p))
+                Texto.remove(p);
         }
     }
+    // Continuation rows of a memo show only the wrapped text.
+    if (m_instruccion != QLatin1String("Camp") && EsFilaContinuacion())
+        return;
 
     const FuenteImpresion guardada = m_fuente;
     const EtiquetasFormato etiquetas = LeerEtiquetasFormato(Texto);
@@ -447,9 +510,11 @@ void TfGENELIMP::ElementoVari(const QStringList &Argumentos)
     } else if (variable == QLatin1String("NumeroCopia")) {
         valor = QString::number(m_numeroCopia);
     } else if (variable == QLatin1String("FechaImpresion")) {
-        valor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        valor = plat::regional::dateToStr(plat::now());
     } else if (variable == QLatin1String("FechaYHoraImpresion")) {
-        valor = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        valor = plat::regional::formatDateTime(plat::regional::shortDateFormat() + u' ' +
+                                                   plat::regional::longTimeFormat(),
+                                               plat::now());
     } else if (variable == QLatin1String("NombreEmpresa")) {
         valor = Servicios().NombreEmpresaActual;
     } else {
@@ -541,75 +606,67 @@ void TfGENELIMP::ElementoFont(const QStringList &Argumentos)
     FuentePDF();
 }
 
-// A picture from a file: a name with a folder is read from there, a bare name from the folder
-// the program started in. Pictures are skipped in a simulation; one that cannot be read leaves
-// its place empty.
+// A picture: from a file (a name with a folder is read from there, a bare name from the folder
+// the program started in), or "Camp:" and a field holding the picture or its file name: of the
+// current table, or of a linked table ("BLOBTAB" references hold the picture itself). Pictures
+// are skipped in a simulation; one that cannot be read leaves its place empty.
 void TfGENELIMP::ElementoGraf(const QStringList &Argumentos)
 {
     if (m_simulacion)
         return;
     const double x1 = NumeroFormato(Argumentos.value(0));
     const double y1 = NumeroFormato(Argumentos.value(1));
-    double x2 = NumeroFormato(Argumentos.value(2));
-    double y2 = NumeroFormato(Argumentos.value(3));
-    QString origen = Argumentos.value(4);
-    if (origen.isEmpty() || origen.startsWith(QLatin1String("Camp:")))
+    const double x2 = NumeroFormato(Argumentos.value(2));
+    const double y2 = NumeroFormato(Argumentos.value(3));
+    const QString origen = Argumentos.value(4);
+    QImage imagen;
+    try {
+        if (origen.startsWith(QLatin1String("Camp:"))) {
+            const QString referencia = origen.mid(5);
+            plat::DataSet *tabla = TablaDeDatos();
+            if (!tabla)
+                return;
+            if (referencia.contains(u'.')) {
+                const plat::Field *campo = CampoVinculado(referencia, *tabla);
+                if (!campo)
+                    return;
+                imagen = referencia.toUpper().contains(QLatin1String("BLOBTAB"))
+                             ? ImagenDeDatos(campo->AsBytes())
+                             : ImagenDeArchivo(campo->AsString());
+            } else {
+                const plat::Field *campo = tabla->FindField(referencia);
+                if (!campo || tabla->IsEmpty())
+                    return;
+                imagen = campo->DataType() == plat::FieldType::Blob
+                             ? ImagenDeDatos(campo->AsBytes())
+                             : ImagenDeArchivo(campo->AsString());
+            }
+        } else {
+            imagen = ImagenDeArchivo(origen);
+        }
+    } catch (const plat::Error &) {
         return;
-    origen.replace(u'\\', u'/');
-    const QString ruta = origen.contains(u'/') ? origen : QDir::current().filePath(origen);
-    const QImage imagen(ruta);
+    }
     if (imagen.isNull())
         return;
     DibujarImagen(imagen, x1, y1, x2, y2, x2 != 0 || y2 != 0);
 }
 
-// A field of the line table in the line section, of the header table elsewhere, printed as
-// its text.
-void TfGENELIMP::ElementoCamp(const QStringList &Argumentos)
+// Raw character codes for the printer ("27,69"), read up to the first empty one; codes that are
+// no whole number are skipped. They go only to the printer's text channel, which a text-mode job
+// has: the preview, a PDF and a graphic job through Qt (no pass-through there) get nothing.
+void TfGENELIMP::ElementoAsci(const QStringList &Argumentos)
 {
-    plat::DataSet *tabla = TablaDeDatos();
-    if (!tabla)
+    if (!EnImpresora() || !m_pos.EsModoTexto)
         return;
-    const QString campo = Argumentos.value(3).section(u',', 0, 0);
-    TextoDelElemento(Argumentos, ValorCampo(*tabla, campo));
-}
-
-// The running total named after the field, in a footer.
-void TfGENELIMP::ElementoSuma(const QStringList &Argumentos)
-{
-    const QString campo = Argumentos.value(3);
-    double total = 0;
-    for (const Acumulador &a : m_acumuladores) {
-        if (!a.Nombre.isEmpty() && a.Nombre == campo) {
-            total = a.Valor;
+    QString texto;
+    for (const QString &codigo : Argumentos.value(0).split(u',')) {
+        if (codigo.isEmpty())
             break;
-        }
+        bool numero = false;
+        const int valor = codigo.trimmed().toInt(&numero);
+        if (numero && valor >= 0 && valor <= 0xFFFF)
+            texto += QChar(char16_t(valor));
     }
-    const QString texto = m_simulacion ? campo : FormatearNumero(0, total);
-    TextoDelElemento(Argumentos, texto);
-}
-
-// The current line row's fields added to the running totals: each field, in the table's order,
-// to the first total named after it, unless the row says "Inst=NoSumaYSigue" or no total is named.
-void TfGENELIMP::SumarLinea()
-{
-    if (m_simulacion || m_acumuladores[0].Nombre.isEmpty() || !LTemporal->Active() ||
-        LTemporal->IsEmpty())
-        return;
-    if (const plat::Field *inst = LTemporal->FindField(QStringLiteral("Instrucciones"))) {
-        if (inst->AsString() == QLatin1String("Inst=NoSumaYSigue"))
-            return;
-    }
-    for (int i = 0; i < LTemporal->FieldCount(); ++i) {
-        const plat::Field *campo = LTemporal->Fields(i);
-        for (Acumulador &a : m_acumuladores) {
-            if (a.Nombre == campo->FieldName()) {
-                bool numero = false;
-                const double valor = campo->AsVariant().toDouble(&numero);
-                if (numero)
-                    a.Valor += valor;
-                break;
-            }
-        }
-    }
+    m_canalTexto += BytesTextoImpresora(texto);
 }

@@ -12,6 +12,7 @@
 #include "datamodule/modulo_datos.h"
 #include "services/documentos_registro.h"
 
+#include "barcode/codigo_barras.h"
 #include "base/errors.h"
 #include "base/wait_cursor.h"
 #include "pdf/pdf_vectorial_writer.h"
@@ -115,6 +116,7 @@ TfGENELIMP::TfGENELIMP(plat::Component *Propietario)
 TfGENELIMP::~TfGENELIMP()
 {
     CerrarPintor();
+    LiberarTablasVinculadas();
     for (TOKTTable *tabla : {LTemporal, Temporal}) {
         try {
             if (tabla == Temporal || tabla->Active()) {
@@ -524,6 +526,11 @@ bool TfGENELIMP::ImprimirDocumentoActual()
                 EjecutarInstruccion(
                     LTemporal->FieldByName(QStringLiteral("Instrucciones"))->AsString());
             EjecutarLineas();
+            if (m_filasMemoEscritas) {
+                // The walk goes on through the continuation rows the memo just wrote.
+                m_filasMemoEscritas = false;
+                LTemporal->Refresh();
+            }
             ++m_pos.NumeroLinea;
             LTemporal->Next();
         }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TOKTDataSource;
 class TOKTTable;
 namespace plat {
 class DataSet;
+class Field;
 class TPdfVectorialWriter;
 class TPrintBarcode;
 } // namespace plat
@@ -93,10 +95,6 @@ public:
 
     // The layout the format's system section left (for the format editor and tests).
     const DisenoPagina &Diseno() const { return m_diseno; }
-
-    // Parts joined by "+": quoted literals ("CHR(13)CHR(10)" a line break), fields of Tabla;
-    // "\\+" stands for itself. plat::Error for a field Tabla lacks.
-    static QString EvaluarConcatenacion(const QString &Concatenacion, plat::DataSet &Tabla);
 
     // The largest number of pages the page store holds.
     static constexpr int kMaxPaginas = 10000;
@@ -274,4 +272,51 @@ private:
     QString m_controlImpresion;
     // The current row was checked already, by HayOtroDocumentoQueImprimir.
     bool m_controlAdelantado = false;
+
+    // ---- Data elements: fields and memos, linked tables, analysis groups, expressions and
+    // running totals (datos_impreso.cpp) ----
+public:
+    // Parts joined by "+": quoted literals ("CHR(13)CHR(10)" a line break), linked fields
+    // ("TABLA.Campo", "TABLA.enlace.Campo"), fields of Tabla; "\\+" stands for itself.
+    // plat::Error for a field Tabla lacks.
+    QString EvaluarConcatenacion(const QString &Concatenacion, plat::DataSet &Tabla);
+    // Closes and frees the tables opened for linked fields. The preview calls it when it closes
+    // (the engine's destructor too); a later linked field opens its table again.
+    void LiberarTablasVinculadas();
+    // The value of an analysis group ("GrupoAnalisisNN" declared by the format) for the current
+    // record of Tabla; Resultado stays as it was when the format does not declare it.
+    void ValorGrupoAnalisis(const QString &Nombre, plat::DataSet &Tabla, QString &Resultado);
+    // The text of a linked field for the current record of Tabla, or empty.
+    QString ValorCampoVinculado(const QString &Referencia, plat::DataSet &Tabla);
+
+private:
+    void ElementoCampVinculado(const QStringList &Argumentos, plat::DataSet &Tabla);
+    void ElementoExpr(const QStringList &Argumentos);
+    void ElementoISum(const QStringList &Argumentos);
+    void ElementoAsci(const QStringList &Argumentos);
+    void ImprimirCampoMemo(const QStringList &Argumentos, plat::DataSet &Origen,
+                           plat::DataSet &Actual);
+    // The pooled table of a table name as SQL writes it ("dbo.ARTICULO"), opened on first use;
+    // nullptr for a name that is no table of the company's database or cannot be opened.
+    TOKTTable *TablaVinculada(const QString &NombreTabla);
+    // The field of a linked reference on the record the Conexion lines point to, or nullptr.
+    const plat::Field *CampoVinculado(const QString &Referencia, plat::DataSet &Tabla);
+    bool PosicionarTablaVinculada(TOKTTable &Vinculada, plat::DataSet &Actual,
+                                  const QString &Enlace);
+    QString ValorClaveConexion(const QString &Clave, plat::DataSet &Actual);
+    // A field's text as the data elements print it: dates, times, numbers with the format's
+    // mask (Formatos: number, negative and zero formats), part Parte of a text (from 1).
+    QString TextoCampoImpreso(const plat::Field &Campo, const QStringList &Formatos,
+                              int Parte) const;
+    // A real with the format's mask, else with the standard template of NombrePlantilla.
+    QString TextoNumeroImpreso(double Valor, const QStringList &Formatos,
+                               const QString &NombrePlantilla) const;
+    bool EsFilaContinuacion() const;
+    static QString ParametroGeneralImpreso(const QString &Campo);
+
+    // Tables of linked fields by name, open for the engine's life (or until the preview closes).
+    std::map<QString, std::unique_ptr<TOKTTable>> m_tablasVinculadas;
+    // Continuation rows were written while the current line row printed: the walk reads the
+    // line table again before it goes on.
+    bool m_filasMemoEscritas = false;
 };

@@ -143,50 +143,6 @@ private:
 
 } // namespace
 
-// Parts joined by "+" ("\+" stands for itself): a quoted literal ("CHR(13)CHR(10)" a line
-// break), a linked field (a name with "."), or a field of the table.
-QString TfGENELIMP::EvaluarConcatenacion(const QString &Concatenacion, plat::DataSet &Tabla)
-{
-    const QChar protegido(0xE000);
-    QString texto = Concatenacion;
-    texto.replace(QLatin1String("\\+"), QString(protegido));
-    QString resultado;
-    for (QString parte : texto.split(u'+')) {
-        parte = parte.trimmed();
-        if (parte.startsWith(u'"')) {
-            parte.remove(u'"');
-            resultado += parte == QLatin1String("CHR(13)CHR(10)") ? QStringLiteral("\r\n") : parte;
-        } else if (parte.contains(u'.')) {
-            // Linked tables are read by the data elements; without them the part adds nothing.
-        } else if (!parte.isEmpty()) {
-            const plat::Field *campo = Tabla.FindField(parte);
-            if (!campo)
-                throw plat::Error(QStringLiteral("El campo ") + parte +
-                                  QStringLiteral(" no existe."));
-            if (!Tabla.IsEmpty())
-                resultado += campo->AsString();
-        }
-    }
-    resultado.replace(protegido, u'+');
-    return resultado;
-}
-
-void TfGENELIMP::ElementoConc(const QStringList &Argumentos)
-{
-    plat::DataSet *tabla = TablaDeDatos();
-    QString texto;
-    if (m_simulacion) {
-        texto = Argumentos.value(3);
-    } else {
-        try {
-            texto = EvaluarConcatenacion(Argumentos.value(3), *tabla);
-        } catch (const plat::Error &) {
-            return;
-        }
-    }
-    TextoDelElemento(Argumentos, texto);
-}
-
 void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
 {
     const double x1 = NumeroFormato(Argumentos.value(0));
