@@ -26,3 +26,17 @@ duvurov_add_tests(modulo_impresion_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
             ${CMAKE_CURRENT_LIST_DIR}/simbolos_impreso_db_test.cpp
     LIBS modulo_impresion genew platform_barcode_lectores)
+
+# The page store and the print preview window over it; the engine's preview run and the
+# window's actions.
+target_sources(modulo_impresion PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/almacen_paginas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/almacen_paginas.h
+    ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso.h
+    ${CMAKE_CURRENT_LIST_DIR}/vista_previa_motor.cpp
+)
+duvurov_add_tests(modulo_impresion_vista_previa_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
+    LIBS modulo_impresion genew)
