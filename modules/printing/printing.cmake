@@ -39,4 +39,5 @@ target_sources(modulo_impresion PRIVATE
 duvurov_add_tests(modulo_impresion_vista_previa_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
     LIBS modulo_impresion genew)

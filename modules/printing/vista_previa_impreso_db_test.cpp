@@ -9,6 +9,7 @@
 
 #include "common/valores_servicios.h"
 #include "data/table.h"
+#include "data/xlsx_test_reader.h"
 #include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
@@ -391,6 +392,38 @@ TEST_P(VistaPreviaDb, ExportarAPDF)
     EXPECT_EQ(TfVistaPreviaImpreso::NombrePDFPropuesto(QStringLiteral("Albarán 1/2: v.3")),
               QStringLiteral("Albarán 1-2  v 3"));
     EXPECT_EQ(TfVistaPreviaImpreso::NombrePDFPropuesto(QString()), QStringLiteral("Impreso"));
+}
+
+// The spreadsheet export writes the header rows and their lines through the data module.
+TEST_P(VistaPreviaDb, ExportarAExcel)
+{
+    formatoOrden(250);
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-A"), QStringLiteral("OF-B")}, 3);
+    presentador->answerModal([&](QDialog &d) {
+        TfVistaPreviaImpreso &v = ventanaDe(d);
+        presentador->answerModal([&](QDialog &dialogo) {
+            static_cast<QFileDialog &>(dialogo).selectFile(pdf(QStringLiteral("registros")));
+            return int(QDialog::Accepted);
+        });
+        presentador->answerQuestion(false); // no field formats
+        presentador->answerQuestion(false); // do not open it
+        v.pbExcel_Exportar->click();
+        EXPECT_EQ(motor.Paginas().Cantidad(), 2);
+        return int(QDialog::Accepted);
+    });
+    motor.ImprimirDocumento();
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    EXPECT_EQ(presentador->texts(Presenter::Kind::Warning), QStringList());
+    xlsxtest::Hoja hoja;
+    QString error;
+    ASSERT_TRUE(xlsxtest::LeerHoja(pdf(QStringLiteral("registros.xlsx")), hoja, error))
+        << error.toStdString();
+    QStringList valores;
+    for (const xlsxtest::Celda &c : std::as_const(hoja.celdas))
+        valores.append(c.valor);
+    for (const char *valor : {"OF-A", "OF-B", "Operación 3 €"})
+        EXPECT_TRUE(valores.contains(QString::fromUtf8(valor))) << valor;
 }
 
 // The window at 1280 x 720 on a real document: every control of the bar inside the window and
