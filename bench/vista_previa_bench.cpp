@@ -210,7 +210,10 @@ void BM_VistaPreviaMilPaginas(benchmark::State &state)
     state.counters["mb"] = crecimiento;
     state.counters["pages"] = paginas;
     if (paginas != 1000)
-        state.SkipWithError("la vista previa no ha mostrado las 1.000 páginas");
+        state.SkipWithError(("la vista previa no ha mostrado las 1.000 páginas: " +
+                             QString::number(paginas) + f.presentador->texts().join(u'\n'))
+                                .toStdString()
+                                .c_str());
 }
 BENCHMARK(BM_VistaPreviaMilPaginas)->Unit(benchmark::kMillisecond)->Iterations(1);
 

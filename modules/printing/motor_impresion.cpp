@@ -78,6 +78,8 @@ TfGENELIMP::TfGENELIMP(plat::Component *Propietario)
         nombre = QStringLiteral("fGENELIMP") + QString::number(n);
     SetName(nombre);
     Temporal->SetName(QStringLiteral("Temporal"));
+    // The driver walks every header row: the table is read whole, never a window of it.
+    Temporal->Mostrar100Percent = true;
     DataSource1->SetName(QStringLiteral("DataSource1"));
     DataSource1->SetDataSet(Temporal);
     LTemporal->SetName(QStringLiteral("LTemporal"));

@@ -510,3 +510,40 @@ TEST(AlmacenPaginas, LaReglaSeCombinaConLaPaginaEnCadaZoom)
         EXPECT_EQ(QColor(imagen.pixel(x, int(600 * zoom))), QColor(Qt::black));
     }
 }
+
+// Sixty documents, more than the first window of rows a table reads: every one of them is
+// printed, to the PDF file and to the preview.
+TEST_P(VistaPreviaDb, MasDocumentosQueUnaVentanaDeFilas)
+{
+    formato(QStringLiteral("OT"),
+            QStringLiteral("[SISTEMA]\n[CABECERA]\nCamp=5;5;0;NumeroOrden;I\n"));
+    QStringList ordenes;
+    for (int i = 1; i <= 60; ++i)
+        ordenes.append(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+    {
+        ProtocoloImpreso().VisualizacionPreviaImpreso = false;
+        TfGENELIMP motor;
+        llenar(motor, ordenes, 0);
+        motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("largo.pdf"));
+        motor.ImprimirDocumento();
+        EXPECT_EQ(motor.ContadorPaginas(), 60);
+        const QStringList paginas = PaginasPDF(pdf(QStringLiteral("largo.pdf")));
+        ASSERT_EQ(paginas.size(), 60);
+        EXPECT_TRUE(paginas.at(59).contains(QStringLiteral("P60")));
+    }
+    {
+        ProtocoloImpreso().VisualizacionPreviaImpreso = true;
+        TfGENELIMP motor;
+        llenar(motor, ordenes, 0);
+        presentador->answerQuestion(true); // past 25 pages
+        QStringList claves;
+        presentador->answerModal([&](QDialog &) {
+            claves = motor.ListaClavesTemporal();
+            return int(QDialog::Accepted);
+        });
+        motor.ImprimirDocumento();
+        ASSERT_EQ(claves.size(), 60);
+        EXPECT_TRUE(claves.at(59).contains(QStringLiteral("P60")));
+        EXPECT_TRUE(presentador->allAnswersUsed());
+    }
+}
