@@ -1,7 +1,8 @@
 // The print preview on SQLite, offscreen: the engine prints with the preview on and the window
 // opens over its page store.
 //   BM_VistaPreviaPrimeraPagina  a work order of 500 lines (14 pages): from the call to
-//                                ImprimirDocumento until the window has painted its first page.
+//                                ImprimirDocumento until the window has painted its first page
+//                                (after one run that loads the fonts and styles).
 //   BM_VistaPreviaMilPaginas     1,000 one-page orders: how much more resident memory the
 //                                process holds while the window shows them (counter "mb").
 #include "bench_servicios.h"
@@ -167,6 +168,16 @@ void BM_VistaPreviaPrimeraPagina(benchmark::State &state)
 {
     VistaPreviaFixture &f = fixture();
     int paginas = 0;
+    // The process's first window loads its fonts and styles: a run before the measured ones.
+    {
+        TfGENELIMP motor;
+        VistaPreviaFixture::llenar(motor, 1, 500);
+        f.presentador->answerModal([](QDialog &d) {
+            pintarPrimeraPagina(d);
+            return int(QDialog::Accepted);
+        });
+        motor.ImprimirDocumento();
+    }
     for (auto _ : state) {
         TfGENELIMP motor;
         VistaPreviaFixture::llenar(motor, 1, 500);
@@ -186,7 +197,10 @@ void BM_VistaPreviaPrimeraPagina(benchmark::State &state)
     if (paginas != 14)
         state.SkipWithError("la vista previa no ha mostrado las 14 páginas");
 }
-BENCHMARK(BM_VistaPreviaPrimeraPagina)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_VistaPreviaPrimeraPagina)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 void BM_VistaPreviaMilPaginas(benchmark::State &state)
 {

@@ -68,8 +68,12 @@ void TAlmacenPaginas::Pintar(QPainter &Lienzo, int Numero, const QRectF &Destino
     Lienzo.fillRect(Destino, Qt::white);
     Lienzo.setClipRect(Destino, Qt::IntersectClip);
     Lienzo.translate(Destino.topLeft());
-    if (!p.Tamano.isEmpty())
-        Lienzo.scale(Destino.width() / p.Tamano.width(), Destino.height() / p.Tamano.height());
+    // One factor for both directions: text under an even scale is drawn from the glyph cache,
+    // under an uneven one as outlines, many times slower.
+    if (!p.Tamano.isEmpty()) {
+        const double escala = Destino.width() / p.Tamano.width();
+        Lienzo.scale(escala, escala);
+    }
     Lienzo.setRenderHint(QPainter::Antialiasing);
     Lienzo.setRenderHint(QPainter::TextAntialiasing);
     Lienzo.setRenderHint(QPainter::SmoothPixmapTransform);

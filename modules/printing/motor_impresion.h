@@ -230,6 +230,7 @@ private:
     bool m_imprimirDocumentoDePaginaActual = false;
     bool m_exportandoVistaPrevia = false;
     QString m_clavePaginaActual;
+    QString m_marcaClaveDocumento, m_claveDocumento;
     std::unique_ptr<QPainter> m_pintorPagina;
     std::unique_ptr<QPrinter> m_impresoraPropia;
     QPrinter *m_impresoraFija = nullptr;

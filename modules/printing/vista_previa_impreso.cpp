@@ -49,8 +49,9 @@ int redondear(double Valor)
 
 } // namespace vista_previa
 
-// The page being shown. It is drawn from its recording once for each page and size, into an
-// image of the sheet's pixels, so that scrolling only copies pixels.
+// The page being shown. Each paint draws the exposed part of the sheet from the page's
+// recording into an image of that part, then copies it: only what is seen is drawn, at the
+// zoom, and no bitmap of the whole page is kept.
 class TfVistaPreviaImpreso::Hoja : public QWidget
 {
 public:
@@ -64,8 +65,6 @@ public:
 
     void Mostrar(int Pagina, const QSize &Tamano)
     {
-        if (Pagina != m_pagina || Tamano != m_imagen.size())
-            m_imagen = QImage();
         m_pagina = Pagina;
         resize(Tamano);
         update();
@@ -74,25 +73,20 @@ public:
 protected:
     void paintEvent(QPaintEvent *Evento) override
     {
-        if (m_imagen.isNull() && m_pagina >= 1 && m_pagina <= m_almacen.Cantidad() &&
-            !size().isEmpty()) {
-            QImage imagen(size(), QImage::Format_RGB32);
+        const QRect parte = Evento->rect();
+        QImage imagen(parte.size(), QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        if (m_pagina >= 1 && m_pagina <= m_almacen.Cantidad()) {
             QPainter lienzo(&imagen);
-            if (plat::guarded([&] { m_almacen.Pintar(lienzo, m_pagina, QRectF(imagen.rect())); },
-                              this))
-                m_imagen = std::move(imagen);
+            lienzo.translate(-parte.topLeft());
+            plat::guarded([&] { m_almacen.Pintar(lienzo, m_pagina, QRectF(rect())); }, this);
         }
-        QPainter lienzo(this);
-        if (m_imagen.isNull())
-            lienzo.fillRect(rect(), Qt::white);
-        else
-            lienzo.drawImage(Evento->rect(), m_imagen, Evento->rect());
+        QPainter(this).drawImage(parte.topLeft(), imagen);
     }
 
 private:
     const TAlmacenPaginas &m_almacen;
     int m_pagina = 0;
-    QImage m_imagen;
 };
 
 TfVistaPreviaImpreso::TfVistaPreviaImpreso(const TAlmacenPaginas &Almacen,

@@ -55,8 +55,13 @@ bool TfGENELIMP::GrabaPaginas() const
 
 // The position key of the current header row. A header table without a key takes the row's
 // number, so that each document still has a key of its own.
+// The key is read once for each row: a document's further pages reuse it. The table's bookmark
+// ("TOKTTable" and the row's key values) tells the rows apart; one without values does not.
 QString TfGENELIMP::ClaveDocumentoActual()
 {
+    const QString marca = Temporal->BookMark();
+    if (marca.size() > QLatin1String("TOKTTable").size() && marca == m_marcaClaveDocumento)
+        return m_claveDocumento;
     QString clave;
     try {
         clave = TModuloDatos::PosicionActual(*Temporal);
@@ -64,6 +69,8 @@ QString TfGENELIMP::ClaveDocumentoActual()
     }
     if (clave.isEmpty())
         clave = QStringLiteral("#") + QString::number(Temporal->RecNo()) + u';';
+    m_marcaClaveDocumento = marca;
+    m_claveDocumento = clave;
     return clave;
 }
 
