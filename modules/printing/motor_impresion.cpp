@@ -83,6 +83,8 @@ TfGENELIMP::TfGENELIMP(plat::Component *Propietario)
         nombre = QStringLiteral("fGENELIMP") + QString::number(n);
     SetName(nombre);
     Temporal->SetName(QStringLiteral("Temporal"));
+    // The driver walks every header row: the table is read whole, never a window of it.
+    Temporal->Mostrar100Percent = true;
     DataSource1->SetName(QStringLiteral("DataSource1"));
     DataSource1->SetDataSet(Temporal);
     LTemporal->SetName(QStringLiteral("LTemporal"));
@@ -200,6 +202,8 @@ void TfGENELIMP::ImprimirDocumento()
         if (cancelado)
             MensajeInformacion(QStringLiteral("Impresión cancelada: no se ha escrito el archivo ") +
                                destinoPDF + QStringLiteral("."));
+    } else if (ProtocoloImpreso().VisualizacionPreviaImpreso) {
+        MostrarVistaPrevia();
     }
 }
 
@@ -211,7 +215,7 @@ void TfGENELIMP::GuardarPDF(const QString &Destino)
 void TfGENELIMP::VaciarPaginas()
 {
     CerrarPintor();
-    m_paginas.clear();
+    m_almacen->Vaciar();
 }
 
 void TfGENELIMP::CerrarPintor()
@@ -384,6 +388,8 @@ void TfGENELIMP::ProcesarImpreso()
         m_pos.DPI = resolucion > 0 ? resolucion : 150;
         m_pos.PantallaVisualWidth = MilimetrosAPixelesX(m_diseno.PaginaWidth, m_pos.DPI);
         m_pos.PantallaVisualHeight = MilimetrosAPixelesY(m_diseno.PaginaHeight, m_pos.DPI);
+    } else if (GrabaPaginas()) {
+        DibujarReglaPrevisualizacion();
     }
 
     try {
@@ -418,6 +424,10 @@ void TfGENELIMP::ProcesarImpreso()
             QCoreApplication::processEvents();
             if (Servicios().ListadoCancelado)
                 break;
+            if (SaltarDocumentoVistaPrevia()) {
+                Temporal->Next();
+                continue;
+            }
             QString codigoFila = g.CodigoImpresoActual;
             if (campoCodigo) {
                 const QString propio =
@@ -556,7 +566,10 @@ bool TfGENELIMP::ImprimirDocumentoActual()
         m_numeroCopias = 0;
         Temporal->Next();
     }
-    if (EnImpresora() && HayOtroDocumentoQueImprimir())
+    // Printing one page's document from the preview, no other document follows it; rows the
+    // print control refuses start no sheet.
+    if (EnImpresora() && (!m_imprimirDocumentoDePaginaActual || m_numeroCopias > 0) &&
+        HayOtroDocumentoQueImprimir())
         NuevaPagina(kImpresora);
 
     // A long preview asks once whether to go on (a PDF is never cut).
@@ -608,17 +621,15 @@ void TfGENELIMP::NuevaPagina(const QString &Destino)
     ++m_contadorPaginas;
     m_pos.ContadorImpresosPorHoja = 1;
     if (m_contadorPaginas > kMaxPaginas) {
-        MensajeAviso(QStringLiteral("El impreso tiene más de ") + QString::number(kMaxPaginas) +
-                     QStringLiteral(" páginas: se ha detenido en esa página."));
+        MensajeAviso(TAlmacenPaginas::MensajeLimite());
         return;
     }
     // Pages are recorded only when someone will look at them.
     CerrarPintor();
-    if (ProtocoloImpreso().VisualizacionPreviaImpreso) {
-        m_paginas.emplace_back();
-        m_pintorPagina = std::make_unique<QPainter>(&m_paginas.back());
-        m_pintorPagina->fillRect(QRect(0, 0, m_pos.PantallaVisualWidth, m_pos.PantallaVisualHeight),
-                                 Qt::white);
+    if (GrabaPaginas()) {
+        QPicture &pagina = m_almacen->Anadir(
+            QSize(m_pos.PantallaVisualWidth, m_pos.PantallaVisualHeight), ClaveDocumentoActual());
+        m_pintorPagina = std::make_unique<QPainter>(&pagina);
     }
     if (EsSalidaPDF()) {
         m_pdf->BeginPage(m_diseno.PaginaWidth, m_diseno.PaginaHeight);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "almacen_paginas.h"
 #include "diseno_impreso.h"
 
 #include "base/component.h"
@@ -86,10 +87,9 @@ public:
     // printer the run draws on instead of the one it would choose. Not owned.
     void UsarImpresora(QPrinter *Impresora) { m_impresoraFija = Impresora; }
 
-    // What the last run produced: pages started, the page store (preview runs), the printer
-    // used for the documents' attachments.
+    // What the last run produced: pages started, the printer used for the documents'
+    // attachments.
     int ContadorPaginas() const { return m_contadorPaginas; }
-    const std::vector<QPicture> &Paginas() const { return m_paginas; }
     QSize TamanoPaginaVisual() const;
     const QString &ImpresoraParaDocumentosAdjuntos() const { return m_impresoraAdjuntos; }
 
@@ -97,7 +97,28 @@ public:
     const DisenoPagina &Diseno() const { return m_diseno; }
 
     // The largest number of pages the page store holds.
-    static constexpr int kMaxPaginas = 10000;
+    static constexpr int kMaxPaginas = TAlmacenPaginas::kMaxPaginas;
+
+    // ---- The preview (vista_previa_motor.cpp) -------------------------------------------------
+    // A preview run records its pages in the page store and, when it drew any, shows them in the
+    // preview window (TfVistaPreviaImpreso) until the user closes it; the pages are then freed.
+    // From the window the user prints every document, or only the document of the page shown,
+    // to the printer (the preview keeps its pages and page count), exports the header and line
+    // records to a spreadsheet, or writes the whole document again into a PDF file.
+    //
+    // The pages of the run, each with the position key (TModuloDatos::PosicionActual) of the
+    // header row it belongs to.
+    const TAlmacenPaginas &Paginas() const { return *m_almacen; }
+    QStringList ListaClavesTemporal() const { return m_almacen->Claves(); }
+    // Set while only the document of one page of the preview is printed: the driver skips every
+    // header row whose position key is not that page's.
+    bool ImprimirDocumentoDePaginaActual() const { return m_imprimirDocumentoDePaginaActual; }
+    // The preview's actions, also for a caller that shows the pages itself. Pagina 0 prints
+    // every document.
+    void ImprimirDesdeVistaPrevia(int Pagina);
+    // plat::Error when the file cannot be written; the preview's pages stay as they are.
+    void ExportarPDFDesdeVistaPrevia(const QString &Archivo);
+    void ExportarExcelDesdeVistaPrevia();
 
 private:
     struct Acumulador
@@ -198,7 +219,17 @@ private:
     bool m_formatoInvalido = false;
     QString m_impresoraAdjuntos;
 
-    std::vector<QPicture> m_paginas;
+    // The preview (vista_previa_motor.cpp).
+    void DibujarReglaPrevisualizacion();
+    void MostrarVistaPrevia();
+    bool GrabaPaginas() const;
+    QString ClaveDocumentoActual();
+    bool SaltarDocumentoVistaPrevia();
+    std::unique_ptr<TAlmacenPaginas> m_almacen = std::make_unique<TAlmacenPaginas>();
+    bool m_imprimirDocumentoDePaginaActual = false;
+    bool m_exportandoVistaPrevia = false;
+    QString m_clavePaginaActual;
+    QString m_marcaClaveDocumento, m_claveDocumento;
     std::unique_ptr<QPainter> m_pintorPagina;
     std::unique_ptr<QPrinter> m_impresoraPropia;
     QPrinter *m_impresoraFija = nullptr;

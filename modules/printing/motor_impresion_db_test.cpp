@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -430,9 +431,14 @@ TEST_P(MotorImpresionDb, VistaPreviaLargaPreguntaYPdfNo)
         TfGENELIMP motor;
         llenar(motor, ordenes, 0);
         presentador->answerQuestion(false);
+        int vistas = 0;
+        presentador->answerModal([&](QDialog &) {
+            vistas = motor.Paginas().Cantidad();
+            return int(QDialog::Accepted);
+        });
         motor.ImprimirDocumento();
         EXPECT_EQ(motor.ContadorPaginas(), 26);
-        EXPECT_EQ(int(motor.Paginas().size()), 26);
+        EXPECT_EQ(vistas, 26);
         EXPECT_TRUE(presentador->allAnswersUsed());
         EXPECT_TRUE(presentador->texts().join(u'\n').contains(QStringLiteral("mayor que 25")));
     }

@@ -61,3 +61,18 @@ duvurov_add_tests(modulo_impresion_control_db_tests LABELS db gui
             ${CMAKE_CURRENT_LIST_DIR}/control_impresion_db_test_support.h
             ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
     LIBS modulo_impresion genew)
+
+# The page store and the print preview window over it; the engine's preview run and the
+# window's actions.
+target_sources(modulo_impresion PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/almacen_paginas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/almacen_paginas.h
+    ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso.h
+    ${CMAKE_CURRENT_LIST_DIR}/vista_previa_motor.cpp
+)
+duvurov_add_tests(modulo_impresion_vista_previa_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS modulo_impresion genew)

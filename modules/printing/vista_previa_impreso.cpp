@@ -1,0 +1,554 @@
+#include "vista_previa_impreso.h"
+
+#include "almacen_paginas.h"
+
+#include "common/mensajes.h"
+#include "common/valores_servicios.h"
+#include "services/geneinic.h"
+#include "services/teclas_estandar.h"
+
+#include "base/exception_guard.h"
+#include "base/presenter.h"
+#include "base/wait_cursor.h"
+#include "forms/controls.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vista_previa {
+
+// Sizes for a finger on a touch screen: the bar's controls are at least this high.
+constexpr int kAltoControl = 44;
+constexpr int kAltoBarra = 56;
+constexpr int kPuntosFuente = 11;
+
+int dentroDeLimites(int Zoom)
+{
+    return std::clamp(Zoom, TfVistaPreviaImpreso::kZoomMinimo, TfVistaPreviaImpreso::kZoomMaximo);
+}
+
+// Rounds to the nearest whole number, halves to even.
+int redondear(double Valor)
+{
+    return int(std::nearbyint(Valor));
+}
+
+} // namespace vista_previa
+
+// The page being shown. Each paint draws the exposed part of the sheet from the page's
+// recording into an image of that part, then copies it: only what is seen is drawn, at the
+// zoom, and no bitmap of the whole page is kept.
+class TfVistaPreviaImpreso::Hoja : public QWidget
+{
+public:
+    Hoja(const TAlmacenPaginas &Almacen, QWidget *parent)
+        : QWidget(parent)
+        , m_almacen(Almacen)
+    {
+        setObjectName(QStringLiteral("Image1"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void Mostrar(int Pagina, const QSize &Tamano)
+    {
+        m_pagina = Pagina;
+        resize(Tamano);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *Evento) override
+    {
+        const QRect parte = Evento->rect();
+        QImage imagen(parte.size(), QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        if (m_pagina >= 1 && m_pagina <= m_almacen.Cantidad()) {
+            QPainter lienzo(&imagen);
+            lienzo.translate(-parte.topLeft());
+            plat::guarded([&] { m_almacen.Pintar(lienzo, m_pagina, QRectF(rect())); }, this);
+        }
+        QPainter(this).drawImage(parte.topLeft(), imagen);
+    }
+
+private:
+    const TAlmacenPaginas &m_almacen;
+    int m_pagina = 0;
+};
+
+TfVistaPreviaImpreso::TfVistaPreviaImpreso(const TAlmacenPaginas &Almacen,
+                                           AccionesVistaPrevia Acciones, QWidget *parent)
+    : QDialog(parent)
+    , plat::Component(nullptr)
+    , m_almacen(Almacen)
+    , m_acciones(std::move(Acciones))
+{
+    using namespace vista_previa;
+    SetName(QStringLiteral("fGENELIMP"));
+    setObjectName(QStringLiteral("fGENELIMP"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Previsualización de Impresos"));
+    resize(787, 551);
+
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->setSpacing(0);
+    PanelControl = new plat::Panel(this, this, QStringLiteral("PanelControl"));
+    PanelControl->setFixedHeight(kAltoBarra);
+    capa->addWidget(PanelControl);
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setAlignment(Qt::AlignCenter);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setBackgroundRole(QPalette::Dark);
+    capa->addWidget(ScrollBox1, 1);
+    m_hoja = new Hoja(m_almacen, ScrollBox1);
+    ScrollBox1->setWidget(m_hoja);
+    ScrollBox1->viewport()->installEventFilter(this);
+
+    QFont fuente = font();
+    fuente.setPointSize(kPuntosFuente);
+    PanelControl->setFont(fuente);
+    auto *barra = new QHBoxLayout(PanelControl);
+    barra->setContentsMargins(6, 4, 6, 4);
+    barra->setSpacing(4);
+    auto etiqueta = [&](const QString &Texto, const QString &Nombre) {
+        auto *e = new plat::Label(this, PanelControl, Nombre);
+        e->setText(Texto);
+        e->setContentsMargins(8, 0, 2, 0);
+        barra->addWidget(e);
+    };
+    auto boton = [&](const QString &Nombre, const QString &Texto, const QString &Pista,
+                     void (TfVistaPreviaImpreso::*Manejador)()) {
+        auto *b = new plat::SpeedButton(this, PanelControl, Nombre);
+        b->setText(Texto);
+        b->setToolTip(Pista);
+        b->setAccessibleName(Pista);
+        b->setMinimumSize(kAltoControl, kAltoControl);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->SetOnClick([this, Manejador](QWidget &) { (this->*Manejador)(); });
+        barra->addWidget(b);
+        return b;
+    };
+    auto caja = [&](const QString &Nombre, int Minimo, int Maximo, int Paso) {
+        auto *s = new QSpinBox(PanelControl);
+        s->setObjectName(Nombre);
+        s->setRange(Minimo, Maximo);
+        s->setSingleStep(Paso);
+        s->setMinimumHeight(kAltoControl);
+        s->setMinimumWidth(84);
+        s->setAlignment(Qt::AlignRight);
+        barra->addWidget(s);
+        return s;
+    };
+
+    etiqueta(QStringLiteral("Página"), QStringLiteral("Label1"));
+    // The page box has no range of its own: SpinEditPaginaChange keeps it on the pages.
+    SpinEditPagina = caja(QStringLiteral("SpinEditPagina"), -99999, 99999, 1);
+    pbPrimero_Pagina = boton(QStringLiteral("pbPrimero_Pagina"), QStringLiteral("|◀"),
+                             QStringLiteral("Ir a la primera página"),
+                             &TfVistaPreviaImpreso::pbPrimero_PaginaClick);
+    pbUltimo_Pagina =
+        boton(QStringLiteral("pbUltimo_Pagina"), QStringLiteral("▶|"),
+              QStringLiteral("Ir a la última página"), &TfVistaPreviaImpreso::pbUltimo_PaginaClick);
+    etiqueta(QStringLiteral("Zoom"), QStringLiteral("Label2"));
+    SpinEditZoom = caja(QStringLiteral("SpinEditZoom"), kZoomMinimo, kZoomMaximo, kPasoZoom);
+    SpinEditZoom->setValue(100);
+    SpinEditZoom->setSuffix(QStringLiteral(" %"));
+    pbAjustar_ZoomToFit = boton(QStringLiteral("pbAjustar_ZoomToFit"), QStringLiteral("Página"),
+                                QStringLiteral("Ajustar el área visual a la página completa"),
+                                &TfVistaPreviaImpreso::pbAjustar_ZoomToFitClick);
+    pb_ZoomTo100 =
+        boton(QStringLiteral("pb_ZoomTo100"), QStringLiteral("100"),
+              QStringLiteral("Visualizar con Zoom=100%"), &TfVistaPreviaImpreso::pb_ZoomTo100Click);
+    pbAjustar2_ZoomToWidth =
+        boton(QStringLiteral("pbAjustar2_ZoomToWidth"), QStringLiteral("Ancho"),
+              QStringLiteral("Ajustar el área visual al ancho de página completo"),
+              &TfVistaPreviaImpreso::pbAjustar2_ZoomToWidthClick);
+    etiqueta(QStringLiteral("Imprimir"), QStringLiteral("Label3"));
+    pbImprimir = boton(QStringLiteral("pbImprimir"), QStringLiteral("Todo"),
+                       QStringLiteral("Imprimir todo"), &TfVistaPreviaImpreso::pbImprimirClick);
+    pbImprimir2_Pagina =
+        boton(QStringLiteral("pbImprimir2_Pagina"), QStringLiteral("Documento"),
+              QStringLiteral("Imprimir solo el Documento Asociado a la página actual"),
+              &TfVistaPreviaImpreso::pbImprimir2_PaginaClick);
+    etiqueta(QStringLiteral("Exportar"), QStringLiteral("Label4"));
+    pbExcel_Exportar = boton(QStringLiteral("pbExcel_Exportar"), QStringLiteral("Excel"),
+                             QStringLiteral("Exportar los registros base de este impreso a Excel"),
+                             &TfVistaPreviaImpreso::pbExcel_ExportarClick);
+    pbPDF_Exportar = boton(QStringLiteral("pbPDF_Exportar"), QStringLiteral("PDF"),
+                           QStringLiteral("Exportar los datos del informe a formato PDF"),
+                           &TfVistaPreviaImpreso::pbPDF_ExportarClick);
+    pbAyuda = boton(QStringLiteral("pbAyuda"), QStringLiteral("Ayuda"),
+                    QStringLiteral("Acceso a la ayuda"), &TfVistaPreviaImpreso::pbAyudaClick);
+    barra->addStretch(1);
+    pbSalir = boton(QStringLiteral("pbSalir"), QStringLiteral("&Salir"), QString(),
+                    &TfVistaPreviaImpreso::pbSalirClick);
+    QFont negrita = pbSalir->font();
+    negrita.setBold(true);
+    pbSalir->setFont(negrita);
+    pbSalir->setMinimumWidth(96);
+
+    pbImprimir->setEnabled(bool(m_acciones.ImprimirTodo));
+    pbImprimir2_Pagina->setEnabled(bool(m_acciones.ImprimirDocumentoDePagina));
+    pbExcel_Exportar->setEnabled(bool(m_acciones.ExportarExcel));
+    pbPDF_Exportar->setEnabled(bool(m_acciones.ExportarPDF));
+    pbAyuda->setEnabled(bool(m_acciones.Ayuda));
+
+    connect(SpinEditPagina, &QSpinBox::valueChanged, this,
+            [this] { plat::guarded([this] { SpinEditPaginaChange(); }, this); });
+    connect(SpinEditZoom, &QSpinBox::valueChanged, this,
+            [this] { plat::guarded([this] { SpinEditZoomChange(); }, this); });
+
+    auto &teclas = VistaPreviaTeclas::De(*this);
+    teclas.OnKeyDown = [this](QWidget &, int &Key, Qt::KeyboardModifiers Shift) {
+        FormKeyDown(Key, Shift);
+    };
+    teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
+
+    LoadedAll();
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        servicios->ConfigurarForm(*this);
+        servicios->ConfigurarAspecto(*this);
+        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+    }
+}
+
+TfVistaPreviaImpreso::~TfVistaPreviaImpreso() = default;
+
+void TfVistaPreviaImpreso::Configurar(const QString &Descripcion,
+                                      const QString &FmtVisualizacionPrevia)
+{
+    m_descripcion = Descripcion;
+    m_fmtVisualizacion = FmtVisualizacionPrevia;
+}
+
+int TfVistaPreviaImpreso::Mostrar()
+{
+    if (m_almacen.Vacio())
+        return QDialog::Rejected;
+    // The controls take their places before the first zoom reads the scroll area's size.
+    if (layout())
+        layout()->activate();
+    FormShow();
+    int resultado = QDialog::Rejected;
+    try {
+        resultado = plat::presenter().execModal(*this);
+    } catch (...) {
+        FormClose();
+        throw;
+    }
+    FormClose();
+    return resultado;
+}
+
+int TfVistaPreviaImpreso::PaginaActual() const
+{
+    return m_paginaMostrada;
+}
+
+int TfVistaPreviaImpreso::Zoom() const
+{
+    return SpinEditZoom->value();
+}
+
+QSize TfVistaPreviaImpreso::TamanoImagen() const
+{
+    return m_hoja->size();
+}
+
+QSize TfVistaPreviaImpreso::clienteScroll() const
+{
+    // The scroll area's frame inside its own rectangle: right also while the window is hidden.
+    return ScrollBox1->contentsRect().size();
+}
+
+int TfVistaPreviaImpreso::ZoomPaginaCompleta() const
+{
+    const int pagina = std::max(1, m_paginaMostrada);
+    if (pagina > m_almacen.Cantidad())
+        return 100;
+    const QSize imagen = m_almacen.Tamano(pagina);
+    const QSize cliente = clienteScroll();
+    if (imagen.isEmpty())
+        return 100;
+    return vista_previa::dentroDeLimites(
+        std::min(cliente.width() * 100 / imagen.width(), cliente.height() * 100 / imagen.height()));
+}
+
+int TfVistaPreviaImpreso::ZoomAnchoPagina() const
+{
+    const int pagina = std::max(1, m_paginaMostrada);
+    if (pagina > m_almacen.Cantidad())
+        return 100;
+    const QSize imagen = m_almacen.Tamano(pagina);
+    if (imagen.isEmpty())
+        return 100;
+    const QSize cliente = clienteScroll();
+    int zoom = cliente.width() * 100 / imagen.width() - 1;
+    // A page taller than the area brings the vertical scroll bar, which takes its width.
+    if (imagen.height() * zoom / 100 > cliente.height())
+        zoom = (cliente.width() - ScrollBox1->verticalScrollBar()->sizeHint().width()) * 100 /
+                   imagen.width() -
+               1;
+    return vista_previa::dentroDeLimites(zoom);
+}
+
+int TfVistaPreviaImpreso::ZoomInicial(const QString &Fmt) const
+{
+    if (Fmt == QLatin1String("Normal"))
+        return 100;
+    if (Fmt == QLatin1String("Pagina Completa"))
+        return ZoomPaginaCompleta();
+    if (Fmt == QLatin1String("Ancho Ajustado"))
+        return ZoomAnchoPagina();
+    bool numero = false;
+    const int zoom = Fmt.trimmed().toInt(&numero);
+    return numero ? vista_previa::dentroDeLimites(zoom) : 100;
+}
+
+QString TfVistaPreviaImpreso::NombrePDFPropuesto(const QString &Descripcion)
+{
+    if (Descripcion.isEmpty())
+        return QStringLiteral("Impreso");
+    QString nombre = Descripcion;
+    nombre.replace(u'/', u'-');
+    nombre.replace(u':', u' ');
+    nombre.replace(u'.', u' ');
+    return nombre;
+}
+
+QString TfVistaPreviaImpreso::ConExtensionPDF(const QString &Nombre)
+{
+    if (Nombre.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return Nombre;
+    return Nombre + QStringLiteral(".pdf");
+}
+
+void TfVistaPreviaImpreso::FormShow()
+{
+    setWindowTitle(m_descripcion.isEmpty()
+                       ? QStringLiteral("Previsualización de Impresos")
+                       : QStringLiteral("Previsualización de ") + m_descripcion);
+    {
+        const QSignalBlocker bloqueo(SpinEditPagina);
+        SpinEditPagina->setValue(m_almacen.Vacio() ? 0 : 1);
+    }
+    SpinEditPagina->setEnabled(!m_almacen.Vacio());
+    // A page that cannot be shown leaves the window open with a blank sheet.
+    try {
+        MostrarPagina(1);
+    } catch (const std::exception &) {
+    }
+    // A new zoom shows the page again through SpinEditZoomChange.
+    SpinEditZoom->setValue(ZoomInicial(m_fmtVisualizacion));
+    MostrarPagina(PaginaActual());
+}
+
+void TfVistaPreviaImpreso::MostrarPagina(int Pagina)
+{
+    if (Pagina < 1 || Pagina > m_almacen.Cantidad())
+        return;
+    const QSize imagen = m_almacen.Tamano(Pagina);
+    const double escala = Zoom() / 100.0;
+    m_paginaMostrada = Pagina;
+    // The scroll area centres a sheet smaller than its client area.
+    m_hoja->Mostrar(Pagina, QSize(vista_previa::redondear(escala * imagen.width()),
+                                  vista_previa::redondear(escala * imagen.height())));
+}
+
+void TfVistaPreviaImpreso::SpinEditPaginaChange()
+{
+    if (m_ocupada)
+        return;
+    int pagina = SpinEditPagina->value();
+    if (pagina <= 0)
+        pagina = 1;
+    if (pagina > m_almacen.Cantidad())
+        pagina = m_almacen.Cantidad();
+    if (pagina != SpinEditPagina->value()) {
+        const QSignalBlocker bloqueo(SpinEditPagina);
+        SpinEditPagina->setValue(pagina);
+    }
+    MostrarPagina(pagina);
+}
+
+void TfVistaPreviaImpreso::SpinEditZoomChange()
+{
+    MostrarPagina(m_paginaMostrada);
+}
+
+void TfVistaPreviaImpreso::pbPrimero_PaginaClick()
+{
+    SpinEditPagina->setValue(1);
+}
+
+void TfVistaPreviaImpreso::pbUltimo_PaginaClick()
+{
+    SpinEditPagina->setValue(m_almacen.Cantidad());
+}
+
+void TfVistaPreviaImpreso::pb_ZoomTo100Click()
+{
+    SpinEditZoom->setValue(100);
+}
+
+void TfVistaPreviaImpreso::pbAjustar_ZoomToFitClick()
+{
+    SpinEditZoom->setValue(ZoomPaginaCompleta());
+}
+
+void TfVistaPreviaImpreso::pbAjustar2_ZoomToWidthClick()
+{
+    SpinEditZoom->setValue(ZoomAnchoPagina());
+}
+
+void TfVistaPreviaImpreso::ScrollBox1MouseWheel(int Delta, Qt::KeyboardModifiers Shift)
+{
+    if (Delta == 0)
+        return;
+    const bool arriba = Delta > 0;
+    if ((Shift & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        const int zoom = Zoom();
+        if (arriba && zoom < kZoomMaximo)
+            SpinEditZoom->setValue(zoom + kPasoZoom);
+        else if (!arriba && zoom > kZoomMinimo)
+            SpinEditZoom->setValue(zoom - kPasoZoom);
+    } else if ((Shift & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int pagina = SpinEditPagina->value();
+        if (arriba && pagina < m_almacen.Cantidad())
+            SpinEditPagina->setValue(pagina + 1);
+        else if (!arriba && pagina > 1)
+            SpinEditPagina->setValue(pagina - 1);
+    }
+}
+
+bool TfVistaPreviaImpreso::eventFilter(QObject *Objeto, QEvent *Evento)
+{
+    if (Objeto == ScrollBox1->viewport() && Evento->type() == QEvent::Wheel) {
+        const auto *rueda = static_cast<QWheelEvent *>(Evento);
+        const int delta = rueda->angleDelta().y();
+        const Qt::KeyboardModifiers mods = rueda->modifiers();
+        plat::guarded([&] { ScrollBox1MouseWheel(delta, mods); }, this);
+        // With Ctrl the wheel only zooms; without it the area also scrolls as usual.
+        return (mods & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    }
+    return QDialog::eventFilter(Objeto, Evento);
+}
+
+// Runs a button's action with the page box held; a failure is told and the pages stay.
+void TfVistaPreviaImpreso::ejecutarAccion(const std::function<void()> &Accion)
+{
+    if (!Accion || m_ocupada)
+        return;
+    m_ocupada = true;
+    try {
+        Accion();
+    } catch (const plat::SilentAbort &) {
+    } catch (const std::exception &e) {
+        m_ocupada = false;
+        MensajeAviso(plat::unhandledText(e));
+    }
+    m_ocupada = false;
+    MostrarPagina(std::max(1, m_paginaMostrada));
+}
+
+void TfVistaPreviaImpreso::pbImprimirClick()
+{
+    ejecutarAccion(m_acciones.ImprimirTodo);
+}
+
+void TfVistaPreviaImpreso::pbImprimir2_PaginaClick()
+{
+    if (!m_acciones.ImprimirDocumentoDePagina)
+        return;
+    const int pagina = PaginaActual();
+    ejecutarAccion([this, pagina] { m_acciones.ImprimirDocumentoDePagina(pagina); });
+}
+
+void TfVistaPreviaImpreso::pbExcel_ExportarClick()
+{
+    ejecutarAccion(m_acciones.ExportarExcel);
+}
+
+void TfVistaPreviaImpreso::pbPDF_ExportarClick()
+{
+    if (!m_acciones.ExportarPDF || m_ocupada)
+        return;
+    QFileDialog dialogo(this, QStringLiteral("Introducir el Nombre del Fichero PDF"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setFileMode(QFileDialog::AnyFile);
+    dialogo.setNameFilters({QStringLiteral("Archivos PDF (*.PDF *.pdf)")});
+    dialogo.selectNameFilter(dialogo.nameFilters().constFirst());
+    dialogo.selectFile(NombrePDFPropuesto(m_descripcion));
+    if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
+        return;
+    const QString elegido = dialogo.selectedFiles().value(0);
+    if (elegido.isEmpty())
+        return;
+    const QString archivo = ConExtensionPDF(elegido);
+    m_ocupada = true;
+    try {
+        plat::WaitCursor reloj;
+        m_acciones.ExportarPDF(archivo);
+    } catch (const std::exception &e) {
+        m_ocupada = false;
+        MensajeAviso(QStringLiteral("¡No ha sido posible grabar el informe! Motivo: ") +
+                     plat::unhandledText(e));
+    }
+    m_ocupada = false;
+    MostrarPagina(std::max(1, m_paginaMostrada));
+}
+
+void TfVistaPreviaImpreso::pbAyudaClick()
+{
+    if (m_acciones.Ayuda)
+        m_acciones.Ayuda(windowTitle());
+}
+
+void TfVistaPreviaImpreso::pbSalirClick()
+{
+    accept();
+}
+
+void TfVistaPreviaImpreso::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    const bool escape = Key == Qt::Key_Escape;
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
+    else if (escape)
+        Servicios().ListadoCancelado = true;
+    // Esc cancels a listing's run; the window itself is closed with "Salir".
+    if (escape)
+        Key = 0;
+}
+
+void TfVistaPreviaImpreso::FormKeyPress(QChar &Key)
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->FormKeyPressStandard(this, Key);
+}
+
+void TfVistaPreviaImpreso::FormClose()
+{
+    if (m_cerrada)
+        return;
+    m_cerrada = true;
+    if (m_acciones.AlCerrar)
+        m_acciones.AlCerrar();
+}
