@@ -1,0 +1,224 @@
+// The TicketBAI block of an invoice: its identifier and QR code at the foot of the document,
+// with the document footer moved up to make room, or on a page of its own when the lines leave
+// none; and the stop of a run whose fiscal symbols could not be drawn.
+#include "motor_impresion.h"
+
+#include "instrucciones_impreso.h"
+
+#include "common/mensajes.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+
+#include "base/errors.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <cmath>
+
+namespace ticketbai_impreso {
+
+// Height of the block at the foot of the line area, and where its parts lie above its bottom.
+constexpr int kAlturaBloque = 40;
+constexpr int kAlturaIdentificador = 35;
+constexpr int kLadoQR = 30;
+
+const QString kAvisoPaginaForzada = QStringLiteral("Página forzada por normativa TicketBAI");
+
+int Truncar(const QString &Valor)
+{
+    return int(std::trunc(NumeroFormato(Valor)));
+}
+
+bool EmpiezaPorAlguno(const QString &Linea, std::initializer_list<const char *> Claves)
+{
+    for (const char *clave : Claves) {
+        if (Linea.startsWith(QLatin1String(clave)))
+            return true;
+    }
+    return false;
+}
+
+// A format line rebuilt from its first sixteen ";"-separated parts, each followed by ";".
+QString Reconstruir(QStringList Partes)
+{
+    while (Partes.size() < 16)
+        Partes.append(QString());
+    QString linea;
+    for (int i = 0; i < 16; ++i)
+        linea += Partes.at(i) + u';';
+    return linea;
+}
+
+// A whole number written in a format's page size, or Defecto when it is not one.
+int EnteroOMedida(const QString &Texto, int Defecto)
+{
+    bool ok = false;
+    const int valor = Texto.trimmed().toInt(&ok);
+    return ok ? valor : Defecto;
+}
+
+} // namespace ticketbai_impreso
+
+AnchoTicketBAI AnchoPapelTicketBAI(const QString &Formato)
+{
+    if (Formato == QLatin1String("A4"))
+        return {210, false};
+    if (Formato == QLatin1String("A4-Apaisado"))
+        return {297, true};
+    if (Formato == QLatin1String("A5"))
+        return {148, false};
+    if (Formato == QLatin1String("A5-Apaisado"))
+        return {210, true};
+    if (Formato.contains(u'x')) {
+        const QStringList partes = Formato.split(u'x');
+        const int ancho = ticketbai_impreso::EnteroOMedida(partes.value(0), 210);
+        const int alto = ticketbai_impreso::EnteroOMedida(partes.value(1), 297);
+        return {ancho, ancho > alto};
+    }
+    return {210, false};
+}
+
+QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo)
+{
+    using namespace ticketbai_impreso;
+    QStringList movido;
+    for (const QString &linea : Pie) {
+        QStringList partes = linea.split(u';');
+        const auto subir = [&](int i) {
+            if (i >= partes.size())
+                return;
+            const int valor = int(std::trunc(NumeroFormato(partes.at(i)) + 1));
+            Maximo = std::max(Maximo, valor);
+            partes[i] = QString::number(valor - Distancia);
+        };
+        if (EmpiezaPorAlguno(linea, {"Rect=", "Line=", "Graf=", "CBar=", "DMtx=", "QRCd="})) {
+            subir(1);
+            subir(3);
+            movido.append(Reconstruir(partes));
+        } else if (EmpiezaPorAlguno(linea,
+                                    {"Text=", "Vari=", "Camp=", "Conc=", "Expr=", "Suma="})) {
+            subir(1);
+            movido.append(Reconstruir(partes));
+        } else {
+            movido.append(linea);
+        }
+    }
+    return movido;
+}
+
+bool TfGENELIMP::ReglasTicketBAI() const
+{
+    if (!m_diseno.Directiva.contains(QLatin1String("TicketBAI")))
+        return false;
+    TModuloDatos *modulo = TModuloDatos::Instancia();
+    if (!modulo || !modulo->ParamGenerales->Active())
+        return false;
+    const plat::Field *campo = modulo->ParamGenerales->FindField(QStringLiteral("TieneTicketBAI"));
+    return campo && campo->AsString() == QLatin1String("SI");
+}
+
+bool TfGENELIMP::TieneBloqueTicketBAI() const
+{
+    return ReglasTicketBAI() && Temporal->Active() &&
+           Temporal->FindField(QStringLiteral("IdTicketBAI")) &&
+           Temporal->FindField(QStringLiteral("QRTicketBAI"));
+}
+
+QString TfGENELIMP::ComprobarTicketBAI() const
+{
+    if (m_diseno.AlturaLinea > 0 || !TieneBloqueTicketBAI())
+        return QString();
+    return QStringLiteral("la altura de línea debe ser mayor que 0 para reservar el espacio del "
+                          "bloque TicketBAI (AlturaLinea=%1)")
+        .arg(m_diseno.AlturaLinea);
+}
+
+void TfGENELIMP::ImprimirPaginaTicketBAI()
+{
+    using namespace ticketbai_impreso;
+    if (!TieneBloqueTicketBAI() || m_diseno.AlturaLinea <= 0)
+        return;
+    m_pos.EstaProcesandoLineas = false;
+
+    // The block takes the last kAlturaBloque millimetres of the line area; without them on this
+    // page it goes to a page of its own, after the page's footers and a new header.
+    const bool cabe = m_pos.NumeroLinea - 1 <=
+                      m_diseno.NumeroLineasMax - kAlturaBloque / m_diseno.AlturaLinea;
+    if (!cabe) {
+        EjecutarPieSumaYSigue();
+        EjecutarPiePagina();
+        PasarPagina();
+        m_pos.NumeroLinea = 1;
+        EjecutarCabecera();
+    }
+
+    // a: the bottom of the block, the lowest frame of the header (or the footer's lowest
+    // position before it moves); b: the right edge of the frames.
+    int a = 0;
+    for (const QString &linea : std::as_const(m_instrucCab)) {
+        if (EmpiezaPorAlguno(linea, {"Rect=", "Line="}))
+            a = std::max(a, Truncar(linea.split(u';').value(3)));
+    }
+    AjustarMarcosCabecera(-kAlturaBloque);
+
+    if (!cabe) {
+        for (const QString &linea : std::as_const(m_instrucLin)) {
+            if (!linea.startsWith(QLatin1String("Camp=")) ||
+                !linea.contains(QLatin1String("Descripcion")))
+                continue;
+            const QStringList partes = linea.mid(5).split(u';');
+            EjecutarInstruccion(QStringLiteral("Text=") + partes.value(0) + u';' +
+                                QString::number(m_diseno.InicioLineas) + u';' + partes.value(2) +
+                                u';' + kAvisoPaginaForzada);
+            break;
+        }
+    }
+
+    // The document footer moves up for this copy; the driver puts the format's lines back.
+    m_instrucPie = SubirLineasPie(m_instrucPie, kAlturaBloque, a);
+
+    int b = 0;
+    for (const QStringList *seccion : {&m_instrucCab, &m_instrucPie}) {
+        for (const QString &linea : *seccion) {
+            if (EmpiezaPorAlguno(linea, {"Rect=", "Line="}))
+                b = std::max(b, EnteroFormato(linea.split(u';').value(2)));
+        }
+    }
+
+    EjecutarInstruccion(QStringLiteral("Font=;;Negro;"));
+    const AnchoTicketBAI papel = AnchoPapelTicketBAI(m_formato);
+    const int c = papel.Ancho;
+    if (b == 0)
+        b = c;
+    const QString arriba = QString::number(a - kAlturaIdentificador);
+    int x = 0;
+    if (papel.ADerecha) {
+        EjecutarInstruccion(QStringLiteral("Camp=0;") + arriba + u';' + QString::number(b) +
+                            QStringLiteral(";IdTicketBAI;D"));
+        x = b - kAlturaIdentificador;
+    } else {
+        EjecutarInstruccion(QStringLiteral("Camp=0;") + arriba + u';' + QString::number(c) +
+                            QStringLiteral(";IdTicketBAI;C"));
+        x = c / 2 - kLadoQR / 2;
+    }
+    EjecutarInstruccion(QStringLiteral("QRCd=") + QString::number(x) + u';' +
+                        QString::number(a - kLadoQR) + u';' + QString::number(x + kLadoQR) + u';' +
+                        QString::number(a) + QStringLiteral(";QRTicketBAI"));
+}
+
+bool TfGENELIMP::DetenerPorSimbolosFiscales()
+{
+    if (m_avisosSimbolos.isEmpty() || !ReglasTicketBAI())
+        return false;
+    // Nothing of the run may reach the customer without its fiscal codes: no PDF is written and
+    // the printer's job is abandoned.
+    m_formatoInvalido = true;
+    if (m_impresora && m_pintorImpresora && m_pintorImpresora->isActive())
+        m_impresora->abort();
+    MensajeAviso(QStringLiteral("No se ha impreso el documento: no se han podido dibujar los "
+                                "códigos del documento fiscal (impreso ") +
+                 m_codigoFormato + QStringLiteral(").\n") + m_avisosSimbolos.join(u'\n'));
+    m_avisosSimbolos.clear();
+    return true;
+}
