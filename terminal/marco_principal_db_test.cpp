@@ -10,6 +10,7 @@
 #include "modulo_presencia_ext.h"
 #include "modulos_programa.h"
 
+#include "app/composicion.h"
 #include "app/inicio_aplicacion.h"
 #include "app/modulos.h"
 #include "common/valores_servicios.h"
@@ -362,6 +363,18 @@ TEST_P(MarcoPrincipalDb, ArrancaHastaElTerminalQueLlenaElMarco)
     // The start runs once.
     EXPECT_TRUE(marco->FormShow());
     EXPECT_EQ(marco->AreaMDI()->subWindowList().size(), 1);
+}
+
+// The program's start-up (the framework's, then the modules' registration) leaves no entry of
+// the installed services empty but those whose part is not built yet.
+TEST_P(MarcoPrincipalDb, ElArranqueDelProgramaInstalaLosServiciosDeLosModulos)
+{
+    QStringList sinInstalar;
+    for (const ServicioRegistrado &servicio : ServiciosRegistrados()) {
+        if (!servicio.Instalado && !ServiciosPendientes().contains(servicio.Nombre))
+            sinInstalar.append(servicio.Nombre);
+    }
+    EXPECT_TRUE(sinInstalar.isEmpty()) << sinInstalar.join(u' ').toStdString();
 }
 
 TEST_P(MarcoPrincipalDb, CadaNegativaTerminaElArranqueConSuAviso)

@@ -18,4 +18,6 @@ void RegistrarModulosPrograma()
     RegistrarModulo(std::make_unique<ModuloSistemaInformes>());
     RegistrarModulo(std::make_unique<ModuloSistemaAsistente>());
     RegistrarModulo(std::make_unique<ModuloSistemaServiciosWeb>());
+    // What the modules provide to the framework, once, before any form can ask for it.
+    InstalarServiciosModulos();
 }

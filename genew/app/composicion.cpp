@@ -202,6 +202,12 @@ std::vector<ServicioRegistrado> ServiciosRegistrados()
     return std::move(l).servicios();
 }
 
+const QStringList &ServiciosDeModulos()
+{
+    static const QStringList deModulos = {};
+    return deModulos;
+}
+
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {

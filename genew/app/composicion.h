@@ -38,3 +38,7 @@ std::vector<ServicioRegistrado> ServiciosRegistrados();
 // The entries that may stay empty because the part of the system that provides them is not
 // built yet; this list only shrinks.
 const QStringList &ServiciosPendientes();
+// The entries that the system's modules fill (ModuloSistema::InstalarServicios), not
+// InstalarServicios: empty after the framework's start-up alone, installed once the program has
+// registered its modules. An entry is in at most one of this list and the pending one.
+const QStringList &ServiciosDeModulos();

@@ -159,12 +159,16 @@ TEST_P(InicioAplicacionDb, LaComposicionInstalaCadaServicio)
     ASSERT_TRUE(IniciarServiciosAplicacion({QStringLiteral("I=") + ini}))
         << presentador->texts().join(u'\n').toStdString();
     const QStringList &pendientes = ServiciosPendientes();
+    const QStringList &deModulos = ServiciosDeModulos();
     QStringList sinInstalar;
     QStringList yaInstalados;
     for (const ServicioRegistrado &servicio : ServiciosRegistrados()) {
-        if (!servicio.Instalado && !pendientes.contains(servicio.Nombre))
+        const bool pendiente = pendientes.contains(servicio.Nombre);
+        const bool deModulo = deModulos.contains(servicio.Nombre);
+        // The framework alone installs everything but what waits and what the modules bring.
+        if (!servicio.Instalado && !pendiente && !deModulo)
             sinInstalar.append(servicio.Nombre);
-        if (servicio.Instalado && pendientes.contains(servicio.Nombre))
+        if ((servicio.Instalado && (pendiente || deModulo)) || (pendiente && deModulo))
             yaInstalados.append(servicio.Nombre);
     }
     EXPECT_TRUE(sinInstalar.isEmpty()) << sinInstalar.join(u' ').toStdString();

@@ -31,6 +31,12 @@ void RegistroModulos::Registrar(std::unique_ptr<ModuloSistema> Modulo)
     m_modulos.push_back({std::move(Modulo), EstadoModulo::Registrado});
 }
 
+void RegistroModulos::InstalarServicios()
+{
+    for (const Entrada &entrada : m_modulos)
+        entrada.Modulo->InstalarServicios();
+}
+
 void RegistroModulos::Crear(plat::Component &Propietario)
 {
     // By index and with the state set before the call: a module's Crear may register another
@@ -99,6 +105,11 @@ RegistroModulos &ModulosPrograma()
 void RegistrarModulo(std::unique_ptr<ModuloSistema> Modulo)
 {
     ModulosPrograma().Registrar(std::move(Modulo));
+}
+
+void InstalarServiciosModulos()
+{
+    ModulosPrograma().InstalarServicios();
 }
 
 void CrearModulos(plat::Component &Propietario)

@@ -56,6 +56,11 @@ public:
     virtual void Crear(plat::Component &Propietario) = 0;
     // Frees the module's data modules that exist.
     virtual void Finalizar() = 0;
+    // Fills the entries of the framework's tables of installed services (composicion.h) that
+    // this module provides, such as the print-format editor behind Ctrl+P. The program's
+    // start-up calls it once per module, right after registering them; the entries it fills
+    // are listed in ServiciosDeModulos(). The default provides nothing.
+    virtual void InstalarServicios() {}
 };
 
 enum class EstadoModulo { Registrado, Creado, Finalizado };
@@ -76,6 +81,8 @@ public:
     // Adds Modulo after the others, in state Registrado. Throws plat::Error when Modulo is empty
     // or its name is already registered; the registry is then left as it was.
     void Registrar(std::unique_ptr<ModuloSistema> Modulo);
+    // Installs every module's services, in the order of registration.
+    void InstalarServicios();
     // Creates every module in the order of registration.
     void Crear(plat::Component &Propietario);
     // Finishes every created module, from the last registered to the first. A failure does not
@@ -104,5 +111,6 @@ private:
 RegistroModulos &ModulosPrograma();
 // The program's registry through the calls the start-up and the main frame make.
 void RegistrarModulo(std::unique_ptr<ModuloSistema> Modulo);
+void InstalarServiciosModulos();
 void CrearModulos(plat::Component &Propietario);
 void FinalizarModulos();

@@ -5,11 +5,16 @@ add_library(platform_pdf STATIC
     ${CMAKE_CURRENT_LIST_DIR}/pdf_sintaxis.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer.h
     ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_union.h
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_union.cpp
 )
-target_link_libraries(platform_pdf PUBLIC platform)
+# Joining PDF files (documents with their attachments) through libqpdf.
+pkg_check_modules(LIBQPDF REQUIRED IMPORTED_TARGET GLOBAL libqpdf)
+target_link_libraries(platform_pdf PUBLIC platform PRIVATE PkgConfig::LIBQPDF)
 
 # Golden bytes, the drawing calls' content lines, and every file read back by qpdf and pdftotext.
 duvurov_add_tests(platform_pdf_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/pdf_lectores_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/pdf_union_test.cpp
     LIBS platform_pdf)
