@@ -26,11 +26,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPrinterInfo>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <functional>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace listado_ordenes {
 
@@ -437,8 +438,16 @@ void TfFABRLORD::pbListarClick()
             return;
         motor.LTemporal->SetIndexFieldNames(QStringLiteral("NumeroOrden;Linea;LineaMemo"));
         motor.LTemporal->SetMasterFields(QStringLiteral("NumeroOrden"));
-        GenerarCabeceras(motor, desde, hasta);
-        motor.Temporal->Refresh();
+        try {
+            GenerarCabeceras(motor, desde, hasta);
+        } catch (const plat::Error &e) {
+            MensajeAviso(QStringLiteral("No se han podido leer las órdenes de trabajo: ") +
+                         e.message());
+            return;
+        }
+        motor.Temporal->Close();
+        motor.Temporal->Open();
+        motor.LTemporal->Close();
         motor.LTemporal->Open();
         try {
             motor.ImprimirDocumento();
@@ -694,8 +703,10 @@ void TfFABRLORD::ImprimirDocumentosAdjuntos(int Desde, int Hasta, const QString 
                              QString::number(d.orden) + QStringLiteral(": no es un PDF."));
             continue;
         }
+        // After a preview or a PDF the engine used no printer: the documents go to the default
+        // one, which is where a name that is no printer sends them.
         const QString impresora =
-            Impresora == QLatin1String("Ninguna") ? QPrinterInfo::defaultPrinterName() : Impresora;
+            Impresora == QLatin1String("Ninguna") ? QStringLiteral("Predeterminada") : Impresora;
         try {
             ImprimirDocumentoExt(ruta, impresora,
                                  esPDF ? QStringLiteral("PDF") : QStringLiteral("DOC"));

@@ -6,6 +6,7 @@
 #include "terminal_db_test_support.h"
 
 #include "demo/cargador_demo.h"
+#include "printing/motor_impresion.h"
 #include "services/geneinic.h"
 
 #include "barcode/lectores_codigos.h"

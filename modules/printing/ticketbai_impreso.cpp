@@ -22,6 +22,8 @@ namespace ticketbai_impreso {
 constexpr int kAlturaBloque = 40;
 constexpr int kAlturaIdentificador = 35;
 constexpr int kLadoQR = 30;
+// Right alignment: the QR code's left edge lies this far left of the frames' right edge.
+constexpr int kQRDesdeBordeDerecho = 35;
 
 const QString kAvisoPaginaForzada = QStringLiteral("Página forzada por normativa TicketBAI");
 
@@ -60,6 +62,8 @@ int EnteroOMedida(const QString &Texto, int Defecto)
 
 } // namespace ticketbai_impreso
 
+namespace tb = ticketbai_impreso;
+
 AnchoTicketBAI AnchoPapelTicketBAI(const QString &Formato)
 {
     if (Formato == QLatin1String("A4"))
@@ -72,8 +76,8 @@ AnchoTicketBAI AnchoPapelTicketBAI(const QString &Formato)
         return {210, true};
     if (Formato.contains(u'x')) {
         const QStringList partes = Formato.split(u'x');
-        const int ancho = ticketbai_impreso::EnteroOMedida(partes.value(0), 210);
-        const int alto = ticketbai_impreso::EnteroOMedida(partes.value(1), 297);
+        const int ancho = tb::EnteroOMedida(partes.value(0), 210);
+        const int alto = tb::EnteroOMedida(partes.value(1), 297);
         return {ancho, ancho > alto};
     }
     return {210, false};
@@ -81,7 +85,6 @@ AnchoTicketBAI AnchoPapelTicketBAI(const QString &Formato)
 
 QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo)
 {
-    using namespace ticketbai_impreso;
     QStringList movido;
     for (const QString &linea : Pie) {
         QStringList partes = linea.split(u';');
@@ -92,14 +95,14 @@ QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo)
             Maximo = std::max(Maximo, valor);
             partes[i] = QString::number(valor - Distancia);
         };
-        if (EmpiezaPorAlguno(linea, {"Rect=", "Line=", "Graf=", "CBar=", "DMtx=", "QRCd="})) {
+        if (tb::EmpiezaPorAlguno(linea, {"Rect=", "Line=", "Graf=", "CBar=", "DMtx=", "QRCd="})) {
             subir(1);
             subir(3);
-            movido.append(Reconstruir(partes));
-        } else if (EmpiezaPorAlguno(linea,
+            movido.append(tb::Reconstruir(partes));
+        } else if (tb::EmpiezaPorAlguno(linea,
                                     {"Text=", "Vari=", "Camp=", "Conc=", "Expr=", "Suma="})) {
             subir(1);
-            movido.append(Reconstruir(partes));
+            movido.append(tb::Reconstruir(partes));
         } else {
             movido.append(linea);
         }
@@ -136,15 +139,14 @@ QString TfGENELIMP::ComprobarTicketBAI() const
 
 void TfGENELIMP::ImprimirPaginaTicketBAI()
 {
-    using namespace ticketbai_impreso;
     if (!TieneBloqueTicketBAI() || m_diseno.AlturaLinea <= 0)
         return;
     m_pos.EstaProcesandoLineas = false;
 
-    // The block takes the last kAlturaBloque millimetres of the line area; without them on this
+    // The block takes the last 40 millimetres of the line area; without them on this
     // page it goes to a page of its own, after the page's footers and a new header.
     const bool cabe = m_pos.NumeroLinea - 1 <=
-                      m_diseno.NumeroLineasMax - kAlturaBloque / m_diseno.AlturaLinea;
+                      m_diseno.NumeroLineasMax - tb::kAlturaBloque / m_diseno.AlturaLinea;
     if (!cabe) {
         EjecutarPieSumaYSigue();
         EjecutarPiePagina();
@@ -157,10 +159,10 @@ void TfGENELIMP::ImprimirPaginaTicketBAI()
     // position before it moves); b: the right edge of the frames.
     int a = 0;
     for (const QString &linea : std::as_const(m_instrucCab)) {
-        if (EmpiezaPorAlguno(linea, {"Rect=", "Line="}))
-            a = std::max(a, Truncar(linea.split(u';').value(3)));
+        if (tb::EmpiezaPorAlguno(linea, {"Rect=", "Line="}))
+            a = std::max(a, tb::Truncar(linea.split(u';').value(3)));
     }
-    AjustarMarcosCabecera(-kAlturaBloque);
+    AjustarMarcosCabecera(-tb::kAlturaBloque);
 
     if (!cabe) {
         for (const QString &linea : std::as_const(m_instrucLin)) {
@@ -170,18 +172,18 @@ void TfGENELIMP::ImprimirPaginaTicketBAI()
             const QStringList partes = linea.mid(5).split(u';');
             EjecutarInstruccion(QStringLiteral("Text=") + partes.value(0) + u';' +
                                 QString::number(m_diseno.InicioLineas) + u';' + partes.value(2) +
-                                u';' + kAvisoPaginaForzada);
+                                u';' + tb::kAvisoPaginaForzada);
             break;
         }
     }
 
     // The document footer moves up for this copy; the driver puts the format's lines back.
-    m_instrucPie = SubirLineasPie(m_instrucPie, kAlturaBloque, a);
+    m_instrucPie = SubirLineasPie(m_instrucPie, tb::kAlturaBloque, a);
 
     int b = 0;
     for (const QStringList *seccion : {&m_instrucCab, &m_instrucPie}) {
         for (const QString &linea : *seccion) {
-            if (EmpiezaPorAlguno(linea, {"Rect=", "Line="}))
+            if (tb::EmpiezaPorAlguno(linea, {"Rect=", "Line="}))
                 b = std::max(b, EnteroFormato(linea.split(u';').value(2)));
         }
     }
@@ -191,19 +193,19 @@ void TfGENELIMP::ImprimirPaginaTicketBAI()
     const int c = papel.Ancho;
     if (b == 0)
         b = c;
-    const QString arriba = QString::number(a - kAlturaIdentificador);
+    const QString arriba = QString::number(a - tb::kAlturaIdentificador);
     int x = 0;
     if (papel.ADerecha) {
         EjecutarInstruccion(QStringLiteral("Camp=0;") + arriba + u';' + QString::number(b) +
                             QStringLiteral(";IdTicketBAI;D"));
-        x = b - kAlturaIdentificador;
+        x = b - tb::kQRDesdeBordeDerecho;
     } else {
         EjecutarInstruccion(QStringLiteral("Camp=0;") + arriba + u';' + QString::number(c) +
                             QStringLiteral(";IdTicketBAI;C"));
-        x = c / 2 - kLadoQR / 2;
+        x = c / 2 - tb::kLadoQR / 2;
     }
     EjecutarInstruccion(QStringLiteral("QRCd=") + QString::number(x) + u';' +
-                        QString::number(a - kLadoQR) + u';' + QString::number(x + kLadoQR) + u';' +
+                        QString::number(a - tb::kLadoQR) + u';' + QString::number(x + tb::kLadoQR) + u';' +
                         QString::number(a) + QStringLiteral(";QRTicketBAI"));
 }
 

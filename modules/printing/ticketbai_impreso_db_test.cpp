@@ -265,8 +265,9 @@ TEST_P(TicketBAIImpresoDb, SinCampoQRElDocumentoNoCambia)
     ASSERT_TRUE(PdfValido(archivo));
     EXPECT_NEAR(BuscarPalabra(archivo, QStringLiteral("Totalfactura")).arriba, 265, 1.5);
     EXPECT_EQ(BuscarPalabra(archivo, QStringLiteral("TBAI-IDENT-1")).pagina, 0);
-    if (plat::lectores::Disponible(Lector::Zbar))
+    if (plat::lectores::Disponible(Lector::Zbar)) {
         EXPECT_TRUE(LeidosEnCaja(archivo, 1, QRectF(0, 150, 210, 147)).isEmpty());
+    }
 }
 
 // Two copies on the printer: each starts again from the format's own footer, so both print it
