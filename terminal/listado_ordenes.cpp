@@ -127,7 +127,7 @@ enum class TipoUnidad { Comercial, Externa, Interna };
 QVariant PrimerValor(const QString &Sentencia, const QVariantList &Valores)
 {
     TOKTQuery consulta(nullptr);
-    consulta.SetDatabaseName(QStringLiteral("Database"));
+    consulta.SetDatabaseName(QStringLiteral("OKTPDX"));
     try {
         consulta.SetSQL(Sentencia);
         consulta.SetParams(Valores);
@@ -184,7 +184,7 @@ TfFABRLORD::TfFABRLORD(plat::Component *owner, QWidget *parent)
     const auto consulta = [this](const char *Nombre) {
         auto *q = new TOKTQuery(this);
         q->SetName(QString::fromLatin1(Nombre));
-        q->SetDatabaseName(QStringLiteral("Database"));
+        q->SetDatabaseName(QStringLiteral("OKTPDX"));
         return q;
     };
     Orden = consulta("Orden");
@@ -623,9 +623,15 @@ void TfFABRLORD::AnadirLinea(TfGENELIMP &Motor, int NumeroOrden, const QVariantM
     QStringList columnas = {QStringLiteral("NumeroOrden"), QStringLiteral("Linea"),
                             QStringLiteral("LineaMemo")};
     QVariantList fila = {NumeroOrden, m_linea, 0};
-    for (auto it = Valores.cbegin(); it != Valores.cend(); ++it) {
-        columnas.append(it.key());
-        fila.append(it.value());
+    // Every column is written, Null where the unit has no such value: a title line shows no
+    // quantity, not the work table's default 0.
+    QStringList campos;
+    for (const listado_ordenes::CampoLinea &c : listado_ordenes::kCamposLinea)
+        campos.append(QString::fromLatin1(c.linea));
+    campos.append(QStringLiteral("NumeroOrdenUnidadBar"));
+    for (const QString &campo : std::as_const(campos)) {
+        columnas.append(campo);
+        fila.append(Valores.value(campo));
     }
     Motor.Temporal->Connection()->execute(
         QStringLiteral("INSERT INTO ") + Motor.LTemporal->TableName() + QStringLiteral(" (") +
@@ -652,7 +658,7 @@ void TfFABRLORD::ImprimirDocumentosAdjuntos(int Desde, int Hasta, const QString 
                                             const QString &DestinoPDF)
 {
     TOKTQuery consulta(nullptr);
-    consulta.SetDatabaseName(QStringLiteral("Database"));
+    consulta.SetDatabaseName(QStringLiteral("OKTPDX"));
     struct Documento
     {
         int orden;

@@ -250,6 +250,9 @@ TEST_P(ListadoOrdenesDb, DocumentoDeLaOrdenDemoPorF11)
     if (!plat::lectores::Disponible(plat::lectores::Lector::Zbar))
         GTEST_SKIP() << "falta zbarimg";
     ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
+    // The demo company is the active one now: its documents go into its database.
+    ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("DOCUTRON"), QStringLiteral("Database"),
+                                          QString()));
     const QString anexo1 = pdf(QStringLiteral("anexo1.pdf"));
     const QString anexo2 = pdf(QStringLiteral("anexo2.pdf"));
     EscribirPDF(anexo1, QStringLiteral("ANEXO UNO DEL EJE"));
@@ -269,9 +272,10 @@ TEST_P(ListadoOrdenesDb, DocumentoDeLaOrdenDemoPorF11)
         {"10010", "A lejos", pdf(QStringLiteral("otra.pdf"))},
     };
     for (const auto &d : documentos)
-        db->execute(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, "
-                                   "Ubicacion) VALUES ('ORDENF', ?, ?, ?)"),
-                    {QString::fromLatin1(d.clave), QString::fromLatin1(d.nombre), d.ubicacion});
+        empresaActual().execute(
+            QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion) "
+                           "VALUES ('ORDENF', ?, ?, ?)"),
+            {QString::fromLatin1(d.clave), QString::fromLatin1(d.nombre), d.ubicacion});
 
     const QString archivo = pdf(QStringLiteral("orden1001.pdf"));
     ImpresoraListadoInicial() = QStringLiteral("PDF:") + archivo;
