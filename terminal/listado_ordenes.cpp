@@ -63,35 +63,44 @@ const QString kDefinicionCabecera =
                    "/I/1/<Primary>/NumeroOrden");
 
 // The engine's line table: the order's units under their titles.
-const QString kDefinicionLineas =
-    QStringLiteral("Tabla Temporal 1\r\n"
-                   "/C/1/NumeroOrden/ftInteger/0/*\r\n"
-                   "/C/2/Linea/ftSmallint/0/*\r\n"
-                   "/C/3/LineaMemo/ftSmallint/0/*\r\n"
-                   "/C/4/Unidad/ftString/20/\r\n"
-                   "/C/5/CodigoArticulo/ftString/30/\r\n"
-                   "/C/6/Descripcion/ftString/40/\r\n"
-                   "/C/7/DescripcionAmpliada/ftMemo/0/\r\n"
-                   "/C/8/Cantidad/ftFloat/0/\r\n"
-                   "/C/9/FechaInicio/ftDateTime/0/\r\n"
-                   "/C/10/FechaFinal/ftDateTime/0/\r\n"
-                   "/C/11/NumeroPlano/ftString/20/\r\n"
-                   "/C/12/CodigoProveedor/ftInteger/0/\r\n"
-                   "/C/13/CodigoProceso/ftString/10/\r\n"
-                   "/C/14/Precio/ftFloat/0/\r\n"
-                   "/C/15/Descuento/ftFloat/0/\r\n"
-                   "/C/16/Importe/ftFloat/0/\r\n"
-                   "/C/17/CodigoGama/ftString/20/\r\n"
-                   "/C/18/PrecioMateriales/ftFloat/0/\r\n"
-                   "/C/19/Tiempo/ftFloat/0/\r\n"
-                   "/C/20/NumeroOrdenUnidadBar/ftString/40/\r\n"
-                   "/I/1/<Primary>/NumeroOrden;Linea;LineaMemo");
+const QString kDefinicionLineas = QStringLiteral("Tabla Temporal 1\r\n"
+                                                 "/C/1/NumeroOrden/ftInteger/0/*\r\n"
+                                                 "/C/2/Linea/ftSmallint/0/*\r\n"
+                                                 "/C/3/LineaMemo/ftSmallint/0/*\r\n"
+                                                 "/C/4/Unidad/ftString/20/\r\n"
+                                                 "/C/5/CodigoArticulo/ftString/30/\r\n"
+                                                 "/C/6/Descripcion/ftString/40/\r\n"
+                                                 "/C/7/DescripcionAmpliada/ftMemo/0/\r\n"
+                                                 "/C/8/Cantidad/ftFloat/0/\r\n"
+                                                 "/C/9/FechaInicio/ftDateTime/0/\r\n"
+                                                 "/C/10/FechaFinal/ftDateTime/0/\r\n"
+                                                 "/C/11/NumeroPlano/ftString/20/\r\n"
+                                                 "/C/12/CodigoProveedor/ftInteger/0/\r\n"
+                                                 "/C/13/CodigoProceso/ftString/10/\r\n"
+                                                 "/C/14/Precio/ftFloat/0/\r\n"
+                                                 "/C/15/Descuento/ftFloat/0/\r\n"
+                                                 "/C/16/Importe/ftFloat/0/\r\n"
+                                                 "/C/17/CodigoGama/ftString/20/\r\n"
+                                                 "/C/18/PrecioMateriales/ftFloat/0/\r\n"
+                                                 "/C/19/Tiempo/ftFloat/0/\r\n"
+                                                 "/C/20/NumeroOrdenUnidadBar/ftString/40/\r\n"
+                                                 "/I/1/<Primary>/NumeroOrden;Linea;LineaMemo");
 
 // The header fields copied from the order as they stand.
-const char *const kCamposOrden[] = {
-    "Descripcion",  "TipoOrden",    "DescripcionAmpliada", "CodigoArticulo", "CodigoCliente",
-    "Cantidad",     "PlazoEntrega", "NumeroPedido",        "FechaInicio",    "FechaFinal",
-    "NumeroOferta", "Situacion",    "OperarioDirectorProyecto", "OrdenPrincipal"};
+const char *const kCamposOrden[] = {"Descripcion",
+                                    "TipoOrden",
+                                    "DescripcionAmpliada",
+                                    "CodigoArticulo",
+                                    "CodigoCliente",
+                                    "Cantidad",
+                                    "PlazoEntrega",
+                                    "NumeroPedido",
+                                    "FechaInicio",
+                                    "FechaFinal",
+                                    "NumeroOferta",
+                                    "Situacion",
+                                    "OperarioDirectorProyecto",
+                                    "OrdenPrincipal"};
 
 // Line field <- unit field, by kind of unit (commercial, external, internal).
 struct CampoLinea
@@ -238,7 +247,8 @@ TfFABRLORD::TfFABRLORD(plat::Component *owner, QWidget *parent)
     if (ListadoAutomatico()) {
         VisualizacionPrevia->setChecked(false);
         pbListarClick();
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
     }
 }
 
@@ -272,7 +282,8 @@ void TfFABRLORD::construirControles()
     auto *capa4 = new QHBoxLayout(Panel4);
     LabelFormato = new plat::Label(this, Panel4, QStringLiteral("LabelFormato"));
     LabelFormato->setText(QStringLiteral("Formato del Impreso"));
-    EditFormatoImpreso = new plat::DBLookupComboBox(this, Panel4, QStringLiteral("EditFormatoImpreso"));
+    EditFormatoImpreso =
+        new plat::DBLookupComboBox(this, Panel4, QStringLiteral("EditFormatoImpreso"));
     EditFormatoImpreso->SetListSource(DSImpreso);
     EditFormatoImpreso->SetKeyField(QStringLiteral("Codigo"));
     EditFormatoImpreso->SetListField(QStringLiteral("Descripcion"));
@@ -280,6 +291,7 @@ void TfFABRLORD::construirControles()
     // The list edits no field: the format chosen is the key the listing reads.
     connect(EditFormatoImpreso, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         EditFormatoImpreso->SetKeyValue(EditFormatoImpreso->itemData(i));
+        EditFormatoImpreso->setEnabled(true);
     });
     capa4->addWidget(LabelFormato);
     capa4->addWidget(EditFormatoImpreso, 1);
@@ -287,7 +299,7 @@ void TfFABRLORD::construirControles()
     Panel1 = panel("Panel1");
     auto *capa1 = new QHBoxLayout(Panel1);
     const auto edicion = [this, alto, capa1](const char *Nombre, const QString &Etiqueta,
-                                              const QString &Inicial) {
+                                             const QString &Inicial) {
         auto *l = new plat::Label(this, Panel1);
         l->setText(Etiqueta);
         auto *e = new plat::Edit(this, Panel1, QString::fromLatin1(Nombre));
@@ -329,8 +341,8 @@ void TfFABRLORD::construirControles()
 
     Panel2 = panel("Panel2");
     auto *capa2 = new QHBoxLayout(Panel2);
-    VisualizacionPrevia = casilla(Panel2, "VisualizacionPrevia",
-                                  QStringLiteral("Visualización Previa"));
+    VisualizacionPrevia =
+        casilla(Panel2, "VisualizacionPrevia", QStringLiteral("Visualización Previa"));
     capa2->addWidget(VisualizacionPrevia);
     capa2->addStretch(1);
 
@@ -357,7 +369,8 @@ void TfFABRLORD::construirControles()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
     capaControl->addWidget(StatusBar1, 1);
-    principal->addStretch(1);
+    // The form is as high as its panels, the buttons last.
+    resize(std::max(width(), ScaleValue(900)), principal->sizeHint().height());
 }
 
 // The first format of a work order (by code) is the one offered.
@@ -375,6 +388,8 @@ void TfFABRLORD::seleccionarFormatoOrdenTrabajo()
     }
     if (!codigo.isNull())
         EditFormatoImpreso->SetKeyValue(codigo.toString().trimmed());
+    // A list bound to no field counts as read-only for the control; here the user chooses.
+    EditFormatoImpreso->setEnabled(true);
 }
 
 void TfFABRLORD::pbSalirClick()
@@ -469,8 +484,8 @@ void TfFABRLORD::pbListarClick()
 bool TfFABRLORD::CrearTablaCabecera(TfGENELIMP &Motor)
 {
     TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    return servicios && servicios->CreacionTablaOK(*Motor.Temporal,
-                                                   listado_ordenes::kDefinicionCabecera, -1);
+    return servicios &&
+           servicios->CreacionTablaOK(*Motor.Temporal, listado_ordenes::kDefinicionCabecera, -1);
 }
 
 bool TfFABRLORD::CrearTablaLineas(TfGENELIMP &Motor)
@@ -499,11 +514,10 @@ void TfFABRLORD::GenerarCabeceras(TfGENELIMP &Motor, int Desde, int Hasta)
     columnas << QStringLiteral("DescripcionArticulo") << QStringLiteral("NombreCliente")
              << QStringLiteral("NombreDirectorProyecto") << QStringLiteral("SuPedido")
              << QStringLiteral("NumeroPrimerRegistro");
-    const QString insercion = QStringLiteral("INSERT INTO ") + Motor.Temporal->TableName() +
-                              QStringLiteral(" (") + columnas.join(u',') +
-                              QStringLiteral(") VALUES (") +
-                              QStringList(columnas.size(), QStringLiteral("?")).join(u',') +
-                              QStringLiteral(")");
+    const QString insercion =
+        QStringLiteral("INSERT INTO ") + Motor.Temporal->TableName() + QStringLiteral(" (") +
+        columnas.join(u',') + QStringLiteral(") VALUES (") +
+        QStringList(columnas.size(), QStringLiteral("?")).join(u',') + QStringLiteral(")");
 
     for (Orden->First(); !Orden->Eof(); Orden->Next()) {
         QCoreApplication::processEvents();
@@ -672,8 +686,8 @@ void TfFABRLORD::ImprimirDocumentosAdjuntos(int Desde, int Hasta, const QString 
         consulta.SetParams({QStringLiteral("ORDENF")});
         consulta.Open();
         for (consulta.First(); !consulta.Eof(); consulta.Next()) {
-            const std::optional<int> orden =
-                listado_ordenes::Entero(consulta.FieldByName(QStringLiteral("ClaveTabla"))->AsString());
+            const std::optional<int> orden = listado_ordenes::Entero(
+                consulta.FieldByName(QStringLiteral("ClaveTabla"))->AsString());
             if (orden && *orden >= Desde && *orden <= Hasta)
                 documentos.push_back(
                     {*orden, consulta.FieldByName(QStringLiteral("Nombre"))->AsString(),
@@ -698,7 +712,8 @@ void TfFABRLORD::ImprimirDocumentosAdjuntos(int Desde, int Hasta, const QString 
                          QStringLiteral(": ") + motivo);
             continue;
         }
-        const QString ruta = QFileInfo(QString(d.ubicacion).replace(u'\\', u'/')).absoluteFilePath();
+        const QString ruta =
+            QFileInfo(QString(d.ubicacion).replace(u'\\', u'/')).absoluteFilePath();
         const bool esPDF = ruta.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
         if (!DestinoPDF.isEmpty()) {
             if (esPDF)

@@ -107,7 +107,7 @@ protected:
     void abrir()
     {
         listado = std::make_unique<TfFABRLORD>(&plat::Component::Application());
-        listado->resize(1280, 720);
+        listado->resize(1280, listado->height());
     }
 
     QString pdf(const QString &Nombre) const { return carpeta.filePath(Nombre); }
@@ -123,8 +123,10 @@ INSTANTIATE_FOR_ENGINES(ListadoOrdenesDb);
 TEST_P(ListadoOrdenesDb, NumeracionYReferenciasDelCliente)
 {
     formato(QStringLiteral("A"), QStringLiteral("Otro"), QStringLiteral("[SISTEMA]"));
-    formato(QStringLiteral("OT2"), QStringLiteral("Orden Trabajo"), QString::fromUtf8(kFormatoPrueba));
-    formato(QStringLiteral("OT1"), QStringLiteral("Orden Trabajo"), QString::fromUtf8(kFormatoPrueba));
+    formato(QStringLiteral("OT2"), QStringLiteral("Orden Trabajo"),
+            QString::fromUtf8(kFormatoPrueba));
+    formato(QStringLiteral("OT1"), QStringLiteral("Orden Trabajo"),
+            QString::fromUtf8(kFormatoPrueba));
     for (const char *sentencia :
          {"INSERT INTO ORDENF (NumeroOrden, Descripcion, Situacion, NumeroPedido) VALUES (5, "
           "'Cinco', 'Abierta', '120/1,121/3')",
@@ -169,8 +171,8 @@ TEST_P(ListadoOrdenesDb, NumeracionYReferenciasDelCliente)
     ASSERT_EQ(dos.size(), 2);
     EXPECT_EQ(dos.at(0).mid(2, 2),
               QStringList({QStringLiteral("0"), QStringLiteral("1 UNIDADES EXTERNAS:")}));
-    EXPECT_EQ(dos.at(1).mid(0, 2), QStringList({QStringLiteral("CABECERA 6"),
-                                                QStringLiteral("0")}));
+    EXPECT_EQ(dos.at(1).mid(0, 2),
+              QStringList({QStringLiteral("CABECERA 6"), QStringLiteral("0")}));
 }
 
 // The checks before listing, a second Listar or a close while listing, and the orders'
@@ -183,7 +185,8 @@ TEST_P(ListadoOrdenesDb, ComprobacionesYGuarda)
     listado->pbListarClick();
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("¡Debe definir el Formato del Impreso")});
 
-    formato(QStringLiteral("OT1"), QStringLiteral("Orden Trabajo"), QString::fromUtf8(kFormatoPrueba));
+    formato(QStringLiteral("OT1"), QStringLiteral("Orden Trabajo"),
+            QString::fromUtf8(kFormatoPrueba));
     listado.reset();
     abrir();
     listado->ImpresoraListado = QStringLiteral("PDF:") + pdf(QStringLiteral("nada.pdf"));
@@ -233,11 +236,22 @@ TEST_P(ListadoOrdenesDb, ComprobacionesYGuarda)
 // The form as an operator sees it at 1280x720.
 TEST_P(ListadoOrdenesDb, Pantalla)
 {
-    formato(QStringLiteral("OT1"), QStringLiteral("Orden Trabajo"), QString::fromUtf8(kFormatoPrueba));
+    formato(QStringLiteral("OT1"), QStringLiteral("Orden Trabajo"),
+            QString::fromUtf8(kFormatoPrueba));
+    formato(QStringLiteral("OT2"), QStringLiteral("Orden Trabajo"),
+            QString::fromUtf8(kFormatoPrueba));
     abrir();
     listado->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(listado->EditFormatoImpreso->currentText(), QStringLiteral("Formato OT1"));
+    EXPECT_TRUE(listado->EditFormatoImpreso->isEnabled());
+    // The operator picks another format from the list.
+    const int otro = listado->EditFormatoImpreso->findText(QStringLiteral("Formato OT2"));
+    ASSERT_GE(otro, 0);
+    emit listado->EditFormatoImpreso->activated(otro);
+    EXPECT_EQ(listado->EditFormatoImpreso->KeyValue().toString(), QStringLiteral("OT2"));
+    EXPECT_EQ(listado->EditFormatoImpreso->currentText(), QStringLiteral("Formato OT2"));
+    EXPECT_TRUE(listado->EditFormatoImpreso->isEnabled());
     const QString archivo = QDir::temp().filePath(QStringLiteral("listado_ordenes.png"));
     EXPECT_TRUE(listado->grab().save(archivo));
 }
@@ -316,7 +330,7 @@ TEST_P(ListadoOrdenesDb, DocumentoDeLaOrdenDemoPorF11)
     EXPECT_EQ(leer(QRectF(125, 8, 75, 20)), QStringList{QStringLiteral("1001")});
     EXPECT_EQ(leer(QRectF(145, 180, 55, 8)), QStringList{QStringLiteral("1001/010")});
     EXPECT_EQ(leer(QRectF(145, 210, 55, 8)), QStringList{QStringLiteral("1001/040")});
-    EXPECT_TRUE(lineas(QStringLiteral("SELECT Numero FROM MARCAJE WHERE CodigoOperario = 7"))
-                    .isEmpty());
+    EXPECT_TRUE(
+        lineas(QStringLiteral("SELECT Numero FROM MARCAJE WHERE CodigoOperario = 7")).isEmpty());
     EXPECT_TRUE(terminal->NumeroOrden.isEmpty());
 }

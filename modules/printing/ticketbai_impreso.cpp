@@ -100,7 +100,7 @@ QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo)
             subir(3);
             movido.append(tb::Reconstruir(partes));
         } else if (tb::EmpiezaPorAlguno(linea,
-                                    {"Text=", "Vari=", "Camp=", "Conc=", "Expr=", "Suma="})) {
+                                        {"Text=", "Vari=", "Camp=", "Conc=", "Expr=", "Suma="})) {
             subir(1);
             movido.append(tb::Reconstruir(partes));
         } else {
@@ -205,8 +205,8 @@ void TfGENELIMP::ImprimirPaginaTicketBAI()
         x = c / 2 - tb::kLadoQR / 2;
     }
     EjecutarInstruccion(QStringLiteral("QRCd=") + QString::number(x) + u';' +
-                        QString::number(a - tb::kLadoQR) + u';' + QString::number(x + tb::kLadoQR) + u';' +
-                        QString::number(a) + QStringLiteral(";QRTicketBAI"));
+                        QString::number(a - tb::kLadoQR) + u';' + QString::number(x + tb::kLadoQR) +
+                        u';' + QString::number(a) + QStringLiteral(";QRTicketBAI"));
 }
 
 bool TfGENELIMP::DetenerPorSimbolosFiscales()

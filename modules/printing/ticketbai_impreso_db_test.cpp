@@ -79,11 +79,10 @@ protected:
     void factura(const QString &Formato = QStringLiteral("A4"), int DerechaMarco = 200,
                  int AlturaLinea = 5)
     {
-        formato(QStringLiteral("OT"), QString::fromUtf8(kFactura)
-                                          .replace(QStringLiteral("ALTURA"),
-                                                   QString::number(AlturaLinea))
-                                          .replace(QStringLiteral("DERECHA"),
-                                                   QString::number(DerechaMarco)),
+        formato(QStringLiteral("OT"),
+                QString::fromUtf8(kFactura)
+                    .replace(QStringLiteral("ALTURA"), QString::number(AlturaLinea))
+                    .replace(QStringLiteral("DERECHA"), QString::number(DerechaMarco)),
                 Formato);
     }
 
@@ -230,9 +229,9 @@ TEST(AnchoPapelTicketBAI, PorFormato)
         int ancho;
         bool derecha;
     } casos[] = {
-        {"A4", 210, false},       {"A4-Apaisado", 297, true}, {"A5", 148, false},
-        {"A5-Apaisado", 210, true}, {"100x50", 100, true},     {"80x200", 80, false},
-        {" 90 x abc", 90, false}, {"abcx40", 210, true},      {"Carta", 210, false},
+        {"A4", 210, false},         {"A4-Apaisado", 297, true}, {"A5", 148, false},
+        {"A5-Apaisado", 210, true}, {"100x50", 100, true},      {"80x200", 80, false},
+        {" 90 x abc", 90, false},   {"abcx40", 210, true},      {"Carta", 210, false},
     };
     for (const auto &caso : casos) {
         const AnchoTicketBAI a = AnchoPapelTicketBAI(QString::fromLatin1(caso.formato));
@@ -320,13 +319,13 @@ TEST_P(TicketBAIImpresoDb, RunsRechazadosYDetenidos)
         presentador->clear();
         empresaActual().execute(QStringLiteral("DELETE FROM IMPRESO"));
         // Endless lines so that only the block's own check can refuse a missing line height.
-        formato(QStringLiteral("OT"), QString::fromUtf8(kFactura)
-                                          .replace(QStringLiteral("ALTURA"),
-                                                   QString::number(caso.altura))
-                                          .replace(QStringLiteral("DERECHA"), QStringLiteral("200"))
-                                          .replace(QStringLiteral("FinLineas=250"),
-                                                   caso.altura == 0 ? QStringLiteral("FinLineas=9999")
-                                                                    : QStringLiteral("FinLineas=250")));
+        formato(QStringLiteral("OT"),
+                QString::fromUtf8(kFactura)
+                    .replace(QStringLiteral("ALTURA"), QString::number(caso.altura))
+                    .replace(QStringLiteral("DERECHA"), QStringLiteral("200"))
+                    .replace(QStringLiteral("FinLineas=250"),
+                             caso.altura == 0 ? QStringLiteral("FinLineas=9999")
+                                              : QStringLiteral("FinLineas=250")));
         TfGENELIMP motor;
         llenarFactura(motor, 3, caso.qr);
         const QString archivo = pdf(QString::fromLatin1(caso.nombre) + QStringLiteral(".pdf"));
