@@ -13,6 +13,7 @@
 
 #include "base/errors.h"
 #include "base/wait_cursor.h"
+#include "barcode/codigo_barras.h"
 #include "pdf/pdf_vectorial_writer.h"
 
 #include <QCoreApplication>
