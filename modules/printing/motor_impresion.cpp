@@ -11,9 +11,9 @@
 #include "datamodule/modulo_datos.h"
 #include "services/documentos_registro.h"
 
+#include "barcode/codigo_barras.h"
 #include "base/errors.h"
 #include "base/wait_cursor.h"
-#include "barcode/codigo_barras.h"
 #include "pdf/pdf_vectorial_writer.h"
 
 #include <QCoreApplication>
