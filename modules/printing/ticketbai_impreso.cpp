@@ -9,7 +9,9 @@
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 
+#include "barcode/simbolos_2d.h"
 #include "base/errors.h"
+#include "sql/connection.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -130,11 +132,28 @@ bool TfGENELIMP::TieneBloqueTicketBAI() const
 
 QString TfGENELIMP::ComprobarTicketBAI() const
 {
-    if (m_diseno.AlturaLinea > 0 || !TieneBloqueTicketBAI())
+    if (!TieneBloqueTicketBAI())
         return QString();
-    return QStringLiteral("la altura de línea debe ser mayor que 0 para reservar el espacio del "
-                          "bloque TicketBAI (AlturaLinea=%1)")
-        .arg(m_diseno.AlturaLinea);
+    if (m_diseno.AlturaLinea <= 0)
+        return QStringLiteral("la altura de línea debe ser mayor que 0 para reservar el espacio "
+                              "del bloque TicketBAI (AlturaLinea=%1)")
+            .arg(m_diseno.AlturaLinea);
+    // Every document's QR code is made before anything is drawn: a printer's job cannot be
+    // taken back, and no invoice may leave without its code. Read apart from the header table,
+    // whose place the driver keeps.
+    try {
+        const plat::sql::Result codigos = Temporal->Connection()->execute(
+            QStringLiteral("SELECT QRTicketBAI FROM ") + Temporal->TableName());
+        for (int fila = 0; fila < codigos.rowCount(); ++fila) {
+            const QString texto = codigos.value(fila, 0).toString();
+            if (!texto.isEmpty() && texto.toLower() != QLatin1String("null"))
+                plat::CodificarQR(texto);
+        }
+    } catch (const plat::Error &e) {
+        return QStringLiteral("el código QR TicketBAI de un documento no se puede dibujar (") +
+               e.message() + u')';
+    }
+    return QString();
 }
 
 void TfGENELIMP::ImprimirPaginaTicketBAI()

@@ -303,16 +303,21 @@ TEST_P(TicketBAIImpresoDb, LaSegundaCopiaPartedelPieDelFormato)
 // QR code that cannot be drawn stops the run; either way no file is written and the user is told.
 TEST_P(TicketBAIImpresoDb, RunsRechazadosYDetenidos)
 {
-    const QString demasiado(8000, u'Z');
     const struct
     {
         const char *nombre;
         int altura;
         QString qr;
+        const char *extra;
         const char *aviso;
     } casos[] = {
-        {"sinaltura", 0, QStringLiteral("QR-1"), "bloque TicketBAI (AlturaLinea=0)"},
-        {"qrfallido", 5, demasiado, "No se ha impreso el documento: no se han podido dibujar"},
+        {"sinaltura", 0, QStringLiteral("QR-1"), "", "bloque TicketBAI (AlturaLinea=0)"},
+        // Too long for any QR code: refused before the first page.
+        {"qrfallido", 5, QString(8000, u'Z'), "", "el código QR TicketBAI de un documento"},
+        // A QR code that fits, in a DataMatrix that cannot hold it: the run stops at the end of
+        // the document.
+        {"dmtxfallido", 5, QString(2000, u'z'), "DMtx=150;10;190;50;QRTicketBAI\n",
+         "No se ha impreso el documento: no se han podido dibujar"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -323,6 +328,8 @@ TEST_P(TicketBAIImpresoDb, RunsRechazadosYDetenidos)
                 QString::fromUtf8(kFactura)
                     .replace(QStringLiteral("ALTURA"), QString::number(caso.altura))
                     .replace(QStringLiteral("DERECHA"), QStringLiteral("200"))
+                    .replace(QStringLiteral("[CABECERA]\n"),
+                             QStringLiteral("[CABECERA]\n") + QString::fromLatin1(caso.extra))
                     .replace(QStringLiteral("FinLineas=250"),
                              caso.altura == 0 ? QStringLiteral("FinLineas=9999")
                                               : QStringLiteral("FinLineas=250")));
@@ -337,4 +344,16 @@ TEST_P(TicketBAIImpresoDb, RunsRechazadosYDetenidos)
         EXPECT_TRUE(avisos.at(0).contains(QString::fromUtf8(caso.aviso)))
             << avisos.at(0).toStdString();
     }
+    // On a printer too the QR code is made before the job begins: nothing reaches the paper.
+    presentador->clear();
+    TfGENELIMP motor;
+    llenarFactura(motor, 3, QString(8000, u'Z'));
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    const QString archivo = pdf(QStringLiteral("impresora.pdf"));
+    impresora.setOutputFileName(archivo);
+    motor.UsarImpresora(&impresora);
+    EXPECT_NO_THROW(motor.ImprimirDocumento());
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning).size(), 1);
 }
