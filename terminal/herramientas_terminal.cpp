@@ -2,6 +2,7 @@
 
 #include "consulta_partes.h"
 #include "formulario_terminal.h"
+#include "listado_ordenes.h"
 #include "parametros_captura.h"
 
 #include "common/mensajes.h"
@@ -90,22 +91,17 @@ bool PedirOrdenTrabajo(TfZULTPRIN &Terminal)
     return true;
 }
 
-std::function<void(int NumeroOrden)> &ImpresionDocumentoOrden()
-{
-    static std::function<void(int)> impresion;
-    return impresion;
-}
-
 void EmitirDocumentoOT(TfZULTPRIN &Terminal)
 {
     if (PedirOrdenTrabajo(Terminal) &&
         ModuloDatos().AccesoProgramaAutorizado(Servicios().UsuarioActual,
                                                QStringLiteral("Listado de Ordenes de Trabajo"))) {
-        if (const auto &impresion = ImpresionDocumentoOrden())
-            impresion(Terminal.NumeroOrden.toInt());
-        else
-            MensajeAviso(QStringLiteral("¡La impresión del documento de la Orden de Trabajo no "
-                                        "está disponible!"));
+        // The listing of this one order, printed at once without preview, then closed.
+        TfFABRLORD listado(&plat::Component::Application());
+        listado.VisualizacionPrevia->setChecked(false);
+        listado.DesdeOrden->setText(Terminal.NumeroOrden);
+        listado.HastaOrden->setText(Terminal.NumeroOrden);
+        listado.pbListarClick();
     }
     Terminal.InicializarDatosMarcaje();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 class TfZULTPRIN;
 
 // The Terminal's tools besides the clocking actions: its popup menu ("Parámetros de Captura",
@@ -16,12 +14,9 @@ void InstalarHerramientasTerminal(TfZULTPRIN &Terminal);
 void FechayHoraManualClick(TfZULTPRIN &Terminal);
 
 // F11: asks an order that exists and is not closed, checks the user's right to the program
-// "Listado de Ordenes de Trabajo" and prints the order's document through
-// ImpresionDocumentoOrden. No operator is asked and no mark is written.
+// "Listado de Ordenes de Trabajo" and prints the order's document through the work-order
+// listing (that order alone, no preview). No operator is asked and no mark is written.
 void EmitirDocumentoOT(TfZULTPRIN &Terminal);
 // Asks the order for EmitirDocumentoOT into the Terminal's NumeroOrden; true when it can be
 // printed.
 bool PedirOrdenTrabajo(TfZULTPRIN &Terminal);
-// The print of a work order's document (the work-order listing, from and to that order, without
-// preview). Until the listing is installed the Terminal says the document is not available.
-std::function<void(int NumeroOrden)> &ImpresionDocumentoOrden();

@@ -32,12 +32,6 @@ using namespace herramientas_terminal_db_test;
 class HerramientasTerminalDb : public TerminalDbTest
 {
 protected:
-    void TearDown() override
-    {
-        ImpresionDocumentoOrden() = nullptr;
-        TerminalDbTest::TearDown();
-    }
-
     void menu(const char *Nombre)
     {
         auto *item = terminal->findChild<QAction *>(QString::fromLatin1(Nombre));
@@ -323,21 +317,16 @@ TEST_P(HerramientasTerminalDb, ConsultaDePartes)
     EXPECT_TRUE(terminal->CodigoProceso.isEmpty() || terminal->CodigoOperario.isEmpty());
 }
 
-// F11: the order must exist and be open; its document is printed through the listing's hook,
-// and without it the Terminal says it is not available. No mark is written.
+// F11: the order must exist and be open; its document is printed through the work-order
+// listing, which says when no work-order format exists. No mark is written.
 TEST_P(HerramientasTerminalDb, DocumentoDeLaOrden)
 {
-    QList<int> impresas;
-    accion("09:00:00", "F11", {QStringLiteral("5001")});
-    EXPECT_EQ(avisos(), QStringList{QStringLiteral("¡La impresión del documento de la Orden de "
-                                                   "Trabajo no está disponible!")});
-    ImpresionDocumentoOrden() = [&impresas](int Orden) { impresas.append(Orden); };
     const struct
     {
         const char *orden;
         const char *aviso;
     } casos[] = {
-        {"5001", nullptr},
+        {"5001", "¡Debe definir el Formato del Impreso"},
         {"AB", "¡No existe la Orden de Trabajo AB!"},
         {"5001 OR 1=1", "¡No existe la Orden de Trabajo 5001 OR 1=1!"},
         {"99999999999", "¡No existe la Orden de Trabajo 99999999999!"},
@@ -346,10 +335,8 @@ TEST_P(HerramientasTerminalDb, DocumentoDeLaOrden)
     for (const auto &caso : casos) {
         presentador->clear();
         accion("09:00:00", "F11", {QString::fromLatin1(caso.orden)});
-        EXPECT_EQ(avisos(), caso.aviso ? QStringList{QString::fromUtf8(caso.aviso)} : QStringList())
-            << caso.orden;
+        EXPECT_EQ(avisos(), QStringList{QString::fromUtf8(caso.aviso)}) << caso.orden;
     }
-    EXPECT_EQ(impresas, QList<int>{5001});
     EXPECT_TRUE(lineas(QStringLiteral("SELECT Numero FROM MARCAJE")).isEmpty());
     EXPECT_TRUE(terminal->NumeroOrden.isEmpty());
 }

@@ -218,7 +218,13 @@ void TfGENELIMP::AjustarPieSumaYSigueContinuo()
 // area are erased and drawn again down to the end of the longer area.
 void TfGENELIMP::EstirarMarcosCabecera()
 {
-    const int d = m_diseno.FinLineasContinuo - m_diseno.FinLineas;
+    AjustarMarcosCabecera(m_diseno.FinLineasContinuo - m_diseno.FinLineas);
+}
+
+// The header's frames whose bottom lies in the line area, erased and drawn again d millimetres
+// longer (shorter when d is negative).
+void TfGENELIMP::AjustarMarcosCabecera(int d)
+{
     QList<QStringList> marcos;
     int m = std::numeric_limits<int>::min();
     for (const QString &linea : std::as_const(m_instrucCab)) {

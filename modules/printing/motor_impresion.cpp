@@ -285,7 +285,9 @@ bool TfGENELIMP::SepararInstrucciones()
     m_diseno.Directiva = ValorOpcionSistema(m_instrucSis, QStringLiteral("Directiva"));
     CalcularDerivados(m_diseno);
 
-    const QString error = ComprobarGeometria(m_diseno, !m_instrucLin.isEmpty());
+    QString error = ComprobarGeometria(m_diseno, !m_instrucLin.isEmpty());
+    if (error.isEmpty())
+        error = ComprobarTicketBAI();
     if (!error.isEmpty()) {
         MensajeAviso(QStringLiteral("El formato del impreso ") + m_codigoFormato +
                      QStringLiteral(" no se puede imprimir: ") + error);
@@ -544,10 +546,7 @@ bool TfGENELIMP::ImprimirDocumentoActual()
             ++m_pos.NumeroLinea;
             LTemporal->Next();
         }
-        const bool ticketBAI =
-            ParametroGeneral(QStringLiteral("TieneTicketBAI")) == QLatin1String("SI") &&
-            m_diseno.Directiva.contains(QLatin1String("TicketBAI"));
-        if (continuo && m_pos.NumeroLinea > m_diseno.NumeroLineasMax + 1 && !ticketBAI) {
+        if (continuo && m_pos.NumeroLinea > m_diseno.NumeroLineasMax + 1 && !ReglasTicketBAI()) {
             EjecutarPieSumaYSigue();
             EstirarMarcosCabecera();
             PasarPagina();
@@ -556,9 +555,13 @@ bool TfGENELIMP::ImprimirDocumentoActual()
     }
 
     const QStringList pieFormato = m_instrucPie;
+    if (ReglasTicketBAI())
+        ImprimirPaginaTicketBAI();
     EjecutarPie();
     EjecutarPiePagina();
     m_instrucPie = pieFormato;
+    if (DetenerPorSimbolosFiscales())
+        return false;
 
     --m_numeroCopias;
     ++m_numeroCopia;

@@ -64,6 +64,20 @@ GlobalesImpreso &ProtocoloImpreso();
 //
 // Every message is Spanish and shown through the presenter; a failed save throws plat::Error to
 // the caller, with the previous target file untouched.
+// ---- TicketBAI block (ticketbai_impreso.cpp) ----
+// The paper width the TicketBAI block is placed on (millimetres) and whether it goes to the right
+// edge of the frames (landscape and wide custom sizes) instead of the paper's centre, by
+// IMPRESO.Formato.
+struct AnchoTicketBAI
+{
+    int Ancho = 210;
+    bool ADerecha = false;
+};
+AnchoTicketBAI AnchoPapelTicketBAI(const QString &Formato);
+// A footer section moved up by Distancia millimetres: the vertical positions of its elements
+// become Trunc(value + 1) - Distancia; Maximo grows to the largest Trunc(value + 1) read.
+QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo);
+
 class TfGENELIMP : public plat::Component
 {
 public:
@@ -149,6 +163,7 @@ private:
     void EjecutarPiePagina();
     void AjustarPieSumaYSigueContinuo();
     void EstirarMarcosCabecera();
+    void AjustarMarcosCabecera(int Distancia);
     void EjecutarInstruccion(const QString &Linea);
 
     // Elements.
@@ -169,6 +184,22 @@ private:
                        bool Estirar);
     void SimboloFallido(const QString &Elemento, const QString &Motivo);
     void SumarLinea();
+
+    // ---- TicketBAI block (ticketbai_impreso.cpp) ----
+    // The company is under TicketBAI (general parameter TieneTicketBAI "SI") and the format's
+    // Directiva says so.
+    bool ReglasTicketBAI() const;
+    // ReglasTicketBAI and the header table carries IdTicketBAI and QRTicketBAI.
+    bool TieneBloqueTicketBAI() const;
+    // Why a format cannot carry the block (no AlturaLinea to measure its room); empty when fine.
+    QString ComprobarTicketBAI() const;
+    // The identifier and the QR code of the current document at the foot of its line area, on
+    // this page when its lines leave 40 mm, else on a page of its own with a notice; moves the
+    // document footer up 40 mm for this copy (the driver keeps and restores the format's lines).
+    void ImprimirPaginaTicketBAI();
+    // Under the TicketBAI rules a fiscal symbol that could not be drawn stops the run: nothing is
+    // written nor printed and the user is told why. True when the run must stop.
+    bool DetenerPorSimbolosFiscales();
 
     // The drawing surface of the current output and its font.
     QPainter *Lienzo();

@@ -12,6 +12,8 @@ add_library(modulo_impresion STATIC
 )
 # Data elements: fields, memos, linked tables, analysis groups, expressions, running totals.
 target_sources(modulo_impresion PRIVATE ${CMAKE_CURRENT_LIST_DIR}/datos_impreso.cpp)
+# The TicketBAI block of invoices.
+target_sources(modulo_impresion PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ticketbai_impreso.cpp)
 target_include_directories(modulo_impresion PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The module interface is in the framework's composition layer.
 target_link_libraries(modulo_impresion PUBLIC genew_app platform platform_pdf platform_barcode
@@ -28,6 +30,7 @@ duvurov_add_tests(modulo_impresion_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
             ${CMAKE_CURRENT_LIST_DIR}/simbolos_impreso_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/elementos_impreso_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ticketbai_impreso_db_test.cpp
     LIBS modulo_impresion genew platform_barcode_lectores)
 
 # Text, Word and PDF-merge outputs, and documents printed with their stored attachments.

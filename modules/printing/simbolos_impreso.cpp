@@ -168,6 +168,11 @@ void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
         }
     }
 
+    // A Code 39 text written with its start and stop characters ("*1001/010*", as a barcode font
+    // wants it) is drawn with them once: the control adds its own.
+    if (simbologia == QLatin1String("Code39") && datos.size() > 2 && datos.startsWith(u'*') &&
+        datos.endsWith(u'*'))
+        datos = datos.mid(1, datos.size() - 2);
     if (!m_codigoBarras) {
         m_codigoBarras = std::make_unique<plat::TPrintBarcode>();
         m_codigoBarras->SetBarCodeType(plat::TBarCodeType::EAN13);

@@ -37,7 +37,7 @@ TEST_P(DatosDemoDb, SeCargaYSeLeeDeVuelta)
     ASSERT_NO_THROW(escritas = CargarDatosDemo(ArchivoDatosDemo()));
     EXPECT_EQ(Servicios().EmpresaActual, 1);
     // 2025 and 2026 have 261 working days each: three calendars of 522 days.
-    EXPECT_EQ(escritas, 1 + 1 + 1 + 1 + 1 + 3 + 3 * 522 + 4 + 4 + 4 + 3 + 7 + 9);
+    EXPECT_EQ(escritas, 1 + 1 + 1 + 1 + 1 + 3 + 3 * 522 + 4 + 4 + 4 + 3 + 2 + 2 + 1 + 1 + 7 + 9);
 
     // The general database: the company and the user to sign on with.
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT Codigo, Abreviatura FROM EMPRESA")),
