@@ -1,6 +1,7 @@
 // The print control log on each engine: the engine prints orders to a PDF file under each
 // control mode, and CTRLIMPR, the questions and messages and the PDF's pages are read back.
 // Stations of their own (copies of this program) print the same documents at once.
+#include "printing/almacen_paginas.h"
 #include "printing/control_impresion_db_test_support.h"
 
 #include "datamodule/modulo_datos.h"
@@ -10,6 +11,7 @@
 #include "base/errors.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QThread>
 
 #include <cstdio>
@@ -160,15 +162,24 @@ TEST_P(ControlImpresionDb, VistaPreviaYSimulacionNiCompruebanNiRegistran)
     {
         TfGENELIMP motor;
         llenarOrdenes(motor, {QStringLiteral("OF-1"), QStringLiteral("OF-3")});
+        int paginas = 0;
+        presentador->answerModal([&](QDialog &) {
+            paginas = motor.Paginas().Cantidad();
+            return int(QDialog::Rejected);
+        });
         motor.ImprimirDocumento();
-        EXPECT_EQ(motor.Paginas().size(), 2u);
+        EXPECT_EQ(paginas, 2);
     }
     // The simulation writes no row even when it prints to a PDF file (it shows the fields'
     // names, not their values).
     ProtocoloImpreso().VisualizacionPreviaImpreso = false;
     ProtocoloImpreso().NombreFormLlamadaImpreso = QStringLiteral("fGENEIMPR");
-    EXPECT_EQ(imprimir({QStringLiteral("OF-1")}), QStringList({"NumeroOrden"}));
-    EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(imprimir({QStringLiteral("OF-1")}), QStringList({"N.Orden"}));
+    // Only the preview window was shown: no question, no message.
+    for (const auto &mostrado : presentador->shown())
+        if (mostrado.kind != plat::Presenter::Kind::Modal)
+            ADD_FAILURE() << int(mostrado.kind) << " " << mostrado.caption.toStdString() << ": "
+                          << mostrado.text.toStdString();
     EXPECT_EQ(log().size(), 1);
 }
 

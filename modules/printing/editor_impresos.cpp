@@ -868,9 +868,8 @@ void TfGENEIMPR::pbPrevisualizar_SimularClick()
               QStringLiteral(" (CodigoTemporal, Linea, LineaMemo) VALUES (1, 1, 0)"));
     motor.Temporal->Open();
     motor.LTemporal->Open();
+    // The simulated pages are shown in the preview window, which frees them when it closes.
     motor.ImprimirDocumento();
-    // The pages stay with the form until the preview window shows them.
-    m_paginasSimuladas = motor.Paginas();
 }
 
 void AbrirEditorFormatosImpresos(const QString &Codigo)

@@ -79,8 +79,6 @@ public:
     // Leaving the code field: an empty code cancels; a code already in IMPRESO is refused.
     void CodigoExit();
 
-    // The pages the last simulation drew (until the preview window shows them).
-    const std::vector<QPicture> &PaginasSimuladas() const { return m_paginasSimuladas; }
     QPlainTextEdit *MemoInstrucciones() const { return m_memo; }
     QTabWidget *Pestanas() const { return m_pestanas; }
     plat::DBEdit *CampoClave() const { return m_codigo; }
@@ -129,7 +127,6 @@ private:
     QAction *m_listado = nullptr;
     // The key field was changed while an existing record was edited.
     bool m_claveCambiada = false;
-    std::vector<QPicture> m_paginasSimuladas;
 };
 
 // Opens the editor modally on the format Codigo ("Contexto"); the form is freed when it closes.

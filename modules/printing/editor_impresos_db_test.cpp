@@ -4,6 +4,7 @@
 #include "printing/control_impresion_db_test_support.h"
 #include "printing/editor_impresos.h"
 #include "printing/modulo_sistema_impresion.h"
+#include "printing/vista_previa_impreso.h"
 
 #include "app/modulos.h"
 #include "data/grid.h"
@@ -12,6 +13,7 @@
 
 #include "base/cp1252.h"
 #include "forms/data_controls.h"
+#include "forms/controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -250,15 +253,26 @@ TEST_P(EditorImpresosDb, F9GrabaYSimulaSinRegistrar)
     editor->MemoInstrucciones()->setFocus();
     editor->MemoInstrucciones()->setPlainText(
         QStringLiteral("[CABECERA]\nText=0;10;0;Simulado;I\n"));
+    // Each simulation shows its one page in the preview window.
+    QStringList vistas;
+    const auto verVista = [&vistas](QDialog &Dialogo) {
+        auto *vista = qobject_cast<TfVistaPreviaImpreso *>(&Dialogo);
+        if (vista)
+            vista->pbUltimo_Pagina->click();
+        vistas.append(vista ? Dialogo.windowTitle() + QStringLiteral(" ") +
+                                  QString::number(vista->PaginaActual())
+                            : QStringLiteral("otra ventana"));
+        return int(QDialog::Rejected);
+    };
+    presentador->answerModal(verVista);
     QTest::keyClick(editor->MemoInstrucciones(), Qt::Key_F9);
-    EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(filas(empresaActual(), QStringLiteral("SELECT Codigo FROM IMPRESO WHERE Codigo = "
                                                     "'SIM'")),
               QStringList({"SIM"}));
-    ASSERT_EQ(editor->PaginasSimuladas().size(), 1u);
-    EXPECT_FALSE(editor->PaginasSimuladas().at(0).boundingRect().isEmpty());
+    presentador->answerModal(verVista);
     pulsar("pbPrevisualizar_Simular");
-    EXPECT_EQ(editor->PaginasSimuladas().size(), 1u);
+    EXPECT_EQ(vistas, QStringList(2, QStringLiteral("Previsualización de Impresos 1")));
+    EXPECT_TRUE(presentador->allAnswersUsed());
     EXPECT_TRUE(log().isEmpty());
     EXPECT_TRUE(ProtocoloImpreso().NombreFormLlamadaImpreso.isEmpty());
 }

@@ -434,9 +434,13 @@ bool TfGENELIMP::ImprimirTextoASCII(const QString &ImpresoraDeseada)
         if (EnImpresora()) {
             if (n > 0)
                 m_impresora->newPage();
-        } else if (ProtocoloImpreso().VisualizacionPreviaImpreso) {
-            m_paginas.emplace_back();
-            grabacion = std::make_unique<QPainter>(&m_paginas.back());
+        } else if (GrabaPaginas()) {
+            // The texts are laid out before any page is drawn, so a page belongs to no single
+            // document: no key (the preview prints them all).
+            QPicture &grabada = m_almacen->Anadir(
+                QSize(int(std::lround(pagina.width())), int(std::lround(pagina.height()))),
+                QString());
+            grabacion = std::make_unique<QPainter>(&grabada);
             grabacion->fillRect(QRectF(QPointF(0, 0), pagina), Qt::white);
             lienzo = grabacion.get();
         }
