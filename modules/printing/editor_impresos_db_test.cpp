@@ -12,8 +12,8 @@
 #include "services/teclas_estandar.h"
 
 #include "base/cp1252.h"
-#include "forms/data_controls.h"
 #include "forms/controls.h"
+#include "forms/data_controls.h"
 
 #include <QApplication>
 #include <QComboBox>
