@@ -58,12 +58,7 @@ using namespace adjuntos_impreso;
 void TfGENELIMP::ImprimirDocumentoConAdjuntos()
 {
     m_listaArchivosPDF.clear();
-    const auto limpieza = qScopeGuard([this] {
-        for (const QString &archivo : std::as_const(m_listaArchivosPDF))
-            QFile::remove(archivo);
-        m_listaArchivosPDF.clear();
-        m_carpetaTrabajo.reset();
-    });
+    const auto limpieza = qScopeGuard([this] { LiberarArchivosTrabajo(); });
     const bool pdf = ImpresoraIncondicional.startsWith(QLatin1String("PDF:"));
     const QString destino = ImpresoraIncondicional.mid(4).trimmed();
 

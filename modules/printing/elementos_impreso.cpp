@@ -60,18 +60,6 @@ int AnchoLapiz(const QString &Texto)
     return ancho == 0 ? 1 : std::abs(ancho);
 }
 
-// The ";"-separated parts of a format line, and the line rebuilt from its first sixteen, each
-// followed by ";".
-QString Reconstruir(QStringList Partes)
-{
-    while (Partes.size() < 16)
-        Partes.append(QString());
-    QString linea;
-    for (int i = 0; i < 16; ++i)
-        linea += Partes.at(i) + u';';
-    return linea;
-}
-
 int Truncar(const QString &Valor)
 {
     return int(std::trunc(NumeroFormato(Valor)));
@@ -203,11 +191,11 @@ void TfGENELIMP::AjustarPieSumaYSigueContinuo()
         if (EmpiezaPorAlguno(linea, {"Rect=", "Line=", "Graf=", "CBar=", "DMtx=", "QRCd="})) {
             bajar(1);
             bajar(3);
-            m_instrucPieSumaYSigue.append(Reconstruir(partes));
+            m_instrucPieSumaYSigue.append(ReconstruirLineaFormato(partes));
         } else if (EmpiezaPorAlguno(linea,
                                     {"Text=", "Vari=", "Camp=", "Conc=", "Expr=", "Suma="})) {
             bajar(1);
-            m_instrucPieSumaYSigue.append(Reconstruir(partes));
+            m_instrucPieSumaYSigue.append(ReconstruirLineaFormato(partes));
         } else {
             m_instrucPieSumaYSigue.append(linea);
         }
@@ -242,7 +230,7 @@ void TfGENELIMP::AjustarMarcosCabecera(int d)
             QStringList blanco = partes;
             blanco[5] = QStringLiteral("Blanco");
             blanco[7] = QStringLiteral("Blanco");
-            EjecutarInstruccion(Reconstruir(blanco));
+            EjecutarInstruccion(ReconstruirLineaFormato(blanco));
         }
     }
     for (const QStringList &partes : std::as_const(marcos)) {
@@ -256,7 +244,7 @@ void TfGENELIMP::AjustarMarcosCabecera(int d)
         movido[3] = nuevo;
         if (partes.at(0).startsWith(QLatin1String("Line=")) && y1 == y2)
             movido[1] = nuevo;
-        EjecutarInstruccion(Reconstruir(movido));
+        EjecutarInstruccion(ReconstruirLineaFormato(movido));
     }
 }
 

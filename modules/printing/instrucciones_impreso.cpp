@@ -329,3 +329,13 @@ void CalcularDerivados(DisenoPagina &Diseno, EstadoPosicion &Estado)
     CalcularDerivados(Diseno);
     Estado.ContadorImpresosPorHoja = Diseno.NumeroImpresosPorHoja + 1;
 }
+
+QString ReconstruirLineaFormato(QStringList Partes)
+{
+    while (Partes.size() < 16)
+        Partes.append(QString());
+    QString linea;
+    for (int i = 0; i < 16; ++i)
+        linea += Partes.at(i) + u';';
+    return linea;
+}

@@ -32,6 +32,9 @@ QSize TamanoPaginaFormato(const QString &Formato);
 // A real of a format's argument with the decimal comma ("5,5"); 0 when it is not one ("5.5",
 // "abc", empty).
 double NumeroFormato(const QString &Texto);
+// A format line rebuilt from its first sixteen ";"-separated parts, each followed by ";" (the
+// engine's way of writing back a line whose values it moved).
+QString ReconstruirLineaFormato(QStringList Partes);
 // A whole number of a format's argument (32 bits); 0 when it is not one.
 int EnteroFormato(const QString &Texto);
 

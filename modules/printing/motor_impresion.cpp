@@ -51,16 +51,6 @@ bool EsNombreImpresora(const QString &Nombre)
     return !Nombre.isEmpty() && Nombre != kNinguna && Nombre != kPredeterminada;
 }
 
-// The general parameter Campo of the active company, empty without one.
-QString ParametroGeneral(const QString &Campo)
-{
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->ParamGenerales->Active())
-        return QString();
-    const plat::Field *campo = modulo->ParamGenerales->FindField(Campo);
-    return campo ? campo->AsString() : QString();
-}
-
 } // namespace
 
 GlobalesImpreso &ProtocoloImpreso()
@@ -112,7 +102,8 @@ TfGENELIMP::TfGENELIMP(plat::Component *Propietario)
     }
     if (!g.OmitirDialogoImpresora)
         g.OmitirDialogoImpresora =
-            ParametroGeneral(QStringLiteral("SolicitarDialogoImpresora")) == QLatin1String("NO");
+            ParametroGeneralImpreso(QStringLiteral("SolicitarDialogoImpresora")) ==
+            QLatin1String("NO");
 }
 
 TfGENELIMP::~TfGENELIMP()
@@ -156,12 +147,7 @@ void TfGENELIMP::ImprimirDocumento()
     const QString destinoPDF = ImpresoraIncondicional.mid(kPrefijoPDF.size()).trimmed();
     // The job's work folder and collected files go when the job ends, whatever happens.
     m_listaArchivosPDF.clear();
-    const auto limpieza = qScopeGuard([this] {
-        for (const QString &archivo : std::as_const(m_listaArchivosPDF))
-            QFile::remove(archivo);
-        m_listaArchivosPDF.clear();
-        m_carpetaTrabajo.reset();
-    });
+    const auto limpieza = qScopeGuard([this] { LiberarArchivosTrabajo(); });
     if (pdf && destinoPDF.isEmpty()) {
         MensajeAviso(QStringLiteral("No se ha indicado el archivo PDF que se debe escribir."));
         return;
@@ -386,7 +372,8 @@ void TfGENELIMP::ProcesarImpreso()
         m_paginaVisualDimensionada = true;
     }
     if (EsSalidaPDF()) {
-        const int resolucion = ParametroGeneral(QStringLiteral("ResolucionImpresosPDF")).toInt();
+        const int resolucion =
+            ParametroGeneralImpreso(QStringLiteral("ResolucionImpresosPDF")).toInt();
         m_pos.DPI = resolucion > 0 ? resolucion : 150;
         m_pos.PantallaVisualWidth = MilimetrosAPixelesX(m_diseno.PaginaWidth, m_pos.DPI);
         m_pos.PantallaVisualHeight = MilimetrosAPixelesY(m_diseno.PaginaHeight, m_pos.DPI);

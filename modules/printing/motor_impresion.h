@@ -303,6 +303,8 @@ private:
     // The job's private work folder under the temporary folder, made on first use and removed
     // with everything in it when the job ends.
     QString CarpetaTrabajoImpreso();
+    // The collected files and the work folder removed (the end of every job).
+    void LiberarArchivosTrabajo();
     // The value of an option line of the current format's instructions, or of the protocol's
     // format (CodigoImpresoActual) before a run has loaded one; empty when there is none.
     QString OpcionFormato(const QString &Clave) const;

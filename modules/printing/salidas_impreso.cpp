@@ -282,6 +282,14 @@ void CopiarArchivoEntero(const QString &Origen, const QString &Destino)
 
 using namespace salidas_impreso;
 
+void TfGENELIMP::LiberarArchivosTrabajo()
+{
+    for (const QString &archivo : std::as_const(m_listaArchivosPDF))
+        QFile::remove(archivo);
+    m_listaArchivosPDF.clear();
+    m_carpetaTrabajo.reset();
+}
+
 QString TfGENELIMP::CarpetaTrabajoImpreso()
 {
     if (!m_carpetaTrabajo) {

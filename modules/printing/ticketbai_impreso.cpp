@@ -43,17 +43,6 @@ bool EmpiezaPorAlguno(const QString &Linea, std::initializer_list<const char *> 
     return false;
 }
 
-// A format line rebuilt from its first sixteen ";"-separated parts, each followed by ";".
-QString Reconstruir(QStringList Partes)
-{
-    while (Partes.size() < 16)
-        Partes.append(QString());
-    QString linea;
-    for (int i = 0; i < 16; ++i)
-        linea += Partes.at(i) + u';';
-    return linea;
-}
-
 // A whole number written in a format's page size, or Defecto when it is not one.
 int EnteroOMedida(const QString &Texto, int Defecto)
 {
@@ -100,11 +89,11 @@ QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo)
         if (tb::EmpiezaPorAlguno(linea, {"Rect=", "Line=", "Graf=", "CBar=", "DMtx=", "QRCd="})) {
             subir(1);
             subir(3);
-            movido.append(tb::Reconstruir(partes));
+            movido.append(ReconstruirLineaFormato(partes));
         } else if (tb::EmpiezaPorAlguno(linea,
                                         {"Text=", "Vari=", "Camp=", "Conc=", "Expr=", "Suma="})) {
             subir(1);
-            movido.append(tb::Reconstruir(partes));
+            movido.append(ReconstruirLineaFormato(partes));
         } else {
             movido.append(linea);
         }

@@ -18,16 +18,6 @@
 
 namespace {
 
-// A general parameter of the active company; empty without one.
-QString parametroVistaPrevia(const QString &Campo)
-{
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->ParamGenerales->Active())
-        return QString();
-    const plat::Field *campo = modulo->ParamGenerales->FindField(Campo);
-    return campo ? campo->AsString() : QString();
-}
-
 // Restores a value when the scope ends, whatever happens in it.
 template <typename T> class Restaurar
 {
@@ -85,7 +75,7 @@ bool TfGENELIMP::SaltarDocumentoVistaPrevia()
 void TfGENELIMP::DibujarReglaPrevisualizacion()
 {
     m_almacen->AsignarFondo(QPicture());
-    if (parametroVistaPrevia(QStringLiteral("PrevisualizacionSinRegla")) == QLatin1String("SI"))
+    if (ParametroGeneralImpreso(QStringLiteral("PrevisualizacionSinRegla")) == QLatin1String("SI"))
         return;
     // The grid measures the page itself: no compression.
     DisenoPagina diseno = m_diseno;
@@ -143,7 +133,7 @@ void TfGENELIMP::MostrarVistaPrevia()
     try {
         TfVistaPreviaImpreso ventana(*m_almacen, std::move(acciones));
         ventana.Configurar(m_descripcion,
-                           parametroVistaPrevia(QStringLiteral("FmtVisualizacionPrevia")));
+                           ParametroGeneralImpreso(QStringLiteral("FmtVisualizacionPrevia")));
         ventana.Mostrar();
     } catch (...) {
         VaciarPaginas();
