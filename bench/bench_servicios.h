@@ -46,4 +46,25 @@ inline void UsarCatalogo(const plat::sql::ConnectionSettings &settings)
     database.Open();
 }
 
+// A new SQLite catalog with the print formats' table, which holds the work-order format "OT"
+// ("Orden de fabricación", graphic, A4) when Instrucciones is given, used by the services form;
+// its settings.
+inline plat::sql::ConnectionSettings CatalogoImpresos(const QString &Carpeta,
+                                                      const QString &Catalogo,
+                                                      const QString &Instrucciones = QString())
+{
+    const plat::sql::ConnectionSettings settings = CatalogoSQLiteNuevo(Carpeta, Catalogo);
+    {
+        plat::sql::Connection c(settings);
+        c.execute(QString::fromLatin1(kCrearImpreso));
+        if (!Instrucciones.isEmpty())
+            c.execute(QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, Modo, Formato, "
+                                     "Instrucciones) VALUES ('OT', 'Orden de fabricación', "
+                                     "'Grafico', 'A4', ?)"),
+                      {Instrucciones});
+    }
+    UsarCatalogo(settings);
+    return settings;
+}
+
 } // namespace bench

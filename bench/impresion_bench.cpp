@@ -24,7 +24,6 @@
 namespace {
 
 using plat::sql::Connection;
-using plat::sql::ConnectionSettings;
 using plat::sql::Engine;
 
 const char kFormatoOrden[] = R"([SISTEMA]
@@ -68,22 +67,14 @@ struct OrdenFixture
 
     OrdenFixture()
     {
-        const ConnectionSettings settings =
-            bench::CatalogoSQLiteNuevo(folder.path(), QStringLiteral("IMPRESION"));
         logo = folder.filePath(QStringLiteral("logo.png"));
         QImage imagen(240, 120, QImage::Format_RGB32);
         imagen.fill(QColor(0, 70, 140));
         imagen.save(logo);
         destino = folder.filePath(QStringLiteral("orden.pdf"));
-        {
-            Connection c(settings);
-            c.execute(QString::fromLatin1(bench::kCrearImpreso));
-            c.execute(QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, Modo, Formato, "
-                                     "Instrucciones) VALUES ('OT', 'Orden de fabricación', "
-                                     "'Grafico', 'A4', ?)"),
-                      {QString::fromUtf8(kFormatoOrden).replace(QStringLiteral("LOGO"), logo)});
-        }
-        bench::UsarCatalogo(settings);
+        bench::CatalogoImpresos(
+            folder.path(), QStringLiteral("IMPRESION"),
+            QString::fromUtf8(kFormatoOrden).replace(QStringLiteral("LOGO"), logo));
         ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("OT");
         ProtocoloImpreso().OmitirDialogoImpresora = true;
     }

@@ -12,6 +12,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include "memoria_proceso.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -104,19 +106,6 @@ void BM_QPdfWriterPages(benchmark::State &state)
     state.counters["bytes"] = double(QFile(ruta).size());
 }
 
-// The process's peak resident memory in MB ("VmHWM" in /proc/self/status).
-double picoResidenteMb()
-{
-    QFile estado(QStringLiteral("/proc/self/status"));
-    if (!estado.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &linea : estado.readAll().split('\n')) {
-        if (linea.startsWith("VmHWM:"))
-            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 void BM_PdfVectorialMemory(benchmark::State &state)
 {
     QTemporaryDir carpeta;
@@ -129,13 +118,13 @@ void BM_PdfVectorialMemory(benchmark::State &state)
         if (pico.open(QIODevice::WriteOnly))
             pico.write("5"); // the peak starts again from the memory in use now
         pico.close();
-        const double antes = picoResidenteMb();
+        const double antes = bench::MegabytesProceso("VmHWM:");
         TPdfVectorialWriter escritor;
         escritor.SetFont(QStringLiteral("Helvetica"), 8, Qt::black, false, false);
         for (int p = 0; p < 10000; ++p)
             paginaVectorial(escritor);
         escritor.SaveToFile(ruta);
-        crecimiento = picoResidenteMb() - antes;
+        crecimiento = bench::MegabytesProceso("VmHWM:") - antes;
     }
     state.counters["mb"] = crecimiento;
     state.counters["bytes"] = double(QFile(ruta).size());

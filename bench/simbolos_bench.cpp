@@ -168,10 +168,7 @@ struct SimbolosFixture
 
     SimbolosFixture()
     {
-        settings = bench::CatalogoSQLiteNuevo(folder.path(), QStringLiteral("SIMBOLOS"));
-        Connection c(settings);
-        c.execute(QString::fromLatin1(bench::kCrearImpreso));
-        bench::UsarCatalogo(settings);
+        settings = bench::CatalogoImpresos(folder.path(), QStringLiteral("SIMBOLOS"));
         ProtocoloImpreso().OmitirDialogoImpresora = true;
     }
 

@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "memoria_proceso.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -210,20 +212,6 @@ void BM_WindowEdgeComposite(benchmark::State &state, Engine engine, bool atEnd)
         windowEdges(state, *table, atEnd);
 }
 
-// The process's resident memory in MB: now ("VmRSS") or at its peak ("VmHWM").
-double windowResidentMegabytes(const char *which)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(which))
-            return line.mid(int(qstrlen(which)) + 1).trimmed().split(' ').front().toDouble() /
-                   1024.0;
-    }
-    return 0;
-}
-
 void BM_WindowMemory(benchmark::State &state, Engine engine, int rows)
 {
     auto table = windowTable(state, engine, rows);
@@ -237,11 +225,11 @@ void BM_WindowMemory(benchmark::State &state, Engine engine, int rows)
         if (peak.open(QIODevice::WriteOnly))
             peak.write("5"); // the peak starts again from the memory in use now
         peak.close();
-        const double before = windowResidentMegabytes("VmRSS:");
+        const double before = bench::MegabytesProceso("VmRSS:");
         int walked = 0;
         for (; !table->Eof(); table->Next())
             ++walked;
-        growth = windowResidentMegabytes("VmHWM:") - before;
+        growth = bench::MegabytesProceso("VmHWM:") - before;
         if (walked != rows)
             state.SkipWithError("the walk did not read every row");
         table->Close();

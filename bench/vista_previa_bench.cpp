@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "memoria_proceso.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -31,7 +33,6 @@
 namespace {
 
 using plat::sql::Connection;
-using plat::sql::ConnectionSettings;
 
 // A work order: header, 38 line slots a page, carried totals, footers.
 const char kFormatoOrden[] = R"([SISTEMA]
@@ -60,19 +61,6 @@ Suma=150;265;30;Cantidad;D
 Text=0;280;0;Pie de página;I
 )";
 
-// The process's resident memory now, in MB ("VmRSS" in /proc/self/status).
-double residenteMb()
-{
-    QFile estado(QStringLiteral("/proc/self/status"));
-    if (!estado.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &linea : estado.readAll().split('\n')) {
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 struct VistaPreviaFixture
 {
     QTemporaryDir folder;
@@ -81,17 +69,8 @@ struct VistaPreviaFixture
 
     VistaPreviaFixture()
     {
-        const ConnectionSettings settings =
-            bench::CatalogoSQLiteNuevo(folder.path(), QStringLiteral("VISTAPREVIA"));
-        {
-            Connection c(settings);
-            c.execute(QString::fromLatin1(bench::kCrearImpreso));
-            c.execute(QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, Modo, Formato, "
-                                     "Instrucciones) VALUES ('OT', 'Orden de fabricación', "
-                                     "'Grafico', 'A4', ?)"),
-                      {QString::fromUtf8(kFormatoOrden)});
-        }
-        bench::UsarCatalogo(settings);
+        bench::CatalogoImpresos(folder.path(), QStringLiteral("VISTAPREVIA"),
+                                QString::fromUtf8(kFormatoOrden));
         ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("OT");
         ProtocoloImpreso().OmitirDialogoImpresora = true;
         ProtocoloImpreso().VisualizacionPreviaImpreso = true;
@@ -211,11 +190,11 @@ void BM_VistaPreviaMilPaginas(benchmark::State &state)
         TfGENELIMP motor;
         VistaPreviaFixture::llenar(motor, 1000, 20);
         malloc_trim(0);
-        const double antes = residenteMb();
+        const double antes = bench::MegabytesProceso("VmRSS:");
         f.presentador->answerQuestion(true); // go on past 25 pages
         f.presentador->answerModal([&](QDialog &d) {
             pintarPrimeraPagina(d);
-            crecimiento = residenteMb() - antes;
+            crecimiento = bench::MegabytesProceso("VmRSS:") - antes;
             paginas = motor.Paginas().Cantidad();
             return int(QDialog::Accepted);
         });

@@ -119,6 +119,9 @@ void TOKTTable::Post()
         plat::DataSet::Post();
         return;
     }
+    // The controls write what is being typed before empty fields take their neutral values;
+    // otherwise a text typed into a still-empty field would be overwritten by ''.
+    dataEvent(plat::DataEvent::UpdateRecord);
     AsignarValoresNulos();
     // What the row holds now, as the fields hold it.
     std::vector<std::pair<QString, QVariant>> instantanea;

@@ -7,6 +7,8 @@
 // record; each document is then printed alone through a range on that key. BLOBTAB is asked
 // with bound values. Every file made on the way is private to the job and removed at its end.
 #include "motor_impresion.h"
+
+#include "destinos_impreso.h"
 #include "salidas_impreso.h"
 
 #include "common/mensajes.h"
@@ -59,8 +61,9 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
 {
     m_listaArchivosPDF.clear();
     const auto limpieza = qScopeGuard([this] { LiberarArchivosTrabajo(); });
-    const bool pdf = ImpresoraIncondicional.startsWith(QLatin1String("PDF:"));
-    const QString destino = ImpresoraIncondicional.mid(4).trimmed();
+    const bool pdf = ImpresoraIncondicional.startsWith(destinos_impreso::kPrefijoPDF);
+    const QString destino =
+        ImpresoraIncondicional.mid(destinos_impreso::kPrefijoPDF.size()).trimmed();
 
     // The record key the attachments are stored under: "TABLA>Campo;Campo".
     const QString conexion = OpcionImpresoActual(QStringLiteral("ConexionDocumentosAdjuntos"));

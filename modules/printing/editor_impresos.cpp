@@ -618,11 +618,6 @@ bool TfGENEIMPR::Grabar(bool AntesDeSimular)
     const plat::DataSetState estado = Table1->State();
     if (estado != plat::DataSetState::Edit && estado != plat::DataSetState::Insert)
         return true;
-    // What is being typed reaches the fields first: the table gives empty fields their values
-    // before the controls write, which would put back an empty code or text.
-    m_codigo->Link().UpdateRecord();
-    m_descripcion->Link().UpdateRecord();
-    m_enlaceMemo->UpdateRecord();
     try {
         Table1->Post();
         return true;

@@ -1,5 +1,7 @@
 #include "motor_impresion.h"
 
+#include "destinos_impreso.h"
+
 #include "etiquetas_formato.h"
 #include "geometria_impreso.h"
 #include "instrucciones_impreso.h"
@@ -36,20 +38,15 @@ namespace {
 
 const QString kPantalla = QStringLiteral("Pantalla");
 const QString kImpresora = QStringLiteral("Impresora");
-const QString kPrefijoPDF = QStringLiteral("PDF:");
-const QString kPredeterminada = QStringLiteral("Predeterminada");
-const QString kNinguna = QStringLiteral("Ninguna");
+using destinos_impreso::EsNombreImpresora;
+using destinos_impreso::kNinguna;
+using destinos_impreso::kPredeterminada;
+using destinos_impreso::kPrefijoPDF;
 const QString kPorDefecto = QStringLiteral("Por Defecto");
 constexpr int kPaginasAviso = 25;
 
 // The width of the page images the preview shows, for a 210 mm page.
 constexpr int kAnchoVisualA4 = 794;
-
-// A printer named by a format or a caller: not empty, "Ninguna" nor "Predeterminada".
-bool EsNombreImpresora(const QString &Nombre)
-{
-    return !Nombre.isEmpty() && Nombre != kNinguna && Nombre != kPredeterminada;
-}
 
 } // namespace
 

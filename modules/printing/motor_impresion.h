@@ -303,6 +303,10 @@ private:
     // The job's private work folder under the temporary folder, made on first use and removed
     // with everything in it when the job ends.
     QString CarpetaTrabajoImpreso();
+    // Where the Word documents of a job are filled: the job's work folder for a "PDF:" target
+    // (their PDFs are collected there), else a private folder of their own in Propia, removed
+    // once they have printed. Empty when that folder cannot be made.
+    QString CarpetaDocumentosWord(bool Pdf, std::unique_ptr<QTemporaryDir> &Propia);
     // The collected files and the work folder removed (the end of every job).
     void LiberarArchivosTrabajo();
     // The value of an option line of the current format's instructions, or of the protocol's

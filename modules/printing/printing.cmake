@@ -5,6 +5,7 @@ add_library(modulo_impresion STATIC
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_impresion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_impresion.h
     ${CMAKE_CURRENT_LIST_DIR}/diseno_impreso.h
+    ${CMAKE_CURRENT_LIST_DIR}/destinos_impreso.h
     ${CMAKE_CURRENT_LIST_DIR}/motor_impresion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/motor_impresion.h
     ${CMAKE_CURRENT_LIST_DIR}/elementos_impreso.cpp

@@ -9,6 +9,8 @@
 // job's private work folder (a QTemporaryDir under the temporary folder), which goes when the
 // job ends, whatever happens.
 #include "salidas_impreso.h"
+
+#include "destinos_impreso.h"
 #include "motor_impresion.h"
 
 #include "common/mensajes.h"
@@ -185,9 +187,6 @@ const QString salidas_impreso::kErrorPDF =
 
 namespace salidas_impreso {
 
-const QString kPrefijoSalidaPDF = QStringLiteral("PDF:");
-const QString kImpresoraNinguna = QStringLiteral("Ninguna");
-const QString kImpresoraPredeterminada = QStringLiteral("Predeterminada");
 // The text device's font: a fixed pitch of 10 characters an inch.
 const QString kFuenteTexto = QStringLiteral("Courier New");
 constexpr int kPuntosFuenteTexto = 12;
@@ -260,8 +259,7 @@ QString DocumentoWordAPDF(const QString &Origen, const documentos_word::ValoresC
 // The printer a Word output prints on: the name given, else the default printer.
 QString ImpresoraWord(const QString &Impresora)
 {
-    if (!Impresora.isEmpty() && Impresora != kImpresoraNinguna &&
-        Impresora != kImpresoraPredeterminada)
+    if (destinos_impreso::EsNombreImpresora(Impresora))
         return Impresora;
     return QPrinterInfo::defaultPrinterName();
 }
@@ -281,6 +279,15 @@ void CopiarArchivoEntero(const QString &Origen, const QString &Destino)
 } // namespace salidas_impreso
 
 using namespace salidas_impreso;
+
+QString TfGENELIMP::CarpetaDocumentosWord(bool Pdf, std::unique_ptr<QTemporaryDir> &Propia)
+{
+    if (Pdf)
+        return CarpetaTrabajoImpreso();
+    Propia = std::make_unique<QTemporaryDir>(
+        QDir(CarpetaTemporalEfectiva()).filePath(QStringLiteral("duvurov-word-XXXXXX")));
+    return Propia->isValid() ? Propia->path() : QString();
+}
 
 void TfGENELIMP::LiberarArchivosTrabajo()
 {
@@ -485,20 +492,12 @@ void TfGENELIMP::ImprimirWord(const QString &Impresora)
         if (!e.trimmed().isEmpty())
             elementos.append(e.trimmed());
     }
-    const bool pdf = ImpresoraIncondicional.startsWith(kPrefijoSalidaPDF);
+    const bool pdf = ImpresoraIncondicional.startsWith(destinos_impreso::kPrefijoPDF);
     const QString impresora = ImpresoraWord(Impresora);
     const QString documentos = CarpetaDocumentos();
     // Printed documents need their files only while they print.
     std::unique_ptr<QTemporaryDir> propia;
-    QString carpeta;
-    if (pdf) {
-        carpeta = CarpetaTrabajoImpreso();
-    } else {
-        propia = std::make_unique<QTemporaryDir>(
-            QDir(CarpetaTemporalEfectiva()).filePath(QStringLiteral("duvurov-word-XXXXXX")));
-        if (propia->isValid())
-            carpeta = propia->path();
-    }
+    const QString carpeta = CarpetaDocumentosWord(pdf, propia);
     const auto valorCampo = [this](const QString &Campo) -> std::optional<QString> {
         const plat::Field *campo = Temporal->FindField(Campo);
         if (!campo)
@@ -553,7 +552,7 @@ void TfGENELIMP::ImprimirWordDocumentoModelo(const QString &Impresora)
         MensajeInformacion(QStringLiteral("¡No hay datos para procesar!"));
         return;
     }
-    const bool pdf = ImpresoraIncondicional.startsWith(kPrefijoSalidaPDF);
+    const bool pdf = ImpresoraIncondicional.startsWith(destinos_impreso::kPrefijoPDF);
     const QString impresora = ImpresoraWord(Impresora);
     if (!pdf && impresora.isEmpty()) {
         MensajeAviso(QStringLiteral("No hay ninguna impresora instalada en este equipo: no se ha "
@@ -561,16 +560,9 @@ void TfGENELIMP::ImprimirWordDocumentoModelo(const QString &Impresora)
         return;
     }
     std::unique_ptr<QTemporaryDir> propia;
-    QString carpeta;
-    if (pdf) {
-        carpeta = CarpetaTrabajoImpreso();
-    } else {
-        propia = std::make_unique<QTemporaryDir>(
-            QDir(CarpetaTemporalEfectiva()).filePath(QStringLiteral("duvurov-word-XXXXXX")));
-        if (!propia->isValid())
-            throw plat::Error(QStringLiteral("No se puede crear una carpeta temporal."));
-        carpeta = propia->path();
-    }
+    const QString carpeta = CarpetaDocumentosWord(pdf, propia);
+    if (carpeta.isEmpty())
+        throw plat::Error(QStringLiteral("No se puede crear una carpeta temporal."));
     for (int numero = 0; !Temporal->Eof(); ++numero) {
         QCoreApplication::processEvents();
         if (Servicios().ListadoCancelado)

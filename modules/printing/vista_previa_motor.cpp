@@ -3,6 +3,8 @@
 // PDF exports).
 #include "motor_impresion.h"
 
+#include "destinos_impreso.h"
+
 #include "almacen_paginas.h"
 #include "geometria_impreso.h"
 #include "vista_previa_impreso.h"
@@ -179,7 +181,7 @@ void TfGENELIMP::ExportarPDFDesdeVistaPrevia(const QString &Archivo)
             motor.ImpresoraIncondicional.clear();
         }
     } devolver{*this, preview};
-    ImpresoraIncondicional = QStringLiteral("PDF:") + Archivo;
+    ImpresoraIncondicional = destinos_impreso::kPrefijoPDF + Archivo;
     ImprimirDocumento();
 }
 
