@@ -5,5 +5,18 @@ add_library(modulo_informes STATIC
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_informes.h
 )
 target_include_directories(modulo_informes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The module interface is in the framework's composition layer.
-target_link_libraries(modulo_informes PUBLIC genew_app platform)
+# The module interface is in the framework's composition layer; the listings' pages go to the
+# print module's page store and its PDF and printer outputs.
+target_link_libraries(modulo_informes PUBLIC genew_app modulo_impresion platform
+    Qt6::PrintSupport)
+
+# The run-time listing report: the banded engine over any data set.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/listado_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/listado_informe.h
+)
+
+# The report preview window over a listing's pages.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/vista_previa_informe.cpp
+)
