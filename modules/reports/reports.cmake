@@ -20,3 +20,15 @@ target_sources(modulo_informes PRIVATE
 target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/vista_previa_informe.cpp
 )
+
+# Custom reports: the stored definition and the SQL built from it.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/definicion_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/definicion_informe.h
+)
+duvurov_add_tests(modulo_informes_definicion_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/definicion_informe_test.cpp
+    LIBS modulo_informes genew)
+duvurov_add_tests(modulo_informes_definicion_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/definicion_informe_db_test.cpp
+    LIBS modulo_informes genew)
