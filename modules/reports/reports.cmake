@@ -32,3 +32,12 @@ duvurov_add_tests(modulo_informes_definicion_tests LABELS unit
 duvurov_add_tests(modulo_informes_definicion_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/definicion_informe_db_test.cpp
     LIBS modulo_informes genew)
+
+# Custom reports: their rows in FILTRO, the exchange file, the designer's checks.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/almacen_informes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/almacen_informes.h
+)
+duvurov_add_tests(modulo_informes_almacen_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/almacen_informes_db_test.cpp
+    LIBS modulo_informes genew)
