@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace elementos_informe {
 
 const QString kExpresionComo = QStringLiteral("_Expresion AS ");
@@ -246,5 +249,79 @@ void EliminarColumna(DefinicionInforme &Definicion, int Indice)
          {&Definicion.Ordenacion, &Definicion.Grupos, &Definicion.Sumatorios}) {
         elementos_informe::quitar(
             *lista, [&](const QString &e) { return elementos_informe::esDeColumna(e, columna); });
+    }
+}
+
+QList<AnchoColumnaInforme> AnchosTrasCambio(const DefinicionInforme &Definicion,
+                                            const QList<AnchoColumnaInforme> &Anterior,
+                                            const std::function<int(const QString &)> &AnchoTitulo)
+{
+    QList<AnchoColumnaInforme> columnas;
+    for (const QString &elemento : Definicion.Columnas) {
+        const auto previa = std::find_if(Anterior.begin(), Anterior.end(), [&](const auto &c) {
+            return BaseElemento(c.Elemento) == BaseElemento(elemento);
+        });
+        const int anchoTitulo = AnchoTitulo(elemento) + 8;
+        int ancho = 0;
+        if (previa == Anterior.end())
+            ancho = anchoTitulo;
+        else if (EsColumnaDeGrupo(Definicion, elemento))
+            ancho = -1;
+        else if (previa->Ancho == -1)
+            ancho = anchoTitulo;
+        else
+            ancho = previa->Ancho;
+        columnas.append({elemento, ancho});
+    }
+    return columnas;
+}
+
+QString FormatoColumnasDeAnchos(const QList<AnchoColumnaInforme> &Columnas, bool Apaisada,
+                                double PixelesPorMilimetro)
+{
+    QList<double> anchos;
+    for (const AnchoColumnaInforme &columna : Columnas) {
+        anchos.append(columna.Ancho < 0
+                          ? -1.0
+                          : PorcentajeAnchoColumna(columna.Ancho, Apaisada, PixelesPorMilimetro));
+    }
+    return TextoFormatoColumnas(anchos);
+}
+
+std::optional<QList<int>> AnchosDeFormatoColumnas(const QString &FormatoColumnas, int Columnas,
+                                                  bool Apaisada, double PixelesPorMilimetro)
+{
+    const QList<double> porcentajes = LeerFormatoColumnas(FormatoColumnas);
+    if (porcentajes.isEmpty() || porcentajes.size() != Columnas)
+        return std::nullopt;
+    QList<int> anchos;
+    const double pagina = (Apaisada ? 297.0 : 210.0) * PixelesPorMilimetro;
+    for (double porcentaje : porcentajes) {
+        anchos.append(porcentaje == -1.0 ? -1 : int(std::nearbyint(porcentaje * pagina / 100.0)));
+    }
+    return anchos;
+}
+
+void AjustarAnchos(QList<AnchoColumnaInforme> &Columnas, int Milimetros, double PixelesPorMilimetro)
+{
+    int suma = 0;
+    for (const AnchoColumnaInforme &columna : std::as_const(Columnas)) {
+        if (columna.Ancho >= 0)
+            suma += columna.Ancho + 1;
+    }
+    if (suma < 2)
+        return;
+    const double objetivo = Milimetros * PixelesPorMilimetro;
+    for (AnchoColumnaInforme &columna : Columnas) {
+        if (columna.Ancho >= 0)
+            columna.Ancho = int(objetivo * columna.Ancho / (suma - 1));
+    }
+    if (!Columnas.isEmpty() && Columnas.last().Ancho >= 0) {
+        int nueva = -1;
+        for (const AnchoColumnaInforme &columna : std::as_const(Columnas)) {
+            if (columna.Ancho >= 0)
+                nueva += columna.Ancho + 1;
+        }
+        Columnas.last().Ancho += int(std::lround(objetivo)) - nueva;
     }
 }

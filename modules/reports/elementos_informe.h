@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
 #include <functional>
+#include <optional>
 #include <utility>
 
 // How the custom report designer composes the elements of its lists (definicion_informe.h) and
@@ -66,3 +69,31 @@ void RetitularColumna(DefinicionInforme &Definicion, int Indice, const QString &
 void EliminarTabla(DefinicionInforme &Definicion, const QString &Tabla);
 // Column Indice removed with its orders, groups and sums (titled ones too).
 void EliminarColumna(DefinicionInforme &Definicion, int Indice);
+
+// --- Column widths of the format page --------------------------------------------------------
+// A column of the format grid: its element and its width in screen pixels, -1 when it is not
+// printed as a column (a group column).
+struct AnchoColumnaInforme
+{
+    QString Elemento;
+    int Ancho = 0;
+
+    bool operator==(const AnchoColumnaInforme &) const = default;
+};
+// The grid after the columns or groups changed: a new column is as wide as its title
+// (AnchoTitulo, in pixels) plus 8; a group column -1; a column that stops being a group its
+// title's width plus 8 again; any other keeps its width.
+QList<AnchoColumnaInforme> AnchosTrasCambio(const DefinicionInforme &Definicion,
+                                            const QList<AnchoColumnaInforme> &Anterior,
+                                            const std::function<int(const QString &)> &AnchoTitulo);
+// The widths as the stored percentages of the page ("-1" kept), and back: none when the stored
+// entries are not one per column; percentages to pixels round halves to even.
+QString FormatoColumnasDeAnchos(const QList<AnchoColumnaInforme> &Columnas, bool Apaisada,
+                                double PixelesPorMilimetro = 3.0);
+std::optional<QList<int>> AnchosDeFormatoColumnas(const QString &FormatoColumnas, int Columnas,
+                                                  bool Apaisada, double PixelesPorMilimetro = 3.0);
+// The visible columns fitted to Milimetros: each takes its share of the width in proportion,
+// and the last visible column takes the rounding, so that the widths plus one pixel between
+// columns fill it exactly. Nothing changes with fewer than two pixels to share.
+void AjustarAnchos(QList<AnchoColumnaInforme> &Columnas, int Milimetros,
+                   double PixelesPorMilimetro = 3.0);

@@ -134,3 +134,48 @@ TEST(ElementosInforme, EliminarConSusDependientes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ElementosInforme, AnchosDeColumna)
+{
+    DefinicionInforme d = informe();
+    const auto titulo = [](const QString &e) { return int(TituloElemento(e).size()) * 7; };
+    // First layout: every column as wide as its title plus 8, groups included (they were new).
+    QList<AnchoColumnaInforme> anchos = AnchosTrasCambio(d, {}, titulo);
+    ASSERT_EQ(anchos.size(), 6);
+    EXPECT_EQ(anchos.at(0).Ancho, 8);
+    EXPECT_EQ(anchos.at(1).Ancho, 9 * 7 + 8);
+    // Laid out again: groups hide; a widened column keeps its width; a group removed comes back.
+    anchos[2].Ancho = 120;
+    anchos = AnchosTrasCambio(d, anchos, titulo);
+    EXPECT_EQ(anchos.at(1).Ancho, -1);
+    EXPECT_EQ(anchos.at(5).Ancho, -1);
+    EXPECT_EQ(anchos.at(2).Ancho, 120);
+    d.Grupos.removeFirst();
+    anchos = AnchosTrasCambio(d, anchos, titulo);
+    EXPECT_EQ(anchos.at(1).Ancho, 9 * 7 + 8);
+
+    // 63 pixels are 10 % of a portrait page and come back as 63; a stored text with another
+    // number of entries is ignored.
+    const QList<AnchoColumnaInforme> dos = {{QStringLiteral("T.A"), 63},
+                                            {QStringLiteral("T.B"), -1}};
+    EXPECT_EQ(FormatoColumnasDeAnchos(dos, false), QStringLiteral("10|-1|"));
+    EXPECT_EQ(AnchosDeFormatoColumnas(QStringLiteral("10|-1|"), 2, false), (QList<int>{63, -1}));
+    EXPECT_FALSE(AnchosDeFormatoColumnas(QStringLiteral("10|"), 2, false).has_value());
+    EXPECT_EQ(AnchosDeFormatoColumnas(QStringLiteral("10|"), 1, true), QList<int>{89});
+
+    // Fitted to 190 mm: the visible widths and one pixel between them fill 570 pixels.
+    QList<AnchoColumnaInforme> ajuste = {{QStringLiteral("A"), 100},
+                                         {QStringLiteral("B"), -1},
+                                         {QStringLiteral("C"), 37},
+                                         {QStringLiteral("D"), 250}};
+    AjustarAnchos(ajuste, 190);
+    int total = -1;
+    for (const AnchoColumnaInforme &c : ajuste)
+        total += c.Ancho < 0 ? 0 : c.Ancho + 1;
+    EXPECT_EQ(total, 570);
+    EXPECT_EQ(ajuste.at(1).Ancho, -1);
+}
+
+} // namespace
