@@ -27,10 +27,13 @@ target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/definicion_informe.h
     ${CMAKE_CURRENT_LIST_DIR}/elementos_informe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/elementos_informe.h
+    ${CMAKE_CURRENT_LIST_DIR}/ejecucion_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ejecucion_informe.h
 )
 duvurov_add_tests(modulo_informes_definicion_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/definicion_informe_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/elementos_informe_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ejecucion_informe_test.cpp
     LIBS modulo_informes genew)
 duvurov_add_tests(modulo_informes_definicion_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/definicion_informe_db_test.cpp
