@@ -142,13 +142,16 @@ protected:
         return q;
     }
 
-    // The listing written to a PDF file through the printer service the data module uses.
-    QString pdf(TfGENELPRO &Listado, const QString &Nombre = QStringLiteral("listado.pdf"))
+    // The listing written to a PDF file by its own PDF output, or painted on a PDF device.
+    QString pdf(TfGENELPRO &Listado, bool Pintado = false,
+                const QString &Nombre = QStringLiteral("listado.pdf"))
     {
         const QString archivo = carpeta.filePath(Nombre);
-        {
+        if (Pintado) {
             QPdfWriter escritor(archivo);
             Listado.Generar(escritor);
+        } else {
+            Listado.GenerarPDF(archivo);
         }
         if (qEnvironmentVariableIsSet("LISTADO_PDF_DEPURAR"))
             QFile::copy(archivo, QStringLiteral("/tmp/listado_depurar_") + Nombre);
@@ -161,6 +164,8 @@ protected:
         modulo->ParamGenerales->Close();
         modulo->ParamGenerales->Open();
     }
+
+    void columnasConGrupos(bool Pintado);
 
     // The display mask of the weight column.
     QString mascara() { return form().ReasignaPlantilla(QStringLiteral("Peso")); }
@@ -176,6 +181,14 @@ INSTANTIATE_FOR_ENGINES(ListadoInformeDb);
 // shown in its header, times print as hh:nn:ss and the zero date prints empty.
 TEST_P(ListadoInformeDb, ColumnasConGruposYTotalesComoLaSQL)
 {
+    for (const bool pintado : {false, true}) {
+        SCOPED_TRACE(pintado ? "pintado" : "escrito");
+        columnasConGrupos(pintado);
+    }
+}
+
+void ListadoInformeDb::columnasConGrupos(bool Pintado)
+{
     auto datos = consulta(QStringLiteral("SELECT Familia, Codigo, Descripcion, Unidades, Peso, "
                                          "Alta, HoraFin FROM PIEZA ORDER BY Familia, Codigo"));
     TfGENELPRO listado;
@@ -184,7 +197,7 @@ TEST_P(ListadoInformeDb, ColumnasConGruposYTotalesComoLaSQL)
     listado.GroupExpression = QStringLiteral("Familia");
     listado.CamposNoVisibles = QStringLiteral("Familia");
     listado.ColumnasConTotales = QStringLiteral("Todas");
-    const QString archivo = pdf(listado);
+    const QString archivo = pdf(listado, Pintado);
     ASSERT_TRUE(PdfValido(archivo));
     const QStringList paginas = PaginasPDF(archivo);
     ASSERT_GE(paginas.size(), 2);
@@ -400,7 +413,7 @@ TEST_P(ListadoInformeDb, InstruccionesDeLaFila)
     TfGENELPRO listado;
     listado.DataSet = datos.get();
     ASSERT_EQ(listado.CamposColumnas().size(), 0);
-    const QString archivo = pdf(listado);
+    const QString archivo = pdf(listado, true);
     EXPECT_EQ(listado.CamposColumnas().size(), 2);
     const QList<CajaPalabra> palabras = Palabras(archivo);
     const QList<CajaPalabra> uno = Buscar(palabras, QStringLiteral("Pieza1"));
