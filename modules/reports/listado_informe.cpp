@@ -44,13 +44,13 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextStream>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
+#include <functional>
 #include <vector>
 
 namespace listado_informe {
@@ -1405,7 +1405,7 @@ InformeQR &TfGENELPRO::Informe()
 
 void TfGENELPRO::Imprimir()
 {
-    if (TModuloDatos *modulo = TModuloDatos::Instancia())
+    if (TModuloDatos::Instancia())
         TModuloDatos::ImprimirQR(Informe(), QString());
 }
 
