@@ -485,6 +485,16 @@ struct Fila
 // What comes next in a run.
 enum class Fase { CabeceraGrupo, Detalle, PieGrupo, Totales, Fin };
 
+// The general parameter that puts the restrictions block on the listings.
+bool listarRestricciones()
+{
+    TModuloDatos *modulo = TModuloDatos::Instancia();
+    if (!modulo || !modulo->ParamGenerales || !modulo->ParamGenerales->Active())
+        return false;
+    const plat::Field *f = modulo->ParamGenerales->FindField(QStringLiteral("ListarRestricciones"));
+    return f && f->AsString() == QLatin1String("SI");
+}
+
 QString tituloCampo(const QString &Nombre)
 {
     if (Nombre.contains(u' '))
@@ -541,7 +551,6 @@ public:
     bool conFecha = true;
 
     // --- Restrictions block, kept by the listing itself
-    bool listarRestricciones = false;
     QString textoFormulario; // what the calling form gave when the listing was made
     CabeceraListado cabecera;
 
@@ -909,7 +918,7 @@ void TfGENELPRO::Impl::prepararRestricciones()
     cabecera.TopsDisenoEtiquetas.append(QStringLiteral("TituloNombreEmpresa=32"));
     cabecera.TopsDisenoEtiquetas.append(QStringLiteral("LBCabecera=") +
                                         QString::number(kTopCabecerasColumna));
-    if (!listarRestricciones)
+    if (!listado_informe::listarRestricciones())
         return;
     cabecera.MemoRestricciones =
         TextoRestriccionesListado(q.DataSet, textoFormulario, q.RestriccionesDisenador);
@@ -1272,13 +1281,7 @@ TfGENELPRO::TfGENELPRO(plat::Component *Propietario)
     d->informe.Informe = this;
     Servicios().ListadoCancelado = false;
     // The restrictions block: what the form that asked for the listing holds now.
-    if (TModuloDatos *modulo = TModuloDatos::Instancia();
-        modulo && modulo->ParamGenerales && modulo->ParamGenerales->Active()) {
-        if (const plat::Field *f =
-                modulo->ParamGenerales->FindField(QStringLiteral("ListarRestricciones")))
-            d->listarRestricciones = f->AsString() == QLatin1String("SI");
-    }
-    if (d->listarRestricciones) {
+    if (listado_informe::listarRestricciones()) {
         if (QWidget *formulario = FormularioLlamadaListado())
             d->textoFormulario = TextoRestriccionesFormulario(*formulario);
     }
