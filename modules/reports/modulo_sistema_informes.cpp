@@ -1,5 +1,9 @@
 #include "modulo_sistema_informes.h"
 
+#include "disenador_listados.h"
+
+#include "datamodule/herramientas_documentos.h"
+
 QString ModuloSistemaInformes::Nombre() const
 {
     return QStringLiteral("Informes");
@@ -9,3 +13,9 @@ QString ModuloSistemaInformes::Nombre() const
 void ModuloSistemaInformes::Crear(plat::Component &Propietario) {}
 
 void ModuloSistemaInformes::Finalizar() {}
+
+void ModuloSistemaInformes::InstalarServicios()
+{
+    // The listing designer behind the data module's programmable listing.
+    HerramientasDocumentos().ListadoProgramable = ListadoProgramableDisenador;
+}
