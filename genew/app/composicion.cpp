@@ -219,8 +219,11 @@ const QStringList &ServiciosDeModulos()
     static const QStringList deModulos = {
         // The print module: the print-format editor behind Ctrl+P.
         QStringLiteral("HerramientasTeclas.EditorFormatosImpresos"),
-        // The listings' module: the listing designer behind the programmable listing.
+        // The listings module: the listing designer behind the programmable listing.
         QStringLiteral("HerramientasDocumentos.ListadoProgramable"),
+        // The listings module: its pages on a printer and its own text, HTML and XLS filters.
+        QStringLiteral("HerramientasInformes.GenerarPaginas"),
+        QStringLiteral("HerramientasInformes.ExportarFiltro"),
     };
     return deModulos;
 }
@@ -228,9 +231,6 @@ const QStringList &ServiciosDeModulos()
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
-        // The print engine and the report engine's own filters.
-        QStringLiteral("HerramientasInformes.GenerarPaginas"),
-        QStringLiteral("HerramientasInformes.ExportarFiltro"),
         // Stored queries and custom reports.
         QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
         QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
