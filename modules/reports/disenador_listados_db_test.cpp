@@ -5,9 +5,11 @@
 #include "reports/listado_informe.h"
 #include "reports/modulo_sistema_informes.h"
 
-#include "../printing/motor_impresion_db_test_support.h"
+#include "../printing/control_impresion_db_test_support.h"
+#include "printing/editor_impresos.h"
 
 #include "app/modulos.h"
+#include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "data/xlsx_test_reader.h"
@@ -16,6 +18,7 @@
 
 #include "dataset/field.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,6 +287,34 @@ TEST_P(DisenadorListadosDb, DisenaGuardaYListaConValoresLigados)
     });
 }
 
+// "Ajustar" shows the query's columns; a column moved there gives the selection's order; a
+// query that fails sends the user back to "Selección".
+TEST_P(DisenadorListadosDb, LaPaginaAjustarOrdenaLaSeleccion)
+{
+    usar([&](TfGENECPRO &d) {
+        elegir(d, {QStringLiteral("Nombre"), QStringLiteral("Importe"), QStringLiteral("Codigo")});
+        d.PageControl1->setCurrentIndex(3);
+        EXPECT_EQ(d.PageControl1->currentIndex(), 3);
+        ASSERT_TRUE(d.Query1->Active());
+        EXPECT_EQ(d.Query1->RecordCount(), 7);
+        ColumnasRejilla &columnas = d.DBGrid1->Columns();
+        ASSERT_EQ(columnas.Count(), 3);
+        columnas.Move(0, 2);
+        d.PageControl1->setCurrentIndex(0);
+        EXPECT_EQ(elementos(*d.LBSeleccionado),
+                  (QStringList{QStringLiteral("Importe"), QStringLiteral("Codigo"),
+                               QStringLiteral("Nombre")}));
+
+        d.MemoFiltros->setPlainText(QStringLiteral("NoExiste > 3"));
+        d.PageControl1->setCurrentIndex(3);
+        EXPECT_EQ(d.PageControl1->currentIndex(), 0);
+        ASSERT_EQ(presentador->texts(Kind::Warning).size(), 1);
+        EXPECT_TRUE(presentador->texts(Kind::Warning).first().startsWith(
+            QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ")));
+        EXPECT_EQ(d.ConstruirListado(), nullptr);
+    });
+}
+
 // Free filter text that would write is refused with the query's message; "Clasificado"
 // cleared writes no ORDER BY.
 TEST_P(DisenadorListadosDb, ElFiltroLibreSoloLee)
@@ -384,6 +415,50 @@ TEST_P(DisenadorListadosDb, LaTablaClasificadaConservaLasFilasConNulos)
     EXPECT_FALSE(tablas.back()->Filtered());
 }
 
+// A client's analysis groups are columns: the first group of each category in the groups'
+// order, a category with blanks named without them, usable in ranges and the sort.
+TEST_P(DisenadorListadosDb, ColumnasDeGruposDeAnalisis)
+{
+    crearTablas({QStringLiteral("GRANALIS"), QStringLiteral("GRANTAB")});
+    ejecutar({QStringLiteral("CREATE TABLE PARAGENE (PerfilesCategoriasGA TEXT NULL)"),
+              QStringLiteral("INSERT INTO PARAGENE VALUES ('Cliente=FAMILIA,Zona Venta')"),
+              QStringLiteral("CREATE TABLE CLIENTE (Codigo VARCHAR(20) NOT NULL, Nombre "
+                             "VARCHAR(30) NULL, CONSTRAINT CLIENTE_Clave1 PRIMARY KEY (Codigo))"),
+              QStringLiteral("INSERT INTO CLIENTE VALUES ('C1', 'Uno')"),
+              QStringLiteral("INSERT INTO CLIENTE VALUES ('C2', 'Dos')"),
+              QStringLiteral("INSERT INTO CLIENTE VALUES ('C3', 'Tres')"),
+              QStringLiteral("INSERT INTO GRANALIS VALUES ('F1', 'FAMILIA', 'Uno')"),
+              QStringLiteral("INSERT INTO GRANALIS VALUES ('F2', 'FAMILIA', 'Dos')"),
+              QStringLiteral("INSERT INTO GRANALIS VALUES ('Z1', 'Zona Venta', 'Norte')"),
+              QStringLiteral("INSERT INTO GRANTAB VALUES ('CLIENTE', 'C1', 'F2')"),
+              QStringLiteral("INSERT INTO GRANTAB VALUES ('CLIENTE', 'C1', 'F1')"),
+              QStringLiteral("INSERT INTO GRANTAB VALUES ('CLIENTE', 'C1', 'Z1')"),
+              QStringLiteral("INSERT INTO GRANTAB VALUES ('CLIENTE', 'C2', 'F2')"),
+              QStringLiteral("INSERT INTO GRANTAB VALUES ('OTRA', 'C3', 'F1')")});
+    TOKTTable &clientes = tabla(QStringLiteral("CLIENTE"));
+    presentador->answerModal([&](QDialog &dialogo) {
+        auto &d = static_cast<TfGENECPRO &>(dialogo);
+        EXPECT_EQ(d.ListaCamposGA,
+                  (QStringList{QStringLiteral("FAMILIA"), QStringLiteral("Zona Venta")}));
+        EXPECT_TRUE(elementos(*d.LBDisponible).contains(QStringLiteral("GA_ZonaVenta")));
+        elegir(d, {QStringLiteral("Nombre"), QStringLiteral("GA_FAMILIA"),
+                   QStringLiteral("GA_ZonaVenta")});
+        EXPECT_TRUE(d.EjecutarSentenciaListado());
+        EXPECT_EQ(leer(*d.Query1, {QStringLiteral("Nombre"), QStringLiteral("GA_FAMILIA"),
+                                   QStringLiteral("GA_ZonaVenta")}),
+                  (QStringList{QStringLiteral("Dos|F2|"), QStringLiteral("Tres||"),
+                               QStringLiteral("Uno|F1|Z1")}));
+        rango(d, QStringLiteral("GA_FAMILIA"), QStringLiteral("F2"), QString());
+        EXPECT_TRUE(d.EjecutarSentenciaListado());
+        EXPECT_EQ(leer(*d.Query1, {QStringLiteral("Nombre")}),
+                  QStringList{QStringLiteral("Dos")});
+        return int(QDialog::Rejected);
+    });
+    TModuloDatos::ListadoProgramableTabla(clientes);
+    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty())
+        << presentador->texts().join(u'\n').toStdString();
+}
+
 // A data set is listed through a work table with its fields in their own order.
 TEST_P(DisenadorListadosDb, UnDataSetConservaElOrdenDeSusCampos)
 {
@@ -455,6 +530,45 @@ TEST_P(DisenadorListadosDb, CapturaDeLaSeleccion)
         EXPECT_TRUE(d.grab().save(QStringLiteral("/tmp/disenador-listados.png")));
         d.hide();
     });
+}
+
+// The print-format editor's "Listado Programable" item opens the designer on IMPRESO once the
+// listings' module is installed.
+class DisenadorDesdeEditorDb : public ControlImpresionDb
+{
+};
+INSTANTIATE_FOR_ENGINES(DisenadorDesdeEditorDb);
+
+TEST_P(DisenadorDesdeEditorDb, ElEditorDeImpresosAbreElDisenador)
+{
+    const HerramientasDocumentosModulo anteriores = HerramientasDocumentos();
+    RegistroModulos modulos;
+    modulos.Registrar(std::make_unique<ModuloSistemaInformes>());
+    modulos.InstalarServicios();
+    QPointer<TfGENEIMPR> editor = new TfGENEIMPR(&plat::Component::Application());
+    ASSERT_TRUE(editor->Abrir());
+    auto *item = editor->findChild<QAction *>(QStringLiteral("ListadoProgramable1"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    QStringList campos;
+    QString titulo;
+    presentador->answerModal([&](QDialog &dialogo) {
+        auto &d = static_cast<TfGENECPRO &>(dialogo);
+        titulo = d.Titulo->text();
+        for (int i = 0; i < d.LBSeleccionado->count(); ++i)
+            campos.append(d.LBSeleccionado->item(i)->text());
+        EXPECT_TRUE(d.EjecutarSentenciaListado());
+        EXPECT_EQ(d.Query1->RecordCount(), 1);
+        return int(QDialog::Rejected);
+    });
+    item->trigger();
+    EXPECT_EQ(titulo, QStringLiteral("Listado programable de la tabla IMPRESO"));
+    EXPECT_TRUE(campos.contains(QStringLiteral("Codigo")));
+    EXPECT_TRUE(campos.contains(QStringLiteral("Instrucciones")));
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    delete editor.data();
+    delete &fGENECPRO();
+    HerramientasDocumentos() = anteriores;
 }
 
 } // namespace disenador_listados_db_test
