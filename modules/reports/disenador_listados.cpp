@@ -219,9 +219,8 @@ void TfGENECPRO::Construir()
                                 QStringLiteral("Guardar el formato actual como..."));
     pbEliminar = dl::boton(this, "pbEliminar", QStringLiteral("Eliminar"),
                            QStringLiteral("Eliminar el formato"));
-    pbRestablecer_Standard =
-        dl::boton(this, "pbRestablecer_Standard", QStringLiteral("Estándar"),
-                  QStringLiteral("Recuperar el formato estándar por defecto"));
+    pbRestablecer_Standard = dl::boton(this, "pbRestablecer_Standard", QStringLiteral("Estándar"),
+                                       QStringLiteral("Recuperar el formato estándar por defecto"));
     pbFont = dl::boton(this, "pbFont", QStringLiteral("Letra..."),
                        QStringLiteral("Cambio de Tipo de Letra (Pantalla e Impresora)"));
     const QString navegador = QStringLiteral("Navegador de Formatos");
@@ -309,8 +308,9 @@ void TfGENECPRO::Construir()
     VisualizacionPrevia =
         dl::casilla(this, "VisualizacionPrevia", QStringLiteral("Visualización Previa"));
     VisualizacionPrevia->setChecked(true);
-    cbClasificado = dl::casilla(this, "cbClasificado", QStringLiteral("Clasificado"),
-                                QStringLiteral("Clasificar el listado por los campos seleccionados"));
+    cbClasificado =
+        dl::casilla(this, "cbClasificado", QStringLiteral("Clasificado"),
+                    QStringLiteral("Clasificar el listado por los campos seleccionados"));
     cbClasificado->setChecked(true);
     LimitarPalabras = dl::casilla(this, "LimitarPalabras", QStringLiteral("Limitar Palabras"),
                                   QStringLiteral("Limitar las palabras al tamaño del campo"));
@@ -730,8 +730,7 @@ void TfGENECPRO::pbFontClick()
         QColor azul(0, 0, 128);
         if (const auto &mejor = HerramientasTeclas().GetBetterColor)
             azul = mejor(azul);
-        DBGrid1->horizontalHeader()->setStyleSheet(
-            QStringLiteral("color: %1;").arg(azul.name()));
+        DBGrid1->horizontalHeader()->setStyleSheet(QStringLiteral("color: %1;").arg(azul.name()));
     }
 }
 

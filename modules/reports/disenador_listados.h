@@ -79,9 +79,9 @@ public:
     // The records the listing reads: the query, the caller's table or the sorted work table.
     plat::DataSet *DataSetListado() const;
 
-    // --- Formats (formatos_listado.cpp) -----------------------------------------------------------
-    // Loads the lists from the current format, or the standard one when asked or when the table
-    // has none.
+    // --- Formats (formatos_listado.cpp)
+    // ----------------------------------------------------------- Loads the lists from the current
+    // format, or the standard one when asked or when the table has none.
     void CargarFormato(bool Estandar = false);
     void pbGuardarClick();
     void pbGuardar2_ComoClick();
@@ -93,7 +93,8 @@ public:
     // The formats of this table, by name.
     QStringList NombresFormatos() const;
 
-    // --- Data selection (seleccion_listado.cpp) ---------------------------------------------------
+    // --- Data selection (seleccion_listado.cpp)
+    // ---------------------------------------------------
     void pbAgregarClick();
     // The data-field range condition. With Parametros the values are "?" marks and their typed
     // values are appended to it in order; without, safe SQL literals.

@@ -155,8 +155,8 @@ protected:
 
     QStringList formatos()
     {
-        return filas(QStringLiteral(
-            "SELECT Nombre FROM FORMLIST WHERE Prefijo = 'SOCIOS' ORDER BY Nombre"));
+        return filas(
+            QStringLiteral("SELECT Nombre FROM FORMLIST WHERE Prefijo = 'SOCIOS' ORDER BY Nombre"));
     }
 
     QString pdf(TfGENELPRO &Listado)
@@ -215,12 +215,12 @@ TEST_P(DisenadorListadosDb, DisenaGuardaYListaConValoresLigados)
         rango(d, QStringLiteral("Nombre"), QStringLiteral("A"), QStringLiteral("M"));
         ASSERT_TRUE(d.EjecutarSentenciaListado());
         sentenciaSimple = d.SentenciaListado;
-        EXPECT_TRUE(d.SentenciaListado.contains(
-            QStringLiteral("((Nombre >= ?) AND (Nombre <= ?))")))
+        EXPECT_TRUE(
+            d.SentenciaListado.contains(QStringLiteral("((Nombre >= ?) AND (Nombre <= ?))")))
             << d.SentenciaListado.toStdString();
-        EXPECT_EQ(leer(*d.Query1, {QStringLiteral("Nombre")}),
-                  (QStringList{QStringLiteral("Ana"), QStringLiteral("Bea"),
-                               QStringLiteral("Luis")}));
+        EXPECT_EQ(
+            leer(*d.Query1, {QStringLiteral("Nombre")}),
+            (QStringList{QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("Luis")}));
 
         // A value with a quote and a comment: the same statement, the value compared as a
         // whole.
@@ -229,8 +229,8 @@ TEST_P(DisenadorListadosDb, DisenaGuardaYListaConValoresLigados)
         EXPECT_EQ(d.SentenciaListado, sentenciaSimple);
         EXPECT_EQ(d.ParametrosListado.value(1).toString(), QStringLiteral("M'Neil -- x"));
         EXPECT_EQ(leer(*d.Query1, {QStringLiteral("Nombre")}),
-                  (QStringList{QStringLiteral("Ana"), QStringLiteral("Bea"),
-                               QStringLiteral("Luis"), QStringLiteral("M'Neil -- x")}));
+                  (QStringList{QStringLiteral("Ana"), QStringLiteral("Bea"), QStringLiteral("Luis"),
+                               QStringLiteral("M'Neil -- x")}));
 
         // Builder lines: a float typed with "." is read the Spanish way and bound as 12.5; a
         // second line joins the first with " AND".
@@ -309,8 +309,10 @@ TEST_P(DisenadorListadosDb, LaPaginaAjustarOrdenaLaSeleccion)
         d.PageControl1->setCurrentIndex(3);
         EXPECT_EQ(d.PageControl1->currentIndex(), 0);
         ASSERT_EQ(presentador->texts(Kind::Warning).size(), 1);
-        EXPECT_TRUE(presentador->texts(Kind::Warning).first().startsWith(
-            QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ")));
+        EXPECT_TRUE(
+            presentador->texts(Kind::Warning)
+                .first()
+                .startsWith(QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ")));
         EXPECT_EQ(d.ConstruirListado(), nullptr);
     });
 }
@@ -323,15 +325,18 @@ TEST_P(DisenadorListadosDb, ElFiltroLibreSoloLee)
         d.MemoFiltros->setPlainText(QStringLiteral("1=1); DELETE FROM SOCIOS; --"));
         EXPECT_FALSE(d.EjecutarSentenciaListado());
         ASSERT_EQ(presentador->texts(Kind::Warning).size(), 1);
-        EXPECT_TRUE(presentador->texts(Kind::Warning).first().startsWith(
-            QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ")));
+        EXPECT_TRUE(
+            presentador->texts(Kind::Warning)
+                .first()
+                .startsWith(QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ")));
         d.MemoFiltros->setPlainText(QStringLiteral("Codigo < 3"));
         d.cbClasificado->setChecked(false);
         ASSERT_TRUE(d.EjecutarSentenciaListado());
         EXPECT_FALSE(d.SentenciaListado.contains(QStringLiteral("ORDER BY")));
         EXPECT_EQ(d.Query1->RecordCount(), 2);
     });
-    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM SOCIOS")), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM SOCIOS")),
+              QStringList{QStringLiteral("7")});
 }
 
 // A format naming a field the table lost or one hidden from the user loads without them;
@@ -356,8 +361,9 @@ TEST_P(DisenadorListadosDb, FormatosConCamposPerdidosYBorrado)
 
         presentador->answerQuestion(true);
         d.pbEliminar->click();
-        EXPECT_EQ(presentador->texts(Kind::Question),
-                  QStringList{QStringLiteral("¿ Esta seguro de querer eliminar el formato actual ?")});
+        EXPECT_EQ(
+            presentador->texts(Kind::Question),
+            QStringList{QStringLiteral("¿ Esta seguro de querer eliminar el formato actual ?")});
         EXPECT_EQ(d.Titulo->text(), QStringLiteral("Listado programable de la tabla SOCIOS"));
         EXPECT_EQ(elementos(*d.LBSeleccionado), elementos(*d.LBDisponible));
         EXPECT_TRUE(d.MemoFiltros->toPlainText().isEmpty());
@@ -450,8 +456,7 @@ TEST_P(DisenadorListadosDb, ColumnasDeGruposDeAnalisis)
                                QStringLiteral("Uno|F1|Z1")}));
         rango(d, QStringLiteral("GA_FAMILIA"), QStringLiteral("F2"), QString());
         EXPECT_TRUE(d.EjecutarSentenciaListado());
-        EXPECT_EQ(leer(*d.Query1, {QStringLiteral("Nombre")}),
-                  QStringList{QStringLiteral("Dos")});
+        EXPECT_EQ(leer(*d.Query1, {QStringLiteral("Nombre")}), QStringList{QStringLiteral("Dos")});
         return int(QDialog::Rejected);
     });
     TModuloDatos::ListadoProgramableTabla(clientes);

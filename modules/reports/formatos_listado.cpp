@@ -189,10 +189,9 @@ void TfGENECPRO::CargarFormato(bool Estandar)
                 TModuloDatos::EsCampoNoVisibleUsuarioActual(nombre) ||
                 seleccion.contains(nombre, Qt::CaseInsensitive))
                 continue;
-            seleccion.append(disponibles.at(disponibles.indexOf(
-                QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(nombre) +
-                                       QStringLiteral("$"),
-                                   QRegularExpression::CaseInsensitiveOption))));
+            seleccion.append(disponibles.at(disponibles.indexOf(QRegularExpression(
+                QStringLiteral("^") + QRegularExpression::escape(nombre) + QStringLiteral("$"),
+                QRegularExpression::CaseInsensitiveOption))));
         }
         SetCamposSeleccionados(seleccion);
         MemoFiltros->setPlainText(

@@ -30,9 +30,9 @@
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -171,8 +171,8 @@ void TfGENECPRO::pbAgregarClick()
         valor = Valor->text();
     }
     // Shown as the literal the text would need; integers quoted as texts are.
-    const QString mostrado = sl::esEntero(tipo) ? VariantATextoSQL(Valor->text().trimmed())
-                                                : VariantATextoSQL(valor);
+    const QString mostrado =
+        sl::esEntero(tipo) ? VariantATextoSQL(Valor->text().trimmed()) : VariantATextoSQL(valor);
     const QString linea = u'(' + sl::nombreSQL(campo) + u' ' + operador + u' ' + mostrado + u')';
     QString texto = MemoFiltros->toPlainText();
     while (texto.endsWith(u'\n') || texto.endsWith(u'\r') || texto.endsWith(u' '))
@@ -281,8 +281,7 @@ bool TfGENECPRO::EjecutarSentenciaListado()
     const bool ajustando = PageControl1->currentIndex() == 3;
     DBGrid1->SetDataSource(ajustando ? DSAjustar : nullptr);
     Query1->Close();
-    Query1->SetDatabaseName(TablaOrigen ? TablaOrigen->DatabaseName()
-                                        : QStringLiteral("Database"));
+    Query1->SetDatabaseName(TablaOrigen ? TablaOrigen->DatabaseName() : QStringLiteral("Database"));
     Query1->SetSQL(QString());
 
     const QStringList seleccion = CamposSeleccionados();
@@ -306,19 +305,18 @@ bool TfGENECPRO::EjecutarSentenciaListado()
     QString interna = QStringLiteral("SELECT T.*");
     for (const QString &categoria : std::as_const(ListaCamposGA)) {
         // The first group of the record in the category, in the groups' order.
-        interna += QStringLiteral(
-                       "\n, (SELECT TOP 1 GT.GrupoAnalisis FROM GRANTAB GT"
-                       " INNER JOIN GRANALIS GR ON GR.Codigo = GT.GrupoAnalisis"
-                       " AND GR.CategoriaGrupo = ?"
-                       " WHERE GT.NombreTabla = ? AND GT.ClaveTabla = CAST(T.Codigo AS "
-                       "VARCHAR(136)) ORDER BY GT.GrupoAnalisis) AS GA_") +
+        interna += QStringLiteral("\n, (SELECT TOP 1 GT.GrupoAnalisis FROM GRANTAB GT"
+                                  " INNER JOIN GRANALIS GR ON GR.Codigo = GT.GrupoAnalisis"
+                                  " AND GR.CategoriaGrupo = ?"
+                                  " WHERE GT.NombreTabla = ? AND GT.ClaveTabla = CAST(T.Codigo AS "
+                                  "VARCHAR(136)) ORDER BY GT.GrupoAnalisis) AS GA_") +
                    QString(categoria).remove(u' ');
         parametros << categoria << NombreTablaGA;
     }
     interna += QStringLiteral("\nFROM ") + tabla + QStringLiteral(" T");
 
-    QString sentencia = QStringLiteral("SELECT ") + columnas.join(u',') + QStringLiteral(" FROM (") +
-                        interna + QStringLiteral("\n) Tabla");
+    QString sentencia = QStringLiteral("SELECT ") + columnas.join(u',') +
+                        QStringLiteral(" FROM (") + interna + QStringLiteral("\n) Tabla");
     const QString filtro = FiltroConParametros(parametros);
     const QString rangos = CondicionRangos(&parametros);
     QStringList condiciones;
@@ -411,9 +409,8 @@ QString TfGENECPRO::DefinicionTablaClasificada() const
     };
     const auto tipo = [](const plat::Field &f) {
         // The counter of a copied row is the work table's own: identities become integers.
-        return f.DataType() == plat::FieldType::AutoInc
-                   ? QStringLiteral("ftInteger")
-                   : NombreTipoCampo(f.DataType());
+        return f.DataType() == plat::FieldType::AutoInc ? QStringLiteral("ftInteger")
+                                                        : NombreTipoCampo(f.DataType());
     };
     QString definicion = QStringLiteral("Tabla Temporal\r\n");
     int numero = 0;
@@ -468,9 +465,8 @@ void TfGENECPRO::CrearTablaClasificada()
         Temporal->Open();
     MostrarMensajeProgreso(QStringLiteral("ON"), QStringLiteral("Clasificación de Registros"),
                            QStringLiteral("Clasificando..."), QString());
-    const auto cerrar = qScopeGuard([] {
-        MostrarMensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
-    });
+    const auto cerrar = qScopeGuard(
+        [] { MostrarMensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString()); });
     int contador = 0;
     for (TablaOrigen->First(); !TablaOrigen->Eof(); TablaOrigen->Next()) {
         try {
