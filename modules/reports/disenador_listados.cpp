@@ -378,6 +378,9 @@ void TfGENECPRO::Construir()
     pulsar(pbDatabase_TablaLogica, [this] {
         if (!TablaOrigen)
             return;
+        // Leaving the logical-table mode gives the caller's table its own filters back.
+        if (!TablaLogica())
+            RestaurarFiltros();
         ListadoProgramable(*TablaOrigen, QString(), QString(), QString());
         PageControl1->setCurrentIndex(0);
         CargarFormato();
@@ -778,10 +781,14 @@ void TfGENECPRO::ListadoProgramable(TOKTTable &Tabla, const QString &NombreTabla
 {
     if (!Preparar(Tabla, NombreTablaAlt, TituloListado, Opciones))
         return;
-    if (isVisible())
+    if (m_enUso || isVisible())
         return;
     FormShow();
-    const auto cerrar = qScopeGuard([this] { plat::guarded([this] { FormClose(); }, this); });
+    m_enUso = true;
+    const auto cerrar = qScopeGuard([this] {
+        m_enUso = false;
+        plat::guarded([this] { FormClose(); }, this);
+    });
     plat::presenter().execModal(*this);
 }
 
@@ -797,9 +804,9 @@ void TfGENECPRO::FormShow()
         servicios->SetInternacionalizacion(*this, QString());
 }
 
-void TfGENECPRO::Restaurar()
+void TfGENECPRO::RestaurarFiltros()
 {
-    if (!TablaOrigen || !TablaLogica())
+    if (!TablaOrigen)
         return;
     try {
         TablaOrigen->SetFiltered(false);
@@ -813,7 +820,8 @@ void TfGENECPRO::Restaurar()
 
 void TfGENECPRO::FormClose()
 {
-    Restaurar();
+    if (TablaLogica())
+        RestaurarFiltros();
     DBGrid1->SetDataSource(nullptr);
     DSAjustar->SetDataSet(nullptr);
     m_listandoTemporal = false;

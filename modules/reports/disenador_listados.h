@@ -215,14 +215,16 @@ private:
     void CargarListaNombres();
     void FormatoFichaClick();
     void pbFontClick();
-    void Restaurar();
+    // Puts back the caller's table filters kept when the logical-table mode began.
+    void RestaurarFiltros();
     // The plain name of the listed table (the caller's in the logical-table mode).
     QString NombreTablaListada() const;
     QString PrefijoFormatos() const;
     bool m_listandoTemporal = false;
     int m_paginaActual = 0;
     bool m_cargando = false;
-    bool m_forzadoLogico = false;
+    // The form is being shown by an entry (a second entry only prepares it again).
+    bool m_enUso = false;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

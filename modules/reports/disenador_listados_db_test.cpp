@@ -28,6 +28,7 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -315,6 +316,40 @@ TEST_P(DisenadorListadosDb, LaPaginaAjustarOrdenaLaSeleccion)
                 .startsWith(QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ")));
         EXPECT_EQ(d.ConstruirListado(), nullptr);
     });
+}
+
+// The mode button switches to the caller's table without a second window; ranges filter that
+// table, and switching back gives it its own filter again.
+TEST_P(DisenadorListadosDb, ElBotonDeModoFiltraLaTablaDelLlamador)
+{
+    usar([&](TfGENECPRO &d) {
+        TOKTTable &socios = *tablas.back();
+        d.pbDatabase_TablaLogica->click();
+        EXPECT_TRUE(d.TablaLogica());
+        EXPECT_EQ(d.PageControl1->currentIndex(), 0);
+        EXPECT_EQ(d.StringGrid->rowCount(), 5);
+        rango(d, QStringLiteral("Codigo"), QStringLiteral("5"), QString());
+        d.AplicarFiltrosTabla();
+        EXPECT_TRUE(socios.Filtered());
+        EXPECT_EQ(leer(socios, {QStringLiteral("Codigo")}),
+                  (QStringList{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")}));
+        d.pbDatabase_TablaLogica->click();
+        EXPECT_FALSE(d.TablaLogica());
+        EXPECT_FALSE(socios.Filtered());
+        EXPECT_EQ(socios.RecordCount(), 7);
+
+        // The card layout's options follow its box.
+        d.FormatoFicha->click();
+        EXPECT_TRUE(d.SepararPorPaginas->isChecked());
+        EXPECT_TRUE(d.NumeroColumnasFicha->isEnabled());
+        d.NumeroColumnasFicha->setValue(3);
+        d.FormatoFicha->click();
+        EXPECT_FALSE(d.SepararPorPaginas->isChecked());
+        EXPECT_FALSE(d.SepararPorPaginas->isEnabled());
+        EXPECT_EQ(d.NumeroColumnasFicha->value(), 1);
+        EXPECT_EQ(d.NumeroLineasMemoFicha->value(), 3);
+    });
+    EXPECT_EQ(presentador->unanswered(), 0);
 }
 
 // Free filter text that would write is refused with the query's message; "Clasificado"
