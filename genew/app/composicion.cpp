@@ -211,6 +211,8 @@ std::vector<ServicioRegistrado> ServiciosRegistrados()
             entrada("Diagnostico", f.Diagnostico), entrada("PrecalentarIA", f.PrecalentarIA),
             entrada("MostrarNavegadorWeb", f.MostrarNavegadorWeb));
     l.unica("TModuloDatos.FormularioRegistroINI", TModuloDatos::FormularioRegistroINI());
+    // The programmable listing of any data set (the detail viewer and the search forms).
+    l.unica("ListadoProgramableDataSet", ListadoProgramableDataSetInstalado());
     return std::move(l).servicios();
 }
 

@@ -108,6 +108,8 @@ extern QPointer<TfGENEVDET> fGENEVDET;
 using ListadoProgramableDataSetFn = std::function<void(
     plat::DataSet &DataSet, const QString &NombreTabla, const QString &Opciones)>;
 void InstalarListadoProgramableDataSet(ListadoProgramableDataSetFn Listado);
+// Whether a programmable listing of data sets is installed.
+bool ListadoProgramableDataSetInstalado();
 // Runs the installed programmable listing of a data set; nothing until one is installed.
 void ListadoProgramableDataSet(plat::DataSet &DataSet, const QString &NombreTabla,
                                const QString &Opciones);

@@ -15,6 +15,7 @@
 #include "data/xlsx_test_reader.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/registros_db_test_support.h"
+#include "dialogs/mantenimiento_lista.h"
 
 #include "dataset/field.h"
 
@@ -520,6 +521,36 @@ TEST_P(DisenadorListadosDb, UnDataSetConservaElOrdenDeSusCampos)
                                    QStringLiteral("Importe")}));
     EXPECT_FALSE(fGENECPRO().TablaLogica());
     EXPECT_TRUE(fGENECPRO().pbDatabase_TablaLogica->isEnabled());
+}
+
+// The list maintenance's "Listado Programable..." lists the grid's rows: the form's caption as
+// title, the fields in their own order, without the form's own line counter.
+TEST_P(DisenadorListadosDb, LaListaDeMantenimientoAbreElDisenador)
+{
+    QStringList campos;
+    QString titulo;
+    QStringList filasListadas;
+    presentador->answerModal([&](QDialog &dialogo) {
+        auto &lista = dynamic_cast<TfGENEMLIS &>(dialogo);
+        presentador->answerModal([&](QDialog &otro) {
+            auto &d = static_cast<TfGENECPRO &>(otro);
+            campos = elementos(*d.LBDisponible);
+            titulo = d.Titulo->text();
+            std::unique_ptr<TfGENELPRO> listado = d.ConstruirListado();
+            if (listado)
+                filasListadas = leer(*listado->DataSet, {QStringLiteral("Codigo")});
+            return int(QDialog::Rejected);
+        });
+        lista.ListadoProgramable1->trigger();
+        return int(QDialog::Rejected);
+    });
+    MantenimientoLista(QStringLiteral("Titulo=Partes\r\nNumeroCampos=2\r\n"
+                                      "DefinicionCampos=Codigo,ftString,0;Importe,ftFloat,0"),
+                       QStringLiteral("B|7,5\r\nA|12,5"));
+    EXPECT_EQ(titulo, QStringLiteral("Partes"));
+    EXPECT_EQ(campos, (QStringList{QStringLiteral("Codigo"), QStringLiteral("Importe")}));
+    EXPECT_EQ(filasListadas, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_TRUE(presentador->allAnswersUsed());
 }
 
 // With the export button down "Conforme" writes the spreadsheet of the selected fields and
