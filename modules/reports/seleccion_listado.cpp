@@ -30,6 +30,7 @@
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
