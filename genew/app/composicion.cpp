@@ -19,6 +19,7 @@
 #include "dialogs/responsabilidad_documental.h"
 #include "dialogs/ventana_progreso.h"
 #include "dialogs/visor_campos.h"
+#include "dialogs/visor_detalle.h"
 #include "dialogs/visor_graficos.h"
 #include "dialogs/visor_texto.h"
 #include "dialogs/visores_registro.h"
@@ -133,6 +134,17 @@ void InstalarServicios()
     InstalarVentanaProgreso();
     InstalarConfiguracionPersonal([] { ConfiguracionPersonal(); });
     InstalarDiagnosticoInstalacion();
+    // The programmable listing of any data set (the detail viewer, the search forms): the data
+    // module copies it into a work table and lists that; "Titulo=" in the options is the title.
+    InstalarListadoProgramableDataSet(
+        [](plat::DataSet &DataSet, const QString &NombreTabla, const QString &Opciones) {
+            QString titulo;
+            for (const QString &linea : Opciones.split(u'\n')) {
+                if (linea.startsWith(QLatin1String("Titulo=")))
+                    titulo = linea.mid(7).trimmed();
+            }
+            TModuloDatos::ListadoProgramableDataSet(DataSet, NombreTabla, titulo);
+        });
 }
 
 std::vector<ServicioRegistrado> ServiciosRegistrados()
@@ -199,6 +211,8 @@ std::vector<ServicioRegistrado> ServiciosRegistrados()
             entrada("Diagnostico", f.Diagnostico), entrada("PrecalentarIA", f.PrecalentarIA),
             entrada("MostrarNavegadorWeb", f.MostrarNavegadorWeb));
     l.unica("TModuloDatos.FormularioRegistroINI", TModuloDatos::FormularioRegistroINI());
+    // The programmable listing of any data set (the detail viewer and the search forms).
+    l.unica("ListadoProgramableDataSet", ListadoProgramableDataSetInstalado());
     return std::move(l).servicios();
 }
 
@@ -207,6 +221,8 @@ const QStringList &ServiciosDeModulos()
     static const QStringList deModulos = {
         // The print module: the print-format editor behind Ctrl+P.
         QStringLiteral("HerramientasTeclas.EditorFormatosImpresos"),
+        // The listings module: the listing designer behind the programmable listing.
+        QStringLiteral("HerramientasDocumentos.ListadoProgramable"),
         // The listings module: its pages on a printer and its own text, HTML and XLS filters.
         QStringLiteral("HerramientasInformes.GenerarPaginas"),
         QStringLiteral("HerramientasInformes.ExportarFiltro"),
@@ -217,8 +233,7 @@ const QStringList &ServiciosDeModulos()
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
-        // Listings, stored queries and custom reports.
-        QStringLiteral("HerramientasDocumentos.ListadoProgramable"),
+        // Stored queries and custom reports.
         QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
         QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),

@@ -371,6 +371,7 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
     CancelarFiltros = item("CancelarFiltros", "&Cancelar Filtros");
     PopupMenu1->addSeparator();
     VerDetalle1 = item("VerDetalle1", "&Ver Detalle");
+    ListadoProgramable1 = item("ListadoProgramable1", "Listado Programable...");
     for (QAction *a : {FiltrarRegistrosporValorIgualA, FiltrarRegistrosporValorDesde,
                        FiltrarRegistrosporValorHasta}) {
         connect(a, &QAction::triggered, this,
@@ -382,6 +383,8 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
             [this] { plat::guarded([&] { CancelarFiltrosClick(); }, this); });
     connect(VerDetalle1, &QAction::triggered, this,
             [this] { plat::guarded([&] { VerDetalle1Click(); }, this); });
+    connect(ListadoProgramable1, &QAction::triggered, this,
+            [this] { plat::guarded([&] { ListadoProgramable1Click(); }, this); });
     DBGrid1->SetPopupMenu(PopupMenu1);
 
     // The work table's events.
@@ -955,6 +958,12 @@ void TfGENEMLIS::CancelarFiltrosClick()
     } catch (const std::exception &) {
     }
     RefrescarTotales();
+}
+
+void TfGENEMLIS::ListadoProgramable1Click()
+{
+    if (plat::DataSet *datos = DBGrid1->DataSet())
+        TModuloDatos::ListadoProgramableDataSet(*datos, Name(), windowTitle());
 }
 
 void TfGENEMLIS::VerDetalle1Click()

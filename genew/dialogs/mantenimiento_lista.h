@@ -61,6 +61,7 @@ public:
     QAction *FiltrarRegistrosporValoresDesdeHasta = nullptr;
     QAction *CancelarFiltros = nullptr;
     QAction *VerDetalle1 = nullptr;
+    QAction *ListadoProgramable1 = nullptr;
 
     QString TipoInterfaz;
     QStringList DatosOriginales;
@@ -94,6 +95,8 @@ public:
     // On a memo column, its text in the detail viewer ("Detalle del campo " and the field's
     // words); nothing on any other column.
     void VerDetalle1Click();
+    // The programmable listing of the grid's rows, named by the form and titled by its caption.
+    void ListadoProgramable1Click();
     // Leaving the grid while a row is edited checks the selected column and posts the row; a
     // failed check keeps the focus in the grid.
     void DBGrid1Exit();

@@ -65,6 +65,11 @@ void InstalarListadoProgramableDataSet(ListadoProgramableDataSetFn Listado)
     visor_detalle::listadoInstalado() = std::move(Listado);
 }
 
+bool ListadoProgramableDataSetInstalado()
+{
+    return bool(visor_detalle::listadoInstalado());
+}
+
 void ListadoProgramableDataSet(plat::DataSet &DataSet, const QString &NombreTabla,
                                const QString &Opciones)
 {

@@ -103,10 +103,13 @@ protected:
 extern QPointer<TfGENEVDET> fGENEVDET;
 
 // The programmable listing of a data set (the data set, the alternative table name, options),
-// installed by the listing unit; until one is installed the viewer's listing item does nothing.
+// installed at start-up (the data module's ListadoProgramableDataSet, "Titulo=" of the options
+// as the title); until one is installed the viewer's listing item does nothing.
 using ListadoProgramableDataSetFn = std::function<void(
     plat::DataSet &DataSet, const QString &NombreTabla, const QString &Opciones)>;
 void InstalarListadoProgramableDataSet(ListadoProgramableDataSetFn Listado);
+// Whether a programmable listing of data sets is installed.
+bool ListadoProgramableDataSetInstalado();
 // Runs the installed programmable listing of a data set; nothing until one is installed.
 void ListadoProgramableDataSet(plat::DataSet &DataSet, const QString &NombreTabla,
                                const QString &Opciones);

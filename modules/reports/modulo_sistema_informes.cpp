@@ -1,8 +1,10 @@
 #include "modulo_sistema_informes.h"
 
+#include "disenador_listados.h"
 #include "listado_informe.h"
 
 #include "base/errors.h"
+#include "datamodule/herramientas_documentos.h"
 #include "datamodule/servicios_informes.h"
 
 #include <QPrinter>
@@ -41,4 +43,7 @@ void ModuloSistemaInformes::InstalarServicios()
             throw plat::Error(QStringLiteral("El informe no se puede exportar en este formato."));
         listado->ExportarFiltro(Archivo, Formato);
     };
+
+    // The listing designer behind the data module's programmable listing.
+    HerramientasDocumentos().ListadoProgramable = ListadoProgramableDisenador;
 }

@@ -56,3 +56,15 @@ duvurov_add_tests(modulo_informes_listado_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/listado_informe_db_test.cpp
             ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
     LIBS modulo_informes genew)
+
+# The listing designer: its form, the saved formats (FORMLIST) and the selection of its records.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/disenador_listados.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/disenador_listados.h
+    ${CMAKE_CURRENT_LIST_DIR}/formatos_listado.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/seleccion_listado.cpp
+)
+duvurov_add_tests(modulo_informes_disenador_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/disenador_listados_db_test.cpp
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS modulo_informes genew)
