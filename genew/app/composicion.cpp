@@ -207,6 +207,8 @@ const QStringList &ServiciosDeModulos()
     static const QStringList deModulos = {
         // The print module: the print-format editor behind Ctrl+P.
         QStringLiteral("HerramientasTeclas.EditorFormatosImpresos"),
+        // The listings module: the stored-query window of the user menu.
+        QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
     };
     return deModulos;
 }
@@ -219,7 +221,6 @@ const QStringList &ServiciosPendientes()
         QStringLiteral("HerramientasInformes.ExportarFiltro"),
         // Listings, stored queries and custom reports.
         QStringLiteral("HerramientasDocumentos.ListadoProgramable"),
-        QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
         QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
         // The documents window of a record, opened as a program.

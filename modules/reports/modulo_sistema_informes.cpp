@@ -1,5 +1,9 @@
 #include "modulo_sistema_informes.h"
 
+#include "consultas_sql.h"
+
+#include "services/menus_usuario.h"
+
 QString ModuloSistemaInformes::Nombre() const
 {
     return QStringLiteral("Informes");
@@ -9,3 +13,9 @@ QString ModuloSistemaInformes::Nombre() const
 void ModuloSistemaInformes::Crear(plat::Component &Propietario) {}
 
 void ModuloSistemaInformes::Finalizar() {}
+
+void ModuloSistemaInformes::InstalarServicios()
+{
+    // The user menu's stored queries ("Adicional1") open the query window.
+    FormulariosMenuUsuario().CrearConsultaSQL = CrearVentanaConsultaSQL;
+}

@@ -20,3 +20,13 @@ target_sources(modulo_informes PRIVATE
 target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/vista_previa_informe.cpp
 )
+
+# The users' stored SQL queries: the query window over FILTRO's "SQL" rows.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/consultas_sql.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/consultas_sql.h
+)
+duvurov_add_tests(modulo_informes_consultas_sql_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/consultas_sql_db_test.cpp
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS modulo_informes genew)
