@@ -285,8 +285,8 @@ void TModuloDatos::AsignaParametrosQuery(TOKTQuery &Query, const QStringList &Va
         for (const QString &elemento : valor.split(u',')) {
             if (elemento.trimmed().isEmpty())
                 continue;
-            const QString nombreElemento = u'$' + nombre.mid(1) + QStringLiteral("__") +
-                                           QString::number(lugares.size());
+            const QString nombreElemento =
+                u'$' + nombre.mid(1) + QStringLiteral("__") + QString::number(lugares.size());
             lugares.append(u':' + nombreElemento);
             valores.push_back({nombreElemento, u'$', elemento.trimmed()});
         }

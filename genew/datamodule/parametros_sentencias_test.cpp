@@ -25,8 +25,8 @@ TEST(ParametrosSentencias, MarcasDeUnaSentencia)
         // A cast ("::") and colons that start no mark are passed over.
         {"SELECT '10:30', :$A FROM T WHERE X::int = :$B", "", "$A\r\n$B\r\n"},
         // Nothing inside a literal, a quoted or bracketed name or a comment is a mark.
-        {"SELECT ':$No', \":#No\", [:&No] FROM T -- :$Tampoco\r\nWHERE A = :$Si /* :*No */",
-         "", "$Si\r\n"},
+        {"SELECT ':$No', \":#No\", [:&No] FROM T -- :$Tampoco\r\nWHERE A = :$Si /* :*No */", "",
+         "$Si\r\n"},
         {"SELECT 'it''s :$No' FROM T WHERE A = :$Si", "", "$Si\r\n"},
         // A time written in the statement is no mark; the name stops at what is not a letter,
         // a digit or "_".

@@ -8,9 +8,9 @@
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "common/opciones.h"
-#include "common/tipos_campo.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
+#include "common/tipos_campo.h"
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/database.h"
@@ -233,8 +233,11 @@ TfGENEUSQL::TfGENEUSQL(plat::Component *owner, QWidget *parent)
     : QWidget(parent)
     , plat::Component(owner)
 {
-    SetName(QStringLiteral("fGENEUSQL"));
-    setObjectName(QStringLiteral("fGENEUSQL"));
+    // Several queries may be open at once: the form's name, then "_" and a number.
+    QString nombre = QStringLiteral("fGENEUSQL");
+    for (int n = 1; owner && owner->FindComponent(nombre); ++n)
+        nombre = QStringLiteral("fGENEUSQL_") + QString::number(n);
+    SetName(nombre);
     setWindowTitle(QStringLiteral("Consultas SQL"));
     resize(ScaleValue(kAnchoDiseno), ScaleValue(kAltoDiseno));
 
@@ -281,16 +284,16 @@ TfGENEUSQL::TfGENEUSQL(plat::Component *owner, QWidget *parent)
                        &TfGENEUSQL::pbEjecutarClick);
     pbExportar = boton("pbExportar", "Exportar", "Exportar los datos a un fichero de texto (ASCII)",
                        &TfGENEUSQL::pbExportarClick);
-    pbImportar = boton("pbImportar", "Importar",
-                       "Importar los datos desde un fichero de texto (ASCII)",
-                       &TfGENEUSQL::pbImportarClick);
+    pbImportar =
+        boton("pbImportar", "Importar", "Importar los datos desde un fichero de texto (ASCII)",
+              &TfGENEUSQL::pbImportarClick);
     pbExcel_Exportar = boton("pbExcel_Exportar", "Excel", "Exportar los datos a una Hoja Excel",
                              &TfGENEUSQL::pbExcel_ExportarClick);
     pbFont = boton("pbFont", "Letra", "Cambio de Tipo de Letra (Pantalla e Impresora)",
                    &TfGENEUSQL::pbFontClick);
-    pbGuardar_Cambios = boton("pbGuardar_Cambios", "Guardar",
-                              "Guardar los cambios realizados en la consulta",
-                              &TfGENEUSQL::pbGuardar_CambiosClick);
+    pbGuardar_Cambios =
+        boton("pbGuardar_Cambios", "Guardar", "Guardar los cambios realizados en la consulta",
+              &TfGENEUSQL::pbGuardar_CambiosClick);
     capaBarra->addStretch(1);
     pbSalir = boton("pbSalir", "&Salir", "Salir", &TfGENEUSQL::pbSalirClick);
     for (plat::SpeedButton *b : {pbImprimir, pbImprimir2_Apaisado, pbExportar, pbImportar,
@@ -346,9 +349,8 @@ TfGENEUSQL::TfGENEUSQL(plat::Component *owner, QWidget *parent)
         if (!campo || campo->DataType() != plat::FieldType::Memo)
             return;
         const QPalette paleta = Sender.palette();
-        Canvas.fillRect(Rect.adjusted(0, 0, -1, -1), (State & QStyle::State_Selected)
-                                                         ? paleta.highlight()
-                                                         : paleta.base());
+        Canvas.fillRect(Rect.adjusted(0, 0, -1, -1),
+                        (State & QStyle::State_Selected) ? paleta.highlight() : paleta.base());
         Canvas.setPen((State & QStyle::State_Selected) ? paleta.highlightedText().color()
                                                        : paleta.text().color());
         QString texto = campo->AsString();
@@ -463,8 +465,8 @@ bool TfGENEUSQL::EsConsultaDeUnaTabla(const QString &Sentencia, QString *Tabla)
     using Kind = plat::sql::Token::Kind;
     const auto valor = [&](size_t i) { return plat::sql::tokenValue(texto, tokens[i]); };
     const auto palabra = [&](size_t i, const char *p) {
-        return tokens[i].kind == Kind::Word && valor(i).compare(QLatin1String(p),
-                                                                Qt::CaseInsensitive) == 0;
+        return tokens[i].kind == Kind::Word &&
+               valor(i).compare(QLatin1String(p), Qt::CaseInsensitive) == 0;
     };
     if (tokens.empty() || !palabra(0, "SELECT"))
         return false;
@@ -528,8 +530,8 @@ void TfGENEUSQL::EjecutarConsultaSQL(const QString &Descripcion)
     m_descripcion = GetDescripcionConsultaOriginal(Descripcion);
     const QString usuario = Servicios().UsuarioActual;
     if (!ModuloDatos().EsConsultaSQLAutorizada(m_descripcion, usuario)) {
-        MensajeAviso(QStringLiteral("¡No está autorizado a ejecutar la consulta \"%1\"!")
-                         .arg(Descripcion));
+        MensajeAviso(
+            QStringLiteral("¡No está autorizado a ejecutar la consulta \"%1\"!").arg(Descripcion));
         cerrarVentana();
         return;
     }
@@ -551,8 +553,8 @@ void TfGENEUSQL::EjecutarConsultaSQL(const QString &Descripcion)
     Instrucciones = fila.value(0, 1).toString();
 
     QString tabla;
-    m_motivoSinEdicion = EsConsultaDeUnaTabla(SentenciaSQL, &tabla) ? QString()
-                                                                     : consultas_sql::kSinClave;
+    m_motivoSinEdicion =
+        EsConsultaDeUnaTabla(SentenciaSQL, &tabla) ? QString() : consultas_sql::kSinClave;
     comprobarEdicion();
 
     if (!TModuloDatos::GetParametrosSentenciaSQL(SentenciaSQL, QString()).isEmpty()) {
@@ -574,9 +576,8 @@ void TfGENEUSQL::EjecutarConsultaInteractiva(const QString &Sentencia, const QSt
     const QStringList conDefecto =
         TModuloDatos::GetParametrosSentenciaSQL(Sentencia, QStringLiteral("ConValoresPorDefecto"))
             .split(CRLF, Qt::SkipEmptyParts);
-    const QStringList nombres =
-        TModuloDatos::GetParametrosSentenciaSQL(Sentencia, QString()).split(CRLF,
-                                                                            Qt::SkipEmptyParts);
+    const QStringList nombres = TModuloDatos::GetParametrosSentenciaSQL(Sentencia, QString())
+                                    .split(CRLF, Qt::SkipEmptyParts);
     // A mark listed again is a repeat: it has "_" and the count appended to a name listed
     // before.
     QList<int> &primera = m_primeraAparicion;
@@ -706,9 +707,8 @@ bool TfGENEUSQL::ValidarParametros()
         if (m_primeraAparicion.at(i) != i)
             edParametros.at(i)->setText(edParametros.at(m_primeraAparicion.at(i))->text());
     }
-    const QStringList nombres =
-        TModuloDatos::GetParametrosSentenciaSQL(SentenciaSQL, QString()).split(CRLF,
-                                                                               Qt::SkipEmptyParts);
+    const QStringList nombres = TModuloDatos::GetParametrosSentenciaSQL(SentenciaSQL, QString())
+                                    .split(CRLF, Qt::SkipEmptyParts);
     bool correcto = true;
     for (qsizetype i = 0; i < nombres.size() && i < edParametros.size(); ++i) {
         const QString valor = edParametros.at(i)->text();
@@ -828,9 +828,8 @@ void TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &Opcio
             TModuloDatos::AsignaParametrosQuery(*ClientDataSet1, valores,
                                                 esConsulta ? QString()
                                                            : QStringLiteral("PermitirEscritura"));
-            correcto = TModuloDatos::EjecutarQuery(*ClientDataSet1, esConsulta
-                                                                        ? QStringLiteral("Open")
-                                                                        : QStringLiteral("ExecSQL"));
+            correcto = TModuloDatos::EjecutarQuery(
+                *ClientDataSet1, esConsulta ? QStringLiteral("Open") : QStringLiteral("ExecSQL"));
         } catch (const std::exception &error) {
             MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") +
                          QString::fromUtf8(error.what()));
@@ -931,12 +930,23 @@ void TfGENEUSQL::ConfigurarRejilla(const QString &Opciones)
     const int anchoLetra = medidas.horizontalAdvance(u'A') + 2;
     TfGENEINIC *servicios = TfGENEINIC::Instancia();
     for (plat::Field *campo : ClientDataSet1->FieldList()) {
+        // A text whose size the result does not tell is given 20 characters; the display
+        // width is what fitting the columns to the grid shares out.
+        int caracteres = AnchoCampo(campo);
+        if (caracteres <= 0)
+            caracteres = 20;
+        caracteres = std::clamp(caracteres, 4, 60);
+        if (campo->DataType() != plat::FieldType::DateTime)
+            campo->SetDisplayWidth(caracteres);
         if (ColumnaRejilla *columna = DBGrid1->Columns().PorCampo(campo->FieldName())) {
             columna->SetTitleCaption(AbreviarTexto(campo->FieldName(), 1));
             if (campo->DataType() == plat::FieldType::Memo)
                 columna->SetWidth(ScaleValue(200));
+            else if (campo->DataType() == plat::FieldType::DateTime)
+                columna->SetWidth(medidas.horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) +
+                                  ScaleValue(12));
             else
-                columna->SetWidth(std::clamp(AnchoCampo(campo), 1, 60) * anchoLetra);
+                columna->SetWidth(caracteres * anchoLetra);
         }
         if (campo->DataType() == plat::FieldType::Float && servicios)
             campo->SetDisplayFormat(servicios->ReasignaPlantilla(campo->FieldName()));

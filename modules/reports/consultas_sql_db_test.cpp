@@ -9,6 +9,7 @@
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/grid.h"
+#include "data/xlsx_test_reader.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/geneinic.h"
@@ -23,12 +24,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -195,7 +200,8 @@ TEST_P(ConsultasSQLDb, LosValoresNoCambianLaSentencia)
         EXPECT_EQ(columna(*ventana, QStringLiteral("Codigo")), caso.codigos) << caso.nombre;
         EXPECT_EQ(ventana->SentenciaSQL, sentencia);
     }
-    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty())
+        << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(filasEmpresa(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringList{"5"});
 }
 
@@ -277,8 +283,8 @@ TEST_P(ConsultasSQLDb, SentenciasQueEscribenRechazadasAUnUsuario)
             QStringLiteral("SELECT * FROM CLIENTE; DELETE FROM CLIENTE"));
     guardar(QStringLiteral("Borrar"), QStringLiteral("DELETE FROM CLIENTE"));
     guardar(QStringLiteral("Copiar"), QStringLiteral("SELECT * INTO COPIA FROM CLIENTE"));
-    for (const QString &nombre :
-         {QStringLiteral("Borrar disfrazado"), QStringLiteral("Borrar"), QStringLiteral("Copiar")}) {
+    for (const QString &nombre : {QStringLiteral("Borrar disfrazado"), QStringLiteral("Borrar"),
+                                  QStringLiteral("Copiar")}) {
         presentador->clear();
         EXPECT_FALSE(abrir(nombre)) << nombre.toStdString();
         EXPECT_EQ(presentador->texts(Kind::Warning).size(), 1) << nombre.toStdString();
@@ -404,7 +410,8 @@ TEST_P(ConsultasSQLDb, EdicionDeUnaTablaConSuClave)
     EXPECT_EQ(filasEmpresa(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = 4")),
               QStringList{QStringLiteral("--y")});
     ventana->pbGuardar_Cambios->click();
-    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty())
+        << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(filasEmpresa(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo = 4")),
               QStringList{QStringLiteral("Nuevo ' nombre")});
     EXPECT_EQ(filasEmpresa(QStringLiteral("SELECT COUNT(*) FROM CLIENTE")), QStringList{"5"});
@@ -481,7 +488,54 @@ TEST_P(ConsultasSQLDb, ImpresionYAspecto)
     if (QMdiSubWindow *marco = qobject_cast<QMdiSubWindow *>(ventana->parentWidget()))
         marco->showMaximized();
     QApplication::processEvents();
-    EXPECT_TRUE(principal.grab().save(QStringLiteral("/tmp/consultas_sql_%1.png")
-                                          .arg(isPostgres() ? QStringLiteral("postgres")
-                                                                 : QStringLiteral("sqlite"))));
+    EXPECT_TRUE(principal.grab().save(
+        QStringLiteral("/tmp/consultas_sql_%1.png")
+            .arg(isPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite"))));
+}
+
+// The rows go to a text file and to a spreadsheet through the data module, proposed as "SQL.TXT"
+// and "SQL.XLS"; the values arrive whole.
+TEST_P(ConsultasSQLDb, ExportacionesDeTextoYHoja)
+{
+    guardar(QStringLiteral("Todos"),
+            QStringLiteral("SELECT Codigo, Nombre FROM CLIENTE ORDER BY Codigo"));
+    TfGENEUSQL *ventana = abrir(QStringLiteral("Todos"));
+    ASSERT_TRUE(ventana);
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    QStringList propuestos;
+    const auto elegir = [&](const QString &Fichero) {
+        return [&propuestos, Fichero](QDialog &Dialogo) {
+            auto &archivos = static_cast<QFileDialog &>(Dialogo);
+            propuestos.append(QFileInfo(archivos.selectedFiles().value(0)).fileName());
+            archivos.selectFile(Fichero);
+            return int(QDialog::Accepted);
+        };
+    };
+    const QString texto = carpeta.filePath(QStringLiteral("consulta.txt"));
+    presentador->answerModal(elegir(texto));
+    presentador->answerQuestion(false); // no field definitions
+    ventana->pbExportar->click();
+    QFile archivo(texto);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QString contenido = QString::fromLatin1(archivo.readAll());
+    EXPECT_TRUE(contenido.contains(QLatin1String("O'Neil"))) << contenido.toStdString();
+    EXPECT_TRUE(contenido.contains(QLatin1String("--y")));
+
+    const QString hoja = carpeta.filePath(QStringLiteral("consulta.xlsx"));
+    presentador->answerModal(elegir(hoja));
+    ventana->pbExcel_Exportar->click();
+    xlsxtest::Hoja leida;
+    QString error;
+    ASSERT_TRUE(xlsxtest::LeerHoja(hoja, leida, error)) << error.toStdString();
+    QStringList nombres;
+    for (int fila = 1; fila <= leida.filas; ++fila)
+        nombres.append(leida.celda(fila, 2).valor);
+    EXPECT_TRUE(nombres.contains(QStringLiteral("A|B"))) << nombres.join(u',').toStdString();
+    EXPECT_TRUE(nombres.contains(QStringLiteral("Pérez")));
+    // The spreadsheet export writes .xlsx: it appends the extension to the name proposed.
+    ASSERT_EQ(propuestos.size(), 2);
+    EXPECT_EQ(propuestos.at(0), QStringLiteral("SQL.TXT"));
+    EXPECT_TRUE(propuestos.at(1).startsWith(QLatin1String("SQL.XLS")))
+        << propuestos.at(1).toStdString();
 }
