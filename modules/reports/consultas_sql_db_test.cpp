@@ -539,3 +539,22 @@ TEST_P(ConsultasSQLDb, ExportacionesDeTextoYHoja)
     EXPECT_TRUE(propuestos.at(1).startsWith(QLatin1String("SQL.XLS")))
         << propuestos.at(1).toStdString();
 }
+
+// The popup's filter by value keeps the rows equal to the value asked for; cancelling the
+// filters brings every row back.
+TEST_P(ConsultasSQLDb, FiltroPorValor)
+{
+    guardar(QStringLiteral("Ciudades"),
+            QStringLiteral("SELECT Codigo, Nombre, Ciudad FROM CLIENTE ORDER BY Codigo"));
+    TfGENEUSQL *ventana = abrir(QStringLiteral("Ciudades"));
+    ASSERT_TRUE(ventana);
+    ventana->DBGrid1->setCurrentIndex(ventana->DBGrid1->model()->index(0, 2));
+    presentador->answerPrompt(QStringLiteral("Bilbao"));
+    ventana->FiltrarRegistrosporValorIgualA->trigger();
+    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty())
+        << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(columna(*ventana, QStringLiteral("Codigo")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
+    ventana->CancelarFiltros1->trigger();
+    EXPECT_EQ(columna(*ventana, QStringLiteral("Codigo")).size(), 5);
+}
