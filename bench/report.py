@@ -20,9 +20,14 @@ def main():
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
             name = b["run_name"] if "run_name" in b else b["name"]
-            # A benchmark given a minimum time or a number of iterations is also known by its
-            # bare name ("BM_X/min_time:2.000" as "BM_X").
-            bare = re.sub(r"/(min_time|iterations):[0-9.]+", "", name)
+            # A benchmark run with options is also known by its name without them
+            # ("BM_X/Arg/iterations:10/manual_time" as "BM_X/Arg").
+            bare = re.sub(
+                r"/(min_time:[0-9.]+s?|min_warmup_time:[0-9.]+|iterations:[0-9]+|repeats:[0-9]+"
+                r"|threads:[0-9]+|manual_time|real_time|process_time)",
+                "",
+                name,
+            )
             for key in {name, bare}:
                 times[key] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
                 runs[key] = b

@@ -22,14 +22,17 @@
 
 #include <QGuiApplication>
 
+#include <optional>
+
 namespace creacion_tablas {
 
 const QString kCreacionTablaTemporal = QStringLiteral("Tabla Temporal");
 
-// The first name of a definition's lines that is not a plain identifier, or the empty text: the
-// columns' names, the indexes' names and the indexes' fields, as they are written in SQL. Names
-// come from files, settings and the site's own user fields; none of them may add to a statement.
-QString nombreNoValido(const QStringList &lineas)
+// The first name of a definition's lines that is not a plain identifier (an empty name is one),
+// or none: the columns' names, the indexes' names and the indexes' fields, as they are written in
+// SQL. Names come from files, settings and the site's own user fields; none of them may add to a
+// statement, and a bad name stops the check of the lines after it from being skipped.
+std::optional<QString> nombreNoValido(const QStringList &lineas)
 {
     for (const QString &linea : lineas) {
         const QString tipo = ElementoDefinicion(linea, 1);
@@ -46,10 +49,10 @@ QString nombreNoValido(const QStringList &lineas)
         }
         for (const QString &candidato : std::as_const(nombres)) {
             if (!plat::sql::isPlainIdentifier(candidato))
-                return candidato;
+                return candidato; // an empty name too: it is as invalid as any other
         }
     }
-    return QString();
+    return std::nullopt;
 }
 
 // The spelling of a table's name in a definition text (names compare without regard to case
@@ -232,11 +235,11 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
             lineas += CamposUsuarioTabla(nombre);
         lineas += LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
     }
-    const QString nombreNoValido = creacion_tablas::nombreNoValido(lineas);
-    if (!nombreNoValido.isEmpty()) {
+    if (const std::optional<QString> nombreNoValido = creacion_tablas::nombreNoValido(lineas)) {
         Tabla.SetExclusive(false);
         MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
-                     QStringLiteral("!. Motivo: el nombre ") + nombreNoValido +
+                     QStringLiteral("!. Motivo: el nombre ") +
+                     (nombreNoValido->isEmpty() ? QStringLiteral("vacío") : *nombreNoValido) +
                      QStringLiteral(" no es válido."));
         return false;
     }

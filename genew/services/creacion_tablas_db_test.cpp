@@ -161,7 +161,8 @@ TEST_P(CreacionTablasDb, ArchivosEspecialYComplementarioYCamposDeUsuario)
                                "PRUEBA/C/3/Año/ftSmallint/0/*/|d\r\n"
                                "PRUEBA/I/1/<Primary>/Codigo;Año///|d\r\n"
                                "OTRA/C/1/Id/ftInteger/0/*/|d\r\n"
-                               "CUARTA/C/1/Id/ftInteger/0/*/|d\r\n"),
+                               "CUARTA/C/1/Id/ftInteger/0/*/|d\r\n"
+                               "QUINTA/C/1/Id/ftInteger/0/*/|d\r\n"),
                 QStringLiteral("OTRA/C/1/Id/ftInteger/0/*/|e\r\n"
                                "OTRA/C/2/Especial/ftString/5//|e\r\n"),
                 QStringLiteral("[Definiciones Complementarias]\r\n"
@@ -176,7 +177,10 @@ TEST_P(CreacionTablasDb, ArchivosEspecialYComplementarioYCamposDeUsuario)
     for (const char *fila : {"'PRUEBA', 'Notas', 'Texto', 0, 2",
                              "'PRUEBA', 'Turno', "
                              "'Alfanumerico', 2, 1",
-                             "'CUARTA', 'Mal campo', 'Entero', 0, 1"}) {
+                             "'CUARTA', 'Mal campo', 'Entero', 0, 1",
+                             // An empty name first, then one that carries a statement.
+                             "'QUINTA', '', 'Entero', 0, 1",
+                             "'QUINTA', 'Id INT); DROP TABLE PRUEBA; --', 'Entero', 0, 2"}) {
         baseGeneral().execute(QStringLiteral("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, "
                                              "TipoCampo, LongitudCampo, OrdenCampo) VALUES (%1)")
                                   .arg(QLatin1String(fila)));
@@ -214,6 +218,13 @@ TEST_P(CreacionTablasDb, ArchivosEspecialYComplementarioYCamposDeUsuario)
     EXPECT_EQ(presentador->texts(Kind::Warning),
               QStringList{QStringLiteral("¡No es posible crear la tabla SQL CUARTA!. Motivo: el "
                                          "nombre Mal campo no es válido.")});
+    presentador->clear();
+    EXPECT_FALSE(form().CreacionTablaSQLOk(QStringLiteral("QUINTA"), QString(), QString()));
+    EXPECT_FALSE(empresaActual().catalog().tableExists(QStringLiteral("QUINTA")));
+    EXPECT_TRUE(empresaActual().catalog().tableExists(QStringLiteral("PRUEBA")));
+    EXPECT_EQ(presentador->texts(Kind::Warning),
+              QStringList{QStringLiteral("¡No es posible crear la tabla SQL QUINTA!. Motivo: el "
+                                         "nombre vacío no es válido.")});
     presentador->clear();
     EXPECT_FALSE(form().CreacionTablaSQLOk(QStringLiteral("PRUEBA;DROP"), QString(), QString()));
     EXPECT_EQ(presentador->texts(Kind::Warning).size(), 1);
