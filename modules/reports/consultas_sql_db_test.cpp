@@ -32,6 +32,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -557,4 +561,42 @@ TEST_P(ConsultasSQLDb, FiltroPorValor)
               (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
     ventana->CancelarFiltros1->trigger();
     EXPECT_EQ(columna(*ventana, QStringLiteral("Codigo")).size(), 5);
+}
+
+// Printing without the preview hands the rows to the run-time listing, in the orientation of the
+// button, with the window's caption as its title: here into a PDF file chosen in the print
+// dialog.
+TEST_P(ConsultasSQLDb, ImpresionApaisadaDeLasFilas)
+{
+    guardar(QStringLiteral("Clientes impresos"),
+            QStringLiteral("SELECT Codigo, Nombre, Ciudad FROM CLIENTE ORDER BY Codigo"));
+    TfGENEUSQL *ventana = abrir(QStringLiteral("Clientes impresos"));
+    ASSERT_TRUE(ventana);
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QString pdf = carpeta.filePath(QStringLiteral("consulta.pdf"));
+    presentador->answerQuestion(false); // no preview: straight to the printer
+    presentador->answerModal([&pdf](QDialog &Dialogo) {
+        QPrinter *impresora = static_cast<QPrintDialog &>(Dialogo).printer();
+        impresora->setOutputFormat(QPrinter::PdfFormat);
+        impresora->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    ventana->pbImprimir2_Apaisado->click();
+    ASSERT_TRUE(QFile::exists(pdf)) << presentador->texts().join(u'\n').toStdString();
+
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(60000));
+    const QString paginas = QString::fromUtf8(texto.readAllStandardOutput());
+    for (const char *valor : {"Clientes impresos", "O'Neil", "A|B", "--y", "Pérez", "Bilbao"})
+        EXPECT_TRUE(paginas.contains(QString::fromUtf8(valor))) << valor;
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QRegularExpressionMatch tamano =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"))
+            .match(QString::fromUtf8(info.readAllStandardOutput()));
+    ASSERT_TRUE(tamano.hasMatch());
+    EXPECT_GT(tamano.captured(1).toDouble(), tamano.captured(2).toDouble()); // landscape
 }
