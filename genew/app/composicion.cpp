@@ -226,6 +226,8 @@ const QStringList &ServiciosDeModulos()
         // The listings module: its pages on a printer and its own text, HTML and XLS filters.
         QStringLiteral("HerramientasInformes.GenerarPaginas"),
         QStringLiteral("HerramientasInformes.ExportarFiltro"),
+        // The listings module: the stored-query window of the user menu.
+        QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
     };
     return deModulos;
 }
@@ -233,8 +235,7 @@ const QStringList &ServiciosDeModulos()
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
-        // Stored queries and custom reports.
-        QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
+        // Custom reports.
         QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
         // The documents window of a record, opened as a program.

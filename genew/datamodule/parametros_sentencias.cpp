@@ -23,10 +23,132 @@
 namespace parametros_sentencias {
 
 const QString kConValoresPorDefecto = QStringLiteral("ConValoresPorDefecto");
+const QString kPermitirEscritura = QStringLiteral("PermitirEscritura");
+
+// One parameter mark of a statement: ":" at `inicio`, the mark and the name (`nombre`, with its
+// mark), and the default in brackets when one follows; the mark's text ends at `fin`.
+struct MarcaSentencia
+{
+    qsizetype inicio = 0;
+    qsizetype fin = 0;
+    QString nombre;
+    QString defecto;
+    bool conDefecto = false;
+};
 
 bool esMarca(QChar c)
 {
     return c == u'$' || c == u'#' || c == u'&' || c == u'*';
+}
+
+bool inicioNombre(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool letraNombre(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The end of a run closed by `cierre` that starts at `desde` (after the opening character); a
+// doubled `cierre` stands for itself. The text's end when it is never closed.
+qsizetype finEntrecomillado(const QString &sql, qsizetype desde, QChar cierre)
+{
+    for (qsizetype i = desde; i < sql.size(); ++i) {
+        if (sql.at(i) != cierre)
+            continue;
+        if (i + 1 < sql.size() && sql.at(i + 1) == cierre) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return sql.size();
+}
+
+// The end of a block comment starting at `desde` (its "/*"); block comments nest.
+qsizetype finComentario(const QString &sql, qsizetype desde)
+{
+    int profundidad = 0;
+    qsizetype i = desde;
+    while (i < sql.size()) {
+        if (i + 1 < sql.size() && sql.at(i) == u'/' && sql.at(i + 1) == u'*') {
+            ++profundidad;
+            i += 2;
+        } else if (i + 1 < sql.size() && sql.at(i) == u'*' && sql.at(i + 1) == u'/') {
+            i += 2;
+            if (--profundidad == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return sql.size();
+}
+
+std::vector<MarcaSentencia> marcasSentencia(const QString &sql)
+{
+    std::vector<MarcaSentencia> marcas;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar siguiente = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"') {
+            i = finEntrecomillado(sql, i + 1, c);
+        } else if (c == u'[') {
+            i = finEntrecomillado(sql, i + 1, u']');
+        } else if (c == u'-' && siguiente == u'-') {
+            const qsizetype fin = sql.indexOf(u'\n', i);
+            i = fin < 0 ? n : fin + 1;
+        } else if (c == u'/' && siguiente == u'*') {
+            i = finComentario(sql, i);
+        } else if (c == u':' && siguiente == u':') {
+            i += 2; // a cast, never a mark
+        } else if (c == u':' && esMarca(siguiente) && i + 2 < n && inicioNombre(sql.at(i + 2)) &&
+                   !(i > 0 && letraNombre(sql.at(i - 1)))) {
+            MarcaSentencia marca;
+            marca.inicio = i;
+            qsizetype fin = i + 3;
+            while (fin < n && letraNombre(sql.at(fin)))
+                ++fin;
+            marca.nombre = sql.mid(i + 1, fin - i - 1);
+            // A default is written right after the name, in brackets, without blanks.
+            if (fin < n && sql.at(fin) == u'(') {
+                qsizetype cierre = fin + 1;
+                while (cierre < n && sql.at(cierre) != u')' && !sql.at(cierre).isSpace() &&
+                       sql.at(cierre) != u':' && sql.at(cierre) != u'(')
+                    ++cierre;
+                if (cierre < n && sql.at(cierre) == u')') {
+                    marca.conDefecto = true;
+                    marca.defecto = sql.mid(fin + 1, cierre - fin - 1);
+                    fin = cierre + 1;
+                }
+            }
+            marca.fin = fin;
+            marcas.push_back(marca);
+            i = fin;
+        } else {
+            ++i;
+        }
+    }
+    return marcas;
+}
+
+QStringList nombresListados(const std::vector<MarcaSentencia> &marcas, bool ConValores)
+{
+    QStringList lista;
+    for (const MarcaSentencia &marca : marcas) {
+        QString entrada = marca.nombre;
+        if (ConValores && marca.conDefecto)
+            entrada += u'(' + marca.defecto + u')';
+        if (lista.contains(entrada, Qt::CaseInsensitive))
+            lista.append(entrada + u'_' + QString::number(lista.size() - 1));
+        else
+            lista.append(entrada);
+    }
+    return lista;
 }
 
 // The words that make a statement write or change the database, or run something else.
@@ -53,42 +175,46 @@ const QStringList kPalabrasQueEscriben = {
     QStringLiteral("REINDEX"),
 };
 
+// Whether the text just before `posicion` (blanks passed over) ends with `c`, and likewise the
+// text from `posicion` on begins with `d`.
+bool antesEs(const QString &texto, qsizetype posicion, QChar c)
+{
+    while (posicion > 0 && texto.at(posicion - 1).isSpace())
+        --posicion;
+    return posicion > 0 && texto.at(posicion - 1) == c;
+}
+bool despuesEs(const QString &texto, qsizetype posicion, QChar c)
+{
+    while (posicion < texto.size() && texto.at(posicion).isSpace())
+        ++posicion;
+    return posicion < texto.size() && texto.at(posicion) == c;
+}
+
 } // namespace parametros_sentencias
 
 QString TModuloDatos::GetParametrosSentenciaSQL(const QString &SentenciaSQL,
                                                 const QString &Opciones)
 {
     using namespace parametros_sentencias;
-    const bool conValores = Opciones.contains(kConValoresPorDefecto);
-    QStringList lista;
-    for (QString pieza : SentenciaSQL.split(u':')) {
-        if (pieza.isEmpty())
-            break; // "::" ends the walk
-        if (!esMarca(pieza.front()))
-            continue;
-        pieza.replace(u'\r', u' ').replace(u'\n', u' ');
-        pieza.truncate(pieza.indexOf(u' ') < 0 ? pieza.size() : pieza.indexOf(u' '));
-        if (!conValores && pieza.contains(u'('))
-            pieza.truncate(pieza.indexOf(u'('));
-        if (pieza.isEmpty())
-            break;
-        if (lista.contains(pieza, Qt::CaseInsensitive))
-            lista.append(pieza + u'_' + QString::number(lista.size() - 1));
-        else
-            lista.append(pieza);
-    }
     QString texto;
-    for (const QString &entrada : std::as_const(lista))
+    for (const QString &entrada :
+         nombresListados(marcasSentencia(SentenciaSQL), Opciones.contains(kConValoresPorDefecto)))
         texto += entrada + CRLF;
     return texto;
 }
 
 bool TModuloDatos::EsConsultaDeLectura(const QString &SentenciaSQL)
 {
-    // The marks (":$Nombre(valor)", ":Nombre") stand for values: read them as "?".
-    static const QRegularExpression marcas(QStringLiteral(":[^\\s,;=<>'\"\\[\\]()]*"));
-    QString texto = SentenciaSQL;
-    texto.replace(marcas, QStringLiteral("?"));
+    // The marks (":$Nombre(valor)", ":*Lista") stand for values: read them as "?".
+    QString texto;
+    qsizetype copiado = 0;
+    for (const parametros_sentencias::MarcaSentencia &marca :
+         parametros_sentencias::marcasSentencia(SentenciaSQL)) {
+        texto += QStringView(SentenciaSQL).mid(copiado, marca.inicio - copiado);
+        texto += u'?';
+        copiado = marca.fin;
+    }
+    texto += QStringView(SentenciaSQL).mid(copiado);
     std::vector<plat::sql::Token> tokens;
     try {
         tokens = plat::sql::tokenizeTsql(texto);
@@ -117,53 +243,93 @@ bool TModuloDatos::EsConsultaDeLectura(const QString &SentenciaSQL)
 
 void TModuloDatos::AsignaParametrosQuery(TOKTQuery &Query, const QString &Valores)
 {
-    QString sql = Query.SQL();
-    if (!EsConsultaDeLectura(sql)) {
+    AsignaParametrosQuery(Query, Valores.split(u'|'));
+}
+
+void TModuloDatos::AsignaParametrosQuery(TOKTQuery &Query, const QStringList &Valores,
+                                         const QString &Opciones)
+{
+    using namespace parametros_sentencias;
+    const QString original = Query.SQL();
+    if (!Opciones.contains(kPermitirEscritura) && !EsConsultaDeLectura(original)) {
         throw plat::DatabaseError(QStringLiteral(
             "¡La sentencia no es una consulta de lectura y no se puede ejecutar con parámetros!"));
     }
-    const QStringList nombres = GetParametrosSentenciaSQL(sql, QString()).split(CRLF);
-    const QStringList conValores =
-        GetParametrosSentenciaSQL(sql, parametros_sentencias::kConValoresPorDefecto).split(CRLF);
-    for (const QString &marca : conValores) {
-        if (marca.contains(u'('))
-            sql.replace(u':' + marca, u':' + marca.left(marca.indexOf(u'(')));
+    const std::vector<MarcaSentencia> marcas = marcasSentencia(original);
+    const QStringList nombres = nombresListados(marcas, false);
+
+    // Each occurrence becomes a named mark of its own (its listed name), so that every place
+    // takes its own value; a list becomes one mark per value. Values never enter the text.
+    struct Valor
+    {
+        QString nombre;
+        QChar tipo;
+        QString texto;
+    };
+    std::vector<Valor> valores;
+    QString sql;
+    qsizetype copiado = 0;
+    for (size_t k = 0; k < marcas.size(); ++k) {
+        const MarcaSentencia &marca = marcas[k];
+        const QString &nombre = nombres.at(qsizetype(k));
+        const QString valor = qsizetype(k) < Valores.size() ? Valores.at(qsizetype(k)) : QString();
+        sql += QStringView(original).mid(copiado, marca.inicio - copiado);
+        copiado = marca.fin;
+        const QChar tipo = nombre.front();
+        if (tipo != u'*') {
+            sql += u':' + nombre;
+            valores.push_back({nombre, tipo, valor});
+            continue;
+        }
+        QStringList lugares;
+        for (const QString &elemento : valor.split(u',')) {
+            if (elemento.trimmed().isEmpty())
+                continue;
+            const QString nombreElemento =
+                u'$' + nombre.mid(1) + QStringLiteral("__") + QString::number(lugares.size());
+            lugares.append(u':' + nombreElemento);
+            valores.push_back({nombreElemento, u'$', elemento.trimmed()});
+        }
+        const QString lista = lugares.isEmpty() ? QStringLiteral("NULL") : lugares.join(u", ");
+        // "IN (:*Lista)" keeps its brackets; "IN :*Lista" gets them.
+        if (antesEs(original, marca.inicio, u'(') && despuesEs(original, marca.fin, u')'))
+            sql += lista;
+        else
+            sql += u'(' + lista + u')';
     }
+    sql += QStringView(original).mid(copiado);
+
     Query.SetSQL(sql);
     Query.Parameters().Clear();
-    for (qsizetype i = 0; i < nombres.size(); ++i) {
-        const QString &nombre = nombres.at(i);
-        if (nombre.isEmpty())
-            continue;
-        const QString valor = GetElementoLista(int(i), Valores, QStringLiteral("|"));
-        switch (nombre.front().unicode()) {
+    for (const Valor &v : valores) {
+        switch (v.tipo.unicode()) {
         case u'$': {
             plat::Parameter &p = Query.Parameters().CreateParameter(
-                nombre, plat::FieldType::String, plat::ParamDirection::Input, 255);
-            p.SetValue(valor);
+                v.nombre, plat::FieldType::String, plat::ParamDirection::Input, 255);
+            p.SetValue(v.texto);
             break;
         }
         case u'#': {
-            const double numero = TextoANumero(valor);
-            if (EsFloatValido(valor, QString()) && std::trunc(numero) == numero &&
+            const double numero = TextoANumero(v.texto);
+            if (EsFloatValido(v.texto, QString()) && std::trunc(numero) == numero &&
                 std::abs(numero) <= 2147483647.0) {
                 plat::Parameter &p = Query.Parameters().CreateParameter(
-                    nombre, plat::FieldType::Integer, plat::ParamDirection::Input, 4);
+                    v.nombre, plat::FieldType::Integer, plat::ParamDirection::Input, 4);
                 p.SetValue(int(numero));
             } else {
                 plat::Parameter &p = Query.Parameters().CreateParameter(
-                    nombre, plat::FieldType::Float, plat::ParamDirection::Input, 8);
+                    v.nombre, plat::FieldType::Float, plat::ParamDirection::Input, 8);
                 p.SetValue(numero);
             }
             break;
         }
         case u'&': {
             plat::DateTime fecha;
-            if (!plat::regional::tryStrToDate(valor, fecha))
-                throw plat::ConversionError(u'\'' + valor +
+            if (!plat::regional::tryStrToDate(v.texto, fecha))
+                throw plat::ConversionError(u'\'' + v.texto +
                                             QStringLiteral("' no es una fecha válida"));
             plat::Parameter &p = Query.Parameters().CreateParameter(
-                nombre, plat::FieldType::DateTime, plat::ParamDirection::Input, 8);
+                v.nombre, plat::FieldType::DateTime, plat::ParamDirection::Input, 8);
             p.SetValue(QVariant::fromValue(fecha));
             break;
         }

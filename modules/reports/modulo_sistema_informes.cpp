@@ -1,11 +1,13 @@
 #include "modulo_sistema_informes.h"
 
 #include "disenador_listados.h"
+#include "consultas_sql.h"
 #include "listado_informe.h"
 
 #include "base/errors.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/servicios_informes.h"
+#include "services/menus_usuario.h"
 
 #include <QPrinter>
 
@@ -46,4 +48,6 @@ void ModuloSistemaInformes::InstalarServicios()
 
     // The listing designer behind the data module's programmable listing.
     HerramientasDocumentos().ListadoProgramable = ListadoProgramableDisenador;
+    // The user menu's stored queries ("Adicional1") open the query window.
+    FormulariosMenuUsuario().CrearConsultaSQL = CrearVentanaConsultaSQL;
 }

@@ -68,3 +68,13 @@ duvurov_add_tests(modulo_informes_disenador_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/disenador_listados_db_test.cpp
             ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
     LIBS modulo_informes genew)
+
+# The users' stored SQL queries: the query window over FILTRO's "SQL" rows.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/consultas_sql.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/consultas_sql.h
+)
+duvurov_add_tests(modulo_informes_consultas_sql_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/consultas_sql_db_test.cpp
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS modulo_informes genew)
