@@ -15,6 +15,9 @@ QPicture &TAlmacenPaginas::Anadir(const QSize &Tamano, const QString &Clave)
 {
     if (Lleno())
         throw plat::Error(MensajeLimite());
+    // Two pages back nobody records any more: that one is packed.
+    if (m_paginas.size() >= 2)
+        comprimir(m_paginas[m_paginas.size() - 2]);
     Pagina &nueva = m_paginas.emplace_back();
     nueva.Tamano = Tamano;
     nueva.Clave = Clave;
@@ -32,9 +35,31 @@ const TAlmacenPaginas::Pagina &TAlmacenPaginas::pagina(int Numero) const
     return m_paginas[size_t(Numero - 1)];
 }
 
+void TAlmacenPaginas::comprimir(Pagina &P)
+{
+    if (P.Dibujo.isNull() || !P.Comprimido.isEmpty())
+        return;
+    P.Comprimido = qCompress(QByteArray(P.Dibujo.data(), P.Dibujo.size()), 1);
+    P.Dibujo = QPicture();
+}
+
+const QPicture &TAlmacenPaginas::dibujoDe(int Numero) const
+{
+    const Pagina &p = pagina(Numero);
+    if (p.Comprimido.isEmpty())
+        return p.Dibujo;
+    if (m_numeroCache != Numero) {
+        const QByteArray bytes = qUncompress(p.Comprimido);
+        m_cache = QPicture();
+        m_cache.setData(bytes.constData(), uint(bytes.size()));
+        m_numeroCache = Numero;
+    }
+    return m_cache;
+}
+
 const QPicture &TAlmacenPaginas::Dibujo(int Pagina) const
 {
-    return pagina(Pagina).Dibujo;
+    return dibujoDe(Pagina);
 }
 
 QSize TAlmacenPaginas::Tamano(int Pagina) const
@@ -64,6 +89,7 @@ void TAlmacenPaginas::AsignarFondo(const QPicture &Fondo)
 void TAlmacenPaginas::Pintar(QPainter &Lienzo, int Numero, const QRectF &Destino) const
 {
     const Pagina &p = pagina(Numero);
+    const QPicture &dibujo = dibujoDe(Numero);
     Lienzo.save();
     Lienzo.fillRect(Destino, Qt::white);
     Lienzo.setClipRect(Destino, Qt::IntersectClip);
@@ -77,7 +103,7 @@ void TAlmacenPaginas::Pintar(QPainter &Lienzo, int Numero, const QRectF &Destino
     Lienzo.setRenderHint(QPainter::Antialiasing);
     Lienzo.setRenderHint(QPainter::TextAntialiasing);
     Lienzo.setRenderHint(QPainter::SmoothPixmapTransform);
-    Lienzo.drawPicture(0, 0, p.Dibujo);
+    Lienzo.drawPicture(0, 0, dibujo);
     // The bitwise AND exists only on pixels; elsewhere (a printer) the page goes without ruler.
     const QPaintEngine *motor = Lienzo.paintEngine();
     if (!m_fondo.isNull() && motor && motor->type() == QPaintEngine::Raster) {
@@ -92,7 +118,7 @@ qint64 TAlmacenPaginas::Bytes() const
 {
     qint64 total = m_fondo.size();
     for (const Pagina &p : m_paginas)
-        total += p.Dibujo.size();
+        total += p.Comprimido.isEmpty() ? p.Dibujo.size() : p.Comprimido.size();
     return total;
 }
 
@@ -100,4 +126,6 @@ void TAlmacenPaginas::Vaciar()
 {
     m_paginas.clear();
     m_fondo = QPicture();
+    m_numeroCache = 0;
+    m_cache = QPicture();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPicture>
 #include <QSize>
 #include <QString>
@@ -18,6 +19,11 @@ class QRectF;
 // Pages are numbered from 1. A page handed out by Anadir stays where it is while later pages are
 // added, so a painter may keep recording on it until the next page starts. The store holds at
 // most kMaxPaginas pages: the page after the last is refused, never written past the end.
+//
+// A page two pages behind the last one added is kept compressed (its recording's bytes through
+// zlib: text recordings shrink several times), so that a long run fits in memory; it is unpacked
+// when it is drawn, one page at a time (Dibujo's reference holds until another compressed page is
+// asked for).
 //
 // The ruler background (Fondo) is an optional recording of the same size as the pages, combined
 // into every page shown by a bitwise AND of the pixels: white leaves the page as it is, and the
@@ -64,12 +70,18 @@ public:
 private:
     struct Pagina
     {
-        QPicture Dibujo;
+        QPicture Dibujo;       // while it may still be recorded on, and before it is packed
+        QByteArray Comprimido; // the recording's bytes packed, once it is
         QSize Tamano;
         QString Clave;
     };
     const Pagina &pagina(int Numero) const;
+    // The recording of a page, unpacked into the one-page cache when it is packed.
+    const QPicture &dibujoDe(int Numero) const;
+    void comprimir(Pagina &P);
 
     std::deque<Pagina> m_paginas;
     QPicture m_fondo;
+    mutable int m_numeroCache = 0;
+    mutable QPicture m_cache;
 };
