@@ -207,6 +207,9 @@ const QStringList &ServiciosDeModulos()
     static const QStringList deModulos = {
         // The print module: the print-format editor behind Ctrl+P.
         QStringLiteral("HerramientasTeclas.EditorFormatosImpresos"),
+        // The reports module: the documents window of a record, opened as a program.
+        QStringLiteral("HerramientasDocumentos.DocumentacionElectronica"),
+        QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
     };
     return deModulos;
 }
@@ -222,9 +225,6 @@ const QStringList &ServiciosPendientes()
         QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
         QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
-        // The documents window of a record, opened as a program.
-        QStringLiteral("HerramientasDocumentos.DocumentacionElectronica"),
-        QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
         // The AI assistant, its warm-up and its dictation.
         QStringLiteral("HerramientasTeclas.ConsultarIA"),
         QStringLiteral("HerramientasServicios.PrecalentarIA"),

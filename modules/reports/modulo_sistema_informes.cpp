@@ -1,5 +1,11 @@
 #include "modulo_sistema_informes.h"
 
+// The documents window of a record.
+#include "documentos_electronicos.h"
+
+#include "datamodule/herramientas_documentos.h"
+#include "services/documentos_registro.h"
+
 QString ModuloSistemaInformes::Nombre() const
 {
     return QStringLiteral("Informes");
@@ -9,3 +15,11 @@ QString ModuloSistemaInformes::Nombre() const
 void ModuloSistemaInformes::Crear(plat::Component &Propietario) {}
 
 void ModuloSistemaInformes::Finalizar() {}
+
+void ModuloSistemaInformes::InstalarServicios()
+{
+    // The documents window of a record: opened as the program "fGENEDOCE" from a form's Ctrl+D
+    // and from the general data module.
+    HerramientasDocumentos().DocumentacionElectronica = TratamientoDocumentacionElectronica;
+    FormulariosDocumentos().LlamarPrograma = AbrirFormularioDocumentacionElectronica;
+}
