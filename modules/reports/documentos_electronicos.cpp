@@ -400,6 +400,17 @@ void TfGENEDOCE::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+// The first showing puts the window's texts into the user's language.
+void TfGENEDOCE::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_traducido)
+        return;
+    m_traducido = true;
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->SetInternacionalizacion(*this);
+}
+
 void TfGENEDOCE::keyPressEvent(QKeyEvent *event)
 {
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {

@@ -161,6 +161,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -190,6 +191,7 @@ private:
     bool abrirConConfirmacion(const QString &Ubicacion);
 
     std::unique_ptr<QPdfDocument> m_pdf;
+    bool m_traducido = false;
 };
 
 // Opens "fGENEDOCE" as the general data module opens programs (the open window brought

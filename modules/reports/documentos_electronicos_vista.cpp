@@ -349,14 +349,15 @@ void TfGENEDOCE::SpinEditZoomChange()
 static int zoomAjustado(QPdfView &Vista, QPdfDocument &Documento, int Pagina, bool Entera)
 {
     const QSizeF puntos = Documento.pagePointSize(std::max(0, Pagina - 1));
-    const QSize area = Vista.viewport()->size();
+    const QMargins margenes = Vista.documentMargins();
+    const QSize area = Vista.viewport()->size().shrunkBy(margenes);
     if (puntos.isEmpty() || area.isEmpty())
         return 100;
     const qreal pixeles = Vista.logicalDpiX() / 72.0;
     qreal zoom = area.width() / (puntos.width() * pixeles);
     if (Entera)
         zoom = std::min(zoom, area.height() / (puntos.height() * pixeles));
-    return std::clamp(int(zoom * 100 + 0.5), 10, 300);
+    return std::clamp(int(zoom * 100), 10, 300);
 }
 
 void TfGENEDOCE::pbAjustar2_ZoomToWidthClick()
@@ -372,9 +373,12 @@ void TfGENEDOCE::pbAjustar_ZoomToFitClick()
 {
     if (!FCtrl || !m_pdf)
         return;
-    FCtrl->setZoomMode(QPdfView::ZoomMode::FitInView);
+    // The whole page at the zoom that fits it (the viewer's own fit leaves the foot outside).
+    const int zoom = zoomAjustado(*FCtrl, *m_pdf, PaginaActual(), true);
+    FCtrl->setZoomMode(QPdfView::ZoomMode::Custom);
+    FCtrl->setZoomFactor(zoom / 100.0);
     QSignalBlocker bloqueo(SpinEditZoom);
-    SpinEditZoom->setValue(zoomAjustado(*FCtrl, *m_pdf, PaginaActual(), true));
+    SpinEditZoom->setValue(zoom);
 }
 
 void TfGENEDOCE::pbImprimir_DocumentoClick()
