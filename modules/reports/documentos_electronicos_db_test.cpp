@@ -454,6 +454,45 @@ TEST_P(DocumentosElectronicosDb, NavegacionEntreRegistrosConDocumentos)
     ventana->pbAnteriorClick();
     EXPECT_EQ(ventana->ClaveTabla, QStringLiteral("C|3"));
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+
+    // Opened again for another record: the same window, reloaded.
+    EXPECT_EQ(abrir(QStringLiteral("PEDIDO"), QStringLiteral("A'1|1")), ventana);
+    EXPECT_EQ(ventana->ClaveTabla, QStringLiteral("A'1|1"));
+    EXPECT_EQ(marco->findChild<QMdiArea *>()->subWindowList().size(), 1);
+}
+
+// An image link shows in the image box with the stretch button; a folder link opens in the
+// desktop's file browser; a link to a missing file leaves the pane empty.
+TEST_P(DocumentosElectronicosDb, VistaDeImagenYCarpeta)
+{
+    QImage imagen(40, 30, QImage::Format_RGB32);
+    imagen.fill(Qt::blue);
+    const QString png = ruta(QStringLiteral("plano.png"));
+    ASSERT_TRUE(imagen.save(png));
+    const QString carpetaPlanos = ruta(QStringLiteral("planos"));
+    ASSERT_TRUE(QDir().mkpath(carpetaPlanos));
+    empresaActual().execute(
+        QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion) VALUES "
+                       "('CLIENTE', '7', 'A Plano', ?), ('CLIENTE', '7', 'B Carpeta', ?), "
+                       "('CLIENTE', '7', 'C Falta', ?)"),
+        {png, carpetaPlanos, ruta(QStringLiteral("falta.png"))});
+    TfGENEDOCE *ventana = abrir(QStringLiteral("CLIENTE"), QStringLiteral("7"));
+    ASSERT_TRUE(ventana);
+    auto elegirFila = [&](const char *Titulo) {
+        ventana->ListView1->setCurrentItem(
+            ventana->ListView1->findItems(QString::fromLatin1(Titulo), Qt::MatchExactly).value(0));
+    };
+    elegirFila("A Plano");
+    EXPECT_EQ(ventana->Image1->pixmap().size(), QSize(40, 30));
+    EXPECT_TRUE(ventana->pbMaximizar_Stretch->isVisibleTo(ventana));
+    EXPECT_FALSE(ventana->ToolbarPDF->isVisibleTo(ventana));
+    elegirFila("B Carpeta");
+    EXPECT_TRUE(ventana->Image1->pixmap().isNull());
+    EXPECT_FALSE(ventana->pbMaximizar_Stretch->isVisibleTo(ventana));
+    EXPECT_EQ(abiertas, QList<QUrl>{QUrl::fromLocalFile(carpetaPlanos)});
+    elegirFila("C Falta");
+    EXPECT_TRUE(ventana->Image1->pixmap().isNull());
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
 }
 
 // Removing asks first, "NO" by default; a file link transferred becomes a stored object and
