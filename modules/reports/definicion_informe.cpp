@@ -115,42 +115,49 @@ Union unionDeVinculo(const QString &Vinculo, const QString &TablaPrincipal)
 
 } // namespace definicion_informe
 
-using namespace definicion_informe;
-
 DefinicionInforme DefinicionInforme::Leer(const QString &Texto)
 {
     const QStringList lineas = LineasDeTexto(Texto);
     DefinicionInforme d;
-    d.Tablas = leerLista(valorClave(lineas, QStringLiteral("ListaTablas")));
-    d.Columnas = leerLista(valorClave(lineas, QStringLiteral("ListaColumnas")));
-    d.Restricciones = leerLista(valorClave(lineas, QStringLiteral("ListaRestricciones")));
-    d.Ordenacion = leerLista(valorClave(lineas, QStringLiteral("ListaOrdenacion")));
-    d.Vinculos = leerLista(valorClave(lineas, QStringLiteral("ListaVinculos")));
-    d.Grupos = leerLista(valorClave(lineas, QStringLiteral("ListaGrupos")));
-    d.Sumatorios = leerLista(valorClave(lineas, QStringLiteral("ListaSumatorios")));
-    d.FormatoColumnas = valorClave(lineas, QStringLiteral("FormatoColumnas"));
-    d.Opciones = valorClave(lineas, QStringLiteral("Opciones"));
-    d.UsuariosAutorizados = valorClave(lineas, QStringLiteral("UsuariosAutorizados"));
-    d.AplicacionesContenedoras = valorClave(lineas, QStringLiteral("AplicacionesContenedoras"));
+    d.Tablas = definicion_informe::leerLista(
+        definicion_informe::valorClave(lineas, QStringLiteral("ListaTablas")));
+    d.Columnas = definicion_informe::leerLista(
+        definicion_informe::valorClave(lineas, QStringLiteral("ListaColumnas")));
+    d.Restricciones = definicion_informe::leerLista(
+        definicion_informe::valorClave(lineas, QStringLiteral("ListaRestricciones")));
+    d.Ordenacion = definicion_informe::leerLista(
+        definicion_informe::valorClave(lineas, QStringLiteral("ListaOrdenacion")));
+    d.Vinculos = definicion_informe::leerLista(
+        definicion_informe::valorClave(lineas, QStringLiteral("ListaVinculos")));
+    d.Grupos = definicion_informe::leerLista(
+        definicion_informe::valorClave(lineas, QStringLiteral("ListaGrupos")));
+    d.Sumatorios = definicion_informe::leerLista(
+        definicion_informe::valorClave(lineas, QStringLiteral("ListaSumatorios")));
+    d.FormatoColumnas = definicion_informe::valorClave(lineas, QStringLiteral("FormatoColumnas"));
+    d.Opciones = definicion_informe::valorClave(lineas, QStringLiteral("Opciones"));
+    d.UsuariosAutorizados =
+        definicion_informe::valorClave(lineas, QStringLiteral("UsuariosAutorizados"));
+    d.AplicacionesContenedoras =
+        definicion_informe::valorClave(lineas, QStringLiteral("AplicacionesContenedoras"));
     return d;
 }
 
 QString DefinicionInforme::Texto() const
 {
     const QStringList lineas = {
-        QStringLiteral("ListaTablas=") + escribirLista(Tablas),
-        QStringLiteral("ListaColumnas=") + escribirLista(Columnas),
-        QStringLiteral("ListaRestricciones=") + escribirLista(Restricciones),
-        QStringLiteral("ListaOrdenacion=") + escribirLista(Ordenacion),
-        QStringLiteral("ListaVinculos=") + escribirLista(Vinculos),
-        QStringLiteral("ListaGrupos=") + escribirLista(Grupos),
-        QStringLiteral("ListaSumatorios=") + escribirLista(Sumatorios),
+        QStringLiteral("ListaTablas=") + definicion_informe::escribirLista(Tablas),
+        QStringLiteral("ListaColumnas=") + definicion_informe::escribirLista(Columnas),
+        QStringLiteral("ListaRestricciones=") + definicion_informe::escribirLista(Restricciones),
+        QStringLiteral("ListaOrdenacion=") + definicion_informe::escribirLista(Ordenacion),
+        QStringLiteral("ListaVinculos=") + definicion_informe::escribirLista(Vinculos),
+        QStringLiteral("ListaGrupos=") + definicion_informe::escribirLista(Grupos),
+        QStringLiteral("ListaSumatorios=") + definicion_informe::escribirLista(Sumatorios),
         QStringLiteral("FormatoColumnas=") + FormatoColumnas,
         QStringLiteral("Opciones=") + Opciones,
         QStringLiteral("UsuariosAutorizados=") + UsuariosAutorizados,
         QStringLiteral("AplicacionesContenedoras=") + AplicacionesContenedoras,
     };
-    return lineas.join(kCRLF);
+    return lineas.join(definicion_informe::kCRLF);
 }
 
 OpcionesInforme OpcionesInforme::Leer(const QString &Opciones)
@@ -186,15 +193,15 @@ QString OpcionesInforme::Texto() const
 
 QString ConstruirSentenciaSQL(const DefinicionInforme &Definicion)
 {
-    QString sql =
-        QStringLiteral("SELECT ") + Definicion.Columnas.join(QStringLiteral(", ")) + kCRLF;
+    QString sql = QStringLiteral("SELECT ") + Definicion.Columnas.join(QStringLiteral(", ")) +
+                  definicion_informe::kCRLF;
 
     if (!Definicion.Vinculos.isEmpty() && !Definicion.Tablas.isEmpty()) {
         const QString principal = Definicion.Tablas.first();
-        sql += QStringLiteral("FROM ") + principal + kCRLF;
-        std::vector<Union> uniones;
+        sql += QStringLiteral("FROM ") + principal + definicion_informe::kCRLF;
+        std::vector<definicion_informe::Union> uniones;
         for (const QString &vinculo : Definicion.Vinculos)
-            uniones.push_back(unionDeVinculo(vinculo, principal));
+            uniones.push_back(definicion_informe::unionDeVinculo(vinculo, principal));
         // The links on one table and kind make one join: the later ones are added to the first,
         // taken from the last backwards.
         for (size_t i = 0; i < uniones.size(); ++i) {
@@ -206,26 +213,29 @@ QString ConstruirSentenciaSQL(const DefinicionInforme &Definicion)
                 }
             }
         }
-        for (const Union &u : uniones)
-            sql += u.tipo + u' ' + u.tabla + QStringLiteral(" ON  ") + u.condicion + kCRLF;
+        for (const definicion_informe::Union &u : uniones)
+            sql += u.tipo + u' ' + u.tabla + QStringLiteral(" ON  ") + u.condicion +
+                   definicion_informe::kCRLF;
     } else if (!Definicion.Tablas.isEmpty()) {
-        sql += QStringLiteral("FROM ") + Definicion.Tablas.join(QStringLiteral(", ")) + kCRLF;
+        sql += QStringLiteral("FROM ") + Definicion.Tablas.join(QStringLiteral(", ")) +
+               definicion_informe::kCRLF;
     }
 
     if (!Definicion.Restricciones.isEmpty())
         sql += QStringLiteral("WHERE ") + Definicion.Restricciones.join(QStringLiteral(" AND ")) +
-               kCRLF;
+               definicion_informe::kCRLF;
 
     QStringList orden;
     for (const QString &elemento : Definicion.Ordenacion) {
-        const QString pedazo = pedazoOrden(elemento, Definicion.Columnas);
+        const QString pedazo = definicion_informe::pedazoOrden(elemento, Definicion.Columnas);
         if (!pedazo.isEmpty())
             orden.append(pedazo);
     }
     if (!orden.isEmpty())
-        sql += QStringLiteral("ORDER BY ") + orden.join(QStringLiteral(", ")) + kCRLF;
+        sql += QStringLiteral("ORDER BY ") + orden.join(QStringLiteral(", ")) +
+               definicion_informe::kCRLF;
 
-    return sql == QStringLiteral("SELECT ") + kCRLF ? QString() : sql;
+    return sql == QStringLiteral("SELECT ") + definicion_informe::kCRLF ? QString() : sql;
 }
 
 namespace {
@@ -257,7 +267,9 @@ QString ColumnaGrupoAnalisis(const QString &Tabla, const QStringList &CamposClav
 QStringList VariablesSentencia(const QString &SQL)
 {
     QString texto = SQL;
-    texto.replace(kCRLF, QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    texto.replace(definicion_informe::kCRLF, QStringLiteral(" "))
+        .replace(u'\r', u' ')
+        .replace(u'\n', u' ');
     QStringList variables;
     for (const QString &marca :
          {QStringLiteral(":#"), QStringLiteral(":&"), QStringLiteral(":$"), QStringLiteral(":*")}) {
@@ -276,8 +288,9 @@ QStringList VariablesSentencia(const QString &SQL)
 QStringList TitulosSentencia(const QString &SQL)
 {
     QStringList titulos;
-    for (qsizetype p = SQL.indexOf(kComoTitulo); p >= 0; p = SQL.indexOf(kComoTitulo, p + 1)) {
-        const qsizetype inicio = p + kComoTitulo.size();
+    for (qsizetype p = SQL.indexOf(definicion_informe::kComoTitulo); p >= 0;
+         p = SQL.indexOf(definicion_informe::kComoTitulo, p + 1)) {
+        const qsizetype inicio = p + definicion_informe::kComoTitulo.size();
         const qsizetype fin = SQL.indexOf(u'\'', inicio);
         if (fin < 0)
             break;
@@ -288,7 +301,7 @@ QStringList TitulosSentencia(const QString &SQL)
 
 QString NombreCampoResultado(const QString &Elemento)
 {
-    const ColumnaTitulada partes = partirColumna(Elemento);
+    const definicion_informe::ColumnaTitulada partes = definicion_informe::partirColumna(Elemento);
     if (!partes.titulo.isEmpty()) {
         QString titulo = partes.titulo.mid(1, partes.titulo.size() - 2);
         return titulo.replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -298,7 +311,7 @@ QString NombreCampoResultado(const QString &Elemento)
 
 QString TituloColumnaInforme(const QString &Elemento)
 {
-    const ColumnaTitulada partes = partirColumna(Elemento);
+    const definicion_informe::ColumnaTitulada partes = definicion_informe::partirColumna(Elemento);
     if (!partes.titulo.isEmpty())
         return QString(partes.titulo).remove(u'\'');
     return AbreviarTexto(Elemento.trimmed().section(u'.', 1), 1);

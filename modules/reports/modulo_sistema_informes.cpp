@@ -1,10 +1,14 @@
 #include "modulo_sistema_informes.h"
 
-// The documents window of a record.
 #include "documentos_electronicos.h"
+#include "listado_informe.h"
 
+#include "base/errors.h"
 #include "datamodule/herramientas_documentos.h"
+#include "datamodule/servicios_informes.h"
 #include "services/documentos_registro.h"
+
+#include <QPrinter>
 
 QString ModuloSistemaInformes::Nombre() const
 {
@@ -18,6 +22,29 @@ void ModuloSistemaInformes::Finalizar() {}
 
 void ModuloSistemaInformes::InstalarServicios()
 {
+    // The run-time listing: the data module's print and export services draw and filter its
+    // pages.
+    HerramientasInformes().GenerarPaginas = [](InformeQR &Informe, QPrinter &Impresora) {
+        auto *listado = qobject_cast<TfGENELPRO *>(Informe.Informe);
+        if (!listado)
+            throw plat::Error(QStringLiteral("El informe no se puede imprimir."));
+        const int desde = Informe.Ajustes.PrimeraPagina;
+        const int hasta = Informe.Ajustes.UltimaPagina;
+        // A PDF file is written by the suite's own PDF writer; a printer gets the pages painted.
+        if (Impresora.outputFormat() == QPrinter::PdfFormat &&
+            !Impresora.outputFileName().isEmpty())
+            listado->GenerarPDF(Impresora.outputFileName(), desde, hasta);
+        else
+            listado->Generar(Impresora, desde, hasta);
+    };
+    HerramientasInformes().ExportarFiltro = [](InformeQR &Informe, const QString &Archivo,
+                                               const QString &Formato) {
+        auto *listado = qobject_cast<TfGENELPRO *>(Informe.Informe);
+        if (!listado)
+            throw plat::Error(QStringLiteral("El informe no se puede exportar en este formato."));
+        listado->ExportarFiltro(Archivo, Formato);
+    };
+
     // The documents window of a record: opened as the program "fGENEDOCE" from a form's Ctrl+D
     // and from the general data module.
     HerramientasDocumentos().DocumentacionElectronica = TratamientoDocumentacionElectronica;

@@ -14,6 +14,8 @@ target_link_libraries(modulo_informes PUBLIC genew_app modulo_impresion platform
 target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/listado_informe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/listado_informe.h
+    ${CMAKE_CURRENT_LIST_DIR}/restricciones_listado.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/restricciones_listado.h
 )
 
 # The report preview window over a listing's pages.
@@ -25,14 +27,35 @@ target_sources(modulo_informes PRIVATE
 target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/definicion_informe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/definicion_informe.h
+    ${CMAKE_CURRENT_LIST_DIR}/elementos_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/elementos_informe.h
+    ${CMAKE_CURRENT_LIST_DIR}/ejecucion_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ejecucion_informe.h
 )
 duvurov_add_tests(modulo_informes_definicion_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/definicion_informe_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/elementos_informe_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ejecucion_informe_test.cpp
     LIBS modulo_informes genew)
 duvurov_add_tests(modulo_informes_definicion_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/definicion_informe_db_test.cpp
     LIBS modulo_informes genew)
 
+# Custom reports: their rows in FILTRO, the exchange file, the designer's checks.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/almacen_informes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/almacen_informes.h
+)
+duvurov_add_tests(modulo_informes_almacen_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/almacen_informes_db_test.cpp
+    LIBS modulo_informes genew)
+
+# The run-time listing on each database engine: its PDF pages read back, its layout, its
+# filters, a cancelled run and the restrictions block.
+duvurov_add_tests(modulo_informes_listado_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/listado_informe_db_test.cpp
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS modulo_informes genew)
 # The documents of a record (DOCUTRON links and BLOBTAB objects): the window, its preview pane
 # (QtPdf for PDF files) and its mailing. Web pages show in the framework's embedded browser
 # (genew_web, already below the composition layer); its header is a QWebEngineView, so the

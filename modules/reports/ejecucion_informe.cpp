@@ -1,0 +1,57 @@
+#include "ejecucion_informe.h"
+
+#include "listado_informe.h"
+
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+
+namespace ejecucion_informe {
+
+// The result field of a group or sum element: its title without apostrophes, or the field name.
+QString campoResultado(const QString &Elemento)
+{
+    const qsizetype como = Elemento.indexOf(QStringLiteral(" AS "));
+    if (como >= 0)
+        return Elemento.mid(como + 4).remove(u'\'').trimmed();
+    return Elemento.section(u'.', 1).trimmed();
+}
+
+} // namespace ejecucion_informe
+
+void AjustarListadoInforme(TfGENELPRO &Listado, const QString &NombreInforme,
+                           const DefinicionInforme &Definicion, bool ListarSoloTotales)
+{
+    const OpcionesInforme opciones = OpcionesInforme::Leer(Definicion.Opciones);
+    Listado.SepararPorPaginas = opciones.SepararPorPaginas;
+    Listado.EsFormatoFicha = opciones.FormatoFicha;
+    Listado.ListarSoloTotales = ListarSoloTotales;
+    Listado.TieneWordWrap = false;
+    Listado.Titulo = NombreInforme;
+    Listado.Orientacion = opciones.Apaisada ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (opciones.FormatoFicha) {
+        Listado.NumeroColumnasFicha = opciones.ColumnasFicha;
+        Listado.NumeroLineasMemoFicha = opciones.LineasMemoFicha;
+        Listado.FormatoColumnas.clear();
+        Listado.ColumnasConTotales = QStringLiteral("Ninguna");
+        Listado.GroupExpression.clear();
+        return;
+    }
+    Listado.FormatoColumnas = Definicion.FormatoColumnas;
+    QStringList sumas;
+    for (const QString &suma : Definicion.Sumatorios)
+        sumas.append(ejecucion_informe::campoResultado(suma));
+    Listado.ColumnasConTotales = sumas.join(u',');
+    QStringList grupos;
+    for (const QString &grupo : Definicion.Grupos)
+        grupos.append(ejecucion_informe::campoResultado(grupo));
+    Listado.GroupExpression = grupos.join(u'+');
+    if (!Listado.DataSet)
+        return;
+    const QList<double> anchos = LeerFormatoColumnas(Definicion.FormatoColumnas);
+    const QList<plat::Field *> campos(Listado.DataSet->FieldList().begin(),
+                                      Listado.DataSet->FieldList().end());
+    for (qsizetype i = 0; i < campos.size() && i < anchos.size(); ++i) {
+        if (anchos.at(i) == -1.0)
+            campos.at(i)->SetTag(TfGENELPRO::kTagOculto);
+    }
+}
