@@ -228,6 +228,9 @@ const QStringList &ServiciosDeModulos()
         QStringLiteral("HerramientasInformes.ExportarFiltro"),
         // The listings module: the stored-query window of the user menu.
         QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
+        // The reports module: the documents window of a record, opened as a program.
+        QStringLiteral("HerramientasDocumentos.DocumentacionElectronica"),
+        QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
     };
     return deModulos;
 }
@@ -238,9 +241,6 @@ const QStringList &ServiciosPendientes()
         // Custom reports.
         QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
-        // The documents window of a record, opened as a program.
-        QStringLiteral("HerramientasDocumentos.DocumentacionElectronica"),
-        QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
         // The AI assistant, its warm-up and its dictation.
         QStringLiteral("HerramientasTeclas.ConsultarIA"),
         QStringLiteral("HerramientasServicios.PrecalentarIA"),

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -200,6 +201,9 @@ private:
         QSslSocket *socket = nullptr;
         QByteArray entrada;
         bool enDatos = false;
+        // How much of entrada has been searched for the end of DATA already: a large message
+        // arrives in many pieces, and each is searched once.
+        qsizetype buscado = 0;
         bool esperandoAuth = false;
         Mensaje actual;
     };
@@ -234,9 +238,13 @@ private:
         s.entrada += s.socket->readAll();
         for (;;) {
             if (s.enDatos) {
-                const qsizetype fin = s.entrada.indexOf("\r\n.\r\n");
-                if (fin < 0)
+                const qsizetype fin =
+                    s.entrada.indexOf("\r\n.\r\n", std::max<qsizetype>(0, s.buscado - 4));
+                if (fin < 0) {
+                    s.buscado = s.entrada.size();
                     return;
+                }
+                s.buscado = 0;
                 QByteArray datos = s.entrada.left(fin + 2);
                 s.entrada.remove(0, fin + 5);
                 s.enDatos = false;

@@ -2,12 +2,14 @@
 
 #include "disenador_listados.h"
 #include "consultas_sql.h"
+#include "documentos_electronicos.h"
 #include "listado_informe.h"
 
 #include "base/errors.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/servicios_informes.h"
 #include "services/menus_usuario.h"
+#include "services/documentos_registro.h"
 
 #include <QPrinter>
 
@@ -50,4 +52,8 @@ void ModuloSistemaInformes::InstalarServicios()
     HerramientasDocumentos().ListadoProgramable = ListadoProgramableDisenador;
     // The user menu's stored queries ("Adicional1") open the query window.
     FormulariosMenuUsuario().CrearConsultaSQL = CrearVentanaConsultaSQL;
+    // The documents window of a record: opened as the program "fGENEDOCE" from a form's Ctrl+D
+    // and from the general data module.
+    HerramientasDocumentos().DocumentacionElectronica = TratamientoDocumentacionElectronica;
+    FormulariosDocumentos().LlamarPrograma = AbrirFormularioDocumentacionElectronica;
 }

@@ -78,3 +78,19 @@ duvurov_add_tests(modulo_informes_consultas_sql_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/consultas_sql_db_test.cpp
             ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
     LIBS modulo_informes genew)
+
+# The documents of a record (DOCUTRON links and BLOBTAB objects): the window, its preview pane
+# (QtPdf for PDF files) and its mailing. Web pages show in the framework's embedded browser
+# (genew_web, already below the composition layer); its header is a QWebEngineView, so the
+# window's sources compile with QtWebEngine's headers.
+find_package(Qt6 REQUIRED COMPONENTS Pdf PdfWidgets WebEngineWidgets)
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos.h
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_comun.h
+    ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_vista.cpp
+)
+target_link_libraries(modulo_informes PRIVATE Qt6::Pdf Qt6::PdfWidgets Qt6::WebEngineWidgets)
+duvurov_add_tests(modulo_informes_documentos_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_db_test.cpp
+    LIBS modulo_informes genew Qt6::Pdf Qt6::PdfWidgets)
