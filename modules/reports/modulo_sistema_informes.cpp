@@ -1,15 +1,15 @@
 #include "modulo_sistema_informes.h"
 
-#include "disenador_listados.h"
 #include "consultas_sql.h"
+#include "disenador_listados.h"
 #include "documentos_electronicos.h"
 #include "listado_informe.h"
 
 #include "base/errors.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/servicios_informes.h"
-#include "services/menus_usuario.h"
 #include "services/documentos_registro.h"
+#include "services/menus_usuario.h"
 
 #include <QPrinter>
 
