@@ -207,6 +207,9 @@ const QStringList &ServiciosDeModulos()
     static const QStringList deModulos = {
         // The print module: the print-format editor behind Ctrl+P.
         QStringLiteral("HerramientasTeclas.EditorFormatosImpresos"),
+        // The listings module: its pages on a printer and its own text, HTML and XLS filters.
+        QStringLiteral("HerramientasInformes.GenerarPaginas"),
+        QStringLiteral("HerramientasInformes.ExportarFiltro"),
     };
     return deModulos;
 }
@@ -214,9 +217,6 @@ const QStringList &ServiciosDeModulos()
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
-        // The print engine and the report engine's own filters.
-        QStringLiteral("HerramientasInformes.GenerarPaginas"),
-        QStringLiteral("HerramientasInformes.ExportarFiltro"),
         // Listings, stored queries and custom reports.
         QStringLiteral("HerramientasDocumentos.ListadoProgramable"),
         QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),

@@ -1,22 +1,1137 @@
+// The run-time listing report: the layout of the bands from the settings, and the pages laid out
+// one at a time into the page store or onto a printer.
+//
+// File map: this file holds the layout, the page generator and the outputs (printer, PDF, the
+// text, HTML and spreadsheet filters); the restrictions block's text is made in
+// restricciones_listado.cpp.
+//
+// A page is laid out by one routine (Impl::componerPagina) on a Lienzo: a painter at report
+// pixels (1/96 inch) that may also collect the page's texts for the text filters. The store gets
+// it on a QPicture; a printer or PDF writer gets it on its own painter, scaled to its resolution.
+// The generator's state between pages (the next row, the group's totals, the band that comes
+// next) lives in Impl, so a page can be laid out, handed out and the next one started later.
 #include "listado_informe.h"
+
+#include "restricciones_listado.h"
 
 #include "printing/almacen_paginas.h"
 
-#include "base/errors.h"
+#include "common/numeros_fechas.h"
+#include "common/opciones.h"
+#include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
+#include "data/grid_export_xlsx.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+#include "services/informe_rapido.h"
+#include "services/manejadores_estandar.h"
 
-// The engine is not laid out yet: a run produces no page.
+#include "base/clock.h"
+#include "base/errors.h"
+#include "base/regional.h"
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPicture>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace listado_informe {
+
+// The fixed design, in report pixels.
+constexpr int kAltoCabecera = 99;
+constexpr int kTopCabecerasColumna = 79;
+constexpr int kAltoCabeceraColumna = 15;
+constexpr int kAltoCabeceraGrupo = 32;
+constexpr int kAltoDetalle = 15;
+constexpr int kAltoPieGrupo = 17;
+constexpr int kAltoTotales = 17;
+constexpr int kAltoPiePagina = 45;
+constexpr int kAnchoLogo = 100;
+constexpr int kAltoLogo = 75;
+constexpr int kAltoImagenFicha = 105;
+constexpr double kMargenSuperiorMm = 10;
+constexpr double kMargenInferiorMm = 10;
+
+constexpr ValorColor kPlata = informe_rapido::kPlata;
+
+int pixeles(double Milimetros)
+{
+    return int(std::lround(Milimetros * 96 / 25.4));
+}
+
+QColor colorDe(ValorColor Valor)
+{
+    return AColorQt(Valor);
+}
+
+// The fonts of the report, by their use.
+enum Fuente {
+    FTitulo,
+    FEmpresa,
+    FCabecera,
+    FDetalle,
+    FDetalleNegrita,
+    FTotal,
+    FPie,
+    FRestricciones,
+    kFuentes
+};
+
+QFont hacerFuente(const QString &Familia, int Puntos, bool Negrita)
+{
+    QFont f(Familia);
+    // Pixel sizes: the page is drawn at 96 pixels an inch whatever the device, which scales.
+    f.setPixelSize(int(std::lround(Puntos * 96.0 / 72.0)));
+    f.setBold(Negrita);
+    f.setKerning(false);
+    return f;
+}
+
+// A font with what its texts are measured with: the advances of ASCII characters are kept, so
+// measuring a cell is a sum of look-ups.
+struct FuenteMedida
+{
+    QFont fuente;
+    QFontMetricsF metricas{QFont()};
+    std::array<qreal, 128> avances{};
+    qreal ascenso = 0;
+    qreal lineas = 0;
+
+    void asignar(const QFont &F)
+    {
+        fuente = F;
+        metricas = QFontMetricsF(F);
+        for (int c = 0; c < 128; ++c)
+            avances[size_t(c)] = c < 32 ? 0 : metricas.horizontalAdvance(QChar(c));
+        ascenso = metricas.ascent();
+        lineas = metricas.lineSpacing();
+    }
+
+    qreal ancho(const QString &Texto) const
+    {
+        qreal total = 0;
+        for (const QChar c : Texto) {
+            if (c.unicode() >= 128)
+                return metricas.horizontalAdvance(Texto);
+            total += avances[c.unicode()];
+        }
+        return total;
+    }
+};
+
+// One text drawn on a page, for the text filters.
+struct TextoColocado
+{
+    qreal x = 0;
+    qreal y = 0;
+    QString texto;
+};
+
+// What the text filters collect while the pages are laid out.
+struct Recogida
+{
+    std::vector<std::vector<TextoColocado>> paginas;
+    std::vector<QStringList> filas; // the detail rows' cells, in column order
+};
+
+// The surface a page is laid out on: a painter, and the collector of the filters when there is
+// one. Remembers the painter's font and pen so that a page records each change once.
+class Lienzo
+{
+public:
+    Lienzo(QPainter *Pintor, const std::array<FuenteMedida, kFuentes> &Fuentes, Recogida *R)
+        : p(Pintor)
+        , fuentes(Fuentes)
+        , recogida(R)
+    {
+        if (recogida)
+            recogida->paginas.emplace_back();
+    }
+
+    void rellenar(const QRect &Caja, const QColor &Color)
+    {
+        if (p && Caja.width() > 0 && Caja.height() > 0)
+            p->fillRect(Caja, Color);
+    }
+
+    void linea(int X1, int Y, int X2)
+    {
+        if (!p)
+            return;
+        lapiz(Qt::black);
+        p->drawLine(X1, Y, X2, Y);
+    }
+
+    void marco(const QRect &Caja)
+    {
+        if (!p)
+            return;
+        lapiz(Qt::black);
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(Caja);
+    }
+
+    void imagen(const QRect &Caja, const QImage &Imagen, bool Estirar)
+    {
+        if (!p || Imagen.isNull() || Caja.isEmpty())
+            return;
+        if (Estirar) {
+            p->drawImage(Caja, Imagen);
+            return;
+        }
+        // Not stretched: the picture at its size from the top-left corner, cut at the box.
+        const QRect origen(0, 0, std::min(Caja.width(), Imagen.width()),
+                           std::min(Caja.height(), Imagen.height()));
+        p->drawImage(QRect(Caja.topLeft(), origen.size()), Imagen, origen);
+    }
+
+    // A text in a box: one line cut at the box's width, or wrapped into as many lines as the
+    // box's height holds.
+    void texto(const QRect &Caja, const QString &Texto, Fuente F, const QColor &Color,
+               Qt::Alignment Alineacion, bool Ajustar = false)
+    {
+        if (Texto.isEmpty() || Caja.width() <= 0)
+            return;
+        const FuenteMedida &m = fuentes[F];
+        if (Ajustar) {
+            const QStringList lineas = partir(Texto, m, Caja.width());
+            const int caben = std::max(1, int(Caja.height() / m.lineas));
+            for (int i = 0; i < lineas.size() && i < caben; ++i)
+                unaLinea(Caja.adjusted(0, int(i * m.lineas), 0, 0), lineas.at(i), F, Color,
+                         Alineacion);
+            return;
+        }
+        unaLinea(Caja, Texto, F, Color, Alineacion);
+    }
+
+    Recogida *recogidaFilas() const { return recogida; }
+
+    // The lines a text takes in a width: broken at blanks, a word too long for the width
+    // broken where it reaches the edge; line breaks of the text kept.
+    static QStringList partir(const QString &Texto, const FuenteMedida &M, int Ancho)
+    {
+        QStringList lineas;
+        for (const QString &parrafo : Texto.split(u'\n')) {
+            QString actual;
+            for (const QString &palabra : QString(parrafo).remove(u'\r').split(u' ')) {
+                const QString prueba = actual.isEmpty() ? palabra : actual + u' ' + palabra;
+                if (M.ancho(prueba) <= Ancho) {
+                    actual = prueba;
+                    continue;
+                }
+                if (!actual.isEmpty())
+                    lineas.append(actual);
+                actual = palabra;
+                while (actual.size() > 1 && M.ancho(actual) > Ancho) {
+                    int n = int(actual.size()) - 1;
+                    while (n > 1 && M.ancho(actual.left(n)) > Ancho)
+                        --n;
+                    lineas.append(actual.left(n));
+                    actual = actual.mid(n);
+                }
+            }
+            lineas.append(actual);
+        }
+        return lineas;
+    }
+
+private:
+    void unaLinea(const QRect &Caja, QString Texto, Fuente F, const QColor &Color,
+                  Qt::Alignment Alineacion)
+    {
+        const FuenteMedida &m = fuentes[F];
+        if (Texto.contains(u'\n')) {
+            Texto.remove(u'\r');
+            Texto.replace(u'\n', u' ');
+        }
+        qreal ancho = m.ancho(Texto);
+        if (ancho > Caja.width()) {
+            // Cut at the box's edge, as a label that does not grow.
+            int n = int(Texto.size());
+            while (n > 0 && m.ancho(Texto.left(n)) > Caja.width())
+                --n;
+            Texto.truncate(n);
+            if (Texto.isEmpty())
+                return;
+            ancho = m.ancho(Texto);
+        }
+        qreal x = Caja.left() + 1;
+        if (Alineacion & Qt::AlignRight)
+            x = Caja.right() + 1 - ancho - 1;
+        else if (Alineacion & Qt::AlignHCenter)
+            x = Caja.left() + (Caja.width() - ancho) / 2;
+        const qreal base = Caja.top() + 1 + m.ascenso;
+        if (p) {
+            if (fuenteActual != F) {
+                p->setFont(m.fuente);
+                fuenteActual = F;
+            }
+            lapiz(Color);
+            p->drawText(QPointF(x, base), Texto);
+        }
+        if (recogida)
+            recogida->paginas.back().push_back({x, qreal(Caja.top()), Texto});
+    }
+
+    void lapiz(const QColor &Color)
+    {
+        if (colorActual != Color || !conLapiz) {
+            p->setPen(Color);
+            colorActual = Color;
+            conLapiz = true;
+        }
+    }
+
+    QPainter *p;
+    const std::array<FuenteMedida, kFuentes> &fuentes;
+    Recogida *recogida;
+    int fuenteActual = -1;
+    QColor colorActual;
+    bool conLapiz = false;
+};
+
+// A visible field's column and what the layout decided for it.
+struct Columna
+{
+    plat::Field *campo = nullptr;
+    int numero = 0;
+    QString titulo;
+    bool numerica = false; // float: right-aligned, formatted with its mask, may be totalled
+    bool imagen = false;   // a picture or binary field
+    bool hora = false;     // a date-time whose name holds "HORA"
+    bool fecha = false;
+    bool memo = false;
+    bool conTotal = false;
+    QString mascara;
+    // List layout: left edge and printed width. Card layout: the caption's and the value's boxes.
+    int izquierda = 0;
+    int ancho = 0;
+    QRect titular;
+    QRect valor;
+};
+
+// A row read from the data set: what its bands print.
+struct Fila
+{
+    QStringList textos;
+    std::vector<double> valores;
+    std::vector<QImage> imagenes;
+    QString grupo;             // the group's value
+    QStringList cabeceraGrupo; // caption and text pairs of the group header
+    QStringList instrucciones; // the row's "InstruccionesListado" lines
+    bool negrita = false;
+};
+
+// What comes next in a run.
+enum class Fase { CabeceraGrupo, Detalle, PieGrupo, Totales, Fin };
+
+QString tituloCampo(const QString &Nombre)
+{
+    if (Nombre.contains(u' '))
+        return Nombre;
+    return AbreviarTexto(Nombre, 1);
+}
+
+} // namespace listado_informe
+
+using namespace listado_informe;
+
 class TfGENELPRO::Impl
 {
 public:
+    explicit Impl(TfGENELPRO &Listado)
+        : q(Listado)
+    {}
+
+    TfGENELPRO &q;
     InformeQR informe;
+
+    // --- Layout of the last run
+    int anchoTitulo = 750;
+    double margenIzquierdo = 5;
+    double margenDerecho = 5;
+    QSize tamanoPagina{794, 1123};
+    QPageSize::PageSizeId papel = QPageSize::A4;
+    std::vector<Columna> columnas;
+    QList<plat::Field *> campos; // visible fields in column order
+    int ixMaxCampo = -1;
+    plat::Field *campoInstrucciones = nullptr;
+    QStringList camposGrupo;
+    std::vector<plat::Field *> camposGrupoCampos;
+    std::vector<plat::Field *> camposGrupoOcultos;
+    bool conGrupos = false;
+    bool conTotales = false;
+    bool ficha = false;
+    int altoDetalleFicha = 0;
+    std::array<FuenteMedida, kFuentes> fuentes;
+    QColor colorCabeceraGrupo{Qt::lightGray};
+    QColor colorDetalle{Qt::lightGray};
+    QColor colorPieGrupo{Qt::lightGray};
+    QColor colorTotales{Qt::white};
+    QColor colorCabecera{Qt::white};
+    QColor fondoTitulos{Qt::black};
+    QColor letraTitulos{Qt::white};
+    QColor colorTitulo{0, 128, 128};
+    QColor colorRestricciones{128, 0, 0};
+    QColor colorEtiquetaGrupo{0, 0, 128};
+    QColor colorTextoGrupo{Qt::black};
+    QImage logo;
+    QString nombreEmpresa;
+    QString textoFecha;
+    bool conFecha = true;
+
+    // --- Restrictions block, kept by the listing itself
+    bool listarRestricciones = false;
+    QString textoFormulario; // what the calling form gave when the listing was made
+    CabeceraListado cabecera;
+
+    // --- State of the run
+    enum class Estado { Parado, Generando, Terminado };
+    Estado estado = Estado::Parado;
+    bool cancelado = false;
+    TAlmacenPaginas *almacen = nullptr;
+    int pagina = 0;
+    int siguiente = 0; // the next row to read
+    int filas = 0;
+    Fase fase = Fase::Fin;
+    bool grupoAbierto = false;
+    QString grupoActual;
+    bool hayFila = false;
+    Fila fila; // the row read and not yet printed
+    std::vector<double> sumaGrupo;
+    std::vector<double> sumaTotal;
+
+    // --- Layout
+    void preparar();
+    void construirColumnas();
+    void construirFicha();
+    void aplicarAspecto();
+    void numerarColumnas();
+    void prepararRestricciones();
+
+    // --- Generation
+    void iniciar();
+    bool leerFila();
+    Fila leer(int Posicion);
+    QString textoCelda(const Columna &C) const;
+    QString textoTotal(const Columna &C, double Valor) const;
+    bool componerPagina(Lienzo &L);
+    int cabeceraPagina(Lienzo &L);
+    void piePagina(Lienzo &L);
+    int altoDetalle(const Fila &F) const;
+    void detalle(Lienzo &L, int Y, int Alto, const Fila &F);
+    void cabeceraGrupo(Lienzo &L, int Y, const Fila &F);
+    int altoSumas(const std::vector<double> &Sumas) const;
+    void sumas(Lienzo &L, int Y, int Arriba, int Alto, const QColor &Fondo,
+               const std::vector<double> &Sumas, bool LineaArriba, int TopLinea);
+    void todasLasPaginas(QPainter *Pintor, Recogida *R, int Desde, int Hasta,
+                         const std::function<void()> &NuevaPagina);
 };
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+void TfGENELPRO::Impl::numerarColumnas()
+{
+    plat::DataSet &ds = *q.DataSet;
+    const int n = ds.FieldCount();
+    campoInstrucciones = nullptr;
+    ixMaxCampo = n - 1;
+    if (n > 0 && ds.Fields(n - 1)->FieldName() == QLatin1String("InstruccionesListado")) {
+        campoInstrucciones = ds.Fields(n - 1);
+        ixMaxCampo = n - 2;
+    }
+    // Hidden names are whole field names: "Id" hides the field Id and not IdCliente.
+    static const QRegularExpression separadores(QStringLiteral("[,;|\\s]+"));
+    QStringList ocultos = q.CamposNoVisibles.split(separadores, Qt::SkipEmptyParts);
+    for (QString &o : ocultos)
+        o = o.toUpper();
+    campos.clear();
+    int columna = 0;
+    for (int i = 0; i <= ixMaxCampo; ++i) {
+        plat::Field *f = ds.Fields(i);
+        if (f->Tag() == kTagOculto || ocultos.contains(f->FieldName().toUpper())) {
+            f->SetTag(kTagOculto);
+            continue;
+        }
+        f->SetTag(columna++);
+        campos.append(f);
+    }
+}
+
+void TfGENELPRO::Impl::preparar()
+{
+    if (!q.DataSet)
+        throw plat::Error(QStringLiteral("El listado no tiene datos que listar."));
+    if (q.EsFormatoFicha && q.NumeroColumnasFicha <= 0)
+        throw plat::Error(QStringLiteral(
+            "El formato ficha necesita al menos una columna por ficha (Número de columnas)."));
+    plat::DataSet &ds = *q.DataSet;
+    // A table is listed whole: all its rows in one window.
+    if (auto *tabla = dynamic_cast<TOKTTable *>(&ds); tabla && !tabla->Mostrar100Percent) {
+        tabla->Close();
+        tabla->Mostrar100Percent = true;
+        tabla->Open();
+    } else if (!ds.Active()) {
+        ds.Open();
+    }
+
+    // Paper, orientation and widths.
+    const QString tamano = q.TamanioPagina.isEmpty() ? QStringLiteral("A4") : q.TamanioPagina;
+    const bool a4 = tamano == QLatin1String("A4");
+    papel = tamano == QLatin1String("A3") ? QPageSize::A3 : QPageSize::A4;
+    const bool apaisado = q.Orientacion == QPageLayout::Landscape;
+    anchoTitulo = apaisado ? (a4 ? 1047 : 1511) : (a4 ? 750 : 1047);
+    const QSizeF mm = QPageSize(papel).size(QPageSize::Millimeter);
+    tamanoPagina = apaisado ? QSize(pixeles(mm.height()), pixeles(mm.width()))
+                            : QSize(pixeles(mm.width()), pixeles(mm.height()));
+    margenIzquierdo = apaisado ? 10 : 5;
+    margenDerecho = apaisado ? 10 : 5;
+
+    numerarColumnas();
+    if (!q.EsFormatoFicha && campos.size() > kMaxColumnas)
+        throw plat::Error(
+            QStringLiteral("El listado tiene %1 columnas visibles y admite como máximo %2: "
+                           "oculte alguna columna.")
+                .arg(campos.size())
+                .arg(kMaxColumnas));
+
+    ficha = q.EsFormatoFicha;
+    // Texts.
+    QString familia = q.LBFont ? q.LBFont->family() : QStringLiteral("Arial");
+    if (familia.isEmpty())
+        familia = QStringLiteral("Arial");
+    fuentes[FTitulo].asignar(hacerFuente(QStringLiteral("Arial"), 12, true));
+    fuentes[FEmpresa].asignar(hacerFuente(QStringLiteral("Arial"), 10, true));
+    fuentes[FPie].asignar(hacerFuente(QStringLiteral("Arial"), 8, false));
+    fuentes[FRestricciones].asignar(hacerFuente(QStringLiteral("Arial"), 8, false));
+    fuentes[FCabecera].asignar(hacerFuente(familia, 8, true));
+    fuentes[FDetalle].asignar(hacerFuente(familia, 8, false));
+    fuentes[FDetalleNegrita].asignar(hacerFuente(familia, 8, true));
+    fuentes[FTotal].asignar(hacerFuente(familia, 8, true));
+
+    // Groups: the parts of the expression; a group field is shown in the group header only
+    // when it is not a column.
+    conGrupos = !q.GroupExpression.trimmed().isEmpty() && !ficha;
+    camposGrupo.clear();
+    camposGrupoCampos.clear();
+    camposGrupoOcultos.clear();
+    if (conGrupos) {
+        for (QString parte : q.GroupExpression.split(u'+', Qt::SkipEmptyParts)) {
+            parte = parte.trimmed();
+            if (parte.size() >= 2 && parte.startsWith(u'\'') && parte.endsWith(u'\''))
+                parte = parte.mid(1, parte.size() - 2);
+            camposGrupo.append(parte);
+            if (plat::Field *f = ds.FindField(parte))
+                camposGrupoCampos.push_back(f);
+        }
+        for (int i = 0; i <= ixMaxCampo; ++i) {
+            plat::Field *f = ds.Fields(i);
+            if (f->Tag() == kTagOculto && camposGrupo.contains(f->FieldName(), Qt::CaseInsensitive))
+                camposGrupoOcultos.push_back(f);
+        }
+    }
+    conTotales = !q.ColumnasConTotales.isEmpty() && !ficha;
+
+    if (ficha)
+        construirFicha();
+    else
+        construirColumnas();
+    aplicarAspecto();
+
+    // The company and the date of the print.
+    nombreEmpresa = Servicios().NombreEmpresaActual;
+    conFecha = !Servicios().DesactivarFechaHoraEnListados;
+    const plat::DateTime ahora = plat::now();
+    textoFecha = QStringLiteral("Impreso el ") + plat::regional::dateToStr(ahora) + u' ' +
+                 plat::regional::timeToStr(ahora);
+}
+
+void TfGENELPRO::Impl::construirColumnas()
+{
+    plat::DataSet &ds = *q.DataSet;
+    const QStringList formato =
+        q.FormatoColumnas.isEmpty() ? QStringList() : q.FormatoColumnas.split(u'|');
+    const auto f = [&](int Indice) -> double {
+        if (formato.isEmpty())
+            return ds.Fields(Indice)->DisplayWidth();
+        return TextoANumero(formato.value(Indice).trimmed());
+    };
+    double suma = 0;
+    for (plat::Field *campo : std::as_const(campos))
+        suma += f(campo->Index());
+    QStringList conTotal;
+    for (const QString &n : q.ColumnasConTotales.split(u',', Qt::SkipEmptyParts))
+        conTotal.append(n.trimmed());
+    const bool todas = q.ColumnasConTotales == QLatin1String("Todas");
+
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    columnas.clear();
+    int izquierda = 0;
+    for (plat::Field *campo : std::as_const(campos)) {
+        Columna c;
+        c.campo = campo;
+        c.numero = campo->Tag();
+        c.titulo = tituloCampo(campo->FieldName());
+        c.numerica = campo->DataType() == plat::FieldType::Float;
+        c.imagen = campo->DataType() == plat::FieldType::Blob;
+        c.fecha = campo->DataType() == plat::FieldType::DateTime;
+        c.hora = c.fecha && campo->FieldName().toUpper().contains(QLatin1String("HORA"));
+        c.memo = campo->DataType() == plat::FieldType::Memo;
+        c.conTotal = conTotales && c.numerica &&
+                     (todas || conTotal.contains(campo->FieldName(), Qt::CaseInsensitive));
+        if (servicios && (c.numerica || c.conTotal))
+            c.mascara = servicios->ReasignaPlantilla(campo->FieldName());
+        int ancho = 0;
+        const double fi = f(campo->Index());
+        if (suma > 0 && std::isfinite(fi))
+            ancho = std::max(0, int(std::trunc(fi * (anchoTitulo / suma))));
+        c.izquierda = izquierda;
+        c.ancho = std::max(0, ancho - 2);
+        c.valor = QRect(c.izquierda, 0, c.ancho, kAltoDetalle);
+        izquierda += ancho;
+        columnas.push_back(c);
+    }
+}
+
+void TfGENELPRO::Impl::construirFicha()
+{
+    const int v = int(campos.size());
+    const int c = q.NumeroColumnasFicha;
+    const int l = std::max(0, q.NumeroLineasMemoFicha);
+    const double cw = double(anchoTitulo) / c;
+    // Rows a card column holds: enough for every field to fall inside the card's columns, and at
+    // least one.
+    const int r = std::max(1, (v + c - 1) / c);
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    columnas.clear();
+    int y = 17;
+    int maximo = 17;
+    for (int k = 0; k < v; ++k) {
+        plat::Field *campo = campos.at(k);
+        Columna col;
+        col.campo = campo;
+        col.numero = k;
+        col.titulo = tituloCampo(campo->FieldName());
+        col.numerica = campo->DataType() == plat::FieldType::Float;
+        col.imagen = campo->DataType() == plat::FieldType::Blob;
+        col.fecha = campo->DataType() == plat::FieldType::DateTime;
+        col.hora = col.fecha && campo->FieldName().toUpper().contains(QLatin1String("HORA"));
+        col.memo = campo->DataType() == plat::FieldType::Memo;
+        if (servicios && col.numerica)
+            col.mascara = servicios->ReasignaPlantilla(campo->FieldName());
+        const int x = int(std::trunc(cw * (k / r)));
+        if (k % r != 0)
+            y += 17;
+        else
+            y = 17;
+        const int anchoTitular = int(std::trunc(cw / 3)) - 4;
+        col.titular = QRect(x + 4, y, anchoTitular, 15);
+        const int alto = col.imagen ? kAltoImagenFicha : (col.memo ? l * 15 + 2 : 17);
+        col.valor =
+            QRect(col.titular.left() + anchoTitular + 4, y, int(std::trunc(cw * 2 / 3)) - 8, alto);
+        col.izquierda = col.valor.left();
+        col.ancho = col.valor.width();
+        if (col.memo)
+            y += l * 15 - 13;
+        maximo = std::max(maximo, y);
+        columnas.push_back(col);
+    }
+    altoDetalleFicha = maximo + 32;
+}
+
+// The company's report look: margins, band and label colours, the face and the compression of
+// the columns, through the services form's model of a report.
+void TfGENELPRO::Impl::aplicarAspecto()
+{
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    InformeRapido modelo;
+    modelo.MargenIzquierdo = int(margenIzquierdo);
+    const auto banda = [&](const QString &Nombre, ValorColor Color) {
+        ElementoInforme e;
+        e.Nombre = Nombre;
+        e.Clase = ClaseElementoInforme::Banda;
+        e.Color = Color;
+        e.Ancho = anchoTitulo;
+        modelo.Elementos.append(e);
+        return int(modelo.Elementos.size() - 1);
+    };
+    const int bCabecera = banda(QStringLiteral("PageHeader"), informe_rapido::kBlanco);
+    const int bGrupo = banda(QStringLiteral("BandaCabeceraGrupo"), kPlata);
+    const int bDetalle = banda(QStringLiteral("BandaDetalle"), kPlata);
+    const int bPie = banda(QStringLiteral("BandaPieGrupo"), kPlata);
+    const int bTotales = banda(QStringLiteral("BandaTotales"), informe_rapido::kBlanco);
+    ElementoInforme logoElemento;
+    logoElemento.Nombre = QStringLiteral("TituloLogotipoEmpresa");
+    logoElemento.Clase = ClaseElementoInforme::Imagen;
+    logoElemento.Banda = bCabecera;
+    logoElemento.Ancho = kAnchoLogo;
+    logoElemento.Alto = kAltoLogo;
+    modelo.Elementos.append(logoElemento);
+    const int primeraColumna = int(modelo.Elementos.size());
+    for (const Columna &c : columnas) {
+        ElementoInforme e;
+        e.Nombre = QStringLiteral("LBCabecera") + QString::number(c.numero);
+        e.Banda = ficha ? bDetalle : bCabecera;
+        e.Izquierda = ficha ? c.titular.left() : c.izquierda;
+        e.Ancho = ficha ? c.titular.width() : c.ancho;
+        e.Color = informe_rapido::kNegro;
+        e.FuenteColor = informe_rapido::kBlanco;
+        e.FuenteNombre = fuentes[FCabecera].fuente.family();
+        modelo.Elementos.append(e);
+        e.Nombre = QStringLiteral("LBDetalle") + QString::number(c.numero);
+        e.Banda = bDetalle;
+        e.Izquierda = c.izquierda;
+        e.Ancho = c.ancho;
+        e.Color = kPlata;
+        e.FuenteColor = informe_rapido::kNegro;
+        e.Clase = ClaseElementoInforme::EtiquetaDerivada;
+        modelo.Elementos.append(e);
+    }
+    Q_UNUSED(bTotales);
+    if (!servicios)
+        return;
+    servicios->AplicarParametrosQuickReport(modelo);
+    margenIzquierdo = modelo.MargenIzquierdo;
+    colorCabecera = colorDe(modelo.Elementos[bCabecera].Color);
+    colorCabeceraGrupo = colorDe(modelo.Elementos[bGrupo].Color);
+    colorDetalle = colorDe(modelo.Elementos[bDetalle].Color);
+    colorPieGrupo = colorDe(modelo.Elementos[bPie].Color);
+    colorTotales = colorDe(modelo.Elementos[bTotales].Color);
+    colorTitulo = servicios->GetBetterColor(QColor(0, 128, 128));
+    colorRestricciones = servicios->GetBetterColor(QColor(128, 0, 0));
+    colorEtiquetaGrupo = servicios->GetBetterColor(QColor(0, 0, 128));
+    if (!columnas.empty()) {
+        const ElementoInforme &t = modelo.Elementos[primeraColumna];
+        fondoTitulos = colorDe(t.Color);
+        letraTitulos = colorDe(t.FuenteColor);
+        if (letraTitulos == fondoTitulos)
+            letraTitulos = fondoTitulos.lightness() > 128 ? Qt::black : Qt::white;
+        if (!t.FuenteNombre.isEmpty() && t.FuenteNombre != fuentes[FCabecera].fuente.family()) {
+            const QString familia = t.FuenteNombre;
+            fuentes[FCabecera].asignar(hacerFuente(familia, 8, true));
+            fuentes[FDetalle].asignar(hacerFuente(familia, 8, false));
+            fuentes[FDetalleNegrita].asignar(hacerFuente(familia, 8, true));
+            fuentes[FTotal].asignar(hacerFuente(familia, 8, true));
+        }
+        // The compression moves and narrows the labels.
+        for (size_t i = 0; i < columnas.size(); ++i) {
+            Columna &c = columnas[i];
+            const ElementoInforme &titular = modelo.Elementos[primeraColumna + int(2 * i)];
+            if (ficha) {
+                c.titular.setLeft(titular.Izquierda);
+                c.titular.setWidth(titular.Ancho);
+            } else {
+                c.izquierda = titular.Izquierda;
+                c.ancho = titular.Ancho;
+                c.valor = QRect(c.izquierda, 0, c.ancho, kAltoDetalle);
+            }
+        }
+    }
+    // The company logo, centred and stretched over its box.
+    QString ruta = Servicios().LogotipoEmpresa;
+    if (!ruta.isEmpty() && QFileInfo(ruta).isRelative())
+        ruta = QDir(Servicios().DirectorioPrograma).filePath(ruta);
+    ElementoInforme &elementoLogo = modelo.Elementos[bTotales + 1];
+    servicios->AsignarLogoEmpresa(elementoLogo, ruta);
+    logo = elementoLogo.Imagen;
+}
+
+void TfGENELPRO::Impl::prepararRestricciones()
+{
+    cabecera = CabeceraListado();
+    cabecera.AlturaDisenoBanda = kAltoCabecera;
+    cabecera.Apaisado = q.Orientacion == QPageLayout::Landscape;
+    cabecera.TopsDisenoEtiquetas.append(QStringLiteral("TituloNombreEmpresa=32"));
+    cabecera.TopsDisenoEtiquetas.append(QStringLiteral("LBCabecera=") +
+                                        QString::number(kTopCabecerasColumna));
+    if (!listarRestricciones)
+        return;
+    cabecera.MemoRestricciones =
+        TextoRestriccionesListado(q.DataSet, textoFormulario, q.RestriccionesDisenador);
+    cabecera.RestriccionesPendientes = true;
+}
+
+// ---- Generation -----------------------------------------------------------------------------
+
+void TfGENELPRO::Impl::iniciar()
+{
+    preparar();
+    prepararRestricciones();
+    filas = q.DataSet->RecordCount();
+    siguiente = 0;
+    pagina = 0;
+    cancelado = false;
+    grupoAbierto = false;
+    grupoActual.clear();
+    sumaGrupo.assign(columnas.size(), 0);
+    sumaTotal.assign(columnas.size(), 0);
+    hayFila = leerFila();
+    // An empty data set prints nothing.
+    fase = hayFila ? (conGrupos ? Fase::CabeceraGrupo : Fase::Detalle) : Fase::Fin;
+    estado = fase == Fase::Fin ? Estado::Terminado : Estado::Generando;
+}
+
+bool TfGENELPRO::Impl::leerFila()
+{
+    if (siguiente >= filas)
+        return false;
+    fila = leer(siguiente++);
+    return true;
+}
+
+QString TfGENELPRO::Impl::textoCelda(const Columna &C) const
+{
+    const plat::Field &f = *C.campo;
+    try {
+        if (C.numerica) {
+            if (f.IsNull())
+                return QString();
+            const double v = f.AsFloat();
+            return C.mascara.isEmpty() ? plat::regional::floatToStr(v)
+                                       : plat::regional::formatFloat(C.mascara, v);
+        }
+        if (C.fecha) {
+            if (f.IsNull())
+                return QString();
+            const plat::DateTime v = f.AsDateTime();
+            if (C.hora)
+                return plat::regional::formatDateTime(QStringLiteral("hh:nn:ss"), v);
+            if (v.value() == 0)
+                return QString();
+        }
+        return f.DisplayText();
+    } catch (const std::exception &) {
+        return f.AsString();
+    }
+}
+
+QString TfGENELPRO::Impl::textoTotal(const Columna &C, double Valor) const
+{
+    return C.mascara.isEmpty() ? plat::regional::floatToStr(Valor)
+                               : plat::regional::formatFloat(C.mascara, Valor);
+}
+
+Fila TfGENELPRO::Impl::leer(int Posicion)
+{
+    plat::DataSet &ds = *q.DataSet;
+    const plat::DataSet::RowReader lector(ds, Posicion);
+    Fila r;
+    r.textos.reserve(qsizetype(columnas.size()));
+    r.valores.assign(columnas.size(), 0);
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        const Columna &c = columnas[i];
+        if (c.imagen) {
+            if (r.imagenes.empty())
+                r.imagenes.resize(columnas.size());
+            r.imagenes[i] = QImage::fromData(c.campo->Value().toByteArray());
+            r.textos.append(QString());
+            continue;
+        }
+        r.textos.append(textoCelda(c));
+        if (c.numerica)
+            r.valores[i] = c.campo->AsFloat();
+    }
+    for (plat::Field *f : camposGrupoCampos)
+        r.grupo += f->AsString() + QChar(0x1f);
+    for (plat::Field *f : camposGrupoOcultos)
+        r.cabeceraGrupo << tituloCampo(f->FieldName()) + u':' << f->DisplayText();
+    if (campoInstrucciones) {
+        r.instrucciones = campoInstrucciones->AsString().remove(u'\r').split(u'\n');
+        r.negrita = r.instrucciones.value(0).contains(QLatin1String("Negrita"));
+    }
+    return r;
+}
+
+int TfGENELPRO::Impl::cabeceraPagina(Lienzo &L)
+{
+    bool imprimir = true;
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->PageHeaderBeforePrint(cabecera, imprimir);
+    else {
+        cabecera.MemoHabilitado = false;
+        cabecera.AlturaBanda = cabecera.AlturaDisenoBanda;
+        cabecera.TopsEtiquetas = cabecera.TopsDisenoEtiquetas;
+    }
+    const int alto = cabecera.AlturaBanda > 0 ? cabecera.AlturaBanda : kAltoCabecera;
+    const int desplazamiento = alto - kAltoCabecera;
+    L.rellenar(QRect(0, 0, anchoTitulo, alto), colorCabecera);
+    L.imagen(QRect(0, 0, kAnchoLogo, kAltoLogo), logo, true);
+    L.texto(QRect(0, 12, anchoTitulo, 21), q.Titulo, FTitulo, colorTitulo, Qt::AlignHCenter);
+    L.texto(QRect(0, 32, anchoTitulo, 17), nombreEmpresa, FEmpresa, Qt::black, Qt::AlignHCenter);
+    if (cabecera.MemoHabilitado) {
+        // The block lies under the logo, as wide as the band, wrapped.
+        L.texto(QRect(0, kAltoLogo + 2, anchoTitulo, cabecera.AlturaMemo),
+                cabecera.MemoRestricciones, FRestricciones, colorRestricciones, Qt::AlignLeft,
+                true);
+    }
+    if (!ficha) {
+        const int top = kTopCabecerasColumna + desplazamiento;
+        for (const Columna &c : columnas) {
+            const QRect caja(c.izquierda, top, c.ancho, kAltoCabeceraColumna);
+            L.rellenar(caja, fondoTitulos);
+            L.texto(caja, c.titulo, FCabecera, letraTitulos, Qt::AlignLeft);
+        }
+    }
+    return alto;
+}
+
+void TfGENELPRO::Impl::piePagina(Lienzo &L)
+{
+    const int y = tamanoPagina.height() - pixeles(kMargenSuperiorMm) - pixeles(kMargenInferiorMm) -
+                  kAltoPiePagina;
+    L.texto(QRect(0, y + 8, anchoTitulo, 15), QStringLiteral("Página  ") + QString::number(pagina),
+            FPie, Qt::black, Qt::AlignHCenter);
+    if (conFecha) {
+        // Right edge on the title's right edge; a long date grows to the left.
+        const int ancho = std::max(108, int(fuentes[FPie].ancho(textoFecha)) + 4);
+        L.texto(QRect(anchoTitulo - ancho, y + 24, ancho, 15), textoFecha, FPie, Qt::black,
+                Qt::AlignRight);
+    }
+}
+
+int TfGENELPRO::Impl::altoDetalle(const Fila &F) const
+{
+    if (ficha)
+        return altoDetalleFicha;
+    if (!q.TieneWordWrap)
+        return kAltoDetalle;
+    const FuenteMedida &m = fuentes[F.negrita ? FDetalleNegrita : FDetalle];
+    int lineas = 1;
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        const QString &t = F.textos.at(qsizetype(i));
+        if (t.isEmpty() || (m.ancho(t) <= columnas[i].ancho && !t.contains(u'\n')))
+            continue;
+        lineas = std::max(lineas, int(Lienzo::partir(t, m, columnas[i].ancho - 2).size()));
+    }
+    return std::max(kAltoDetalle, int(std::ceil(lineas * m.lineas)) + 2);
+}
+
+void TfGENELPRO::Impl::detalle(Lienzo &L, int Y, int Alto, const Fila &F)
+{
+    L.rellenar(QRect(0, Y, anchoTitulo, Alto), colorDetalle);
+    if (ficha)
+        L.marco(QRect(0, Y + 2, anchoTitulo - 2, Alto - 2));
+    const Fuente fuente = F.negrita ? FDetalleNegrita : FDetalle;
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        const Columna &c = columnas[i];
+        if (ficha) {
+            const QRect titular = c.titular.translated(0, Y);
+            L.rellenar(titular, fondoTitulos);
+            L.texto(titular, c.titulo, FCabecera, letraTitulos, Qt::AlignLeft);
+        }
+        const QRect caja = ficha ? c.valor.translated(0, Y) : QRect(c.izquierda, Y, c.ancho, Alto);
+        if (c.imagen) {
+            if (!F.imagenes.empty())
+                L.imagen(ficha ? caja : QRect(c.izquierda, Y, c.ancho, kAltoDetalle), F.imagenes[i],
+                         false);
+            continue;
+        }
+        Qt::Alignment alineacion = (c.numerica && !ficha) ? Qt::AlignRight : Qt::AlignLeft;
+        if (!F.instrucciones.isEmpty() &&
+            GetValorLista(c.campo->FieldName(), F.instrucciones).contains(QLatin1String("JR")))
+            alineacion = Qt::AlignRight;
+        L.texto(caja, F.textos.at(qsizetype(i)), fuente, Qt::black, alineacion, q.TieneWordWrap);
+    }
+}
+
+void TfGENELPRO::Impl::cabeceraGrupo(Lienzo &L, int Y, const Fila &F)
+{
+    // The group's hidden fields, caption and value, on white.
+    L.rellenar(QRect(0, Y, anchoTitulo, kAltoCabeceraGrupo), Qt::white);
+    qreal x = 0;
+    const FuenteMedida &m = fuentes[FCabecera];
+    for (qsizetype i = 0; i + 1 < F.cabeceraGrupo.size(); i += 2) {
+        const QString &titulo = F.cabeceraGrupo.at(i);
+        const QString &valor = F.cabeceraGrupo.at(i + 1);
+        const int anchoTitulo_ = int(std::ceil(m.ancho(titulo))) + 2;
+        L.texto(QRect(int(x), Y + 4, anchoTitulo_, 15), titulo, FCabecera, colorEtiquetaGrupo,
+                Qt::AlignLeft);
+        x += anchoTitulo_ + 4;
+        const int anchoValor = int(std::ceil(m.ancho(valor))) + 2;
+        L.texto(QRect(int(x), Y + 4, anchoValor, 15), valor, FCabecera, colorTextoGrupo,
+                Qt::AlignLeft);
+        x += anchoValor + 8;
+    }
+    if (q.ColumnasConTotales.isEmpty())
+        L.linea(0, Y + 19, anchoTitulo);
+}
+
+int TfGENELPRO::Impl::altoSumas(const std::vector<double> &Sumas) const
+{
+    if (!q.TieneWordWrap)
+        return kAltoDetalle;
+    int lineas = 1;
+    const FuenteMedida &m = fuentes[FTotal];
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        if (!columnas[i].conTotal)
+            continue;
+        const QString t = textoTotal(columnas[i], Sumas[i]);
+        lineas = std::max(lineas, int(Lienzo::partir(t, m, columnas[i].ancho - 2).size()));
+    }
+    return std::max(kAltoDetalle, int(std::ceil(lineas * m.lineas)) + 2);
+}
+
+void TfGENELPRO::Impl::sumas(Lienzo &L, int Y, int Arriba, int Alto, const QColor &Fondo,
+                             const std::vector<double> &Sumas, bool LineaArriba, int TopLinea)
+{
+    L.rellenar(QRect(0, Y, anchoTitulo, Alto), Fondo);
+    if (LineaArriba)
+        L.linea(0, Y + TopLinea, anchoTitulo);
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        const Columna &c = columnas[i];
+        if (!c.conTotal)
+            continue;
+        L.texto(QRect(c.izquierda, Y + Arriba, c.ancho, Alto - Arriba), textoTotal(c, Sumas[i]),
+                FTotal, Qt::black, Qt::AlignRight, q.TieneWordWrap);
+    }
+}
+
+// Lays out the page that comes next and says whether another follows. The bands go down the
+// page in the order of the run (group header, details, group footer, ..., summary) until the
+// next one does not fit; a band taller than a whole page is cut rather than moved on forever.
+bool TfGENELPRO::Impl::componerPagina(Lienzo &L)
+{
+    ++pagina;
+    const int limite = tamanoPagina.height() - pixeles(kMargenSuperiorMm) -
+                       pixeles(kMargenInferiorMm) - kAltoPiePagina;
+    int y = cabeceraPagina(L);
+    int bandas = 0;
+    const auto cabe = [&](int Alto) { return bandas == 0 || y + Alto <= limite; };
+    const bool separar = q.SepararPorPaginas;
+    while (fase != Fase::Fin) {
+        if (fase == Fase::CabeceraGrupo) {
+            if (separar && bandas > 0)
+                break;
+            // A group header is not left alone at the foot of a page.
+            const int siguienteAlto = q.ListarSoloTotales ? 0 : altoDetalle(fila);
+            if (!cabe(kAltoCabeceraGrupo + siguienteAlto))
+                break;
+            cabeceraGrupo(L, y, fila);
+            y += kAltoCabeceraGrupo;
+            ++bandas;
+            grupoAbierto = true;
+            grupoActual = fila.grupo;
+            fase = Fase::Detalle;
+            continue;
+        }
+        if (fase == Fase::Detalle) {
+            if (!hayFila) {
+                fase = grupoAbierto ? Fase::PieGrupo : (conTotales ? Fase::Totales : Fase::Fin);
+                continue;
+            }
+            if (conGrupos && fila.grupo != grupoActual) {
+                fase = Fase::PieGrupo;
+                continue;
+            }
+            if (!q.ListarSoloTotales) {
+                if (ficha && separar && bandas > 0)
+                    break;
+                const int alto = altoDetalle(fila);
+                if (!cabe(alto))
+                    break;
+                detalle(L, y, alto, fila);
+                if (L.recogidaFilas())
+                    L.recogidaFilas()->filas.push_back(fila.textos);
+                y += alto;
+                ++bandas;
+            }
+            for (size_t i = 0; i < columnas.size(); ++i) {
+                sumaGrupo[i] += fila.valores[i];
+                sumaTotal[i] += fila.valores[i];
+            }
+            hayFila = leerFila();
+            continue;
+        }
+        if (fase == Fase::PieGrupo) {
+            const int alto = std::max(kAltoPieGrupo, 2 + altoSumas(sumaGrupo));
+            if (!cabe(alto))
+                break;
+            sumas(L, y, 2, alto, colorPieGrupo, sumaGrupo, !q.ColumnasConTotales.isEmpty(), 0);
+            y += alto;
+            ++bandas;
+            std::fill(sumaGrupo.begin(), sumaGrupo.end(), 0.0);
+            grupoAbierto = false;
+            fase = hayFila ? Fase::CabeceraGrupo : (conTotales ? Fase::Totales : Fase::Fin);
+            continue;
+        }
+        if (fase == Fase::Totales) {
+            if (separar && bandas > 0)
+                break;
+            const int alto = std::max(kAltoTotales, 8 + altoSumas(sumaTotal));
+            if (!cabe(alto))
+                break;
+            sumas(L, y, 8, alto, colorTotales, sumaTotal, true, 5);
+            y += alto;
+            ++bandas;
+            fase = Fase::Fin;
+        }
+    }
+    piePagina(L);
+    return fase != Fase::Fin;
+}
+
+// Every page of a run on one painter, pages Desde to Hasta (0: all); the others are laid out
+// and dropped. NuevaPagina is called between two pages drawn.
+void TfGENELPRO::Impl::todasLasPaginas(QPainter *Pintor, Recogida *R, int Desde, int Hasta,
+                                       const std::function<void()> &NuevaPagina)
+{
+    iniciar();
+    bool primera = true;
+    while (fase != Fase::Fin) {
+        if (Servicios().ListadoCancelado) {
+            cancelado = true;
+            break;
+        }
+        const int numero = pagina + 1;
+        const bool dibujar = (Desde <= 0 || numero >= Desde) && (Hasta <= 0 || numero <= Hasta);
+        if (dibujar && !primera && NuevaPagina)
+            NuevaPagina();
+        Lienzo l(dibujar ? Pintor : nullptr, fuentes, dibujar ? R : nullptr);
+        componerPagina(l);
+        if (dibujar)
+            primera = false;
+        if (Hasta > 0 && numero >= Hasta)
+            break;
+    }
+    estado = Estado::Terminado;
+}
+
+// ---- The listing ----------------------------------------------------------------------------
 
 TfGENELPRO::TfGENELPRO(plat::Component *Propietario)
     : plat::Component(Propietario)
-    , d(std::make_unique<Impl>())
+    , d(std::make_unique<Impl>(*this))
 {
     setObjectName(QStringLiteral("fGENELPRO"));
     d->informe.Informe = this;
+    Servicios().ListadoCancelado = false;
+    // The restrictions block: what the form that asked for the listing holds now.
+    if (TModuloDatos *modulo = TModuloDatos::Instancia();
+        modulo && modulo->ParamGenerales && modulo->ParamGenerales->Active()) {
+        if (const plat::Field *f =
+                modulo->ParamGenerales->FindField(QStringLiteral("ListarRestricciones")))
+            d->listarRestricciones = f->AsString() == QLatin1String("SI");
+    }
+    if (d->listarRestricciones) {
+        if (QWidget *formulario = FormularioLlamadaListado())
+            d->textoFormulario = TextoRestriccionesFormulario(*formulario);
+    }
 }
 
 TfGENELPRO::~TfGENELPRO() = default;
@@ -24,58 +1139,251 @@ TfGENELPRO::~TfGENELPRO() = default;
 void TfGENELPRO::IniciarGeneracion(TAlmacenPaginas &Almacen)
 {
     Almacen.Vaciar();
+    Servicios().ListadoCancelado = false;
+    d->almacen = &Almacen;
+    d->estado = Impl::Estado::Parado;
+    d->iniciar();
 }
 
 bool TfGENELPRO::GenerarPagina()
 {
-    return false;
+    if (d->estado != Impl::Estado::Generando || !d->almacen)
+        return false;
+    if (Servicios().ListadoCancelado) {
+        d->cancelado = true;
+        d->estado = Impl::Estado::Terminado;
+        return false;
+    }
+    QPicture &dibujo = d->almacen->Anadir(d->tamanoPagina, QString());
+    bool otra = false;
+    {
+        QPainter pintor(&dibujo);
+        // The page's origin is the paper's corner: the band area starts at the margins.
+        pintor.translate(pixeles(d->margenIzquierdo), pixeles(kMargenSuperiorMm));
+        Lienzo l(&pintor, d->fuentes, nullptr);
+        otra = d->componerPagina(l);
+    }
+    if (!otra)
+        d->estado = Impl::Estado::Terminado;
+    if (AlPaginaDisponible)
+        AlPaginaDisponible(d->pagina);
+    // Esc and the preview's buttons are served between pages.
+    QCoreApplication::processEvents();
+    return otra;
 }
 
 bool TfGENELPRO::Generando() const
 {
-    return false;
+    return d->estado == Impl::Estado::Generando;
 }
 
 bool TfGENELPRO::Cancelado() const
 {
-    return false;
+    return d->cancelado;
 }
 
 int TfGENELPRO::PaginasGeneradas() const
 {
-    return 0;
+    return d->pagina;
 }
 
 int TfGENELPRO::Progreso() const
 {
-    return 0;
+    if (d->estado == Impl::Estado::Terminado && !d->cancelado)
+        return 100;
+    if (d->filas <= 0)
+        return 0;
+    const int leidas = d->siguiente - (d->hayFila ? 1 : 0);
+    return std::clamp(leidas * 100 / d->filas, 0, 100);
 }
 
-void TfGENELPRO::Generar(QPagedPaintDevice &, int, int)
+void TfGENELPRO::Generar(QPagedPaintDevice &Dispositivo, int Desde, int Hasta)
 {
-    throw plat::Error(QStringLiteral("El listado no está disponible."));
+    d->preparar();
+    // The paper of the listing, to its edges: the margins are the listing's own.
+    if (auto *impresora = dynamic_cast<QPrinter *>(&Dispositivo))
+        impresora->setFullPage(true);
+    Dispositivo.setPageLayout(QPageLayout(QPageSize(d->papel), Orientacion, QMarginsF(0, 0, 0, 0),
+                                          QPageLayout::Millimeter));
+    QPainter pintor;
+    if (!pintor.begin(&Dispositivo))
+        throw plat::Error(QStringLiteral("No se puede imprimir el listado en el destino elegido."));
+    const double escala = Dispositivo.logicalDpiX() / 96.0;
+    const auto origen = [&] {
+        pintor.resetTransform();
+        pintor.scale(escala, escala);
+        pintor.translate(pixeles(d->margenIzquierdo), pixeles(kMargenSuperiorMm));
+    };
+    origen();
+    d->todasLasPaginas(&pintor, nullptr, Desde, Hasta, [&] {
+        Dispositivo.newPage();
+        origen();
+    });
+    pintor.end();
 }
 
 InformeQR &TfGENELPRO::Informe()
 {
     d->informe.Titulo = Titulo;
     d->informe.DataSet = DataSet;
+    d->informe.Ajustes.Orientacion = Orientacion;
     return d->informe;
 }
 
-void TfGENELPRO::ExportarFiltro(const QString &, const QString &)
+void TfGENELPRO::Imprimir()
 {
-    throw plat::Error(QStringLiteral("El listado no está disponible."));
+    if (TModuloDatos *modulo = TModuloDatos::Instancia())
+        TModuloDatos::ImprimirQR(Informe(), QString());
 }
-
-void TfGENELPRO::Imprimir() {}
 
 int TfGENELPRO::AnchoTitulo() const
 {
-    return 750;
+    return d->anchoTitulo;
 }
 
 QList<plat::Field *> TfGENELPRO::CamposColumnas() const
 {
-    return {};
+    return d->campos;
+}
+
+QList<QRect> TfGENELPRO::PosicionesColumnas() const
+{
+    QList<QRect> posiciones;
+    for (const Columna &c : d->columnas)
+        posiciones.append(c.valor);
+    return posiciones;
+}
+
+double TfGENELPRO::MargenIzquierdo() const
+{
+    return d->margenIzquierdo;
+}
+
+double TfGENELPRO::MargenDerecho() const
+{
+    return d->margenDerecho;
+}
+
+QString TfGENELPRO::TextoRestricciones() const
+{
+    return d->cabecera.MemoRestricciones;
+}
+
+// ---- Text, HTML and spreadsheet filters -----------------------------------------------------
+
+namespace listado_informe {
+
+// A page's texts as lines: texts whose tops are within a few pixels make one line, in order of
+// their left edges.
+std::vector<std::vector<TextoColocado>> lineasDe(std::vector<TextoColocado> Textos)
+{
+    std::stable_sort(Textos.begin(), Textos.end(), [](const auto &a, const auto &b) {
+        return a.y < b.y || (a.y == b.y && a.x < b.x);
+    });
+    std::vector<std::vector<TextoColocado>> lineas;
+    for (const TextoColocado &t : Textos) {
+        if (lineas.empty() || t.y - lineas.back().front().y > 3)
+            lineas.emplace_back();
+        lineas.back().push_back(t);
+    }
+    for (auto &linea : lineas)
+        std::stable_sort(linea.begin(), linea.end(),
+                         [](const auto &a, const auto &b) { return a.x < b.x; });
+    return lineas;
+}
+
+void escribir(const QString &Archivo, const QByteArray &Contenido)
+{
+    QSaveFile archivo(Archivo);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(Contenido) != Contenido.size() ||
+        !archivo.commit())
+        throw plat::Error(QStringLiteral("No se puede escribir el archivo ") + Archivo + u'.');
+}
+
+} // namespace listado_informe
+
+void TfGENELPRO::ExportarFiltro(const QString &Archivo, const QString &Formato)
+{
+    const QString formato = Formato.toUpper();
+    if (formato != QLatin1String("TXT") && formato != QLatin1String("HTM") &&
+        formato != QLatin1String("XLS"))
+        throw plat::Error(QStringLiteral("El formato de exportación ") + Formato +
+                          QStringLiteral(" no está disponible."));
+    Recogida recogida;
+    d->todasLasPaginas(nullptr, &recogida, 0, 0, nullptr);
+
+    if (formato == QLatin1String("TXT")) {
+        QString texto;
+        for (const auto &pagina : recogida.paginas) {
+            for (const auto &linea : lineasDe(pagina)) {
+                QStringList partes;
+                for (const TextoColocado &t : linea)
+                    partes.append(t.texto);
+                texto += partes.join(u'\t') + QStringLiteral("\r\n");
+            }
+            texto += QStringLiteral("\f\r\n");
+        }
+        escribir(Archivo, texto.toUtf8());
+        return;
+    }
+    if (formato == QLatin1String("HTM")) {
+        QString html =
+            QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
+            Titulo.toHtmlEscaped() + QStringLiteral("</title></head><body>\n");
+        for (const auto &pagina : recogida.paginas) {
+            html += QStringLiteral("<table border=\"1\" cellspacing=\"0\">\n");
+            for (const auto &linea : lineasDe(pagina)) {
+                html += QStringLiteral("<tr>");
+                for (const TextoColocado &t : linea)
+                    html +=
+                        QStringLiteral("<td>") + t.texto.toHtmlEscaped() + QStringLiteral("</td>");
+                html += QStringLiteral("</tr>\n");
+            }
+            html += QStringLiteral("</table>\n<hr>\n");
+        }
+        html += QStringLiteral("</body></html>\n");
+        escribir(Archivo, html.toUtf8());
+        return;
+    }
+    // The spreadsheet: the columns' captions, then each detail row's cells.
+    TbcExcel libro;
+    QString error;
+    if (!libro.CrearDocumentoMasivo(Archivo, error))
+        throw plat::Error(error);
+    libro.IniciarDatosColumnas();
+    for (size_t i = 0; i < d->columnas.size(); ++i)
+        libro.AsignarAnchoColumnaMasivo(int(i) + 1, std::max(8, d->columnas[i].ancho / 7));
+    libro.CerrarDatosColumnas();
+    libro.IniciarDatosHoja();
+    libro.IniciarFilaMasivo(1);
+    for (size_t i = 0; i < d->columnas.size(); ++i)
+        libro.AsignarValorCeldaStringMasivo(1, int(i) + 1, d->columnas[i].campo->FieldName());
+    libro.CerrarFilaMasivo();
+    int fila = 1;
+    for (const QStringList &celdas : recogida.filas) {
+        ++fila;
+        libro.IniciarFilaMasivo(fila);
+        for (size_t i = 0; i < d->columnas.size(); ++i) {
+            const Columna &c = d->columnas[i];
+            const QString &t = celdas.value(qsizetype(i));
+            if (t.isEmpty())
+                continue;
+            const int col = int(i) + 1;
+            if (c.numerica) {
+                double v = 0;
+                if (plat::regional::tryStrToFloat(QString(t).remove(u'.'), v))
+                    libro.AsignarValorCeldaDecimalMasivo(fila, col, QString::number(v, 'g', 15));
+                else
+                    libro.AsignarValorCeldaStringMasivo(fila, col, t);
+            } else if (c.hora) {
+                libro.AsignarValorCeldaHoraMasivo(fila, col, t);
+            } else {
+                libro.AsignarValorCeldaStringMasivo(fila, col, t);
+            }
+        }
+        libro.CerrarFilaMasivo();
+    }
+    libro.CerrarDatosHoja();
+    if (!libro.CerrarDocumentoMasivo(error))
+        throw plat::Error(error);
 }

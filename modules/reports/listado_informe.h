@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPageLayout>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,10 @@ public:
     // blanks or line breaks) gets no column.
     QString CamposNoVisibles;
 
+    // The listing designer's ranges and filters, as TextoRestriccionesDisenador writes them; the
+    // restrictions block carries it after the calling form's values or the query's statement.
+    QString RestriccionesDisenador;
+
     // The report's own properties: the records, the title and the orientation.
     plat::DataSet *DataSet = nullptr;
     QString Titulo;
@@ -119,12 +124,19 @@ public:
     // Prints the report (TModuloDatos::ImprimirQR, no printer name).
     void Imprimir();
 
-    // --- What the layout decided, for the preview and the tests
-    // ------------------------------------ The title width (750, 1047 or 1511) and the margins in
-    // millimetres of the last run.
+    // --- What the layout decided, for the preview and the tests ---------------------------
+    // The title width (750, 1047 or 1511) of the last run.
     int AnchoTitulo() const;
     // The visible fields of the last run in column order.
     QList<plat::Field *> CamposColumnas() const;
+    // Where each visible field's value lies in its band, in column order: the list layout's
+    // detail labels (left edge, top 0, printed width, 15) or the card layout's value labels.
+    QList<QRect> PosicionesColumnas() const;
+    // The left and right margins of the last run, in millimetres.
+    double MargenIzquierdo() const;
+    double MargenDerecho() const;
+    // The restrictions block of the last run without its heading; empty when none prints.
+    QString TextoRestricciones() const;
 
 private:
     class Impl;

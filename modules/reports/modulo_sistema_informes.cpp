@@ -1,5 +1,12 @@
 #include "modulo_sistema_informes.h"
 
+#include "listado_informe.h"
+
+#include "base/errors.h"
+#include "datamodule/servicios_informes.h"
+
+#include <QPrinter>
+
 QString ModuloSistemaInformes::Nombre() const
 {
     return QStringLiteral("Informes");
@@ -9,3 +16,22 @@ QString ModuloSistemaInformes::Nombre() const
 void ModuloSistemaInformes::Crear(plat::Component &Propietario) {}
 
 void ModuloSistemaInformes::Finalizar() {}
+
+void ModuloSistemaInformes::InstalarServicios()
+{
+    // The run-time listing: the data module's print and export services draw and filter its
+    // pages.
+    HerramientasInformes().GenerarPaginas = [](InformeQR &Informe, QPrinter &Impresora) {
+        auto *listado = qobject_cast<TfGENELPRO *>(Informe.Informe);
+        if (!listado)
+            throw plat::Error(QStringLiteral("El informe no se puede imprimir."));
+        listado->Generar(Impresora, Informe.Ajustes.PrimeraPagina, Informe.Ajustes.UltimaPagina);
+    };
+    HerramientasInformes().ExportarFiltro = [](InformeQR &Informe, const QString &Archivo,
+                                               const QString &Formato) {
+        auto *listado = qobject_cast<TfGENELPRO *>(Informe.Informe);
+        if (!listado)
+            throw plat::Error(QStringLiteral("El informe no se puede exportar en este formato."));
+        listado->ExportarFiltro(Archivo, Formato);
+    };
+}

@@ -14,6 +14,8 @@ target_link_libraries(modulo_informes PUBLIC genew_app modulo_impresion platform
 target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/listado_informe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/listado_informe.h
+    ${CMAKE_CURRENT_LIST_DIR}/restricciones_listado.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/restricciones_listado.h
 )
 
 # The report preview window over a listing's pages.
@@ -23,5 +25,12 @@ target_sources(modulo_informes PRIVATE
 )
 duvurov_add_tests(modulo_informes_vista_previa_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/vista_previa_informe_db_test.cpp
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS modulo_informes genew)
+
+# The run-time listing on each database engine: its PDF pages read back, its layout, its
+# filters, a cancelled run and the restrictions block.
+duvurov_add_tests(modulo_informes_listado_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/listado_informe_db_test.cpp
             ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
     LIBS modulo_informes genew)
