@@ -690,6 +690,9 @@ void TfGENEPREV::imprimir(bool SoloPaginaActual)
         SituacionImpresion = kEnProgreso;
         informe.Ajustes.PrimeraPagina = 0;
         informe.Ajustes.UltimaPagina = 0;
+        // The current printer, not the one a dialog chose before.
+        informe.Ajustes.Impresora.clear();
+        informe.Ajustes.ArchivoSalida.clear();
         try {
             TModuloDatos::ImprimirQR(informe, QString());
         } catch (...) {

@@ -1,14 +1,22 @@
 // The report preview over a real listing on each engine, offscreen and driven through the
 // scripted presenter: the window opens without waiting and frees its listing when it closes,
-// the cancel rules for company and temporary tables, the busy rules of printing and closing,
-// the file exports and the names they propose.
+// the pages as they come, the page and zoom boxes and the wheel, the cancel rules for company
+// and temporary tables, the busy rules of printing and closing, the prints and exports (read
+// back with pdftotext and the tests' spreadsheet reader), the names they propose and the
+// private file of the AI question.
+#include "reports/modulo_sistema_informes.h"
 #include "reports/vista_previa_informe.h"
+
+#include "printing/motor_impresion_db_test_support.h"
 
 #include "datamodule/registros_db_test_support.h"
 
+#include "app/modulos.h"
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/xlsx_test_reader.h"
+#include "datamodule/herramientas_documentos.h"
+#include "datamodule/servicios_informes.h"
 #include "services/teclas_estandar.h"
 
 #include "base/scripted_presenter.h"
@@ -23,11 +31,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -47,6 +60,34 @@ QString leer(const QString &Archivo)
 {
     QFile f(Archivo);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Esc typed in the page box, the control with the focus.
+void escape(TfGENEPREV &Ventana)
+{
+    Ventana.SpinEditPagina->setFocus();
+    QTest::keyClick(Ventana.SpinEditPagina, Qt::Key_Escape);
+}
+
+void rueda(TfGENEPREV &Ventana, int Delta, Qt::KeyboardModifiers Mods)
+{
+    QWidget *area = Ventana.QRPreview1->viewport();
+    const QPointF centro(area->width() / 2.0, area->height() / 2.0);
+    QWheelEvent evento(centro, area->mapToGlobal(centro), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                       Mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &evento);
+}
+
+// The print dialog's answer: the module's printer writes the PDF file Archivo.
+std::function<int(QDialog &)> imprimirEnPDF(const QString &Archivo)
+{
+    return [Archivo](QDialog &d) {
+        QPrinter *impresora = static_cast<QPrintDialog &>(d).printer();
+        impresora->setOutputFormat(QPrinter::PdfFormat);
+        impresora->setOutputFileName(Archivo);
+        impresora->setPrintRange(QPrinter::AllPages);
+        return int(QDialog::Accepted);
+    };
 }
 
 } // namespace vista_previa_informe_db_test
@@ -76,6 +117,9 @@ protected:
         modulo->ParamGenerales->SetDatabaseName(QStringLiteral("Database"));
         modulo->ParamGenerales->SetTableName(QStringLiteral("PARAGENE"));
         parametros(QStringLiteral("Normal"), QStringLiteral("SI"));
+        // The listings module installs its pages' printing as the program's start-up does.
+        modulos.Registrar(std::make_unique<ModuloSistemaInformes>());
+        modulos.InstalarServicios();
         presentador->clear();
     }
 
@@ -85,6 +129,9 @@ protected:
             delete v.data();
         FijarFormularioPrincipal(nullptr);
         Servicios().ListadoCancelado = false;
+        HerramientasInformes() = informesGuardadas;
+        HerramientasTeclas().ConsultarIA = nullptr;
+        ImpresoraModulo().setOutputFormat(QPrinter::NativeFormat);
         RegistrosDbTest::TearDown();
     }
 
@@ -130,6 +177,8 @@ protected:
 
     QTemporaryDir carpeta;
     QList<QPointer<TfGENEPREV>> ventanas;
+    const HerramientasInformesModulo informesGuardadas = HerramientasInformes();
+    RegistroModulos modulos;
 };
 
 INSTANTIATE_FOR_ENGINES(VistaPreviaInformeDb);
@@ -240,7 +289,7 @@ TEST_P(VistaPreviaInformeDb, CancelarAntesDeQueElListadoProgrese)
         if (c.respuesta)
             presentador->answerQuestion(*c.respuesta);
         if (c.porTecla)
-            QTest::keyClick(v.SpinEditPagina, Qt::Key_Escape);
+            escape(v);
         else
             v.CancelarelListado1->trigger();
         EXPECT_EQ(Servicios().ListadoCancelado, c.cancelado);
@@ -248,17 +297,21 @@ TEST_P(VistaPreviaInformeDb, CancelarAntesDeQueElListadoProgrese)
                   c.respuesta ? QStringList{TfGENEPREV::PreguntaCancelacion()} : QStringList());
         EXPECT_TRUE(presentador->allAnswersUsed());
         ASSERT_TRUE(esperarFin(v));
+        // A cancelled run stops before its first page; the others list every record.
+        EXPECT_EQ(v.QuickReport().Cancelado(), c.cancelado);
+        EXPECT_EQ(v.UltimaPagina == 0, c.cancelado) << v.UltimaPagina;
+        EXPECT_EQ(v.UltimaPagina, v.Paginas().Cantidad());
         // A print was not started here: the window stays.
         EXPECT_TRUE(v.isVisible());
         Servicios().ListadoCancelado = false;
     }
 
-    // Once progress was reported the command only says so.
+    // Once the first page has reported progress the command only says so.
     presentador->clear();
     TfGENEPREV &v = abrir(QStringLiteral("TEMPLISTPREV"));
-    v.QRPreview1ProgressUpdate(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.UltimaPagina > 0; }, 60000));
     EXPECT_TRUE(v.ListadoNoCancelable);
-    QTest::keyClick(v.SpinEditPagina, Qt::Key_Escape);
+    escape(v);
     EXPECT_EQ(presentador->texts(Presenter::Kind::Warning),
               QStringList{TfGENEPREV::MensajeNoCancelable()});
     EXPECT_FALSE(Servicios().ListadoCancelado);
@@ -398,4 +451,242 @@ TEST_P(VistaPreviaInformeDb, NombresPropuestosYHojaDeLosRegistros)
     EXPECT_EQ(hoja.filas, 121);
     EXPECT_EQ(hoja.celda(1, 2).valor, QStringLiteral("Nombre"));
     EXPECT_EQ(hoja.celda(121, 2).valor, QStringLiteral("Cliente 120"));
+}
+
+// Pages come while the window is up: the first shows at once at the zoom of
+// FmtVisualizacionPrevia, the page box follows the last page generated and falls back to it,
+// the buttons and the wheel page and zoom within their limits.
+TEST_P(VistaPreviaInformeDb, LasPaginasLleganYElCuadroLasSigue)
+{
+    parametros(QStringLiteral("150"), QStringLiteral("SI"));
+    ejecutar({QStringLiteral("INSERT INTO CLIPREV SELECT Codigo + 1000, Nombre, Saldo FROM "
+                             "CLIPREV")});
+    TfGENEPREV &v = abrir(QStringLiteral("CLIPREV"));
+    v.resize(1000, 700);
+    EXPECT_EQ(v.UltimaPagina, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.UltimaPagina >= 1; }, 60000));
+    EXPECT_EQ(v.PaginaActual(), 1);
+    EXPECT_EQ(v.Zoom(), 150);
+    const QSize pagina = v.Paginas().Tamano(1);
+    // Halves round to even.
+    EXPECT_EQ(v.TamanoImagen(), QSize(int(std::nearbyint(pagina.width() * 1.5)),
+                                      int(std::nearbyint(pagina.height() * 1.5))));
+    EXPECT_EQ(v.SpinEditPagina->maximum(), v.UltimaPagina);
+    ASSERT_TRUE(esperarFin(v));
+    const int ultima = v.UltimaPagina;
+    ASSERT_GE(ultima, 4);
+    EXPECT_EQ(ultima, v.Paginas().Cantidad());
+    EXPECT_EQ(ultima, v.QuickReport().PaginasGeneradas());
+    EXPECT_EQ(v.SpinEditPagina->maximum(), ultima);
+    EXPECT_FALSE(v.ProgressBar1->isVisible());
+    EXPECT_TRUE(v.ListadoNoCancelable);
+
+    for (const auto &[escrito, mostrada] :
+         std::vector<std::pair<int, int>>{{3, 3}, {99, ultima}, {0, 1}, {2, 2}}) {
+        v.SpinEditPagina->setValue(escrito);
+        EXPECT_EQ(v.PaginaActual(), mostrada) << escrito;
+        EXPECT_EQ(v.SpinEditPagina->value(), mostrada) << escrito;
+    }
+    v.pbUltimo_Pagina->click();
+    EXPECT_EQ(v.PaginaActual(), ultima);
+    v.pbPrimero_Pagina->click();
+    EXPECT_EQ(v.PaginaActual(), 1);
+
+    v.pb_ZoomTo100->click();
+    EXPECT_EQ(v.TamanoImagen(), pagina);
+    const QSize cliente = v.QRPreview1->contentsRect().size();
+    v.pbAjustar_ZoomToFit->click();
+    EXPECT_EQ(v.Zoom(), std::min(cliente.width() * 100 / pagina.width(),
+                                 cliente.height() * 100 / pagina.height()));
+    EXPECT_LE(v.TamanoImagen().height(), cliente.height());
+    v.pbAjustar2_ZoomToWidth->click();
+    EXPECT_EQ(v.Zoom(), v.ZoomAnchoPagina());
+    EXPECT_LT(v.TamanoImagen().width(), cliente.width());
+
+    // Up is the next page and down the previous, never past either end; with Ctrl alone the
+    // wheel zooms by 10 within 10 and 300.
+    rueda(v, -120, Qt::NoModifier);
+    EXPECT_EQ(v.PaginaActual(), 1);
+    rueda(v, 120, Qt::NoModifier);
+    EXPECT_EQ(v.PaginaActual(), 2);
+    v.SpinEditPagina->setValue(ultima);
+    rueda(v, 120, Qt::NoModifier);
+    EXPECT_EQ(v.PaginaActual(), ultima);
+    v.SpinEditZoom->setValue(290);
+    rueda(v, 120, Qt::ControlModifier);
+    rueda(v, 120, Qt::ControlModifier);
+    EXPECT_EQ(v.Zoom(), 300);
+    v.SpinEditZoom->setValue(20);
+    rueda(v, -120, Qt::ControlModifier);
+    rueda(v, -120, Qt::ControlModifier);
+    EXPECT_EQ(v.Zoom(), 10);
+    rueda(v, 120, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(v.Zoom(), 10);
+    EXPECT_EQ(v.PaginaActual(), ultima);
+    EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join('\n').toStdString();
+}
+
+// The first zoom for each FmtVisualizacionPrevia: the three names, a number, and 100 for a text
+// that is none of them.
+TEST_P(VistaPreviaInformeDb, ZoomInicial)
+{
+    struct Caso
+    {
+        const char *fmt;
+        std::function<int(TfGENEPREV &)> zoom;
+    };
+    const std::vector<Caso> casos = {
+        {"Normal", [](TfGENEPREV &) { return 100; }},
+        {"70", [](TfGENEPREV &) { return 70; }},
+        {"grande", [](TfGENEPREV &) { return 100; }},
+        {"Pagina Completa", [](TfGENEPREV &v) { return v.ZoomPaginaCompleta(); }},
+        {"Ancho Ajustado", [](TfGENEPREV &v) { return v.ZoomAnchoPagina(); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.fmt);
+        parametros(QString::fromUtf8(c.fmt), QStringLiteral("SI"));
+        TfGENEPREV &v = abrir(QStringLiteral("CLIPREV"));
+        ASSERT_TRUE(esperarFin(v));
+        EXPECT_EQ(v.Zoom(), c.zoom(v));
+        EXPECT_NE(v.Zoom(), 0);
+    }
+}
+
+// Printing through the print dialog into a PDF file: "Imprimir el documento" prints every page,
+// "Imprimir solo la página actual" the page of the page box. With SolicitarDialogoImpresora
+// "NO" no dialog is shown and either button prints the whole report.
+TEST_P(VistaPreviaInformeDb, ImprimirTodoYLaPaginaActual)
+{
+    TfGENEPREV &v = abrir(QStringLiteral("CLIPREV"));
+    ASSERT_TRUE(esperarFin(v));
+    const int ultima = v.UltimaPagina;
+    ASSERT_GE(ultima, 2);
+
+    const QString todo = ruta(QStringLiteral("todo.pdf"));
+    presentador->answerModal(imprimirEnPDF(todo));
+    v.pbImprimir->click();
+    EXPECT_EQ(v.SituacionImpresion, QStringLiteral("Finalizada"));
+    EXPECT_TRUE(v.ListadoDesdePrevisualizacion);
+    ASSERT_TRUE(PdfValido(todo));
+    const QStringList paginas = PaginasPDF(todo);
+    ASSERT_EQ(paginas.size(), ultima);
+    EXPECT_TRUE(paginas.constFirst().contains(QStringLiteral("Cliente 1 ")));
+    EXPECT_TRUE(paginas.constLast().contains(QStringLiteral("Cliente 120")));
+
+    const QString actual = ruta(QStringLiteral("actual.pdf"));
+    v.SpinEditPagina->setValue(2);
+    presentador->answerModal(imprimirEnPDF(actual));
+    v.pbImprimir2_Pagina->click();
+    ASSERT_TRUE(PdfValido(actual));
+    // The same page's rows (its foot has the time of its own print).
+    const QStringList solo = PaginasPDF(actual);
+    ASSERT_EQ(solo.size(), 1);
+    const auto filas = [](const QString &Pagina) {
+        return Pagina.split(u'\n').filter(QStringLiteral("Cliente "));
+    };
+    EXPECT_FALSE(filas(solo.at(0)).isEmpty());
+    EXPECT_EQ(filas(solo.at(0)), filas(paginas.at(1)));
+
+    parametros(QStringLiteral("Normal"), QStringLiteral("NO"));
+    const QString sinDialogo = ruta(QStringLiteral("sin_dialogo.pdf"));
+    ImpresoraModulo().setOutputFormat(QPrinter::PdfFormat);
+    ImpresoraModulo().setOutputFileName(sinDialogo);
+    v.pbImprimir2_Pagina->click();
+    ASSERT_TRUE(PdfValido(sinDialogo));
+    EXPECT_EQ(PaginasPDF(sinDialogo).size(), ultima);
+    EXPECT_EQ(modales(), 2);
+    EXPECT_TRUE(presentador->texts(Presenter::Kind::Warning).isEmpty())
+        << presentador->texts(Presenter::Kind::Warning).join('\n').toStdString();
+    // The pages shown stay as they were.
+    EXPECT_EQ(v.Paginas().Cantidad(), ultima);
+    EXPECT_EQ(v.PaginaActual(), 2);
+}
+
+// The text filter (index 1) appends ".TXT" to a name typed with its own extension; the PDF
+// export writes the name chosen + ".pdf" with the listing's pages.
+TEST_P(VistaPreviaInformeDb, ExportarTextoYPDF)
+{
+    TfGENEPREV &v = abrir(QStringLiteral("CLIPREV"));
+    ASSERT_TRUE(esperarFin(v));
+    presentador->answerModal([&](QDialog &d) {
+        auto &dialogo = static_cast<QFileDialog &>(d);
+        dialogo.selectNameFilter(TfGENEPREV::FiltrosExportacion().constFirst());
+        dialogo.selectFile(ruta(QStringLiteral("notas.txt")));
+        return int(QDialog::Accepted);
+    });
+    v.pbExportar->click();
+    EXPECT_FALSE(QFileInfo::exists(ruta(QStringLiteral("notas.txt"))));
+    const QString texto = leer(ruta(QStringLiteral("notas.txt.TXT")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Cliente 1\t"))) << texto.left(400).toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Cliente 120")));
+
+    presentador->answerModal([&](QDialog &d) {
+        static_cast<QFileDialog &>(d).selectFile(ruta(QStringLiteral("clientes")));
+        return int(QDialog::Accepted);
+    });
+    v.pbPDF_Exportar->click();
+    const QString pdf = ruta(QStringLiteral("clientes.pdf"));
+    ASSERT_TRUE(PdfValido(pdf));
+    const QStringList paginas = PaginasPDF(pdf);
+    EXPECT_EQ(paginas.size(), v.UltimaPagina);
+    EXPECT_TRUE(paginas.join(QString()).contains(QStringLiteral("Cliente 120")));
+    EXPECT_TRUE(presentador->texts(Presenter::Kind::Warning).isEmpty())
+        << presentador->texts(Presenter::Kind::Warning).join('\n').toStdString();
+}
+
+// The AI question gets the report as a PDF that only its user can read, in a folder of his own
+// made for the question, and both are gone once the question returns, also when it fails.
+TEST_P(VistaPreviaInformeDb, LaPreguntaALaIAUsaUnArchivoPrivado)
+{
+    QString archivo;
+    QString origen;
+    QFileDevice::Permissions permisosArchivo;
+    QFileDevice::Permissions permisosCarpeta;
+    QString texto;
+    bool falla = false;
+    HerramientasTeclas().ConsultarIA = [&](const QString &Archivo, const QString &Origen) {
+        archivo = Archivo;
+        origen = Origen;
+        permisosArchivo = QFileInfo(Archivo).permissions();
+        permisosCarpeta = QFileInfo(QFileInfo(Archivo).absolutePath()).permissions();
+        texto = PaginasPDF(Archivo).join(QString());
+        if (falla)
+            throw plat::Error(QStringLiteral("El asistente no responde."));
+    };
+    TfGENEPREV &v = abrir(QStringLiteral("CLIPREV"));
+    EXPECT_TRUE(v.pbIAG->isEnabled());
+    ASSERT_TRUE(esperarFin(v));
+
+    for (const bool conFallo : {false, true}) {
+        SCOPED_TRACE(conFallo ? "con fallo" : "sin fallo");
+        falla = conFallo;
+        archivo.clear();
+        v.pbIAG->click();
+        ASSERT_FALSE(archivo.isEmpty());
+        EXPECT_EQ(origen, QStringLiteral("Origen:TfGENEPREV"));
+        EXPECT_EQ(QFileInfo(archivo).fileName(), QStringLiteral("fGENEPREV_IA.pdf"));
+        const auto ajenos = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(permisosArchivo & ajenos, QFileDevice::Permissions());
+        EXPECT_EQ(permisosCarpeta & ajenos, QFileDevice::Permissions());
+        EXPECT_TRUE(texto.contains(QStringLiteral("Cliente 120")));
+        EXPECT_FALSE(QFileInfo::exists(archivo));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(archivo).absolutePath()));
+    }
+}
+
+// The preview of a listing as the operator sees it on a 1280 x 720 screen.
+TEST_P(VistaPreviaInformeDb, CapturaDeLaVentana)
+{
+    parametros(QStringLiteral("Ancho Ajustado"), QStringLiteral("SI"));
+    TfGENEPREV &v = abrir(QStringLiteral("CLIPREV"), QStringLiteral("Clientes y saldos"));
+    v.resize(1280, 720);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.UltimaPagina >= 1; }, 60000));
+    v.pbAjustar2_ZoomToWidth->click();
+    QApplication::processEvents();
+    const QString nombre = QStringLiteral("/tmp/vista-previa-listado-%1.png")
+                               .arg(isPostgres() ? QStringLiteral("pg") : QStringLiteral("sqlite"));
+    EXPECT_TRUE(v.grab().save(nombre));
+    ASSERT_TRUE(esperarFin(v));
 }
