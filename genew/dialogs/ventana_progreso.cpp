@@ -8,6 +8,7 @@
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -90,7 +91,11 @@ TfGENEPROG::TfGENEPROG(plat::Component &owner)
         servicios->ConfigurarForm(*this);
 }
 
-TfGENEPROG::~TfGENEPROG() = default;
+TfGENEPROG::~TfGENEPROG()
+{
+    if (m_ventanaAnterior && m_ventanaAnterior->isVisible())
+        m_ventanaAnterior->activateWindow();
+}
 
 const QString &TfGENEPROG::PreguntaCancelacion()
 {
@@ -147,6 +152,8 @@ void TfGENEPROG::showEvent(QShowEvent *event)
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->SetInternacionalizacion(*this);
     // The window takes the keys while it is up, so Esc reaches its question.
+    if (QWidget *activa = QApplication::activeWindow(); activa && activa != this)
+        m_ventanaAnterior = activa;
     activateWindow();
     repaint();
 }

@@ -4,6 +4,7 @@
 
 #include "base/component.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -53,6 +54,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    // The window that had the keys before this one took them; it gets them back at the end.
+    QPointer<QWidget> m_ventanaAnterior;
 };
 
 // Installs the window as the services form's progress window.

@@ -22,6 +22,7 @@
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -182,6 +183,37 @@ protected:
 };
 
 INSTANTIATE_FOR_ENGINES(VistaPreviaInformeDb);
+
+// "Salir" while pages still come closes the window once the page being laid out is done, and
+// frees the listing.
+TEST_P(VistaPreviaInformeDb, SalirMientrasLleganLasPaginas)
+{
+    ejecutar({QStringLiteral("INSERT INTO CLIPREV SELECT Codigo + 1000, Nombre, Saldo FROM "
+                             "CLIPREV"),
+              QStringLiteral("INSERT INTO CLIPREV SELECT Codigo + 2000, Nombre, Saldo FROM "
+                             "CLIPREV")});
+    TfGENEPREV &v = abrir(QStringLiteral("CLIPREV"));
+    QPointer<TfGENEPREV> ventana(&v);
+    QPointer<TfGENELPRO> listado(&v.QuickReport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.UltimaPagina >= 1; }, 60000));
+    ASSERT_TRUE(v.Generando());
+    // The click arrives while the listing lets the event loop run in the middle of its second
+    // page.
+    auto avisar = v.QuickReport().AlPaginaDisponible;
+    v.QuickReport().AlPaginaDisponible = [&v, avisar](int Pagina) {
+        avisar(Pagina);
+        if (Pagina == 2)
+            QMetaObject::invokeMethod(v.pbSalir, &QAbstractButton::click, Qt::QueuedConnection);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ventana.isNull();
+        },
+        60000));
+    EXPECT_TRUE(listado.isNull());
+    EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join('\n').toStdString();
+}
 
 // The window shows at once, before any page, with every control and its hint; the page box
 // takes up to 999999 until the first page comes; closing it frees the listing.
