@@ -114,8 +114,9 @@ TEST_F(VentanaProgresoGui, SeColocaSobreElPieDelFormularioPrincipal)
     const TfGENEPROG *ventana = ventanasAbiertas().value(0);
     ASSERT_NE(ventana, nullptr);
     EXPECT_EQ(ventana->frameGeometry().top(), marco.top() + marco.height() - 78 - 150);
-    if (marco.top() == 0 && marco.height() == 1000)
+    if (marco.top() == 0 && marco.height() == 1000) {
         EXPECT_EQ(ventana->frameGeometry().top(), 772);
+    }
     EXPECT_EQ(ventana->frameGeometry().left(), marco.left() + (marco.width() - 330) / 2);
     progreso("OFF", QString(), QString());
 }
