@@ -844,6 +844,7 @@ void TfGENEPREV::CancelarelListado1Click()
     }
 }
 
+// The program has no help files to open a topic in: the button stays disabled.
 void TfGENEPREV::pbAyudaClick() {}
 
 void TfGENEPREV::pbSalirClick()

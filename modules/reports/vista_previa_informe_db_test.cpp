@@ -184,6 +184,20 @@ protected:
 
 INSTANTIATE_FOR_ENGINES(VistaPreviaInformeDb);
 
+// A listing that cannot start (a card layout without card columns) opens no window: its
+// message is thrown to the caller and the listing is freed.
+TEST_P(VistaPreviaInformeDb, UnListadoQueNoPuedeEmpezarNoAbreVentana)
+{
+    auto listado = std::make_unique<TfGENELPRO>();
+    QPointer<TfGENELPRO> vigilado(listado.get());
+    listado->DataSet = &tabla(QStringLiteral("CLIPREV"));
+    listado->EsFormatoFicha = true;
+    listado->NumeroColumnasFicha = 0;
+    EXPECT_THROW(PrevisualizarListado(std::move(listado)), plat::Error);
+    EXPECT_TRUE(vigilado.isNull());
+    EXPECT_EQ(plat::Component::Application().FindComponent(QStringLiteral("fGENEPREV")), nullptr);
+}
+
 // "Salir" while pages still come closes the window once the page being laid out is done, and
 // frees the listing.
 TEST_P(VistaPreviaInformeDb, SalirMientrasLleganLasPaginas)
