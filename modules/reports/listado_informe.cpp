@@ -27,6 +27,8 @@
 #include "services/informe_rapido.h"
 #include "services/manejadores_estandar.h"
 
+#include "pdf/pdf_vectorial_writer.h"
+
 #include "base/clock.h"
 #include "base/errors.h"
 #include "base/regional.h"
@@ -42,13 +44,13 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextStream>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
+#include <functional>
 #include <vector>
 
 namespace listado_informe {
@@ -67,6 +69,10 @@ constexpr int kAltoLogo = 75;
 constexpr int kAltoImagenFicha = 105;
 constexpr double kMargenSuperiorMm = 10;
 constexpr double kMargenInferiorMm = 10;
+// The recording's format: 8 keeps a text as its position and characters, under the font the
+// recording set last, where the current format stores the whole font again with every text (a
+// listing page is hundreds of texts: three times the memory).
+constexpr int kFormatoDibujo = 9;
 
 constexpr ValorColor kPlata = informe_rapido::kPlata;
 
@@ -108,14 +114,16 @@ QFont hacerFuente(const QString &Familia, int Puntos, bool Negrita)
 struct FuenteMedida
 {
     QFont fuente;
+    int puntos = 8;
     QFontMetricsF metricas{QFont()};
     std::array<qreal, 128> avances{};
     qreal ascenso = 0;
     qreal lineas = 0;
 
-    void asignar(const QFont &F)
+    void asignar(const QFont &F, int Puntos)
     {
         fuente = F;
+        puntos = Puntos;
         metricas = QFontMetricsF(F);
         for (int c = 0; c < 128; ++c)
             avances[size_t(c)] = c < 32 ? 0 : metricas.horizontalAdvance(QChar(c));
@@ -150,8 +158,13 @@ struct Recogida
     std::vector<QStringList> filas; // the detail rows' cells, in column order
 };
 
-// The surface a page is laid out on: a painter, and the collector of the filters when there is
-// one. Remembers the painter's font and pen so that a page records each change once.
+// The surface a page is laid out on. What a page draws is kept until the page is complete and
+// then handed to the painter (when there is one) in an order that costs the least: the
+// backgrounds first, in their order, with the backgrounds of consecutive bands of one colour
+// joined into one; then lines, frames and pictures; then the texts grouped by font and colour,
+// so the recording holds each change of font or pen once and not once a cell. Nothing a page
+// draws lies over a text, so the order changes nothing on the paper. The texts also go to the
+// filters' collector when there is one.
 class Lienzo
 {
 public:
@@ -164,41 +177,52 @@ public:
             recogida->paginas.emplace_back();
     }
 
+    // A page of the vector PDF writer, whose origin (the band area's corner) lies at Origen
+    // report pixels from the paper's corner.
+    Lienzo(plat::TPdfVectorialWriter &Pdf, const QPoint &Origen,
+           const std::array<FuenteMedida, kFuentes> &Fuentes)
+        : p(nullptr)
+        , pdf(&Pdf)
+        , origen(Origen)
+        , fuentes(Fuentes)
+        , recogida(nullptr)
+    {}
+
+    ~Lienzo() { terminar(); }
+    Lienzo(const Lienzo &) = delete;
+    Lienzo &operator=(const Lienzo &) = delete;
+
     void rellenar(const QRect &Caja, const QColor &Color)
     {
-        if (p && Caja.width() > 0 && Caja.height() > 0)
-            p->fillRect(Caja, Color);
+        if (!dibuja() || Caja.width() <= 0 || Caja.height() <= 0)
+            return;
+        if (!rellenos.empty()) {
+            Relleno &ultimo = rellenos.back();
+            if (ultimo.color == Color && ultimo.caja.left() == Caja.left() &&
+                ultimo.caja.width() == Caja.width() && ultimo.caja.bottom() + 1 == Caja.top()) {
+                ultimo.caja.setBottom(Caja.bottom());
+                return;
+            }
+        }
+        rellenos.push_back({Caja, Color});
     }
 
     void linea(int X1, int Y, int X2)
     {
-        if (!p)
-            return;
-        lapiz(Qt::black);
-        p->drawLine(X1, Y, X2, Y);
+        if (dibuja())
+            trazos.push_back({Trazo::Linea, QRect(QPoint(X1, Y), QPoint(X2, Y)), QImage(), false});
     }
 
     void marco(const QRect &Caja)
     {
-        if (!p)
-            return;
-        lapiz(Qt::black);
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(Caja);
+        if (dibuja())
+            trazos.push_back({Trazo::Marco, Caja, QImage(), false});
     }
 
     void imagen(const QRect &Caja, const QImage &Imagen, bool Estirar)
     {
-        if (!p || Imagen.isNull() || Caja.isEmpty())
-            return;
-        if (Estirar) {
-            p->drawImage(Caja, Imagen);
-            return;
-        }
-        // Not stretched: the picture at its size from the top-left corner, cut at the box.
-        const QRect origen(0, 0, std::min(Caja.width(), Imagen.width()),
-                           std::min(Caja.height(), Imagen.height()));
-        p->drawImage(QRect(Caja.topLeft(), origen.size()), Imagen, origen);
+        if (dibuja() && !Imagen.isNull() && !Caja.isEmpty())
+            trazos.push_back({Trazo::Imagen, Caja, Imagen, Estirar});
     }
 
     // A text in a box: one line cut at the box's width, or wrapped into as many lines as the
@@ -252,6 +276,26 @@ public:
     }
 
 private:
+    struct Relleno
+    {
+        QRect caja;
+        QColor color;
+    };
+    struct Trazo
+    {
+        enum Tipo { Linea, Marco, Imagen } tipo;
+        QRect caja;
+        QImage imagen;
+        bool estirar;
+    };
+    struct Texto
+    {
+        QPointF punto;
+        QString texto;
+        Fuente fuente;
+        QRgb color;
+    };
+
     void unaLinea(const QRect &Caja, QString Texto, Fuente F, const QColor &Color,
                   Qt::Alignment Alineacion)
     {
@@ -276,34 +320,134 @@ private:
             x = Caja.right() + 1 - ancho - 1;
         else if (Alineacion & Qt::AlignHCenter)
             x = Caja.left() + (Caja.width() - ancho) / 2;
-        const qreal base = Caja.top() + 1 + m.ascenso;
-        if (p) {
-            if (fuenteActual != F) {
-                p->setFont(m.fuente);
-                fuenteActual = F;
-            }
-            lapiz(Color);
-            p->drawText(QPointF(x, base), Texto);
-        }
+        if (dibuja())
+            textos.push_back({QPointF(x, Caja.top() + 1 + m.ascenso), Texto, F, Color.rgba()});
         if (recogida)
             recogida->paginas.back().push_back({x, qreal(Caja.top()), Texto});
     }
 
-    void lapiz(const QColor &Color)
+    bool dibuja() const { return p || pdf; }
+
+    void terminar()
     {
-        if (colorActual != Color || !conLapiz) {
-            p->setPen(Color);
-            colorActual = Color;
-            conLapiz = true;
+        if (pdf) {
+            terminarPDF();
+            return;
+        }
+        if (!p)
+            return;
+        for (const Relleno &r : rellenos)
+            p->fillRect(r.caja, r.color);
+        if (!trazos.empty()) {
+            p->setPen(Qt::black);
+            p->setBrush(Qt::NoBrush);
+        }
+        for (const Trazo &t : trazos) {
+            switch (t.tipo) {
+            case Trazo::Linea:
+                p->drawLine(t.caja.topLeft(), t.caja.topRight());
+                break;
+            case Trazo::Marco:
+                p->drawRect(t.caja);
+                break;
+            case Trazo::Imagen:
+                if (t.estirar) {
+                    p->drawImage(t.caja, t.imagen);
+                } else {
+                    // Not stretched: the picture at its size from the corner, cut at the box.
+                    const QRect origen(0, 0, std::min(t.caja.width(), t.imagen.width()),
+                                       std::min(t.caja.height(), t.imagen.height()));
+                    p->drawImage(QRect(t.caja.topLeft(), origen.size()), t.imagen, origen);
+                }
+                break;
+            }
+        }
+        std::stable_sort(textos.begin(), textos.end(), [](const Texto &a, const Texto &b) {
+            return a.fuente < b.fuente || (a.fuente == b.fuente && a.color < b.color);
+        });
+        int fuente = -1;
+        QRgb color = 0;
+        bool conColor = false;
+        for (const Texto &t : textos) {
+            if (t.fuente != fuente) {
+                p->setFont(fuentes[t.fuente].fuente);
+                fuente = t.fuente;
+            }
+            if (!conColor || t.color != color) {
+                p->setPen(QColor::fromRgba(t.color));
+                color = t.color;
+                conColor = true;
+            }
+            p->drawText(t.punto, t.texto);
+        }
+    }
+
+    // The same page on the vector PDF writer, in millimetres from the paper's corner; its
+    // standard faces stand for the report's (Helvetica has Arial's widths).
+    void terminarPDF()
+    {
+        const auto mm = [](double Pixeles) { return Pixeles * 25.4 / 96.0; };
+        const double ox = origen.x();
+        const double oy = origen.y();
+        for (const Relleno &r : rellenos)
+            pdf->DrawRect(mm(ox + r.caja.left()), mm(oy + r.caja.top()),
+                          mm(ox + r.caja.left() + r.caja.width()),
+                          mm(oy + r.caja.top() + r.caja.height()), 0, 0, 1, 96, r.color,
+                          plat::PenStyle::Clear, r.color, plat::BrushStyle::Solid);
+        for (const Trazo &t : trazos) {
+            const QRect &c = t.caja;
+            switch (t.tipo) {
+            case Trazo::Linea:
+                pdf->DrawLine(mm(ox + c.left()), mm(oy + c.top()), mm(ox + c.right()),
+                              mm(oy + c.top()), 1, 96, Qt::black, plat::PenStyle::Solid);
+                break;
+            case Trazo::Marco:
+                pdf->DrawRect(mm(ox + c.left()), mm(oy + c.top()), mm(ox + c.left() + c.width()),
+                              mm(oy + c.top() + c.height()), 0, 0, 1, 96, Qt::black,
+                              plat::PenStyle::Solid, Qt::white, plat::BrushStyle::Clear);
+                break;
+            case Trazo::Imagen: {
+                QImage imagen = t.imagen;
+                QRect caja = c;
+                if (!t.estirar) {
+                    const QSize tamano(std::min(c.width(), imagen.width()),
+                                       std::min(c.height(), imagen.height()));
+                    imagen = imagen.copy(QRect(QPoint(0, 0), tamano));
+                    caja = QRect(c.topLeft(), tamano);
+                }
+                pdf->DrawGraphic(mm(ox + caja.left()), mm(oy + caja.top()),
+                                 mm(ox + caja.left() + caja.width()),
+                                 mm(oy + caja.top() + caja.height()), imagen);
+                break;
+            }
+            }
+        }
+        std::stable_sort(textos.begin(), textos.end(), [](const Texto &a, const Texto &b) {
+            return a.fuente < b.fuente || (a.fuente == b.fuente && a.color < b.color);
+        });
+        int fuente = -1;
+        QRgb color = 0;
+        for (const Texto &t : textos) {
+            if (t.fuente != fuente || t.color != color) {
+                const FuenteMedida &f = fuentes[t.fuente];
+                pdf->SetFont(f.fuente.family(), f.puntos, QColor::fromRgba(t.color),
+                             f.fuente.bold(), false);
+                fuente = t.fuente;
+                color = t.color;
+            }
+            pdf->DrawText(mm(ox + t.punto.x()), mm(oy + t.punto.y() - fuentes[t.fuente].ascenso),
+                          t.texto);
         }
     }
 
     QPainter *p;
+    plat::TPdfVectorialWriter *pdf = nullptr;
+    QPoint origen;
     const std::array<FuenteMedida, kFuentes> &fuentes;
     Recogida *recogida;
-    int fuenteActual = -1;
-    QColor colorActual;
-    bool conLapiz = false;
+    std::vector<Relleno> rellenos;
+    std::vector<Trazo> trazos;
+    std::vector<Texto> textos;
 };
 
 // A visible field's column and what the layout decided for it.
@@ -340,6 +484,16 @@ struct Fila
 
 // What comes next in a run.
 enum class Fase { CabeceraGrupo, Detalle, PieGrupo, Totales, Fin };
+
+// The general parameter that puts the restrictions block on the listings.
+bool listarRestricciones()
+{
+    TModuloDatos *modulo = TModuloDatos::Instancia();
+    if (!modulo || !modulo->ParamGenerales || !modulo->ParamGenerales->Active())
+        return false;
+    const plat::Field *f = modulo->ParamGenerales->FindField(QStringLiteral("ListarRestricciones"));
+    return f && f->AsString() == QLatin1String("SI");
+}
 
 QString tituloCampo(const QString &Nombre)
 {
@@ -397,7 +551,6 @@ public:
     bool conFecha = true;
 
     // --- Restrictions block, kept by the listing itself
-    bool listarRestricciones = false;
     QString textoFormulario; // what the calling form gave when the listing was made
     CabeceraListado cabecera;
 
@@ -440,8 +593,13 @@ public:
     int altoSumas(const std::vector<double> &Sumas) const;
     void sumas(Lienzo &L, int Y, int Arriba, int Alto, const QColor &Fondo,
                const std::vector<double> &Sumas, bool LineaArriba, int TopLinea);
-    void todasLasPaginas(QPainter *Pintor, Recogida *R, int Desde, int Hasta,
+    using HacerLienzo = std::function<std::unique_ptr<Lienzo>(bool Dibujar)>;
+    void todasLasPaginas(const HacerLienzo &Hacer, int Desde, int Hasta,
                          const std::function<void()> &NuevaPagina);
+    QPoint origenPagina() const
+    {
+        return QPoint(pixeles(margenIzquierdo), pixeles(kMargenSuperiorMm));
+    }
 };
 
 // ---- Layout ---------------------------------------------------------------------------------
@@ -516,14 +674,14 @@ void TfGENELPRO::Impl::preparar()
     QString familia = q.LBFont ? q.LBFont->family() : QStringLiteral("Arial");
     if (familia.isEmpty())
         familia = QStringLiteral("Arial");
-    fuentes[FTitulo].asignar(hacerFuente(QStringLiteral("Arial"), 12, true));
-    fuentes[FEmpresa].asignar(hacerFuente(QStringLiteral("Arial"), 10, true));
-    fuentes[FPie].asignar(hacerFuente(QStringLiteral("Arial"), 8, false));
-    fuentes[FRestricciones].asignar(hacerFuente(QStringLiteral("Arial"), 8, false));
-    fuentes[FCabecera].asignar(hacerFuente(familia, 8, true));
-    fuentes[FDetalle].asignar(hacerFuente(familia, 8, false));
-    fuentes[FDetalleNegrita].asignar(hacerFuente(familia, 8, true));
-    fuentes[FTotal].asignar(hacerFuente(familia, 8, true));
+    fuentes[FTitulo].asignar(hacerFuente(QStringLiteral("Arial"), 12, true), 12);
+    fuentes[FEmpresa].asignar(hacerFuente(QStringLiteral("Arial"), 10, true), 10);
+    fuentes[FPie].asignar(hacerFuente(QStringLiteral("Arial"), 8, false), 8);
+    fuentes[FRestricciones].asignar(hacerFuente(QStringLiteral("Arial"), 8, false), 8);
+    fuentes[FCabecera].asignar(hacerFuente(familia, 8, true), 8);
+    fuentes[FDetalle].asignar(hacerFuente(familia, 8, false), 8);
+    fuentes[FDetalleNegrita].asignar(hacerFuente(familia, 8, true), 8);
+    fuentes[FTotal].asignar(hacerFuente(familia, 8, true), 8);
 
     // Groups: the parts of the expression; a group field is shown in the group header only
     // when it is not a column.
@@ -724,10 +882,10 @@ void TfGENELPRO::Impl::aplicarAspecto()
             letraTitulos = fondoTitulos.lightness() > 128 ? Qt::black : Qt::white;
         if (!t.FuenteNombre.isEmpty() && t.FuenteNombre != fuentes[FCabecera].fuente.family()) {
             const QString familia = t.FuenteNombre;
-            fuentes[FCabecera].asignar(hacerFuente(familia, 8, true));
-            fuentes[FDetalle].asignar(hacerFuente(familia, 8, false));
-            fuentes[FDetalleNegrita].asignar(hacerFuente(familia, 8, true));
-            fuentes[FTotal].asignar(hacerFuente(familia, 8, true));
+            fuentes[FCabecera].asignar(hacerFuente(familia, 8, true), 8);
+            fuentes[FDetalle].asignar(hacerFuente(familia, 8, false), 8);
+            fuentes[FDetalleNegrita].asignar(hacerFuente(familia, 8, true), 8);
+            fuentes[FTotal].asignar(hacerFuente(familia, 8, true), 8);
         }
         // The compression moves and narrows the labels.
         for (size_t i = 0; i < columnas.size(); ++i) {
@@ -760,7 +918,7 @@ void TfGENELPRO::Impl::prepararRestricciones()
     cabecera.TopsDisenoEtiquetas.append(QStringLiteral("TituloNombreEmpresa=32"));
     cabecera.TopsDisenoEtiquetas.append(QStringLiteral("LBCabecera=") +
                                         QString::number(kTopCabecerasColumna));
-    if (!listarRestricciones)
+    if (!listado_informe::listarRestricciones())
         return;
     cabecera.MemoRestricciones =
         TextoRestriccionesListado(q.DataSet, textoFormulario, q.RestriccionesDisenador);
@@ -1086,9 +1244,10 @@ bool TfGENELPRO::Impl::componerPagina(Lienzo &L)
     return fase != Fase::Fin;
 }
 
-// Every page of a run on one painter, pages Desde to Hasta (0: all); the others are laid out
-// and dropped. NuevaPagina is called between two pages drawn.
-void TfGENELPRO::Impl::todasLasPaginas(QPainter *Pintor, Recogida *R, int Desde, int Hasta,
+// Every page of a run, pages Desde to Hasta (0: all), each on the surface Hacer gives (told
+// whether the page is to be drawn; the others are laid out and dropped). NuevaPagina is called
+// between two pages drawn.
+void TfGENELPRO::Impl::todasLasPaginas(const HacerLienzo &Hacer, int Desde, int Hasta,
                                        const std::function<void()> &NuevaPagina)
 {
     iniciar();
@@ -1102,8 +1261,8 @@ void TfGENELPRO::Impl::todasLasPaginas(QPainter *Pintor, Recogida *R, int Desde,
         const bool dibujar = (Desde <= 0 || numero >= Desde) && (Hasta <= 0 || numero <= Hasta);
         if (dibujar && !primera && NuevaPagina)
             NuevaPagina();
-        Lienzo l(dibujar ? Pintor : nullptr, fuentes, dibujar ? R : nullptr);
-        componerPagina(l);
+        const std::unique_ptr<Lienzo> l = Hacer(dibujar);
+        componerPagina(*l);
         if (dibujar)
             primera = false;
         if (Hasta > 0 && numero >= Hasta)
@@ -1122,13 +1281,7 @@ TfGENELPRO::TfGENELPRO(plat::Component *Propietario)
     d->informe.Informe = this;
     Servicios().ListadoCancelado = false;
     // The restrictions block: what the form that asked for the listing holds now.
-    if (TModuloDatos *modulo = TModuloDatos::Instancia();
-        modulo && modulo->ParamGenerales && modulo->ParamGenerales->Active()) {
-        if (const plat::Field *f =
-                modulo->ParamGenerales->FindField(QStringLiteral("ListarRestricciones")))
-            d->listarRestricciones = f->AsString() == QLatin1String("SI");
-    }
-    if (d->listarRestricciones) {
+    if (listado_informe::listarRestricciones()) {
         if (QWidget *formulario = FormularioLlamadaListado())
             d->textoFormulario = TextoRestriccionesFormulario(*formulario);
     }
@@ -1155,6 +1308,7 @@ bool TfGENELPRO::GenerarPagina()
         return false;
     }
     QPicture &dibujo = d->almacen->Anadir(d->tamanoPagina, QString());
+    dibujo = QPicture(kFormatoDibujo);
     bool otra = false;
     {
         QPainter pintor(&dibujo);
@@ -1215,11 +1369,33 @@ void TfGENELPRO::Generar(QPagedPaintDevice &Dispositivo, int Desde, int Hasta)
         pintor.translate(pixeles(d->margenIzquierdo), pixeles(kMargenSuperiorMm));
     };
     origen();
-    d->todasLasPaginas(&pintor, nullptr, Desde, Hasta, [&] {
-        Dispositivo.newPage();
-        origen();
-    });
+    d->todasLasPaginas(
+        [&](bool Dibujar) {
+            return std::make_unique<Lienzo>(Dibujar ? &pintor : nullptr, d->fuentes, nullptr);
+        },
+        Desde, Hasta,
+        [&] {
+            Dispositivo.newPage();
+            origen();
+        });
     pintor.end();
+}
+
+void TfGENELPRO::GenerarPDF(const QString &Archivo, int Desde, int Hasta)
+{
+    plat::TPdfVectorialWriter pdf;
+    d->todasLasPaginas(
+        [&](bool Dibujar) {
+            if (!Dibujar)
+                return std::make_unique<Lienzo>(nullptr, d->fuentes, nullptr);
+            pdf.BeginPage(d->tamanoPagina.width() * 25.4 / 96,
+                          d->tamanoPagina.height() * 25.4 / 96);
+            return std::make_unique<Lienzo>(pdf, d->origenPagina(), d->fuentes);
+        },
+        Desde, Hasta, nullptr);
+    if (pdf.PageCount() == 0)
+        pdf.BeginPage(d->tamanoPagina.width() * 25.4 / 96, d->tamanoPagina.height() * 25.4 / 96);
+    pdf.SaveToFile(Archivo);
 }
 
 InformeQR &TfGENELPRO::Informe()
@@ -1232,7 +1408,7 @@ InformeQR &TfGENELPRO::Informe()
 
 void TfGENELPRO::Imprimir()
 {
-    if (TModuloDatos *modulo = TModuloDatos::Instancia())
+    if (TModuloDatos::Instancia())
         TModuloDatos::ImprimirQR(Informe(), QString());
 }
 
@@ -1310,7 +1486,9 @@ void TfGENELPRO::ExportarFiltro(const QString &Archivo, const QString &Formato)
         throw plat::Error(QStringLiteral("El formato de exportación ") + Formato +
                           QStringLiteral(" no está disponible."));
     Recogida recogida;
-    d->todasLasPaginas(nullptr, &recogida, 0, 0, nullptr);
+    d->todasLasPaginas(
+        [&](bool) { return std::make_unique<Lienzo>(nullptr, d->fuentes, &recogida); }, 0, 0,
+        nullptr);
 
     if (formato == QLatin1String("TXT")) {
         QString texto;

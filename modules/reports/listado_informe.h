@@ -112,6 +112,10 @@ public:
     // The whole report on a paint device (a printer, a PDF writer), pages Desde to Hasta (0: from
     // the first, to the last). Builds the layout again. plat::Error when it cannot.
     void Generar(QPagedPaintDevice &Dispositivo, int Desde = 0, int Hasta = 0);
+    // The whole report into the PDF file Archivo through the suite's vector PDF writer (texts in
+    // the standard faces, many times faster than a painter on a PDF device), pages Desde to
+    // Hasta. plat::Error when the file cannot be written.
+    void GenerarPDF(const QString &Archivo, int Desde = 0, int Hasta = 0);
 
     // The report as the data module's print and export services take it (its Informe is this
     // object, its data set and title these).

@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "base/regional.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -142,13 +143,16 @@ protected:
         return q;
     }
 
-    // The listing written to a PDF file through the printer service the data module uses.
-    QString pdf(TfGENELPRO &Listado, const QString &Nombre = QStringLiteral("listado.pdf"))
+    // The listing written to a PDF file by its own PDF output, or painted on a PDF device.
+    QString pdf(TfGENELPRO &Listado, bool Pintado = false,
+                const QString &Nombre = QStringLiteral("listado.pdf"))
     {
         const QString archivo = carpeta.filePath(Nombre);
-        {
+        if (Pintado) {
             QPdfWriter escritor(archivo);
             Listado.Generar(escritor);
+        } else {
+            Listado.GenerarPDF(archivo);
         }
         if (qEnvironmentVariableIsSet("LISTADO_PDF_DEPURAR"))
             QFile::copy(archivo, QStringLiteral("/tmp/listado_depurar_") + Nombre);
@@ -161,6 +165,8 @@ protected:
         modulo->ParamGenerales->Close();
         modulo->ParamGenerales->Open();
     }
+
+    void columnasConGrupos(bool Pintado);
 
     // The display mask of the weight column.
     QString mascara() { return form().ReasignaPlantilla(QStringLiteral("Peso")); }
@@ -176,6 +182,14 @@ INSTANTIATE_FOR_ENGINES(ListadoInformeDb);
 // shown in its header, times print as hh:nn:ss and the zero date prints empty.
 TEST_P(ListadoInformeDb, ColumnasConGruposYTotalesComoLaSQL)
 {
+    for (const bool pintado : {false, true}) {
+        SCOPED_TRACE(pintado ? "pintado" : "escrito");
+        columnasConGrupos(pintado);
+    }
+}
+
+void ListadoInformeDb::columnasConGrupos(bool Pintado)
+{
     auto datos = consulta(QStringLiteral("SELECT Familia, Codigo, Descripcion, Unidades, Peso, "
                                          "Alta, HoraFin FROM PIEZA ORDER BY Familia, Codigo"));
     TfGENELPRO listado;
@@ -184,7 +198,7 @@ TEST_P(ListadoInformeDb, ColumnasConGruposYTotalesComoLaSQL)
     listado.GroupExpression = QStringLiteral("Familia");
     listado.CamposNoVisibles = QStringLiteral("Familia");
     listado.ColumnasConTotales = QStringLiteral("Todas");
-    const QString archivo = pdf(listado);
+    const QString archivo = pdf(listado, Pintado);
     ASSERT_TRUE(PdfValido(archivo));
     const QStringList paginas = PaginasPDF(archivo);
     ASSERT_GE(paginas.size(), 2);
@@ -400,7 +414,7 @@ TEST_P(ListadoInformeDb, InstruccionesDeLaFila)
     TfGENELPRO listado;
     listado.DataSet = datos.get();
     ASSERT_EQ(listado.CamposColumnas().size(), 0);
-    const QString archivo = pdf(listado);
+    const QString archivo = pdf(listado, true);
     EXPECT_EQ(listado.CamposColumnas().size(), 2);
     const QList<CajaPalabra> palabras = Palabras(archivo);
     const QList<CajaPalabra> uno = Buscar(palabras, QStringLiteral("Pieza1"));
@@ -656,4 +670,97 @@ TEST_P(ListadoInformeDb, ElModuloImprimeYExportaElListado)
 
     EXPECT_THROW(listado.ExportarFiltro(txt, QStringLiteral("DOC")), plat::Error);
     HerramientasInformes() = guardadas;
+}
+
+// Each group and the summary begin a page of their own; each card too; without the date
+// setting the pages carry no print date.
+TEST_P(ListadoInformeDb, GruposFichasYPaginasSeparadas)
+{
+    Servicios().DesactivarFechaHoraEnListados = true;
+    auto datos = consulta(QStringLiteral(
+        "SELECT Familia, Codigo, Peso FROM PIEZA WHERE Codigo IN (1, 2, 21, 41) ORDER BY Codigo"));
+    TfGENELPRO listado;
+    listado.DataSet = datos.get();
+    listado.GroupExpression = QStringLiteral("Familia");
+    listado.ColumnasConTotales = QStringLiteral("Todas");
+    listado.SepararPorPaginas = true;
+    const QStringList paginas = PaginasPDF(pdf(listado));
+    ASSERT_EQ(paginas.size(), 4);
+    EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("FamA")));
+    EXPECT_TRUE(paginas.at(1).contains(QStringLiteral("FamB")));
+    EXPECT_TRUE(paginas.at(2).contains(QStringLiteral("FamC")));
+    EXPECT_FALSE(paginas.at(3).contains(QStringLiteral("FamC")));
+    const double total =
+        db->execute(QStringLiteral("SELECT SUM(Peso) FROM PIEZA WHERE Codigo IN (1, 2, 21, 41)"))
+            .value(0, 0)
+            .toDouble();
+    EXPECT_TRUE(paginas.at(3).contains(plat::regional::formatFloat(mascara(), total)));
+    for (const QString &pagina : paginas)
+        EXPECT_FALSE(pagina.contains(QStringLiteral("Impreso el")));
+
+    TfGENELPRO fichas;
+    fichas.DataSet = datos.get();
+    fichas.EsFormatoFicha = true;
+    fichas.NumeroColumnasFicha = 1;
+    fichas.SepararPorPaginas = true;
+    EXPECT_EQ(PaginasPDF(pdf(fichas)).size(), 4);
+}
+
+// With word wrap a long text takes more lines in its column and its row grows with it; without
+// it the text is cut at the column's edge.
+TEST_P(ListadoInformeDb, AjusteDeLineas)
+{
+    db->execute(QStringLiteral("UPDATE PIEZA SET Descripcion = 'Eje templado rectificado con "
+                               "chavetero doble' WHERE Codigo = 1"));
+    auto datos = consulta(
+        QStringLiteral("SELECT Codigo, Descripcion, Peso FROM PIEZA WHERE Codigo <= 2 ORDER BY "
+                       "Codigo"));
+    for (const bool ajustar : {true, false}) {
+        TfGENELPRO listado;
+        listado.DataSet = datos.get();
+        listado.FormatoColumnas = QStringLiteral("8|2|8");
+        listado.TieneWordWrap = ajustar;
+        const QList<CajaPalabra> palabras = Palabras(pdf(listado));
+        const QList<CajaPalabra> eje = Buscar(palabras, QStringLiteral("Eje"));
+        const QList<CajaPalabra> doble = Buscar(palabras, QStringLiteral("doble"));
+        const QList<CajaPalabra> dos = Buscar(palabras, QStringLiteral("Pieza2"));
+        ASSERT_EQ(eje.size(), 1);
+        ASSERT_EQ(dos.size(), 1);
+        if (ajustar) {
+            ASSERT_EQ(doble.size(), 1);
+            EXPECT_GT(doble[0].yMin, eje[0].yMin + 15);
+            EXPECT_GT(dos[0].yMin, doble[0].yMin);
+        } else {
+            EXPECT_TRUE(doble.isEmpty());
+            EXPECT_NEAR(dos[0].yMin - eje[0].yMin, 15 * 0.75, 1);
+        }
+    }
+}
+
+// A picture field prints its picture in its column.
+TEST_P(ListadoInformeDb, ImagenesDeLosCampos)
+{
+    QImage imagen(40, 12, QImage::Format_RGB32);
+    imagen.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(imagen.save(&buffer, "PNG"));
+    }
+    db->execute(QStringLiteral("CREATE TABLE FOTO (Codigo INT NOT NULL, Foto IMAGE NULL, "
+                               "CONSTRAINT FOTO_Clave1 PRIMARY KEY (Codigo))"));
+    db->execute(QStringLiteral("INSERT INTO FOTO VALUES (1, ?)"), {png});
+    auto datos = consulta(QStringLiteral("SELECT Codigo, Foto FROM FOTO"));
+    TfGENELPRO listado;
+    listado.DataSet = datos.get();
+    const QString archivo = pdf(listado);
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), archivo});
+    p.waitForFinished(60000);
+    const QStringList lineas =
+        QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lineas.size(), 3) << lineas.join(u'\n').toStdString();
+    EXPECT_TRUE(lineas.at(2).contains(QRegularExpression(QStringLiteral("\\s40\\s+12\\s"))))
+        << lineas.at(2).toStdString();
 }

@@ -25,7 +25,14 @@ void ModuloSistemaInformes::InstalarServicios()
         auto *listado = qobject_cast<TfGENELPRO *>(Informe.Informe);
         if (!listado)
             throw plat::Error(QStringLiteral("El informe no se puede imprimir."));
-        listado->Generar(Impresora, Informe.Ajustes.PrimeraPagina, Informe.Ajustes.UltimaPagina);
+        const int desde = Informe.Ajustes.PrimeraPagina;
+        const int hasta = Informe.Ajustes.UltimaPagina;
+        // A PDF file is written by the suite's own PDF writer; a printer gets the pages painted.
+        if (Impresora.outputFormat() == QPrinter::PdfFormat &&
+            !Impresora.outputFileName().isEmpty())
+            listado->GenerarPDF(Impresora.outputFileName(), desde, hasta);
+        else
+            listado->Generar(Impresora, desde, hasta);
     };
     HerramientasInformes().ExportarFiltro = [](InformeQR &Informe, const QString &Archivo,
                                                const QString &Formato) {
