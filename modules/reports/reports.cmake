@@ -21,7 +21,12 @@ target_sources(modulo_informes PRIVATE
 # The report preview window over a listing's pages.
 target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/vista_previa_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vista_previa_informe.h
 )
+duvurov_add_tests(modulo_informes_vista_previa_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/vista_previa_informe_db_test.cpp
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS modulo_informes genew)
 
 # Custom reports: the stored definition and the SQL built from it.
 target_sources(modulo_informes PRIVATE
