@@ -5,7 +5,8 @@
 //   BM_ListadoPrimeraPagina   the same listing: from the call to its first page in the page
 //                             store (what the preview shows first).
 //   BM_ListadoDiezMilPaginas  600,000 rows, 10,000 pages generated into the store: how much more
-//                             resident memory the process holds with them (counter "mb").
+//                             resident memory the process holds with them (counter "mb"), the
+//                             rows of the caller's data set fetched before.
 #include "bench_servicios.h"
 #include "reports/listado_informe.h"
 
@@ -150,11 +151,16 @@ void BM_ListadoDiezMilPaginas(benchmark::State &state)
     for (auto _ : state) {
         TAlmacenPaginas almacen;
         auto l = ListadoFixture::listado(*datos, false);
+        // The caller's rows are fetched before: what is measured is what the pages add.
+        datos->Last();
+        datos->First();
         malloc_trim(0);
         const double antes = bench::MegabytesProceso("VmRSS:");
         l->IniciarGeneracion(almacen);
         while (l->GenerarPagina()) {
         }
+        // What the pages hold, not what the allocator keeps of the pages' scratch drawing.
+        malloc_trim(0);
         crecimiento = bench::MegabytesProceso("VmRSS:") - antes;
         paginas = almacen.Cantidad();
         state.counters["page_kb"] = double(almacen.Bytes()) / paginas / 1024;

@@ -40,6 +40,7 @@ void TAlmacenPaginas::comprimir(Pagina &P)
     if (P.Dibujo.isNull() || !P.Comprimido.isEmpty())
         return;
     P.Comprimido = qCompress(QByteArray(P.Dibujo.data(), P.Dibujo.size()), 1);
+    P.Comprimido.squeeze(); // qCompress keeps the whole worst-case buffer it wrote into
     P.Dibujo = QPicture();
 }
 
