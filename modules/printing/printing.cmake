@@ -71,6 +71,8 @@ duvurov_add_tests(modulo_impresion_control_db_tests LABELS db gui
 target_sources(modulo_impresion PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/almacen_paginas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/almacen_paginas.h
+    ${CMAKE_CURRENT_LIST_DIR}/hoja_pagina.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hoja_pagina.h
     ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso.cpp
     ${CMAKE_CURRENT_LIST_DIR}/vista_previa_impreso.h
     ${CMAKE_CURRENT_LIST_DIR}/vista_previa_motor.cpp

@@ -1,6 +1,7 @@
 #include "vista_previa_impreso.h"
 
 #include "almacen_paginas.h"
+#include "hoja_pagina.h"
 
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
@@ -36,58 +37,7 @@ constexpr int kAltoControl = 44;
 constexpr int kAltoBarra = 56;
 constexpr int kPuntosFuente = 11;
 
-int dentroDeLimites(int Zoom)
-{
-    return std::clamp(Zoom, TfVistaPreviaImpreso::kZoomMinimo, TfVistaPreviaImpreso::kZoomMaximo);
-}
-
-// Rounds to the nearest whole number, halves to even.
-int redondear(double Valor)
-{
-    return int(std::nearbyint(Valor));
-}
-
 } // namespace vista_previa
-
-// The page being shown. Each paint draws the exposed part of the sheet from the page's
-// recording into an image of that part, then copies it: only what is seen is drawn, at the
-// zoom, and no bitmap of the whole page is kept.
-class TfVistaPreviaImpreso::Hoja : public QWidget
-{
-public:
-    Hoja(const TAlmacenPaginas &Almacen, QWidget *parent)
-        : QWidget(parent)
-        , m_almacen(Almacen)
-    {
-        setObjectName(QStringLiteral("Image1"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    void Mostrar(int Pagina, const QSize &Tamano)
-    {
-        m_pagina = Pagina;
-        resize(Tamano);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *Evento) override
-    {
-        const QRect parte = Evento->rect();
-        QImage imagen(parte.size(), QImage::Format_RGB32);
-        imagen.fill(Qt::white);
-        if (m_pagina >= 1 && m_pagina <= m_almacen.Cantidad()) {
-            QPainter lienzo(&imagen);
-            lienzo.translate(-parte.topLeft());
-            plat::guarded([&] { m_almacen.Pintar(lienzo, m_pagina, QRectF(rect())); }, this);
-        }
-        QPainter(this).drawImage(parte.topLeft(), imagen);
-    }
-
-private:
-    const TAlmacenPaginas &m_almacen;
-    int m_pagina = 0;
-};
 
 TfVistaPreviaImpreso::TfVistaPreviaImpreso(const TAlmacenPaginas &Almacen,
                                            AccionesVistaPrevia Acciones, QWidget *parent)
@@ -116,7 +66,7 @@ TfVistaPreviaImpreso::TfVistaPreviaImpreso(const TAlmacenPaginas &Almacen,
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setBackgroundRole(QPalette::Dark);
     capa->addWidget(ScrollBox1, 1);
-    m_hoja = new Hoja(m_almacen, ScrollBox1);
+    m_hoja = new THojaPagina(m_almacen, QStringLiteral("Image1"), ScrollBox1);
     ScrollBox1->setWidget(m_hoja);
     ScrollBox1->viewport()->installEventFilter(this);
 
@@ -282,12 +232,7 @@ int TfVistaPreviaImpreso::ZoomPaginaCompleta() const
     const int pagina = std::max(1, m_paginaMostrada);
     if (pagina > m_almacen.Cantidad())
         return 100;
-    const QSize imagen = m_almacen.Tamano(pagina);
-    const QSize cliente = clienteScroll();
-    if (imagen.isEmpty())
-        return 100;
-    return vista_previa::dentroDeLimites(
-        std::min(cliente.width() * 100 / imagen.width(), cliente.height() * 100 / imagen.height()));
+    return zoom_paginas::PaginaCompleta(m_almacen.Tamano(pagina), clienteScroll());
 }
 
 int TfVistaPreviaImpreso::ZoomAnchoPagina() const
@@ -295,30 +240,13 @@ int TfVistaPreviaImpreso::ZoomAnchoPagina() const
     const int pagina = std::max(1, m_paginaMostrada);
     if (pagina > m_almacen.Cantidad())
         return 100;
-    const QSize imagen = m_almacen.Tamano(pagina);
-    if (imagen.isEmpty())
-        return 100;
-    const QSize cliente = clienteScroll();
-    int zoom = cliente.width() * 100 / imagen.width() - 1;
-    // A page taller than the area brings the vertical scroll bar, which takes its width.
-    if (imagen.height() * zoom / 100 > cliente.height())
-        zoom = (cliente.width() - ScrollBox1->verticalScrollBar()->sizeHint().width()) * 100 /
-                   imagen.width() -
-               1;
-    return vista_previa::dentroDeLimites(zoom);
+    return zoom_paginas::AnchoPagina(m_almacen.Tamano(pagina), clienteScroll(),
+                                     ScrollBox1->verticalScrollBar()->sizeHint().width());
 }
 
 int TfVistaPreviaImpreso::ZoomInicial(const QString &Fmt) const
 {
-    if (Fmt == QLatin1String("Normal"))
-        return 100;
-    if (Fmt == QLatin1String("Pagina Completa"))
-        return ZoomPaginaCompleta();
-    if (Fmt == QLatin1String("Ancho Ajustado"))
-        return ZoomAnchoPagina();
-    bool numero = false;
-    const int zoom = Fmt.trimmed().toInt(&numero);
-    return numero ? vista_previa::dentroDeLimites(zoom) : 100;
+    return zoom_paginas::Inicial(Fmt, ZoomPaginaCompleta(), ZoomAnchoPagina());
 }
 
 QString TfVistaPreviaImpreso::NombrePDFPropuesto(const QString &Descripcion)
@@ -364,11 +292,9 @@ void TfVistaPreviaImpreso::MostrarPagina(int Pagina)
     if (Pagina < 1 || Pagina > m_almacen.Cantidad())
         return;
     const QSize imagen = m_almacen.Tamano(Pagina);
-    const double escala = Zoom() / 100.0;
     m_paginaMostrada = Pagina;
     // The scroll area centres a sheet smaller than its client area.
-    m_hoja->Mostrar(Pagina, QSize(vista_previa::redondear(escala * imagen.width()),
-                                  vista_previa::redondear(escala * imagen.height())));
+    m_hoja->Mostrar(Pagina, zoom_paginas::TamanoConZoom(imagen, Zoom()));
 }
 
 void TfVistaPreviaImpreso::SpinEditPaginaChange()

@@ -11,6 +11,7 @@ class QLabel;
 class QScrollArea;
 class QSpinBox;
 class TAlmacenPaginas;
+class THojaPagina;
 namespace plat {
 class Panel;
 class SpeedButton;
@@ -127,8 +128,6 @@ protected:
     bool eventFilter(QObject *Objeto, QEvent *Evento) override;
 
 private:
-    class Hoja;
-
     void ejecutarAccion(const std::function<void()> &Accion);
     QSize clienteScroll() const;
 
@@ -136,7 +135,7 @@ private:
     AccionesVistaPrevia m_acciones;
     QString m_descripcion;
     QString m_fmtVisualizacion;
-    Hoja *m_hoja = nullptr;
+    THojaPagina *m_hoja = nullptr;
     int m_paginaMostrada = 0;
     // Set while an action of the buttons runs: the page box keeps its page.
     bool m_ocupada = false;

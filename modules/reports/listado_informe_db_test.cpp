@@ -764,3 +764,75 @@ TEST_P(ListadoInformeDb, ImagenesDeLosCampos)
     EXPECT_TRUE(lineas.at(2).contains(QRegularExpression(QStringLiteral("\\s40\\s+12\\s"))))
         << lineas.at(2).toStdString();
 }
+
+// One listing exported three ways (its records as CSV, its records as a workbook, its pages as a
+// PDF): the same rows, in the same order, with the same values.
+TEST_P(ListadoInformeDb, LasExportacionesCoincidenFilaAFila)
+{
+    RegistroModulos modulos;
+    modulos.Registrar(std::make_unique<ModuloSistemaInformes>());
+    modulos.InstalarServicios();
+    auto datos = consulta(QStringLiteral(
+        "SELECT Codigo, Descripcion, Peso FROM PIEZA WHERE Codigo <= 40 ORDER BY Codigo DESC"));
+    TfGENELPRO listado;
+    listado.DataSet = datos.get();
+    listado.Titulo = QStringLiteral("Piezas");
+
+    struct Fila
+    {
+        int codigo = 0;
+        QString descripcion;
+        double peso = 0;
+        bool operator==(const Fila &) const = default;
+    };
+    const auto numero = [](QString texto) {
+        return texto.remove(u'.').replace(u',', u'.').toDouble();
+    };
+
+    // The PDF: the pages' lines that begin with a code.
+    QList<Fila> dePdf;
+    static const QRegularExpression lineaPdf(
+        QStringLiteral(R"(^\s*(\d+)\s+(Pieza\d+)\s+([\d.,]+)\s*$)"));
+    for (const QString &pagina : PaginasPDF(pdf(listado))) {
+        for (const QString &linea : pagina.split(u'\n')) {
+            const QRegularExpressionMatch m = lineaPdf.match(linea);
+            if (m.hasMatch())
+                dePdf.append({m.captured(1).toInt(), m.captured(2), numero(m.captured(3))});
+        }
+    }
+
+    // The CSV of the records (";" between values, a line of titles first).
+    const QString csv = TModuloDatos::ExportarInforme(
+        listado.Informe(), carpeta.filePath(QStringLiteral("piezas")), QStringLiteral("CSV"));
+    ASSERT_FALSE(csv.isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    QFile archivo(csv);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    QList<Fila> deCsv;
+    const QStringList lineas =
+        QString::fromLatin1(archivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString &linea : lineas.mid(1)) {
+        const QStringList v = linea.split(u';');
+        ASSERT_GE(v.size(), 3) << linea.toStdString();
+        deCsv.append({v.at(0).toInt(), QString(v.at(1)).remove(u'"'), numero(v.at(2))});
+    }
+
+    // The workbook of the records.
+    const QString xlsx = carpeta.filePath(QStringLiteral("piezas.xlsx"));
+    ASSERT_TRUE(modulo->ExportarRegistrosAExcel(*datos, nullptr, xlsx,
+                                                QStringLiteral("SinDialogo,Silenciosa")));
+    xlsxtest::Hoja hoja;
+    QString error;
+    ASSERT_TRUE(xlsxtest::LeerHoja(xlsx, hoja, error)) << error.toStdString();
+    QList<Fila> deXlsx;
+    for (int f = 1; f <= hoja.filas; ++f) {
+        if (!hoja.celda(f, 1).numero)
+            continue; // the titles
+        deXlsx.append({hoja.celda(f, 1).valor.toInt(), hoja.celda(f, 2).valor,
+                       hoja.celda(f, 3).valor.toDouble()});
+    }
+
+    ASSERT_EQ(dePdf.size(), 40);
+    EXPECT_EQ(dePdf.first().codigo, 40);
+    EXPECT_EQ(deCsv, dePdf);
+    EXPECT_EQ(deXlsx, dePdf);
+}

@@ -1,5 +1,7 @@
 #include "vista_previa_informe.h"
 
+#include "printing/hoja_pagina.h"
+
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
@@ -56,11 +58,6 @@ constexpr int kPaginaMaxima = 999999;
 const QString kEnProgreso = QStringLiteral("En Progreso");
 const QString kFinalizada = QStringLiteral("Finalizada");
 
-int dentroDeLimites(int Zoom)
-{
-    return std::clamp(Zoom, TfGENEPREV::kZoomMinimo, TfGENEPREV::kZoomMaximo);
-}
-
 // A value of the company's general parameters; empty while the module or its table is not open.
 QString parametroGeneral(const QString &Campo)
 {
@@ -100,46 +97,6 @@ QString elegirArchivo(QWidget *Padre, const QString &Titulo, const QStringList &
 
 } // namespace vista_previa_informe
 
-// The page being shown. Each paint draws the exposed part of the sheet from the page's
-// recording into an image of that part, then copies it: only what is seen is drawn, at the
-// zoom, and no bitmap of the whole page is kept.
-class TfGENEPREV::Hoja : public QWidget
-{
-public:
-    Hoja(const TAlmacenPaginas &Almacen, QWidget *parent)
-        : QWidget(parent)
-        , m_almacen(Almacen)
-    {
-        setObjectName(QStringLiteral("Hoja"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    void Mostrar(int Pagina, const QSize &Tamano)
-    {
-        m_pagina = Pagina;
-        resize(Tamano);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *Evento) override
-    {
-        const QRect parte = Evento->rect();
-        QImage imagen(parte.size(), QImage::Format_RGB32);
-        imagen.fill(Qt::white);
-        if (m_pagina >= 1 && m_pagina <= m_almacen.Cantidad()) {
-            QPainter lienzo(&imagen);
-            lienzo.translate(-parte.topLeft());
-            plat::guarded([&] { m_almacen.Pintar(lienzo, m_pagina, QRectF(rect())); }, this);
-        }
-        QPainter(this).drawImage(parte.topLeft(), imagen);
-    }
-
-private:
-    const TAlmacenPaginas &m_almacen;
-    int m_pagina = 0;
-};
-
 TfGENEPREV::TfGENEPREV(std::unique_ptr<TfGENELPRO> Listado, plat::Component *Propietario)
     : plat::Form(Propietario)
     , m_listado(std::move(Listado))
@@ -165,7 +122,7 @@ TfGENEPREV::TfGENEPREV(std::unique_ptr<TfGENELPRO> Listado, plat::Component *Pro
     QRPreview1->setWidgetResizable(false);
     QRPreview1->setBackgroundRole(QPalette::Dark);
     capa->addWidget(QRPreview1, 1);
-    m_hoja = new Hoja(m_almacen, QRPreview1);
+    m_hoja = new THojaPagina(m_almacen, QStringLiteral("Hoja"), QRPreview1);
     QRPreview1->setWidget(m_hoja);
     QRPreview1->viewport()->installEventFilter(this);
     ProgressBar1 = new QProgressBar(this);
@@ -519,12 +476,7 @@ int TfGENEPREV::ZoomPaginaCompleta() const
     const int pagina = std::max(1, m_paginaMostrada);
     if (pagina > m_almacen.Cantidad())
         return 100;
-    const QSize imagen = m_almacen.Tamano(pagina);
-    if (imagen.isEmpty())
-        return 100;
-    const QSize cliente = clientePreview();
-    return vista_previa_informe::dentroDeLimites(
-        std::min(cliente.width() * 100 / imagen.width(), cliente.height() * 100 / imagen.height()));
+    return zoom_paginas::PaginaCompleta(m_almacen.Tamano(pagina), clientePreview());
 }
 
 int TfGENEPREV::ZoomAnchoPagina() const
@@ -532,30 +484,13 @@ int TfGENEPREV::ZoomAnchoPagina() const
     const int pagina = std::max(1, m_paginaMostrada);
     if (pagina > m_almacen.Cantidad())
         return 100;
-    const QSize imagen = m_almacen.Tamano(pagina);
-    if (imagen.isEmpty())
-        return 100;
-    const QSize cliente = clientePreview();
-    int zoom = cliente.width() * 100 / imagen.width() - 1;
-    // A page taller than the area brings the vertical scroll bar, which takes its width.
-    if (imagen.height() * zoom / 100 > cliente.height())
-        zoom = (cliente.width() - QRPreview1->verticalScrollBar()->sizeHint().width()) * 100 /
-                   imagen.width() -
-               1;
-    return vista_previa_informe::dentroDeLimites(zoom);
+    return zoom_paginas::AnchoPagina(m_almacen.Tamano(pagina), clientePreview(),
+                                     QRPreview1->verticalScrollBar()->sizeHint().width());
 }
 
 int TfGENEPREV::ZoomInicial(const QString &Fmt) const
 {
-    if (Fmt == QLatin1String("Normal"))
-        return 100;
-    if (Fmt == QLatin1String("Pagina Completa"))
-        return ZoomPaginaCompleta();
-    if (Fmt == QLatin1String("Ancho Ajustado"))
-        return ZoomAnchoPagina();
-    bool numero = false;
-    const int zoom = Fmt.trimmed().toInt(&numero);
-    return numero ? vista_previa_informe::dentroDeLimites(zoom) : 100;
+    return zoom_paginas::Inicial(Fmt, ZoomPaginaCompleta(), ZoomAnchoPagina());
 }
 
 void TfGENEPREV::mostrarPagina(int Pagina)
@@ -563,11 +498,9 @@ void TfGENEPREV::mostrarPagina(int Pagina)
     if (Pagina < 1 || Pagina > m_almacen.Cantidad())
         return;
     const QSize imagen = m_almacen.Tamano(Pagina);
-    const double escala = Zoom() / 100.0;
     m_paginaMostrada = Pagina;
     // The scroll area centres a sheet smaller than its client area.
-    m_hoja->Mostrar(Pagina, QSize(int(std::nearbyint(escala * imagen.width())),
-                                  int(std::nearbyint(escala * imagen.height()))));
+    m_hoja->Mostrar(Pagina, zoom_paginas::TamanoConZoom(imagen, Zoom()));
 }
 
 void TfGENEPREV::SpinEditPaginaChange()

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class THojaPagina;
 class QMenu;
 class QProgressBar;
 class QScrollArea;
@@ -151,8 +152,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *Evento) override;
 
 private:
-    class Hoja;
-
     void generarSiguientePagina();
     void finGeneracion();
     void mostrarPagina(int Pagina);
@@ -165,7 +164,7 @@ private:
     TAlmacenPaginas m_almacen;
     std::unique_ptr<TfGENELPRO> m_listado;
     QTimer *m_temporizador = nullptr;
-    Hoja *m_hoja = nullptr;
+    THojaPagina *m_hoja = nullptr;
     int m_paginaMostrada = 0;
     bool m_generando = false;
     // A page is being laid out now (the listing lets the event loop run meanwhile): a close
