@@ -32,7 +32,9 @@ duvurov_add_tests(modulo_impresion_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/simbolos_impreso_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/elementos_impreso_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ticketbai_impreso_db_test.cpp
-    LIBS modulo_impresion genew platform_barcode_lectores)
+    LIBS modulo_impresion genew platform_barcode_lectores
+    # Every symbology written, rasterised and read back on each target: minutes, not seconds.
+    SLOW */SimbolosImpresoDb.CadaSimbologiaSeLeeEnElPDFYEnLaImpresora/*)
 
 # Text, Word and PDF-merge outputs, and documents printed with their stored attachments.
 target_sources(modulo_impresion PRIVATE
