@@ -2,6 +2,10 @@
 
 #include "listado_informe.h"
 
+#include "data/query.h"
+#include "datamodule/modulo_datos.h"
+
+#include "common/rutinas_texto.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 
@@ -54,4 +58,24 @@ void AjustarListadoInforme(TfGENELPRO &Listado, const QString &NombreInforme,
         if (anchos.at(i) == -1.0)
             campos.at(i)->SetTag(TfGENELPRO::kTagOculto);
     }
+}
+
+void AbrirConsultaInforme(TOKTQuery &Consulta, const DefinicionInforme &Definicion,
+                          const QMap<QString, QString> &Valores)
+{
+    Consulta.Close();
+    const QString sql = ConstruirSentenciaSQL(Definicion);
+    Consulta.SetSQL(sql);
+    // One value per place of a mark, in order: "$Serie", "&Desde", "$Serie_2" (a repeat).
+    QStringList porMarca;
+    for (const QString &linea :
+         LineasDeTexto(TModuloDatos::GetParametrosSentenciaSQL(sql, QString()))) {
+        QString nombre = linea.mid(1);
+        const qsizetype repeticion = nombre.lastIndexOf(u'_');
+        if (repeticion > 0 && !Valores.contains(nombre))
+            nombre.truncate(repeticion);
+        porMarca.append(Valores.value(nombre));
+    }
+    TModuloDatos::AsignaParametrosQuery(Consulta, porMarca);
+    Consulta.Open();
 }

@@ -2,6 +2,9 @@
 
 #include "definicion_informe.h"
 
+#include <QMap>
+
+class TOKTQuery;
 class TfGENELPRO;
 
 // A custom report's run handed to the listing: the listing's settings from the report's
@@ -11,3 +14,12 @@ class TfGENELPRO;
 // -1 (a group column) is tagged hidden. The title is the report's name.
 void AjustarListadoInforme(TfGENELPRO &Listado, const QString &NombreInforme,
                            const DefinicionInforme &Definicion, bool ListarSoloTotales);
+
+// Opens Consulta on the rows of a custom report's run: the SQL built from the definition for the
+// engine in use (never a stored text), only to read, each variable bound with the value typed for
+// its name (Valores, by name without its mark; a variable written again takes its first place's
+// value; a list variable's values separated by ",", bound one by one). The value is bound whole,
+// however long. Errors of the statement or of a value (plat::Error) reach the caller with the
+// query closed.
+void AbrirConsultaInforme(TOKTQuery &Consulta, const DefinicionInforme &Definicion,
+                          const QMap<QString, QString> &Valores);

@@ -1,5 +1,6 @@
 // The run-time listing over real tables on each engine: its pages written to PDF and read back
 // with pdftotext, its layout's geometry, its refusals, a cancelled run and the restrictions block.
+#include "ejecucion_informe.h"
 #include "listado_informe.h"
 #include "modulo_sistema_informes.h"
 #include "restricciones_listado.h"
@@ -835,4 +836,58 @@ TEST_P(ListadoInformeDb, LasExportacionesCoincidenFilaAFila)
     EXPECT_EQ(dePdf.first().codigo, 40);
     EXPECT_EQ(deCsv, dePdf);
     EXPECT_EQ(deXlsx, dePdf);
+}
+
+// A custom report's run: its SQL built from the definition, a list variable, two numbers and a
+// text holding a quote, all bound; the listing takes its group and sums from the definition and
+// the group column is not printed as a column.
+TEST_P(ListadoInformeDb, InformePersonalizadoConVariablesYGrupo)
+{
+    DefinicionInforme d;
+    d.Tablas = {QStringLiteral("PIEZA")};
+    d.Columnas = {QStringLiteral("PIEZA.Familia"), QStringLiteral("PIEZA.Codigo"),
+                  QStringLiteral("PIEZA.Peso")};
+    d.Restricciones = {QStringLiteral("PIEZA.Familia IN ( :*Familias )"),
+                       QStringLiteral("PIEZA.Codigo >= :#Desde"),
+                       QStringLiteral("PIEZA.Codigo <= :#Hasta"),
+                       QStringLiteral("PIEZA.Descripcion <> :$Excluida"),
+                       QStringLiteral("PIEZA.Codigo <> :#Desde")};
+    d.Ordenacion = {QStringLiteral("PIEZA.Familia"), QStringLiteral("PIEZA.Codigo")};
+    d.Grupos = {QStringLiteral("PIEZA.Familia")};
+    d.Sumatorios = {QStringLiteral("PIEZA.Peso")};
+    d.FormatoColumnas = QStringLiteral("-1|40|60|");
+    d.Opciones = QStringLiteral("FormatoColumnar,");
+
+    auto datos = std::make_unique<TOKTQuery>();
+    datos->SetName(QStringLiteral("QryConsultasSQL"));
+    datos->SetDatabaseName(QStringLiteral("OKTPDX"));
+    AbrirConsultaInforme(*datos, d,
+                         {{QStringLiteral("Familias"), QStringLiteral("FamA,,FamC")},
+                          {QStringLiteral("Desde"), QStringLiteral("5")},
+                          {QStringLiteral("Hasta"), QStringLiteral("45")},
+                          {QStringLiteral("Excluida"), QStringLiteral("Pieza7' OR '1'='1")}});
+    QStringList codigos;
+    for (datos->First(); !datos->Eof(); datos->Next())
+        codigos.append(datos->FieldByName(QStringLiteral("Codigo"))->AsString());
+    // FamA holds 1 to 20 and FamC 41 to 60; 5 is left out by the repeated variable; the text
+    // with its quote is one value, which no row holds.
+    QStringList esperados;
+    for (int c = 6; c <= 20; ++c)
+        esperados.append(QString::number(c));
+    for (int c = 41; c <= 45; ++c)
+        esperados.append(QString::number(c));
+    EXPECT_EQ(codigos, esperados);
+
+    TfGENELPRO listado;
+    listado.DataSet = datos.get();
+    AjustarListadoInforme(listado, QStringLiteral("Piezas por familia"), d, false);
+    const QString texto = PaginasPDF(pdf(listado)).join(u'\n');
+    const double sumaC =
+        db->execute(QStringLiteral("SELECT SUM(Peso) FROM PIEZA WHERE Codigo BETWEEN 41 AND 45"))
+            .value(0, 0)
+            .toDouble();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Piezas por familia")));
+    EXPECT_TRUE(texto.contains(plat::regional::formatFloat(mascara(), sumaC)))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Pieza5 ")));
 }
