@@ -4,10 +4,14 @@
 //                             makes the listing to a closed PDF file (its PDF output).
 //   BM_ListadoPrimeraPagina   the same listing: from the call to its first page in the page
 //                             store (what the preview shows first).
+//   BM_InformePersonalizado   a custom report over the 10,000 rows, grouped by family with a
+//                             list variable of every family and a sum: from its definition to a
+//                             closed PDF (the SQL built, the rows read, the listing written).
 //   BM_ListadoDiezMilPaginas  600,000 rows, 10,000 pages generated into the store: how much more
 //                             resident memory the process holds with them (counter "mb"), the
 //                             rows of the caller's data set fetched before.
 #include "bench_servicios.h"
+#include "reports/ejecucion_informe.h"
 #include "reports/listado_informe.h"
 
 #include "printing/almacen_paginas.h"
@@ -140,6 +144,41 @@ void BM_ListadoPrimeraPagina(benchmark::State &state)
         state.SkipWithError("el listado no ha dado su primera página");
 }
 BENCHMARK(BM_ListadoPrimeraPagina)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_InformePersonalizado(benchmark::State &state)
+{
+    ListadoFixture &f = fixture();
+    DefinicionInforme d;
+    d.Tablas = {QStringLiteral("PIEZA")};
+    d.Columnas = {QStringLiteral("PIEZA.Familia"),     QStringLiteral("PIEZA.Codigo"),
+                  QStringLiteral("PIEZA.Descripcion"), QStringLiteral("PIEZA.Unidades"),
+                  QStringLiteral("PIEZA.Peso"),        QStringLiteral("PIEZA.Precio")};
+    d.Restricciones = {QStringLiteral("PIEZA.Familia IN ( :*Familias )")};
+    d.Ordenacion = {QStringLiteral("PIEZA.Familia"), QStringLiteral("PIEZA.Codigo")};
+    d.Grupos = {QStringLiteral("PIEZA.Familia")};
+    d.Sumatorios = {QStringLiteral("PIEZA.Peso")};
+    d.FormatoColumnas = QStringLiteral("-1|10|40|10|20|20|");
+    d.Opciones = QStringLiteral("FormatoColumnar,");
+    QStringList familias;
+    for (int i = 0; i < 7; ++i)
+        familias.append(QStringLiteral("Familia %1").arg(i));
+    const QString archivo = f.folder.filePath(QStringLiteral("informe.pdf"));
+    int paginas = 0;
+    for (auto _ : state) {
+        TOKTQuery filas;
+        filas.SetDatabaseName(QStringLiteral("OKTPDX"));
+        AbrirConsultaInforme(filas, d, {{QStringLiteral("Familias"), familias.join(u',')}});
+        TfGENELPRO listado;
+        listado.DataSet = &filas;
+        AjustarListadoInforme(listado, QStringLiteral("Piezas por familia"), d, false);
+        listado.GenerarPDF(archivo);
+        paginas = listado.PaginasGeneradas();
+    }
+    state.counters["pages"] = paginas;
+    if (paginas < 100 || QFile(archivo).size() == 0)
+        state.SkipWithError("el informe no ha escrito sus páginas");
+}
+BENCHMARK(BM_InformePersonalizado)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ListadoDiezMilPaginas(benchmark::State &state)
 {
