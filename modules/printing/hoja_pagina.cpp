@@ -6,6 +6,9 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +85,45 @@ QSize TamanoConZoom(const QSize &Imagen, int Zoom)
     const double escala = Zoom / 100.0;
     return QSize(int(std::nearbyint(escala * Imagen.width())),
                  int(std::nearbyint(escala * Imagen.height())));
+}
+
+int PaginaCompleta(const TAlmacenPaginas &Almacen, int Pagina, const QScrollArea &Area)
+{
+    const int pagina = std::max(1, Pagina);
+    if (pagina > Almacen.Cantidad())
+        return 100;
+    return PaginaCompleta(Almacen.Tamano(pagina), Area.contentsRect().size());
+}
+
+int AnchoPagina(const TAlmacenPaginas &Almacen, int Pagina, const QScrollArea &Area)
+{
+    const int pagina = std::max(1, Pagina);
+    if (pagina > Almacen.Cantidad())
+        return 100;
+    return AnchoPagina(Almacen.Tamano(pagina), Area.contentsRect().size(),
+                       Area.verticalScrollBar()->sizeHint().width());
+}
+
+void Rueda(int Delta, Qt::KeyboardModifiers Shift, QSpinBox &CajaZoom, int Paso,
+           QSpinBox &CajaPagina, int UltimaPagina)
+{
+    if (Delta == 0)
+        return;
+    const bool arriba = Delta > 0;
+    const Qt::KeyboardModifiers teclas = Shift & ~Qt::KeypadModifier;
+    if (teclas == Qt::ControlModifier) {
+        const int zoom = CajaZoom.value();
+        if (arriba && zoom < kZoomMaximo)
+            CajaZoom.setValue(zoom + Paso);
+        else if (!arriba && zoom > kZoomMinimo)
+            CajaZoom.setValue(zoom - Paso);
+    } else if (teclas == Qt::NoModifier) {
+        const int pagina = CajaPagina.value();
+        if (arriba && pagina < UltimaPagina)
+            CajaPagina.setValue(pagina + 1);
+        else if (!arriba && pagina > 1)
+            CajaPagina.setValue(pagina - 1);
+    }
 }
 
 } // namespace zoom_paginas

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QScrollArea;
+class QSpinBox;
 class TAlmacenPaginas;
 
 // The sheet of a page-store preview (the print preview and the report preview): one page of the
@@ -47,5 +49,14 @@ int AnchoPagina(const QSize &Imagen, const QSize &Cliente, int AnchoBarra);
 int Inicial(const QString &Fmt, int ZoomPaginaCompleta, int ZoomAnchoPagina);
 // The size a page of Imagen pixels is shown at under Zoom, rounded half to even.
 QSize TamanoConZoom(const QSize &Imagen, int Zoom);
+// The whole-page and page-width zooms of page Pagina of Almacen (the first for 0) in the client
+// area of Area (its frame inside its own rectangle: right also while the window is hidden); 100
+// for a page the store does not hold.
+int PaginaCompleta(const TAlmacenPaginas &Almacen, int Pagina, const QScrollArea &Area);
+int AnchoPagina(const TAlmacenPaginas &Almacen, int Pagina, const QScrollArea &Area);
+// The mouse wheel over a preview (Delta > 0: up): with Ctrl alone it steps the zoom box by
+// Paso within its limits, with no modifier it pages the page box up to UltimaPagina.
+void Rueda(int Delta, Qt::KeyboardModifiers Shift, QSpinBox &CajaZoom, int Paso,
+           QSpinBox &CajaPagina, int UltimaPagina);
 
 } // namespace zoom_paginas

@@ -221,27 +221,14 @@ QSize TfVistaPreviaImpreso::TamanoImagen() const
     return m_hoja->size();
 }
 
-QSize TfVistaPreviaImpreso::clienteScroll() const
-{
-    // The scroll area's frame inside its own rectangle: right also while the window is hidden.
-    return ScrollBox1->contentsRect().size();
-}
-
 int TfVistaPreviaImpreso::ZoomPaginaCompleta() const
 {
-    const int pagina = std::max(1, m_paginaMostrada);
-    if (pagina > m_almacen.Cantidad())
-        return 100;
-    return zoom_paginas::PaginaCompleta(m_almacen.Tamano(pagina), clienteScroll());
+    return zoom_paginas::PaginaCompleta(m_almacen, m_paginaMostrada, *ScrollBox1);
 }
 
 int TfVistaPreviaImpreso::ZoomAnchoPagina() const
 {
-    const int pagina = std::max(1, m_paginaMostrada);
-    if (pagina > m_almacen.Cantidad())
-        return 100;
-    return zoom_paginas::AnchoPagina(m_almacen.Tamano(pagina), clienteScroll(),
-                                     ScrollBox1->verticalScrollBar()->sizeHint().width());
+    return zoom_paginas::AnchoPagina(m_almacen, m_paginaMostrada, *ScrollBox1);
 }
 
 int TfVistaPreviaImpreso::ZoomInicial(const QString &Fmt) const
@@ -345,22 +332,8 @@ void TfVistaPreviaImpreso::pbAjustar2_ZoomToWidthClick()
 
 void TfVistaPreviaImpreso::ScrollBox1MouseWheel(int Delta, Qt::KeyboardModifiers Shift)
 {
-    if (Delta == 0)
-        return;
-    const bool arriba = Delta > 0;
-    if ((Shift & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-        const int zoom = Zoom();
-        if (arriba && zoom < kZoomMaximo)
-            SpinEditZoom->setValue(zoom + kPasoZoom);
-        else if (!arriba && zoom > kZoomMinimo)
-            SpinEditZoom->setValue(zoom - kPasoZoom);
-    } else if ((Shift & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        const int pagina = SpinEditPagina->value();
-        if (arriba && pagina < m_almacen.Cantidad())
-            SpinEditPagina->setValue(pagina + 1);
-        else if (!arriba && pagina > 1)
-            SpinEditPagina->setValue(pagina - 1);
-    }
+    zoom_paginas::Rueda(Delta, Shift, *SpinEditZoom, kPasoZoom, *SpinEditPagina,
+                        m_almacen.Cantidad());
 }
 
 bool TfVistaPreviaImpreso::eventFilter(QObject *Objeto, QEvent *Evento)

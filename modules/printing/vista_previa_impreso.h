@@ -129,7 +129,6 @@ protected:
 
 private:
     void ejecutarAccion(const std::function<void()> &Accion);
-    QSize clienteScroll() const;
 
     const TAlmacenPaginas &m_almacen;
     AccionesVistaPrevia m_acciones;

@@ -126,6 +126,15 @@ QStringList seleccionados(const QListWidget &Lista)
     return nombres;
 }
 
+// The texts of a list's items, in order.
+QStringList textos(const QListWidget &Lista)
+{
+    QStringList t;
+    for (int i = 0; i < Lista.count(); ++i)
+        t.append(Lista.item(i)->text());
+    return t;
+}
+
 } // namespace disenador_listados
 
 TfGENECPRO &fGENECPRO()
@@ -550,10 +559,7 @@ void TfGENECPRO::SetTablaLogica(bool Pulsado)
 
 QStringList TfGENECPRO::CamposSeleccionados() const
 {
-    QStringList campos;
-    for (int i = 0; i < LBSeleccionado->count(); ++i)
-        campos.append(LBSeleccionado->item(i)->text());
-    return campos;
+    return disenador_listados::textos(*LBSeleccionado);
 }
 
 void TfGENECPRO::SetCamposSeleccionados(const QStringList &Campos)
@@ -564,10 +570,7 @@ void TfGENECPRO::SetCamposSeleccionados(const QStringList &Campos)
 
 QStringList TfGENECPRO::CamposDisponibles() const
 {
-    QStringList campos;
-    for (int i = 0; i < LBDisponible->count(); ++i)
-        campos.append(LBDisponible->item(i)->text());
-    return campos;
+    return disenador_listados::textos(*LBDisponible);
 }
 
 void TfGENECPRO::AnadirCampos(const QStringList &Campos)

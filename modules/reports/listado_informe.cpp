@@ -12,6 +12,8 @@
 // next) lives in Impl, so a page can be laid out, handed out and the next one started later.
 #include "listado_informe.h"
 
+#include "definicion_informe.h"
+
 #include "restricciones_listado.h"
 
 #include "printing/almacen_paginas.h"
@@ -723,16 +725,13 @@ void TfGENELPRO::Impl::preparar()
 void TfGENELPRO::Impl::construirColumnas()
 {
     plat::DataSet &ds = *q.DataSet;
-    const QStringList formato =
-        q.FormatoColumnas.isEmpty() ? QStringList() : q.FormatoColumnas.split(u'|');
+    // Widths written with "." (custom reports, whatever the station's locale) or with the
+    // decimal comma of older texts both read.
+    const QList<double> formato = LeerFormatoColumnas(q.FormatoColumnas);
     const auto f = [&](int Indice) -> double {
-        if (formato.isEmpty())
+        if (q.FormatoColumnas.isEmpty())
             return ds.Fields(Indice)->DisplayWidth();
-        // Widths are written with "." (custom reports, whatever the station's locale) or with
-        // the decimal comma of older texts: both read; no width has thousands.
-        bool ok = false;
-        const double ancho = formato.value(Indice).trimmed().replace(u',', u'.').toDouble(&ok);
-        return ok ? ancho : 0.0;
+        return formato.value(Indice);
     };
     double suma = 0;
     for (plat::Field *campo : std::as_const(campos))

@@ -465,27 +465,14 @@ QSize TfGENEPREV::TamanoImagen() const
     return m_hoja->size();
 }
 
-QSize TfGENEPREV::clientePreview() const
-{
-    // The scroll area's frame inside its own rectangle: right also while the window is hidden.
-    return QRPreview1->contentsRect().size();
-}
-
 int TfGENEPREV::ZoomPaginaCompleta() const
 {
-    const int pagina = std::max(1, m_paginaMostrada);
-    if (pagina > m_almacen.Cantidad())
-        return 100;
-    return zoom_paginas::PaginaCompleta(m_almacen.Tamano(pagina), clientePreview());
+    return zoom_paginas::PaginaCompleta(m_almacen, m_paginaMostrada, *QRPreview1);
 }
 
 int TfGENEPREV::ZoomAnchoPagina() const
 {
-    const int pagina = std::max(1, m_paginaMostrada);
-    if (pagina > m_almacen.Cantidad())
-        return 100;
-    return zoom_paginas::AnchoPagina(m_almacen.Tamano(pagina), clientePreview(),
-                                     QRPreview1->verticalScrollBar()->sizeHint().width());
+    return zoom_paginas::AnchoPagina(m_almacen, m_paginaMostrada, *QRPreview1);
 }
 
 int TfGENEPREV::ZoomInicial(const QString &Fmt) const
@@ -549,23 +536,7 @@ void TfGENEPREV::pbAjustar2_ZoomToWidthClick()
 
 void TfGENEPREV::QRPreview1MouseWheel(int Delta, Qt::KeyboardModifiers Shift)
 {
-    if (Delta == 0)
-        return;
-    const bool arriba = Delta > 0;
-    const Qt::KeyboardModifiers mods = Shift & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier) {
-        const int zoom = Zoom();
-        if (arriba && zoom < kZoomMaximo)
-            SpinEditZoom->setValue(zoom + kPasoZoom);
-        else if (!arriba && zoom > kZoomMinimo)
-            SpinEditZoom->setValue(zoom - kPasoZoom);
-    } else if (mods == Qt::NoModifier) {
-        const int pagina = SpinEditPagina->value();
-        if (arriba && pagina < UltimaPagina)
-            SpinEditPagina->setValue(pagina + 1);
-        else if (!arriba && pagina > 1)
-            SpinEditPagina->setValue(pagina - 1);
-    }
+    zoom_paginas::Rueda(Delta, Shift, *SpinEditZoom, kPasoZoom, *SpinEditPagina, UltimaPagina);
 }
 
 bool TfGENEPREV::eventFilter(QObject *Objeto, QEvent *Evento)

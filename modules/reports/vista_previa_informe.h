@@ -158,7 +158,6 @@ private:
     void imprimir(bool SoloPaginaActual);
     // A print, an export or the AI question may start: else the waiting message and false.
     bool libre();
-    QSize clientePreview() const;
 
     // The store outlives the listing, which writes into it.
     TAlmacenPaginas m_almacen;
