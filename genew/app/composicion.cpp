@@ -228,6 +228,8 @@ const QStringList &ServiciosDeModulos()
         QStringLiteral("HerramientasInformes.ExportarFiltro"),
         // The listings module: the stored-query window of the user menu.
         QStringLiteral("FormulariosMenuUsuario.CrearConsultaSQL"),
+        // The reports module: the custom report runner of the user menu.
+        QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
         // The reports module: the documents window of a record, opened as a program.
         QStringLiteral("HerramientasDocumentos.DocumentacionElectronica"),
         QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
@@ -239,7 +241,6 @@ const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
         // Custom reports.
-        QStringLiteral("FormulariosMenuUsuario.CrearInformeUsuario"),
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
         // The AI assistant, its warm-up and its dictation.
         QStringLiteral("HerramientasTeclas.ConsultarIA"),

@@ -3,6 +3,7 @@
 #include "consultas_sql.h"
 #include "disenador_listados.h"
 #include "documentos_electronicos.h"
+#include "ejecutor_informes.h"
 #include "listado_informe.h"
 
 #include "base/errors.h"
@@ -52,6 +53,10 @@ void ModuloSistemaInformes::InstalarServicios()
     HerramientasDocumentos().ListadoProgramable = ListadoProgramableDisenador;
     // The user menu's stored queries ("Adicional1") open the query window.
     FormulariosMenuUsuario().CrearConsultaSQL = CrearVentanaConsultaSQL;
+
+    // The user menu's custom reports ("Informes1") open the report runner window.
+    FormulariosMenuUsuario().CrearInformeUsuario = CrearVentanaInformeUsuario;
+
     // The documents window of a record: opened as the program "fGENEDOCE" from a form's Ctrl+D
     // and from the general data module.
     HerramientasDocumentos().DocumentacionElectronica = TratamientoDocumentacionElectronica;
