@@ -23,6 +23,7 @@
 #include "forms/controls.h"
 #include "sql/connection.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -409,14 +410,15 @@ void TfGENEUINF::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
         return;
     }
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-        // Enter in the last edit runs the report; in another it moves on as usual.
+        // Enter in the last edit (anywhere but on a button when nothing is asked) runs the
+        // report; in another edit it moves on as usual.
         plat::Edit *ultimo = nullptr;
         for (plat::Edit *edit : std::as_const(edParametros)) {
             if (edit->focusPolicy() != Qt::NoFocus)
                 ultimo = edit;
         }
         QWidget *foco = focusWidget();
-        if (!ultimo || foco == ultimo || !isAncestorOf(foco)) {
+        if (ultimo ? foco == ultimo : !qobject_cast<QAbstractButton *>(foco)) {
             Key = 0;
             pbListarClick();
             return;

@@ -323,6 +323,22 @@ TEST_P(EjecutorInformesDb, ValoresPorDefectoRepetidosYListas)
               QStringList{"6"});
 }
 
+// A variable whose own name holds "_" is asked like any other: only a place listed again is a
+// repeat.
+TEST_P(EjecutorInformesDb, NombreConGuionBajoNoEsUnaRepeticion)
+{
+    guardar(QStringLiteral("Por serie"),
+            pedidos({QStringLiteral("PEDIDO.Serie = :$Serie_Pedido"),
+                     QStringLiteral("PEDIDO.Serie = :$Serie_Pedido")}));
+    TfGENEUINF *ventana = abrir(QStringLiteral("Por serie"));
+    ASSERT_TRUE(ventana);
+    ASSERT_EQ(ventana->edParametros.size(), 2);
+    ASSERT_EQ(visibles(*ventana).size(), 1);
+    visibles(*ventana).at(0)->setText(QStringLiteral("B"));
+    ventana->pbListar->click();
+    EXPECT_EQ(numeros(*ventana), (QStringList{"4", "5", "6"}));
+}
+
 // Wrong numbers and dates: every wrong value told by its label, nothing runs.
 TEST_P(EjecutorInformesDb, ValoresIncorrectosNoEjecutanNada)
 {
