@@ -99,3 +99,17 @@ target_link_libraries(modulo_informes PRIVATE Qt6::Pdf Qt6::PdfWidgets Qt6::WebE
 duvurov_add_tests(modulo_informes_documentos_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_db_test.cpp
     LIBS modulo_informes genew Qt6::Pdf Qt6::PdfWidgets)
+
+# The custom report designer: its lists, its reports in FILTRO, its checks and its SQL view.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes.h
+    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.h
+    ${CMAKE_CURRENT_LIST_DIR}/ejecutor_informes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ejecutor_informes.h
+)
+duvurov_add_tests(modulo_informes_disenador_informes_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/disenador_informes_db_test.cpp
+    LIBS modulo_informes genew)
