@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -873,8 +874,22 @@ QString TfGENECINF::ValidarInforme(const QString &Opciones)
 void TfGENECINF::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_traducido)
+        return;
+    m_traducido = true;
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->SetInternacionalizacion(*this);
+}
+
+void TfGENECINF::keyPressEvent(QKeyEvent *event)
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        int tecla = event->key();
+        servicios->FormKeyDownStandard(this, tecla, event->modifiers());
+        if (tecla == 0)
+            return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfGENECINF::closeEvent(QCloseEvent *event)

@@ -156,6 +156,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *Objeto, QEvent *Evento) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Construir();
@@ -177,6 +178,7 @@ private:
     QString m_sql;
     QString m_html;
     bool m_cerrando = false;
+    bool m_traducido = false;
 };
 
 // Opens the designer the way a program is opened ("fGENECINF"): the one open already, else a new
