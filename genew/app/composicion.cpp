@@ -233,6 +233,8 @@ const QStringList &ServiciosDeModulos()
         // The reports module: the documents window of a record, opened as a program.
         QStringLiteral("HerramientasDocumentos.DocumentacionElectronica"),
         QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
+        // The reports module: the custom report designer of the user menu.
+        QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
     };
     return deModulos;
 }
@@ -240,8 +242,6 @@ const QStringList &ServiciosDeModulos()
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
-        // Custom reports.
-        QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
         // The AI assistant, its warm-up and its dictation.
         QStringLiteral("HerramientasTeclas.ConsultarIA"),
         QStringLiteral("HerramientasServicios.PrecalentarIA"),

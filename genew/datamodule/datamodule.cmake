@@ -109,7 +109,8 @@ duvurov_add_tests(genew_datamodule_correo_db_tests LABELS db
     LIBS genew Qt6::Network)
 
 # Delimited text export and import of records.
-target_sources(genew_datamodule PRIVATE ${CMAKE_CURRENT_LIST_DIR}/texto_registros.cpp)
+target_sources(genew_datamodule PRIVATE ${CMAKE_CURRENT_LIST_DIR}/texto_registros.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dialogo_archivo_texto.h)
 duvurov_add_tests(genew_datamodule_texto_registros_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/texto_registros_db_test.cpp
     LIBS genew)

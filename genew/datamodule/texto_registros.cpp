@@ -2,6 +2,7 @@
 // line records, one record a line.
 
 #include "modulo_datos.h"
+#include "dialogo_archivo_texto.h"
 
 #include "transacciones_registros.h"
 
@@ -108,25 +109,6 @@ QStringList nombresCampos(plat::DataSet &DataSet, int ColumnaCero)
     return nombres;
 }
 
-// The file chosen in a dialog of the module, through the presenter; empty when cancelled.
-QString elegirFichero(bool Guardar, const QString &Titulo, const QString &Propuesto)
-{
-    QFileDialog dialogo;
-    dialogo.setOption(QFileDialog::DontUseNativeDialog);
-    dialogo.setAcceptMode(Guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialogo.setFileMode(Guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!Titulo.isEmpty())
-        dialogo.setWindowTitle(Titulo);
-    if (Guardar)
-        dialogo.setNameFilters({QStringLiteral("Archivos de Texto (*.TXT *.txt)"),
-                                QStringLiteral("Todos los Archivos (*)")});
-    dialogo.selectFile(Propuesto);
-    if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
-        return QString();
-    const QStringList elegidos = dialogo.selectedFiles();
-    return elegidos.isEmpty() ? QString() : elegidos.first();
-}
-
 // One record of the file, read and checked before anything is written.
 struct Registro
 {
@@ -149,7 +131,7 @@ void TModuloDatos::ExportarRegistros(plat::DataSet &DataSetCab, plat::DataSet *D
     const bool sinDialogo = Opciones.contains(QLatin1String("SinDialogo"));
     QString fichero = NombreFicheroPorDefecto;
     if (!sinDialogo) {
-        fichero = elegirFichero(true, QStringLiteral("Introducir el Nombre del Fichero de Texto"),
+        fichero = ElegirArchivoTexto(true, QStringLiteral("Introducir el Nombre del Fichero de Texto"),
                                 NombreFicheroPorDefecto);
         if (fichero.isEmpty())
             return;
@@ -214,7 +196,7 @@ QString TModuloDatos::ImportarRegistros(plat::DataSet &DataSetCab, plat::DataSet
             QStringLiteral("NO"), respuesta);
         if (respuesta == QLatin1String("NO"))
             return QString();
-        fichero = elegirFichero(false, QString(), NombreFicheroPorDefecto);
+        fichero = ElegirArchivoTexto(false, QString(), NombreFicheroPorDefecto);
         if (fichero.isEmpty())
             return QString();
         FicheroDialogoImportacion = fichero;
@@ -411,4 +393,22 @@ QString TModuloDatos::ImportarRegistros(plat::DataSet &DataSetCab, plat::DataSet
         }
     }
     return sinDialogo ? FicheroDialogoImportacion : fichero;
+}
+
+QString ElegirArchivoTexto(bool Guardar, const QString &Titulo, const QString &Propuesto)
+{
+    QFileDialog dialogo;
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setAcceptMode(Guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo.setFileMode(Guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!Titulo.isEmpty())
+        dialogo.setWindowTitle(Titulo);
+    if (Guardar)
+        dialogo.setNameFilters({QStringLiteral("Archivos de Texto (*.TXT *.txt)"),
+                                QStringLiteral("Todos los Archivos (*)")});
+    dialogo.selectFile(Propuesto);
+    if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
+        return QString();
+    const QStringList elegidos = dialogo.selectedFiles();
+    return elegidos.isEmpty() ? QString() : elegidos.first();
 }

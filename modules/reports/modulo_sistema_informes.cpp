@@ -1,6 +1,7 @@
 #include "modulo_sistema_informes.h"
 
 #include "consultas_sql.h"
+#include "disenador_informes.h"
 #include "disenador_listados.h"
 #include "documentos_electronicos.h"
 #include "ejecutor_informes.h"
@@ -61,4 +62,7 @@ void ModuloSistemaInformes::InstalarServicios()
     // and from the general data module.
     HerramientasDocumentos().DocumentacionElectronica = TratamientoDocumentacionElectronica;
     FormulariosDocumentos().LlamarPrograma = AbrirFormularioDocumentacionElectronica;
+
+    // The custom report designer of the user menu's "Configuración de Informes Personalizados".
+    FormulariosMenuUsuario().LlamarConfiguracionInformes = AbrirConfiguracionInformes;
 }

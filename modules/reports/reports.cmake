@@ -108,3 +108,15 @@ target_sources(modulo_informes PRIVATE
 duvurov_add_tests(modulo_informes_ejecutor_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ejecutor_informes_db_test.cpp
     LIBS modulo_informes genew)
+
+# The custom report designer: its lists, its reports in FILTRO, its checks and its SQL view.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes.h
+    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.h
+)
+duvurov_add_tests(modulo_informes_disenador_informes_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/disenador_informes_db_test.cpp
+    LIBS modulo_informes genew)
