@@ -99,3 +99,12 @@ target_link_libraries(modulo_informes PRIVATE Qt6::Pdf Qt6::PdfWidgets Qt6::WebE
 duvurov_add_tests(modulo_informes_documentos_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_db_test.cpp
     LIBS modulo_informes genew Qt6::Pdf Qt6::PdfWidgets)
+
+# The custom report designer's "Formato" page: layout options and column widths over a ruler.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.h
+)
+duvurov_add_tests(modulo_informes_formato_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/formato_informe_gui_test.cpp
+    LIBS modulo_informes genew)
