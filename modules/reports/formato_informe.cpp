@@ -186,6 +186,11 @@ TPaginaFormatoInforme::TPaginaFormatoInforme(QWidget *parent)
     negrita.setBold(true);
     titulo->setFont(negrita);
     barra->addWidget(titulo);
+    auto *ayuda = new QLabel(QStringLiteral("Toque el título de una columna para elegirla."),
+                             PanelFormatoColumnas);
+    ayuda->setObjectName(QStringLiteral("LAyudaColumnas"));
+    barra->addSpacing(ScaleValue(12));
+    barra->addWidget(ayuda);
     barra->addStretch(1);
     pbMoverIzquierda =
         fi::boton(PanelFormatoColumnas, "pbMoverIzquierda", QStringLiteral("◀ Mover"),
@@ -209,8 +214,7 @@ TPaginaFormatoInforme::TPaginaFormatoInforme(QWidget *parent)
     SGFormatoColumnas = new QTableWidget(0, 0, PanelFormatoColumnas);
     SGFormatoColumnas->setObjectName(QStringLiteral("SGFormatoColumnas"));
     SGFormatoColumnas->setToolTip(
-        QStringLiteral("Mueva o cambie el tamaño de las columnas utilizando el ratón, o elija una "
-                       "y use los botones"));
+        QStringLiteral("Mueva o cambie el tamaño de las columnas utilizando el ratón"));
     auto *cabecera = new fi::CabeceraFormatoColumnas(*this, SGFormatoColumnas);
     cabecera->setObjectName(QStringLiteral("CabeceraFormatoColumnas"));
     SGFormatoColumnas->setHorizontalHeader(cabecera);
@@ -553,7 +557,6 @@ void TPaginaFormatoInforme::LlenarRejilla(const QList<AnchoColumnaInforme> &Colu
         auto *item = new QTableWidgetItem(TituloColumna(columna.Elemento));
         item->setData(RolElemento, columna.Elemento);
         item->setData(RolMarcador, Maquetada ? formato_informe::kMarcador : QString());
-        item->setToolTip(columna.Elemento);
         SGFormatoColumnas->setHorizontalHeaderItem(i, item);
         cabecera->setSectionHidden(i, columna.Ancho < 0);
         if (columna.Ancho >= 0)
