@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -281,8 +282,12 @@ TPaginaFormatoInforme::TPaginaFormatoInforme(QWidget *parent)
                 QMetaObject::invokeMethod(
                     this,
                     [this, elementos] {
-                        emit ColumnasMovidas(elementos);
-                        Cambiado();
+                        plat::guarded(
+                            [&] {
+                                emit ColumnasMovidas(elementos);
+                                Cambiado();
+                            },
+                            this);
                     },
                     Qt::QueuedConnection);
             },
@@ -303,13 +308,14 @@ int TPaginaFormatoInforme::AnchoPaginaMilimetros() const
 
 void TPaginaFormatoInforme::LimpiarFormato()
 {
-    m_cargando = true;
-    FormatoColumnar->setChecked(true);
-    NumeroColumnasFicha->setValue(1);
-    NumeroLineasMemoFicha->setValue(3);
-    OrientacionApaisada->setChecked(false);
-    SepararPorPaginas->setChecked(false);
-    m_cargando = false;
+    {
+        const QScopedValueRollback<bool> cargando(m_cargando, true);
+        FormatoColumnar->setChecked(true);
+        NumeroColumnasFicha->setValue(1);
+        NumeroLineasMemoFicha->setValue(3);
+        OrientacionApaisada->setChecked(false);
+        SepararPorPaginas->setChecked(false);
+    }
     LlenarRejilla({}, false);
     FormatoClick();
 }
@@ -328,18 +334,19 @@ QString TPaginaFormatoInforme::GetOpcionesFormato() const
 void TPaginaFormatoInforme::AplicarOpciones(const QString &Opciones)
 {
     const OpcionesInforme opciones = OpcionesInforme::Leer(Opciones);
-    m_cargando = true;
-    // A text naming neither format leaves the choice as it is.
-    if (Opciones.contains(QLatin1String("FormatoColumnar")))
-        FormatoColumnar->setChecked(true);
-    if (opciones.FormatoFicha) {
-        FormatoFicha->setChecked(true);
-        NumeroColumnasFicha->setValue(opciones.ColumnasFicha);
-        NumeroLineasMemoFicha->setValue(opciones.LineasMemoFicha);
+    {
+        const QScopedValueRollback<bool> cargando(m_cargando, true);
+        // A text naming neither format leaves the choice as it is.
+        if (Opciones.contains(QLatin1String("FormatoColumnar")))
+            FormatoColumnar->setChecked(true);
+        if (opciones.FormatoFicha) {
+            FormatoFicha->setChecked(true);
+            NumeroColumnasFicha->setValue(opciones.ColumnasFicha);
+            NumeroLineasMemoFicha->setValue(opciones.LineasMemoFicha);
+        }
+        OrientacionApaisada->setChecked(opciones.Apaisada);
+        SepararPorPaginas->setChecked(opciones.SepararPorPaginas);
     }
-    OrientacionApaisada->setChecked(opciones.Apaisada);
-    SepararPorPaginas->setChecked(opciones.SepararPorPaginas);
-    m_cargando = false;
     FormatoClick();
     PaintBox1->update();
 }
@@ -458,15 +465,16 @@ void TPaginaFormatoInforme::pbAjustar_AutoClick()
     if (columnas == antes)
         return;
     QHeaderView *cabecera = SGFormatoColumnas->horizontalHeader();
-    m_cargando = true;
-    for (int visual = 0; visual < columnas.size(); ++visual) {
-        if (columnas.at(visual).Ancho >= 0) {
-            cabecera->resizeSection(cabecera->logicalIndex(visual),
-                                    std::max(0, columnas.at(visual).Ancho) +
-                                        formato_informe::kLinea);
+    {
+        const QScopedValueRollback<bool> cargando(m_cargando, true);
+        for (int visual = 0; visual < columnas.size(); ++visual) {
+            if (columnas.at(visual).Ancho >= 0) {
+                cabecera->resizeSection(cabecera->logicalIndex(visual),
+                                        std::max(0, columnas.at(visual).Ancho) +
+                                            formato_informe::kLinea);
+            }
         }
     }
-    m_cargando = false;
     MarcarMaquetada();
     Cambiado();
 }
@@ -548,21 +556,22 @@ void TPaginaFormatoInforme::DibujarRegla(QPainter &Lienzo) const
 void TPaginaFormatoInforme::LlenarRejilla(const QList<AnchoColumnaInforme> &Columnas,
                                           bool Maquetada)
 {
-    m_cargando = true;
-    QHeaderView *cabecera = SGFormatoColumnas->horizontalHeader();
-    SGFormatoColumnas->setColumnCount(0);
-    SGFormatoColumnas->setColumnCount(int(Columnas.size()));
-    for (int i = 0; i < Columnas.size(); ++i) {
-        const AnchoColumnaInforme &columna = Columnas.at(i);
-        auto *item = new QTableWidgetItem(TituloColumna(columna.Elemento));
-        item->setData(RolElemento, columna.Elemento);
-        item->setData(RolMarcador, Maquetada ? formato_informe::kMarcador : QString());
-        SGFormatoColumnas->setHorizontalHeaderItem(i, item);
-        cabecera->setSectionHidden(i, columna.Ancho < 0);
-        if (columna.Ancho >= 0)
-            cabecera->resizeSection(i, columna.Ancho + formato_informe::kLinea);
+    {
+        const QScopedValueRollback<bool> cargando(m_cargando, true);
+        QHeaderView *cabecera = SGFormatoColumnas->horizontalHeader();
+        SGFormatoColumnas->setColumnCount(0);
+        SGFormatoColumnas->setColumnCount(int(Columnas.size()));
+        for (int i = 0; i < Columnas.size(); ++i) {
+            const AnchoColumnaInforme &columna = Columnas.at(i);
+            auto *item = new QTableWidgetItem(TituloColumna(columna.Elemento));
+            item->setData(RolElemento, columna.Elemento);
+            item->setData(RolMarcador, Maquetada ? formato_informe::kMarcador : QString());
+            SGFormatoColumnas->setHorizontalHeaderItem(i, item);
+            cabecera->setSectionHidden(i, columna.Ancho < 0);
+            if (columna.Ancho >= 0)
+                cabecera->resizeSection(i, columna.Ancho + formato_informe::kLinea);
+        }
     }
-    m_cargando = false;
     if (ColumnaSeleccionada() < 0)
         m_seleccionada.clear();
     ActualizarBotones();
@@ -571,10 +580,11 @@ void TPaginaFormatoInforme::LlenarRejilla(const QList<AnchoColumnaInforme> &Colu
 void TPaginaFormatoInforme::CambiarAncho(int Columna, int Ancho)
 {
     QHeaderView *cabecera = SGFormatoColumnas->horizontalHeader();
-    m_cargando = true;
-    cabecera->resizeSection(cabecera->logicalIndex(Columna),
-                            std::max(0, Ancho) + formato_informe::kLinea);
-    m_cargando = false;
+    {
+        const QScopedValueRollback<bool> cargando(m_cargando, true);
+        cabecera->resizeSection(cabecera->logicalIndex(Columna),
+                                std::max(0, Ancho) + formato_informe::kLinea);
+    }
     MarcarMaquetada();
     Cambiado();
 }
