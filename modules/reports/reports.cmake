@@ -114,9 +114,16 @@ target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/disenador_informes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/disenador_informes.h
     ${CMAKE_CURRENT_LIST_DIR}/disenador_informes_almacen.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.h
 )
 duvurov_add_tests(modulo_informes_disenador_informes_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/disenador_informes_db_test.cpp
+    LIBS modulo_informes genew)
+
+# The custom report designer's "Formato" page: layout options and column widths over a ruler.
+target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/formato_informe.h
+)
+duvurov_add_tests(modulo_informes_formato_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/formato_informe_gui_test.cpp
     LIBS modulo_informes genew)
