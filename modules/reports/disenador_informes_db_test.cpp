@@ -203,6 +203,21 @@ TEST_P(DisenadorInformesDb, ComponerGuardarRenombrarExportarEImportar)
     EXPECT_TRUE(d->HtmlSentencia().contains(QStringLiteral("<b>SELECT </b>")));
     EXPECT_TRUE(d->InformeModificado());
 
+    // On the format page: the last column widened and moved before the second; the SELECT
+    // follows the grid's order.
+    d->PagFormato->SeleccionarColumna(2);
+    d->PagFormato->pbMasAnchaClick();
+    d->PagFormato->pbMoverIzquierdaClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(elementos(d->LBColumnas),
+              (QStringList{QStringLiteral("CLIENTE.RazonSocial"),
+                           QStringLiteral("PEDIDO.NumeroRegistro"), QStringLiteral("PEDIDO.Cambio")}));
+    EXPECT_TRUE(d->SentenciaSQL().startsWith(QStringLiteral(
+        "SELECT CLIENTE.RazonSocial, PEDIDO.NumeroRegistro, PEDIDO.Cambio")));
+    const QString anchos = d->GetDefinicion().FormatoColumnas;
+    EXPECT_TRUE(anchos.startsWith(QStringLiteral("-1|"))) << anchos.toStdString();
+    EXPECT_EQ(anchos.count(u'|'), 3);
+
     // Saving validates silently: the SQL runs on this engine.
     presentador->clear();
     d->pbGuardarClick();
@@ -236,6 +251,7 @@ TEST_P(DisenadorInformesDb, ComponerGuardarRenombrarExportarEImportar)
     const InformeAlmacenado importado = *LeerInforme(empresaActual(), QStringLiteral("Importado"));
     EXPECT_EQ(importado.SentenciaSQL, guardado.SentenciaSQL);
     EXPECT_EQ(importado.Definicion, guardado.Definicion);
+    EXPECT_EQ(d->GetDefinicion().FormatoColumnas, anchos); // the widths loaded back as saved
     // Importing under an existing name replaces nothing.
     presentador->clear();
     preguntar(false);
