@@ -1,8 +1,8 @@
 // Delimited text export and import of records: header records, each optionally followed by its
 // line records, one record a line.
 
-#include "modulo_datos.h"
 #include "dialogo_archivo_texto.h"
+#include "modulo_datos.h"
 
 #include "transacciones_registros.h"
 
@@ -131,8 +131,9 @@ void TModuloDatos::ExportarRegistros(plat::DataSet &DataSetCab, plat::DataSet *D
     const bool sinDialogo = Opciones.contains(QLatin1String("SinDialogo"));
     QString fichero = NombreFicheroPorDefecto;
     if (!sinDialogo) {
-        fichero = ElegirArchivoTexto(true, QStringLiteral("Introducir el Nombre del Fichero de Texto"),
-                                NombreFicheroPorDefecto);
+        fichero =
+            ElegirArchivoTexto(true, QStringLiteral("Introducir el Nombre del Fichero de Texto"),
+                               NombreFicheroPorDefecto);
         if (fichero.isEmpty())
             return;
         FicheroDialogoExportacion = fichero;

@@ -424,23 +424,18 @@ bool TfGENEUSQL::EsSentenciaConsulta(const QString &Sentencia)
     return texto.startsWith(QLatin1String("SELECT")) || texto.startsWith(QLatin1String("WITH"));
 }
 
-QString TfGENEUSQL::GetDescripcionConsultaOriginal(const QString &Descripcion)
+QString NombreOriginalTraducido(const QString &Texto, const QStringList &Nombres)
 {
-    if (Servicios().IdiomaAplicacion.isEmpty())
-        return Descripcion;
+    if (Servicios().IdiomaAplicacion.isEmpty() || Nombres.isEmpty())
+        return Texto;
     try {
-        TfGENEINIC &servicios = fGENEINIC();
-        const plat::sql::Result todas = servicios.Database->Conexion().execute(
-            QStringLiteral("SELECT Descripcion FROM FILTRO   WHERE NombreTabla = 'SQL'"));
-        if (todas.rowCount() == 0)
-            return Descripcion;
-        QVariantList valores{Descripcion};
+        QVariantList valores{Texto};
         QStringList marcas;
-        for (int i = 0; i < todas.rowCount(); ++i) {
-            valores.append(todas.value(i, 0));
+        for (const QString &nombre : Nombres) {
+            valores.append(nombre);
             marcas.append(QStringLiteral("?"));
         }
-        const plat::sql::Result original = servicios.DatabaseGeneral->Conexion().execute(
+        const plat::sql::Result original = fGENEINIC().DatabaseGeneral->Conexion().execute(
             QStringLiteral("SELECT TOP 1 ClaveTexto FROM TXIDIOMA   WHERE Texto = ?    AND "
                            "ClaveTexto IN (") +
                 marcas.join(QStringLiteral(", ")) + u')',
@@ -448,9 +443,25 @@ QString TfGENEUSQL::GetDescripcionConsultaOriginal(const QString &Descripcion)
         if (original.rowCount() > 0 && !original.value(0, 0).toString().isEmpty())
             return original.value(0, 0).toString();
     } catch (const std::exception &) {
-        // Without translations the caption is the stored description.
+        // Without translations the text is the stored name.
     }
-    return Descripcion;
+    return Texto;
+}
+
+QString TfGENEUSQL::GetDescripcionConsultaOriginal(const QString &Descripcion)
+{
+    if (Servicios().IdiomaAplicacion.isEmpty())
+        return Descripcion;
+    QStringList nombres;
+    try {
+        const plat::sql::Result todas = fGENEINIC().Database->Conexion().execute(
+            QStringLiteral("SELECT Descripcion FROM FILTRO   WHERE NombreTabla = 'SQL'"));
+        for (int i = 0; i < todas.rowCount(); ++i)
+            nombres.append(todas.value(i, 0).toString());
+    } catch (const std::exception &) {
+        // Without stored queries the caption is the stored description.
+    }
+    return NombreOriginalTraducido(Descripcion, nombres);
 }
 
 bool TfGENEUSQL::EsConsultaDeUnaTabla(const QString &Sentencia, QString *Tabla)

@@ -197,6 +197,11 @@ private:
     QString m_motivoSinEdicion;
 };
 
+// The stored name (a TXIDIOMA key among Nombres) whose text in the user's language is Texto: how
+// a query or report shown translated in a menu is found again. Texto itself without a user
+// language, when Nombres is empty, when no translation matches or the translations cannot be read.
+QString NombreOriginalTraducido(const QString &Texto, const QStringList &Nombres);
+
 // Creates the query window as a child of the main form's MDI area (a window of its own when there
 // is none), minimized and shown, as the user menu's entries open it.
 QWidget *CrearVentanaConsultaSQL();

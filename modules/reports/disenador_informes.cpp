@@ -19,9 +19,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,15 +99,16 @@ QString parametros(const QString &Titulo, bool Multiple, bool Ordenada)
 } // namespace disenador_informes
 
 TfGENECINF::TfGENECINF(plat::Component *owner, QWidget *parent)
-    : QWidget(parent), plat::Component(owner)
+    : QWidget(parent)
+    , plat::Component(owner)
 {
     setObjectName(QStringLiteral("fGENECINF"));
     setWindowTitle(QStringLiteral("Configuración de Informes Personalizados"));
     Construir();
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->SetFormDimensionStd(*this, QString());
-    const bool configurador = ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual,
-                                                                  QStringLiteral("Silencio"));
+    const bool configurador =
+        ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual, QStringLiteral("Silencio"));
     pbUsuarios_RestringirAUsuarios->setEnabled(configurador);
     pbConfigurar_PersonalizarMenu->setEnabled(configurador);
     LimpiarDefinicion();
@@ -140,8 +141,8 @@ void TfGENECINF::Construir()
     pbGuardar2_Como = d::boton(this, "pbGuardar2_Como", u"Guardar como..."_s,
                                u"Guardar el Informe actual como..."_s);
     pbEliminar = d::boton(this, "pbEliminar", u"Eliminar"_s, u"Eliminar el Informe actual"_s);
-    pbValidar_Informe = d::boton(this, "pbValidar_Informe", u"Validar Informe"_s,
-                                 u"Validar el Informe actual"_s);
+    pbValidar_Informe =
+        d::boton(this, "pbValidar_Informe", u"Validar Informe"_s, u"Validar el Informe actual"_s);
     pbUsuarios_RestringirAUsuarios =
         d::boton(this, "pbUsuarios_RestringirAUsuarios", u"Usuarios"_s,
                  u"Restringir el Acceso al Informe a determinados Usuarios"_s);
@@ -153,8 +154,8 @@ void TfGENECINF::Construir()
         u"Copiar la configuración de Usuarios y Aplicaciones de este informe a otros informes"_s);
     pbCopiar2_AOtrasEmpresas = d::boton(this, "pbCopiar2_AOtrasEmpresas", u"A otras empresas"_s,
                                         u"Copiar el Informe actual a otras empresas"_s);
-    pbMaximizar = d::boton(this, "pbMaximizar", u"Ajustar"_s,
-                           u"Ajustar el área visible a la pantalla"_s);
+    pbMaximizar =
+        d::boton(this, "pbMaximizar", u"Ajustar"_s, u"Ajustar el área visible a la pantalla"_s);
     pbImportar = d::boton(this, "pbImportar", u"Importar"_s,
                           u"Importar los datos desde un fichero de texto (ASCII)"_s);
     pbExportar = d::boton(this, "pbExportar", u"Exportar"_s,
@@ -212,9 +213,9 @@ void TfGENECINF::Construir()
     const int posiciones[kListas][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {0, 3}, {1, 1}, {1, 2}};
     for (int i = 0; i < kListas; ++i) {
         const d::DescripcionLista &l = d::kDescripcionListas[i];
-        rejilla->addWidget(ConstruirLista(Lista(i), QString::fromUtf8(l.caption),
-                                          QString::fromUtf8(l.clausula)),
-                           posiciones[i][0], posiciones[i][1]);
+        rejilla->addWidget(
+            ConstruirLista(Lista(i), QString::fromUtf8(l.caption), QString::fromUtf8(l.clausula)),
+            posiciones[i][0], posiciones[i][1]);
     }
     for (int c = 0; c < 4; ++c)
         rejilla->setColumnStretch(c, c == 1 || c == 2 ? 3 : 2);
@@ -318,8 +319,8 @@ QWidget *TfGENECINF::ConstruirLista(Lista L, const QString &Caption, const QStri
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
     lista->setWordWrap(false);
     // Rows tall enough to be touched one by one.
-    lista->setStyleSheet(QStringLiteral("QListWidget::item { padding: %1px 2px; }")
-                             .arg(ScaleValue(6)));
+    lista->setStyleSheet(
+        QStringLiteral("QListWidget::item { padding: %1px 2px; }").arg(ScaleValue(6)));
     m_listas[size_t(L)] = lista;
     connect(lista, &QListWidget::customContextMenuRequested, this,
             [this, lista](const QPoint &Punto) {
@@ -410,10 +411,10 @@ void TfGENECINF::PonerElementos(Lista L, const QStringList &Elementos, int Selec
 
 void TfGENECINF::PonerListas(const DefinicionInforme &Definicion)
 {
-    const QStringList *listas[kListas] = {
-        &Definicion.Tablas,     &Definicion.Columnas, &Definicion.Restricciones,
-        &Definicion.Ordenacion, &Definicion.Vinculos, &Definicion.Grupos,
-        &Definicion.Sumatorios};
+    const QStringList *listas[kListas] = {&Definicion.Tablas,        &Definicion.Columnas,
+                                          &Definicion.Restricciones, &Definicion.Ordenacion,
+                                          &Definicion.Vinculos,      &Definicion.Grupos,
+                                          &Definicion.Sumatorios};
     for (int i = 0; i < kListas; ++i)
         PonerElementos(Lista(i), *listas[i], ListaDe(Lista(i))->currentRow());
     Colorear();
@@ -453,7 +454,7 @@ void TfGENECINF::Colorear()
     for (int i = 0; i < LBOrdenacion->count(); ++i) {
         QListWidgetItem *item = LBOrdenacion->item(i);
         item->setForeground(item->text().contains(QStringLiteral(" DESC")) ? QColor(Qt::blue)
-                                                                            : normal);
+                                                                           : normal);
     }
 }
 
@@ -557,9 +558,10 @@ void TfGENECINF::AgregarElemento(Lista L)
 
 void TfGENECINF::AgregarTablas()
 {
-    const QString elegidas = Elegir(
-        disenador_informes::parametros(QStringLiteral("Seleccion de Tablas"), true, true),
-        LineasDeTexto(fGENEINIC().GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral"))));
+    const QString elegidas =
+        Elegir(disenador_informes::parametros(QStringLiteral("Seleccion de Tablas"), true, true),
+               LineasDeTexto(
+                   fGENEINIC().GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral"))));
     Anadir(Tablas, disenador_informes::lineas(elegidas));
 }
 
@@ -569,8 +571,8 @@ void TfGENECINF::AgregarColumnas()
     const QStringList opciones =
         QStringList{QStringLiteral("_Expresion"), QStringLiteral("_Expresion_GrupoAnalisis")} +
         TodosLosCampos();
-    const QStringList elegidas =
-        d::lineas(Elegir(d::parametros(QStringLiteral("Seleccion de Campos"), true, true), opciones));
+    const QStringList elegidas = d::lineas(
+        Elegir(d::parametros(QStringLiteral("Seleccion de Campos"), true, true), opciones));
     if (elegidas.contains(QStringLiteral("_Expresion"))) {
         QString expresion;
         MensajePedirValor(QStringLiteral("Introduzca la expresión: "), expresion);
@@ -585,9 +587,11 @@ void TfGENECINF::AgregarColumnas()
         }
     }
     if (elegidas.contains(QStringLiteral("_Expresion_GrupoAnalisis"))) {
-        const QString tabla = d::lineas(Elegir(
-            d::parametros(QStringLiteral("Seleccion de Tabla con G.Análisis"), false, true),
-            Elementos(Tablas))).value(0);
+        const QString tabla =
+            d::lineas(Elegir(d::parametros(QStringLiteral("Seleccion de Tabla con G.Análisis"),
+                                           false, true),
+                             Elementos(Tablas)))
+                .value(0);
         if (!tabla.isEmpty()) {
             QString categoria;
             MensajePedirValor(QStringLiteral("Introduzca la Categoría del Grupo de Análisis: "),
@@ -639,12 +643,14 @@ void TfGENECINF::AgregarRestriccion()
         operandos = {QStringLiteral("_Una constante multiple"),
                      QStringLiteral("_*Una variable multiple")};
     } else {
-        operandos = QStringList{QStringLiteral("_Una constante"), QStringLiteral("*_Una variable")} +
-                    LineasDeTexto(OrdenarLineas(campos.join(CRLF)));
+        operandos =
+            QStringList{QStringLiteral("_Una constante"), QStringLiteral("*_Una variable")} +
+            LineasDeTexto(OrdenarLineas(campos.join(CRLF)));
     }
     const QString operandoElegido =
-        d::lineas(Elegir(d::parametros(QStringLiteral("Seleccion de Campo (Parte B)"), false, false),
-                         operandos))
+        d::lineas(
+            Elegir(d::parametros(QStringLiteral("Seleccion de Campo (Parte B)"), false, false),
+                   operandos))
             .value(0);
     if (operandoElegido.isEmpty())
         return;
@@ -688,9 +694,10 @@ void TfGENECINF::AgregarVinculo()
     if (izquierda.isEmpty())
         return;
     const QString elegido =
-        d::lineas(Elegir(d::parametros(QStringLiteral("Seleccion de Campo (Parte B)"), false, false),
-                         QStringList{QStringLiteral("Una constante")} +
-                             LineasDeTexto(OrdenarLineas(campos.join(CRLF)))))
+        d::lineas(
+            Elegir(d::parametros(QStringLiteral("Seleccion de Campo (Parte B)"), false, false),
+                   QStringList{QStringLiteral("Una constante")} +
+                       LineasDeTexto(OrdenarLineas(campos.join(CRLF)))))
             .value(0);
     if (elegido.isEmpty())
         return;
@@ -743,11 +750,11 @@ void TfGENECINF::EliminarElemento(Lista L)
     if (L == Tablas || L == Columnas) {
         const QString nombre = L == Tablas ? elemento : disenador_informes::hastaBlanco(elemento);
         QString respuesta;
-        MensajePregunta(QStringLiteral("Esta acción eliminará todas las referencias del informe a "
-                                       "la %1 %2. ¿Está seguro de continuar?")
-                            .arg(L == Tablas ? QStringLiteral("tabla") : QStringLiteral("columna"),
-                                 nombre),
-                        QStringLiteral("NO"), respuesta);
+        MensajePregunta(
+            QStringLiteral("Esta acción eliminará todas las referencias del informe a "
+                           "la %1 %2. ¿Está seguro de continuar?")
+                .arg(L == Tablas ? QStringLiteral("tabla") : QStringLiteral("columna"), nombre),
+            QStringLiteral("NO"), respuesta);
         if (respuesta != QLatin1String("SI"))
             return;
         if (L == Tablas)
@@ -756,10 +763,10 @@ void TfGENECINF::EliminarElemento(Lista L)
             EliminarColumna(definicion, fila);
     }
     // The element itself (EliminarTabla keeps the table's row), then the one before it selected.
-    QStringList *listas[kListas] = {
-        &definicion.Tablas,     &definicion.Columnas, &definicion.Restricciones,
-        &definicion.Ordenacion, &definicion.Vinculos, &definicion.Grupos,
-        &definicion.Sumatorios};
+    QStringList *listas[kListas] = {&definicion.Tablas,        &definicion.Columnas,
+                                    &definicion.Restricciones, &definicion.Ordenacion,
+                                    &definicion.Vinculos,      &definicion.Grupos,
+                                    &definicion.Sumatorios};
     QStringList &propia = *listas[L];
     if (L == Columnas) {
         // EliminarColumna removed it already.
@@ -840,8 +847,7 @@ QString TfGENECINF::ValidarInforme(const QString &Opciones)
                                        "esta anomalía?"),
                         QStringLiteral("NO"), respuesta);
         if (respuesta == QLatin1String("SI")) {
-            PonerElementos(Ordenacion, OrdenCorregido(definicion.Ordenacion, definicion.Grupos),
-                           0);
+            PonerElementos(Ordenacion, OrdenCorregido(definicion.Ordenacion, definicion.Grupos), 0);
             ActualizarSentenciaSQL(QStringLiteral("Forzado"));
         }
     }
@@ -918,7 +924,6 @@ bool TfGENECINF::eventFilter(QObject *Objeto, QEvent *Evento)
 void AbrirConfiguracionInformes()
 {
     QWidget *formulario = nullptr;
-    TModuloDatos::LlamarPrograma(
-        [] { return new TfGENECINF(&plat::Component::Application()); }, formulario,
-        QStringLiteral("fGENECINF"), QString());
+    TModuloDatos::LlamarPrograma([] { return new TfGENECINF(&plat::Component::Application()); },
+                                 formulario, QStringLiteral("fGENECINF"), QString());
 }

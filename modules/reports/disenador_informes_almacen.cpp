@@ -144,10 +144,9 @@ void TfGENECINF::BuscarDatosDBEdit()
 {
     if (!GuardarSiModificado(QStringLiteral("¿Desea guardar los cambios del informe actual?")))
         return;
-    const QVariant elegido =
-        BuscarDatosConFiltro(QStringLiteral("FILTRO"), 0,
-                             QStringLiteral("(NombreTabla = 'GeneradorInformes')"),
-                             QStringLiteral("CamposVisibles=Descripcion"));
+    const QVariant elegido = BuscarDatosConFiltro(
+        QStringLiteral("FILTRO"), 0, QStringLiteral("(NombreTabla = 'GeneradorInformes')"),
+        QStringLiteral("CamposVisibles=Descripcion"));
     if (elegido.isNull())
         return;
     // The key of FILTRO: NombreTabla, Descripcion.
@@ -265,8 +264,7 @@ void TfGENECINF::pbConfigurar_PersonalizarMenuClick()
                 nombres.append(linea.left(igual).trimmed());
         }
     }
-    const QStringList contenedoras =
-        disenador_informes::elementosLista(AplicacionesContenedoras);
+    const QStringList contenedoras = disenador_informes::elementosLista(AplicacionesContenedoras);
     QStringList opciones;
     for (const QString &nombre : std::as_const(nombres))
         opciones.append(nombre + (contenedoras.contains(nombre) ? QStringLiteral("*") : QString()));
@@ -282,8 +280,8 @@ void TfGENECINF::pbCopiar_ConfiguracionClick()
 {
     QString todos;
     try {
-        todos = TModuloDatos::GetFormatosPersonalizados(QString(), QString(),
-                                                        QString::fromUtf16(kTipoInformePersonalizado));
+        todos = TModuloDatos::GetFormatosPersonalizados(
+            QString(), QString(), QString::fromUtf16(kTipoInformePersonalizado));
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer los informes! Motivo: ") +
                      disenador_informes::motivo(error));
@@ -380,8 +378,8 @@ void TfGENECINF::pbExportarClick()
     if (archivo.isEmpty())
         return;
     QSaveFile salida(archivo);
-    if (!salida.open(QIODevice::WriteOnly) ||
-        salida.write(TextoIntercambioInforme(*informe)) < 0 || !salida.commit()) {
+    if (!salida.open(QIODevice::WriteOnly) || salida.write(TextoIntercambioInforme(*informe)) < 0 ||
+        !salida.commit()) {
         MensajeAviso(QStringLiteral("¡No es posible escribir el archivo \"%1\"! %2")
                          .arg(archivo, salida.errorString()));
     }

@@ -209,11 +209,11 @@ TEST_P(DisenadorInformesDb, ComponerGuardarRenombrarExportarEImportar)
     d->PagFormato->pbMasAnchaClick();
     d->PagFormato->pbMoverIzquierdaClick();
     QCoreApplication::processEvents();
-    EXPECT_EQ(elementos(d->LBColumnas),
-              (QStringList{QStringLiteral("CLIENTE.RazonSocial"),
-                           QStringLiteral("PEDIDO.NumeroRegistro"), QStringLiteral("PEDIDO.Cambio")}));
-    EXPECT_TRUE(d->SentenciaSQL().startsWith(QStringLiteral(
-        "SELECT CLIENTE.RazonSocial, PEDIDO.NumeroRegistro, PEDIDO.Cambio")));
+    EXPECT_EQ(elementos(d->LBColumnas), (QStringList{QStringLiteral("CLIENTE.RazonSocial"),
+                                                     QStringLiteral("PEDIDO.NumeroRegistro"),
+                                                     QStringLiteral("PEDIDO.Cambio")}));
+    EXPECT_TRUE(d->SentenciaSQL().startsWith(
+        QStringLiteral("SELECT CLIENTE.RazonSocial, PEDIDO.NumeroRegistro, PEDIDO.Cambio")));
     const QString anchos = d->GetDefinicion().FormatoColumnas;
     EXPECT_TRUE(anchos.startsWith(QStringLiteral("-1|"))) << anchos.toStdString();
     EXPECT_EQ(anchos.count(u'|'), 3);
@@ -231,9 +231,9 @@ TEST_P(DisenadorInformesDb, ComponerGuardarRenombrarExportarEImportar)
     responder(QStringLiteral("Pedidos (copia)"));
     d->pbGuardar2_ComoClick();
     EXPECT_EQ(d->NombreInforme(), QStringLiteral("Pedidos (copia)"));
-    EXPECT_EQ(NombresInformes(empresaActual()),
-              (QStringList{QStringLiteral("Pedidos (copia)"),
-                           QStringLiteral("Pedidos por cliente")}));
+    EXPECT_EQ(
+        NombresInformes(empresaActual()),
+        (QStringList{QStringLiteral("Pedidos (copia)"), QStringLiteral("Pedidos por cliente")}));
     EXPECT_FALSE(d->InformeModificado());
     EXPECT_EQ(d->GetDefinicionInforme(), guardado.Definicion);
 
@@ -287,7 +287,8 @@ TEST_P(DisenadorInformesDb, EliminarYRetitularConSusDependientes)
     responder(QStringLiteral("Pedido"));
     d->LBColumnasDblClick();
     EXPECT_EQ(d->LBColumnas->item(2)->text(), QStringLiteral("PEDIDO.NumeroRegistro AS 'Pedido'"));
-    EXPECT_TRUE(elementos(d->LBOrdenacion).contains(QStringLiteral("PEDIDO.NumeroRegistro AS 'Pedido'")));
+    EXPECT_TRUE(
+        elementos(d->LBOrdenacion).contains(QStringLiteral("PEDIDO.NumeroRegistro AS 'Pedido'")));
     d->LBOrdenacion->setCurrentRow(1);
     d->LBOrdenacionDblClick();
     EXPECT_TRUE(d->LBOrdenacion->item(1)->text().endsWith(QStringLiteral(" DESC")));
@@ -322,12 +323,12 @@ TEST_P(DisenadorInformesDb, EliminarYRetitularConSusDependientes)
     d->LBColumnas->setCurrentRow(0);
     d->SubirElemento(TfGENECINF::Columnas);
     d->BajarElemento(TfGENECINF::Columnas);
-    EXPECT_EQ(elementos(d->LBColumnas),
-              (QStringList{QStringLiteral("CLIENTE.RazonSocial"), QStringLiteral("CLIENTE.Codigo")}));
+    EXPECT_EQ(elementos(d->LBColumnas), (QStringList{QStringLiteral("CLIENTE.RazonSocial"),
+                                                     QStringLiteral("CLIENTE.Codigo")}));
     d->BajarElemento(TfGENECINF::Columnas);
     EXPECT_EQ(d->LBColumnas->currentRow(), 1);
-    EXPECT_TRUE(d->SentenciaSQL().startsWith(
-        QStringLiteral("SELECT CLIENTE.RazonSocial, CLIENTE.Codigo")));
+    EXPECT_TRUE(
+        d->SentenciaSQL().startsWith(QStringLiteral("SELECT CLIENTE.RazonSocial, CLIENTE.Codigo")));
 }
 
 // What the pickers offer and what the questions make: an empty expression adds nothing, a list
@@ -382,8 +383,9 @@ TEST_P(DisenadorInformesDb, ElementosPorTipoYPorRelacion)
     elegir({QStringLiteral("CLIENTE.Codigo")});
     preguntar(true);
     d->AgregarElemento(TfGENECINF::Vinculos);
-    EXPECT_EQ(elementos(d->LBVinculos),
-              QStringList{QStringLiteral("PEDIDO.CodigoCliente = CLIENTE.Codigo (No Restrictivo)")});
+    EXPECT_EQ(
+        elementos(d->LBVinculos),
+        QStringList{QStringLiteral("PEDIDO.CodigoCliente = CLIENTE.Codigo (No Restrictivo)")});
     EXPECT_TRUE(d->SentenciaSQL().contains(QStringLiteral("LEFT JOIN")));
 
     // Groups: text, whole-number and date columns and any expression; sums: float columns and
@@ -421,9 +423,8 @@ TEST_P(DisenadorInformesDb, ValidacionDelInforme)
     presentador->clear();
     preguntar(true);
     EXPECT_FALSE(d->ValidarInforme().startsWith(QStringLiteral("Error")));
-    EXPECT_EQ(elementos(d->LBOrdenacion),
-              (QStringList{QStringLiteral("CLIENTE.RazonSocial"),
-                           QStringLiteral("PEDIDO.NumeroRegistro")}));
+    EXPECT_EQ(elementos(d->LBOrdenacion), (QStringList{QStringLiteral("CLIENTE.RazonSocial"),
+                                                       QStringLiteral("PEDIDO.NumeroRegistro")}));
     EXPECT_EQ(presentador->texts(Kind::Information),
               QStringList{QStringLiteral("El informe es correcto")});
 
@@ -433,7 +434,8 @@ TEST_P(DisenadorInformesDb, ValidacionDelInforme)
     responder(QStringLiteral("NO_EXISTE(1)"));
     responder(QStringLiteral("Mal"));
     d->AgregarElemento(TfGENECINF::Columnas);
-    EXPECT_TRUE(d->ValidarInforme(QStringLiteral("Silenciosa")).startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(
+        d->ValidarInforme(QStringLiteral("Silenciosa")).startsWith(QStringLiteral("Error")));
     const auto antes = LeerInforme(empresaActual(), d->NombreInforme());
     presentador->clear();
     preguntar(false);
@@ -451,8 +453,8 @@ TEST_P(DisenadorInformesDb, ValidacionDelInforme)
 TEST_P(DisenadorInformesDb, NuevoYEliminar)
 {
     for (const char *nombre : {"Bajas", "Altas", "Compras"})
-        GuardarInforme(empresaActual(), {QString::fromLatin1(nombre), QString(),
-                                         DefinicionInforme{}.Texto()});
+        GuardarInforme(empresaActual(),
+                       {QString::fromLatin1(nombre), QString(), DefinicionInforme{}.Texto()});
     TfGENECINF *d = abrir();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->NombreInforme(), QStringLiteral("Altas")); // the first one opens
@@ -482,8 +484,8 @@ TEST_P(DisenadorInformesDb, NuevoYEliminar)
 TEST_P(DisenadorInformesDb, UsuariosAutorizadosYCopiaDeLaConfiguracion)
 {
     for (const char *nombre : {"Altas", "Bajas"})
-        GuardarInforme(empresaActual(), {QString::fromLatin1(nombre), QString(),
-                                         DefinicionInforme{}.Texto()});
+        GuardarInforme(empresaActual(),
+                       {QString::fromLatin1(nombre), QString(), DefinicionInforme{}.Texto()});
     TfGENECINF *d = abrir();
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->pbUsuarios_RestringirAUsuarios->isEnabled()); // ANA configures
@@ -500,16 +502,18 @@ TEST_P(DisenadorInformesDb, UsuariosAutorizadosYCopiaDeLaConfiguracion)
     // A report without tables has no SQL to test: stored after the question.
     preguntar(true);
     d->pbGuardarClick();
-    EXPECT_EQ(DefinicionInforme::Leer(LeerInforme(empresaActual(), QStringLiteral("Altas"))->Definicion)
-                  .UsuariosAutorizados,
-              QStringLiteral("MAR,"));
+    EXPECT_EQ(
+        DefinicionInforme::Leer(LeerInforme(empresaActual(), QStringLiteral("Altas"))->Definicion)
+            .UsuariosAutorizados,
+        QStringLiteral("MAR,"));
 
     elegir({QStringLiteral("Bajas")});
     preguntar(true);
     d->pbCopiar_ConfiguracionClick();
-    EXPECT_EQ(DefinicionInforme::Leer(LeerInforme(empresaActual(), QStringLiteral("Bajas"))->Definicion)
-                  .UsuariosAutorizados,
-              QStringLiteral("MAR,"));
+    EXPECT_EQ(
+        DefinicionInforme::Leer(LeerInforme(empresaActual(), QStringLiteral("Bajas"))->Definicion)
+            .UsuariosAutorizados,
+        QStringLiteral("MAR,"));
 }
 
 // The window at the operator's size, for a look.

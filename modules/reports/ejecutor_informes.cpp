@@ -1,6 +1,7 @@
 #include "ejecutor_informes.h"
 
 #include "almacen_informes.h"
+#include "consultas_sql.h"
 #include "ejecucion_informe.h"
 #include "listado_informe.h"
 
@@ -184,29 +185,14 @@ QString TfGENEUINF::GetNombreInformeOriginal(const QString &Nombre)
 {
     if (Servicios().IdiomaAplicacion.isEmpty())
         return Nombre;
+    QStringList informes;
     try {
-        TfGENEINIC &servicios = fGENEINIC();
-        const QStringList informes = NombresInformes(servicios.Database->Conexion());
-        if (informes.isEmpty())
-            return Nombre;
-        QVariantList valores{Nombre};
-        QStringList marcas;
-        for (const QString &informe : informes) {
-            valores.append(informe);
-            marcas.append(QStringLiteral("?"));
-        }
-        const plat::sql::Result original = servicios.DatabaseGeneral->Conexion().execute(
-            QStringLiteral("SELECT TOP 1 ClaveTexto FROM TXIDIOMA   WHERE Texto = ?    AND "
-                           "ClaveTexto IN (") +
-                marcas.join(QStringLiteral(", ")) + u')',
-            valores);
-        if (original.rowCount() > 0 && !original.value(0, 0).toString().isEmpty())
-            return original.value(0, 0).toString();
+        informes = NombresInformes(fGENEINIC().Database->Conexion());
     } catch (const std::exception &) {
-        // Without translations the name is the stored one.
+        // Without stored reports the name is taken as it is.
     }
     // A name that no translation gives is taken as stored: it may well be the report's own.
-    return Nombre;
+    return NombreOriginalTraducido(Nombre, informes);
 }
 
 bool TfGENEUINF::FormCreate()
