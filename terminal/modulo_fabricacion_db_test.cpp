@@ -484,11 +484,16 @@ TEST_P(FabricacionDb, CantidadServidaSoloConLineasDeDosNumeros)
 
 TEST_P(FabricacionDb, CantidadFabricadaYUltimaFechaDelOperario)
 {
-    ejecutar({QStringLiteral("INSERT INTO MOVIMTO VALUES (1, 5001, 0, 'EOF', 4)"),
-              QStringLiteral("INSERT INTO MOVIMTO VALUES (2, 5001, NULL, 'EOF', 3)"),
-              QStringLiteral("INSERT INTO MOVIMTO VALUES (3, 5001, 2, 'EOF', 100)"),
-              QStringLiteral("INSERT INTO MOVIMTO VALUES (4, 5001, 0, 'SOF', 100)"),
-              QStringLiteral("INSERT INTO MOVIMTO VALUES (5, 5002, 0, 'EOF', 100)")});
+    ejecutar({QStringLiteral("INSERT INTO MOVIMTO (Numero, NumeroDocumento, LineaDocumento, "
+                             "TipoMovimiento, Cantidad) VALUES (1, 5001, 0, 'EOF', 4)"),
+              QStringLiteral("INSERT INTO MOVIMTO (Numero, NumeroDocumento, LineaDocumento, "
+                             "TipoMovimiento, Cantidad) VALUES (2, 5001, NULL, 'EOF', 3)"),
+              QStringLiteral("INSERT INTO MOVIMTO (Numero, NumeroDocumento, LineaDocumento, "
+                             "TipoMovimiento, Cantidad) VALUES (3, 5001, 2, 'EOF', 100)"),
+              QStringLiteral("INSERT INTO MOVIMTO (Numero, NumeroDocumento, LineaDocumento, "
+                             "TipoMovimiento, Cantidad) VALUES (4, 5001, 0, 'SOF', 100)"),
+              QStringLiteral("INSERT INTO MOVIMTO (Numero, NumeroDocumento, LineaDocumento, "
+                             "TipoMovimiento, Cantidad) VALUES (5, 5002, 0, 'EOF', 100)")});
     EXPECT_DOUBLE_EQ(fabricacion->CantidadFabricadaOT(5001), 7.0);
     EXPECT_DOUBLE_EQ(fabricacion->CantidadFabricadaOT(4999), 0.0);
 

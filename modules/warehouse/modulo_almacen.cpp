@@ -1,22 +1,136 @@
 #include "modulo_almacen.h"
 
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+
 #include "base/errors.h"
+#include "dataset/field.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace modulo_almacen {
+
+// The code, or the code of the description the text holds.
+QString normalizado(const QString &Tipo)
+{
+    const QString codigo = CodigoTipoMovimiento(Tipo);
+    return codigo.isEmpty() ? Tipo : codigo;
+}
+
+bool enConjunto(const QString &Tipo, std::initializer_list<const char *> Conjunto)
+{
+    const QString codigo = normalizado(Tipo);
+    return std::any_of(Conjunto.begin(), Conjunto.end(),
+                       [&](const char *c) { return codigo == QLatin1String(c); });
+}
+
+} // namespace modulo_almacen
+
+QString CodigoTipoMovimiento(const QString &Texto)
+{
+    QString codigo;
+    for (const TipoMovimientoAlmacen &tipo : kTiposMovimiento) {
+        if (Texto.contains(QString::fromUtf8(tipo.descripcion)))
+            codigo = QString::fromLatin1(tipo.codigo);
+    }
+    return codigo;
+}
+
+bool EsMovimientoEntrada(const QString &Tipo)
+{
+    return modulo_almacen::enConjunto(
+        Tipo, {"EC", "EDE", "EDF", "EDV", "EEX", "EI", "EOF", "ET", "I", "R"});
+}
+
+bool EsMovimientoSalida(const QString &Tipo)
+{
+    return modulo_almacen::enConjunto(Tipo, {"SDC", "SDF", "SEX", "SI", "SOF", "ST", "SV"});
+}
+
+bool EsMovimientoCuentaProveedor(const QString &Tipo)
+{
+    return modulo_almacen::enConjunto(Tipo, {"EC", "EEX", "SDC", "SEX"});
+}
+
+bool EsMovimientoCuentaCliente(const QString &Tipo)
+{
+    return modulo_almacen::enConjunto(Tipo, {"EDF", "EDV", "EOF", "SOF", "SV"});
+}
+
+bool EsMovimientoValoradoAMedio(const QString &Tipo)
+{
+    return modulo_almacen::enConjunto(Tipo,
+                                      {"EDE", "EDF", "EDV", "ET", "SEX", "SI", "SOF", "ST", "SV"});
+}
+
+bool EsMovimientoDefectuosas(const QString &Tipo)
+{
+    return modulo_almacen::enConjunto(Tipo, {"EDF"});
+}
 
 TMDAlmacen *TMDAlmacen::s_instancia = nullptr;
 
 TMDAlmacen::TMDAlmacen(plat::Component *owner)
     : plat::Component(owner)
+    , Parametros(new TOKTTable(this))
+    , Articulo(new TOKTTable(this))
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de almacén ya existe."));
     SetName(QStringLiteral("MDAlmacen"));
+    Parametros->SetName(QStringLiteral("Parametros"));
+    Parametros->SetTableName(QStringLiteral("PARAALMA"));
+    Articulo->SetName(QStringLiteral("Articulo"));
+    Articulo->SetTableName(QStringLiteral("ARTICULO"));
     s_instancia = this;
+    ModuloDatosCreate();
 }
 
 TMDAlmacen::~TMDAlmacen()
 {
     if (s_instancia == this)
         s_instancia = nullptr;
+}
+
+void TMDAlmacen::ModuloDatosCreate()
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->ConfigurarForm(*this);
+    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+}
+
+bool TMDAlmacen::TieneExtension(const QString &Metodo) const
+{
+    return !Metodo.isEmpty() && ListaExtensiones.contains(u':' + Metodo + u':');
+}
+
+QString TMDAlmacen::ParametroAlmacen(const QString &Campo) const
+{
+    if (!Parametros->Active() || Parametros->IsEmpty())
+        return QString();
+    const plat::Field *campo = Parametros->FindField(Campo);
+    return campo ? campo->AsString() : QString();
+}
+
+bool TMDAlmacen::ParametroActivo(const QString &Campo) const
+{
+    return ParametroAlmacen(Campo) == QLatin1String("SI");
+}
+
+QString TMDAlmacen::CodigoAlmacenSalida(int CodigoCliente, const QString &CodigoArticulo)
+{
+    Q_UNUSED(CodigoCliente);
+    if (!ParametroActivo(QStringLiteral("ControlAlmacenes")))
+        return QString();
+    QString almacen;
+    if (TModuloDatos::AbrirEIniciarTablaOK(*Articulo) &&
+        Articulo->FindKey(QVariantList{CodigoArticulo}))
+        almacen = Articulo->FieldByName(QStringLiteral("CodigoAlmacen"))->AsString().trimmed();
+    if (almacen.isEmpty())
+        almacen = ParametroAlmacen(QStringLiteral("AlmacenSalida"));
+    return almacen;
 }
 
 TMDAlmacen &MDAlmacen()

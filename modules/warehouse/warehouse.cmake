@@ -8,3 +8,6 @@ add_library(modulo_almacen STATIC
 target_include_directories(modulo_almacen PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The module interface is in the framework's composition layer.
 target_link_libraries(modulo_almacen PUBLIC genew_app platform)
+duvurov_add_tests(modulo_almacen_tests LABELS unit
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/modulo_almacen_test.cpp
+    LIBS modulo_almacen genew)
