@@ -2,6 +2,8 @@
 
 #include "base/component.h"
 
+#include "base/datetime.h"
+
 #include <QObject>
 #include <QString>
 
@@ -81,10 +83,30 @@ public:
     // === Movements: recording, changing, deleting (movimientos_almacen.cpp) =====================
 
     // === Regeneration of running stocks and average price (regeneracion_almacen.cpp) ============
+    // Recomputes the running stocks and the average price of the article's movements from the
+    // moment (Fecha, Hora) on, in one pass; NumeroMovimientoActual is the movement just written
+    // (0 for none). The warehouse, lot, version and location given (empty: not given) have their
+    // running columns recomputed too. Opciones: "DesdeUltimoInventario". True when the pass ran to
+    // its end.
+    bool RegeneraMovimientos(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                             const QString &NumeroLote, const QString &Version,
+                             const QString &Ubicacion, plat::DateTime Fecha, plat::DateTime Hora,
+                             int NumeroMovimientoActual, const QString &Opciones = QString());
+    // Regenerates a list of articles: one line per article, its code and a date (short date
+    // format) separated by "|". Always the empty text.
+    QString RegeneraMovimientos(const QString &Datos, const QString &Opciones = QString());
 
     // === Taxes and commissions (impuestos_almacen.cpp) ==========================================
 
     // === Movement pricing, article registration, checks (comprobaciones_almacen.cpp) ============
+
+    // === Inventories (inventario_almacen.cpp) ====================================================
+    // The date of the article's last inventory ("I" movement) on or before FechaActual; 0 when
+    // there is none, for an empty article or a zero FechaActual.
+    plat::DateTime FechaUltimoInventario(const QString &CodigoArticulo, plat::DateTime FechaActual);
+    // The earliest time of day of the article's inventory rows on FechaInventario (only a time of
+    // day); 0 when there is none or FechaInventario is 0.
+    plat::DateTime HoraInventario(const QString &CodigoArticulo, plat::DateTime FechaInventario);
 
     // === Stock, lot, version and location queries (consultas_stock.cpp) =========================
 

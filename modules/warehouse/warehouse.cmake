@@ -4,6 +4,8 @@ add_library(modulo_almacen STATIC
     ${CMAKE_CURRENT_LIST_DIR}/modulo_almacen.h
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_almacen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_almacen.h
+    ${CMAKE_CURRENT_LIST_DIR}/inventario_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/regeneracion_almacen.cpp
 )
 target_include_directories(modulo_almacen PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The module interface is in the framework's composition layer.
