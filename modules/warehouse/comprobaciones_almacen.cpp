@@ -3,6 +3,7 @@
 #include "modulo_almacen.h"
 
 #include "common/mensajes.h"
+#include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"

@@ -43,6 +43,11 @@ protected:
         ejecutar({QStringLiteral("INSERT INTO PARAGENE (IdRegistro) VALUES (1)"),
                   QStringLiteral("INSERT INTO PARAPROD (IdRegistro, TipoCalculoCostes) VALUES "
                                  "(1, 'A Precio Standard')")});
+        // A company is active (the company connection is not the model database), so the
+        // general data module opens its parameters.
+        empresa(1);
+        Servicios().EmpresaActual = 1;
+        Servicios().AliasBaseDatosModelo = QStringLiteral("MODELO");
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
         almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
         presentador->clear();
@@ -71,7 +76,7 @@ protected:
                      QString::fromLatin1(Version), Cantidad, Precio, Cantidad * Precio});
     }
 
-    QStringList avisos() const { return presentador->texts(plat::Presenter::Kind::Warning); }
+    QStringList avisos() { return presentador->texts(plat::Presenter::Kind::Warning); }
 
     // Price, amount and running columns of a movement.
     QStringList columnas(int Numero)

@@ -57,8 +57,14 @@ protected:
             QStringLiteral("INSERT INTO COMISION (CodigoAgente, NumeroComision, Comision) VALUES "
                            "(7, 1, 9)"),
         });
+        // A company is active (the company connection is not the model database), so the
+        // general data module opens its parameters.
+        empresa(1);
+        Servicios().EmpresaActual = 1;
+        Servicios().AliasBaseDatosModelo = QStringLiteral("MODELO");
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        ASSERT_TRUE(modulo->ParamGenerales->Active());
+        ASSERT_TRUE(modulo->ParamGenerales->Active())
+            << presentador->texts().join(u'\n').toStdString();
         modulo->PorcentajeIVA = {0, 21, 10, 4, 2, 1};
         modulo->PorcentajeRgo = {0, 5.2, 1.4, 0.5, 0.3, 0.1};
         almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
@@ -72,7 +78,7 @@ protected:
         BasesDatosDbTest::TearDown();
     }
 
-    QStringList avisos() const { return presentador->texts(plat::Presenter::Kind::Warning); }
+    QStringList avisos() { return presentador->texts(plat::Presenter::Kind::Warning); }
 
     std::unique_ptr<TModuloDatos> modulo;
     std::unique_ptr<TMDAlmacen> almacen;
