@@ -811,3 +811,23 @@ TEST_P(MovimientosAlmacenDb, GanchosDeExtension)
     EXPECT_TRUE(almacen->EliminarMovimiento(1));
     EXPECT_EQ(movimientos(QStringLiteral("Numero")), QStringList{QStringLiteral("1")});
 }
+
+// A failing database is an answer of false with its reason, never an exception nor a silent
+// success.
+TEST_P(MovimientosAlmacenDb, FalloDeLaBaseDeDatosEsFalsoConMotivo)
+{
+    ASSERT_TRUE(insertar(Mov()).correcto);
+    db->execute(QStringLiteral("DROP TABLE MOVIMTO"));
+    const Hecho alta = insertar(Mov());
+    EXPECT_FALSE(alta.correcto);
+    EXPECT_TRUE(alta.mensaje.contains(QLatin1String("Motivo: "))) << alta.mensaje.toStdString();
+    const Hecho cambio = modificar(1, Mov());
+    EXPECT_FALSE(cambio.correcto);
+    EXPECT_EQ(cambio.mensaje, QStringLiteral("¡No ha sido posible localizar el movimiento!"));
+    EXPECT_FALSE(almacen->EliminarMovimiento(1));
+    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(
+        avisos.front().startsWith(QStringLiteral("No se ha podido eliminar el movimiento 1")))
+        << avisos.front().toStdString();
+}

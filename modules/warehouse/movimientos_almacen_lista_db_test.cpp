@@ -115,3 +115,20 @@ TEST_P(MovimientosAlmacenListaDb, SinNumerosUnaFilaConElLoteBase)
     ASSERT_TRUE(correcto) << mensaje.toStdString();
     EXPECT_EQ(movimientos(), QStringList{QStringLiteral("000124|3")});
 }
+
+// In the silent mode no dialog can be shown: the proposals are recorded as they are.
+TEST_P(MovimientosAlmacenListaDb, ModoSilenciosoSinDialogo)
+{
+    form().SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
+    int numero = 0;
+    QString mensaje;
+    const bool correcto = almacen->InsertarMovimiento(
+        QStringLiteral("MOTOR"), plat::DateTime::encodeDate(2026, 3, 2),
+        plat::DateTime::encodeTime(10, 0, 0), QStringLiteral("EOF"), 0, QString(), 2, 20, 40, 124,
+        10, QString(), plat::DateTime(), QString(), QString(), QString(), numero, mensaje);
+    form().SetGradoSilencioProceso(QString());
+    ASSERT_TRUE(correcto) << mensaje.toStdString();
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Modal).isEmpty());
+    EXPECT_EQ(movimientos(),
+              QStringList({QStringLiteral("0001240001|1"), QStringLiteral("0001240002|1")}));
+}
