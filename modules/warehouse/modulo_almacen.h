@@ -90,7 +90,9 @@ public:
     // for the EOF and EDF movements of a serial-numbered article. Nothing is recorded (true,
     // number 0) for an empty article, a work-order reference ("OF:") or an article "Sin
     // Movimientos". NumeroLote "AUTOMATICO" takes the automatic lot; "MANUAL" offers it for
-    // editing. The rows are written together; each is then regenerated unless the article is
+    // editing. While warehouses are controlled, a missing warehouse is asked for once and an
+    // unknown one (not in NALMACEN) refused. A date before 1900 is refused. The rows are
+    // written together; each is then regenerated unless the article is
     // "Sin Stock" or Opciones holds "SinRegeneracion". NumeroMovimiento is the (first) row's
     // number. False, with the reason in MensajeError, when nothing could be written or a
     // regeneration failed (the rows written stay).

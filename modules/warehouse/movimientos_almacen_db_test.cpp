@@ -692,7 +692,7 @@ TEST_P(MovimientosAlmacenDb, ChoqueConOtroPuestoReintentaSinPedirOtraVezElLote)
     db->beginTransaction();
     db->execute(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo) VALUES (2, 'OTRO')"));
     std::thread confirmar([this] {
-        QThread::msleep(800);
+        QThread::msleep(1500);
         db->commit();
     });
     presentador->answerPrompt(QStringLiteral("L-8"));
