@@ -81,6 +81,74 @@ public:
     QString CodigoAlmacenSalida(int CodigoCliente, const QString &CodigoArticulo);
 
     // === Movements: recording, changing, deleting (movimientos_almacen.cpp) =====================
+    // Files: movimientos_almacen.cpp (the four methods below and AltaArticuloAlmacen),
+    // lotes_movimientos_almacen.cpp (lot numbers: automatic, asked, proposed serial numbers),
+    // escritura_movimientos_almacen.cpp (the numbered INSERT and the deletions);
+    // movimientos_almacen_internos.h joins them.
+    //
+    // Records a movement: one row of MOVIMTO, or one row of quantity 1 (-1) per serial number
+    // for the EOF and EDF movements of a serial-numbered article. Nothing is recorded (true,
+    // number 0) for an empty article, a work-order reference ("OF:") or an article "Sin
+    // Movimientos". NumeroLote "AUTOMATICO" takes the automatic lot; "MANUAL" offers it for
+    // editing. While warehouses are controlled, a missing warehouse is asked for once and an
+    // unknown one (not in NALMACEN) refused. A date before 1900 is refused. The rows are
+    // written together; each is then regenerated unless the article is
+    // "Sin Stock" or Opciones holds "SinRegeneracion". NumeroMovimiento is the (first) row's
+    // number. False, with the reason in MensajeError, when nothing could be written or a
+    // regeneration failed (the rows written stay).
+    bool InsertarMovimiento(const QString &CodigoArticulo, plat::DateTime Fecha,
+                            plat::DateTime Hora, const QString &TipoMovimiento, int CodigoCuenta,
+                            const QString &CodigoAlmacen, double Cantidad, double Precio,
+                            double Importe, int NumeroDocumento, int LineaDocumento,
+                            const QString &NumeroLote, plat::DateTime FechaCaducidad,
+                            const QString &Version, const QString &Observaciones,
+                            const QString &Ubicacion, const QString &Opciones,
+                            int &NumeroMovimiento, QString &MensajeError);
+    bool InsertarMovimiento(const QString &CodigoArticulo, plat::DateTime Fecha,
+                            plat::DateTime Hora, const QString &TipoMovimiento, int CodigoCuenta,
+                            const QString &CodigoAlmacen, double Cantidad, double Precio,
+                            double Importe, int NumeroDocumento, int LineaDocumento,
+                            const QString &NumeroLote, plat::DateTime FechaCaducidad,
+                            const QString &Version, const QString &Observaciones,
+                            const QString &Ubicacion, int &NumeroMovimiento, QString &MensajeError);
+    // Deletes a movement (with its fellow serial rows: same document line, moment, article and
+    // type) and regenerates from its moment every lot deleted. True for number 0 and for a
+    // movement that no longer exists; false, with a message, when the database fails.
+    bool EliminarMovimiento(int NumeroMovimiento);
+    // Changes a movement: in place when its article, warehouse, lot, version, location and
+    // moment stay (regenerating only when the stocks or the average price change), else by
+    // deleting it and recording it again in one transaction under a new number
+    // (NumeroMovimientoNuevo). False with the reason in MensajeError.
+    bool ModificarMovimiento(int NumeroMovimiento, const QString &CodigoArticulo,
+                             plat::DateTime Fecha, plat::DateTime Hora,
+                             const QString &TipoMovimiento, int CodigoCuenta,
+                             const QString &CodigoAlmacen, double Cantidad, double Precio,
+                             double Importe, int NumeroDocumento, int LineaDocumento,
+                             const QString &NumeroLote, plat::DateTime FechaCaducidad,
+                             const QString &Version, const QString &Observaciones,
+                             const QString &Ubicacion, int &NumeroMovimientoNuevo,
+                             QString &MensajeError);
+    // ModificarMovimiento for a number other than 0; else InsertarMovimiento, followed for SV
+    // and EOF by the assembly movements (whose result is not used).
+    bool ActualizarMovimiento(int NumeroMovimiento, const QString &CodigoArticulo,
+                              plat::DateTime Fecha, plat::DateTime Hora,
+                              const QString &TipoMovimiento, int CodigoCuenta,
+                              const QString &CodigoAlmacen, double Cantidad, double Precio,
+                              double Importe, int NumeroDocumento, int LineaDocumento,
+                              const QString &NumeroLote, plat::DateTime FechaCaducidad,
+                              const QString &Version, const QString &Observaciones,
+                              const QString &Ubicacion, int &NumeroMovimientoNuevo,
+                              QString &MensajeError);
+    // The automatic lot number laid out by PARAALMA.PrefijoNLote (document, line), the order's
+    // own lot (EOF, EDF) and the lot counter, which it advances under a lock between stations.
+    // Empty without lot control; empty with a warning when the counter stays locked and the
+    // user declines to wait, when a statement fails or when the number would not fit in a lot.
+    QString AsignaNumeroLoteAutomatico(const QString &TipoMovimiento, int NumeroDocumento,
+                                       int LineaDocumento);
+    // Registers an existing article in a warehouse (ALMACEN) with the article's minimum and
+    // maximum stock and order point. False, with a warning, for an unknown article or a failed
+    // insert.
+    bool AltaArticuloAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
 
     // === Regeneration of running stocks and average price (regeneracion_almacen.cpp) ============
     // Recomputes the running stocks and the average price of the article's movements from the
@@ -165,6 +233,17 @@ public:
     // case and without repeats: its current Version and each word of OtrasVersiones. Empty when
     // both are empty or the article does not exist.
     QString ListaVersiones(const QString &CodigoArticulo);
+
+    // === Assembly movements (montaje_almacen.cpp) ================================================
+    // Kits (articles of automatic assembly) are assembled from their components when sold. The
+    // assembly and dismantling movements are not built yet: the two methods below do nothing
+    // and answer true wherever no assembly applies, and refuse with a warning (false) where it
+    // would.
+    //
+    // PARAALMA.MontajeAutomatico is "SI" or "AUTO" and the article's MontajeAutomatico "SI".
+    bool TieneMontajeAutomatico(const QString &CodigoArticulo);
+    bool InsertarMovimientosMontaje(int NumeroMovimiento);
+    bool EliminarMovimientosMontaje(int NumeroMovimiento);
 
     // The module's tables (on the company database).
     TOKTTable *const Parametros; // PARAALMA: the warehouse parameters, one row

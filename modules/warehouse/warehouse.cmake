@@ -26,3 +26,19 @@ duvurov_add_tests(impuestos_almacen_db_tests LABELS db
 duvurov_add_tests(comprobaciones_almacen_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/comprobaciones_almacen_db_test.cpp
     LIBS modulo_almacen genew)
+
+# Stock movements: recording, changing and deleting, their lot numbers, and the assembly
+# movements of kits (refused until they are built).
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/movimientos_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/movimientos_almacen_internos.h
+    ${CMAKE_CURRENT_LIST_DIR}/escritura_movimientos_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lotes_movimientos_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/montaje_almacen.cpp
+)
+duvurov_add_tests(modulo_almacen_movimientos_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/movimientos_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
+duvurov_add_tests(modulo_almacen_movimientos_lista_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/movimientos_almacen_lista_db_test.cpp
+    LIBS modulo_almacen genew)

@@ -1,0 +1,150 @@
+#pragma once
+
+// What the recording, changing and deleting of stock movements share between their files.
+
+#include "base/datetime.h"
+#include "sql/connection.h"
+
+#include <QString>
+
+#include <exception>
+#include <vector>
+
+class TMDAlmacen;
+
+namespace movimientos_almacen {
+
+// The width of MOVIMTO.NumeroLote: a longer lot would be cut or refused by the database.
+inline constexpr int kLongitudNumeroLote = 20;
+// A clash on the movement's number (another station wrote the same number at the same moment)
+// is tried again with a new number up to this many attempts in all.
+inline constexpr int kIntentosNumeroMovimiento = 100;
+
+// One row of MOVIMTO as these methods write it (the running columns are the regeneration's).
+struct DatosMovimiento
+{
+    QString CodigoArticulo;
+    plat::DateTime Fecha;
+    plat::DateTime Hora;
+    QString TipoMovimiento;
+    int CodigoCuenta = 0;
+    QString CodigoAlmacen;
+    double Cantidad = 0;
+    double Precio = 0;
+    double Importe = 0;
+    int NumeroDocumento = 0;
+    int LineaDocumento = 0;
+    QString NumeroLote;
+    plat::DateTime FechaCaducidad;
+    QString Version;
+    QString Observaciones;
+    QString Ubicacion;
+};
+
+// The running stocks to recompute after a write: the keys of a row and its moment.
+struct ClaveRegeneracion
+{
+    QString CodigoArticulo;
+    QString CodigoAlmacen;
+    QString NumeroLote;
+    QString Version;
+    QString Ubicacion;
+    plat::DateTime Fecha;
+    plat::DateTime Hora;
+    int Numero = 0;
+};
+
+// --- escritura_movimientos_almacen.cpp --------------------------------------------------------
+
+// The company connection.
+plat::sql::Connection &conexion();
+
+// Runs Trabajo in a transaction of its own (committed when it returns, rolled back when it
+// throws, the exception passed on) or in the caller's, which stays the caller's to end.
+template <typename F> void enTransaccion(plat::sql::Connection &Conexion, F &&Trabajo)
+{
+    if (Conexion.inTransaction()) {
+        Trabajo();
+        return;
+    }
+    Conexion.beginTransaction();
+    try {
+        Trabajo();
+        Conexion.commit();
+    } catch (...) {
+        try {
+            Conexion.rollback();
+        } catch (const std::exception &) {
+            // The connection is gone: nothing was committed.
+        }
+        throw;
+    }
+}
+// ARTICULO.Comportamiento of an article ("" when it has none or does not exist). Throws SqlError.
+QString comportamientoArticulo(plat::sql::Connection &Conexion, const QString &CodigoArticulo);
+// Whether the article's ARTICULO.ControlNumerosSerie is "SI". Throws SqlError.
+bool articuloConNumerosSerie(plat::sql::Connection &Conexion, const QString &CodigoArticulo);
+
+// What GrabarMovimientos did.
+struct ResultadoGrabacion
+{
+    bool Correcto = false;
+    std::vector<int> Numeros; // the number of each row written, in order
+    int Intentos = 0;         // INSERTs tried in all (more than the rows after clashes)
+    QString Motivo;           // why nothing was written
+};
+// Writes the rows, all or none (in a transaction of its own, or in the caller's): each takes
+// the highest number in use plus one and is written by one INSERT with bound values and Auto
+// "SI". Only a clash on the number is tried again, with a new number, up to
+// kIntentosNumeroMovimiento attempts per row; any other failure ends the call with its reason,
+// as does the last clash. Usable from any thread with a connection of its own. SentenciaMaximo
+// gives the highest number in use.
+ResultadoGrabacion GrabarMovimientos(
+    plat::sql::Connection &Conexion, const std::vector<DatosMovimiento> &Filas,
+    const QString &SentenciaMaximo = QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO"));
+
+// What borrarMovimiento found and deleted.
+struct Borrado
+{
+    bool Encontrado = false;
+    QString Comportamiento; // of the deleted row's article
+    // One key per distinct warehouse, lot, version and location deleted, at the row's moment.
+    std::vector<ClaveRegeneracion> Claves;
+};
+// Deletes movement Numero and, when it is one of a set of serial rows (SerialesActivos: the lot
+// control is on), the rows of the same document line, moment, article and type; together,
+// in a transaction of its own or the caller's. Regenerates nothing. Throws SqlError.
+Borrado borrarMovimiento(plat::sql::Connection &Conexion, int Numero, bool SerialesActivos);
+
+// The stored row of movement Numero (its running columns left out); false when there is none.
+// Throws SqlError.
+bool leerMovimiento(plat::sql::Connection &Conexion, int Numero, DatosMovimiento &Movimiento);
+
+// --- lotes_movimientos_almacen.cpp ------------------------------------------------------------
+
+// The automatic lot number, or why none could be made (Correcto false: the counter stayed
+// locked, a statement failed, the number would be longer than a lot).
+struct ResultadoLote
+{
+    bool Correcto = true;
+    QString Lote;
+    QString Motivo;
+};
+ResultadoLote numeroLoteAutomatico(TMDAlmacen &Modulo, const QString &TipoMovimiento,
+                                   int NumeroDocumento, int LineaDocumento);
+
+// The lots of a recording: one per row to write (one row, or one per serial number), or why
+// they could not be made.
+struct LotesAlta
+{
+    bool Correcto = true;
+    std::vector<QString> Lotes;
+    bool Seriales = false; // one row of quantity 1 (-1) per lot
+    QString Motivo;
+};
+// Steps of the recording that make lot numbers: proposed serial numbers (shown for editing in
+// the list maintenance outside the silent mode), the automatic lot, or the lot asked of the
+// user. Movimiento.NumeroLote may change (the base lot of the serial numbers).
+LotesAlta lotesDelMovimiento(TMDAlmacen &Modulo, DatosMovimiento &Movimiento, bool ModoSerie);
+
+} // namespace movimientos_almacen
