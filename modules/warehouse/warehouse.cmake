@@ -13,3 +13,17 @@ target_link_libraries(modulo_almacen PUBLIC genew_app platform)
 duvurov_add_tests(modulo_almacen_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/modulo_almacen_test.cpp
     LIBS modulo_almacen genew)
+
+# The company database's stock functions, and the stock, lot, version, location and price
+# queries.
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/funciones_servidor_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/consultas_stock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/precios_almacen.cpp
+)
+duvurov_add_tests(modulo_almacen_consultas_stock_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/consultas_stock_db_test.cpp
+    LIBS modulo_almacen genew)
+duvurov_add_tests(modulo_almacen_precios_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/precios_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
