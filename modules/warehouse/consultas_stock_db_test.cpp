@@ -52,7 +52,7 @@ TEST_P(ConsultasStockDb, LasFuncionesDelServidorDanElStockDeLaUltimaFila)
         // Consignment: 6 in, 1 out in CON; by version.
         {"SELECT dbo.fnBrelto_StockConsignacion('A1', '')", 5},
         {"SELECT dbo.fnBrelto_StockConsignacion('A1', 'V2')", 6},
-        {"SELECT fnBrelto_StockArticulo('A1') + 1", 16},
+        {"SELECT dbo.fnBrelto_StockArticulo('A1') + 1", 16},
     };
     for (const Caso &caso : casos)
         EXPECT_DOUBLE_EQ(funcion(QString::fromLatin1(caso.sentencia)), caso.stock)

@@ -14,3 +14,6 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/extra_functions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/extra_functions.h
 )
+duvurov_add_tests(platform_extra_functions_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/extra_functions_db_test.cpp
+    LIBS platform)
