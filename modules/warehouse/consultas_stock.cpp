@@ -3,6 +3,7 @@
 // stock of a combination of codes summed over the movements from the last inventory on.
 #include "modulo_almacen.h"
 
+#include "data/database.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"

@@ -3,6 +3,7 @@
 #include "modulo_almacen.h"
 
 #include "common/numeros_fechas.h"
+#include "data/database.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
