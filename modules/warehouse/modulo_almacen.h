@@ -97,8 +97,56 @@ public:
     QString RegeneraMovimientos(const QString &Datos, const QString &Opciones = QString());
 
     // === Taxes and commissions (impuestos_almacen.cpp) ==========================================
+    // Tax percentages of a document line: the VAT (IVA) or the equivalence surcharge (Rgo) of
+    // the general data module's tables, indexed by the article's tax type (TipoIVA, or
+    // TipoIVAAlternativo under an "Alternativo" modality). The modality is the series' when
+    // ModalidadIVASerie is given and is not "S/Cuenta", else the customer's or supplier's. A
+    // tax type outside 0 to 5, or a failed read, is warned about and gives 0.
+    double PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoArticulo,
+                              const QString &ModalidadIVASerie);
+    double PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo,
+                              const QString &ModalidadIVASerie);
+    // Carriage on a sale: the tax type is the general parameter TipoIVAPortesVenta.
+    double PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie);
+    double PorcentajeRgoPortes(int CodigoCliente, const QString &ModalidadIVASerie);
+    double PorcentajeIVACompra(int CodigoProveedor, const QString &CodigoArticulo,
+                               const QString &ModalidadIVASerie);
+    double PorcentajeRgoCompra(int CodigoProveedor, const QString &CodigoArticulo,
+                               const QString &ModalidadIVASerie);
+    // The article's commission type, else the company's, else "Porcentaje".
+    QString TipoComisionVenta(const QString &CodigoArticulo);
+    // The agent's commission under the customer's tariff (COMISION by agent and CLIENTE.Tarifa);
+    // 0 when there is none.
+    double ComisionVenta(int CodigoCliente, int CodigoAgente, const QString &CodigoArticulo,
+                         double Cantidad, plat::DateTime Fecha);
 
     // === Movement pricing, article registration, checks (comprobaciones_almacen.cpp) ============
+    // Prices a manufacturing entry (EOF) after the fact: the article's standard price when the
+    // production costs are "A Precio Standard", then sets Precio and Importe and regenerates the
+    // article's running columns from the movement on. Other types are left alone; a price this
+    // program cannot work out is said and nothing is written.
+    void AsignarPrecioMovimiento(int NumeroMovimiento);
+    // Asks whether to create the unknown article and, for a user with full access to the
+    // article master, opens the record dialog on a new ARTICULO row. True when it was created.
+    bool AltaArticulo(const QString &CodigoArticulo);
+    // Finds the article in Articulo and puts its row in edit (asking to retry while that fails);
+    // true leaves the row in edit for the caller to post or cancel. False for an empty code.
+    bool HaBloqueadoArticulo(const QString &CodigoArticulo);
+    // Whether NumeroMovimiento is the latest movement of the article's lot (in the warehouse,
+    // when given) or version, up to Fecha (0: no bound). Any failure answers false.
+    bool EsUltimoMovimientoLote(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                                const QString &NumeroLote, int NumeroMovimiento);
+    bool EsUltimoMovimientoLoteFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                                     const QString &NumeroLote, int NumeroMovimiento,
+                                     plat::DateTime Fecha);
+    bool EsUltimoMovimientoVersion(const QString &CodigoArticulo, const QString &Version,
+                                   int NumeroMovimiento);
+    bool EsUltimoMovimientoVersionFecha(const QString &CodigoArticulo, const QString &Version,
+                                        int NumeroMovimiento, plat::DateTime Fecha);
+    // The version is among the article's (ListaVersiones), compared without regard to case.
+    bool ExisteVersion(const QString &CodigoArticulo, const QString &Version);
+    // The lot has moved since the article's last inventory up to today.
+    bool ExisteNumeroLote(const QString &CodigoArticulo, const QString &NumeroLote);
 
     // === Inventories (inventario_almacen.cpp) ====================================================
     // The date of the article's last inventory ("I" movement) on or before FechaActual; 0 when
@@ -199,6 +247,12 @@ public:
     double UltimoPrecioCompra(const QString &CodigoArticulo, const QString &Opciones);
     // The receipt number of the latest purchase entry; 0 without.
     int UltimoDocumentoEntrada(const QString &CodigoArticulo);
+
+    // === Article versions (versiones_almacen.cpp) ================================================
+    // The article's versions, one per line each ended by a line break, sorted without regard to
+    // case and without repeats: its current Version and each word of OtrasVersiones. Empty when
+    // both are empty or the article does not exist.
+    QString ListaVersiones(const QString &CodigoArticulo);
 
     // The module's tables (on the company database).
     TOKTTable *const Parametros; // PARAALMA: the warehouse parameters, one row

@@ -7,11 +7,24 @@ add_library(modulo_almacen STATIC
     ${CMAKE_CURRENT_LIST_DIR}/inventario_almacen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/regeneracion_almacen.cpp
 )
+# Taxes and commissions; movement pricing, article registration and checks; article versions.
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/impuestos_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/comprobaciones_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/versiones_almacen.cpp
+)
 target_include_directories(modulo_almacen PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The module interface is in the framework's composition layer.
 target_link_libraries(modulo_almacen PUBLIC genew_app platform)
 duvurov_add_tests(modulo_almacen_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/modulo_almacen_test.cpp
+    LIBS modulo_almacen genew)
+duvurov_add_tests(impuestos_almacen_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/impuestos_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
+# The registration of an article drives the record dialog offscreen.
+duvurov_add_tests(comprobaciones_almacen_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/comprobaciones_almacen_db_test.cpp
     LIBS modulo_almacen genew)
 
 # The company database's stock functions, and the stock, lot, version, location and price
