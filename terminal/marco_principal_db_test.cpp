@@ -377,6 +377,25 @@ TEST_P(MarcoPrincipalDb, ElArranqueDelProgramaInstalaLosServiciosDeLosModulos)
     EXPECT_TRUE(sinInstalar.isEmpty()) << sinInstalar.join(u' ').toStdString();
 }
 
+// The program's start-up gives the company database the warehouse's stock functions: a
+// statement and the data module both reach them.
+TEST_P(MarcoPrincipalDb, LaBaseDeLaEmpresaTieneLasFuncionesDeStockDelAlmacen)
+{
+    ASSERT_TRUE(arrancar(QStringLiteral("ANA"))) << presentador->texts().join(u'\n').toStdString();
+    ASSERT_TRUE(fGENEINIC().CreacionTablaSQLOk(QStringLiteral("MOVIMTO"),
+                                               QStringLiteral("Database"), QString()));
+    plat::sql::Connection &empresa = fGENEINIC().Database->Conexion();
+    empresa.execute(QStringLiteral(
+        "INSERT INTO MOVIMTO (Numero, CodigoArticulo, TipoMovimiento, Fecha, Hora, Cantidad, "
+        "StockArticulo) VALUES (1, 'A1', 'EC', '2026-03-01 00:00:00.000', '1899-12-30 "
+        "08:00:00.000', 3, 3)"));
+    EXPECT_DOUBLE_EQ(empresa.execute(QStringLiteral("SELECT dbo.fnBrelto_StockArticulo('A1')"))
+                         .value(0, 0)
+                         .toDouble(),
+                     3);
+    EXPECT_DOUBLE_EQ(MDAlmacen().StockArticulo(QStringLiteral("A1")), 3);
+}
+
 TEST_P(MarcoPrincipalDb, CadaNegativaTerminaElArranqueConSuAviso)
 {
     struct Caso

@@ -225,8 +225,96 @@ public:
     plat::DateTime HoraInventario(const QString &CodigoArticulo, plat::DateTime FechaInventario);
 
     // === Stock, lot, version and location queries (consultas_stock.cpp) =========================
+    // They only read. Codes go bound; an empty lot, version or location also matches NULL. A
+    // failed statement reaches the caller as plat::sql::SqlError: never read as stock 0. The
+    // latest row of a selection is the first by Fecha, Hora and Numero descending; a date bound
+    // compares the day alone (every movement of the bound's own day counts).
+    //
+    // The company database's functions (funciones_servidor_almacen.cpp): fnBrelto_StockArticulo,
+    // fnBrelto_StockConsignacion, fnBrelto_StockAlmacen, fnBrelto_StockLote and
+    // fnBrelto_StockVersion, given to the SQL layer for both engines. Called once by the
+    // module's start-up (ModuloSistemaAlmacen::InstalarServicios).
+    static void RegistrarFuncionesServidor();
+
+    // Present stocks, from the company database's functions (no "Sin Stock" test; an empty
+    // article is passed on).
+    double StockArticulo(const QString &CodigoArticulo);
+    double StockConsignacion(const QString &CodigoArticulo, const QString &Version);
+    double StockAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
+    double StockLote(const QString &CodigoArticulo, const QString &NumeroLote);
+    double StockVersion(const QString &CodigoArticulo, const QString &Version);
+
+    // The stock of a combination (StockArticuloFecha with Fecha 0).
+    double StockArticulo(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                         const QString &Version, const QString &NumeroLote,
+                         const QString &Ubicacion);
+    // The stock of a combination of warehouse, version, lot ("Todos": every lot; "En Blanco":
+    // the movements without lot) and location ("Todas": every location) up to Fecha (0: now).
+    // Codes whose control is off in PARAALMA are ignored; one code left goes to its own query,
+    // two or more are summed from the last inventory on.
+    double StockArticuloFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                              const QString &Version, const QString &NumeroLote,
+                              const QString &Ubicacion, plat::DateTime Fecha);
+    // Running columns of the latest row up to Fecha (or with no bound). NumeroMovimiento is set
+    // to 0 and then to the row's number. A lot whose stock is within 0.0001 of 0 is 0, and its
+    // NumeroMovimiento 0. An article whose Comportamiento is "Sin Stock" has 0 everywhere.
+    double StockArticuloFecha(const QString &CodigoArticulo, plat::DateTime Fecha);
+    double StockAlmacenFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                             plat::DateTime Fecha);
+    // Throws plat::Error "Error localizando el stock del artículo ..." when the query fails.
+    double StockLote(const QString &CodigoArticulo, const QString &NumeroLote,
+                     int &NumeroMovimiento);
+    double StockLoteFecha(const QString &CodigoArticulo, const QString &NumeroLote,
+                          plat::DateTime Fecha);
+    double StockLoteFecha(const QString &CodigoArticulo, const QString &NumeroLote,
+                          plat::DateTime Fecha, int &NumeroMovimiento);
+    double StockVersionFecha(const QString &CodigoArticulo, const QString &Version,
+                             plat::DateTime Fecha);
+    double StockVersionFecha(const QString &CodigoArticulo, const QString &Version,
+                             plat::DateTime Fecha, int &NumeroMovimiento);
+    double StockUbicacion(const QString &CodigoArticulo, const QString &Ubicacion);
+    double StockUbicacionFecha(const QString &CodigoArticulo, const QString &Ubicacion,
+                               plat::DateTime Fecha);
+    double StockUbicacionFecha(const QString &CodigoArticulo, const QString &Ubicacion,
+                               plat::DateTime Fecha, int &NumeroMovimiento);
+    // -0.0001 <= Cantidad <= 0.0001.
+    static bool ElLoteEstaACero(double Cantidad);
+    // Whether an order (ORDEN) that is not "Cerrada" lists the lot among NumerosLoteReservados
+    // as a whole entry "article;lot" (lot "1" is not "11").
+    bool EsLoteReservado(const QString &CodigoArticulo, const QString &NumeroLote);
+    // Where the lot lies: the latest entry or inventory row of the lot with a location, not older
+    // than the lot's last inventory there, that leaves lot and location with stock; else the
+    // latest such row with lot stock whatever its location. NumeroMovimiento is that row's.
+    QString UbicacionLote(const QString &CodigoArticulo, const QString &NumeroLote,
+                          int &NumeroMovimiento);
+    // The day of the article's latest movement that is not an inventory (I) or a
+    // regularisation (R), in all warehouses or in one; 0 when there is none.
+    plat::DateTime FechaUltimoMovimiento(const QString &CodigoArticulo);
+    plat::DateTime FechaUltimoMovimientoAlmacen(const QString &CodigoArticulo,
+                                                const QString &CodigoAlmacen);
+    // The expiry of the lot from its latest row (by Fecha, Hora, Numero) that has one; 0 without.
+    plat::DateTime FechaCaducidadLote(const QString &CodigoArticulo, const QString &NumeroLote);
+    // The highest version text on the lot's rows; empty without.
+    QString VersionLote(const QString &CodigoArticulo, const QString &NumeroLote);
 
     // === Average and last prices (precios_almacen.cpp) ==========================================
+    // They only read; a failed statement reaches the caller as plat::sql::SqlError.
+    // The running average price of the article's latest movement; 0 without movements.
+    double PrecioMedio(const QString &CodigoArticulo);
+    // The same up to Fecha (the day compared); when it is 0, ARTICULO.PrecioStandard.
+    double PrecioMedioFecha(const QString &CodigoArticulo, plat::DateTime Fecha);
+    // The price of the latest purchase entry (EC) up to Fecha (0: no bound), from the supplier
+    // when not 0: the receipt line's price net of its three discounts ("PrecioBruto" in
+    // Opciones: before them) in the company currency, times Cantidad / Cantidad2 when Cantidad2
+    // is not 0, rounded to 6 decimals; the entry's own price when that gives 0 or the line is
+    // gone; ARTICULO.PrecioCompra when there is no entry.
+    double UltimoPrecioCompra(const QString &CodigoArticulo, plat::DateTime Fecha,
+                              int CodigoProveedor, const QString &Opciones);
+    double UltimoPrecioCompra(const QString &CodigoArticulo, plat::DateTime Fecha,
+                              const QString &Opciones);
+    double UltimoPrecioCompra(const QString &CodigoArticulo, const QString &Opciones);
+    // The receipt number of the latest purchase entry; 0 without.
+    int UltimoDocumentoEntrada(const QString &CodigoArticulo);
 
     // === Article versions (versiones_almacen.cpp) ================================================
     // The article's versions, one per line each ended by a line break, sorted without regard to

@@ -18,3 +18,8 @@ void ModuloSistemaAlmacen::Finalizar()
     // Nothing when the application's data modules have been freed already.
     delete TMDAlmacen::Instancia();
 }
+
+void ModuloSistemaAlmacen::InstalarServicios()
+{
+    TMDAlmacen::RegistrarFuncionesServidor();
+}

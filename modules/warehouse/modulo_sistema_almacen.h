@@ -10,4 +10,7 @@ public:
     QString Nombre() const override;
     void Crear(plat::Component &Propietario) override;
     void Finalizar() override;
+    // Gives the SQL layer the company database's stock functions (TMDAlmacen::
+    // RegistrarFuncionesServidor).
+    void InstalarServicios() override;
 };

@@ -42,3 +42,17 @@ duvurov_add_tests(modulo_almacen_movimientos_db_tests LABELS db
 duvurov_add_tests(modulo_almacen_movimientos_lista_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/movimientos_almacen_lista_db_test.cpp
     LIBS modulo_almacen genew)
+
+# The company database's stock functions, and the stock, lot, version, location and price
+# queries.
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/funciones_servidor_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/consultas_stock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/precios_almacen.cpp
+)
+duvurov_add_tests(modulo_almacen_consultas_stock_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/consultas_stock_db_test.cpp
+    LIBS modulo_almacen genew)
+duvurov_add_tests(modulo_almacen_precios_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/precios_almacen_db_test.cpp
+    LIBS modulo_almacen genew)

@@ -2,6 +2,7 @@
 // catalog, then duv_sys (the layer's functions and catalog views).
 
 #include "engine.h"
+#include "extra_functions.h"
 #include "identifiers.h"
 #include "postgres_catalog.h"
 #include "postgres_functions.h"
@@ -236,6 +237,7 @@ public:
             PQclear(res); // an unknown zone name keeps the server's
         }
         installPostgresFunctions(m_conn);
+        installExtraFunctions();
         installPostgresCatalogViews(m_conn);
         m_catalog = makePostgresCatalog(m_conn);
         const bool master =
@@ -303,9 +305,20 @@ public:
         exec("DROP SCHEMA " + quoteIdentifier(catalog).toUtf8() + " CASCADE");
     }
 
+    // The modules' functions registered so far (extra_functions.h): created in the database
+    // when missing or changed; tried again before a later statement when a transaction is open.
+    void installExtraFunctions()
+    {
+        const std::uint64_t generation = extraFunctionsGeneration();
+        if (installExtraPostgresFunctions(m_conn))
+            m_extraGeneration = generation;
+    }
+
     void run(const TranslatedStatement &statement, const Translation &translation,
              const QVariantList &params, Result &result) override
     {
+        if (!m_inTransaction && m_conn && extraFunctionsGeneration() != m_extraGeneration)
+            installExtraFunctions();
         const PostgresParams p(params);
         PGresult *res = nullptr;
         try {
@@ -808,6 +821,7 @@ private:
     ConnectionSettings m_settings;
     PGconn *m_conn = nullptr;
     std::unique_ptr<Catalog> m_catalog;
+    std::uint64_t m_extraGeneration = 0; // of the modules' functions installed (extra_functions.h)
     QHash<QString, QByteArray> m_prepared;
     int m_preparedCounter = 0;
     std::map<Oid, std::map<int, ColumnDefinition>> m_declared;

@@ -1,6 +1,7 @@
 // SQLite: a catalog is the file <folder>/<CATALOG>.sqlite; other catalogs are attached on demand.
 
 #include "engine.h"
+#include "extra_functions.h"
 #include "sql_error.h"
 #include "sqlite_catalog.h"
 #include "sqlite_functions.h"
@@ -186,6 +187,8 @@ public:
     void run(const TranslatedStatement &statement, const Translation &translation,
              const QVariantList &params, Result &result) override
     {
+        if (m_db && extraFunctionsGeneration() != m_extraGeneration)
+            installExtraFunctions();
         attachCatalogs(translation.catalogs);
         sqlite3_stmt *stmt = prepare(statement.text);
         bindAll(stmt, params, statement.text);
@@ -347,9 +350,19 @@ private:
         // Functions are registered in C and the catalog views are temporary views: both belong
         // to the connection, not to the file, so there is no installed version to look for.
         installSqliteFunctions(m_db);
+        installExtraFunctions();
         installSqliteCatalogViews(m_db);
         m_catalog = makeSqliteCatalog(m_db);
         installProgressHandler();
+    }
+
+    // The modules' functions registered so far (extra_functions.h); run again when the list
+    // changes while the connection is open.
+    void installExtraFunctions()
+    {
+        const std::uint64_t generation = extraFunctionsGeneration();
+        installExtraSqliteFunctions(m_db);
+        m_extraGeneration = generation;
     }
 
     void installProgressHandler()
@@ -611,6 +624,7 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     QSet<QString> m_attached;
     std::unique_ptr<Catalog> m_catalog;
+    std::uint64_t m_extraGeneration = 0;
     int m_timeoutSeconds = 0;
     QElapsedTimer m_timer;       // since the current statement started
     QElapsedTimer m_busyWait;    // since the current wait for a busy file started
