@@ -13,3 +13,8 @@ target_link_libraries(modulo_almacen PUBLIC genew_app platform)
 duvurov_add_tests(modulo_almacen_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/modulo_almacen_test.cpp
     LIBS modulo_almacen genew)
+
+# The regeneration of running stocks and average price.
+duvurov_add_tests(modulo_almacen_regeneracion_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/regeneracion_almacen_db_test.cpp
+    LIBS modulo_almacen genew SQLite::SQLite3 PkgConfig::LIBPQ)
