@@ -7,7 +7,7 @@
 
 #include "bench_catalog.h"
 
-#include "modulo_almacen.h"
+#include "warehouse/modulo_almacen.h"
 
 #include "base/datetime.h"
 #include "sql/connection.h"
@@ -25,8 +25,8 @@ namespace {
 using plat::sql::Connection;
 using plat::sql::Engine;
 
-constexpr int kLote = 250;        // rows per INSERT while the table is built
-constexpr int kOtros = 1000000;   // rows of other articles
+constexpr int kLote = 250;      // rows per INSERT while the table is built
+constexpr int kOtros = 1000000; // rows of other articles
 constexpr int kArticulosOtros = 2000;
 
 const char kCrear[] =
@@ -74,7 +74,8 @@ struct Catalogo
             const double cantidad = 1 + orden % 7;
             const double precio = 2 + orden % 5;
             p << numero << articulo << QVariant::fromValue(inicio.addDays(orden / 40))
-              << QVariant::fromValue(plat::DateTime::encodeTime(8 + orden % 40 / 4, orden % 4 * 15, 0))
+              << QVariant::fromValue(
+                     plat::DateTime::encodeTime(8 + orden % 40 / 4, orden % 4 * 15, 0))
               << QString::fromLatin1(venta ? "SV" : "EC")
               << QString::fromLatin1(orden % 2 ? "A" : "B") << cantidad << precio
               << cantidad * precio << 0.0 << 0.0 << 0.0;
@@ -85,7 +86,8 @@ struct Catalogo
             p.reserve(kLote * 12);
             for (int n = primero; n < primero + kLote; ++n) {
                 if (n <= kOtros) {
-                    fila(p, n, QStringLiteral("ART%1").arg(n % kArticulosOtros), n / kArticulosOtros);
+                    fila(p, n, QStringLiteral("ART%1").arg(n % kArticulosOtros),
+                         n / kArticulosOtros);
                 } else {
                     fila(p, n, QStringLiteral("REGEN"), n - kOtros);
                 }
@@ -130,19 +132,17 @@ void BM_Regeneracion(benchmark::State &state, Engine engine, int filas)
                                     plat::DateTime::encodeDate(2024, 12, 1),
                                     plat::DateTime::encodeTime(9, 0, 0), 0);
     }
-    const plat::sql::Result r = c.execute(
-        QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE CodigoArticulo = 'REGEN' AND "
-                       "StockArticulo = 0"));
+    const plat::sql::Result r =
+        c.execute(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE CodigoArticulo = 'REGEN' AND "
+                                 "StockArticulo = 0"));
     if (r.value(0, 0).toInt() != 0)
         state.SkipWithError("the pass left rows without their running stock");
 }
 
-BENCHMARK_CAPTURE(BM_Regeneracion, Sqlite10k, Engine::SQLite, 10000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Regeneracion, Sqlite10k, Engine::SQLite, 10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regeneracion, Sqlite100k, Engine::SQLite, 100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Regeneracion, Pg10k, Engine::PostgreSQL, 10000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Regeneracion, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regeneracion, Pg100k, Engine::PostgreSQL, 100000)
     ->Unit(benchmark::kMillisecond);
 

@@ -115,8 +115,8 @@ public:
     static void RegenerarStocks(plat::sql::Connection &Conexion, const ControlesStock &Controles,
                                 const QString &CodigoArticulo, const QString &CodigoAlmacen,
                                 const QString &NumeroLote, const QString &Version,
-                                const QString &Ubicacion, plat::DateTime Fecha,
-                                plat::DateTime Hora, int NumeroMovimientoActual);
+                                const QString &Ubicacion, plat::DateTime Fecha, plat::DateTime Hora,
+                                int NumeroMovimientoActual);
 
     // === Taxes and commissions (impuestos_almacen.cpp) ==========================================
 

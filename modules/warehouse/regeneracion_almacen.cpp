@@ -69,9 +69,9 @@ const QString kFilas = QStringLiteral(
     "ORDER BY Fecha, Hora, Numero");
 
 // The values each row's UPDATE writes, after its Numero.
-const char *const kColumnasEscritas[] = {"Cantidad",      "Precio",       "Importe",
-                                         "PrecioMedio",   "StockArticulo", "StockAlmacen",
-                                         "StockVersion",  "StockUbicacion", "StockLote"};
+const char *const kColumnasEscritas[] = {"Cantidad",     "Precio",         "Importe",
+                                         "PrecioMedio",  "StockArticulo",  "StockAlmacen",
+                                         "StockVersion", "StockUbicacion", "StockLote"};
 constexpr int kValoresPorFila = 10;
 // The batch sizes: a pass writes as many full batches as it can, then the rest by smaller ones,
 // so that only these few statement texts are ever prepared.
@@ -137,8 +137,7 @@ public:
         : m_conexion(Conexion)
         , m_articulo(Articulo)
         , m_desde(Desde)
-    {
-    }
+    {}
 
     void anotar(const QString &Almacen, double Stock)
     {
@@ -202,8 +201,7 @@ class Escritura
 public:
     explicit Escritura(plat::sql::Connection &Conexion)
         : m_conexion(Conexion)
-    {
-    }
+    {}
 
     void anadir(const QVariantList &Valores)
     {
@@ -275,8 +273,8 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
 
     const bool inventarioPorAlmacen =
         Controles.Almacenes && !Controles.Lotes && !Controles.Versiones && !Controles.Ubicaciones;
-    const bool inventarioPorDimension = Controles.Lotes || Controles.Versiones ||
-                                        Controles.Ubicaciones;
+    const bool inventarioPorDimension =
+        Controles.Lotes || Controles.Versiones || Controles.Ubicaciones;
     UltimoStockAlmacen ultimoAlmacen(Conexion, Articulo, plat::DateTime(Dia));
     InventarioDia inventario;
     Escritura escritura(Conexion);
@@ -442,10 +440,10 @@ void TMDAlmacen::RegenerarStocks(plat::sql::Connection &Conexion, const Controle
         // The state after the latest row before the moment (one second before Hora).
         const QString antes = QStringLiteral(
             "CodigoArticulo = ? AND Numero <> ? AND (Fecha < ? OR (Fecha = ? AND Hora < ?))");
-        const QVariantList valoresAntes = {
-            CodigoArticulo, NumeroMovimientoActual, QVariant::fromValue(plat::DateTime(dia)),
-            QVariant::fromValue(plat::DateTime(dia)),
-            QVariant::fromValue(plat::DateTime(hora - kUnSegundo))};
+        const QVariantList valoresAntes = {CodigoArticulo, NumeroMovimientoActual,
+                                           QVariant::fromValue(plat::DateTime(dia)),
+                                           QVariant::fromValue(plat::DateTime(dia)),
+                                           QVariant::fromValue(plat::DateTime(hora - kUnSegundo))};
         QString columnas = QStringLiteral("StockArticulo, PrecioMedio, Fecha, Numero");
         QVariantList valores;
         const auto subconsulta = [&](const Dimension &D, const char *Campo, const char *Stock) {
@@ -512,8 +510,8 @@ bool TMDAlmacen::RegeneraMovimientos(const QString &CodigoArticulo, const QStrin
             Fecha = FechaUltimoInventario(CodigoArticulo, plat::now());
             Hora = HoraInventario(CodigoArticulo, Fecha);
         }
-        RegenerarStocks(fGENEINIC().Database->Conexion(), ControlesStockActuales(),
-                        CodigoArticulo, CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
+        RegenerarStocks(fGENEINIC().Database->Conexion(), ControlesStockActuales(), CodigoArticulo,
+                        CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
                         NumeroMovimientoActual);
         return true;
     } catch (const plat::Error &error) {

@@ -5,6 +5,7 @@
 
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -20,12 +21,13 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <tuple>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 namespace regeneracion_almacen_db_test {
 
@@ -147,8 +149,8 @@ std::map<int, Valores> recalculo(std::vector<Mov> Movs, const TMDAlmacen::Contro
             stock = S - q;
             cambio = -q;
             medio = (S - q <= 0 || S * P - importe <= 0) ? P
-                    : S < 0                               ? precio
-                                                          : (S * P - importe) / (S - q);
+                    : S < 0                              ? precio
+                                                         : (S * P - importe) / (S - q);
         } else if (es({"SDF", "SI", "SOF", "ST", "SV"})) {
             precio = P, importe = P * q, stock = S - q, cambio = -q;
         } else if (t == "I") {
@@ -191,9 +193,9 @@ std::map<int, Valores> recalculo(std::vector<Mov> Movs, const TMDAlmacen::Contro
 // recompute carries every decimal, so prices may differ in the 6th and an amount by a cent.
 QStringList diferencias(const std::map<int, Valores> &Real, const std::map<int, Valores> &Esperado)
 {
-    static const char *const nombres[] = {"Cantidad",     "Precio",       "Importe",
-                                          "PrecioMedio",  "StockArticulo", "StockAlmacen",
-                                          "StockLote",    "StockVersion",  "StockUbicacion"};
+    static const char *const nombres[] = {"Cantidad",    "Precio",        "Importe",
+                                          "PrecioMedio", "StockArticulo", "StockAlmacen",
+                                          "StockLote",   "StockVersion",  "StockUbicacion"};
     static const double tolerancias[] = {1e-9, 2e-5, 0.0101, 2e-5, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6};
     QStringList fuera;
     if (Real.size() != Esperado.size())
@@ -283,6 +285,13 @@ protected:
                     .toUtf8();
             sqlite3 *lite = nullptr;
             ASSERT_EQ(sqlite3_open(archivo.constData(), &lite), SQLITE_OK);
+            // The indexes name the SQL layer's collation: a byte order serves for a change of
+            // the schema.
+            sqlite3_create_collation(lite, "CI_AI", SQLITE_UTF8, nullptr,
+                                     [](void *, int n1, const void *a, int n2, const void *b) {
+                                         const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                         return c != 0 ? c : n1 - n2;
+                                     });
             char *error = nullptr;
             const int rc = sqlite3_exec(lite, Sqlite.constData(), nullptr, nullptr, &error);
             const QString texto = QString::fromUtf8(error ? error : "");
@@ -322,7 +331,9 @@ TEST_P(RegeneracionDb, CasosDelPrecioMedioYDelInventario)
     const Caso casos[] = {
         {"una compra mueve la media y una venta se valora a ella",
          {},
-         {diezADos, {2, 2, 600, "EC", "", "", "", "", 5, 4, 20}, {3, 3, 600, "SV", "", "", "", "", 3}},
+         {diezADos,
+          {2, 2, 600, "EC", "", "", "", "", 5, 4, 20},
+          {3, 3, 600, "SV", "", "", "", "", 3}},
          2,
          2,
          {{2, 3, 2.666667}, {2, 4, 15}, {3, 1, 2.666667}, {3, 2, 8}, {3, 3, 2.666667}, {3, 4, 12}}},
@@ -352,14 +363,16 @@ TEST_P(RegeneracionDb, CasosDelPrecioMedioYDelInventario)
          {{2, 3, 2}, {2, 4, 0}}},
         {"defectuosas y exterior no cambian el stock",
          {},
-         {diezADos, {2, 2, 600, "EDF", "", "", "", "", 2, 7, 14},
+         {diezADos,
+          {2, 2, 600, "EDF", "", "", "", "", 2, 7, 14},
           {3, 2, 700, "EEX", "", "", "", "", 2, 7, 14}},
          2,
          0,
          {{2, 1, 7}, {2, 2, 14}, {2, 3, 2}, {2, 4, 10}, {3, 1, 2}, {3, 2, 4}, {3, 4, 10}}},
         {"tras registrar unas defectuosas la regeneración se para",
          {},
-         {diezADos, {2, 2, 600, "EDF", "", "", "", "", 2, 7, 14},
+         {diezADos,
+          {2, 2, 600, "EDF", "", "", "", "", 2, 7, 14},
           {3, 3, 600, "SV", "", "", "", "", 1, 0, 0, 99, 9}},
          2,
          2,
@@ -428,8 +441,8 @@ TEST_P(RegeneracionDb, HistoriasAlAzarIgualanAlRecalculoCompleto)
         {true, true, false, false},
         {true, true, true, true},
     };
-    const char *const tipos[] = {"EC", "EC", "EI", "EOF", "R",  "EDE", "EDV", "ET", "EDF",
-                                 "EEX", "SDC", "SDF", "SEX", "SI", "SOF", "ST", "SV", "SV"};
+    const char *const tipos[] = {"EC",  "EC",  "EI",  "EOF", "R",  "EDE", "EDV", "ET", "EDF",
+                                 "EEX", "SDC", "SDF", "SEX", "SI", "SOF", "ST",  "SV", "SV"};
     QRandomGenerator azar(20261216);
     for (const TMDAlmacen::ControlesStock &config : configuraciones) {
         SCOPED_TRACE(QStringLiteral("controles %1%2%3%4")
@@ -470,9 +483,9 @@ TEST_P(RegeneracionDb, HistoriasAlAzarIgualanAlRecalculoCompleto)
                     m.Numero = siguiente++;
                     m.Dia = dia;
                     m.Minuto = minuto;
-                    m.Tipo = filas > 1 || accion == 2 ? QStringLiteral("I")
-                                                      : QString::fromLatin1(tipos[azar.bounded(
-                                                            int(std::size(tipos)))]);
+                    m.Tipo = filas > 1 || accion == 2
+                                 ? QStringLiteral("I")
+                                 : QString::fromLatin1(tipos[azar.bounded(int(std::size(tipos)))]);
                     m.Almacen = uno({"A", "B", ""});
                     m.Lote = uno({"L1", "L2", ""});
                     m.Version = uno({"V1", "V2"});
@@ -486,8 +499,8 @@ TEST_P(RegeneracionDb, HistoriasAlAzarIgualanAlRecalculoCompleto)
                 }
             }
             const QStringList fuera = diferencias(leer(empresaActual()), recalculo(movs, config));
-            ASSERT_TRUE(fuera.isEmpty())
-                << "paso " << paso << ":\n" << fuera.join(u'\n').toStdString();
+            ASSERT_TRUE(fuera.isEmpty()) << "paso " << paso << ":\n"
+                                         << fuera.join(u'\n').toStdString();
         }
         EXPECT_EQ(leer(empresaActual(), QStringLiteral("OTRO")), otroAntes);
     }
@@ -504,7 +517,8 @@ TEST_P(RegeneracionDb, DosPuestosALaVezTerminanEnElResultadoSerie)
     int numero = 1;
     for (int dia = 1; dia <= 28; ++dia) {
         for (int minuto : {480, 720, 960}) {
-            Mov m{numero++, dia, minuto, dia % 3 == 0 ? "SV" : "EC", numero % 2 ? "A" : "B"};
+            Mov m{numero++, dia, minuto, dia % 3 == 0 ? "SV" : "EC", numero % 2 ? "A" : "B",
+                  "",       "",  ""};
             m.Cantidad = 1 + numero % 7;
             m.Precio = 1 + numero % 5;
             m.Importe = m.Cantidad * m.Precio;
@@ -512,7 +526,11 @@ TEST_P(RegeneracionDb, DosPuestosALaVezTerminanEnElResultadoSerie)
             movs.push_back(m);
         }
     }
-    ASSERT_TRUE(regenerar(movs.front(), 0));
+    for (const char *alm : {"A", "B"}) {
+        Mov desde = movs.front();
+        desde.Almacen = QString::fromLatin1(alm);
+        ASSERT_TRUE(regenerar(desde, 0));
+    }
     ASSERT_TRUE(diferencias(leer(empresaActual()), recalculo(movs, config)).isEmpty());
 
     // Each station: 10 movements, each back-dated to an early day, recorded and regenerated.
@@ -521,7 +539,7 @@ TEST_P(RegeneracionDb, DosPuestosALaVezTerminanEnElResultadoSerie)
             plat::sql::Connection conexion(settings(catalogName));
             conexion.open();
             for (int k = 0; k < 10; ++k) {
-                Mov m{Primero + k, 1 + k % 4, 500 + k, k % 3 ? "EC" : "SV", Almacen};
+                Mov m{Primero + k, 1 + k % 4, 500 + k, k % 3 ? "EC" : "SV", Almacen, "", "", ""};
                 m.Cantidad = 2, m.Precio = 3 + k, m.Importe = 2 * (3 + k);
                 conexion.beginTransaction();
                 insertar(conexion, m);
@@ -543,7 +561,7 @@ TEST_P(RegeneracionDb, DosPuestosALaVezTerminanEnElResultadoSerie)
     ASSERT_TRUE(error2.isEmpty()) << error2.toStdString();
     for (int k = 0; k < 10; ++k) {
         for (auto [primero, alm] : {std::pair{1001, "A"}, std::pair{2001, "B"}}) {
-            Mov m{primero + k, 1 + k % 4, 500 + k, k % 3 ? "EC" : "SV", alm};
+            Mov m{primero + k, 1 + k % 4, 500 + k, k % 3 ? "EC" : "SV", alm, "", "", ""};
             m.Cantidad = 2, m.Precio = 3 + k, m.Importe = 2 * (3 + k);
             movs.push_back(m);
         }
@@ -559,7 +577,7 @@ TEST_P(RegeneracionDb, UnaBaseQueFallaDejaLosStocksComoEstaban)
 {
     std::vector<Mov> movs;
     for (int n = 1; n <= 1200; ++n) {
-        Mov m{n, 1 + n / 100, 480 + n % 100, n % 4 ? "EC" : "SV"};
+        Mov m{n, 1 + n / 100, 480 + n % 100, n % 4 ? "EC" : "SV", "", "", "", ""};
         m.Cantidad = 1, m.Precio = 2, m.Importe = 2;
         m.SA = -1; // stale: the pass rewrites every one
         insertar(empresaActual(), m);
@@ -586,8 +604,11 @@ TEST_P(RegeneracionDb, UnaBaseQueFallaDejaLosStocksComoEstaban)
 
 TEST_P(RegeneracionDb, UnaConsultaPreviaFallidaNoEscribeNada)
 {
+    // SQLite reads a quoted name that no column has as a text: the query would not fail.
+    if (!isPostgres())
+        GTEST_SKIP() << "solo PostgreSQL rechaza la columna que falta";
     for (int n = 1; n <= 3; ++n) {
-        Mov m{n, n, 600, "EC"};
+        Mov m{n, n, 600, "EC", "", "", "", ""};
         m.Cantidad = 1, m.Precio = 2, m.Importe = 2, m.SA = 50;
         insertar(empresaActual(), m);
     }
@@ -610,8 +631,8 @@ TEST_P(RegeneracionDb, UnaConsultaPreviaFallidaNoEscribeNada)
 TEST_P(RegeneracionDb, ListaDeArticulos)
 {
     controles({true, false, false, false});
-    empresaActual().execute(QStringLiteral(
-        "INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('P1', 'Pieza')"));
+    empresaActual().execute(
+        QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('P1', 'Pieza')"));
     empresaActual().execute(QStringLiteral(
         "INSERT INTO ARTICULO (Codigo, Descripcion, Comportamiento) VALUES ('NS', 'Servicio', "
         "'Sin Stock')"));
@@ -626,7 +647,7 @@ TEST_P(RegeneracionDb, ListaDeArticulos)
                                                           "P1|01/03/2026\n"),
                                            QString()),
               QString());
-    EXPECT_TRUE(diferencias(leer(empresaActual()), recalculo(movs, {true, false, false, false}))
-                    .isEmpty());
+    EXPECT_TRUE(
+        diferencias(leer(empresaActual()), recalculo(movs, {true, false, false, false})).isEmpty());
     EXPECT_EQ(leer(empresaActual(), QStringLiteral("NS")).at(9)[4], 77);
 }
