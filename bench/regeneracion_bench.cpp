@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <map>
 #include <memory>
@@ -46,15 +47,15 @@ const char *const kIndices[] = {
     "CREATE INDEX MOVIMTO_Clave7 ON MOVIMTO (NumeroDocumento, LineaDocumento, TipoMovimiento)",
 };
 
-// The catalog: rows 1..kOtros of other articles, then the article REGEN's `filas` rows from
-// 2025-01-01 on (40 a day), and its back-dated entry, number 0, on 2024-12-01.
+// The catalog of an engine: rows 1..kOtros of other articles, then the rows of the articles
+// R10000 and R100000 from 2025-01-01 on (40 a day), each with its back-dated entry on 2024-12-01.
 struct Catalogo
 {
     bench::CatalogoPrueba catalogo;
     std::unique_ptr<Connection> conexion;
 
-    Catalogo(Engine engine, const QString &folder, int filas)
-        : catalogo(engine, folder, QStringLiteral("REGEN%1_").arg(filas))
+    Catalogo(Engine engine, const QString &folder)
+        : catalogo(engine, folder, QStringLiteral("REGEN_"))
     {
         conexion = std::make_unique<Connection>(catalogo.settings());
         Connection &c = *conexion;
@@ -81,31 +82,58 @@ struct Catalogo
               << cantidad * precio << 0.0 << 0.0 << 0.0;
         };
         c.beginTransaction();
-        for (int primero = 1; primero <= kOtros + filas; primero += kLote) {
+        const int filas[] = {10000, 100000};
+        const int total = kOtros + filas[0] + filas[1];
+        for (int primero = 1; primero <= total; primero += kLote) {
             QVariantList p;
             p.reserve(kLote * 12);
             for (int n = primero; n < primero + kLote; ++n) {
-                if (n <= kOtros) {
+                if (n > total)
+                    break;
+                if (n <= kOtros)
                     fila(p, n, QStringLiteral("ART%1").arg(n % kArticulosOtros),
                          n / kArticulosOtros);
-                } else {
-                    fila(p, n, QStringLiteral("REGEN"), n - kOtros);
+                else if (n <= kOtros + filas[0])
+                    fila(p, n, QStringLiteral("R10000"), n - kOtros);
+                else
+                    fila(p, n, QStringLiteral("R100000"), n - kOtros - filas[0]);
+            }
+            if (p.size() == kLote * 12) {
+                c.execute(insert, p);
+            } else {
+                for (qsizetype f = 0; f < p.size(); f += 12) {
+                    c.execute(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, "
+                                             "Hora, TipoMovimiento, CodigoAlmacen, Cantidad, "
+                                             "Precio, Importe, StockArticulo, StockAlmacen, "
+                                             "PrecioMedio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                             "?, ?)"),
+                              p.mid(f, 12));
                 }
             }
-            c.execute(insert, p);
         }
-        c.execute(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, "
-                                 "TipoMovimiento, CodigoAlmacen, Cantidad, Precio, Importe) "
-                                 "VALUES (0, 'REGEN', ?, ?, 'EC', 'A', 100, 3, 300)"),
-                  {QVariant::fromValue(plat::DateTime::encodeDate(2024, 12, 1)),
-                   QVariant::fromValue(plat::DateTime::encodeTime(9, 0, 0))});
+        for (int f : filas) {
+            c.execute(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, "
+                                     "TipoMovimiento, CodigoAlmacen, Cantidad, Precio, Importe) "
+                                     "VALUES (?, ?, ?, ?, 'EC', 'A', 100, 3, 300)"),
+                      {-f, QStringLiteral("R%1").arg(f),
+                       QVariant::fromValue(plat::DateTime::encodeDate(2024, 12, 1)),
+                       QVariant::fromValue(plat::DateTime::encodeTime(9, 0, 0))});
+        }
         c.commit();
+        // The planner's statistics, as a working database has them.
+        if (engine == Engine::PostgreSQL) {
+            PGconn *pg = PQconnectdb(bench::servidorPg().toUtf8().constData());
+            PQclear(PQexec(
+                pg,
+                ("ANALYZE \"" + catalogo.name().toLower().toUtf8() + "\".movimto").constData()));
+            PQfinish(pg);
+        }
     }
 };
 
-std::map<std::pair<Engine, int>, std::unique_ptr<Catalogo>> &catalogos()
+std::map<Engine, std::unique_ptr<Catalogo>> &catalogos()
 {
-    static std::map<std::pair<Engine, int>, std::unique_ptr<Catalogo>> todos;
+    static std::map<Engine, std::unique_ptr<Catalogo>> todos;
     return todos;
 }
 
@@ -121,20 +149,21 @@ void BM_Regeneracion(benchmark::State &state, Engine engine, int filas)
         state.SkipWithError("no PostgreSQL server (DUVUROV_TEST_PG)");
         return;
     }
-    auto &slot = catalogos()[{engine, filas}];
+    auto &slot = catalogos()[engine];
     if (!slot)
-        slot = std::make_unique<Catalogo>(engine, carpeta().path(), filas);
+        slot = std::make_unique<Catalogo>(engine, carpeta().path());
+    const QString articulo = QStringLiteral("R%1").arg(filas);
     Connection &c = *slot->conexion;
     const TMDAlmacen::ControlesStock controles{true, false, false, false};
     for (auto _ : state) {
-        TMDAlmacen::RegenerarStocks(c, controles, QStringLiteral("REGEN"), QStringLiteral("A"),
-                                    QString(), QString(), QString(),
-                                    plat::DateTime::encodeDate(2024, 12, 1),
+        TMDAlmacen::RegenerarStocks(c, controles, articulo, QStringLiteral("A"), QString(),
+                                    QString(), QString(), plat::DateTime::encodeDate(2024, 12, 1),
                                     plat::DateTime::encodeTime(9, 0, 0), 0);
     }
     const plat::sql::Result r =
-        c.execute(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE CodigoArticulo = 'REGEN' AND "
-                                 "StockArticulo = 0"));
+        c.execute(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                                 "StockArticulo = 0"),
+                  {articulo});
     if (r.value(0, 0).toInt() != 0)
         state.SkipWithError("the pass left rows without their running stock");
 }
