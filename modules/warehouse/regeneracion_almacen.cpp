@@ -74,8 +74,10 @@ const char *const kColumnasEscritas[] = {"Cantidad",     "Precio",         "Impo
                                          "StockVersion", "StockUbicacion", "StockLote"};
 constexpr int kValoresPorFila = 10;
 // The batch sizes: a pass writes as many full batches as it can, then the rest by smaller ones,
-// so that only these few statement texts are ever prepared.
-constexpr int kLotes[] = {500, 100, 20, 5, 1};
+// so that only these few statement texts are ever prepared. Larger batches cost more to plan
+// than they save (PostgreSQL plans the first executions of a prepared text one by one, and a
+// list of 500 rows takes it over half a second).
+constexpr int kLotes[] = {50, 10, 1};
 
 // One UPDATE of n rows: MOVIMTO joined with a list of (Numero, new values).
 QString actualizacion(int n)
