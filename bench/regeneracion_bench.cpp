@@ -1,8 +1,9 @@
 // The regeneration of running stocks after one back-dated movement, on SQLite and PostgreSQL:
 // a MOVIMTO of 1,000,000 rows of other articles (its columns and indexes as the structure files
 // declare them) and one article with 10,000 or 100,000 later rows of entries and sales across
-// two warehouses. Each iteration is the pass a recording runs for a movement dated before all
-// of them: one transaction that rewrites every later row of the article.
+// two warehouses. Each iteration changes the quantity of a movement dated before all of them and
+// runs the pass its recording runs: one transaction that rewrites every later row of the
+// article.
 //   BM_Regeneracion/Sqlite10k, Sqlite100k, Pg10k, Pg100k
 
 #include "bench_catalog.h"
@@ -155,7 +156,11 @@ void BM_Regeneracion(benchmark::State &state, Engine engine, int filas)
     const QString articulo = QStringLiteral("R%1").arg(filas);
     Connection &c = *slot->conexion;
     const TMDAlmacen::ControlesStock controles{true, false, false, false};
+    int vuelta = 0;
     for (auto _ : state) {
+        // The back-dated entry changes every time, so that every later row changes too.
+        c.execute(QStringLiteral("UPDATE MOVIMTO SET Cantidad = ?, Importe = ? WHERE Numero = ?"),
+                  {100 + ++vuelta % 2, 3 * (100 + vuelta % 2), -filas});
         TMDAlmacen::RegenerarStocks(c, controles, articulo, QStringLiteral("A"), QString(),
                                     QString(), QString(), plat::DateTime::encodeDate(2024, 12, 1),
                                     plat::DateTime::encodeTime(9, 0, 0), 0);

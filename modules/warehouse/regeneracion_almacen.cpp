@@ -394,9 +394,30 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
         P = medio;
         ultimoAlmacen.anotar(almacen, vAlmacen.toDouble());
 
-        escritura.anadir({numero, redondeo6(q), redondeo6(precio),
-                          RedondearDecimalesDefecto(importe), redondeo6(medio), redondeo6(stock),
-                          vAlmacen, vVersion, vUbicacion, vLote});
+        const QVariantList nuevos = {numero,
+                                     redondeo6(q),
+                                     redondeo6(precio),
+                                     RedondearDecimalesDefecto(importe),
+                                     redondeo6(medio),
+                                     redondeo6(stock),
+                                     vAlmacen,
+                                     vVersion,
+                                     vUbicacion,
+                                     vLote};
+        // A row that already holds its values is left alone: rewriting it would change nothing
+        // but cost a new row version on engines that keep them.
+        static constexpr Columna kGuardadas[] = {cCantidad,     cPrecio,         cImporte,
+                                                 cPrecioMedio,  cStockArticulo,  cStockAlmacen,
+                                                 cStockVersion, cStockUbicacion, cStockLote};
+        bool igual = true;
+        for (int c = 0; c < 9 && igual; ++c) {
+            const QVariant &guardado = filas.value(i, kGuardadas[c]);
+            const QVariant &nuevo = nuevos.at(c + 1);
+            igual = guardado.isNull() == nuevo.isNull() &&
+                    (guardado.isNull() || guardado.toDouble() == nuevo.toDouble());
+        }
+        if (!igual)
+            escritura.anadir(nuevos);
 
         // A defective-goods entry changes no stock: the rows after it are right already.
         if (Actual != 0 && numero == Actual && EsMovimientoDefectuosas(tipo))
