@@ -8,6 +8,9 @@
 #include <QString>
 
 class TOKTTable;
+namespace plat::sql {
+class Connection;
+}
 
 // The stock movement types: a code of one to three letters in MOVIMTO.TipoMovimiento, each with
 // its fixed description. I (inventory) and R (regularisation) count as entries.
@@ -163,6 +166,25 @@ public:
     // Regenerates a list of articles: one line per article, its code and a date (short date
     // format) separated by "|". Always the empty text.
     QString RegeneraMovimientos(const QString &Datos, const QString &Opciones = QString());
+    // Which dimensions have running columns (PARAALMA's "SI"/"NO" switches).
+    struct ControlesStock
+    {
+        bool Almacenes = false;
+        bool Lotes = false;
+        bool Versiones = false;
+        bool Ubicaciones = false;
+    };
+    ControlesStock ControlesStockActuales() const;
+    // The pass itself on Conexion, for any thread: the first overload once the moment is known,
+    // without hook, cursor or message. It runs inside the connection's open transaction, or in
+    // one of its own (committed at the end, rolled back on any failure), after taking the
+    // article's turn among writers. Throws plat::Error when a statement fails: in its own
+    // transaction nothing stays written; in the caller's, the caller rolls back.
+    static void RegenerarStocks(plat::sql::Connection &Conexion, const ControlesStock &Controles,
+                                const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                                const QString &NumeroLote, const QString &Version,
+                                const QString &Ubicacion, plat::DateTime Fecha, plat::DateTime Hora,
+                                int NumeroMovimientoActual);
 
     // === Taxes and commissions (impuestos_almacen.cpp) ==========================================
     // Tax percentages of a document line: the VAT (IVA) or the equivalence surcharge (Rgo) of

@@ -1,5 +1,521 @@
 // The regeneration of running stocks and average price.
+//
+// Every MOVIMTO row carries the state of stock just after it: the running stocks of its article,
+// warehouse, lot, version and location, and the article's moving average price. A movement
+// recorded, changed or deleted at some moment changes that state for every later row of the
+// article, so the pass below rewrites them, in the order (Fecha, Hora, Numero):
+//
+//   1. The start state is the state after the latest row before the moment: one query, with a
+//      sub-select per dimension that takes part.
+//   2. The rows from the start of the moment's day on are read once, in order. Rows of that day
+//      that the start state already accounts for are passed over, but still feed the sums of the
+//      day's inventory counts, which are worked out from the rows read instead of queried.
+//   3. Each row from the start on gets its new values from the carried state; the rows are
+//      written in batches by one reused UPDATE that joins a list of (Numero, values).
+//
+// The whole pass is one transaction holding the article's turn among writers, so two stations
+// back-dating movements of one article end as if one had come after the other, and a failure
+// anywhere leaves every row as it was before the pass.
 #include "modulo_almacen.h"
+
+#include "common/mensajes.h"
+#include "common/numeros_fechas.h"
+#include "common/rutinas_maquina.h"
+#include "data/database.h"
+#include "services/geneinic.h"
+
+#include "base/clock.h"
+#include "base/errors.h"
+#include "base/regional.h"
+#include "base/wait_cursor.h"
+#include "sql/connection.h"
+
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <optional>
+
+namespace regeneracion_almacen {
+
+constexpr double kUnSegundo = 1.0 / 86400.0;
+
+// The columns of the rows read, in the order of the SELECT.
+enum Columna {
+    cNumero,
+    cFecha,
+    cHora,
+    cTipo,
+    cAlmacen,
+    cLote,
+    cVersion,
+    cUbicacion,
+    cCantidad,
+    cPrecio,
+    cImporte,
+    cPrecioMedio,
+    cStockArticulo,
+    cStockAlmacen,
+    cStockLote,
+    cStockVersion,
+    cStockUbicacion,
+};
+
+const QString kFilas = QStringLiteral(
+    "SELECT Numero, Fecha, Hora, TipoMovimiento, CodigoAlmacen, NumeroLote, Version, Ubicacion, "
+    "Cantidad, Precio, Importe, PrecioMedio, StockArticulo, StockAlmacen, StockLote, "
+    "StockVersion, StockUbicacion FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha >= ? "
+    "ORDER BY Fecha, Hora, Numero");
+
+// The values each row's UPDATE writes, after its Numero.
+const char *const kColumnasEscritas[] = {"Cantidad",     "Precio",         "Importe",
+                                         "PrecioMedio",  "StockArticulo",  "StockAlmacen",
+                                         "StockVersion", "StockUbicacion", "StockLote"};
+constexpr int kValoresPorFila = 10;
+// The batch sizes: a pass writes as many full batches as it can, then the rest by smaller ones,
+// so that only these few statement texts are ever prepared. Larger batches cost more to plan
+// than they save (PostgreSQL plans the first executions of a prepared text one by one, and a
+// list of 500 rows takes it over half a second).
+constexpr int kLotes[] = {50, 10, 1};
+
+// One UPDATE of n rows: MOVIMTO joined with a list of (Numero, new values).
+QString actualizacion(int n)
+{
+    thread_local QHash<int, QString> cache;
+    const auto it = cache.constFind(n);
+    if (it != cache.constEnd())
+        return *it;
+    QString lista;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) {
+            lista += QStringLiteral("SELECT CAST(? AS INT) AS Numero");
+            for (const char *columna : kColumnasEscritas)
+                lista += QStringLiteral(", CAST(? AS FLOAT) AS ") + QLatin1String(columna);
+        } else {
+            lista += QStringLiteral(" UNION ALL SELECT CAST(? AS INT)");
+            for (int c = 1; c < kValoresPorFila; ++c)
+                lista += QStringLiteral(", CAST(? AS FLOAT)");
+        }
+    }
+    QString asignaciones;
+    for (const char *columna : kColumnasEscritas) {
+        if (!asignaciones.isEmpty())
+            asignaciones += QStringLiteral(", ");
+        asignaciones += QStringLiteral("M.%1 = V.%1").arg(QLatin1String(columna));
+    }
+    const QString texto = QStringLiteral("UPDATE M SET %1 FROM MOVIMTO M INNER JOIN (%2) V ON "
+                                         "M.Numero = V.Numero")
+                              .arg(asignaciones, lista);
+    cache.insert(n, texto);
+    return texto;
+}
+
+double redondeo6(double Valor)
+{
+    return RedondearDecimales(Valor, 6);
+}
+
+double finito(double Valor)
+{
+    return std::isfinite(Valor) ? Valor : 0.0;
+}
+
+// A dimension of the pass: the value given and whether its running column takes part.
+struct Dimension
+{
+    QString Valor;
+    bool Activa = false; // given and controlled
+    double Stock = 0;    // carried
+};
+
+// The latest running stock of each warehouse among the rows seen so far; a warehouse not seen is
+// sought among the article's rows before the first row read.
+class UltimoStockAlmacen
+{
+public:
+    UltimoStockAlmacen(plat::sql::Connection &Conexion, const QString &Articulo,
+                       plat::DateTime Desde)
+        : m_conexion(Conexion)
+        , m_articulo(Articulo)
+        , m_desde(Desde)
+    {}
+
+    void anotar(const QString &Almacen, double Stock)
+    {
+        if (!Almacen.isEmpty())
+            m_ultimo.insert(Almacen, Stock);
+    }
+
+    double antes(const QString &Almacen)
+    {
+        const auto it = m_ultimo.constFind(Almacen);
+        if (it != m_ultimo.constEnd())
+            return *it;
+        const plat::sql::Result r = m_conexion.execute(
+            QStringLiteral("SELECT TOP 1 StockAlmacen FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                           "CodigoAlmacen = ? AND Fecha < ? ORDER BY Fecha DESC, Hora DESC, "
+                           "Numero DESC"),
+            {m_articulo, Almacen, QVariant::fromValue(m_desde)});
+        const double stock = r.rowCount() > 0 ? r.value(0, 0).toDouble() : 0.0;
+        m_ultimo.insert(Almacen, stock);
+        return stock;
+    }
+
+private:
+    plat::sql::Connection &m_conexion;
+    QString m_articulo;
+    plat::DateTime m_desde;
+    QHash<QString, double> m_ultimo;
+};
+
+// The sums of the inventory rows of one day (and of one moment of it) seen so far.
+struct InventarioDia
+{
+    double Dia = -1;
+    double Total = 0;
+    QHash<QString, double> PorAlmacen, PorLote, PorVersion, PorUbicacion;
+    double Momento = -1;
+    QHash<QString, double> AlmacenMomento; // by warehouse, rows of this exact moment
+
+    // Resets the sums when the row starts another day or moment.
+    void situar(double Fecha, double Hora)
+    {
+        if (Fecha != Dia) {
+            Dia = Fecha;
+            Total = 0;
+            PorAlmacen.clear();
+            PorLote.clear();
+            PorVersion.clear();
+            PorUbicacion.clear();
+            Momento = -1;
+        }
+        if (Hora != Momento) {
+            Momento = Hora;
+            AlmacenMomento.clear();
+        }
+    }
+};
+
+// The rows written, sent in batches.
+class Escritura
+{
+public:
+    explicit Escritura(plat::sql::Connection &Conexion)
+        : m_conexion(Conexion)
+    {}
+
+    void anadir(const QVariantList &Valores)
+    {
+        m_pendientes += Valores;
+        if (m_pendientes.size() >= kLotes[0] * kValoresPorFila)
+            enviar();
+    }
+
+    void enviar()
+    {
+        qsizetype desde = 0;
+        const qsizetype filas = m_pendientes.size() / kValoresPorFila;
+        qsizetype quedan = filas;
+        for (int lote : kLotes) {
+            while (quedan >= lote) {
+                const plat::sql::Result r = m_conexion.execute(
+                    actualizacion(lote), m_pendientes.mid(desde, lote * kValoresPorFila));
+                if (r.rowsAffected >= 0 && r.rowsAffected != lote) {
+                    throw plat::Error(QStringLiteral("Un movimiento ha desaparecido mientras se "
+                                                     "recalculaban los stocks."));
+                }
+                desde += lote * kValoresPorFila;
+                quedan -= lote;
+            }
+        }
+        m_pendientes.clear();
+    }
+
+private:
+    plat::sql::Connection &m_conexion;
+    QVariantList m_pendientes;
+};
+
+bool esAlgunoDe(const QString &Tipo, std::initializer_list<const char *> Tipos)
+{
+    for (const char *t : Tipos) {
+        if (Tipo == QLatin1String(t))
+            return true;
+    }
+    return false;
+}
+
+// The pass over the rows read, from the start state. Writes through Salida.
+void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock &Controles,
+              const QString &Articulo, Dimension &Almacen, Dimension &Lote, Dimension &Version,
+              Dimension &Ubicacion, double S, double P, std::optional<int> NumeroPrevio,
+              double FechaPrevia, double Dia, double Hora, int Actual)
+{
+    const plat::sql::Result filas =
+        Conexion.execute(kFilas, {Articulo, QVariant::fromValue(plat::DateTime(Dia))});
+    const int n = filas.rowCount();
+
+    // Where the pass begins: after the rows of the start day the start state accounts for.
+    int inicio = n;
+    for (int i = 0; i < n; ++i) {
+        const int numero = filas.value(i, cNumero).toInt();
+        const double fecha = filas.value(i, cFecha).value<plat::DateTime>().value();
+        if (NumeroPrevio && numero == *NumeroPrevio) {
+            inicio = i + 1;
+            break;
+        }
+        if (fecha != Dia || fecha != FechaPrevia || (Actual != 0 && numero == Actual) ||
+            (Actual == 0 &&
+             filas.value(i, cHora).value<plat::DateTime>().timePart().value() >= Hora)) {
+            inicio = i;
+            break;
+        }
+    }
+
+    const bool inventarioPorAlmacen =
+        Controles.Almacenes && !Controles.Lotes && !Controles.Versiones && !Controles.Ubicaciones;
+    const bool inventarioPorDimension =
+        Controles.Lotes || Controles.Versiones || Controles.Ubicaciones;
+    UltimoStockAlmacen ultimoAlmacen(Conexion, Articulo, plat::DateTime(Dia));
+    InventarioDia inventario;
+    Escritura escritura(Conexion);
+
+    for (int i = 0; i < n; ++i) {
+        const int numero = filas.value(i, cNumero).toInt();
+        const double fecha = filas.value(i, cFecha).value<plat::DateTime>().value();
+        const double hora = filas.value(i, cHora).value<plat::DateTime>().timePart().value();
+        const QString tipo = filas.value(i, cTipo).toString().trimmed();
+        const QString almacen = filas.value(i, cAlmacen).toString().trimmed();
+        const QString lote = filas.value(i, cLote).toString().trimmed();
+        const QString version = filas.value(i, cVersion).toString().trimmed();
+        const QString ubicacion = filas.value(i, cUbicacion).toString().trimmed();
+        const double q = filas.value(i, cCantidad).toDouble();
+        const bool esInventario = tipo == QLatin1String("I");
+
+        inventario.situar(fecha, hora);
+        bool almacenYaContado = false;
+        if (esInventario) {
+            almacenYaContado = inventario.AlmacenMomento.contains(almacen);
+            inventario.Total += q;
+            inventario.PorAlmacen[almacen] += q;
+            inventario.PorLote[lote] += q;
+            inventario.PorVersion[version] += q;
+            inventario.PorUbicacion[ubicacion] += q;
+            inventario.AlmacenMomento[almacen] += q;
+        }
+
+        if (i < inicio) {
+            ultimoAlmacen.anotar(almacen, filas.value(i, cStockAlmacen).toDouble());
+            continue;
+        }
+
+        const bool enAlmacen = Almacen.Activa && almacen == Almacen.Valor;
+        const bool enLote = Lote.Activa && lote == Lote.Valor;
+        const bool enVersion = Version.Activa && version == Version.Valor;
+        const bool enUbicacion = Ubicacion.Activa && ubicacion == Ubicacion.Valor;
+
+        double precio = filas.value(i, cPrecio).toDouble();
+        double importe = filas.value(i, cImporte).toDouble();
+        double medio = P;
+        double stock = S;
+        // The change of every flagged dimension stock, or the value it is set to (inventory).
+        double cambio = 0;
+        std::optional<double> stockAlmacenFijado, stockLoteFijado, stockVersionFijado,
+            stockUbicacionFijado;
+
+        if (esAlgunoDe(tipo, {"EC", "EI", "EOF", "R"})) {
+            stock = S + q;
+            cambio = q;
+            if (S + q <= 0)
+                medio = P;
+            else if (S < 0)
+                medio = precio;
+            else
+                medio = finito((S * P + importe) / (S + q));
+        } else if (esAlgunoDe(tipo, {"EDE", "EDV", "ET"})) {
+            precio = P;
+            importe = P * q;
+            stock = S + q;
+            cambio = q;
+        } else if (esAlgunoDe(tipo, {"EDF"})) {
+            // price and amount kept; no stock changes
+        } else if (esAlgunoDe(tipo, {"EEX", "SEX"})) {
+            precio = P;
+            importe = P * q;
+        } else if (esAlgunoDe(tipo, {"SDC"})) {
+            stock = S - q;
+            cambio = -q;
+            if (S - q <= 0 || S * P - importe <= 0)
+                medio = P;
+            else if (S < 0)
+                medio = precio;
+            else
+                medio = finito((S * P - importe) / (S - q));
+        } else if (esAlgunoDe(tipo, {"SDF", "SI", "SOF", "ST", "SV"})) {
+            precio = P;
+            importe = P * q;
+            stock = S - q;
+            cambio = -q;
+        } else if (esInventario) {
+            medio = redondeo6(precio);
+            if (inventarioPorDimension) {
+                stock = inventario.Total;
+                stockAlmacenFijado = inventario.PorAlmacen.value(almacen);
+                stockLoteFijado = inventario.PorLote.value(lote);
+                stockVersionFijado = inventario.PorVersion.value(version);
+                stockUbicacionFijado = inventario.PorUbicacion.value(ubicacion);
+            } else if (inventarioPorAlmacen) {
+                // The count replaces what the warehouse held: once per warehouse and moment,
+                // and a row without a warehouse replaces nothing.
+                const double anterior =
+                    almacen.isEmpty() || almacenYaContado ? 0.0 : ultimoAlmacen.antes(almacen);
+                stock = S - anterior + q;
+                stockAlmacenFijado = inventario.AlmacenMomento.value(almacen);
+            } else {
+                stock = q;
+            }
+        }
+        // Any other code changes nothing: the row takes the carried state.
+
+        const auto dimension = [&](bool Marcada, Dimension &D, const std::optional<double> &Fijado,
+                                   Columna Guardada) -> QVariant {
+            if (!Marcada)
+                return filas.value(i, Guardada);
+            D.Stock = Fijado ? *Fijado : D.Stock + cambio;
+            return redondeo6(D.Stock);
+        };
+        const QVariant vAlmacen = dimension(enAlmacen, Almacen, stockAlmacenFijado, cStockAlmacen);
+        const QVariant vLote = dimension(enLote, Lote, stockLoteFijado, cStockLote);
+        const QVariant vVersion = dimension(enVersion, Version, stockVersionFijado, cStockVersion);
+        const QVariant vUbicacion =
+            dimension(enUbicacion, Ubicacion, stockUbicacionFijado, cStockUbicacion);
+        S = stock;
+        P = medio;
+        ultimoAlmacen.anotar(almacen, vAlmacen.toDouble());
+
+        const QVariantList nuevos = {numero,
+                                     redondeo6(q),
+                                     redondeo6(precio),
+                                     RedondearDecimalesDefecto(importe),
+                                     redondeo6(medio),
+                                     redondeo6(stock),
+                                     vAlmacen,
+                                     vVersion,
+                                     vUbicacion,
+                                     vLote};
+        // A row that already holds its values is left alone: rewriting it would change nothing
+        // but cost a new row version on engines that keep them.
+        static constexpr Columna kGuardadas[] = {cCantidad,     cPrecio,         cImporte,
+                                                 cPrecioMedio,  cStockArticulo,  cStockAlmacen,
+                                                 cStockVersion, cStockUbicacion, cStockLote};
+        bool igual = true;
+        for (int c = 0; c < 9 && igual; ++c) {
+            const QVariant &guardado = filas.value(i, kGuardadas[c]);
+            const QVariant &nuevo = nuevos.at(c + 1);
+            igual = guardado.isNull() == nuevo.isNull() &&
+                    (guardado.isNull() || guardado.toDouble() == nuevo.toDouble());
+        }
+        if (!igual)
+            escritura.anadir(nuevos);
+
+        // A defective-goods entry changes no stock: the rows after it are right already.
+        if (Actual != 0 && numero == Actual && EsMovimientoDefectuosas(tipo))
+            break;
+    }
+    escritura.enviar();
+}
+
+} // namespace regeneracion_almacen
+
+TMDAlmacen::ControlesStock TMDAlmacen::ControlesStockActuales() const
+{
+    ControlesStock controles;
+    controles.Almacenes = ParametroActivo(QStringLiteral("ControlAlmacenes"));
+    controles.Lotes = ParametroActivo(QStringLiteral("ControlNumeroLote"));
+    controles.Versiones = ParametroActivo(QStringLiteral("ControlVersion"));
+    controles.Ubicaciones = ParametroActivo(QStringLiteral("ControlUbicaciones"));
+    return controles;
+}
+
+void TMDAlmacen::RegenerarStocks(plat::sql::Connection &Conexion, const ControlesStock &Controles,
+                                 const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                                 const QString &NumeroLote, const QString &Version,
+                                 const QString &Ubicacion, plat::DateTime Fecha,
+                                 plat::DateTime Hora, int NumeroMovimientoActual)
+{
+    using namespace regeneracion_almacen;
+    const bool propia = !Conexion.inTransaction();
+    if (propia)
+        Conexion.beginTransaction();
+    try {
+        // The article's turn: another station's pass over the same article waits until this
+        // transaction ends, and then reads what it wrote.
+        Conexion.serializeTransaction(QStringLiteral("MOVIMTO ") + CodigoArticulo);
+
+        const double dia = std::floor(Fecha.value());
+        const double hora = Hora.timePart().value();
+        Dimension almacen{CodigoAlmacen, Controles.Almacenes && !CodigoAlmacen.isEmpty()};
+        Dimension lote{NumeroLote, Controles.Lotes && !NumeroLote.isEmpty()};
+        Dimension version{Version, Controles.Versiones && !Version.isEmpty()};
+        Dimension ubicacion{Ubicacion, Controles.Ubicaciones && !Ubicacion.isEmpty()};
+
+        // The state after the latest row before the moment (one second before Hora).
+        const QString antes = QStringLiteral(
+            "CodigoArticulo = ? AND Numero <> ? AND (Fecha < ? OR (Fecha = ? AND Hora < ?))");
+        const QVariantList valoresAntes = {CodigoArticulo, NumeroMovimientoActual,
+                                           QVariant::fromValue(plat::DateTime(dia)),
+                                           QVariant::fromValue(plat::DateTime(dia)),
+                                           QVariant::fromValue(plat::DateTime(hora - kUnSegundo))};
+        QString columnas = QStringLiteral("StockArticulo, PrecioMedio, Fecha, Numero");
+        QVariantList valores;
+        const auto subconsulta = [&](const Dimension &D, const char *Campo, const char *Stock) {
+            if (!D.Activa)
+                return;
+            columnas += QStringLiteral(", (SELECT TOP 1 %1 FROM MOVIMTO WHERE %2 = ? AND %3 "
+                                       "ORDER BY Fecha DESC, Hora DESC, Numero DESC)")
+                            .arg(QLatin1String(Stock), QLatin1String(Campo), antes);
+            valores << D.Valor << valoresAntes;
+        };
+        subconsulta(almacen, "CodigoAlmacen", "StockAlmacen");
+        subconsulta(lote, "NumeroLote", "StockLote");
+        subconsulta(version, "Version", "StockVersion");
+        subconsulta(ubicacion, "Ubicacion", "StockUbicacion");
+        valores << valoresAntes;
+        const plat::sql::Result previo = Conexion.execute(
+            QStringLiteral("SELECT TOP 1 %1 FROM MOVIMTO WHERE %2 ORDER BY Fecha DESC, Hora DESC, "
+                           "Numero DESC")
+                .arg(columnas, antes),
+            valores);
+
+        double S = 0, P = 0, fechaPrevia = 0;
+        std::optional<int> numeroPrevio;
+        if (previo.rowCount() > 0) {
+            S = previo.value(0, 0).toDouble();
+            P = redondeo6(previo.value(0, 1).toDouble());
+            fechaPrevia = previo.value(0, 2).value<plat::DateTime>().value();
+            numeroPrevio = previo.value(0, 3).toInt();
+            int columna = 4;
+            for (Dimension *d : {&almacen, &lote, &version, &ubicacion}) {
+                if (d->Activa)
+                    d->Stock = previo.value(0, columna++).toDouble();
+            }
+        }
+        recorrer(Conexion, Controles, CodigoArticulo, almacen, lote, version, ubicacion, S, P,
+                 numeroPrevio, fechaPrevia, dia, hora, NumeroMovimientoActual);
+        if (propia)
+            Conexion.commit();
+    } catch (...) {
+        if (propia) {
+            try {
+                Conexion.rollback();
+            } catch (const std::exception &) {
+                // the connection is gone, and the transaction with it
+            }
+        }
+        throw;
+    }
+}
 
 bool TMDAlmacen::RegeneraMovimientos(const QString &CodigoArticulo, const QString &CodigoAlmacen,
                                      const QString &NumeroLote, const QString &Version,
@@ -7,20 +523,80 @@ bool TMDAlmacen::RegeneraMovimientos(const QString &CodigoArticulo, const QStrin
                                      plat::DateTime Hora, int NumeroMovimientoActual,
                                      const QString &Opciones)
 {
-    Q_UNUSED(CodigoAlmacen);
-    Q_UNUSED(NumeroLote);
-    Q_UNUSED(Version);
-    Q_UNUSED(Ubicacion);
-    Q_UNUSED(Fecha);
-    Q_UNUSED(Hora);
-    Q_UNUSED(NumeroMovimientoActual);
-    Q_UNUSED(Opciones);
-    return !CodigoArticulo.isEmpty();
+    if (TieneExtension(QStringLiteral("RegeneraMovimientos")))
+        return true;
+    if (CodigoArticulo.isEmpty())
+        return false;
+    const plat::WaitCursor reloj;
+    try {
+        if (Opciones.contains(QLatin1String("DesdeUltimoInventario"))) {
+            Fecha = FechaUltimoInventario(CodigoArticulo, plat::now());
+            Hora = HoraInventario(CodigoArticulo, Fecha);
+        }
+        RegenerarStocks(fGENEINIC().Database->Conexion(), ControlesStockActuales(), CodigoArticulo,
+                        CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
+                        NumeroMovimientoActual);
+        return true;
+    } catch (const plat::Error &error) {
+        MensajeAviso(QStringLiteral("No se han podido recalcular los stocks del artículo %1: los "
+                                    "movimientos quedan como estaban.\n%2")
+                         .arg(CodigoArticulo, error.message()));
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se han podido recalcular los stocks del artículo %1: los "
+                                    "movimientos quedan como estaban.\n%2")
+                         .arg(CodigoArticulo, QString::fromUtf8(error.what())));
+    }
+    return false;
 }
 
 QString TMDAlmacen::RegeneraMovimientos(const QString &Datos, const QString &Opciones)
 {
-    Q_UNUSED(Datos);
-    Q_UNUSED(Opciones);
+    const plat::WaitCursor reloj;
+    // Each article once, from its earliest date, in the order of its first line.
+    QStringList articulos;
+    QHash<QString, double> desde;
+    const QStringList lineas = Datos.split(QRegularExpression(QStringLiteral("\r?\n")));
+    for (const QString &linea : lineas) {
+        const QStringList partes = linea.split(u'|');
+        const QString articulo = partes.value(0).trimmed();
+        if (articulo.isEmpty())
+            continue;
+        plat::DateTime fecha;
+        if (!plat::regional::tryStrToDate(partes.value(1).trimmed(), fecha))
+            fecha = plat::DateTime();
+        if (!desde.contains(articulo)) {
+            articulos.append(articulo);
+            desde.insert(articulo, fecha.value());
+        } else if (fecha.value() < desde.value(articulo)) {
+            desde.insert(articulo, fecha.value());
+        }
+    }
+    for (const QString &articulo : std::as_const(articulos)) {
+        const plat::DateTime fecha(desde.value(articulo));
+        plat::sql::Result combinaciones;
+        try {
+            combinaciones = fGENEINIC().Database->Conexion().execute(
+                QStringLiteral(
+                    "SELECT DISTINCT M.CodigoArticulo, M.CodigoAlmacen, M.NumeroLote, M.Version, "
+                    "M.Ubicacion FROM MOVIMTO M INNER JOIN ARTICULO A ON A.Codigo = "
+                    "M.CodigoArticulo WHERE M.CodigoArticulo = ? AND M.Fecha >= ? AND NOT "
+                    "(M.TipoMovimiento = 'I' AND M.Cantidad = 0) AND (A.Comportamiento IS NULL "
+                    "OR A.Comportamiento NOT IN ('Sin Movimientos', 'Sin Stock')) ORDER BY "
+                    "M.CodigoArticulo, M.CodigoAlmacen"),
+                {articulo, QVariant::fromValue(fecha)});
+        } catch (const plat::Error &error) {
+            MensajeAviso(QStringLiteral("No se han podido recalcular los stocks del artículo "
+                                        "%1.\n%2")
+                             .arg(articulo, error.message()));
+            continue;
+        }
+        for (int f = 0; f < combinaciones.rowCount(); ++f) {
+            RegeneraMovimientos(articulo, combinaciones.value(f, 1).toString().trimmed(),
+                                combinaciones.value(f, 2).toString().trimmed(),
+                                combinaciones.value(f, 3).toString().trimmed(),
+                                combinaciones.value(f, 4).toString().trimmed(), fecha,
+                                plat::DateTime(), 0, Opciones);
+        }
+    }
     return QString();
 }

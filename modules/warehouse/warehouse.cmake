@@ -56,3 +56,8 @@ duvurov_add_tests(modulo_almacen_consultas_stock_db_tests LABELS db
 duvurov_add_tests(modulo_almacen_precios_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/precios_almacen_db_test.cpp
     LIBS modulo_almacen genew)
+
+# The regeneration of running stocks and average price.
+duvurov_add_tests(modulo_almacen_regeneracion_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/regeneracion_almacen_db_test.cpp
+    LIBS modulo_almacen genew SQLite::SQLite3 PkgConfig::LIBPQ)
