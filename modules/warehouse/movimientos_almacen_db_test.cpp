@@ -206,9 +206,9 @@ TEST_P(MovimientosAlmacenDb, GrabaLaFilaConSusValoresYNumeroSiguiente)
     EXPECT_EQ(r.value(0, 13).toString(), QStringLiteral("Recibido\r\ncon albarán"));
     EXPECT_EQ(r.value(0, 14).toString(), QStringLiteral("E-01"));
     EXPECT_EQ(r.value(0, 15).toString(), QStringLiteral("SI"));
-    // The running columns keep their default: the regeneration writes them.
-    EXPECT_EQ(r.value(0, 16).toDouble(), 0);
-    EXPECT_EQ(r.value(0, 17).toDouble(), 0);
+    // The regeneration has written the running columns: the entry's stock and average price.
+    EXPECT_DOUBLE_EQ(r.value(0, 16).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(r.value(0, 17).toDouble(), 2.5);
 
     db->execute(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo) VALUES (40, 'X')"));
     for (const char *articulo : {"", "OF:5001/10", "NOMOV"}) {
@@ -591,8 +591,9 @@ TEST_P(MovimientosAlmacenDb, ModificarPrecioEnSitioYFechaConNumeroNuevo)
     const Hecho fecha = modificar(alta.numero, m);
     ASSERT_TRUE(fecha.correcto) << fecha.mensaje.toStdString();
     EXPECT_EQ(fecha.numero, 3);
+    // Recorded again before the entry, the sale is valued at the average of that moment: none.
     EXPECT_EQ(movimientos(QStringLiteral("Numero, TipoMovimiento, Precio")),
-              QStringList({QStringLiteral("2|EC|2.5"), QStringLiteral("3|SV|3")}));
+              QStringList({QStringLiteral("2|EC|2.5"), QStringLiteral("3|SV|0")}));
     EXPECT_EQ(db->execute(QStringLiteral("SELECT Fecha FROM MOVIMTO WHERE Numero = 3"))
                   .value(0, 0)
                   .value<plat::DateTime>(),
