@@ -1,5 +1,7 @@
 #include "consultas_sql.h"
 
+#include "ventanas_informes.h"
+
 #include "listado_informe.h"
 
 #include "common/colores_fuentes.h"
@@ -399,13 +401,7 @@ void TfGENEUSQL::closeEvent(QCloseEvent *event)
 
 void TfGENEUSQL::cerrarVentana()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *ventana = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        ventana->setAttribute(Qt::WA_DeleteOnClose);
-        ventana->close();
-    } else {
-        close();
-    }
+    CerrarVentanaInforme(*this);
 }
 
 void TfGENEUSQL::vaciarParametros()

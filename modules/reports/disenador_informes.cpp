@@ -9,6 +9,7 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/seleccion_opciones.h"
 #include "dialogs/visor_texto.h"

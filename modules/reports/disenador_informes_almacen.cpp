@@ -6,6 +6,7 @@
 #include "almacen_informes.h"
 #include "ejecutor_informes.h"
 #include "formato_informe.h"
+#include "ventanas_informes.h"
 
 #include "busqueda/entradas_busqueda.h"
 #include "common/mensajes.h"
@@ -458,8 +459,5 @@ void TfGENECINF::pbSalirClick()
             GuardarInforme(NombreInforme());
     }
     m_cerrando = true;
-    if (QWidget *marco = parentWidget(); marco && marco->inherits("QMdiSubWindow"))
-        marco->close();
-    else
-        close();
+    CerrarVentanaInforme(*this);
 }

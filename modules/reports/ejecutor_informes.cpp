@@ -1,5 +1,7 @@
 #include "ejecutor_informes.h"
 
+#include "ventanas_informes.h"
+
 #include "almacen_informes.h"
 #include "consultas_sql.h"
 #include "ejecucion_informe.h"
@@ -379,13 +381,7 @@ void TfGENEUINF::closeEvent(QCloseEvent *event)
 
 void TfGENEUINF::cerrarVentana()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *ventana = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        ventana->setAttribute(Qt::WA_DeleteOnClose);
-        ventana->close();
-    } else {
-        close();
-    }
+    CerrarVentanaInforme(*this);
 }
 
 void TfGENEUINF::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)

@@ -3,6 +3,8 @@
 add_library(modulo_informes STATIC
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_informes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_informes.h
+    ${CMAKE_CURRENT_LIST_DIR}/ventanas_informes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ventanas_informes.h
 )
 target_include_directories(modulo_informes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The module interface is in the framework's composition layer; the listings' pages go to the
