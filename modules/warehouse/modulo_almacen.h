@@ -355,6 +355,19 @@ public:
     bool InsertarMovimientosMontaje(int NumeroMovimiento);
     bool EliminarMovimientosMontaje(int NumeroMovimiento);
 
+    // === Order book, order lines, supplier side, detail lists, units (pedidos_almacen.cpp,
+    // lineas_pedido_almacen.cpp, pendientes_proveedor_almacen.cpp, detalles_almacen.cpp,
+    // unidades_almacen.cpp)
+
+    // === Article and order trees, component structure (arboles_almacen.cpp,
+    // estructura_componentes_almacen.cpp)
+
+    // === Price specifications, operation prices and tariffs (especificaciones_almacen.cpp,
+    // tarifas_almacen.cpp)
+
+    // === Article codes, lots and traceability; lot movements, alerts; locations
+    // (codigos_lotes_almacen.cpp, lotes_inventario_almacen.cpp, ubicaciones_almacen.cpp)
+
     // The module's tables (on the company database).
     TOKTTable *const Parametros; // PARAALMA: the warehouse parameters, one row
     TOKTTable *const Articulo;   // ARTICULO
