@@ -1,14 +1,15 @@
 // The regeneration of running stocks after one back-dated movement, on SQLite and PostgreSQL:
 // a MOVIMTO of 1,000,000 rows of other articles (its columns and indexes as the structure files
-// declare them) and one article with 10,000 or 100,000 later rows of entries and sales across
-// two warehouses. Each iteration changes the quantity of a movement dated before all of them and
-// runs the pass its recording runs: one transaction that rewrites every later row of the
-// article.
+// declare them, made after the warehouse module's start-up as the program makes it) and one
+// article with 10,000 or 100,000 later rows of entries and sales across two warehouses. Each
+// iteration changes the quantity of a movement dated before all of them and runs the pass its
+// recording runs: one transaction that rewrites every later row of the article.
 //   BM_Regeneracion/Sqlite10k, Sqlite100k, Pg10k, Pg100k
 
 #include "bench_catalog.h"
 
 #include "warehouse/modulo_almacen.h"
+#include "warehouse/modulo_sistema_almacen.h"
 
 #include "base/datetime.h"
 #include "sql/connection.h"
@@ -185,6 +186,8 @@ BENCHMARK_CAPTURE(BM_Regeneracion, Pg100k, Engine::PostgreSQL, 100000)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The module's start-up, which the program runs before it makes the tables.
+    ModuloSistemaAlmacen().InstalarServicios();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     catalogos().clear();

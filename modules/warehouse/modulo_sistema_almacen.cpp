@@ -2,6 +2,8 @@
 
 #include "modulo_almacen.h"
 
+#include "sql/extra_functions.h"
+
 QString ModuloSistemaAlmacen::Nombre() const
 {
     return QStringLiteral("Almacen");
@@ -22,4 +24,7 @@ void ModuloSistemaAlmacen::Finalizar()
 void ModuloSistemaAlmacen::InstalarServicios()
 {
     TMDAlmacen::RegistrarFuncionesServidor();
+    // A movement recorded, changed or deleted rewrites the running columns of every later row
+    // of its article: room left in MOVIMTO's pages keeps those rewrites in place.
+    plat::sql::registerUpdateHeadroom(QStringLiteral("MOVIMTO"), 20);
 }

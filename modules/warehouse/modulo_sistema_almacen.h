@@ -11,6 +11,6 @@ public:
     void Crear(plat::Component &Propietario) override;
     void Finalizar() override;
     // Gives the SQL layer the company database's stock functions (TMDAlmacen::
-    // RegistrarFuncionesServidor).
+    // RegistrarFuncionesServidor) and the room MOVIMTO's pages keep for rewrites.
     void InstalarServicios() override;
 };

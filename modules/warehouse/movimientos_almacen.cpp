@@ -4,11 +4,12 @@
 // A write runs in three stages, so that nothing is held open while the user is asked:
 //   1. preparation: the checks of the input, the warehouse (asked when missing), the lot numbers
 //      (automatic, asked, proposed serial numbers), each computed once;
-//   2. the write: the rows of the call in one transaction (a replacement's deletion with them),
-//      each under the highest number plus one, tried again only on a clash of that number;
-//   3. the regeneration of the running stocks from each written or deleted row's moment.
-// A failure in 1 or 2 leaves the database as it was; a failed regeneration leaves the rows
-// written and answers false.
+//   2. in one transaction, the write and the regeneration it needs: the rows of the call (a
+//      replacement's deletion with them), each under the highest number plus one, tried again
+//      only on a clash of that number; then the running stocks from each written or deleted
+//      row's moment on.
+// A failure anywhere leaves the database as it was: a movement is never kept with running stocks
+// that do not account for it. No question is asked while the transaction is open.
 #include "modulo_almacen.h"
 #include "movimientos_almacen_internos.h"
 
@@ -210,29 +211,31 @@ std::vector<ClaveRegeneracion> clavesDe(const std::vector<DatosMovimiento> &Fila
     return claves;
 }
 
-// Regenerates from each key's moment, in order; the first failure ends it.
-bool regenerar(TMDAlmacen &Modulo, const std::vector<ClaveRegeneracion> &Claves,
-               QString &MensajeError)
+// A write undone: its reason is the message already composed.
+struct Deshecho
 {
+    QString Motivo;
+};
+
+// Regenerates from each key's moment, in order, inside the write's transaction (the pass joins
+// it). Throws Deshecho naming the article and day of the first pass that fails.
+void regenerar(TMDAlmacen &Modulo, plat::sql::Connection &Conexion,
+               const std::vector<ClaveRegeneracion> &Claves)
+{
+    if (Modulo.TieneExtension(QStringLiteral("RegeneraMovimientos")))
+        return;
+    const TMDAlmacen::ControlesStock controles = Modulo.ControlesStockActuales();
     for (const ClaveRegeneracion &c : Claves) {
-        bool correcto = false;
-        QString porque;
         try {
-            correcto = Modulo.RegeneraMovimientos(c.CodigoArticulo, c.CodigoAlmacen, c.NumeroLote,
-                                                  c.Version, c.Ubicacion, c.Fecha, c.Hora, c.Numero,
-                                                  QString());
+            TMDAlmacen::RegenerarStocks(Conexion, controles, c.CodigoArticulo, c.CodigoAlmacen,
+                                        c.NumeroLote, c.Version, c.Ubicacion, c.Fecha, c.Hora,
+                                        c.Numero);
         } catch (const std::exception &error) {
-            porque = QStringLiteral(" Motivo: ") + motivo(error);
-        }
-        if (!correcto) {
-            MensajeError = QStringLiteral("No se han podido regenerar los movimientos del "
-                                          "artículo ") +
+            throw Deshecho{QStringLiteral("no se han podido recalcular los stocks del artículo ") +
                            c.CodigoArticulo + QStringLiteral(" desde el ") + textoFecha(c.Fecha) +
-                           u'.' + porque;
-            return false;
+                           QStringLiteral(": ") + motivo(error)};
         }
     }
-    return true;
 }
 
 bool esTipoDeMontaje(const QString &Tipo)
@@ -277,19 +280,22 @@ bool TMDAlmacen::InsertarMovimiento(const QString &CodigoArticulo, plat::DateTim
             !registro::filasDelMovimiento(*this, m, filas, MensajeError)) {
             return false;
         }
-        const ResultadoGrabacion grabacion = GrabarMovimientos(c, filas);
-        if (!grabacion.Correcto) {
-            MensajeError = QStringLiteral("No se ha grabado el movimiento del artículo ") +
-                           CodigoArticulo + QStringLiteral(". Motivo: ") + grabacion.Motivo;
-            return false;
-        }
+        const bool regenerar = comportamiento != registro::kSinStock &&
+                               !Opciones.contains(QLatin1String("SinRegeneracion"));
+        ResultadoGrabacion grabacion;
+        enTransaccion(c, [&] {
+            grabacion = GrabarMovimientos(c, filas);
+            if (!grabacion.Correcto)
+                throw registro::Deshecho{grabacion.Motivo};
+            if (regenerar)
+                registro::regenerar(*this, c, registro::clavesDe(filas, grabacion.Numeros));
+        });
         NumeroMovimiento = grabacion.Numeros.front();
-        if (comportamiento == registro::kSinStock ||
-            Opciones.contains(QLatin1String("SinRegeneracion"))) {
-            return true;
-        }
-        return registro::regenerar(*this, registro::clavesDe(filas, grabacion.Numeros),
-                                   MensajeError);
+        return true;
+    } catch (const registro::Deshecho &deshecho) {
+        MensajeError = QStringLiteral("No se ha grabado el movimiento del artículo ") +
+                       CodigoArticulo + QStringLiteral(". Motivo: ") + deshecho.Motivo;
+        return false;
     } catch (const std::exception &error) {
         MensajeError = QStringLiteral("No se ha grabado el movimiento del artículo ") +
                        CodigoArticulo + QStringLiteral(". Motivo: ") + registro::motivo(error);
@@ -319,20 +325,25 @@ bool TMDAlmacen::EliminarMovimiento(int NumeroMovimiento)
         return true;
     if (NumeroMovimiento == 0)
         return true;
-    Borrado borrado;
+    QString motivo;
     try {
-        borrado = borrarMovimiento(conexion(), NumeroMovimiento,
-                                   ParametroActivo(QStringLiteral("ControlNumeroLote")));
-    } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("No se ha podido eliminar el movimiento %1. Motivo: ")
-                         .arg(NumeroMovimiento) +
-                     registro::motivo(error));
-        return false;
-    }
-    if (!borrado.Encontrado || borrado.Comportamiento == registro::kSinStock)
+        plat::sql::Connection &c = conexion();
+        enTransaccion(c, [&] {
+            const Borrado borrado = borrarMovimiento(
+                c, NumeroMovimiento, ParametroActivo(QStringLiteral("ControlNumeroLote")));
+            if (borrado.Encontrado && borrado.Comportamiento != registro::kSinStock)
+                registro::regenerar(*this, c, borrado.Claves);
+        });
         return true;
-    QString mensaje;
-    return registro::regenerar(*this, borrado.Claves, mensaje);
+    } catch (const registro::Deshecho &deshecho) {
+        motivo = deshecho.Motivo;
+    } catch (const std::exception &error) {
+        motivo = registro::motivo(error);
+    }
+    MensajeAviso(QStringLiteral("No se ha podido eliminar el movimiento %1. Motivo: ")
+                     .arg(NumeroMovimiento) +
+                 motivo);
+    return false;
 }
 
 bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &CodigoArticulo,
@@ -399,27 +410,32 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &Codigo
                                  std::abs(guardado.Importe - nuevo.Importe) > kTolerancia) &&
                                 !EsMovimientoValoradoAMedio(nuevo.TipoMovimiento));
         try {
-            c.execute(QStringLiteral(
-                          "UPDATE MOVIMTO SET CodigoArticulo = ?, Fecha = ?, Hora = ?, "
-                          "TipoMovimiento = ?, CodigoCuenta = ?, CodigoAlmacen = ?, Cantidad = ?, "
-                          "Precio = ?, Importe = ?, NumeroDocumento = ?, LineaDocumento = ?, "
-                          "NumeroLote = ?, FechaCaducidad = ?, Version = ?, Ubicacion = ?, "
-                          "Observaciones = ? WHERE Numero = ?"),
-                      {nuevo.CodigoArticulo, QVariant::fromValue(nuevo.Fecha),
-                       QVariant::fromValue(nuevo.Hora), nuevo.TipoMovimiento, nuevo.CodigoCuenta,
-                       nuevo.CodigoAlmacen, nuevo.Cantidad, nuevo.Precio, nuevo.Importe,
-                       nuevo.NumeroDocumento, nuevo.LineaDocumento, nuevo.NumeroLote,
-                       QVariant::fromValue(nuevo.FechaCaducidad), nuevo.Version, nuevo.Ubicacion,
-                       nuevo.Observaciones, NumeroMovimiento});
+            enTransaccion(c, [&] {
+                c.execute(
+                    QStringLiteral(
+                        "UPDATE MOVIMTO SET CodigoArticulo = ?, Fecha = ?, Hora = ?, "
+                        "TipoMovimiento = ?, CodigoCuenta = ?, CodigoAlmacen = ?, Cantidad = ?, "
+                        "Precio = ?, Importe = ?, NumeroDocumento = ?, LineaDocumento = ?, "
+                        "NumeroLote = ?, FechaCaducidad = ?, Version = ?, Ubicacion = ?, "
+                        "Observaciones = ? WHERE Numero = ?"),
+                    {nuevo.CodigoArticulo, QVariant::fromValue(nuevo.Fecha),
+                     QVariant::fromValue(nuevo.Hora), nuevo.TipoMovimiento, nuevo.CodigoCuenta,
+                     nuevo.CodigoAlmacen, nuevo.Cantidad, nuevo.Precio, nuevo.Importe,
+                     nuevo.NumeroDocumento, nuevo.LineaDocumento, nuevo.NumeroLote,
+                     QVariant::fromValue(nuevo.FechaCaducidad), nuevo.Version, nuevo.Ubicacion,
+                     nuevo.Observaciones, NumeroMovimiento});
+                if (comportamiento != registro::kSinStock && regenerar)
+                    registro::regenerar(*this, c, {registro::claveDe(nuevo, NumeroMovimiento)});
+            });
+        } catch (const registro::Deshecho &deshecho) {
+            MensajeError = QStringLiteral("Movimiento No Modificado. Motivo: ") + deshecho.Motivo;
+            return false;
         } catch (const std::exception &error) {
             MensajeError =
                 QStringLiteral("Movimiento No Modificado. Motivo: ") + registro::motivo(error);
             return false;
         }
-        if (comportamiento == registro::kSinStock || !regenerar)
-            return true;
-        return registro::regenerar(*this, {registro::claveDe(nuevo, NumeroMovimiento)},
-                                   MensajeError);
+        return true;
     }
 
     // Replaced: the new rows are prepared first (asking what must be asked), then the old row
@@ -438,38 +454,35 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &Codigo
                                       "eliminar sus movimientos de montaje.");
         return false;
     }
-    Borrado borrado;
     ResultadoGrabacion grabacion;
     try {
         enTransaccion(c, [&] {
-            borrado = borrarMovimiento(c, NumeroMovimiento,
-                                       ParametroActivo(QStringLiteral("ControlNumeroLote")));
+            const Borrado borrado = borrarMovimiento(
+                c, NumeroMovimiento, ParametroActivo(QStringLiteral("ControlNumeroLote")));
             grabacion = GrabarMovimientos(c, filas);
             if (!grabacion.Correcto)
-                throw plat::Error(grabacion.Motivo);
+                throw registro::Deshecho{grabacion.Motivo};
+            if (borrado.Comportamiento != registro::kSinStock)
+                registro::regenerar(*this, c, borrado.Claves);
+            if (comportamiento != registro::kSinStock)
+                registro::regenerar(*this, c, registro::clavesDe(filas, grabacion.Numeros));
         });
+    } catch (const registro::Deshecho &deshecho) {
+        MensajeError = QStringLiteral("Movimiento No Modificado. Motivo: ") + deshecho.Motivo;
+        return false;
     } catch (const std::exception &error) {
-        NumeroMovimientoNuevo = NumeroMovimiento;
         MensajeError =
             QStringLiteral("Movimiento No Modificado. Motivo: ") + registro::motivo(error);
         return false;
     }
     NumeroMovimientoNuevo = grabacion.Numeros.front();
-    bool correcto = true;
-    if (borrado.Comportamiento != registro::kSinStock)
-        correcto = registro::regenerar(*this, borrado.Claves, MensajeError);
-    if (comportamiento != registro::kSinStock) {
-        correcto = registro::regenerar(*this, registro::clavesDe(filas, grabacion.Numeros),
-                                       MensajeError) &&
-                   correcto;
-    }
-    if (correcto && montaje && !InsertarMovimientosMontaje(NumeroMovimientoNuevo)) {
+    if (montaje && !InsertarMovimientosMontaje(NumeroMovimientoNuevo)) {
         MensajeError = QStringLiteral("No se han podido grabar los movimientos de montaje del "
                                       "movimiento %1.")
                            .arg(NumeroMovimientoNuevo);
         return false;
     }
-    return correcto;
+    return true;
 }
 
 bool TMDAlmacen::ActualizarMovimiento(int NumeroMovimiento, const QString &CodigoArticulo,

@@ -676,7 +676,8 @@ TEST_P(MovimientosAlmacenDb, ChoquesDeNumeroLimitados)
 }
 
 // Another station writes the number this one read, at the same moment: the INSERT is tried
-// again with the next number, and the lot asked of the user is asked once.
+// again with the next number (or, on SQLite, waits for it), and the lot asked of the user is
+// asked once.
 TEST_P(MovimientosAlmacenDb, ChoqueConOtroPuestoReintentaSinPedirOtraVezElLote)
 {
     parametros(QStringLiteral("ControlNumeroLote = 'SI'"));
@@ -702,7 +703,10 @@ TEST_P(MovimientosAlmacenDb, ChoqueConOtroPuestoReintentaSinPedirOtraVezElLote)
     confirmar.join();
     ASSERT_TRUE(h.correcto) << h.mensaje.toStdString();
     EXPECT_EQ(h.numero, 3);
-    EXPECT_GT(c.executedCount() - desde, sinChoque) << "no hubo choque";
+    // On SQLite the write's transaction takes the database's one writer's turn first, so it
+    // reads the highest number once the other station's row is committed: nothing clashes.
+    if (isPostgres())
+        EXPECT_GT(c.executedCount() - desde, sinChoque) << "no hubo choque";
     EXPECT_EQ(
         presentador->texts(plat::Presenter::Kind::Prompt),
         QStringList({QStringLiteral("Introduzca el Número de Lote para el Artículo: TORN: "),

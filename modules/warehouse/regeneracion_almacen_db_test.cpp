@@ -2,6 +2,7 @@
 // average and of inventories, random histories against a full recompute written apart, two
 // stations back-dating movements of one article at once, and a database that fails mid-pass.
 #include "modulo_almacen.h"
+#include "modulo_sistema_almacen.h"
 
 #include "common/valores_servicios.h"
 #include "data/database.h"
@@ -230,6 +231,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
+        // The module's start-up, as the program runs it before the tables are made.
+        ModuloSistemaAlmacen().InstalarServicios();
         for (const char *tabla : {"MOVIMTO", "PARAALMA", "ARTICULO"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
@@ -600,6 +603,72 @@ TEST_P(RegeneracionDb, UnaBaseQueFallaDejaLosStocksComoEstaban)
     nativo("DROP TRIGGER falla_movimto;", "DROP TRIGGER falla_movimto ON $S.movimto;");
     EXPECT_TRUE(regenerar(movs.front(), 1));
     EXPECT_TRUE(diferencias(leer(empresaActual()), recalculo(movs, {})).isEmpty());
+}
+
+// Recording, deleting or changing a back-dated movement and regenerating after it are one
+// transaction: when the pass fails, the movement is not recorded, deleted or changed either.
+TEST_P(RegeneracionDb, UnaRegeneracionFallidaDeshaceElMovimiento)
+{
+    std::vector<Mov> movs;
+    for (int n = 1; n <= 300; ++n) {
+        Mov m{n, 1 + n / 100, 480 + n % 100, n % 4 ? "EC" : "SV", "", "", "", ""};
+        m.Cantidad = 1, m.Precio = 2, m.Importe = 2;
+        insertar(empresaActual(), m);
+        movs.push_back(m);
+    }
+    ASSERT_TRUE(regenerar(movs.front(), 1));
+    const std::map<int, Valores> antes = leer(empresaActual());
+    nativo("CREATE TRIGGER falla_movimto BEFORE UPDATE ON MOVIMTO WHEN NEW.Numero = 250 "
+           "BEGIN SELECT RAISE(ABORT, 'movimiento bloqueado'); END;",
+           "CREATE FUNCTION $S.falla_movimto() RETURNS trigger AS $$ BEGIN IF NEW.numero = 250 "
+           "THEN RAISE EXCEPTION 'movimiento bloqueado'; END IF; RETURN NEW; END $$ LANGUAGE "
+           "plpgsql; CREATE TRIGGER falla_movimto BEFORE UPDATE ON $S.movimto FOR EACH ROW "
+           "EXECUTE FUNCTION $S.falla_movimto();");
+
+    int numero = -1;
+    QString mensaje;
+    EXPECT_FALSE(almacen->InsertarMovimiento(QStringLiteral("P1"), fecha(1), hora(400),
+                                             QStringLiteral("EC"), 0, QString(), 5, 2, 10, 0, 0,
+                                             QString(), plat::DateTime(), QString(), QString(),
+                                             QString(), numero, mensaje));
+    EXPECT_EQ(numero, 0);
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("no se han podido recalcular los stocks del "
+                                                "artículo P1")))
+        << mensaje.toStdString();
+    EXPECT_EQ(leer(empresaActual()), antes);
+
+    EXPECT_FALSE(almacen->EliminarMovimiento(3));
+    EXPECT_EQ(leer(empresaActual()), antes);
+
+    int nuevo = 0;
+    EXPECT_FALSE(almacen->ModificarMovimiento(3, QStringLiteral("P1"), fecha(1), hora(483),
+                                              QStringLiteral("EC"), 0, QString(), 7, 2, 14, 0, 0,
+                                              QString(), plat::DateTime(), QString(), QString(),
+                                              QString(), nuevo, mensaje));
+    EXPECT_EQ(leer(empresaActual()), antes);
+
+    nativo("DROP TRIGGER falla_movimto;", "DROP TRIGGER falla_movimto ON $S.movimto;");
+    EXPECT_TRUE(almacen->EliminarMovimiento(3));
+    movs.erase(movs.begin() + 2);
+    EXPECT_TRUE(diferencias(leer(empresaActual()), recalculo(movs, {})).isEmpty());
+}
+
+// MOVIMTO keeps room in its pages for the rewrites of its running columns (PostgreSQL only: SQLite
+// has no such setting).
+TEST_P(RegeneracionDb, MovimtoGuardaSitioParaReescribirSusFilas)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "solo PostgreSQL deja sitio en las páginas";
+    PGconn *pg = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
+    const QByteArray consulta = "SELECT array_to_string(c.reloptions, ',') FROM pg_class c JOIN "
+                                "pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = "
+                                "'movimto' AND n.nspname = '" +
+                                catalogName.toLower().toUtf8() + "'";
+    PGresult *r = PQexec(pg, consulta.constData());
+    const QString opciones = PQntuples(r) == 1 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    PQfinish(pg);
+    EXPECT_EQ(opciones, QStringLiteral("fillfactor=80"));
 }
 
 TEST_P(RegeneracionDb, UnaConsultaPreviaFallidaNoEscribeNada)

@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,12 @@ std::vector<ExtraFunction> &registry()
 {
     static std::vector<ExtraFunction> functions;
     return functions;
+}
+
+QHash<QString, int> &headroom()
+{
+    static QHash<QString, int> tables;
+    return tables;
 }
 
 std::atomic<std::uint64_t> &generation()
@@ -151,6 +158,18 @@ std::vector<ExtraFunction> extraFunctions()
 std::uint64_t extraFunctionsGeneration()
 {
     return extra_functions::generation().load();
+}
+
+void registerUpdateHeadroom(const QString &table, int percent)
+{
+    const std::lock_guard lock(extra_functions::registryMutex());
+    extra_functions::headroom().insert(table.toLower(), std::clamp(percent, 0, 50));
+}
+
+int updateHeadroom(const QString &table)
+{
+    const std::lock_guard lock(extra_functions::registryMutex());
+    return extra_functions::headroom().value(table.toLower(), 0);
 }
 
 void installExtraSqliteFunctions(sqlite3 *db)

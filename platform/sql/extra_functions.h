@@ -38,6 +38,16 @@ std::vector<ExtraFunction> extraFunctions();
 // Changes whenever a function is registered: a connection compares it with what it installed.
 std::uint64_t extraFunctionsGeneration();
 
+// Tables whose rows a module rewrites often after they are written (running totals carried from
+// row to row). PostgreSQL creates them leaving percent of every page free (fillfactor 100 -
+// percent), so that a rewritten row stays in its page and, its indexed columns unchanged, no
+// index is touched (a heap-only update); a full page moves the new row elsewhere and adds an
+// entry to every index. SQLite has no such setting. Applies to tables created afterwards; names
+// compare without regard to case; percent is kept between 0 and 50. Thread-safe.
+void registerUpdateHeadroom(const QString &table, int percent);
+// The percent registered for a table; 0 when none.
+int updateHeadroom(const QString &table);
+
 // Registers every extra function on one SQLite connection. Throws SqlError when SQLite refuses.
 void installExtraSqliteFunctions(sqlite3 *db);
 // Creates in the database the extra functions that are missing or whose definition changed,

@@ -1,6 +1,7 @@
 // Definitions: CREATE TABLE with SQL Server's types, IDENTITY and key constraints; CREATE and
 // DROP INDEX; ALTER TABLE ... ADD; DROP TABLE; TRUNCATE TABLE.
 
+#include "extra_functions.h"
 #include "translator_internal.h"
 
 #include <QDate>
@@ -406,6 +407,10 @@ void StatementTranslator::translateCreateTable()
         out += u')';
     }
     out += u')';
+    if (!sqlite && !table.temporary) {
+        if (const int headroom = updateHeadroom(definition.name); headroom > 0)
+            out += QLatin1String(" WITH (fillfactor = ") + QString::number(100 - headroom) + u')';
+    }
 
     for (const translator_ddl::DdlKey &key : keys)
         definition.indexes.push_back(key.index);

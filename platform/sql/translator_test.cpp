@@ -2,6 +2,7 @@
 // translation carries (parameters, catalogs, aliases, created tables) and the constructs it
 // refuses. The translated statements run on real engines in translator_engines_test.cpp.
 
+#include "sql/extra_functions.h"
 #include "sql/sql_error.h"
 #include "sql/sqlserver_types.h"
 #include "sql/translator.h"
@@ -597,6 +598,25 @@ const char *const translatorTestFrameworkTable =
     "C DATETIME DEFAULT '12/30/1899 00:00:00' NULL, D INTEGER IDENTITY(1,1), E IMAGE , "
     "F VARBINARY(200) , G TEXT DEFAULT '', H SMALLINT DEFAULT 0, I NVARCHAR(10) DEFAULT '', "
     "CONSTRAINT T_Clave1 PRIMARY KEY (A, B))";
+
+// A table whose rows are rewritten often keeps room in its pages on PostgreSQL; SQLite has no
+// such setting, and a temporary table of that name takes none.
+TEST(TranslatorTest, LeavesRoomInThePagesOfRewrittenTables)
+{
+    plat::sql::registerUpdateHeadroom(QStringLiteral("Reescrita"), 20);
+    translatorTestExpect({
+        {"CREATE TABLE dbo.REESCRITA (N INT NOT NULL, S FLOAT, CONSTRAINT R_Clave1 PRIMARY KEY "
+         "(N))",
+         "CREATE TABLE \"REESCRITA\" (\"N\" INT NOT NULL, \"S\" FLOAT, CONSTRAINT "
+         "\"R_Clave1\" PRIMARY KEY (\"N\"))",
+         "CREATE TABLE REESCRITA (N integer NOT NULL, S double precision, CONSTRAINT R_Clave1 "
+         "PRIMARY KEY (N)) WITH (fillfactor = 80)"},
+        {"CREATE TABLE #REESCRITA (N INT)", "CREATE TEMP TABLE \"#REESCRITA\" (\"N\" INT)",
+         "CREATE TEMP TABLE \"#reescrita\" (N integer)"},
+    });
+    EXPECT_EQ(plat::sql::updateHeadroom(QStringLiteral("REESCRITA")), 20);
+    EXPECT_EQ(plat::sql::updateHeadroom(QStringLiteral("OTRA")), 0);
+}
 
 TEST(TranslatorTest, CreatesTables)
 {
