@@ -627,10 +627,9 @@ TEST_P(RegeneracionDb, UnaRegeneracionFallidaDeshaceElMovimiento)
 
     int numero = -1;
     QString mensaje;
-    EXPECT_FALSE(almacen->InsertarMovimiento(QStringLiteral("P1"), fecha(1), hora(400),
-                                             QStringLiteral("EC"), 0, QString(), 5, 2, 10, 0, 0,
-                                             QString(), plat::DateTime(), QString(), QString(),
-                                             QString(), numero, mensaje));
+    EXPECT_FALSE(almacen->InsertarMovimiento(
+        QStringLiteral("P1"), fecha(1), hora(400), QStringLiteral("EC"), 0, QString(), 5, 2, 10, 0,
+        0, QString(), plat::DateTime(), QString(), QString(), QString(), numero, mensaje));
     EXPECT_EQ(numero, 0);
     EXPECT_TRUE(mensaje.contains(QStringLiteral("no se han podido recalcular los stocks del "
                                                 "artículo P1")))
@@ -641,10 +640,9 @@ TEST_P(RegeneracionDb, UnaRegeneracionFallidaDeshaceElMovimiento)
     EXPECT_EQ(leer(empresaActual()), antes);
 
     int nuevo = 0;
-    EXPECT_FALSE(almacen->ModificarMovimiento(3, QStringLiteral("P1"), fecha(1), hora(483),
-                                              QStringLiteral("EC"), 0, QString(), 7, 2, 14, 0, 0,
-                                              QString(), plat::DateTime(), QString(), QString(),
-                                              QString(), nuevo, mensaje));
+    EXPECT_FALSE(almacen->ModificarMovimiento(
+        3, QStringLiteral("P1"), fecha(1), hora(483), QStringLiteral("EC"), 0, QString(), 7, 2, 14,
+        0, 0, QString(), plat::DateTime(), QString(), QString(), QString(), nuevo, mensaje));
     EXPECT_EQ(leer(empresaActual()), antes);
 
     nativo("DROP TRIGGER falla_movimto;", "DROP TRIGGER falla_movimto ON $S.movimto;");
