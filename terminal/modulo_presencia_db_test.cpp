@@ -7,9 +7,6 @@
 #include "base/errors.h"
 #include "dataset/field.h"
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <memory>
 
 namespace {
@@ -130,35 +127,11 @@ protected:
     // interface: the SQL layer writes no views.
     void vistaIlegible(bool crear)
     {
-        if (isPostgres()) {
-            const QByteArray esquema = catalogName.toLower().toUtf8();
-            const QByteArray sentencia =
-                crear ? "CREATE VIEW \"" + esquema +
-                            "\".parapres AS SELECT CAST(1/0 AS smallint) AS idregistro"
-                      : "DROP VIEW \"" + esquema + "\".parapres";
-            PGconn *pg = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
-            PGresult *r = PQexec(pg, sentencia.constData());
-            const bool correcto = PQresultStatus(r) == PGRES_COMMAND_OK;
-            const QString error = QString::fromUtf8(PQerrorMessage(pg));
-            PQclear(r);
-            PQfinish(pg);
-            ASSERT_TRUE(correcto) << error.toStdString();
+        if (crear) {
+            runNative("CREATE VIEW PARAPRES AS SELECT funcion_inexistente(1) AS IdRegistro",
+                      "CREATE VIEW $S.parapres AS SELECT CAST(1/0 AS smallint) AS idregistro");
         } else {
-            const QByteArray archivo =
-                (settings(catalogName).folder + u'/' + catalogName + QStringLiteral(".sqlite"))
-                    .toUtf8();
-            sqlite3 *lite = nullptr;
-            ASSERT_EQ(sqlite3_open(archivo.constData(), &lite), SQLITE_OK);
-            char *error = nullptr;
-            const int rc = sqlite3_exec(
-                lite,
-                crear ? "CREATE VIEW PARAPRES AS SELECT funcion_inexistente(1) AS IdRegistro"
-                      : "DROP VIEW PARAPRES",
-                nullptr, nullptr, &error);
-            const QString texto = QString::fromUtf8(error ? error : "");
-            sqlite3_free(error);
-            sqlite3_close(lite);
-            ASSERT_EQ(rc, SQLITE_OK) << texto.toStdString();
+            runNative("DROP VIEW PARAPRES", "DROP VIEW $S.parapres");
         }
     }
 

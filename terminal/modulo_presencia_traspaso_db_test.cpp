@@ -7,9 +7,6 @@
 
 #include "base/datetime.h"
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <memory>
 
 using plat::DateTime;
@@ -142,35 +139,6 @@ protected:
                                          "FROM MARCAJE ORDER BY Numero"));
     }
 
-    // Runs a statement through the engine's own interface: the SQL layer writes no triggers.
-    void nativo(const QByteArray &sqlite, const QByteArray &postgres)
-    {
-        if (isPostgres()) {
-            const QByteArray esquema = catalogName.toLower().toUtf8();
-            QByteArray sentencia = postgres;
-            sentencia.replace("$S", "\"" + esquema + "\"");
-            PGconn *pg = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
-            PGresult *r = PQexec(pg, sentencia.constData());
-            const bool correcto = PQresultStatus(r) == PGRES_COMMAND_OK;
-            const QString error = QString::fromUtf8(PQerrorMessage(pg));
-            PQclear(r);
-            PQfinish(pg);
-            ASSERT_TRUE(correcto) << error.toStdString();
-        } else {
-            const QByteArray archivo =
-                (settings(catalogName).folder + u'/' + catalogName + QStringLiteral(".sqlite"))
-                    .toUtf8();
-            sqlite3 *lite = nullptr;
-            ASSERT_EQ(sqlite3_open(archivo.constData(), &lite), SQLITE_OK);
-            char *error = nullptr;
-            const int rc = sqlite3_exec(lite, sqlite.constData(), nullptr, nullptr, &error);
-            const QString texto = QString::fromUtf8(error ? error : "");
-            sqlite3_free(error);
-            sqlite3_close(lite);
-            ASSERT_EQ(rc, SQLITE_OK) << texto.toStdString();
-        }
-    }
-
     std::unique_ptr<TModuloDatos> modulo;
     std::unique_ptr<TMDPresencia> presencia;
 };
@@ -296,12 +264,12 @@ TEST_P(TraspasoDb, FalloAMitadNoDejaParteNiMarca)
     marcar({2, 7, dia(), hora(9), "Final Trabajo", n, 5001, "10", n, 1.0, 0.0, "3"});
     // The start mark refuses every update (the end mark's flag is set first).
     ASSERT_NO_FATAL_FAILURE(
-        nativo("CREATE TRIGGER bloqueo BEFORE UPDATE ON MARCAJE WHEN OLD.Numero = 1 "
-               "BEGIN SELECT RAISE(ABORT, 'marcaje bloqueado'); END",
-               "CREATE FUNCTION $S.bloqueo() RETURNS trigger LANGUAGE plpgsql AS "
-               "$$BEGIN RAISE EXCEPTION 'marcaje bloqueado'; END$$; "
-               "CREATE TRIGGER bloqueo BEFORE UPDATE ON $S.marcaje FOR EACH ROW "
-               "WHEN (OLD.numero = 1) EXECUTE FUNCTION $S.bloqueo()"));
+        runNative("CREATE TRIGGER bloqueo BEFORE UPDATE ON MARCAJE WHEN OLD.Numero = 1 "
+                  "BEGIN SELECT RAISE(ABORT, 'marcaje bloqueado'); END",
+                  "CREATE FUNCTION $S.bloqueo() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN RAISE EXCEPTION 'marcaje bloqueado'; END$$; "
+                  "CREATE TRIGGER bloqueo BEFORE UPDATE ON $S.marcaje FOR EACH ROW "
+                  "WHEN (OLD.numero = 1) EXECUTE FUNCTION $S.bloqueo()"));
 
     presencia->TraspasarMarcajeAFabricacion(1, 2, QString());
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
@@ -312,7 +280,8 @@ TEST_P(TraspasoDb, FalloAMitadNoDejaParteNiMarca)
     EXPECT_EQ(marcajes(), QStringList({"1||0", "2||0"}));
 
     // Once the mark can be written again, the same pair is transferred whole.
-    ASSERT_NO_FATAL_FAILURE(nativo("DROP TRIGGER bloqueo", "DROP TRIGGER bloqueo ON $S.marcaje"));
+    ASSERT_NO_FATAL_FAILURE(
+        runNative("DROP TRIGGER bloqueo", "DROP TRIGGER bloqueo ON $S.marcaje"));
     presentador->clear();
     presencia->TraspasarMarcajeAFabricacion(1, 2, QString());
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();

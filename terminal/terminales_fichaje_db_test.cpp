@@ -18,9 +18,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -390,34 +387,6 @@ protected:
 
     int contar(const QString &sentencia) { return db->execute(sentencia).value(0, 0).toInt(); }
 
-    // Runs a statement through the engine's own interface: the SQL layer writes no triggers.
-    void nativo(const QByteArray &sqlite, const QByteArray &postgres)
-    {
-        if (isPostgres()) {
-            QByteArray sentencia = postgres;
-            sentencia.replace("$S", "\"" + catalogName.toLower().toUtf8() + "\"");
-            PGconn *pg = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
-            PGresult *r = PQexec(pg, sentencia.constData());
-            const bool correcto = PQresultStatus(r) == PGRES_COMMAND_OK;
-            const QString error = QString::fromUtf8(PQerrorMessage(pg));
-            PQclear(r);
-            PQfinish(pg);
-            ASSERT_TRUE(correcto) << error.toStdString();
-        } else {
-            const QByteArray archivo =
-                (settings(catalogName).folder + u'/' + catalogName + QStringLiteral(".sqlite"))
-                    .toUtf8();
-            sqlite3 *lite = nullptr;
-            ASSERT_EQ(sqlite3_open(archivo.constData(), &lite), SQLITE_OK);
-            char *error = nullptr;
-            const int rc = sqlite3_exec(lite, sqlite.constData(), nullptr, nullptr, &error);
-            const QString texto = QString::fromUtf8(error ? error : "");
-            sqlite3_free(error);
-            sqlite3_close(lite);
-            ASSERT_EQ(rc, SQLITE_OK) << texto.toStdString();
-        }
-    }
-
     QTemporaryDir m_carpeta;
     std::unique_ptr<plat::ScopedRegistryStore> m_almacen;
     std::unique_ptr<plat::ScopedClock> m_reloj;
@@ -584,13 +553,13 @@ TEST_P(TerminalesFichajeDb, UnMarcajeQueFallaSeAvisaYSusLecturasQuedanPendientes
     lectura(5, 7, dia(), hora(15), "Fabricacion", {5001, "10"});
     lectura(6, 7, dia(), hora(16), "Fabricacion", {5001, "10"});
     lectura(7, 7, dia(), hora(16, 30), "Incidencia", {QVariant(), QVariant(), QVariant(), 3});
-    ASSERT_NO_FATAL_FAILURE(
-        nativo("CREATE TRIGGER bloqueo BEFORE INSERT ON MARCAJE WHEN NEW.NumeroLectura IN (2, 6) "
-               "BEGIN SELECT RAISE(ABORT, 'marcaje bloqueado'); END",
-               "CREATE FUNCTION $S.bloqueo() RETURNS trigger LANGUAGE plpgsql AS "
-               "$$BEGIN RAISE EXCEPTION 'marcaje bloqueado'; END$$; "
-               "CREATE TRIGGER bloqueo BEFORE INSERT ON $S.marcaje FOR EACH ROW "
-               "WHEN (NEW.numerolectura IN (2, 6)) EXECUTE FUNCTION $S.bloqueo()"));
+    ASSERT_NO_FATAL_FAILURE(runNative(
+        "CREATE TRIGGER bloqueo BEFORE INSERT ON MARCAJE WHEN NEW.NumeroLectura IN (2, 6) "
+        "BEGIN SELECT RAISE(ABORT, 'marcaje bloqueado'); END",
+        "CREATE FUNCTION $S.bloqueo() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$BEGIN RAISE EXCEPTION 'marcaje bloqueado'; END$$; "
+        "CREATE TRIGGER bloqueo BEFORE INSERT ON $S.marcaje FOR EACH ROW "
+        "WHEN (NEW.numerolectura IN (2, 6)) EXECUTE FUNCTION $S.bloqueo()"));
 
     presencia->TraspasarMarcajes(0);
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
@@ -600,7 +569,8 @@ TEST_P(TerminalesFichajeDb, UnMarcajeQueFallaSeAvisaYSusLecturasQuedanPendientes
     EXPECT_EQ(marcas(), QStringList({"3:Entrada", "4:Salida", "7:Incidencia"}));
     EXPECT_EQ(pendientes(), QStringList({"1", "2", "5", "6"}));
 
-    ASSERT_NO_FATAL_FAILURE(nativo("DROP TRIGGER bloqueo", "DROP TRIGGER bloqueo ON $S.marcaje"));
+    ASSERT_NO_FATAL_FAILURE(
+        runNative("DROP TRIGGER bloqueo", "DROP TRIGGER bloqueo ON $S.marcaje"));
     presentador->clear();
     presencia->TraspasarMarcajes(0);
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
@@ -636,12 +606,12 @@ TEST_P(TerminalesFichajeDb, ReparteLecturasDeTrabajoEIncidencia)
     db->execute(QStringLiteral("DELETE FROM LECTURA WHERE Numero <> 8"));
     lectura(9, 8, dia(), hora(16), "Incidencia", {n, n, n, 3});
     ASSERT_NO_FATAL_FAILURE(
-        nativo("CREATE TRIGGER bloqueo BEFORE UPDATE ON LECTURA WHEN NEW.Observaciones <> '' "
-               "BEGIN SELECT RAISE(ABORT, 'lectura bloqueada'); END",
-               "CREATE FUNCTION $S.bloqueo() RETURNS trigger LANGUAGE plpgsql AS "
-               "$$BEGIN RAISE EXCEPTION 'lectura bloqueada'; END$$; "
-               "CREATE TRIGGER bloqueo BEFORE UPDATE ON $S.lectura FOR EACH ROW "
-               "WHEN (NEW.observaciones <> '') EXECUTE FUNCTION $S.bloqueo()"));
+        runNative("CREATE TRIGGER bloqueo BEFORE UPDATE ON LECTURA WHEN NEW.Observaciones <> '' "
+                  "BEGIN SELECT RAISE(ABORT, 'lectura bloqueada'); END",
+                  "CREATE FUNCTION $S.bloqueo() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN RAISE EXCEPTION 'lectura bloqueada'; END$$; "
+                  "CREATE TRIGGER bloqueo BEFORE UPDATE ON $S.lectura FOR EACH ROW "
+                  "WHEN (NEW.observaciones <> '') EXECUTE FUNCTION $S.bloqueo()"));
     presentador->clear();
     presencia->TraspasarMarcajes(0);
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);

@@ -15,15 +15,11 @@
 #include "sql/connection.h"
 #include "testing/test_support.h"
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -267,41 +263,6 @@ protected:
     {
         return almacen->RegeneraMovimientos(QStringLiteral("P1"), m.Almacen, m.Lote, m.Version,
                                             m.Ubicacion, fecha(m.Dia), hora(m.Minuto), Actual);
-    }
-
-    // Runs a statement through the engine's own interface: the SQL layer writes no triggers.
-    void nativo(const QByteArray &Sqlite, const QByteArray &Postgres)
-    {
-        if (isPostgres()) {
-            QByteArray sentencia = Postgres;
-            sentencia.replace("$S", "\"" + catalogName.toLower().toUtf8() + "\"");
-            PGconn *pg = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
-            PGresult *r = PQexec(pg, sentencia.constData());
-            const bool correcto = PQresultStatus(r) == PGRES_COMMAND_OK;
-            const QString error = QString::fromUtf8(PQerrorMessage(pg));
-            PQclear(r);
-            PQfinish(pg);
-            ASSERT_TRUE(correcto) << error.toStdString();
-        } else {
-            const QByteArray archivo =
-                (settings(catalogName).folder + u'/' + catalogName + QStringLiteral(".sqlite"))
-                    .toUtf8();
-            sqlite3 *lite = nullptr;
-            ASSERT_EQ(sqlite3_open(archivo.constData(), &lite), SQLITE_OK);
-            // The indexes name the SQL layer's collation: a byte order serves for a change of
-            // the schema.
-            sqlite3_create_collation(lite, "CI_AI", SQLITE_UTF8, nullptr,
-                                     [](void *, int n1, const void *a, int n2, const void *b) {
-                                         const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
-                                         return c != 0 ? c : n1 - n2;
-                                     });
-            char *error = nullptr;
-            const int rc = sqlite3_exec(lite, Sqlite.constData(), nullptr, nullptr, &error);
-            const QString texto = QString::fromUtf8(error ? error : "");
-            sqlite3_free(error);
-            sqlite3_close(lite);
-            ASSERT_EQ(rc, SQLITE_OK) << texto.toStdString();
-        }
     }
 
     std::unique_ptr<TModuloDatos> modulo;
@@ -587,12 +548,12 @@ TEST_P(RegeneracionDb, UnaBaseQueFallaDejaLosStocksComoEstaban)
         movs.push_back(m);
     }
     const std::map<int, Valores> antes = leer(empresaActual());
-    nativo("CREATE TRIGGER falla_movimto BEFORE UPDATE ON MOVIMTO WHEN NEW.Numero = 1100 "
-           "BEGIN SELECT RAISE(ABORT, 'movimiento bloqueado'); END;",
-           "CREATE FUNCTION $S.falla_movimto() RETURNS trigger AS $$ BEGIN IF NEW.numero = 1100 "
-           "THEN RAISE EXCEPTION 'movimiento bloqueado'; END IF; RETURN NEW; END $$ LANGUAGE "
-           "plpgsql; CREATE TRIGGER falla_movimto BEFORE UPDATE ON $S.movimto FOR EACH ROW "
-           "EXECUTE FUNCTION $S.falla_movimto();");
+    runNative("CREATE TRIGGER falla_movimto BEFORE UPDATE ON MOVIMTO WHEN NEW.Numero = 1100 "
+              "BEGIN SELECT RAISE(ABORT, 'movimiento bloqueado'); END;",
+              "CREATE FUNCTION $S.falla_movimto() RETURNS trigger AS $$ BEGIN IF NEW.numero = 1100 "
+              "THEN RAISE EXCEPTION 'movimiento bloqueado'; END IF; RETURN NEW; END $$ LANGUAGE "
+              "plpgsql; CREATE TRIGGER falla_movimto BEFORE UPDATE ON $S.movimto FOR EACH ROW "
+              "EXECUTE FUNCTION $S.falla_movimto();");
     EXPECT_FALSE(regenerar(movs.front(), 1));
     EXPECT_EQ(leer(empresaActual()), antes);
     ASSERT_EQ(presentador->texts().size(), 1);
@@ -600,7 +561,7 @@ TEST_P(RegeneracionDb, UnaBaseQueFallaDejaLosStocksComoEstaban)
         QStringLiteral("No se han podido recalcular los stocks del artículo P1")))
         << presentador->texts().front().toStdString();
 
-    nativo("DROP TRIGGER falla_movimto;", "DROP TRIGGER falla_movimto ON $S.movimto;");
+    runNative("DROP TRIGGER falla_movimto;", "DROP TRIGGER falla_movimto ON $S.movimto;");
     EXPECT_TRUE(regenerar(movs.front(), 1));
     EXPECT_TRUE(diferencias(leer(empresaActual()), recalculo(movs, {})).isEmpty());
 }
@@ -618,12 +579,12 @@ TEST_P(RegeneracionDb, UnaRegeneracionFallidaDeshaceElMovimiento)
     }
     ASSERT_TRUE(regenerar(movs.front(), 1));
     const std::map<int, Valores> antes = leer(empresaActual());
-    nativo("CREATE TRIGGER falla_movimto BEFORE UPDATE ON MOVIMTO WHEN NEW.Numero = 250 "
-           "BEGIN SELECT RAISE(ABORT, 'movimiento bloqueado'); END;",
-           "CREATE FUNCTION $S.falla_movimto() RETURNS trigger AS $$ BEGIN IF NEW.numero = 250 "
-           "THEN RAISE EXCEPTION 'movimiento bloqueado'; END IF; RETURN NEW; END $$ LANGUAGE "
-           "plpgsql; CREATE TRIGGER falla_movimto BEFORE UPDATE ON $S.movimto FOR EACH ROW "
-           "EXECUTE FUNCTION $S.falla_movimto();");
+    runNative("CREATE TRIGGER falla_movimto BEFORE UPDATE ON MOVIMTO WHEN NEW.Numero = 250 "
+              "BEGIN SELECT RAISE(ABORT, 'movimiento bloqueado'); END;",
+              "CREATE FUNCTION $S.falla_movimto() RETURNS trigger AS $$ BEGIN IF NEW.numero = 250 "
+              "THEN RAISE EXCEPTION 'movimiento bloqueado'; END IF; RETURN NEW; END $$ LANGUAGE "
+              "plpgsql; CREATE TRIGGER falla_movimto BEFORE UPDATE ON $S.movimto FOR EACH ROW "
+              "EXECUTE FUNCTION $S.falla_movimto();");
 
     int numero = -1;
     QString mensaje;
@@ -645,7 +606,7 @@ TEST_P(RegeneracionDb, UnaRegeneracionFallidaDeshaceElMovimiento)
         0, 0, QString(), plat::DateTime(), QString(), QString(), QString(), nuevo, mensaje));
     EXPECT_EQ(leer(empresaActual()), antes);
 
-    nativo("DROP TRIGGER falla_movimto;", "DROP TRIGGER falla_movimto ON $S.movimto;");
+    runNative("DROP TRIGGER falla_movimto;", "DROP TRIGGER falla_movimto ON $S.movimto;");
     EXPECT_TRUE(almacen->EliminarMovimiento(3));
     movs.erase(movs.begin() + 2);
     EXPECT_TRUE(diferencias(leer(empresaActual()), recalculo(movs, {})).isEmpty());
@@ -657,15 +618,10 @@ TEST_P(RegeneracionDb, MovimtoGuardaSitioParaReescribirSusFilas)
 {
     if (!isPostgres())
         GTEST_SKIP() << "solo PostgreSQL deja sitio en las páginas";
-    PGconn *pg = PQconnectdb(testsupport::postgresConnInfo().toUtf8().constData());
-    const QByteArray consulta = "SELECT array_to_string(c.reloptions, ',') FROM pg_class c JOIN "
-                                "pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = "
-                                "'movimto' AND n.nspname = '" +
-                                catalogName.toLower().toUtf8() + "'";
-    PGresult *r = PQexec(pg, consulta.constData());
-    const QString opciones = PQntuples(r) == 1 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-    PQclear(r);
-    PQfinish(pg);
+    const QString opciones =
+        queryNative("", "SELECT array_to_string(c.reloptions, ',') FROM pg_class c JOIN "
+                        "pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = 'movimto' "
+                        "AND '\"' || n.nspname || '\"' = '$S'");
     EXPECT_EQ(opciones, QStringLiteral("fillfactor=80"));
 }
 
@@ -682,8 +638,8 @@ TEST_P(RegeneracionDb, UnaConsultaPreviaFallidaNoEscribeNada)
     const std::map<int, Valores> antes = leer(empresaActual());
     // With lot control and a lot given, the previous-movement query reads StockLote: gone.
     controles({false, true, false, false});
-    nativo("ALTER TABLE MOVIMTO DROP COLUMN StockLote;",
-           "ALTER TABLE $S.movimto DROP COLUMN stocklote;");
+    runNative("ALTER TABLE MOVIMTO DROP COLUMN StockLote;",
+              "ALTER TABLE $S.movimto DROP COLUMN stocklote;");
     EXPECT_FALSE(almacen->RegeneraMovimientos(QStringLiteral("P1"), QString(), QStringLiteral("L1"),
                                               QString(), QString(), fecha(2), hora(600), 2));
     EXPECT_EQ(presentador->texts().size(), 1);

@@ -60,4 +60,4 @@ duvurov_add_tests(modulo_almacen_precios_db_tests LABELS db
 # The regeneration of running stocks and average price.
 duvurov_add_tests(modulo_almacen_regeneracion_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/regeneracion_almacen_db_test.cpp
-    LIBS modulo_almacen genew SQLite::SQLite3 PkgConfig::LIBPQ)
+    LIBS modulo_almacen genew)

@@ -34,6 +34,12 @@ protected:
     // A new catalog for this test, created and remembered for dropping; returns its name.
     QString newCatalog(const QString &suffix);
     std::unique_ptr<plat::sql::Connection> connect(const QString &catalog) const;
+    // Runs statements on the test catalog through the engine's own interface, past the SQL layer,
+    // for what the layer does not write (triggers, views, dropped columns). In the PostgreSQL
+    // text $S stands for the catalog's schema, quoted. A failure fails the test.
+    void runNative(const QByteArray &sqliteText, const QByteArray &postgresText);
+    // The first column of the first row of a query run in the same way; empty without a row.
+    QString queryNative(const QByteArray &sqliteText, const QByteArray &postgresText);
 
     QString catalogName; // the catalog `db` is open on
     std::unique_ptr<plat::sql::Connection> db;
