@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace ubicaciones_almacen {
 
@@ -48,7 +49,7 @@ struct Lectura
 {
     int dados = 0;                // codes given
     std::array<bool, 4> filtra{}; // dimensions that select rows
-    std::array<QString, 4> valor; // their values, as compared (ClaveComparacion)
+    std::array<QString, 4> valor; // their values
     bool lote = false;            // a lot (or the rows without lot) is asked for
     int dimension = -1;           // with one code given: which one
 };
@@ -86,26 +87,27 @@ Lectura lectura(const TMDAlmacen::CombinacionStock &c, const TMDAlmacen::Control
     }
     l.filtra = {ctl.Almacenes && !almacen.isEmpty(), ctl.Versiones && !version.isEmpty(),
                 ctl.Lotes && !todosLotes, ctl.Ubicaciones && !todasUbicaciones};
-    l.valor = {TMDAlmacen::ClaveComparacion(almacen), TMDAlmacen::ClaveComparacion(version),
-               TMDAlmacen::ClaveComparacion(lote), TMDAlmacen::ClaveComparacion(ubicacion)};
+    l.valor = {almacen, version, lote, ubicacion};
     return l;
 }
 
 // The running count of one selection of rows: the inventory rows of one count (consecutive in
 // the selection, of one day) add up to the new stock; any other row between them starts a new
 // count.
+enum class Clase { Entrada, Inventario, Salida, Otra };
+
 struct Recuento
 {
     double total = 0;
     double diaInventario = -1;
     bool nuevoRecuento = true;
 
-    void anadir(const QString &Tipo, double Dia, double Cantidad)
+    void anadir(Clase clase, double Dia, double Cantidad)
     {
-        const bool inventario = Tipo == QLatin1String("I");
+        const bool inventario = clase == Clase::Inventario;
         if (!inventario || Dia != diaInventario)
             nuevoRecuento = true;
-        if (EsMovimientoEntrada(Tipo) && !EsMovimientoDefectuosas(Tipo)) {
+        if (clase == Clase::Entrada || inventario) {
             if (inventario && nuevoRecuento) {
                 total = Cantidad;
                 diaInventario = Dia;
@@ -113,19 +115,81 @@ struct Recuento
             } else {
                 total += Cantidad;
             }
-        } else if (EsMovimientoSalida(Tipo)) {
+        } else if (clase == Clase::Salida) {
             total -= Cantidad;
         }
     }
 };
 
-QString claveFila(const std::array<QString, 4> &Fila, int Patron)
+// Movement types classified once each.
+class Clases
 {
-    QString clave;
+public:
+    Clase de(const QString &Tipo)
+    {
+        const auto it = m_clases.constFind(Tipo);
+        if (it != m_clases.cend())
+            return it.value();
+        const QString tipo = Tipo.trimmed();
+        Clase clase = Clase::Otra;
+        if (tipo == QLatin1String("I"))
+            clase = Clase::Inventario;
+        else if (EsMovimientoEntrada(tipo) && !EsMovimientoDefectuosas(tipo))
+            clase = Clase::Entrada;
+        else if (EsMovimientoSalida(tipo))
+            clase = Clase::Salida;
+        m_clases.insert(Tipo, clase);
+        return clase;
+    }
+
+private:
+    QHash<QString, Clase> m_clases;
+};
+
+// A number for each code as the database compares codes: texts that compare equal share it.
+// Each distinct text is folded once.
+class Identificadores
+{
+public:
+    int de(const QString &Texto)
+    {
+        const auto it = m_porTexto.constFind(Texto);
+        if (it != m_porTexto.cend())
+            return it.value();
+        const QString clave = TMDAlmacen::ClaveComparacion(Texto);
+        auto j = m_porClave.constFind(clave);
+        if (j == m_porClave.cend())
+            j = m_porClave.insert(clave, int(m_porClave.size()));
+        m_porTexto.insert(Texto, j.value());
+        return j.value();
+    }
+
+private:
+    QHash<QString, int> m_porTexto;
+    QHash<QString, int> m_porClave;
+};
+
+// The codes a combination selects by: its pattern of dimensions and their numbers (-1 for a
+// dimension that does not select).
+using ClaveCombinacion = std::array<int, 5>;
+
+struct HashClave
+{
+    size_t operator()(const ClaveCombinacion &c) const noexcept
+    {
+        size_t h = 1469598103934665603ull;
+        for (int v : c)
+            h = (h ^ size_t(unsigned(v))) * 1099511628211ull;
+        return h;
+    }
+};
+
+ClaveCombinacion claveFila(const std::array<int, 4> &Fila, int Patron)
+{
+    ClaveCombinacion clave{Patron, -1, -1, -1, -1};
     for (int d = 0; d < 4; ++d) {
         if (Patron & (1 << d))
-            clave += Fila[d];
-        clave += QChar(0x1F);
+            clave[size_t(d) + 1] = Fila[size_t(d)];
     }
     return clave;
 }
@@ -294,9 +358,11 @@ TMDAlmacen::StockCombinaciones(plat::sql::Connection &Conexion, const ControlesS
         porSuma |= lecturas.back().dados >= 2;
     }
 
+    std::array<ua::Identificadores, 4> ids;
+
     // Fewer than two codes: the running column of the latest movement (of the code's value),
     // the last row seen in one read in (Fecha, Hora, Numero) order.
-    std::array<QHash<QString, double>, 4> ultima;
+    std::array<QHash<int, double>, 4> ultima;
     double ultimaArticulo = 0;
     if (porUltimaFila) {
         const plat::sql::Result r = Conexion.execute(
@@ -306,7 +372,7 @@ TMDAlmacen::StockCombinaciones(plat::sql::Connection &Conexion, const ControlesS
             {CodigoArticulo});
         for (int i = 0; i < r.rowCount(); ++i) {
             for (int d = 0; d < 4; ++d)
-                ultima[d][ClaveComparacion(r.value(i, d).toString())] =
+                ultima[size_t(d)][ids[size_t(d)].de(r.value(i, d).toString())] =
                     r.value(i, 4 + d).toDouble();
             ultimaArticulo = r.value(i, 8).toDouble();
         }
@@ -315,7 +381,7 @@ TMDAlmacen::StockCombinaciones(plat::sql::Connection &Conexion, const ControlesS
     // Two codes or more: the movements from the last inventory on, summed per combination.
     if (porSuma) {
         // Combinations that select the same rows share one count.
-        QHash<QString, int> indice; // pattern and key -> count
+        std::unordered_map<ua::ClaveCombinacion, int, ua::HashClave> indice;
         std::vector<ua::Recuento> recuentos;
         std::vector<int> patrones;
         std::vector<int> deCombinacion(Combinaciones.size(), -1);
@@ -324,22 +390,24 @@ TMDAlmacen::StockCombinaciones(plat::sql::Connection &Conexion, const ControlesS
             if (l.dados < 2)
                 continue;
             int patron = 0;
-            for (int d = 0; d < 4; ++d)
-                patron |= l.filtra[d] ? 1 << d : 0;
+            std::array<int, 4> valores{};
+            for (int d = 0; d < 4; ++d) {
+                patron |= l.filtra[size_t(d)] ? 1 << d : 0;
+                valores[size_t(d)] = ids[size_t(d)].de(l.valor[size_t(d)]);
+            }
             if (std::find(patrones.begin(), patrones.end(), patron) == patrones.end())
                 patrones.push_back(patron);
-            const QString clave = QString::number(patron) + u':' + ua::claveFila(l.valor, patron);
-            auto it = indice.find(clave);
-            if (it == indice.end()) {
-                it = indice.insert(clave, int(recuentos.size()));
+            const auto [it, nueva] =
+                indice.try_emplace(ua::claveFila(valores, patron), int(recuentos.size()));
+            if (nueva)
                 recuentos.emplace_back();
-            }
-            deCombinacion[i] = it.value();
+            deCombinacion[i] = it->second;
         }
 
-        QString sql = QStringLiteral("SELECT TipoMovimiento, Fecha, Cantidad, CodigoAlmacen, "
-                                     "Version, NumeroLote, Ubicacion FROM MOVIMTO WHERE "
-                                     "CodigoArticulo = ?");
+        // The day matters only to inventory rows.
+        QString sql = QStringLiteral("SELECT TipoMovimiento, CASE WHEN TipoMovimiento = 'I' THEN "
+                                     "Fecha END, Cantidad, CodigoAlmacen, Version, NumeroLote, "
+                                     "Ubicacion FROM MOVIMTO WHERE CodigoArticulo = ?");
         QVariantList valores{CodigoArticulo};
         if (FechaInventario.value() != 0) {
             const QVariant f = QVariant::fromValue(FechaInventario);
@@ -353,18 +421,20 @@ TMDAlmacen::StockCombinaciones(plat::sql::Connection &Conexion, const ControlesS
         }
         sql += QStringLiteral(" ORDER BY Fecha, Hora, Numero");
         const plat::sql::Result r = Conexion.execute(sql, valores);
-        std::array<QString, 4> fila;
+        ua::Clases clases;
+        std::array<int, 4> fila{};
         for (int i = 0; i < r.rowCount(); ++i) {
+            // Defective pieces (Otra) change no stock but still end a count in progress.
+            const ua::Clase clase = clases.de(r.value(i, 0).toString());
             for (int d = 0; d < 4; ++d)
-                fila[d] = ClaveComparacion(r.value(i, 3 + d).toString());
-            const QString tipo = r.value(i, 0).toString().trimmed();
-            const double dia = r.value(i, 1).value<plat::DateTime>().value();
+                fila[size_t(d)] = ids[size_t(d)].de(r.value(i, 3 + d).toString());
+            const double dia =
+                clase == ua::Clase::Inventario ? r.value(i, 1).value<plat::DateTime>().value() : 0;
             const double cantidad = r.value(i, 2).toDouble();
             for (int patron : patrones) {
-                const auto it =
-                    indice.constFind(QString::number(patron) + u':' + ua::claveFila(fila, patron));
-                if (it != indice.cend())
-                    recuentos[size_t(it.value())].anadir(tipo, dia, cantidad);
+                const auto it = indice.find(ua::claveFila(fila, patron));
+                if (it != indice.end())
+                    recuentos[size_t(it->second)].anadir(clase, dia, cantidad);
             }
         }
         for (size_t i = 0; i < lecturas.size(); ++i) {
@@ -377,10 +447,12 @@ TMDAlmacen::StockCombinaciones(plat::sql::Connection &Conexion, const ControlesS
 
     for (size_t i = 0; i < lecturas.size(); ++i) {
         const ua::Lectura &l = lecturas[i];
-        if (l.dados == 0)
+        if (l.dados == 0) {
             stocks[i] = ultimaArticulo;
-        else if (l.dados == 1)
-            stocks[i] = ultima[l.dimension].value(l.valor[l.dimension], 0.0);
+        } else if (l.dados == 1) {
+            const size_t d = size_t(l.dimension);
+            stocks[i] = ultima[d].value(ids[d].de(l.valor[d]), 0.0);
+        }
     }
     return stocks;
 }
