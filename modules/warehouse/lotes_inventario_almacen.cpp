@@ -21,6 +21,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <limits>
 
 namespace lotes_inventario_almacen {
 
@@ -175,9 +176,9 @@ void TMDAlmacen::CargarDatosMovLote(TOKTQuery &MovLote, const QString &CodigoArt
                 ultima[clave] = {filas.value(i, 1).toDouble(), filas.value(i, 2).toInt()};
         }
         for (auto it = ultima.cbegin(); it != ultima.cend(); ++it) {
-            // As StockLoteFecha answers: a lot within 0.0001 of 0 has stock 0 and no movement.
-            const double stock = ElLoteEstaACero(it->first) ? 0 : it->first;
-            if (stock >= desdeStock && stock <= hastaStock && !ElLoteEstaACero(it->first))
+            // As StockLoteFecha answers: a lot within 0.0001 of 0 has no movement to show.
+            const double stock = it->first;
+            if (!ElLoteEstaACero(stock) && stock >= desdeStock && stock <= hastaStock)
                 numeros << QString::number(it->second);
         }
     }
