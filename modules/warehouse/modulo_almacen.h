@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 class TOKTTable;
+class TOKTQuery;
 namespace plat::sql {
 class Connection;
 }
@@ -367,6 +370,131 @@ public:
 
     // === Article codes, lots and traceability; lot movements, alerts; locations
     // (codigos_lotes_almacen.cpp, lotes_inventario_almacen.cpp, ubicaciones_almacen.cpp)
+    //
+    // lotes_inventario_almacen.cpp: stock alerts, lots with stock, inventory documents and
+    // valuation, routes of versions, movement accounts, lot sizing.
+    //
+    // Warns (MensajeAviso) when an exit of Cantidad would leave the article short under
+    // PARAALMA.AlertaStockArticulo ("Sin Stock", "Bajo Minimo", "Punto Pedido"; anything else
+    // is no alert). Articles "Sin Stock" or "Sin Movimientos" never warn.
+    void ComprobacionAlertaStockArticulo(const QString &CodigoArticulo,
+                                         const QString &CodigoAlmacen, const QString &Version,
+                                         const QString &NumeroLote, const QString &Ubicacion,
+                                         double Cantidad);
+    // Opens MovLote on the latest movement of every lot of the article that moved between
+    // DesdeFecha and HastaFecha (option lines, "31/12/9940" by default) and whose stock at
+    // HastaFecha lies between DesdeStock and HastaStock (only lots with stock when neither is
+    // given). A date before 1900 is kept as it is. Warns "Error cargando datos de lotes" when
+    // the query cannot be opened.
+    void CargarDatosMovLote(TOKTQuery &MovLote, const QString &CodigoArticulo,
+                            const QString &Parametros);
+    // The text of a statement (values written as literals) listing the latest movement of each
+    // lot of the article with stock, since its last inventory, in the warehouse when given.
+    QString SentenciaSQLMovLote(const QString &CodigoArticulo, const QString &CodigoAlmacen);
+    // The first inventory day on or after FechaActual; 0 without one or without lot control.
+    plat::DateTime FechaPrimerInventario(const QString &CodigoArticulo, plat::DateTime FechaActual);
+    // One counted article of an inventory document: its quantity and the price it is valued at.
+    struct LineaInventario
+    {
+        QString CodigoArticulo;
+        double Cantidad = 0;
+        double Precio = 0;
+    };
+    // Writes a new inventory document (INVENT and its LINVENT lines) from DatosArticulo (lines
+    // separated by "·", values by "|": article, unused, counted quantity), each line priced at
+    // the article's average price, else its supplier's purchase price. An article without
+    // either and without supplier is reported and left out. Answers the new code ("" when
+    // nothing could be written, with a warning). No stock movement is written.
+    QString GenerarInventario(const QString &DatosArticulo, const QString &Descripcion,
+                              const QString &Opciones);
+    // The writing itself, on Conexion (any thread): the next numeric code, taken in one
+    // transaction with the header and the lines; a clash on the code with another station
+    // takes the next one. Throws plat::Error when it cannot be written (nothing stays).
+    static int EscribirInventario(plat::sql::Connection &Conexion, const QString &Descripcion,
+                                  const std::vector<LineaInventario> &Lineas, plat::DateTime Fecha,
+                                  plat::DateTime Hora);
+    // Values the article's stock at FechaInventario (in the warehouse when given) by
+    // TipoValoracion ("PrecioStandard", "PrecioMedio", "PrecioCompra", "UltPrecioCompra",
+    // "PrecioTarifa <n>"); answers Importe.
+    double GetInventarioArticulo(const QString &CodigoAlmacen, const QString &CodigoArticulo,
+                                 plat::DateTime FechaInventario, const QString &TipoValoracion,
+                                 double &Cantidad, double &Precio, double &Importe);
+    // The route of a version (only current routes unless Opciones holds
+    // "IncluirDisconinuadas"); "null" with "GetRutaNula" when the version has none, else the
+    // article's lowest current route.
+    QString VersionARuta(const QString &CodigoArticulo, const QString &Version,
+                         const QString &Opciones);
+    QString RutaAVersion(const QString &CodigoArticulo, const QString &CodigoRuta);
+    // The customer's or supplier's name of a movement; empty for other types.
+    QString NombreCuentaMovimiento(int NumeroMovimiento);
+    // The quantity to order for a need of Cantidad with a minimum lot and a lot increment.
+    static double CalcularLoteOptimo(double LoteMinimo, double LoteOptimo, double Cantidad);
+
+    // codigos_lotes_almacen.cpp: article codes, EAN check digits, traceability, lot proposals.
+    //
+    // Resolves an own, alternative or EAN code or drawing number to the article's code (the own
+    // code first). Several articles sharing the code: the first by code, with a warning.
+    bool ExisteCodigoArticulo(const QString &CualquierCodigo, QString &CodigoArticulo);
+    // A customer's (supplier's) own code for an article, else ExisteCodigoArticulo. With code 0
+    // the customer (supplier) is asked for, and with an empty code the article too.
+    bool ExisteCodigoClienteArticulo(int CodigoCliente, const QString &CualquierCodigo,
+                                     QString &CodigoArticulo);
+    bool ExisteCodigoProveedorArticulo(int CodigoProveedor, const QString &CualquierCodigo,
+                                       QString &CodigoArticulo);
+    // The 12 first digits of CodigoAntiguo (12 or 13 characters) with their EAN-13 check digit.
+    static bool CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo);
+    // The documents behind a movement: receipt, delivery note or order.
+    QString TrazabilidadMovimiento(int NumeroMovimiento);
+    // "AL:", "RE:" and "OF:" references of the documents that moved the article's lot.
+    QString TrazabilidadArticulo(const QString &CodigoArticulo, const QString &Version,
+                                 const QString &NumeroLote);
+    // Lines "lot;quantity;expiry;warehouse;" to take Cantidad from (0: every lot's whole stock):
+    // the default lots first, then the others by earliest expiry; a last line ";rest;;warehouse"
+    // carries what no lot covers. Each lot is proposed once.
+    QString ListaNumerosLote(const QString &CodigoAlmacen, const QString &CodigoArticulo,
+                             const QString &NumerosLotePorDefecto, double Cantidad,
+                             const QString &TipoUnidad, const QString &Version);
+    QString ListaNumerosLote(const QString &CodigoAlmacen, const QString &CodigoArticulo,
+                             const QString &NumerosLotePorDefecto, double Cantidad,
+                             const QString &TipoUnidad);
+    // The lots the work order's production entries (EOF) brought in, one per line.
+    QString ListaNumerosLoteOF(int NumeroOrden);
+    QString VersionActual(const QString &CodigoArticulo);
+
+    // ubicaciones_almacen.cpp: default locations and stock by location.
+    QString UbicacionEntrada(const QString &CodigoAlmacen);
+    QString UbicacionSalida(int NumeroOrden);
+    QString UbicacionEntradaAlmacen(const QString &CodigoAlmacen);
+    QString UbicacionSalidaAlmacen(const QString &CodigoAlmacen);
+    QString UbicacionEntradaProceso(const QString &CodigoProceso);
+    QString UbicacionSalidaProceso(const QString &CodigoProceso);
+    QString UbicacionSalidaOF(int NumeroOrden);
+    QString UbicacionSalidaOT(int NumeroOrden);
+    // Lines "location|warehouse|lot|version|stock|" of every combination with stock other than
+    // 0, for the values that moved between DesdeFecha and HastaFecha (no bound when not given).
+    QString CalculaUbicacionesArticulo(const QString &CodigoArticulo, const QString &Parametros);
+    // One combination of codes, as StockArticulo takes them.
+    struct CombinacionStock
+    {
+        QString CodigoAlmacen;
+        QString Version;
+        QString NumeroLote;
+        QString Ubicacion;
+    };
+    // StockArticulo of each combination, worked out together in one ordered read of the
+    // article's movements: the same answers as one StockArticulo per combination.
+    std::vector<double> StockCombinaciones(const QString &CodigoArticulo,
+                                           const std::vector<CombinacionStock> &Combinaciones);
+    // The pass itself on Conexion, for any thread, once the switches and the article's last
+    // inventory (day and time, 0 without one) are known. Throws plat::sql::SqlError.
+    static std::vector<double>
+    StockCombinaciones(plat::sql::Connection &Conexion, const ControlesStock &Controles,
+                       const QString &CodigoArticulo,
+                       const std::vector<CombinacionStock> &Combinaciones,
+                       plat::DateTime FechaInventario, plat::DateTime HoraInventario);
+    // A code as the database compares codes: without regard to case, accents and trailing
+    // blanks ("Lote-á " and "LOTE-A" are one key).
+    static QString ClaveComparacion(const QString &Codigo);
 
     // The module's tables (on the company database).
     TOKTTable *const Parametros; // PARAALMA: the warehouse parameters, one row

@@ -61,3 +61,19 @@ duvurov_add_tests(modulo_almacen_precios_db_tests LABELS db
 duvurov_add_tests(modulo_almacen_regeneracion_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/regeneracion_almacen_db_test.cpp
     LIBS modulo_almacen genew)
+
+# Article codes, lots and traceability; lot movements, stock alerts and inventories; locations.
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/codigos_lotes_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lotes_inventario_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ubicaciones_almacen.cpp
+)
+duvurov_add_tests(modulo_almacen_lotes_inventario_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/lotes_inventario_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
+duvurov_add_tests(modulo_almacen_codigos_lotes_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/codigos_lotes_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
+duvurov_add_tests(modulo_almacen_ubicaciones_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ubicaciones_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
