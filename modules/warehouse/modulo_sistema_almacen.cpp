@@ -22,4 +22,5 @@ void ModuloSistemaAlmacen::Finalizar()
 void ModuloSistemaAlmacen::InstalarServicios()
 {
     TMDAlmacen::RegistrarFuncionesServidor();
+    TMDAlmacen::RegistrarFuncionExplosion();
 }
