@@ -3,6 +3,7 @@
 // written or removed all together.
 #include "almacen_db_test_support.h"
 
+#include "data/table.h"
 #include "testing/test_support.h"
 
 #include <libpq-fe.h>
@@ -124,9 +125,9 @@ protected:
 };
 INSTANTIATE_FOR_ENGINES(MontajeAlmacenDb);
 
-// A sale of 2 kits of 3 X each: the kit's entry at its assembly cost and 6 X out, a
-// ten-thousandth of a day (8,64 s) before the sale; a sale just after midnight moves them to
-// the day before. A return is followed by the kit's exit and the components' entries at their
+// A sale of 2 kits of 3 X each: the kit's entry at its assembly cost and 6 X out (an exit is
+// valued at the average price when recorded), a ten-thousandth of a day (8,64 s) before the
+// sale; a sale just after midnight moves them to the day before. A return is followed by the kit's exit and the components' entries at their
 // average price; one just before midnight moves them to the next day.
 TEST_P(MontajeAlmacenDb, MovimientosDeMontajeJuntoAlDisparador)
 {
@@ -140,8 +141,8 @@ TEST_P(MontajeAlmacenDb, MovimientosDeMontajeJuntoAlDisparador)
         QStringList esperado;
     };
     const Caso casos[] = {
-        {"SV", 10, 0, 0, {"KIT EOF 2 12 2026-03-02 09:59:51", "X SOF 6 0 2026-03-02 09:59:51"}},
-        {"SV", 0, 0, 5, {"KIT EOF 2 12 2026-03-01 23:59:42", "X SOF 6 0 2026-03-01 23:59:42"}},
+        {"SV", 10, 0, 0, {"KIT EOF 2 12 2026-03-02 09:59:51", "X SOF 6 4 2026-03-02 09:59:51"}},
+        {"SV", 0, 0, 5, {"KIT EOF 2 12 2026-03-01 23:59:42", "X SOF 6 4 2026-03-01 23:59:42"}},
         {"EDV", 23, 59, 59, {"KIT SOF 2 0 2026-03-03 00:00:08", "X EOF 6 4 2026-03-03 00:00:08"}},
         {"EDV", 12, 0, 0, {"KIT SOF 2 0 2026-03-02 12:00:08", "X EOF 6 4 2026-03-02 12:00:08"}},
     };
@@ -161,7 +162,8 @@ TEST_P(MontajeAlmacenDb, MovimientosDeMontajeJuntoAlDisparador)
 }
 
 // Only the triggering movement's assembly is removed: the same document line with another
-// account or at another moment keeps its movements; waste rows go too.
+// account or at another moment keeps its movements; waste rows go too. (X has no price here,
+// so the kit costs 0.)
 TEST_P(MontajeAlmacenDb, SeEliminaSoloLoDelDisparador)
 {
     componente(QStringLiteral("KIT"), 2, QStringLiteral("Y"), 1, QStringLiteral("Desperdicio"));
@@ -176,7 +178,7 @@ TEST_P(MontajeAlmacenDb, SeEliminaSoloLoDelDisparador)
     ASSERT_TRUE(almacen->InsertarMovimientosMontaje(otroMomento));
     const QStringList todos = movimientos();
     ASSERT_EQ(todos.size(), 12);
-    EXPECT_EQ(todos.mid(1, 3), (QStringList{"KIT EOF 1 12 2026-03-02 09:59:51",
+    EXPECT_EQ(todos.mid(1, 3), (QStringList{"KIT EOF 1 0 2026-03-02 09:59:51",
                                             "X SOF 3 0 2026-03-02 09:59:51",
                                             "Y EDE 1 0 2026-03-02 09:59:51"}));
 

@@ -766,8 +766,10 @@ TEST_P(MovimientosAlmacenDb, MontajeAutomaticoAlGrabarYReemplazar)
 {
     // The module's own start-up gives the company database its explosion function.
     ModuloSistemaAlmacen().InstalarServicios();
-    ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("COMPONEN"), QStringLiteral("Database"),
-                                          QString()));
+    for (const char *tabla : {"COMPONEN", "OPERCION", "PROCESO", "PARAPROD"}) {
+        ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
+                                              QStringLiteral("Database"), QString()));
+    }
     db->execute(QStringLiteral("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, "
                                "NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
                                "Cantidad, Tipo) VALUES ('KIT', '', 1, 'TORN', '', 2, 'Pieza')"));
@@ -789,22 +791,27 @@ TEST_P(MovimientosAlmacenDb, MontajeAutomaticoAlGrabarYReemplazar)
     const Hecho h = actualizar(0, venta);
     ASSERT_TRUE(h.correcto) << h.mensaje.toStdString();
     EXPECT_EQ(h.numero, 2);
-    const QString columnas = QStringLiteral("Numero, CodigoArticulo, TipoMovimiento, Cantidad, "
-                                            "Fecha");
+    const auto elDia = [&](plat::DateTime Dia) {
+        return db->execute(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE Fecha = ?"),
+                           {QVariant::fromValue(Dia)})
+            .value(0, 0)
+            .toInt();
+    };
+    const QString columnas = QStringLiteral("Numero, CodigoArticulo, TipoMovimiento, Cantidad");
     EXPECT_EQ(movimientos(columnas).mid(1),
-              (QStringList{QStringLiteral("2|KIT|SV|4|2026-03-02 00:00:00.000"),
-                           QStringLiteral("3|KIT|EOF|4|2026-03-02 00:00:00.000"),
-                           QStringLiteral("4|TORN|SOF|8|2026-03-02 00:00:00.000")}))
-        << movimientos(columnas).join(u' ').toStdString();
+              (QStringList{QStringLiteral("2|KIT|SV|4"), QStringLiteral("3|KIT|EOF|4"),
+                           QStringLiteral("4|TORN|SOF|8")}));
+    EXPECT_EQ(elDia(dia(2026, 3, 2)), 4);
 
     Mov cambio = venta;
     cambio.fecha = dia(2026, 3, 5);
     const Hecho reemplazo = modificar(2, cambio);
     ASSERT_TRUE(reemplazo.correcto) << reemplazo.mensaje.toStdString();
-    EXPECT_EQ(movimientos(QStringLiteral("CodigoArticulo, TipoMovimiento, Fecha")).mid(1),
-              (QStringList{QStringLiteral("KIT|SV|2026-03-05 00:00:00.000"),
-                           QStringLiteral("KIT|EOF|2026-03-05 00:00:00.000"),
-                           QStringLiteral("TORN|SOF|2026-03-05 00:00:00.000")}));
+    EXPECT_EQ(movimientos(QStringLiteral("CodigoArticulo, TipoMovimiento")).mid(1),
+              (QStringList{QStringLiteral("KIT|SV"), QStringLiteral("KIT|EOF"),
+                           QStringLiteral("TORN|SOF")}));
+    EXPECT_EQ(elDia(dia(2026, 3, 2)), 1);
+    EXPECT_EQ(elDia(dia(2026, 3, 5)), 3);
 
     const QStringList antes = movimientos();
     Mov precio = cambio;
