@@ -65,8 +65,7 @@ struct Catalogo
             for (int i = 0; i < kPorNivel[nivel]; ++i) {
                 const size_t padre = size_t(i) % anterior.size();
                 const QString hijo = QStringLiteral("N%1").arg(++numero);
-                fila(anterior[padre], ++secuencias[padre], hijo,
-                     nivel + 1 < std::size(kPorNivel));
+                fila(anterior[padre], ++secuencias[padre], hijo, nivel + 1 < std::size(kPorNivel));
                 actual.push_back(hijo);
             }
             anterior = std::move(actual);
@@ -111,10 +110,10 @@ void BM_ExplosionComponentes(benchmark::State &state, Engine engine)
     Connection &c = *slot->conexion;
     int filas = 0;
     for (auto _ : state) {
-        const plat::sql::Result r = c.execute(
-            QStringLiteral("SELECT CodigoArticulo, CodigoRuta, Cantidad, Tipo FROM "
-                           "fnBrelto_ExplosionComponentes(?, '')"),
-            {QStringLiteral("RAIZ")});
+        const plat::sql::Result r =
+            c.execute(QStringLiteral("SELECT CodigoArticulo, CodigoRuta, Cantidad, Tipo FROM "
+                                     "fnBrelto_ExplosionComponentes(?, '')"),
+                      {QStringLiteral("RAIZ")});
         filas = r.rowCount();
         benchmark::DoNotOptimize(filas);
     }
@@ -122,8 +121,7 @@ void BM_ExplosionComponentes(benchmark::State &state, Engine engine)
         state.SkipWithError("the explosion did not give every component");
 }
 
-BENCHMARK_CAPTURE(BM_ExplosionComponentes, Sqlite, Engine::SQLite)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExplosionComponentes, Sqlite, Engine::SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExplosionComponentes, Pg, Engine::PostgreSQL)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -322,8 +322,7 @@ void TMDAlmacen::CreaOutlineArticulo(const QString &CodigoArticulo, const QStrin
                            "WHERE CodigoArticulo IN (%1) ORDER BY CodigoArticulo, CodigoRuta, "
                            "NumeroSecuencia"),
             pendientes, [&](const plat::sql::Result &r, int f) {
-                const QString clave =
-                    claveRuta(r.value(f, 0).toString(), r.value(f, 1).toString());
+                const QString clave = claveRuta(r.value(f, 0).toString(), r.value(f, 1).toString());
                 auto it = componentes.find(clave);
                 if (it == componentes.end())
                     return; // another route of an article read for one of its routes
@@ -336,9 +335,9 @@ void TMDAlmacen::CreaOutlineArticulo(const QString &CodigoArticulo, const QStrin
             });
         std::vector<std::vector<std::pair<QString, QString>>> hijos;
         for (const NodoCrecimiento *n : Nodos) {
-            hijos.push_back(componentes.value(
-                claveRuta(GetElementoLista(0, n->texto, QStringLiteral(";")),
-                          GetElementoLista(1, n->texto, QStringLiteral(";")))));
+            hijos.push_back(
+                componentes.value(claveRuta(GetElementoLista(0, n->texto, QStringLiteral(";")),
+                                            GetElementoLista(1, n->texto, QStringLiteral(";")))));
         }
         return hijos;
     };
@@ -346,10 +345,9 @@ void TMDAlmacen::CreaOutlineArticulo(const QString &CodigoArticulo, const QStrin
     crecer(
         Outline1, raiz, CodigoArticulo, lector,
         [normal](const QString &Texto) {
-            return !normal ||
-                   GetElementoLista(4, Texto, QStringLiteral(";"))
-                           .trimmed()
-                           .compare(QLatin1String("Conjunto"), Qt::CaseInsensitive) == 0;
+            return !normal || GetElementoLista(4, Texto, QStringLiteral(";"))
+                                      .trimmed()
+                                      .compare(QLatin1String("Conjunto"), Qt::CaseInsensitive) == 0;
         },
         Modo == QLatin1String("Nivel 1"), textosArticulo(false));
 }
@@ -432,8 +430,7 @@ void TMDAlmacen::CreaOutlineOF(int NumeroOrden, ArbolAlmacen &Outline1)
                                     "(%1) ORDER BY OrdenPadre, Numero"),
                      padres, [&](const plat::sql::Result &r, int f) {
                          const QString numero = QString::number(r.value(f, 1).toLongLong());
-                         const auto it =
-                             posicion.find(QString::number(r.value(f, 0).toLongLong()));
+                         const auto it = posicion.find(QString::number(r.value(f, 0).toLongLong()));
                          if (it != posicion.end())
                              hijos[*it].push_back({numero, numero});
                      });

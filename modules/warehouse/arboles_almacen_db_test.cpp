@@ -109,8 +109,7 @@ TEST_P(ArbolesAlmacenDb, ArbolDeArticuloSegunElModo)
     };
     const Caso casos[] = {
         {"Normal",
-         {"1:K;", "2:S1;;1;2;Conjunto", "3:P2;;1;2,5;Pieza", "3:P1;;2;1;Pieza",
-          "2:P1;;2;3;Pieza"}},
+         {"1:K;", "2:S1;;1;2;Conjunto", "3:P2;;1;2,5;Pieza", "3:P1;;2;1;Pieza", "2:P1;;2;3;Pieza"}},
         {"Nivel 1", {"1:K;", "2:S1;;1;2;Conjunto", "2:P1;;2;3;Pieza"}},
         {"Completo",
          {"1:K;", "2:S1;;1;2;Conjunto", "3:P2;;1;2,5;Pieza", "3:P1;;2;1;Pieza", "4:X;;1;1;Pieza",
@@ -118,8 +117,8 @@ TEST_P(ArbolesAlmacenDb, ArbolDeArticuloSegunElModo)
     };
     ArbolAlmacen arbol;
     for (const Caso &caso : casos) {
-        almacen->CreaOutlineArticulo(QStringLiteral("K"), QString(),
-                                     QString::fromUtf8(caso.modo), arbol);
+        almacen->CreaOutlineArticulo(QStringLiteral("K"), QString(), QString::fromUtf8(caso.modo),
+                                     arbol);
         EXPECT_EQ(nodos(arbol), caso.esperado) << caso.modo;
     }
     // The parents follow the levels.
@@ -252,8 +251,7 @@ TEST_P(ArbolesAlmacenDb, EstructuraDeComponentesConVariantes)
     QStringList datos;
     almacen->ConstruyeEstructuraComponentes(QStringLiteral("K"), QString(), QString(),
                                             QStringLiteral("Normal"), true, arbol, datos);
-    EXPECT_EQ(datos, (QStringList{"1", "3|Conjunto|10", "6|Pieza|30", "3|Pieza|0",
-                                  "4|Pieza|20"}));
+    EXPECT_EQ(datos, (QStringList{"1", "3|Conjunto|10", "6|Pieza|30", "3|Pieza|0", "4|Pieza|20"}));
 
     struct Caso
     {
@@ -383,18 +381,18 @@ TEST_P(ArbolesAlmacenDb, MaterialesDisponibles)
     for (const Caso &caso : casos) {
         QString lista = QStringLiteral("previa");
         EXPECT_EQ(almacen->HayMaterialesDisponibles(QStringLiteral("K"), QString(),
-                                                    QString::fromUtf8(caso.almacen),
-                                                    caso.cantidad, lista),
+                                                    QString::fromUtf8(caso.almacen), caso.cantidad,
+                                                    lista),
                   caso.hay)
             << caso.almacen << caso.cantidad;
         EXPECT_EQ(lista, caso.lista) << caso.almacen << caso.cantidad;
     }
     // Without components the article itself is tested.
     QString lista;
-    EXPECT_TRUE(almacen->HayMaterialesDisponibles(QStringLiteral("P1"), QString(), QString(), 14,
-                                                  lista));
-    EXPECT_FALSE(almacen->HayMaterialesDisponibles(QStringLiteral("P1"), QString(), QString(), 15,
-                                                   lista));
+    EXPECT_TRUE(
+        almacen->HayMaterialesDisponibles(QStringLiteral("P1"), QString(), QString(), 14, lista));
+    EXPECT_FALSE(
+        almacen->HayMaterialesDisponibles(QStringLiteral("P1"), QString(), QString(), 15, lista));
     EXPECT_EQ(lista, QStringLiteral("1\r\n"));
     EXPECT_TRUE(presentador->texts().isEmpty());
 }
@@ -431,10 +429,11 @@ TEST_P(ArbolesAlmacenDb, FuncionDeExplosion)
               (QStringList{"L||1|Conjunto", "M||1|Conjunto"}));
     EXPECT_TRUE(explotar(QStringLiteral("NADA"), QString()).isEmpty());
     // Bound, with an alias and a join.
-    EXPECT_EQ(filas(empresaActual(),
-                    QStringLiteral("SELECT E.CodigoArticulo FROM fnBrelto_ExplosionComponentes('K', "
-                                   "'') E WHERE E.CodigoArticulo = 'q'")),
-              QStringList());
+    EXPECT_EQ(
+        filas(empresaActual(),
+              QStringLiteral("SELECT E.CodigoArticulo FROM fnBrelto_ExplosionComponentes('K', "
+                             "'') E WHERE E.CodigoArticulo = 'q'")),
+        QStringList());
     const plat::sql::Result r = empresaActual().execute(
         QStringLiteral("SELECT E.CodigoArticulo FROM fnBrelto_ExplosionComponentes(?, '') E WHERE "
                        "E.Tipo = 'Pieza'"),
@@ -457,9 +456,9 @@ TEST_P(ArbolesAlmacenDb, VistasDeArticulos)
     ArbolAlmacen arbol;
     const QString lista = QStringLiteral("A1\r\nB\r\nA1\r\n");
     almacen->GetTreeViewArticulo(lista, arbol, QStringLiteral("ConRutas ConVersiones"));
-    const QStringList esperado{"1:A1",          "2:Ruta: ",     "2:Ruta: R1", "2:Ruta: R2",
-                               "2:Versión: V1", "2:Versión: V2", "1:B",        "2:Ruta: ",
-                               "1:A1"};
+    const QStringList esperado{"1:A1",       "2:Ruta: ",      "2:Ruta: R1",
+                               "2:Ruta: R2", "2:Versión: V1", "2:Versión: V2",
+                               "1:B",        "2:Ruta: ",      "1:A1"};
     EXPECT_EQ(nodos(arbol), esperado);
     EXPECT_TRUE(almacen->FillTreeViewUd(lista, arbol, QStringLiteral("ConRutas,ConVersiones")));
     EXPECT_EQ(nodos(arbol), esperado);
@@ -470,8 +469,8 @@ TEST_P(ArbolesAlmacenDb, VistasDeArticulos)
         bool ruta, version, articulo, hijoDeArticulo, articuloConHijos;
     };
     const Caso casos[] = {
-        {0, false, false, true, false, true}, {1, true, false, false, true, false},
-        {4, false, true, false, true, false}, {8, false, false, true, false, false},
+        {0, false, false, true, false, true},    {1, true, false, false, true, false},
+        {4, false, true, false, true, false},    {8, false, false, true, false, false},
         {-1, false, false, false, false, false},
     };
     for (const Caso &c : casos) {
@@ -479,8 +478,7 @@ TEST_P(ArbolesAlmacenDb, VistasDeArticulos)
         EXPECT_EQ(TMDAlmacen::EsNodoVersion(arbol, c.nodo), c.version) << c.nodo;
         EXPECT_EQ(TMDAlmacen::EsNodoArticulo(arbol, c.nodo), c.articulo) << c.nodo;
         EXPECT_EQ(TMDAlmacen::EsNodoDeHijosDeArticulo(arbol, c.nodo), c.hijoDeArticulo) << c.nodo;
-        EXPECT_EQ(TMDAlmacen::EsNodoArticuloConHijos(arbol, c.nodo), c.articuloConHijos)
-            << c.nodo;
+        EXPECT_EQ(TMDAlmacen::EsNodoArticuloConHijos(arbol, c.nodo), c.articuloConHijos) << c.nodo;
     }
 
     // Options that name neither word take the routes and versions away.

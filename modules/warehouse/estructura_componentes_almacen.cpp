@@ -129,10 +129,10 @@ QHash<QString, Componente> leerComponentes(const ArbolAlmacen &Arbol)
                 .arg(marcas.join(QLatin1String(", "))),
             valores);
         for (int f = 0; f < r.rowCount(); ++f) {
-            filas.insert(clave(r.value(f, 0).toString(), r.value(f, 1).toString(),
-                               QString::number(r.value(f, 2).toLongLong()), QString()),
-                         {r.value(f, 3).toDouble(), r.value(f, 4).toString().trimmed(),
-                          r.value(f, 5)});
+            filas.insert(
+                clave(r.value(f, 0).toString(), r.value(f, 1).toString(),
+                      QString::number(r.value(f, 2).toLongLong()), QString()),
+                {r.value(f, 3).toDouble(), r.value(f, 4).toString().trimmed(), r.value(f, 5)});
         }
     }
     return filas;
@@ -151,9 +151,9 @@ bool aplicarVariantes(ArbolAlmacen &Arbol, const Variantes &V)
         bool cambio = false;
         for (int i = 1; i < Arbol.Cantidad() && !cambio; ++i) {
             const int p = Arbol.Padre(i);
-            const auto it = V.porComponente.find(clave(elemento(Arbol, p, 0), elemento(Arbol, p, 1),
-                                                       elemento(Arbol, i, 0),
-                                                       elemento(Arbol, i, 1)));
+            const auto it =
+                V.porComponente.find(clave(elemento(Arbol, p, 0), elemento(Arbol, p, 1),
+                                           elemento(Arbol, i, 0), elemento(Arbol, i, 1)));
             if (it == V.porComponente.end())
                 continue;
             const Variante &v = *it;
@@ -349,8 +349,7 @@ Pendientes pendientesArticulo(const QString &Articulo)
 
 } // namespace estructura_componentes_almacen
 
-bool TMDAlmacen::HayMaterialesDisponibles(const QString &CodigoArticulo,
-                                          const QString &CodigoRuta,
+bool TMDAlmacen::HayMaterialesDisponibles(const QString &CodigoArticulo, const QString &CodigoRuta,
                                           const QString &CodigoAlmacen, double Cantidad,
                                           QString &ListaMateriales)
 {
@@ -363,8 +362,7 @@ bool TMDAlmacen::HayMaterialesDisponibles(const QString &CodigoArticulo,
         ConstruyeEstructuraComponentes(CodigoArticulo, CodigoRuta, QString(),
                                        QStringLiteral("Normal"), false, arbol, datos);
         const bool porAlmacen =
-            ParametroAlmacen(QStringLiteral("ControlAlmacenes")).trimmed() ==
-                QLatin1String("SI") &&
+            ParametroAlmacen(QStringLiteral("ControlAlmacenes")).trimmed() == QLatin1String("SI") &&
             !CodigoAlmacen.isEmpty();
         for (int i = 0; i < arbol.Cantidad(); ++i) {
             if (arbol.TieneHijos(i))

@@ -259,8 +259,7 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
             {d->documento, d->linea, d->cuenta, QVariant::fromValue(m.fecha),
              QVariant::fromValue(m.fecha),
              QVariant::fromValue(plat::DateTime(m.hora.value() - kMilisegundo)),
-             QVariant::fromValue(plat::DateTime(m.hora.value() + kMilisegundo)),
-             NumeroMovimiento});
+             QVariant::fromValue(plat::DateTime(m.hora.value() + kMilisegundo)), NumeroMovimiento});
         const QString claveKit = ClaveCodigoAlmacen(d->articulo);
         QSet<QString> deLaExplosion;
         for (const Componente &c : explosion(d->articulo))
@@ -300,17 +299,17 @@ double TMDAlmacen::PrecioCosteMontaje(const QString &CodigoArticulo, const QStri
         const plat::sql::Result parametro =
             conexion().execute(QStringLiteral("SELECT TOP 1 IncluirDesperdicioEnCoste FROM "
                                               "PARAPROD ORDER BY IdRegistro"));
-        const bool conDesperdicio = parametro.rowCount() > 0 &&
-                                    parametro.value(0, 0).toString().trimmed() ==
-                                        QLatin1String("SI");
+        const bool conDesperdicio =
+            parametro.rowCount() > 0 &&
+            parametro.value(0, 0).toString().trimmed() == QLatin1String("SI");
         double coste = 0;
         const plat::sql::Result materiales = conexion().execute(
             QStringLiteral("SELECT CodigoComponente, Cantidad, Tipo FROM COMPONEN WHERE "
                            "CodigoArticulo = ? AND CodigoRuta = ? ORDER BY NumeroSecuencia"),
             {CodigoArticulo, CodigoRuta});
         for (int f = 0; f < materiales.rowCount(); ++f) {
-            const double importe = materiales.value(f, 1).toDouble() *
-                                   PrecioMedio(materiales.value(f, 0).toString());
+            const double importe =
+                materiales.value(f, 1).toDouble() * PrecioMedio(materiales.value(f, 0).toString());
             const bool desperdicio = materiales.value(f, 2).toString().trimmed().compare(
                                          QLatin1String("Desperdicio"), Qt::CaseInsensitive) == 0;
             if (!desperdicio)

@@ -37,8 +37,8 @@ protected:
         almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
     }
 
-    void componente(const QString &Padre, int Secuencia, const QString &Componente,
-                    double Cantidad, const QString &Tipo)
+    void componente(const QString &Padre, int Secuencia, const QString &Componente, double Cantidad,
+                    const QString &Tipo)
     {
         empresaActual().execute(
             QStringLiteral("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, "
@@ -54,11 +54,10 @@ protected:
     {
         int numero = 0;
         QString mensaje;
-        EXPECT_TRUE(almacen->InsertarMovimiento(Articulo, Fecha, Hora, Tipo, Cuenta,
-                                                QStringLiteral("GEN"), Cantidad, Precio,
-                                                Cantidad * Precio, Documento, Linea, QString(),
-                                                plat::DateTime(), QString(), QString(), QString(),
-                                                numero, mensaje))
+        EXPECT_TRUE(almacen->InsertarMovimiento(
+            Articulo, Fecha, Hora, Tipo, Cuenta, QStringLiteral("GEN"), Cantidad, Precio,
+            Cantidad * Precio, Documento, Linea, QString(), plat::DateTime(), QString(), QString(),
+            QString(), numero, mensaje))
             << mensaje.toStdString();
         return numero;
     }
@@ -83,10 +82,7 @@ protected:
         return l;
     }
 
-    static plat::DateTime hora(int H, int M, int S)
-    {
-        return plat::DateTime::encodeTime(H, M, S);
-    }
+    static plat::DateTime hora(int H, int M, int S) { return plat::DateTime::encodeTime(H, M, S); }
 
     QStringList avisos() { return presentador->texts(plat::Presenter::Kind::Warning); }
 
@@ -127,13 +123,13 @@ INSTANTIATE_FOR_ENGINES(MontajeAlmacenDb);
 
 // A sale of 2 kits of 3 X each: the kit's entry at its assembly cost and 6 X out (an exit is
 // valued at the average price when recorded), a ten-thousandth of a day (8,64 s) before the
-// sale; a sale just after midnight moves them to the day before. A return is followed by the kit's exit and the components' entries at their
-// average price; one just before midnight moves them to the next day.
+// sale; a sale just after midnight moves them to the day before. A return is followed by the kit's
+// exit and the components' entries at their average price; one just before midnight moves them to
+// the next day.
 TEST_P(MontajeAlmacenDb, MovimientosDeMontajeJuntoAlDisparador)
 {
     // X costs 4 on average: the kit costs 12.
-    grabar(QStringLiteral("X"), QStringLiteral("EC"), dia(2026, 3, 1), hora(8, 0, 0), 100, 4, 0,
-           0);
+    grabar(QStringLiteral("X"), QStringLiteral("EC"), dia(2026, 3, 1), hora(8, 0, 0), 100, 4, 0, 0);
     struct Caso
     {
         const char *tipo;
@@ -149,8 +145,8 @@ TEST_P(MontajeAlmacenDb, MovimientosDeMontajeJuntoAlDisparador)
     int documento = 0;
     for (const Caso &caso : casos) {
         ++documento;
-        const int n = grabar(QStringLiteral("KIT"), QString::fromLatin1(caso.tipo),
-                             dia(2026, 3, 2), hora(caso.h, caso.m, caso.s), 2, 20, documento, 1);
+        const int n = grabar(QStringLiteral("KIT"), QString::fromLatin1(caso.tipo), dia(2026, 3, 2),
+                             hora(caso.h, caso.m, caso.s), 2, 20, documento, 1);
         const int antes = int(movimientos().size());
         EXPECT_TRUE(almacen->InsertarMovimientosMontaje(n)) << caso.tipo;
         EXPECT_EQ(movimientos().mid(antes), caso.esperado) << caso.tipo << caso.h;
@@ -178,9 +174,9 @@ TEST_P(MontajeAlmacenDb, SeEliminaSoloLoDelDisparador)
     ASSERT_TRUE(almacen->InsertarMovimientosMontaje(otroMomento));
     const QStringList todos = movimientos();
     ASSERT_EQ(todos.size(), 12);
-    EXPECT_EQ(todos.mid(1, 3), (QStringList{"KIT EOF 1 0 2026-03-02 09:59:51",
-                                            "X SOF 3 0 2026-03-02 09:59:51",
-                                            "Y EDE 1 0 2026-03-02 09:59:51"}));
+    EXPECT_EQ(todos.mid(1, 3),
+              (QStringList{"KIT EOF 1 0 2026-03-02 09:59:51", "X SOF 3 0 2026-03-02 09:59:51",
+                           "Y EDE 1 0 2026-03-02 09:59:51"}));
 
     EXPECT_TRUE(almacen->EliminarMovimientosMontaje(venta));
     QStringList quedan = todos;
@@ -278,8 +274,7 @@ TEST_P(MontajeAlmacenDb, CosteDeMontaje)
               QStringLiteral("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, "
                              "CodigoProceso, TiempoPreparacionPrev, TiempoEjecucionPrev, "
                              "UnidadTiempo) VALUES ('C', 'R', 10, 'P2', 0, 0.1, 'H/Pieza')")});
-    grabar(QStringLiteral("X"), QStringLiteral("EC"), dia(2026, 3, 1), hora(8, 0, 0), 1, 10, 0,
-           0);
+    grabar(QStringLiteral("X"), QStringLiteral("EC"), dia(2026, 3, 1), hora(8, 0, 0), 1, 10, 0, 0);
     grabar(QStringLiteral("Y"), QStringLiteral("EC"), dia(2026, 3, 1), hora(8, 0, 0), 1, 5, 0, 0);
     componente(QStringLiteral("C"), 1, QStringLiteral("X"), 1, QStringLiteral("Pieza"));
     componente(QStringLiteral("C"), 2, QStringLiteral("Y"), 2, QStringLiteral("Pieza"));

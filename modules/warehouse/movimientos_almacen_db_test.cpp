@@ -792,8 +792,9 @@ TEST_P(MovimientosAlmacenDb, MontajeAutomaticoAlGrabarYReemplazar)
     ASSERT_TRUE(h.correcto) << h.mensaje.toStdString();
     EXPECT_EQ(h.numero, 2);
     const auto elDia = [&](plat::DateTime Dia) {
-        return db->execute(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE Fecha = ?"),
-                           {QVariant::fromValue(Dia)})
+        return db
+            ->execute(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE Fecha = ?"),
+                      {QVariant::fromValue(Dia)})
             .value(0, 0)
             .toInt();
     };

@@ -110,10 +110,9 @@ TEST_P(ExtraFunctionsDb, LasFuncionesDeTablaDanSusFilas)
     EXPECT_EQ(filas(QStringLiteral("SELECT F.n, F.v FROM dbo.fnPruebaFilas('a') F WHERE F.v > "
                                    "2.6")),
               QStringList{QStringLiteral("2|3")});
-    EXPECT_EQ(filas(QStringLiteral("SELECT F.n, F.v FROM fnPruebaFilas(?) AS F"),
-                    {QStringLiteral("b")}),
-              QStringList{QStringLiteral("3|4")});
+    EXPECT_EQ(
+        filas(QStringLiteral("SELECT F.n, F.v FROM fnPruebaFilas(?) AS F"), {QStringLiteral("b")}),
+        QStringList{QStringLiteral("3|4")});
     EXPECT_TRUE(filas(QStringLiteral("SELECT n, v FROM fnPruebaFilas('z')")).isEmpty());
-    EXPECT_THROW(db->execute(QStringLiteral("SELECT n FROM fnPruebaFilas()")),
-                 plat::sql::SqlError);
+    EXPECT_THROW(db->execute(QStringLiteral("SELECT n FROM fnPruebaFilas()")), plat::sql::SqlError);
 }
