@@ -127,13 +127,14 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         }
         const plat::sql::Result estandar = conexion().execute(
             QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {m->articulo});
-        const double precio = estandar.rowCount() > 0 ? estandar.value(0, 0).toDouble() : 0;
+        double precio = estandar.rowCount() > 0 ? estandar.value(0, 0).toDouble() : 0;
+        // Without a standard price, the cost of assembling one unit from its components.
+        if (precio == 0)
+            precio = PrecioCosteMontaje(m->articulo, QString());
         if (precio == 0) {
-            // Without a standard price the assembly cost of the article would be taken; this
-            // program does not work it out, and 0 would not be a true price.
             MensajeAviso(QStringLiteral("La entrada de fabricación %1 no se ha valorado: el "
-                                        "artículo %2 no tiene precio estándar y este programa no "
-                                        "calcula su coste de montaje.")
+                                        "artículo %2 no tiene precio estándar ni coste de "
+                                        "montaje.")
                              .arg(NumeroMovimiento)
                              .arg(m->articulo));
             return;

@@ -36,7 +36,8 @@ protected:
         BasesDatosDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *tabla : {"PARAGENE", "PARAALMA", "ARTICULO", "MOVIMTO", "PARAPROD"}) {
+        for (const char *tabla : {"PARAGENE", "PARAALMA", "ARTICULO", "MOVIMTO", "PARAPROD",
+                                  "COMPONEN", "OPERCION", "PROCESO"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
         }
@@ -307,13 +308,26 @@ TEST_P(ComprobacionesAlmacenDb, PrecioDeEntradaDeFabricacion)
     EXPECT_EQ(columnas(1).value(0).section(u'|', 0, 1), QStringLiteral("2.5|10"));
     EXPECT_TRUE(presentador->texts().isEmpty());
 
-    // No standard price: the assembly cost would be needed.
+    // No standard price and nothing to assemble it from: not priced, and said.
     almacen->AsignarPrecioMovimiento(3);
     EXPECT_EQ(columnas(3).value(0).section(u'|', 0, 1), QStringLiteral("1|4"));
     EXPECT_EQ(avisos(), QStringList{QStringLiteral(
                             "La entrada de fabricación 3 no se ha valorado: el artículo S no "
-                            "tiene precio estándar y este programa no calcula su coste de "
-                            "montaje.")});
+                            "tiene precio estándar ni coste de montaje.")});
+    // With components: priced at the cost of assembling one unit (2 of P'1 at its average 2,5,
+    // and half an hour of a process at 6 an hour).
+    presentador->clear();
+    ejecutar({QStringLiteral("UPDATE MOVIMTO SET PrecioMedio = 2.5 WHERE Numero = 2"),
+              QStringLiteral("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, "
+                             "CodigoComponente, Cantidad, Tipo) VALUES ('S', '', 1, 'P''1', 2, "
+                             "'Pieza')"),
+              QStringLiteral("INSERT INTO PROCESO (Codigo, TarifaCTS) VALUES ('MONT', 6)"),
+              QStringLiteral("INSERT INTO OPERCION (CodigoArticulo, CodigoRuta, NumeroOperacion, "
+                             "CodigoProceso, TiempoPreparacionPrev, TiempoEjecucionPrev) VALUES "
+                             "('S', '', 10, 'MONT', 0, 0.5)")});
+    almacen->AsignarPrecioMovimiento(3);
+    EXPECT_EQ(columnas(3).value(0).section(u'|', 0, 1), QStringLiteral("8|32"));
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
 
     // Production costs of another method: the order's production cost would be needed.
     presentador->clear();

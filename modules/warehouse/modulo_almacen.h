@@ -4,6 +4,8 @@
 
 #include "base/datetime.h"
 
+#include "arbol_almacen.h"
+
 #include <QObject>
 #include <QString>
 
@@ -348,15 +350,27 @@ public:
     QString ListaVersiones(const QString &CodigoArticulo);
 
     // === Assembly movements (montaje_almacen.cpp) ================================================
-    // Kits (articles of automatic assembly) are assembled from their components when sold. The
-    // assembly and dismantling movements are not built yet: the two methods below do nothing
-    // and answer true wherever no assembly applies, and refuse with a warning (false) where it
-    // would.
+    // Kits (articles of automatic assembly) are assembled from their components when sold and
+    // taken apart when a sale is returned. The assembly movements of a triggering movement lie
+    // at one moment right next to it (one ten-thousandth of a day before; after, for a return),
+    // with its account and document line: that moment, account and line tie them to it.
     //
     // PARAALMA.MontajeAutomatico is "SI" or "AUTO" and the article's MontajeAutomatico "SI".
     bool TieneMontajeAutomatico(const QString &CodigoArticulo);
+    // Records the assembly (or dismantling) of the movement's kit: the kit's own EOF (sale, at
+    // the assembly cost) or SOF (return, at its average price), and one movement per exploded
+    // component: SOF (EDE for waste) at price 0, or EOF at the average price for a return. With
+    // "SI" a sale or return asks first. All or nothing, in one transaction. True when nothing
+    // had to be done or everything was recorded; false with a warning otherwise.
     bool InsertarMovimientosMontaje(int NumeroMovimiento);
+    // Removes the assembly movements of the movement (its moment, account and document line),
+    // in one transaction. True when nothing had to be done or all were removed.
     bool EliminarMovimientosMontaje(int NumeroMovimiento);
+    // The cost of one unit of the article's route: its components at their average price (waste
+    // subtracted when PARAPROD.IncluirDesperdicioEnCoste is "SI") plus its operations at their
+    // process centre's hourly rate (preparation in full, execution per piece or pieces per
+    // hour). 0 when a table cannot be read.
+    double PrecioCosteMontaje(const QString &CodigoArticulo, const QString &CodigoRuta);
 
     // === Order book, order lines, supplier side, detail lists, units (pedidos_almacen.cpp,
     // lineas_pedido_almacen.cpp, pendientes_proveedor_almacen.cpp, detalles_almacen.cpp,
@@ -364,6 +378,68 @@ public:
 
     // === Article and order trees, component structure (arboles_almacen.cpp,
     // estructura_componentes_almacen.cpp)
+    // Files: arbol_almacen.h (the tree as plain data), arboles_almacen.cpp (the article and
+    // order trees and the article tree views), estructura_componentes_almacen.cpp (the component
+    // structure with the variants of a sales-order line, the availability of materials and the
+    // company database's explosion of a bill of materials).
+    //
+    // The trees are grown level by level; a node whose article (order) is one of its ancestors
+    // is added as a leaf and never expanded, and the structure is reported as containing
+    // itself. Past 20 levels the user is asked once whether to stop; past 100 levels, or past
+    // MaximoNodosArbol nodes, the construction stops with a warning (what was built stays).
+    static constexpr int MaximoNodosArbol = 50000;
+    // The bill of materials of an article and route: the root "article;route", each component
+    // "CodigoComponente;CodigoRutaComponente;NumeroSecuencia;Cantidad;Tipo" (COMPONEN, by
+    // sequence). Modo "Normal" expands only the sub-assemblies ("Conjunto") below the root,
+    // "Nivel 1" only the root, any other text every node. A failed statement reaches the caller
+    // as plat::Error.
+    void CreaOutlineArticulo(const QString &CodigoArticulo, const QString &CodigoRuta,
+                             const QString &Modo, ArbolAlmacen &Outline1);
+    // The components of a production order: the root is the order's article, the children of
+    // a node the CORDEN components listed under it. Empty for an unknown order or a failed read.
+    void CreaOutlineArticuloOF(int NumeroOrden, ArbolAlmacen &Outline1);
+    // The orders that hang from an order (ORDEN.OrdenPadre, index Clave4): the root is the
+    // number; order 0 or a failed read leaves the root alone.
+    void CreaOutlineOF(int NumeroOrden, ArbolAlmacen &Outline1);
+
+    // The multi-level structure of an article's route (CreaOutlineArticulo with Modo) and, line
+    // by line, its data: line 0 "1", every other "quantity per unit of the root|Tipo|operation"
+    // (the quantity in the Spanish number format). With IncluirEstructurasVariables and an order
+    // line NumeroPedido ("register/line"), that line's variable structure (COMPOPED) replaces
+    // components and changes their quantities, types and operations. A variant row is looked up
+    // by the parent's article and route and the component's article and route, at every level.
+    void ConstruyeEstructuraComponentes(const QString &CodigoArticulo, const QString &CodigoRuta,
+                                        const QString &NumeroPedido, const QString &Modo,
+                                        bool IncluirEstructurasVariables, ArbolAlmacen &Outline,
+                                        QStringList &ListaDatos);
+    // Whether the components of the article's route (its leaves; the article itself when it has
+    // none) are available for Cantidad units: stock (in the warehouse when warehouses are
+    // controlled and one is given) + pending to receive + pending to produce - reserved for
+    // production - pending to send. Each short component's data line and CR LF go to
+    // ListaMateriales.
+    bool HayMaterialesDisponibles(const QString &CodigoArticulo, const QString &CodigoRuta,
+                                  const QString &CodigoAlmacen, double Cantidad,
+                                  QString &ListaMateriales);
+    // The company database's table function fnBrelto_ExplosionComponentes(article, route): the
+    // components of every level with their quantity per unit of the article. Called once by the
+    // module's start-up.
+    static void RegistrarFuncionExplosion();
+
+    // Article tree views: one root per article code of ListaArticulos (one per line; more than
+    // 3000 are refused with a warning after clearing), and with "ConRutas" / "ConVersiones" in
+    // Opciones its routes ("Ruta: code") and versions ("Versión: version") as first children.
+    void GetTreeViewArticulo(const QString &ListaArticulos, ArbolAlmacen &TreeView1,
+                             const QString &Opciones);
+    // Refills the route and version children of the listed articles' first nodes; true when
+    // one was added.
+    bool FillTreeViewUd(const QString &ListaArticulos, ArbolAlmacen &TreeView1,
+                        const QString &Opciones);
+    // Node kinds by text; Nodo -1 is no node.
+    static bool EsNodoRuta(const ArbolAlmacen &Arbol, int Nodo);
+    static bool EsNodoVersion(const ArbolAlmacen &Arbol, int Nodo);
+    static bool EsNodoArticulo(const ArbolAlmacen &Arbol, int Nodo);
+    static bool EsNodoDeHijosDeArticulo(const ArbolAlmacen &Arbol, int Nodo);
+    static bool EsNodoArticuloConHijos(const ArbolAlmacen &Arbol, int Nodo);
 
     // === Price specifications, operation prices and tariffs (especificaciones_almacen.cpp,
     // tarifas_almacen.cpp)

@@ -27,4 +27,5 @@ void ModuloSistemaAlmacen::InstalarServicios()
     // A movement recorded, changed or deleted rewrites the running columns of every later row
     // of its article: room left in MOVIMTO's pages keeps those rewrites in place.
     plat::sql::registerUpdateHeadroom(QStringLiteral("MOVIMTO"), 20);
+    TMDAlmacen::RegistrarFuncionExplosion();
 }

@@ -3,6 +3,7 @@
 // under clashes and between two connections, the deletion of serial rows and the change in
 // place or by replacement.
 #include "warehouse/modulo_almacen.h"
+#include "warehouse/modulo_sistema_almacen.h"
 #include "warehouse/movimientos_almacen_internos.h"
 
 #include "data/table.h"
@@ -761,19 +762,32 @@ TEST_P(MovimientosAlmacenDb, DosConexionesGrabanALaVez)
               kPorPuesto);
 }
 
-// Kits: with automatic assembly on, a kit's sale is recorded and the missing assembly is
-// said, a replacement that would have to remove its assembly is refused and changes nothing,
-// and a change in place goes on. Without automatic assembly nothing is said.
-TEST_P(MovimientosAlmacenDb, MontajeAutomaticoSeRechazaSinFingir)
+// Kits: with automatic assembly on, a kit's sale is recorded with its assembly (the kit's entry
+// and its components' exits just before it); a replacement removes the old assembly and records
+// the new one at the new moment; a change in place keeps it. Without automatic assembly nothing
+// is added.
+TEST_P(MovimientosAlmacenDb, MontajeAutomaticoAlGrabarYReemplazar)
 {
+    // The module's own start-up gives the company database its explosion function.
+    ModuloSistemaAlmacen().InstalarServicios();
+    for (const char *tabla : {"COMPONEN", "OPERCION", "PROCESO", "PARAPROD"}) {
+        ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
+                                              QStringLiteral("Database"), QString()));
+    }
+    db->execute(QStringLiteral("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, "
+                               "NumeroSecuencia, CodigoComponente, CodigoRutaComponente, "
+                               "Cantidad, Tipo) VALUES ('KIT', '', 1, 'TORN', '', 2, 'Pieza')"));
     Mov venta;
     venta.articulo = QStringLiteral("KIT");
     venta.tipo = QStringLiteral("SV");
+    venta.documento = 40;
+    venta.linea = 1;
     EXPECT_FALSE(almacen->TieneMontajeAutomatico(QStringLiteral("KIT")));
     const Hecho sinMontaje = actualizar(0, venta);
     ASSERT_TRUE(sinMontaje.correcto);
-    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());
     EXPECT_TRUE(almacen->EliminarMovimientosMontaje(sinMontaje.numero));
+    EXPECT_EQ(movimientos(QStringLiteral("Numero, CodigoArticulo")),
+              QStringList{QStringLiteral("1|KIT")});
 
     parametros(QStringLiteral("MontajeAutomatico = 'AUTO'"));
     EXPECT_TRUE(almacen->TieneMontajeAutomatico(QStringLiteral("KIT")));
@@ -781,27 +795,42 @@ TEST_P(MovimientosAlmacenDb, MontajeAutomaticoSeRechazaSinFingir)
     const Hecho h = actualizar(0, venta);
     ASSERT_TRUE(h.correcto) << h.mensaje.toStdString();
     EXPECT_EQ(h.numero, 2);
-    QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
-    ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos.front().contains(QLatin1String("montaje"))) << avisos.front().toStdString();
+    const auto elDia = [&](plat::DateTime Dia) {
+        return db
+            ->execute(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE Fecha = ?"),
+                      {QVariant::fromValue(Dia)})
+            .value(0, 0)
+            .toInt();
+    };
+    const QString columnas = QStringLiteral("Numero, CodigoArticulo, TipoMovimiento, Cantidad");
+    EXPECT_EQ(movimientos(columnas).mid(1),
+              (QStringList{QStringLiteral("2|KIT|SV|4"), QStringLiteral("3|KIT|EOF|4"),
+                           QStringLiteral("4|TORN|SOF|8")}));
+    EXPECT_EQ(elDia(dia(2026, 3, 2)), 4);
 
     Mov cambio = venta;
     cambio.fecha = dia(2026, 3, 5);
     const Hecho reemplazo = modificar(2, cambio);
-    EXPECT_FALSE(reemplazo.correcto);
-    EXPECT_FALSE(reemplazo.mensaje.isEmpty());
-    EXPECT_EQ(movimientos(QStringLiteral("Numero, CodigoArticulo")),
-              QStringList({QStringLiteral("1|KIT"), QStringLiteral("2|KIT")}));
+    ASSERT_TRUE(reemplazo.correcto) << reemplazo.mensaje.toStdString();
+    EXPECT_EQ(movimientos(QStringLiteral("CodigoArticulo, TipoMovimiento")).mid(1),
+              (QStringList{QStringLiteral("KIT|SV"), QStringLiteral("KIT|EOF"),
+                           QStringLiteral("TORN|SOF")}));
+    EXPECT_EQ(elDia(dia(2026, 3, 2)), 1);
+    EXPECT_EQ(elDia(dia(2026, 3, 5)), 3);
 
-    Mov precio = venta;
+    const QStringList antes = movimientos();
+    Mov precio = cambio;
     precio.precio = 9;
-    const Hecho enSitio = modificar(2, precio);
+    const Hecho enSitio = modificar(reemplazo.numero, precio);
     EXPECT_TRUE(enSitio.correcto) << enSitio.mensaje.toStdString();
-    EXPECT_EQ(enSitio.numero, 2);
+    EXPECT_EQ(enSitio.numero, reemplazo.numero);
+    EXPECT_EQ(movimientos().size(), antes.size());
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty())
+        << presentador->texts().join(u'\n').toStdString();
 
     // Another article's sale needs no assembly.
     EXPECT_TRUE(actualizar(0, Mov()).correcto);
-    EXPECT_TRUE(almacen->InsertarMovimientosMontaje(3));
+    EXPECT_TRUE(almacen->InsertarMovimientosMontaje(antes.size() + 1));
 }
 
 // With a hook named in the extension list, the method gives the hook's answer and does

@@ -77,3 +77,17 @@ duvurov_add_tests(modulo_almacen_codigos_lotes_db_tests LABELS db
 duvurov_add_tests(modulo_almacen_ubicaciones_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ubicaciones_almacen_db_test.cpp
     LIBS modulo_almacen genew)
+
+# Article and order trees, the component structure with the variants of an order line, the
+# article tree views, the explosion of a bill of materials, and the assembly movements' tests.
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/arbol_almacen.h
+    ${CMAKE_CURRENT_LIST_DIR}/arboles_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/estructura_componentes_almacen.cpp
+)
+duvurov_add_tests(modulo_almacen_arboles_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/arboles_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
+duvurov_add_tests(modulo_almacen_montaje_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/montaje_almacen_db_test.cpp
+    LIBS modulo_almacen genew)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,12 @@ struct ExtraFunction
     // every connection reaches; the body names tables unqualified and so reads those of the
     // calling connection's catalog. Installed once per database and again when the text changes.
     QString postgresDefinition;
+    // A table function when not empty: the names of the columns of its rows, which a statement
+    // reads with "SELECT ... FROM fnX(a, b) [alias]". On SQLite it is an eponymous virtual table
+    // whose rows are those of sqliteQuery (all of them, in its order, read when the statement
+    // starts; its arguments are hidden columns and must all be given); on PostgreSQL
+    // postgresDefinition creates a set-returning function (RETURNS TABLE).
+    QStringList columns;
 };
 
 // Adds a function, or replaces the one of the same name. Thread-safe.

@@ -80,3 +80,39 @@ TEST_P(ExtraFunctionsDb, LasConexionesAbiertasYLasNuevasLlegan)
 }
 
 INSTANTIATE_FOR_ENGINES(ExtraFunctionsDb);
+
+// A table function gives its rows by argument, with an alias, a condition and a bound argument;
+// called without its arguments it fails as the statement.
+TEST_P(ExtraFunctionsDb, LasFuncionesDeTablaDanSusFilas)
+{
+    db->execute(QStringLiteral("CREATE TABLE T_FILAS (k VARCHAR(10) NOT NULL, n INT, v FLOAT)"));
+    db->execute(QStringLiteral(
+        "INSERT INTO T_FILAS (k, n, v) VALUES ('a', 1, 2.5), ('a', 2, 3), ('b', 3, 4)"));
+    plat::sql::ExtraFunction f;
+    f.name = QStringLiteral("fnPruebaFilas");
+    f.argumentCount = 1;
+    f.columns = QStringList{QStringLiteral("n"), QStringLiteral("v")};
+    f.sqliteQuery = QStringLiteral("SELECT n, v FROM T_FILAS WHERE k = ?1 ORDER BY n");
+    f.postgresDefinition = QStringLiteral(
+        "CREATE OR REPLACE FUNCTION fnPruebaFilas(p_k text) RETURNS TABLE (n integer, v double "
+        "precision) LANGUAGE plpgsql STABLE AS $f$ BEGIN RETURN QUERY SELECT T.n, "
+        "T.v::double precision FROM T_FILAS T WHERE T.k = p_k ORDER BY T.n; END $f$");
+    plat::sql::registerExtraFunction(f);
+    const auto filas = [&](const QString &Sentencia, const QVariantList &Valores = {}) {
+        const plat::sql::Result r = db->execute(Sentencia, Valores);
+        QStringList l;
+        for (int i = 0; i < r.rowCount(); ++i)
+            l << r.value(i, 0).toString() + u'|' + r.value(i, 1).toString();
+        return l;
+    };
+    EXPECT_EQ(filas(QStringLiteral("SELECT n, v FROM fnPruebaFilas('a') ORDER BY n")),
+              (QStringList{QStringLiteral("1|2.5"), QStringLiteral("2|3")}));
+    EXPECT_EQ(filas(QStringLiteral("SELECT F.n, F.v FROM dbo.fnPruebaFilas('a') F WHERE F.v > "
+                                   "2.6")),
+              QStringList{QStringLiteral("2|3")});
+    EXPECT_EQ(
+        filas(QStringLiteral("SELECT F.n, F.v FROM fnPruebaFilas(?) AS F"), {QStringLiteral("b")}),
+        QStringList{QStringLiteral("3|4")});
+    EXPECT_TRUE(filas(QStringLiteral("SELECT n, v FROM fnPruebaFilas('z')")).isEmpty());
+    EXPECT_THROW(db->execute(QStringLiteral("SELECT n FROM fnPruebaFilas()")), plat::sql::SqlError);
+}

@@ -386,14 +386,26 @@ FromItem StatementTranslator::parseTableSource()
             syntaxError();
         }
         const NameParts parts = parseNameParts();
-        if (isSymbol(u'(') && !atTableHints())
-            unsupported(QStringLiteral("función de tabla %1").arg(valueOf(parts.last())));
-        const TableName table = tableName(parts);
-        item.table = table.text;
-        item.source = table.text;
-        item.matchName = table.name;
-        item.qualifier = identifier(table.nameToken);
-        skipTableHints();
+        if (isSymbol(u'(') && !atTableHints()) {
+            // [dbo.]fnX(...): a table function of the catalog's own (an extra function with
+            // columns), without its owner.
+            if (parts.count > 2)
+                unsupported(QStringLiteral("función de tabla %1").arg(valueOf(parts.last())));
+            const int nameToken = parts.last();
+            const std::vector<Expr> arguments = parseArguments(0, 1000, valueOf(nameToken));
+            QString call = identifier(nameToken) + u'(';
+            for (size_t i = 0; i < arguments.size(); ++i)
+                call += (i ? QLatin1String(", ") : QLatin1String("")) + arguments[i].text;
+            item.source = call + u')';
+            item.qualifier = identifier(nameToken);
+        } else {
+            const TableName table = tableName(parts);
+            item.table = table.text;
+            item.source = table.text;
+            item.matchName = table.name;
+            item.qualifier = identifier(table.nameToken);
+            skipTableHints();
+        }
     }
 
     const bool explicitAs = acceptWord("AS");
