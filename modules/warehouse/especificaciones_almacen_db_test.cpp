@@ -9,6 +9,13 @@
 
 class EspecificacionesAlmacenDb : public EspecificacionesDbTest
 {
+protected:
+    QStringList tablasPropias() const override
+    {
+        return {QStringLiteral("GACLIART"), QStringLiteral("CLIEARTI"), QStringLiteral("GACLIARR"),
+                QStringLiteral("CLIEARTR"), QStringLiteral("PROVARTI"), QStringLiteral("PROVARTR"),
+                QStringLiteral("OORDEN"),   QStringLiteral("UDADCOM"),  QStringLiteral("UDADEXT")};
+    }
 };
 INSTANTIATE_FOR_ENGINES(EspecificacionesAlmacenDb);
 

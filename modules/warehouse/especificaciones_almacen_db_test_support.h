@@ -26,15 +26,16 @@ protected:
         BasesDatosDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *tabla :
-             {"PARAGENE", "PARAALMA", "ARTICULO", "CLIENTE",  "PROVEEDR", "MONEDA",   "DESARTIC",
-              "TARIFA",   "GACLIART", "CLIEARTI", "GACLIARR", "CLIEARTR", "PROVARTI", "PROVARTR",
-              "GRANTAB",  "GRANALIS", "MOVIMTO",  "ENTRADA",  "LENTRADA", "ORDEN",    "OORDEN",
-              "OORDALT",  "OPERCION", "OPERALT",  "PROVOPE",  "PROVOPER", "UDADCOM",  "UDADEXT",
-              "LOFERTA",  "COMPOAUX", "OPERAUX",  "RUTAAUX",  "MARGNAUX", "NALMACEN"}) {
-            ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
-                                                  QStringLiteral("Database"), QString()))
-                << tabla;
+        QStringList nombres = {
+            QStringLiteral("PARAGENE"), QStringLiteral("PARAALMA"), QStringLiteral("ARTICULO"),
+            QStringLiteral("CLIENTE"),  QStringLiteral("PROVEEDR"), QStringLiteral("MONEDA"),
+            QStringLiteral("DESARTIC"), QStringLiteral("TARIFA"),   QStringLiteral("GRANTAB"),
+            QStringLiteral("GRANALIS"), QStringLiteral("MOVIMTO"),  QStringLiteral("ENTRADA"),
+            QStringLiteral("LENTRADA")};
+        nombres += tablasPropias();
+        for (const QString &tabla : std::as_const(nombres)) {
+            ASSERT_TRUE(form().CreacionTablaSQLOk(tabla, QStringLiteral("Database"), QString()))
+                << tabla.toStdString();
         }
         ejecutar({
             QStringLiteral("INSERT INTO PARAALMA (IdRegistro) VALUES (1)"),
@@ -92,6 +93,9 @@ protected:
         almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
         presentador->clear();
     }
+
+    // The further tables a suite reads (each table made costs time on a busy server).
+    virtual QStringList tablasPropias() const = 0;
 
     void TearDown() override
     {

@@ -15,6 +15,14 @@
 class TarifasAlmacenDb : public EspecificacionesDbTest
 {
 protected:
+    QStringList tablasPropias() const override
+    {
+        return {QStringLiteral("ORDEN"),    QStringLiteral("OORDEN"),  QStringLiteral("OORDALT"),
+                QStringLiteral("OPERCION"), QStringLiteral("OPERALT"), QStringLiteral("PROVOPE"),
+                QStringLiteral("PROVOPER"), QStringLiteral("LOFERTA"), QStringLiteral("COMPOAUX"),
+                QStringLiteral("OPERAUX"),  QStringLiteral("RUTAAUX"), QStringLiteral("MARGNAUX")};
+    }
+
     void SetUp() override
     {
         EspecificacionesDbTest::SetUp();
