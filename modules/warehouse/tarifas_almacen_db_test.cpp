@@ -5,12 +5,16 @@
 #include "especificaciones_almacen_db_test_support.h"
 
 #include "app/composicion.h"
+#include "data/grid.h"
+#include "data/grid_model.h"
 #include "dialogs/mantenimiento_lista.h"
 
 #include "dataset/field.h"
 
 #include <QDialog>
 #include <QImage>
+
+#include <algorithm>
 
 class TarifasAlmacenDb : public EspecificacionesDbTest
 {
@@ -74,6 +78,19 @@ protected:
                                    "VALUES ('A1', ?, ?, ?, ?, ?, ?)"),
                     {Numero, Precio, Margen, QString::fromLatin1(IVA),
                      QString::fromLatin1(Recalculo), Redondeo});
+    }
+
+    // Moves the grid's current cell to the column of Campo on the current row, as the user does.
+    static void irAColumna(TfGENEMLIS &f, const QString &Campo)
+    {
+        TOKTDBGrid &g = *f.DBGrid1;
+        for (int c = 0; c < g.model()->columnCount(); ++c) {
+            if (g.Modelo().Columna(c)->FieldName() == Campo) {
+                g.setCurrentIndex(g.model()->index(std::max(0, g.currentIndex().row()), c));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no column " << Campo.toStdString();
     }
 
     void recalculo(const char *Activo, const char *TipoPrecio)
@@ -188,6 +205,7 @@ TEST_P(TarifasAlmacenDb, TarifasPropuestasAlUsuario)
     tarifa(2, 4, 10, "SI", "I", 0.05);
     recalculo("SI", "Precio Standard");
     QStringList filasVistas;
+    double precioRecalculado = 0;
     presentador->answerModal([&](QDialog &d) {
         auto &f = dynamic_cast<TfGENEMLIS &>(d);
         for (f.Temporal->First(); !f.Temporal->Eof(); f.Temporal->Next()) {
@@ -206,17 +224,27 @@ TEST_P(TarifasAlmacenDb, TarifasPropuestasAlUsuario)
         f.Temporal->Edit();
         f.Temporal->FieldByName(QStringLiteral("PrecioNuevo"))->SetAsFloat(7.3);
         f.Temporal->Post();
+        // A new margin recomputes the new price, rounded to the step of the rule.
+        f.Temporal->Next();
+        irAColumna(f, QStringLiteral("PorcentajeMargen"));
+        f.Temporal->Edit();
+        f.Temporal->FieldByName(QStringLiteral("PorcentajeMargen"))->SetAsFloat(20);
+        irAColumna(f, QStringLiteral("PrecioNuevo"));
+        precioRecalculado = f.Temporal->FieldByName(QStringLiteral("PrecioNuevo"))->AsFloat();
+        f.Temporal->Post();
         return int(QDialog::Accepted);
     });
     almacen->RecalculaTarifaAuto(QStringLiteral("A1"));
     EXPECT_TRUE(presentador->allAnswersUsed());
     EXPECT_EQ(filasVistas, (QStringList{QStringLiteral("1|5|0|4|0|10|5,5"),
                                         QStringLiteral("2|5|0|4|21|10|6,65")}));
+    // 5 x 1,20 x 1,21 = 7,26, to the step 0,05 of the last proposed tariff.
+    EXPECT_NEAR(precioRecalculado, 7.25, 1e-9);
     const QStringList escritas = tarifas();
     ASSERT_EQ(escritas.size(), 2);
     EXPECT_DOUBLE_EQ(escritas.at(0).section(u'|', 1, 1).toDouble(), 7.5);
-    // 5 x 1,10 x 1,21 = 6,655, to the step 0,05.
-    EXPECT_NEAR(escritas.at(1).section(u'|', 1, 1).toDouble(), 6.65, 1e-9);
+    EXPECT_NEAR(escritas.at(1).section(u'|', 1, 1).toDouble(), 7.25, 1e-9);
+    EXPECT_DOUBLE_EQ(escritas.at(1).section(u'|', 2, 2).toDouble(), 20);
 }
 
 // The unit cost of a costing: materials, internal operations (preparation share of the lot,
@@ -264,4 +292,44 @@ TEST_P(TarifasAlmacenDb, CosteUnitarioDeUnEscandallo)
             << documento;
         EXPECT_DOUBLE_EQ(materiales + internas + externas, 0);
     }
+}
+
+// From the last purchase: automatic tariffs follow its net price; the proposal shows the
+// receipt line's price and discount.
+TEST_P(TarifasAlmacenDb, TarifasDesdeElUltimoPrecioDeCompra)
+{
+    ejecutar({
+        QStringLiteral("DELETE FROM TARIFA"),
+        QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, TipoMovimiento, Fecha, Hora, "
+                       "Cantidad, Precio, CodigoCuenta, NumeroDocumento, LineaDocumento) VALUES "
+                       "(1, 'A1', 'EC', '2026-03-01 00:00:00.000', '1899-12-30 08:00:00.000', 1, "
+                       "6, 1, 50, 1)"),
+        QStringLiteral("INSERT INTO ENTRADA (NumeroRegistro, Cambio) VALUES (50, 1)"),
+        QStringLiteral("INSERT INTO LENTRADA (NumeroRegistro, Linea, CodigoArticulo, Cantidad, "
+                       "Precio, Dto1) VALUES (50, 1, 'A1', 1, 6, 10)"),
+    });
+    tarifa(1, 4, 0, "NO", "SI", 0);
+    tarifa(2, 4, 10, "NO", "I", 0);
+    recalculo("SI", "Precio Compra");
+    QStringList filasVistas;
+    presentador->answerModal([&](QDialog &d) {
+        auto &f = dynamic_cast<TfGENEMLIS &>(d);
+        for (f.Temporal->First(); !f.Temporal->Eof(); f.Temporal->Next()) {
+            QStringList valores;
+            for (const char *nombre : {"NumeroTarifa", "PrecioCompra", "Descuento", "PrecioTarifa",
+                                       "IVA", "PorcentajeMargen", "PrecioNuevo"})
+                valores.append(f.Temporal->FieldByName(QString::fromLatin1(nombre))->AsString());
+            filasVistas.append(valores.join(u'|'));
+        }
+        return int(QDialog::Accepted);
+    });
+    almacen->RecalculaTarifaAuto(QStringLiteral("A1"));
+    EXPECT_TRUE(presentador->allAnswersUsed());
+    EXPECT_EQ(filasVistas, QStringList{QStringLiteral("2|6|10|4|0|10|5,94")});
+    const QStringList escritas = tarifas();
+    ASSERT_EQ(escritas.size(), 2);
+    // 6 less 10 % = 5,4 with the default margin of 20 %.
+    EXPECT_NEAR(escritas.at(0).section(u'|', 1, 1).toDouble(), 6.48, 1e-9);
+    EXPECT_NEAR(escritas.at(1).section(u'|', 1, 1).toDouble(), 5.94, 1e-9);
+    EXPECT_TRUE(avisos().isEmpty());
 }
