@@ -244,7 +244,8 @@ TEST_P(TarifasAlmacenDb, TarifasPropuestasAlUsuario)
     ASSERT_EQ(escritas.size(), 2);
     EXPECT_DOUBLE_EQ(escritas.at(0).section(u'|', 1, 1).toDouble(), 7.5);
     EXPECT_NEAR(escritas.at(1).section(u'|', 1, 1).toDouble(), 7.25, 1e-9);
-    EXPECT_DOUBLE_EQ(escritas.at(1).section(u'|', 2, 2).toDouble(), 20);
+    // The margin follows the rounded price back: 7,25 / 1,21 / 5 = 1,1983.
+    EXPECT_NEAR(escritas.at(1).section(u'|', 2, 2).toDouble(), 19.83, 1e-9);
 }
 
 // The unit cost of a costing: materials, internal operations (preparation share of the lot,
