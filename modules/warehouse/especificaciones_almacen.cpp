@@ -244,7 +244,7 @@ QVariant dateVariant(plat::DateTime Fecha)
     return QVariant::fromValue(Fecha);
 }
 
-// Tells once per call that a specification table lacks a requested field.
+// Tells that a specification table lacks a requested field (the field keeps its earlier value).
 void avisarCampoInexistente(const QString &Tabla, const QString &Campo)
 {
     MensajeAviso(QStringLiteral("La especificación de %1 no tiene el campo %2: se deja el valor "

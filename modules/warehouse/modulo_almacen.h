@@ -373,8 +373,9 @@ public:
     // source fills is an invalid QVariant), or a null QVariant when the article does not exist.
     // Campos lists field names separated by ";" up to the first empty one; in the customer's
     // look-up "Campo:Clave" gives the value of the key Clave in the field's option lines.
-    // Prices and discounts are numbers. A field that a specification table lacks is said once
-    // and skipped. A failed read of the article reaches the caller as plat::Error.
+    // Prices and discounts are numbers. A field that a specification table lacks keeps its
+    // earlier value (the supplier-article table says so). A failed read reaches the caller as
+    // plat::Error.
     QVariant MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo,
                                         const QString &Campos);
     // Price, three line discounts and commission for a sale on Fecha of Cantidad, in the
