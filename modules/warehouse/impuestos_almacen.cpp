@@ -283,10 +283,7 @@ double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QStr
                                  double Cantidad, plat::DateTime Fecha)
 {
     using namespace impuestos_almacen;
-    Q_UNUSED(Cantidad);
-    Q_UNUSED(Fecha);
     double comision = 0;
-    bool articuloExiste = false;
     try {
         // The agent's commission in the commission table numbered as the customer's tariff.
         const plat::sql::Result r = conexion().execute(
@@ -296,11 +293,6 @@ double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QStr
             {CodigoAgente, CodigoCliente});
         if (r.rowCount() > 0 && !r.value(0, 0).isNull())
             comision = r.value(0, 0).toDouble();
-        articuloExiste =
-            conexion()
-                .execute(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"),
-                         {CodigoArticulo})
-                .rowCount() > 0;
     } catch (const plat::Error &error) {
         MensajeAviso(QStringLiteral("No se ha podido leer la comisión del agente %1 para el "
                                     "cliente %2. Motivo: %3")
@@ -309,16 +301,22 @@ double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QStr
                          .arg(error.message()));
         return comision;
     }
-    // A commission stated by the customer's price specification of the article would replace
-    // this one; those specifications are not kept by this program, so the caller is told that
-    // only the agent's table was consulted. An unknown article has no specification.
-    if (articuloExiste && !TieneExtension(QStringLiteral("MirarEspecificacionRangoCliente"))) {
-        MensajeAviso(QStringLiteral("La comisión del artículo %1 para el cliente %2 es la del "
-                                    "agente %3 según la tarifa del cliente: este programa no "
-                                    "consulta las especificaciones de precio de los clientes.")
+    // A commission stated by the customer's price specification of the article (for the date
+    // and quantity, in the company's currency) replaces the agent's.
+    try {
+        const QVariantList especificacion =
+            MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, 1)
+                .toList();
+        const double especificada = especificacion.value(4).toDouble();
+        if (especificacion.size() > 4 && especificada != 0)
+            comision = especificada;
+    } catch (const plat::Error &error) {
+        MensajeAviso(QStringLiteral("No se ha podido leer la especificación de precio del "
+                                    "artículo %1 para el cliente %2: la comisión es la del "
+                                    "agente. Motivo: %3")
                          .arg(CodigoArticulo)
                          .arg(CodigoCliente)
-                         .arg(CodigoAgente));
+                         .arg(error.message()));
     }
     return comision;
 }

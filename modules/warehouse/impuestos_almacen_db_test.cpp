@@ -21,8 +21,9 @@ protected:
         BasesDatosDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *tabla :
-             {"PARAGENE", "PARAALMA", "ARTICULO", "CLIENTE", "PROVEEDR", "AGENTE", "COMISION"}) {
+        for (const char *tabla : {"PARAGENE", "PARAALMA", "ARTICULO", "CLIENTE", "PROVEEDR",
+                                  "AGENTE", "COMISION", "MONEDA", "DESARTIC", "TARIFA", "GRANTAB",
+                                  "GRANALIS", "GACLIART", "CLIEARTI", "GACLIARR", "CLIEARTR"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
         }
@@ -212,23 +213,45 @@ TEST_P(ImpuestosAlmacenDb, TipoComision)
     EXPECT_EQ(almacen->TipoComisionVenta(QStringLiteral("A1")), QStringLiteral("Importe"));
 }
 
-// The agent's commission in the table numbered as the customer's tariff. For an existing
-// article the user is told that the customer's price specifications were not consulted.
+// The agent's commission in the table numbered as the customer's tariff, replaced by a
+// commission that the customer's price specification of the article states for the date and
+// quantity (its range rows included); a specification stating none leaves the agent's.
 TEST_P(ImpuestosAlmacenDb, ComisionDelAgenteSegunLaTarifaDelCliente)
 {
     const plat::DateTime fecha = plat::DateTime::encodeDate(2026, 3, 1);
     EXPECT_DOUBLE_EQ(almacen->ComisionVenta(1, 7, QStringLiteral("NOEX"), 2, fecha), 3.5);
-    EXPECT_TRUE(presentador->texts().isEmpty());
     EXPECT_DOUBLE_EQ(almacen->ComisionVenta(1, 8, QStringLiteral("NOEX"), 2, fecha), 0);
     EXPECT_DOUBLE_EQ(almacen->ComisionVenta(2, 7, QStringLiteral("NOEX"), 2, fecha), 0);
+    EXPECT_DOUBLE_EQ(almacen->ComisionVenta(1, 7, QStringLiteral("A1"), 2, fecha), 3.5);
+
+    empresaActual().execute(
+        QStringLiteral("INSERT INTO CLIEARTI (CodigoCliente, CodigoArticulo, Comision) VALUES "
+                       "(1, 'A1', 6)"));
+    empresaActual().execute(
+        QStringLiteral("INSERT INTO CLIEARTR (CodigoCliente, CodigoArticulo, Linea, DesdeFecha, "
+                       "HastaFecha, DesdeCantidad, HastaCantidad, Comision) VALUES (1, 'A1', 1, "
+                       "'2026-03-01 00:00:00.000', '2026-03-31 00:00:00.000', 10, 99, 8)"));
+    struct Caso
+    {
+        int cliente;
+        double cantidad;
+        double comision;
+    };
+    for (const Caso &c : {Caso{1, 2, 6}, Caso{1, 10, 8}, Caso{1, 100, 6}, Caso{2, 10, 0}}) {
+        EXPECT_DOUBLE_EQ(
+            almacen->ComisionVenta(c.cliente, 7, QStringLiteral("A1"), c.cantidad, fecha),
+            c.comision)
+            << c.cliente << " " << c.cantidad;
+    }
     EXPECT_TRUE(presentador->texts().isEmpty());
 
+    // A specification that cannot be read leaves the agent's commission, and says why.
+    empresaActual().execute(QStringLiteral("DROP TABLE CLIEARTR"));
     EXPECT_DOUBLE_EQ(almacen->ComisionVenta(1, 7, QStringLiteral("A1"), 2, fecha), 3.5);
-    EXPECT_EQ(avisos(),
-              QStringList{QStringLiteral(
-                  "La comisión del artículo A1 para el cliente 1 es la del agente 7 según la "
-                  "tarifa del cliente: este programa no consulta las especificaciones de precio "
-                  "de los clientes.")});
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().at(0).startsWith(
+        QStringLiteral("No se ha podido leer la especificación de precio del artículo A1 para "
+                       "el cliente 1: la comisión es la del agente.")));
 
     presentador->clear();
     empresaActual().execute(QStringLiteral("DROP TABLE COMISION"));

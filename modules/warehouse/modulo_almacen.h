@@ -443,6 +443,62 @@ public:
 
     // === Price specifications, operation prices and tariffs (especificaciones_almacen.cpp,
     // tarifas_almacen.cpp)
+    // The commercial conditions of an article for a customer or a supplier, looked up in a
+    // fixed order (each source overrides the earlier ones only with what it states: a zero
+    // number, Null or an empty text leaves the earlier value): the article, the customer's or
+    // supplier's record and tariffs, the specification of the analysis groups, the one of the
+    // customer-article or supplier-article pair, and their rows with ranges of date and
+    // quantity. Results are a QVariantList with one element per requested field (an element no
+    // source fills is an invalid QVariant), or a null QVariant when the article does not exist.
+    // Campos lists field names separated by ";" up to the first empty one; in the customer's
+    // look-up "Campo:Clave" gives the value of the key Clave in the field's option lines.
+    // Prices and discounts are numbers. A field that a specification table lacks keeps its
+    // earlier value (the supplier-article table says so). A failed read reaches the caller as
+    // plat::Error.
+    QVariant MirarEspecificacionCliente(int CodigoCliente, const QString &CodigoArticulo,
+                                        const QString &Campos);
+    // Price, three line discounts and commission for a sale on Fecha of Cantidad, in the
+    // currency of rate Cambio (0: the customer's currency). A net price of the customer-article
+    // pair ends there; asked with Cambio 0 in a currency other than the tariff's it is refused
+    // with a warning (null).
+    QVariant MirarEspecificacionRangoCliente(int CodigoCliente, const QString &CodigoArticulo,
+                                             plat::DateTime Fecha, double Cantidad, double Cambio);
+    // CodigoArticulo may also be a reference to a work-order operation ("OF:order/sequence"), a
+    // bought unit ("OT:order/UC:unit") or a unit processed outside ("OT:order/UE:unit").
+    QVariant MirarEspecificacionProveedor(int CodigoProveedor, const QString &CodigoArticulo,
+                                          const QString &Campos, double Cambio);
+    // Price and three line discounts for a purchase on Fecha of Cantidad.
+    QVariant MirarEspecificacionRangoProveedor(int CodigoProveedor, const QString &CodigoArticulo,
+                                               plat::DateTime Fecha, double Cantidad,
+                                               double Cambio);
+    // The amount of a line after its cascaded discounts, every step rounded to the currency's
+    // decimals; 0 on any failure.
+    double CalculaImporteLinea(double Cantidad, double Precio, double Dto1, double Dto2,
+                               double Dto3, int CodigoMoneda);
+    // The colour (0xBBGGRR) that shows a degree of progress "0" to "3" (any other: as "0").
+    qint32 ColorGradoAvance(const QString &GradoAvance);
+
+    // The specification of an operation done outside by a supplier (tarifas_almacen.cpp): the
+    // route operation of the article (NumeroOrden 0) or the work order's operation, the main
+    // one (LineaOperacionAlt 0) or an alternative line, overridden by the supplier's
+    // specification. One element per requested field, then "TieneEspecificacion" ("SI"/"NO").
+    QVariant MirarEspecificacionOperacion(int CodigoProveedor, const QString &CodigoArticulo,
+                                          const QString &CodigoRuta, int NumeroOperacion,
+                                          int NumeroOrden, int NumeroSecuencia,
+                                          const QString &Campos, int LineaOperacionAlt);
+    // Price, "SI"/"NO" (a range row gave the price), preparation and execution times.
+    QVariant MirarEspecificacionRangoOperacion(int CodigoProveedor, const QString &CodigoArticulo,
+                                               const QString &CodigoRuta, int NumeroOperacion,
+                                               int NumeroOrden, int NumeroSecuencia,
+                                               plat::DateTime Fecha, double Cantidad, double Cambio,
+                                               int LineaOpAlternativa);
+    // Recalculates the article's automatic tariffs from its cost (PARAALMA's switch and price
+    // type) and proposes the tariffs marked "I" to the user in the list editor.
+    void RecalculaTarifaAuto(const QString &CodigoArticulo);
+    // The unit cost of a costing (NumeroDocumento "offer/line") from its auxiliary tables.
+    double PrecioCostoUnitario(const QString &NumeroDocumento, double Cantidad,
+                               double &PrecioMateriales, double &PrecioOperacionesInt,
+                               double &PrecioOperacionesExt);
 
     // === Article codes, lots and traceability; lot movements, alerts; locations
     // (codigos_lotes_almacen.cpp, lotes_inventario_almacen.cpp, ubicaciones_almacen.cpp)

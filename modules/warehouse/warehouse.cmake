@@ -91,3 +91,16 @@ duvurov_add_tests(modulo_almacen_arboles_db_tests LABELS db
 duvurov_add_tests(modulo_almacen_montaje_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/montaje_almacen_db_test.cpp
     LIBS modulo_almacen genew)
+
+# Price specifications of customers and suppliers, operation prices and automatic tariffs.
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/especificaciones_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/especificaciones_almacen_internos.h
+    ${CMAKE_CURRENT_LIST_DIR}/tarifas_almacen.cpp
+)
+duvurov_add_tests(modulo_almacen_especificaciones_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/especificaciones_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
+duvurov_add_tests(modulo_almacen_tarifas_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tarifas_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
