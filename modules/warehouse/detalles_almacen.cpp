@@ -122,8 +122,8 @@ const QStringList kCamposEnviar{
     QStringLiteral("Nombre,ftString,40")};
 
 // The sales-order lines of a pending or planned quantity, with their date and customer.
-void detalleEnviar(TMDAlmacen &Almacen, const QString &CodigoArticulo,
-                   const QString &Referencias, const QString &Titulo)
+void detalleEnviar(TMDAlmacen &Almacen, const QString &CodigoArticulo, const QString &Referencias,
+                   const QString &Titulo)
 {
     QList<Fila> filas;
     {

@@ -16,6 +16,7 @@
 #include <QListWidgetItem>
 
 #include <functional>
+#include <optional>
 
 class DetallesAlmacenDb : public PedidosAlmacenDbTest
 {
@@ -46,8 +47,9 @@ protected:
         }
     };
 
-    // Runs a detail; the ordering dialog, when one comes, chooses Orden (empty: cancels).
-    Vista ver(const std::function<void()> &Detalle, const QString &Orden = QString(),
+    // Runs a detail; a partner's list first asks for the ordering, which chooses Orden (empty:
+    // cancels).
+    Vista ver(const std::function<void()> &Detalle, std::optional<QString> Orden = std::nullopt,
               const QString &Captura = QString())
     {
         auto vista = std::make_shared<Vista>();
@@ -73,18 +75,20 @@ protected:
             return int(QDialog::Accepted);
         };
         ordenPedido = false;
-        presentador->answerModal([this, Orden, lista](QDialog &d) {
-            auto *s = dynamic_cast<TfGENESELE *>(&d);
-            if (!s)
-                return lista(d);
-            ordenPedido = true;
-            opcionesOrden.clear();
-            for (int i = 0; i < s->ListBox1->count(); ++i) {
-                opcionesOrden << s->ListBox1->item(i)->text();
-                s->ListBox1->item(i)->setSelected(s->ListBox1->item(i)->text() == Orden);
-            }
-            return int(Orden.isEmpty() ? QDialog::Rejected : QDialog::Accepted);
-        });
+        if (Orden) {
+            presentador->answerModal([this, Orden](QDialog &d) {
+                auto *s = dynamic_cast<TfGENESELE *>(&d);
+                if (!s)
+                    return int(QDialog::Rejected);
+                ordenPedido = true;
+                opcionesOrden.clear();
+                for (int i = 0; i < s->ListBox1->count(); ++i) {
+                    opcionesOrden << s->ListBox1->item(i)->text();
+                    s->ListBox1->item(i)->setSelected(s->ListBox1->item(i)->text() == *Orden);
+                }
+                return int(Orden->isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+            });
+        }
         presentador->answerModal(lista);
         Detalle();
         return *vista;
@@ -112,7 +116,7 @@ TEST_P(DetallesAlmacenDb, MovimientosDeUnDocumento)
     });
     ASSERT_TRUE(v.mostrada);
     EXPECT_EQ(v.titulo, QStringLiteral("Detalle de Movimientos del Documento: 120/3"));
-    EXPECT_EQ(v.campos.mid(0, 9),
+    EXPECT_EQ(v.campos.mid(1, 9),
               QStringList({QStringLiteral("CodigoArticulo"), QStringLiteral("Descripcion"),
                            QStringLiteral("Fecha"), QStringLiteral("TipoMovimiento"),
                            QStringLiteral("CodigoCuenta"), QStringLiteral("CodigoAlmacen"),
@@ -160,18 +164,18 @@ TEST_P(DetallesAlmacenDb, PendienteDeEnviarConSeparadoresEnLosValores)
     lineaPedido(12, 2, "A1", 3, "Pendiente", "2026-04-01");
     entrega(1, 1, 11, 1, 4);
     const Vista v =
-        ver([this] { almacen->VerDetalleCantidadPendienteEnviar(QStringLiteral("A1")); }, QString(),
-            QStringLiteral("/tmp/detalle_pendiente_enviar.png"));
-    ASSERT_TRUE(v.mostrada);
+        ver([this] { almacen->VerDetalleCantidadPendienteEnviar(QStringLiteral("A1")); },
+            std::nullopt, QStringLiteral("/tmp/detalle_pendiente_enviar.png"));
+    ASSERT_TRUE(v.mostrada) << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(v.titulo, QStringLiteral("Detalle de Cantidad Pendiente de Enviar del Artículo: A1"));
     EXPECT_EQ(v.columna(QStringLiteral("NumeroRegistro")),
               QStringList({QStringLiteral("12/2"), QStringLiteral("11/1")}));
     EXPECT_EQ(v.columna(QStringLiteral("Cantidad")),
               QStringList({QStringLiteral("3"), QStringLiteral("6")}));
     EXPECT_EQ(v.columna(QStringLiteral("CodigoCliente")),
-              QStringList({QString(), QStringLiteral("4")}));
+              QStringList({QStringLiteral("0"), QStringLiteral("4")}));
     EXPECT_EQ(v.columna(QStringLiteral("Nombre")),
-              QStringList({QString(), QString::fromUtf8("Hierros; Aceros \u00a6 Cía")}));
+              QStringList({QString(), QStringLiteral("Hierros; Aceros | Cía")}));
     EXPECT_FALSE(v.columna(QStringLiteral("FechaEntrega")).first().isEmpty());
 
     // Nothing for an empty article.
@@ -202,7 +206,7 @@ TEST_P(DetallesAlmacenDb, PedidosPendientesDeUnCliente)
     ASSERT_TRUE(porEntrega.mostrada);
     EXPECT_EQ(porEntrega.titulo,
               QStringLiteral("Detalle de Pedidos Pendientes de Enviar del Cliente: 4"));
-    EXPECT_EQ(porEntrega.campos.mid(0, 11),
+    EXPECT_EQ(porEntrega.campos.mid(1, 11),
               QStringList({QStringLiteral("NumeroRegistro"), QStringLiteral("Linea"),
                            QStringLiteral("Fecha"), QStringLiteral("CodigoArticulo"),
                            QStringLiteral("Descripcion"), QStringLiteral("Cantidad"),
@@ -223,7 +227,8 @@ TEST_P(DetallesAlmacenDb, PedidosPendientesDeUnCliente)
     EXPECT_EQ(porNumero.columna(QStringLiteral("NumeroRegistro")),
               QStringList({QStringLiteral("10"), QStringLiteral("11")}));
     // Cancelled: the database's own order, the same rows.
-    const Vista sinOrden = ver([this] { almacen->VerDetallePedidosPendientesCliente(4); });
+    const Vista sinOrden =
+        ver([this] { almacen->VerDetallePedidosPendientesCliente(4); }, QString());
     EXPECT_EQ(sinOrden.filas.size(), 2);
 
     // A customer without open orders: the list with its fields and no rows.

@@ -231,7 +231,7 @@ QString TMDAlmacen::TextoCantidad(const QString &CodigoArticulo, double Cantidad
     }
     if (Modo == QLatin1String("Medida"))
         return conUnidad(Cantidad, unidadesArticulo(CodigoArticulo).medida);
-    if (Modo.section(u';', 0, 0) != QLatin1String("Subcontratación"))
+    if (Modo.section(u';', 0, 0) != QStringLiteral("Subcontratación"))
         return QString();
 
     // A subcontracted operation: the unit the supplier gives for it, when there is one.
