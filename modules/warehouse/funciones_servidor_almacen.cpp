@@ -99,4 +99,5 @@ void TMDAlmacen::RegistrarFuncionesServidor()
         funcion.postgresDefinition = definicionPostgres(f);
         plat::sql::registerExtraFunction(funcion);
     }
+    RegistrarFuncionesPedidos();
 }

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <vector>
 
@@ -375,6 +376,166 @@ public:
     // === Order book, order lines, supplier side, detail lists, units (pedidos_almacen.cpp,
     // lineas_pedido_almacen.cpp, pendientes_proveedor_almacen.cpp, detalles_almacen.cpp,
     // unidades_almacen.cpp)
+    // They only read, and bind every value. A failed statement reaches the caller as
+    // plat::sql::SqlError (never a quantity 0); the detail lists, which answer nothing, say it
+    // in a warning instead. pedidos_almacen_internos.h joins the files; the company database's
+    // order functions are in funciones_pedidos_almacen.cpp.
+
+    // An extra condition on the order-line table (LPEDIDO, LPEDIDOC, with its columns named
+    // unqualified), written by the calling program: its values go in Valores, one per "?" of
+    // Condicion, never into the text. A condition holding a quote, ";" or a comment, or whose
+    // marks and values differ in number, is refused (plat::Error).
+    struct FiltroLineasPedido
+    {
+        QString Condicion;
+        QVariantList Valores;
+    };
+
+    // --- Units of measure and quantity texts (unidades_almacen.cpp) ----------------------------
+    // Modo "MedidaACompra", "MedidaAVenta" (stock unit to the alternative unit), "CompraAMedida",
+    // "VentaAMedida" (back). For an article: by its factors (stock units per alternative unit),
+    // not rounded; a factor 0, a quotient that is no number or another mode leave Cantidad. For a
+    // work-order reference ("OF:order/sequence") whose operation exists: by the operation's
+    // factor (purchase units per stock unit), rounded to a whole number.
+    double ConvertirCantidad(double Cantidad, const QString &CodigoArticulo, const QString &Modo);
+    // The article's stock, purchase and sales units (all empty without the article).
+    void TextosUnidades(const QString &CodigoArticulo, QString &UnidadMedida, QString &UnidadCompra,
+                        QString &UnidadVenta);
+    // Modo "Compra" or "Venta": quantities of that side are counted in the alternative unit
+    // (general parameters CantidadUdAltCompra / CantidadUdAltVenta) and the article has one; a
+    // work-order reference whose operation has a factor has one.
+    bool TieneUnidadAlternativa(const QString &CodigoArticulo, const QString &Modo);
+    // False only for "Venta" when the article's TarifasUdAltVenta is "NO".
+    bool TieneTarifasEnUnidadAlternativa(const QString &CodigoArticulo, const QString &Modo);
+    // Quantity texts: the number with the quantities' template, two blanks and the unit
+    // ("12,5  kg"); "alternative / stock unit" where that side counts in the alternative unit.
+    // TextoDisponible for Modo "Compra" or "Venta" (else empty).
+    QString TextoDisponible(const QString &CodigoArticulo, const QString &Modo);
+    QString TextoPteEnviar(const QString &CodigoArticulo);
+    QString TextoPteRecibir(const QString &CodigoArticulo);
+    // Cantidad as it is with the unit of Modo: "Compra", "Venta", "Medida", or
+    // "Subcontratación;<supplier>" for a work-order reference (the unit the supplier gives for
+    // the operation in PROVOPE, else the number alone); another Modo gives the empty text.
+    QString TextoCantidad(const QString &CodigoArticulo, double Cantidad, const QString &Modo);
+
+    // --- Order-book quantities and availability (pedidos_almacen.cpp) --------------------------
+    // Each list form empties its lists first; an empty article gives 0 and empty lists. Lists
+    // are lines ended by CR LF, numbers in general format with ",".
+    //
+    // Still to produce: per open production order, the last operation that makes the article
+    // (not finished: its reports' highest GradoAvance is not "3") planned less entered (EOF),
+    // listed "order;quantity" (also 0; an order with more entered adds nothing); and each open
+    // work order with a unit not finished, whole, listed "order;quantity;OT".
+    double PendienteFabricacion(const QString &CodigoArticulo);
+    double PendienteFabricacionYLista(const QString &CodigoArticulo, QString &Lista);
+    double PendienteFabricacionYListaSQL(const QString &CodigoArticulo, QString &Lista);
+    // Still to consume by open production: per operation not finished, required (component
+    // quantity times operation quantity) less consumed (SOF), listed in ListaSecuencias as
+    // "order/sequence;quantity" and summed per order in ListaOrdenes "order;quantity"; an
+    // operation with more consumed adds nothing. Work orders: "order;quantity;OT" in both.
+    double ReservadoFabricacion(const QString &CodigoArticulo);
+    double ListaReservadoFabricacion(const QString &CodigoArticulo, QString &ListaOrdenes,
+                                     QString &ListaSecuencias);
+    double ListaReservadoFabricacionSQL(const QString &CodigoArticulo, QString &ListaOrdenes,
+                                        QString &ListaSecuencias);
+    // Still to deliver on "Pendiente" sales-order lines, by delivery date: ordered less the
+    // delivery notes' quantities (the second quantity where sales count in the alternative unit
+    // but orders do not), listed "register/line;quantity".
+    double CantidadPteEnviar(const QString &CodigoArticulo,
+                             const FiltroLineasPedido &Filtro = FiltroLineasPedido());
+    double CantidadPteEnviarYLista(const QString &CodigoArticulo, const FiltroLineasPedido &Filtro,
+                                   QString &Lista);
+    // Still to receive on "Pendiente" purchase-order lines: ordered less received, listed
+    // "order/line;quantity"; Opciones "UnidadMedida" turns both into the stock unit.
+    double CantidadPteRecibir(const QString &CodigoArticulo,
+                              const FiltroLineasPedido &Filtro = FiltroLineasPedido(),
+                              const QString &Opciones = QString());
+    double CantidadPteRecibirYLista(const QString &CodigoArticulo, const FiltroLineasPedido &Filtro,
+                                    QString &Lista, const QString &Opciones = QString());
+    // Availability: the terms whose words the composition holds ("Stock", "Pte.Fabricar",
+    // "Pte.Recibir", "Pte.Enviar", "Res.Fabricar"; signs and order play no part), from 0. An
+    // empty composition is PARAALMA.ComposicionDisponible, else "Stock - Res.Fabricar". 0 for an
+    // unknown article, or (DisponibleAlmacen) one not set up in the warehouse.
+    double Disponible(const QString &CodigoArticulo,
+                      const QString &ComposicionDisponible = QString());
+    double DisponibleAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen,
+                             const QString &ComposicionDisponible = QString());
+
+    // --- One order line: quantities, reception dates, offers (lineas_pedido_almacen.cpp) ------
+    // Sales-order lines, through the company database's functions (0 for register 0).
+    double CantidadEnviadaPedido(int NumeroRegistro, int Linea);
+    double CantidadPteEnviarPedido(int NumeroRegistro, int Linea);
+    // TipoCalculo "MonedaOriginal": in the order's currency; else in the company's.
+    double ImportePteEnviarPedido(int NumeroRegistro, int Linea, const QString &TipoCalculo);
+    double ImportePteEnviarMOriginalPedido(int NumeroRegistro, int Linea);
+    // Still to plan: "Pendiente" ordered less delivered; "Previsto" its quantity less the
+    // order's other lines (whole with "EquipararPrevistosAPendientes" in Opciones); never
+    // below 0; 0 for any other state.
+    double CantidadAPlanificarPedido(int NumeroRegistro, int Linea, const QString &Opciones);
+    // Received of a purchase-order line (the company database's function).
+    double CantidadRecibidaPedido(int NumeroPedido, int Linea);
+    // The "Ultima", "Primera" or "Media" (mean, to the day) date of the line's receipts; 0
+    // without receipts, for order 0 or another word.
+    plat::DateTime FechaRecepcionPedido(int NumeroPedido, int Linea,
+                                        const QString &UltimaPrimeraMedia);
+    // The currency has no decimals (an unknown one neither).
+    bool TieneRedondeo(int CodigoMoneda);
+    // Customer offers: ordered from the line (sales-order lines naming it), still to accept
+    // (none for an "Aceptada" line), and the accepted amount with the line's three discounts,
+    // in the company currency (at the offer's rate) or the offer's own.
+    double CantidadAceptadaOferta(int NumeroOferta, int Linea);
+    double CantidadPteAceptarOferta(int NumeroOferta, int Linea);
+    double ImporteAceptadoOferta(int NumeroOferta, int Linea);
+    double ImporteAceptadoMOriginalOferta(int NumeroOferta, int Linea);
+
+    // --- Supplier side (pendientes_proveedor_almacen.cpp) --------------------------------------
+    // A purchase-order line not yet received: quantity and amount (the company database's
+    // functions), and the amount in the order's currency: (ordered less the line's own receipts)
+    // times the price through its three discounts; 0 for a "Terminado" line.
+    double CantidadPteRecibirPedido(int NumeroPedido, int Linea);
+    double ImportePteRecibirPedido(int NumeroPedido, int Linea);
+    double ImportePteRecibirMOriginalPedido(int NumeroPedido, int Linea);
+    // Supplier offers: ordered from the line (purchase-order lines naming it), its amount in the
+    // company currency and in the offer's, and still to accept (none for a "Terminada" line).
+    double CantidadAceptadaOfertaProveedor(int NumeroOferta, int Linea);
+    double ImporteAceptadoOfertaProveedor(int NumeroOferta, int Linea);
+    double ImporteAceptadoMOriginalOfertaProveedor(int NumeroOferta, int Linea);
+    double CantidadPteAceptarOfertaProveedor(int NumeroOferta, int Linea);
+    // Offered by suppliers against a purchase-request line.
+    double CantidadOfertadaSolicitud(int NumeroSolicitud, int Linea);
+
+    // --- Detail lists (detalles_almacen.cpp) ---------------------------------------------------
+    // Each shows, read-only in the framework's list window, the rows behind a figure; nothing
+    // for an empty article or document, or a partner 0. A value's own ";" or "|" never splits
+    // it. A failed read is said in a warning and nothing is shown.
+    void VerDetalleCantidadPendienteEnviar(const QString &CodigoArticulo);
+    void VerDetalleCantidadPrevistoEnviar(const QString &CodigoArticulo);
+    void VerDetalleCantidadPendienteRecibir(const QString &CodigoArticulo);
+    void VerDetalleCantidadPendienteFabricar(const QString &CodigoArticulo);
+    void VerDetalleCantidadReservadaFabricacion(const QString &CodigoArticulo);
+    // NumeroDocumento "document" or "document/line", both digits (else a warning);
+    // TiposMovimiento movement codes separated by commas (empty: all).
+    void VerDetalleMovimientosDocumento(const QString &NumeroDocumento,
+                                        const QString &TiposMovimiento);
+    // A partner's open documents; the user first picks the column to order by (none when he
+    // cancels).
+    void VerDetalleOfertasPendientesCliente(int CodigoCliente);
+    void VerDetallePedidosPendientesCliente(int CodigoCliente);
+    void VerDetalleAlbaranesPendientesCliente(int CodigoCliente);
+    void VerDetalleFacturasCliente(int CodigoCliente);
+    void VerDetalleOfertasPendientesProveedor(int CodigoProveedor);
+    void VerDetallePedidosPendientesProveedor(int CodigoProveedor);
+    void VerDetalleRecepcionesPendientesProveedor(int CodigoProveedor);
+    void VerDetalleFacturasProveedor(int CodigoProveedor);
+    // CantidadPteEnviarYLista's twin for "Previsto" sales-order lines.
+    double CantidadPreEnviarYLista(const QString &CodigoArticulo, const FiltroLineasPedido &Filtro,
+                                   QString &Lista);
+    // "Produccion" (ORDEN), else "Fabricacion" (ORDENF), else empty.
+    QString OrigenOF(int NumeroOrden);
+
+    // The company database's order functions (funciones_pedidos_almacen.cpp), registered by
+    // RegistrarFuncionesServidor.
+    static void RegistrarFuncionesPedidos();
 
     // === Article and order trees, component structure (arboles_almacen.cpp,
     // estructura_componentes_almacen.cpp)

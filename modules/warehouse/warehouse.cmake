@@ -104,3 +104,24 @@ duvurov_add_tests(modulo_almacen_especificaciones_db_tests LABELS db
 duvurov_add_tests(modulo_almacen_tarifas_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tarifas_almacen_db_test.cpp
     LIBS modulo_almacen genew)
+
+# The order book, order lines, supplier side, detail lists and units of measure, with the
+# company database's order functions.
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/pedidos_almacen_internos.h
+    ${CMAKE_CURRENT_LIST_DIR}/unidades_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pedidos_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lineas_pedido_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pendientes_proveedor_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/detalles_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/funciones_pedidos_almacen.cpp
+)
+duvurov_add_tests(modulo_almacen_pedidos_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/pedidos_almacen_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/unidades_almacen_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/lineas_pedido_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
+# The detail lists open the framework's list window offscreen.
+duvurov_add_tests(modulo_almacen_detalles_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/detalles_almacen_db_test.cpp
+    LIBS modulo_almacen genew)
