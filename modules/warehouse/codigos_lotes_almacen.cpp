@@ -118,15 +118,6 @@ bool existeCodigoTercero(TMDAlmacen &Almacen, const CodigosTercero &t, int Codig
     return Almacen.ExisteCodigoArticulo(CualquierCodigo, CodigoArticulo);
 }
 
-// Cantidad in the unit the lots are proposed in. Replaced by X1's ConvertirCantidad once merged.
-double convertirCantidad(double Cantidad, double Factor)
-{
-    if (Factor == 0)
-        return Cantidad;
-    const double q = Cantidad / Factor;
-    return std::isfinite(q) ? q : Cantidad;
-}
-
 } // namespace codigos_lotes_almacen
 
 bool TMDAlmacen::ExisteCodigoArticulo(const QString &CualquierCodigo, QString &CodigoArticulo)
@@ -297,12 +288,13 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
         return QString();
     plat::WaitCursor cursor;
     const bool venta = TipoUnidad == QLatin1String("Venta");
-    double factor = 0; // stock unit to the unit asked for; 0: none
+    // From the stock unit to the unit asked for, when the article has one.
+    QString modo;
     if (TipoUnidad == QLatin1String("Compra") &&
         !codigos_lotes_almacen::texto(articulo, 0).isEmpty())
-        factor = articulo.value(0, 2).toDouble();
+        modo = QStringLiteral("MedidaACompra");
     else if (venta && !codigos_lotes_almacen::texto(articulo, 1).isEmpty())
-        factor = articulo.value(0, 3).toDouble();
+        modo = QStringLiteral("MedidaAVenta");
 
     QStringList lineas;
     QSet<QString> propuestos;
@@ -310,7 +302,7 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
     const bool conCantidad = Cantidad != 0;
     // The part of Stock (in the stock unit) still wanted; a line when it is positive.
     auto proponer = [&](const QString &Lote, double Stock, const QString &Caducidad) {
-        double q = codigos_lotes_almacen::convertirCantidad(Stock, factor);
+        double q = modo.isEmpty() ? Stock : ConvertirCantidad(Stock, CodigoArticulo, modo);
         if (conCantidad && total + q >= Cantidad)
             q = Cantidad - total;
         if (q <= 0)

@@ -260,13 +260,6 @@ bool parteNumerica(const QString &Parte, const QString &Referencia, int &Numero)
     return ok;
 }
 
-// Whether the article buys in an alternative unit. Replaced by X1 once merged (the unit
-// conversions of the article read by TieneUnidadAlternativa and FactorConversionCompra).
-bool tieneUnidadAlternativaCompra(const Fila &Articulo)
-{
-    return !Articulo.texto(QStringLiteral("UnidadAlternativaCompra")).trimmed().isEmpty();
-}
-
 } // namespace
 } // namespace especificaciones_almacen
 
@@ -571,7 +564,8 @@ QVariant TMDAlmacen::MirarEspecificacionProveedor(int CodigoProveedor,
                                                   Cambio,
                                               0);
                     const double factor = articulo.numero(QStringLiteral("FactorConversionCompra"));
-                    if (tieneUnidadAlternativaCompra(articulo) && !EsCero(factor))
+                    if (TieneUnidadAlternativa(CodigoArticulo, QStringLiteral("Compra")) &&
+                        !EsCero(factor))
                         precio = RedondearDecimales(precio * factor, 2);
                 }
                 e = precio;

@@ -305,6 +305,9 @@ TEST_P(EspecificacionesAlmacenDb, EspecificacionDelProveedor)
               (QVariantList{4.0, 1.0, 3.0, QStringLiteral("Screw")}));
     ejecutar({QStringLiteral("UPDATE ARTICULO SET UnidadAlternativaCompra = 'CAJ', "
                              "FactorConversionCompra = 12 WHERE Codigo = 'A1'")});
+    // The alternative unit counts only where purchases are counted in it.
+    EXPECT_EQ(mirar("PrecioCompra", 0), QVariantList{8.0});
+    parametros(QStringLiteral("CantidadUdAltCompra = 'SI'"));
     EXPECT_EQ(mirar("PrecioCompra", 0), QVariantList{96.0});
     ejecutar(
         {QStringLiteral("INSERT INTO PROVARTI (CodigoProveedor, CodigoArticulo, "

@@ -293,62 +293,6 @@ void TMDAlmacen::ConstruyeEstructuraComponentes(const QString &CodigoArticulo,
     }
 }
 
-namespace estructura_componentes_almacen {
-
-double suma(const QString &Sentencia, const QString &Articulo)
-{
-    const plat::sql::Result r = conexion().execute(Sentencia, {Articulo});
-    return r.rowCount() > 0 ? r.value(0, 0).toDouble() : 0;
-}
-
-// Replaced by X1 once merged: the order book's pending quantities of an article (to send to
-// customers, to receive from suppliers, to produce, reserved for production), read here from
-// the pending order lines and the open production orders.
-struct Pendientes
-{
-    double enviar = 0, recibir = 0, fabricar = 0, reservado = 0;
-};
-
-Pendientes pendientesArticulo(const QString &Articulo)
-{
-    Pendientes p;
-    p.enviar = suma(QStringLiteral("SELECT SUM(Cantidad) FROM LPEDIDO WHERE CodigoArticulo = ? "
-                                   "AND Estado = 'Pendiente'"),
-                    Articulo);
-    p.recibir = suma(QStringLiteral("SELECT SUM(Cantidad) FROM LPEDIDOC WHERE CodigoArticulo = ? "
-                                    "AND Estado = 'Pendiente'"),
-                     Articulo);
-    // The last operation of each open order that produces the article, less what was entered.
-    p.fabricar = suma(
-        QStringLiteral(
-            "SELECT SUM(CASE WHEN O.Cantidad > coalesce((SELECT SUM(M.Cantidad) FROM MOVIMTO M "
-            "WHERE M.NumeroDocumento = O.NumeroOrden AND M.LineaDocumento = O.NumeroSecuencia AND "
-            "M.CodigoArticulo = O.CodigoComponente AND M.TipoMovimiento = 'EOF'), 0) THEN "
-            "O.Cantidad - coalesce((SELECT SUM(M.Cantidad) FROM MOVIMTO M WHERE M.NumeroDocumento "
-            "= O.NumeroOrden AND M.LineaDocumento = O.NumeroSecuencia AND M.CodigoArticulo = "
-            "O.CodigoComponente AND M.TipoMovimiento = 'EOF'), 0) ELSE 0 END) FROM OORDEN O WHERE "
-            "O.CodigoComponente = ? AND O.SituacionOrden = 'Abierta' AND O.NumeroSecuencia = "
-            "(SELECT MAX(X.NumeroSecuencia) FROM OORDEN X WHERE X.NumeroOrden = O.NumeroOrden AND "
-            "X.CodigoComponente = O.CodigoComponente AND X.SituacionOrden = 'Abierta')"),
-        Articulo);
-    // What the open orders' operations still have to consume of it.
-    p.reservado = suma(
-        QStringLiteral(
-            "SELECT SUM(CASE WHEN C.Cantidad * O.Cantidad > coalesce((SELECT SUM(M.Cantidad) "
-            "FROM MOVIMTO M WHERE M.NumeroDocumento = C.NumeroOrden AND M.LineaDocumento = "
-            "O.NumeroSecuencia AND M.CodigoArticulo = C.CodigoComponente AND M.TipoMovimiento = "
-            "'SOF'), 0) THEN C.Cantidad * O.Cantidad - coalesce((SELECT SUM(M.Cantidad) FROM "
-            "MOVIMTO M WHERE M.NumeroDocumento = C.NumeroOrden AND M.LineaDocumento = "
-            "O.NumeroSecuencia AND M.CodigoArticulo = C.CodigoComponente AND M.TipoMovimiento = "
-            "'SOF'), 0) ELSE 0 END) FROM CORDEN C JOIN OORDEN O ON C.NumeroOrden = O.NumeroOrden "
-            "AND C.CodigoArticulo = O.CodigoComponente AND C.NumeroOperacion = O.NumeroOperacion "
-            "WHERE C.CodigoComponente = ? AND C.SituacionOrden = 'Abierta'"),
-        Articulo);
-    return p;
-}
-
-} // namespace estructura_componentes_almacen
-
 bool TMDAlmacen::HayMaterialesDisponibles(const QString &CodigoArticulo, const QString &CodigoRuta,
                                           const QString &CodigoAlmacen, double Cantidad,
                                           QString &ListaMateriales)
@@ -371,10 +315,11 @@ bool TMDAlmacen::HayMaterialesDisponibles(const QString &CodigoArticulo, const Q
             plat::regional::tryStrToFloat(GetElementoLista(0, datos.value(i), QStringLiteral("|")),
                                           porUnidad);
             const QString codigo = arbol.Valor(i, 0);
-            const Pendientes p = pendientesArticulo(codigo);
             const double stock =
                 porAlmacen ? StockAlmacen(codigo, CodigoAlmacen) : StockArticulo(codigo);
-            const double disponible = stock + p.recibir + p.fabricar - p.reservado - p.enviar;
+            const double disponible = stock + CantidadPteRecibir(codigo) +
+                                      PendienteFabricacion(codigo) - ReservadoFabricacion(codigo) -
+                                      CantidadPteEnviar(codigo);
             if (disponible < Cantidad * porUnidad) {
                 ListaMateriales += datos.value(i) + QStringLiteral("\r\n");
                 hay = false;

@@ -6,7 +6,6 @@
 #include "data/table.h"
 #include "testing/test_support.h"
 
-
 #include <cstring>
 
 class MontajeAlmacenDb : public AlmacenDbTest
@@ -161,12 +160,13 @@ TEST_P(MontajeAlmacenDb, UnFalloAMitadNoDejaNada)
     const int venta = grabar(QStringLiteral("KIT"), QStringLiteral("SV"), dia(2026, 3, 2),
                              hora(10, 0, 0), 1, 20, 50, 1);
     const QStringList antes = movimientos();
-    runNative("CREATE TRIGGER falla_y BEFORE INSERT ON MOVIMTO WHEN NEW.CodigoArticulo = 'Y' "
-           "BEGIN SELECT RAISE(ABORT, 'Y bloqueado'); END;",
-           "CREATE FUNCTION $S.falla_y() RETURNS trigger AS $$ BEGIN IF NEW.codigoarticulo = 'Y' "
-           "THEN RAISE EXCEPTION 'Y bloqueado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
-           "CREATE TRIGGER falla_y BEFORE INSERT ON $S.movimto FOR EACH ROW EXECUTE FUNCTION "
-           "$S.falla_y();");
+    runNative(
+        "CREATE TRIGGER falla_y BEFORE INSERT ON MOVIMTO WHEN NEW.CodigoArticulo = 'Y' "
+        "BEGIN SELECT RAISE(ABORT, 'Y bloqueado'); END;",
+        "CREATE FUNCTION $S.falla_y() RETURNS trigger AS $$ BEGIN IF NEW.codigoarticulo = 'Y' "
+        "THEN RAISE EXCEPTION 'Y bloqueado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
+        "CREATE TRIGGER falla_y BEFORE INSERT ON $S.movimto FOR EACH ROW EXECUTE FUNCTION "
+        "$S.falla_y();");
     EXPECT_FALSE(almacen->InsertarMovimientosMontaje(venta));
     EXPECT_EQ(movimientos(), antes);
     ASSERT_EQ(avisos().size(), 1);
@@ -180,12 +180,13 @@ TEST_P(MontajeAlmacenDb, UnFalloAMitadNoDejaNada)
     ASSERT_TRUE(almacen->InsertarMovimientosMontaje(venta));
     const QStringList conMontaje = movimientos();
     ASSERT_EQ(conMontaje.size(), 4);
-    runNative("CREATE TRIGGER falla_y BEFORE DELETE ON MOVIMTO WHEN OLD.CodigoArticulo = 'Y' "
-           "BEGIN SELECT RAISE(ABORT, 'Y bloqueado'); END;",
-           "CREATE OR REPLACE FUNCTION $S.falla_y() RETURNS trigger AS $$ BEGIN IF "
-           "OLD.codigoarticulo = 'Y' THEN RAISE EXCEPTION 'Y bloqueado'; END IF; RETURN OLD; END "
-           "$$ LANGUAGE plpgsql; CREATE TRIGGER falla_y BEFORE DELETE ON $S.movimto FOR EACH ROW "
-           "EXECUTE FUNCTION $S.falla_y();");
+    runNative(
+        "CREATE TRIGGER falla_y BEFORE DELETE ON MOVIMTO WHEN OLD.CodigoArticulo = 'Y' "
+        "BEGIN SELECT RAISE(ABORT, 'Y bloqueado'); END;",
+        "CREATE OR REPLACE FUNCTION $S.falla_y() RETURNS trigger AS $$ BEGIN IF "
+        "OLD.codigoarticulo = 'Y' THEN RAISE EXCEPTION 'Y bloqueado'; END IF; RETURN OLD; END "
+        "$$ LANGUAGE plpgsql; CREATE TRIGGER falla_y BEFORE DELETE ON $S.movimto FOR EACH ROW "
+        "EXECUTE FUNCTION $S.falla_y();");
     EXPECT_FALSE(almacen->EliminarMovimientosMontaje(venta));
     EXPECT_EQ(movimientos(), conMontaje);
     EXPECT_FALSE(avisos().isEmpty());

@@ -706,8 +706,9 @@ TEST_P(MovimientosAlmacenDb, ChoqueConOtroPuestoReintentaSinPedirOtraVezElLote)
     EXPECT_EQ(h.numero, 3);
     // On SQLite the write's transaction takes the database's one writer's turn first, so it
     // reads the highest number once the other station's row is committed: nothing clashes.
-    if (isPostgres())
+    if (isPostgres()) {
         EXPECT_GT(c.executedCount() - desde, sinChoque) << "no hubo choque";
+    }
     EXPECT_EQ(
         presentador->texts(plat::Presenter::Kind::Prompt),
         QStringList({QStringLiteral("Introduzca el Número de Lote para el Artículo: TORN: "),
