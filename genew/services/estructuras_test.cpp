@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -290,6 +292,39 @@ TEST_F(Estructuras, CarpetaDeLasEstructuras)
                                       QLatin1String(extension)))
             << extension;
     }
+}
+
+// The shipped structure file as the program reads it: each table's lines stand together (a later
+// block of a table is never read), and no column or index is named twice in a table.
+TEST_F(Estructuras, ElArchivoDelProgramaTieneCadaTablaEnUnBloque)
+{
+    QFile archivo(QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/../share/duvurov/structure/DATABASE.TXT")));
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    QStringList terminadas;
+    QString actual;
+    QSet<QString> nombres;
+    int lineas = 0;
+    while (!archivo.atEnd()) {
+        const QString linea = QString::fromLatin1(archivo.readLine()).trimmed();
+        if (linea.isEmpty())
+            continue;
+        ++lineas;
+        const QStringList partes = linea.split(u'/');
+        ASSERT_GE(partes.size(), 5) << linea.toStdString();
+        const QString tabla = partes[0].toUpper();
+        if (tabla != actual) {
+            EXPECT_FALSE(terminadas.contains(tabla)) << "segundo bloque de " << tabla.toStdString();
+            if (!actual.isEmpty())
+                terminadas << actual;
+            actual = tabla;
+            nombres.clear();
+        }
+        const QString nombre = partes[1] + u'/' + partes[3].toUpper();
+        EXPECT_FALSE(nombres.contains(nombre)) << linea.toStdString();
+        nombres.insert(nombre);
+    }
+    EXPECT_GT(lineas, 100);
 }
 
 TEST_F(Estructuras, ArchivoEnCodigoAnsi)

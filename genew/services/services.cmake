@@ -73,7 +73,9 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_db_test.cpp
     LIBS genew PkgConfig::LIBPQ
-    DEPENDS duvurov)
+    DEPENDS duvurov
+    # Every table of the structure files made one by one: minutes on a busy PostgreSQL server.
+    SLOW "*/CreacionTablasDb.AbrirCadaTablaLaCrea/*")
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES
     COMPILE_DEFINITIONS
         "DUVUROV_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";DUVUROV_CMAKE_COMMAND=\"${CMAKE_COMMAND}\"")

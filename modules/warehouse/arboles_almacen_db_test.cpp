@@ -38,7 +38,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         for (const char *tabla :
-             {"COMPONEN", "COMPOPED", "RUTA", "CORDEN", "OORDEN", "LPEDIDO", "LPEDIDOC"}) {
+             {"COMPONEN", "COMPOPED", "RUTA", "CORDEN", "OORDEN", "LPEDIDO", "LPEDIDOC",
+              // What the order book reads for the pending quantities.
+              "PEDIDO", "ALBARAN", "LALBARAN", "PEDIDOC", "PARTE", "ORDENF", "UDADINT", "UDADCOM",
+              "PARTEF"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
         }

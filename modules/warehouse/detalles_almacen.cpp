@@ -492,6 +492,54 @@ Documentos lineasDocumento(const char *Numero, const char *Fecha, const char *Ca
     return d;
 }
 
+// The lines of delivery notes (or receipts) not invoiced yet: Cabecera joined with its lines by
+// Numero, the header's alias A (or E) giving the date and the rate, of the partner CampoCuenta.
+Documentos entregasSinFacturar(const char *Cabecera, const char *Lineas, const char *Numero,
+                               const char *Alias, const char *CampoCuenta, const QString &Titulo)
+{
+    const QString numero = QLatin1String(Numero), alias = QLatin1String(Alias);
+    Documentos d;
+    d.nombres = QStringList{numero,
+                            QStringLiteral("Linea"),
+                            QStringLiteral("Fecha"),
+                            QStringLiteral("CodigoArticulo"),
+                            QStringLiteral("Descripcion"),
+                            QStringLiteral("Cantidad"),
+                            QStringLiteral("Importe")};
+    d.columnas = QStringList{QStringLiteral("L.") + numero,
+                             QStringLiteral("L.Linea"),
+                             alias + QStringLiteral(".Fecha"),
+                             QStringLiteral("L.CodigoArticulo"),
+                             QStringLiteral("L.Descripcion"),
+                             QStringLiteral("L.Cantidad"),
+                             QStringLiteral("(L.Importe * %1.Cambio) AS Importe").arg(alias)};
+    d.tablas = QStringLiteral("%1 %2 JOIN %3 L ON %2.%4 = L.%4")
+                   .arg(QLatin1String(Cabecera), alias, QLatin1String(Lineas), numero);
+    d.condicion = QStringLiteral("(L.NumeroFactura IS NULL OR L.NumeroFactura = 0) AND %1.%2 = ?")
+                      .arg(alias, QLatin1String(CampoCuenta));
+    d.tituloOrden = QStringLiteral("Seleccion de Ordenación");
+    d.aliasLineas = QStringLiteral("L");
+    d.aliasFechas = alias;
+    d.lista = Lista{Titulo, 600, true, QStringLiteral("Importe"), kCamposEntregas};
+    return d;
+}
+
+// The invoices of a partner: table Tabla, of the partner CampoCuenta.
+Documentos facturas(const char *Tabla, const char *CampoCuenta, const QString &Titulo, int Ancho)
+{
+    Documentos d;
+    d.nombres = QStringList{QStringLiteral("NumeroFactura"), QStringLiteral("Fecha"),
+                            QStringLiteral("TotalFactura")};
+    d.columnas = QStringList{QStringLiteral("F.NumeroFactura"), QStringLiteral("F.Fecha"),
+                             QStringLiteral("(F.TotalFactura*F.Cambio) AS TotalFactura")};
+    d.tablas = QLatin1String(Tabla) + QStringLiteral(" F");
+    d.condicion = QStringLiteral("F.%1 = ?").arg(QLatin1String(CampoCuenta));
+    d.tituloOrden = QStringLiteral("Seleccion de Ordenación");
+    d.aliasLineas = QStringLiteral("F");
+    d.lista = Lista{Titulo, Ancho, false, QStringLiteral("Importe"), kCamposFacturas};
+    return d;
+}
+
 } // namespace
 } // namespace pedidos_almacen
 
@@ -538,44 +586,20 @@ void TMDAlmacen::VerDetallePedidosPendientesCliente(int CodigoCliente)
 void TMDAlmacen::VerDetalleAlbaranesPendientesCliente(int CodigoCliente)
 {
     using namespace pedidos_almacen;
-    Documentos d;
-    d.nombres = QStringList{QStringLiteral("NumeroAlbaran"), QStringLiteral("Linea"),
-                            QStringLiteral("Fecha"),         QStringLiteral("CodigoArticulo"),
-                            QStringLiteral("Descripcion"),   QStringLiteral("Cantidad"),
-                            QStringLiteral("Importe")};
-    d.columnas = QStringList{QStringLiteral("L.NumeroAlbaran"),
-                             QStringLiteral("L.Linea"),
-                             QStringLiteral("A.Fecha"),
-                             QStringLiteral("L.CodigoArticulo"),
-                             QStringLiteral("L.Descripcion"),
-                             QStringLiteral("L.Cantidad"),
-                             QStringLiteral("(L.Importe * A.Cambio) AS Importe")};
-    d.tablas = QStringLiteral("ALBARAN A JOIN LALBARAN L ON A.NumeroAlbaran = L.NumeroAlbaran");
-    d.condicion = QStringLiteral("(L.NumeroFactura IS NULL OR L.NumeroFactura = 0) AND "
-                                 "A.CodigoCliente = ?");
-    d.tituloOrden = QStringLiteral("Seleccion de Ordenación");
-    d.aliasLineas = QStringLiteral("L");
-    d.aliasFechas = QStringLiteral("A");
-    d.lista = Lista{QStringLiteral("Detalle de Albaranes Pendientes de Facturar del Cliente: "),
-                    600, true, QStringLiteral("Importe"), kCamposEntregas};
-    detalleDocumentos(*this, CodigoCliente, d);
+    detalleDocumentos(
+        *this, CodigoCliente,
+        entregasSinFacturar("ALBARAN", "LALBARAN", "NumeroAlbaran", "A", "CodigoCliente",
+                            QStringLiteral("Detalle de Albaranes Pendientes de Facturar del "
+                                           "Cliente: ")));
 }
 
 void TMDAlmacen::VerDetalleFacturasCliente(int CodigoCliente)
 {
     using namespace pedidos_almacen;
-    Documentos d;
-    d.nombres = QStringList{QStringLiteral("NumeroFactura"), QStringLiteral("Fecha"),
-                            QStringLiteral("TotalFactura")};
-    d.columnas = QStringList{QStringLiteral("F.NumeroFactura"), QStringLiteral("F.Fecha"),
-                             QStringLiteral("(F.TotalFactura*F.Cambio) AS TotalFactura")};
-    d.tablas = QStringLiteral("FACTURA F");
-    d.condicion = QStringLiteral("F.CodigoCliente = ?");
-    d.tituloOrden = QStringLiteral("Seleccion de Ordenación");
-    d.aliasLineas = QStringLiteral("F");
-    d.lista = Lista{QStringLiteral("Detalle de Facturas Realizadas del Cliente: "), 450, false,
-                    QStringLiteral("Importe"), kCamposFacturas};
-    detalleDocumentos(*this, CodigoCliente, d);
+    detalleDocumentos(*this, CodigoCliente,
+                      facturas("FACTURA", "CodigoCliente",
+                               QStringLiteral("Detalle de Facturas Realizadas del Cliente: "),
+                               450));
 }
 
 void TMDAlmacen::VerDetalleOfertasPendientesProveedor(int CodigoProveedor)
@@ -614,44 +638,20 @@ void TMDAlmacen::VerDetallePedidosPendientesProveedor(int CodigoProveedor)
 void TMDAlmacen::VerDetalleRecepcionesPendientesProveedor(int CodigoProveedor)
 {
     using namespace pedidos_almacen;
-    Documentos d;
-    d.nombres = QStringList{QStringLiteral("NumeroRegistro"), QStringLiteral("Linea"),
-                            QStringLiteral("Fecha"),          QStringLiteral("CodigoArticulo"),
-                            QStringLiteral("Descripcion"),    QStringLiteral("Cantidad"),
-                            QStringLiteral("Importe")};
-    d.columnas = QStringList{QStringLiteral("L.NumeroRegistro"),
-                             QStringLiteral("L.Linea"),
-                             QStringLiteral("E.Fecha"),
-                             QStringLiteral("L.CodigoArticulo"),
-                             QStringLiteral("L.Descripcion"),
-                             QStringLiteral("L.Cantidad"),
-                             QStringLiteral("(L.Importe * E.Cambio) AS Importe")};
-    d.tablas = QStringLiteral("ENTRADA E JOIN LENTRADA L ON E.NumeroRegistro = L.NumeroRegistro");
-    d.condicion = QStringLiteral("(L.NumeroFactura IS NULL OR L.NumeroFactura = 0) AND "
-                                 "E.CodigoProveedor = ?");
-    d.tituloOrden = QStringLiteral("Seleccion de Ordenación");
-    d.aliasLineas = QStringLiteral("L");
-    d.aliasFechas = QStringLiteral("E");
-    d.lista = Lista{QStringLiteral("Detalle de Recepciones Pendientes de Facturar del Proveedor: "),
-                    600, true, QStringLiteral("Importe"), kCamposEntregas};
-    detalleDocumentos(*this, CodigoProveedor, d);
+    detalleDocumentos(
+        *this, CodigoProveedor,
+        entregasSinFacturar("ENTRADA", "LENTRADA", "NumeroRegistro", "E", "CodigoProveedor",
+                            QStringLiteral("Detalle de Recepciones Pendientes de Facturar del "
+                                           "Proveedor: ")));
 }
 
 void TMDAlmacen::VerDetalleFacturasProveedor(int CodigoProveedor)
 {
     using namespace pedidos_almacen;
-    Documentos d;
-    d.nombres = QStringList{QStringLiteral("NumeroFactura"), QStringLiteral("Fecha"),
-                            QStringLiteral("TotalFactura")};
-    d.columnas = QStringList{QStringLiteral("F.NumeroFactura"), QStringLiteral("F.Fecha"),
-                             QStringLiteral("(F.TotalFactura*F.Cambio) AS TotalFactura")};
-    d.tablas = QStringLiteral("FACTURAC F");
-    d.condicion = QStringLiteral("F.CodigoProveedor = ?");
-    d.tituloOrden = QStringLiteral("Seleccion de Ordenación");
-    d.aliasLineas = QStringLiteral("F");
-    d.lista = Lista{QStringLiteral("Detalle de Facturas Realizadas del Proveedor: "), 600, false,
-                    QStringLiteral("Importe"), kCamposFacturas};
-    detalleDocumentos(*this, CodigoProveedor, d);
+    detalleDocumentos(*this, CodigoProveedor,
+                      facturas("FACTURAC", "CodigoProveedor",
+                               QStringLiteral("Detalle de Facturas Realizadas del Proveedor: "),
+                               600));
 }
 
 double TMDAlmacen::CantidadPreEnviarYLista(const QString &CodigoArticulo,

@@ -22,8 +22,9 @@ protected:
         AlmacenDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *tabla : {"ALMACEN", "INVENT", "LINVENT", "PROVARTI", "RUTA", "TARIFA",
-                                  "CLIENTE", "PROVEEDR", "LALBACOP"}) {
+        for (const char *tabla :
+             {"ALMACEN", "INVENT", "LINVENT", "PROVARTI", "RUTA", "TARIFA", "CLIENTE", "PROVEEDR",
+              "LALBACOP", "PROVARTR", "DESARTIC", "PARAGENE"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
         }
