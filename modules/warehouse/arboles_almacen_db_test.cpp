@@ -387,7 +387,7 @@ TEST_P(ArbolesAlmacenDb, MaterialesDisponibles)
                                                     QString::fromUtf8(caso.almacen), caso.cantidad,
                                                     lista),
                   caso.hay)
-            << caso.almacen << caso.cantidad;
+            << caso.almacen << caso.cantidad << presentador->texts().join(u'\n').toStdString();
         EXPECT_EQ(lista, caso.lista) << caso.almacen << caso.cantidad;
     }
     // Without components the article itself is tested.

@@ -56,6 +56,16 @@ bool tieneOpcion(const QString &Clave, const QString &Parametros)
     return !GetValorOpcion(Clave, Parametros).isEmpty();
 }
 
+// The purchase price of the article from its supplier-article row; 0 when there is none.
+double precioEspecificacionProveedor(int CodigoProveedor, const QString &CodigoArticulo)
+{
+    const plat::sql::Result r =
+        conexion().execute(QStringLiteral("SELECT PrecioCompra FROM PROVARTI WHERE "
+                                          "CodigoProveedor = ? AND CodigoArticulo = ?"),
+                           {CodigoProveedor, CodigoArticulo});
+    return r.rowCount() > 0 ? r.value(0, 0).toDouble() : 0;
+}
+
 // Whole text of digits only: "12" is a code number, "1e5", "-3" or " 7x" are not.
 bool esNumeroExacto(const QString &Texto, qint64 &Numero)
 {
@@ -254,15 +264,8 @@ QString TMDAlmacen::GenerarInventario(const QString &DatosArticulo, const QStrin
                     sinProveedor << articulo;
                     continue;
                 }
-                // The supplier's price for this quantity today; kept at 0 when unreadable.
-                const QVariantList especificacion =
-                    MirarEspecificacionRangoProveedor(proveedor, articulo, hoy, l.Cantidad, 1)
-                        .toList();
-                bool esNumero = false;
-                const double precio =
-                    especificacion.isEmpty() ? 0 : especificacion.front().toDouble(&esNumero);
-                if (esNumero)
-                    l.Precio = precio;
+                l.Precio =
+                    lotes_inventario_almacen::precioEspecificacionProveedor(proveedor, articulo);
                 const double factor = r.value(0, 1).toDouble();
                 if (factor != 0)
                     l.Precio = RedondearDecimales(l.Precio / factor, 2);

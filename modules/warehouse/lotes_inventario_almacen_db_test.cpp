@@ -22,9 +22,8 @@ protected:
         AlmacenDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const char *tabla :
-             {"ALMACEN", "INVENT", "LINVENT", "PROVARTI", "RUTA", "TARIFA", "CLIENTE", "PROVEEDR",
-              "LALBACOP", "PROVARTR", "DESARTIC", "PARAGENE"}) {
+        for (const char *tabla : {"ALMACEN", "INVENT", "LINVENT", "PROVARTI", "RUTA", "TARIFA",
+                                  "CLIENTE", "PROVEEDR", "LALBACOP"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
         }
