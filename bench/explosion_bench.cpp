@@ -5,19 +5,16 @@
 // row of the root's explosion.
 //   BM_ExplosionComponentes/Sqlite, Pg
 
-#include "bench_catalog.h"
+#include "bench_catalogos_motor.h"
 
 #include "warehouse/modulo_almacen.h"
 
 #include "sql/connection.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,37 +73,21 @@ struct Catalogo
             fila(QStringLiteral("OTRO%1").arg(a), 2, QStringLiteral("PIEZA%1").arg(a + 1), false);
         }
         c.commit();
-        if (engine == Engine::PostgreSQL) {
-            PGconn *pg = PQconnectdb(bench::servidorPg().toUtf8().constData());
-            PQclear(PQexec(
-                pg,
-                ("ANALYZE \"" + catalogo.name().toLower().toUtf8() + "\".componen").constData()));
-            PQfinish(pg);
-        }
+        bench::analizarTabla(catalogo, "COMPONEN");
     }
 };
 
-std::map<Engine, std::unique_ptr<Catalogo>> &catalogos()
+bench::CatalogosPorMotor<Catalogo> &catalogos()
 {
-    static std::map<Engine, std::unique_ptr<Catalogo>> todos;
+    static bench::CatalogosPorMotor<Catalogo> todos;
     return todos;
-}
-
-QTemporaryDir &carpeta()
-{
-    static QTemporaryDir dir;
-    return dir;
 }
 
 void BM_ExplosionComponentes(benchmark::State &state, Engine engine)
 {
-    if (engine == Engine::PostgreSQL && bench::servidorPg().isEmpty()) {
-        state.SkipWithError("no PostgreSQL server (DUVUROV_TEST_PG)");
-        return;
-    }
-    auto &slot = catalogos()[engine];
+    Catalogo *const slot = catalogos().de(state, engine);
     if (!slot)
-        slot = std::make_unique<Catalogo>(engine, carpeta().path());
+        return;
     Connection &c = *slot->conexion;
     int filas = 0;
     for (auto _ : state) {
@@ -132,7 +113,7 @@ int main(int argc, char **argv)
     TMDAlmacen::RegistrarFuncionExplosion();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    catalogos().clear();
+    catalogos().liberar();
     benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,7 @@
 // recording runs: one transaction that rewrites every later row of the article.
 //   BM_Regeneracion/Sqlite10k, Sqlite100k, Pg10k, Pg100k
 
-#include "bench_catalog.h"
+#include "bench_catalogos_motor.h"
 
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_sistema_almacen.h"
@@ -15,12 +15,9 @@
 #include "sql/connection.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -123,37 +120,21 @@ struct Catalogo
         }
         c.commit();
         // The planner's statistics, as a working database has them.
-        if (engine == Engine::PostgreSQL) {
-            PGconn *pg = PQconnectdb(bench::servidorPg().toUtf8().constData());
-            PQclear(PQexec(
-                pg,
-                ("ANALYZE \"" + catalogo.name().toLower().toUtf8() + "\".movimto").constData()));
-            PQfinish(pg);
-        }
+        bench::analizarTabla(catalogo, "MOVIMTO");
     }
 };
 
-std::map<Engine, std::unique_ptr<Catalogo>> &catalogos()
+bench::CatalogosPorMotor<Catalogo> &catalogos()
 {
-    static std::map<Engine, std::unique_ptr<Catalogo>> todos;
+    static bench::CatalogosPorMotor<Catalogo> todos;
     return todos;
-}
-
-QTemporaryDir &carpeta()
-{
-    static QTemporaryDir dir;
-    return dir;
 }
 
 void BM_Regeneracion(benchmark::State &state, Engine engine, int filas)
 {
-    if (engine == Engine::PostgreSQL && bench::servidorPg().isEmpty()) {
-        state.SkipWithError("no PostgreSQL server (DUVUROV_TEST_PG)");
-        return;
-    }
-    auto &slot = catalogos()[engine];
+    Catalogo *const slot = catalogos().de(state, engine);
     if (!slot)
-        slot = std::make_unique<Catalogo>(engine, carpeta().path());
+        return;
     const QString articulo = QStringLiteral("R%1").arg(filas);
     Connection &c = *slot->conexion;
     const TMDAlmacen::ControlesStock controles{true, false, false, false};
@@ -190,7 +171,7 @@ int main(int argc, char **argv)
     ModuloSistemaAlmacen().InstalarServicios();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    catalogos().clear();
+    catalogos().liberar();
     benchmark::Shutdown();
     return 0;
 }

@@ -3,7 +3,7 @@
 // ordered read that answers every combination, as the stock-by-location listing runs it.
 //   BM_StockCombinaciones/Sqlite, Pg
 
-#include "bench_catalog.h"
+#include "bench_catalogos_motor.h"
 
 #include "warehouse/modulo_almacen.h"
 
@@ -11,12 +11,9 @@
 #include "sql/connection.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -88,37 +85,21 @@ struct Catalogo
             c.execute(insert, p);
         }
         c.commit();
-        if (engine == Engine::PostgreSQL) {
-            PGconn *pg = PQconnectdb(bench::servidorPg().toUtf8().constData());
-            PQclear(PQexec(
-                pg,
-                ("ANALYZE \"" + catalogo.name().toLower().toUtf8() + "\".movimto").constData()));
-            PQfinish(pg);
-        }
+        bench::analizarTabla(catalogo, "MOVIMTO");
     }
 };
 
-std::map<Engine, std::unique_ptr<Catalogo>> &catalogos()
+bench::CatalogosPorMotor<Catalogo> &catalogos()
 {
-    static std::map<Engine, std::unique_ptr<Catalogo>> todos;
+    static bench::CatalogosPorMotor<Catalogo> todos;
     return todos;
-}
-
-QTemporaryDir &carpeta()
-{
-    static QTemporaryDir dir;
-    return dir;
 }
 
 void BM_StockCombinaciones(benchmark::State &state, Engine engine)
 {
-    if (engine == Engine::PostgreSQL && bench::servidorPg().isEmpty()) {
-        state.SkipWithError("no PostgreSQL server (DUVUROV_TEST_PG)");
-        return;
-    }
-    auto &slot = catalogos()[engine];
+    Catalogo *const slot = catalogos().de(state, engine);
     if (!slot)
-        slot = std::make_unique<Catalogo>(engine, carpeta().path());
+        return;
     std::vector<TMDAlmacen::CombinacionStock> combinaciones;
     for (int n = 0; n < kUbicaciones * kAlmacenes * kVersiones * kLotes; ++n)
         combinaciones.push_back(combinacion(n));
@@ -151,7 +132,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    catalogos().clear();
+    catalogos().liberar();
     benchmark::Shutdown();
     return 0;
 }
