@@ -4,26 +4,15 @@
 // never below 0, and nothing for a "Terminado" or "Anulado" line; its amount is that share of
 // the line's amount, in the company currency at the header's rate (0 counts as 1) unless the
 // calculation kind is "MonedaOriginal".
+#include "funciones_servidor_internos.h"
 #include "modulo_almacen.h"
-
-#include "sql/extra_functions.h"
-
-#include <QRegularExpression>
-#include <QStringList>
 
 #include <utility>
 #include <vector>
 
 namespace funciones_pedidos_almacen {
 
-struct Funcion
-{
-    const char *nombre;
-    // Name and PostgreSQL type of each argument, in order.
-    std::vector<std::pair<const char *, const char *>> parametros;
-    // One SELECT giving one value; the arguments written as :name.
-    QString consulta;
-};
+using funciones_servidor_almacen::Funcion;
 
 // The pending quantity of the line L of an order-line table, from its delivery table D.
 QString pendiente(const char *Entregas, const char *NumeroEntrega, const char *LineaEntrega,
@@ -94,43 +83,10 @@ const std::vector<Funcion> &funciones()
     return lista;
 }
 
-// The query with :name turned into the engine's own parameter: "?n" on SQLite, the function's
-// argument "p_name" on PostgreSQL.
-QString conParametros(const Funcion &f, bool sqlite)
-{
-    QString texto = f.consulta;
-    int n = 0;
-    for (const auto &[parametro, tipo] : f.parametros) {
-        ++n;
-        const QString nombre = QString::fromLatin1(parametro);
-        texto.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(nombre)),
-                      sqlite ? QStringLiteral("?%1").arg(n) : QStringLiteral("p_") + nombre);
-    }
-    return texto;
-}
-
-QString definicionPostgres(const Funcion &f)
-{
-    QStringList argumentos;
-    for (const auto &[parametro, tipo] : f.parametros)
-        argumentos << QStringLiteral("p_%1 %2").arg(QLatin1String(parametro), QLatin1String(tipo));
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS double precision "
-                          "LANGUAGE plpgsql STABLE AS $body$ BEGIN RETURN (%3); END $body$")
-        .arg(QLatin1String(f.nombre), argumentos.join(QLatin1String(", ")),
-             conParametros(f, false));
-}
-
 } // namespace funciones_pedidos_almacen
 
 void TMDAlmacen::RegistrarFuncionesPedidos()
 {
-    using namespace funciones_pedidos_almacen;
-    for (const Funcion &f : funciones()) {
-        plat::sql::ExtraFunction funcion;
-        funcion.name = QString::fromLatin1(f.nombre);
-        funcion.argumentCount = int(f.parametros.size());
-        funcion.sqliteQuery = conParametros(f, true);
-        funcion.postgresDefinition = definicionPostgres(f);
-        plat::sql::registerExtraFunction(funcion);
-    }
+    for (const funciones_servidor_almacen::Funcion &f : funciones_pedidos_almacen::funciones())
+        funciones_servidor_almacen::registrar(f);
 }

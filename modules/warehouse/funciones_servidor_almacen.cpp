@@ -3,23 +3,18 @@
 // alike on SQLite and PostgreSQL. The present stocks are the running columns of the latest
 // movement of the article (of its warehouse, lot or version); consignment stock is summed from
 // the movements in the consignment warehouses (NALMACEN.Consignacion "SI").
+#include "funciones_servidor_internos.h"
 #include "modulo_almacen.h"
 
 #include "sql/extra_functions.h"
 
 #include <QRegularExpression>
 
+#include <QStringList>
+
 #include <vector>
 
 namespace funciones_servidor_almacen {
-
-struct Funcion
-{
-    const char *nombre;
-    std::vector<const char *> parametros;
-    // One SELECT giving one value; the parameters written as :name.
-    const char *consulta;
-};
 
 // The latest row's running column of a selection (0 without rows).
 #define ULTIMA_FILA(COLUMNA, CONDICION)                                                            \
@@ -28,24 +23,25 @@ struct Funcion
 
 const std::vector<Funcion> &funciones()
 {
+    const std::pair<const char *, const char *> articulo{"articulo", "text"};
     static const std::vector<Funcion> lista = {
-        {"fnBrelto_StockArticulo", {"articulo"}, ULTIMA_FILA("StockArticulo", "")},
+        {"fnBrelto_StockArticulo", {articulo}, ULTIMA_FILA("StockArticulo", "")},
         {"fnBrelto_StockAlmacen",
-         {"articulo", "almacen"},
+         {articulo, {"almacen", "text"}},
          ULTIMA_FILA("StockAlmacen", " AND CodigoAlmacen = :almacen")},
         // An empty lot or version is the movements without one (NULL or empty).
         {"fnBrelto_StockLote",
-         {"articulo", "lote"},
+         {articulo, {"lote", "text"}},
          ULTIMA_FILA("StockLote",
                      " AND (NumeroLote = :lote OR (:lote = '' AND NumeroLote IS NULL))")},
         {"fnBrelto_StockVersion",
-         {"articulo", "version"},
+         {articulo, {"version", "text"}},
          ULTIMA_FILA("StockVersion",
                      " AND (Version = :version OR (:version = '' AND Version IS NULL))")},
         // Entries add and exits subtract, in the warehouses of goods on consignment; an empty
         // version counts them all. Defective pieces (EDF) and inventory counts change nothing.
         {"fnBrelto_StockConsignacion",
-         {"articulo", "version"},
+         {articulo, {"version", "text"}},
          "SELECT coalesce(sum(CASE WHEN M.TipoMovimiento IN ('EC', 'EDE', 'EDV', 'EEX', 'EI', "
          "'EOF', "
          "'ET', 'R') THEN M.Cantidad WHEN M.TipoMovimiento IN ('SDC', 'SDF', 'SEX', 'SI', 'SOF', "
@@ -64,9 +60,9 @@ const std::vector<Funcion> &funciones()
 // argument "p_name" on PostgreSQL.
 QString conParametros(const Funcion &f, bool sqlite)
 {
-    QString texto = QString::fromLatin1(f.consulta);
+    QString texto = f.consulta;
     int n = 0;
-    for (const char *parametro : f.parametros) {
+    for (const auto &[parametro, tipo] : f.parametros) {
         ++n;
         const QString nombre = QString::fromLatin1(parametro);
         texto.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(nombre)),
@@ -75,29 +71,27 @@ QString conParametros(const Funcion &f, bool sqlite)
     return texto;
 }
 
-QString definicionPostgres(const Funcion &f)
+void registrar(const Funcion &f)
 {
     QStringList argumentos;
-    for (const char *parametro : f.parametros)
-        argumentos << QStringLiteral("p_%1 text").arg(QLatin1String(parametro));
-    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS double precision "
-                          "LANGUAGE plpgsql STABLE AS $body$ BEGIN RETURN (%3); END $body$")
-        .arg(QLatin1String(f.nombre), argumentos.join(QLatin1String(", ")),
-             conParametros(f, false));
+    for (const auto &[parametro, tipo] : f.parametros)
+        argumentos << QStringLiteral("p_%1 %2").arg(QLatin1String(parametro), QLatin1String(tipo));
+    plat::sql::ExtraFunction funcion;
+    funcion.name = QString::fromLatin1(f.nombre);
+    funcion.argumentCount = int(f.parametros.size());
+    funcion.sqliteQuery = conParametros(f, true);
+    funcion.postgresDefinition =
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS double precision "
+                       "LANGUAGE plpgsql STABLE AS $body$ BEGIN RETURN (%3); END $body$")
+            .arg(funcion.name, argumentos.join(QLatin1String(", ")), conParametros(f, false));
+    plat::sql::registerExtraFunction(funcion);
 }
 
 } // namespace funciones_servidor_almacen
 
 void TMDAlmacen::RegistrarFuncionesServidor()
 {
-    using namespace funciones_servidor_almacen;
-    for (const Funcion &f : funciones()) {
-        plat::sql::ExtraFunction funcion;
-        funcion.name = QString::fromLatin1(f.nombre);
-        funcion.argumentCount = int(f.parametros.size());
-        funcion.sqliteQuery = conParametros(f, true);
-        funcion.postgresDefinition = definicionPostgres(f);
-        plat::sql::registerExtraFunction(funcion);
-    }
+    for (const funciones_servidor_almacen::Funcion &f : funciones_servidor_almacen::funciones())
+        funciones_servidor_almacen::registrar(f);
     RegistrarFuncionesPedidos();
 }

@@ -47,6 +47,7 @@ duvurov_add_tests(modulo_almacen_movimientos_lista_db_tests LABELS db gui
 # queries.
 target_sources(modulo_almacen PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/funciones_servidor_almacen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/funciones_servidor_internos.h
     ${CMAKE_CURRENT_LIST_DIR}/consultas_stock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/precios_almacen.cpp
 )
