@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <map>
 #include <memory>
@@ -17,16 +16,7 @@ namespace bench {
 
 // The planner's statistics of a filled table, as a working database has them (PostgreSQL; SQLite
 // plans without them).
-inline void analizarTabla(const CatalogoPrueba &Catalogo, const char *Tabla)
-{
-    if (Catalogo.settings().engine != plat::sql::Engine::PostgreSQL)
-        return;
-    PGconn *pg = PQconnectdb(servidorPg().toUtf8().constData());
-    const QByteArray sentencia =
-        "ANALYZE \"" + Catalogo.name().toLower().toUtf8() + "\"." + QByteArray(Tabla).toLower();
-    PQclear(PQexec(pg, sentencia.constData()));
-    PQfinish(pg);
-}
+void analizarTabla(const CatalogoPrueba &Catalogo, const char *Tabla);
 
 // One catalog T(engine, folder) per engine, built on first use in a folder of the process.
 template <typename T> class CatalogosPorMotor
