@@ -110,7 +110,7 @@ QStringList modulosEn(const QString &Estado)
 {
     QStringList estados;
     for (const char *nombre :
-         {"Almacen", "Calidad", "Impresion", "Informes", "Asistente", "ServiciosWeb"})
+         {"Almacen", "Calidad", "Produccion", "Impresion", "Informes", "Asistente", "ServiciosWeb"})
         estados.append(QLatin1String(nombre) + u'=' + Estado);
     return estados;
 }

@@ -3,6 +3,7 @@
 #include "app/modulos.h"
 #include "assistant/modulo_sistema_asistente.h"
 #include "printing/modulo_sistema_impresion.h"
+#include "production/modulo_sistema_produccion.h"
 #include "quality/modulo_sistema_calidad.h"
 #include "reports/modulo_sistema_informes.h"
 #include "warehouse/modulo_sistema_almacen.h"
@@ -13,6 +14,8 @@ void RegistrarModulosPrograma()
     ModulosPrograma().Vaciar();
     RegistrarModulo(std::make_unique<ModuloSistemaAlmacen>());
     RegistrarModulo(std::make_unique<ModuloSistemaCalidad>());
+    // Production records its work reports' movements through the warehouse: it comes after it.
+    RegistrarModulo(std::make_unique<ModuloSistemaProduccion>());
     // The listings print through the print engine: it comes before them.
     RegistrarModulo(std::make_unique<ModuloSistemaImpresion>());
     RegistrarModulo(std::make_unique<ModuloSistemaInformes>());

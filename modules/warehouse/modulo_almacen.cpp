@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace modulo_almacen {
 
@@ -131,6 +132,24 @@ QString TMDAlmacen::CodigoAlmacenSalida(int CodigoCliente, const QString &Codigo
     if (almacen.isEmpty())
         almacen = ParametroAlmacen(QStringLiteral("AlmacenSalida"));
     return almacen;
+}
+
+namespace {
+TMDAlmacen::CosteUnitarioOrden &costeUnitarioOrden()
+{
+    static TMDAlmacen::CosteUnitarioOrden coste;
+    return coste;
+}
+} // namespace
+
+void TMDAlmacen::InstalarCosteUnitarioOrden(CosteUnitarioOrden Coste)
+{
+    costeUnitarioOrden() = std::move(Coste);
+}
+
+const TMDAlmacen::CosteUnitarioOrden &TMDAlmacen::CosteUnitarioOrdenInstalado()
+{
+    return costeUnitarioOrden();
 }
 
 TMDAlmacen &MDAlmacen()

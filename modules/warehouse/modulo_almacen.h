@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <vector>
 
 class TOKTTable;
@@ -88,6 +89,12 @@ public:
     // The warehouse goods of an article leave from: the article's own when warehouses are
     // controlled, else PARAALMA.AlmacenSalida; empty without warehouse control.
     QString CodigoAlmacenSalida(int CodigoCliente, const QString &CodigoArticulo);
+    // The unit cost of an order operation (order, sequence), which values a fabrication entry
+    // (EOF) not priced "A Precio Standard". The production module installs it at start-up
+    // (ModuloSistemaProduccion::InstalarServicios); empty until then.
+    using CosteUnitarioOrden = std::function<double(int NumeroOrden, int NumeroSecuencia)>;
+    static void InstalarCosteUnitarioOrden(CosteUnitarioOrden Coste);
+    static const CosteUnitarioOrden &CosteUnitarioOrdenInstalado();
 
     // === Movements: recording, changing, deleting (movimientos_almacen.cpp) =====================
     // Files: movimientos_almacen.cpp (the four methods below and AltaArticuloAlmacen),

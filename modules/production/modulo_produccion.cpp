@@ -1,0 +1,69 @@
+#include "modulo_produccion.h"
+
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+
+#include "base/errors.h"
+#include "dataset/field.h"
+
+TMDProduccion *TMDProduccion::s_instancia = nullptr;
+
+TMDProduccion::TMDProduccion(plat::Component *owner)
+    : plat::Component(owner)
+    , Parametros(new TOKTTable(this))
+{
+    if (s_instancia)
+        throw plat::Error(QStringLiteral("El módulo de datos de producción ya existe."));
+    SetName(QStringLiteral("MDProduccion"));
+    Parametros->SetName(QStringLiteral("Parametros"));
+    Parametros->SetTableName(QStringLiteral("PARAPROD"));
+    s_instancia = this;
+    ModuloDatosCreate();
+}
+
+TMDProduccion::~TMDProduccion()
+{
+    if (s_instancia == this)
+        s_instancia = nullptr;
+}
+
+void TMDProduccion::ModuloDatosCreate()
+{
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->ConfigurarForm(*this);
+    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+}
+
+bool TMDProduccion::TieneExtension(const QString &Metodo) const
+{
+    return !Metodo.isEmpty() && ListaExtensiones.contains(u':' + Metodo + u':');
+}
+
+QString TMDProduccion::ParametroProduccion(const QString &Campo) const
+{
+    if (!Parametros->Active() || Parametros->IsEmpty())
+        return QString();
+    const plat::Field *campo = Parametros->FindField(Campo);
+    return campo ? campo->AsString().trimmed() : QString();
+}
+
+bool TMDProduccion::ParametroActivo(const QString &Campo) const
+{
+    return ParametroProduccion(Campo) == QLatin1String("SI");
+}
+
+void TMDProduccion::RefrescarParametros()
+{
+    if (Parametros->Active())
+        TModuloDatos::RefrescarTabla(Parametros);
+    else
+        TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+}
+
+TMDProduccion &MDProduccion()
+{
+    if (!TMDProduccion::Instancia())
+        throw plat::Error(QStringLiteral("El módulo de datos de producción no existe."));
+    return *TMDProduccion::Instancia();
+}

@@ -1,0 +1,24 @@
+# The production module: production work reports, their posting into the order operation, the
+# bonus record, the materials and the stock, default reports and unit costs, and its data module
+# TMDProduccion. It depends on the warehouse module: a posted report records and prices stock
+# movements through it.
+add_library(modulo_produccion STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/modulo_produccion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/modulo_produccion.h
+    ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_produccion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_produccion.h
+)
+target_include_directories(modulo_produccion PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(modulo_produccion PUBLIC modulo_almacen genew_app platform)
+
+# The situation of an order operation; posting a work report and its material consumption.
+target_sources(modulo_produccion PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/situacion_produccion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/actualizacion_partes.cpp
+)
+
+# Default reports, the unit cost of an operation and the repricing of fabrication entries.
+target_sources(modulo_produccion PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/partes_defecto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/costes_produccion.cpp
+)
