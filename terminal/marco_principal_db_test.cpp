@@ -94,7 +94,8 @@ QStringList modulosDatos()
 const QStringList kModulosEmpresa = {
     QStringLiteral("ModuloDatos"),    QStringLiteral("MDPresencia"),
     QStringLiteral("MDPresenciaExt"), QStringLiteral("MDFabricacion"),
-    QStringLiteral("MDAlmacen"),      QStringLiteral("MDCalidad")};
+    QStringLiteral("MDAlmacen"),      QStringLiteral("MDCalidad"),
+    QStringLiteral("MDProduccion")};
 
 // The states of the program's registered modules, "Name=State" in their order.
 QStringList estadosModulos()
