@@ -16,3 +16,6 @@ target_link_libraries(modulo_calidad PUBLIC genew_app platform)
 duvurov_add_tests(proveedores_calidad_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/proveedores_calidad_db_test.cpp
     LIBS modulo_calidad genew)
+duvurov_add_tests(inspecciones_calidad_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/inspecciones_calidad_db_test.cpp
+    LIBS modulo_calidad genew)
