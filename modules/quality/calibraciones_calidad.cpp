@@ -47,9 +47,9 @@ plat::DateTime TMDCalidad::FechaUltimaCalibracion(const QString &CodigoEquipo)
     try {
         return ultimaCalibracion(CodigoEquipo);
     } catch (const plat::Error &error) {
-        avisarFallo(
-            QStringLiteral("leer la fecha de la última calibración del equipo %1").arg(CodigoEquipo),
-            error);
+        avisarFallo(QStringLiteral("leer la fecha de la última calibración del equipo %1")
+                        .arg(CodigoEquipo),
+                    error);
         return plat::DateTime();
     }
 }

@@ -22,9 +22,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        for (const char *tabla : {"PARACALI", "ENTRADA", "LENTRADA", "INSPECC", "NIVINSP",
-                                  "LNIVINSP", "MOVIMTO", "OORDEN", "GCNTROL", "CALIBRAC",
-                                  "EQUIPO"}) {
+        for (const char *tabla :
+             {"PARACALI", "ENTRADA", "LENTRADA", "INSPECC", "NIVINSP", "LNIVINSP", "MOVIMTO",
+              "OORDEN", "GCNTROL", "CALIBRAC", "EQUIPO"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
         }

@@ -152,10 +152,10 @@ bool TMDCalidad::HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecu
             propias.value(0, 0).toString().trimmed() == QLatin1String("SI"))
             return true;
 
-        const QStringList gamas = codigosGama(cx.execute(
-            QStringLiteral("SELECT CodigoGama FROM OORDEN WHERE NumeroOrden = ? AND "
-                           "NumeroSecuencia = ?"),
-            {NumeroOrden, NumeroSecuencia}));
+        const QStringList gamas = codigosGama(
+            cx.execute(QStringLiteral("SELECT CodigoGama FROM OORDEN WHERE NumeroOrden = ? AND "
+                                      "NumeroSecuencia = ?"),
+                       {NumeroOrden, NumeroSecuencia}));
         // One "?" per code, in groups that stay well within the engines' parameter limits.
         constexpr qsizetype kGrupo = 500;
         for (qsizetype desde = 0; desde < gamas.size(); desde += kGrupo) {

@@ -36,7 +36,7 @@ TEST_P(Inspecciones, UnLoteTieneInspeccionesPendientesPorSusEntradasDeFabricacio
     inspeccion("OF:501/10", "Terminado");
     movimiento("L3", "EC", 502); // a purchase, not a production entry
     inspeccion("OF:502/10", "Pendiente");
-    movimiento("L4", "EOF", 50); // order 50 is not order 500
+    movimiento("L4", "EOF", 50);  // order 50 is not order 500
     movimiento("L5", "SOF", 500); // an exit that names order 500
     movimiento("L5", "EOF", 501);
     ejecutar(sql);
@@ -88,16 +88,17 @@ TEST_P(Inspecciones, LaExencionSigueLaRachaDeInspeccionesBuenas)
         {"GGB", {{0, 4}}, false},
         {"GGB", {{-1, 4}}, true},
         // the last level whose minimum is below the run decides.
-        {"BGG", {{1, 2}, {5, 10}}, true},          // 2: line 1, 3 mod 2
-        {"BGGGGGGGGG", {{1, 2}, {5, 10}}, false},  // 9: line 2, 10 mod 10
-        {"BGGGGGG", {{1, 2}, {5, 10}}, true},      // 6: line 2, 7 mod 10
+        {"BGG", {{1, 2}, {5, 10}}, true},         // 2: line 1, 3 mod 2
+        {"BGGGGGGGGG", {{1, 2}, {5, 10}}, false}, // 9: line 2, 10 mod 10
+        {"BGGGGGG", {{1, 2}, {5, 10}}, true},     // 6: line 2, 7 mod 10
         // 5 is not above line 2's minimum: line 1, 6 mod 2.
         {"BGGGGG", {{1, 2}, {5, 10}}, false},
     };
 
     for (const CasoExencion &caso : casos) {
         SCOPED_TRACE(caso.inspecciones);
-        QStringList sql{QStringLiteral("DELETE FROM NIVINSP"), QStringLiteral("DELETE FROM LNIVINSP"),
+        QStringList sql{QStringLiteral("DELETE FROM NIVINSP"),
+                        QStringLiteral("DELETE FROM LNIVINSP"),
                         QStringLiteral("DELETE FROM INSPECC"),
                         QStringLiteral("INSERT INTO NIVINSP (CodigoProveedor, CodigoArticulo, "
                                        "CodigoGama, InspeccionesIniciales) VALUES (1, 'A1', "
@@ -192,9 +193,8 @@ TEST_P(Inspecciones, LasPiezasContablesSeBuscanEnLaInspeccionYEnSusGamas)
     {
         int orden, secuencia;
         bool contables;
-    } casos[] = {{10, 20, true},  {11, 20, true},  {12, 20, false}, {13, 20, true},
-                 {14, 20, false}, {15, 20, false}, {16, 20, false}, {0, 20, false},
-                 {11, 0, false}};
+    } casos[] = {{10, 20, true},  {11, 20, true},  {12, 20, false}, {13, 20, true}, {14, 20, false},
+                 {15, 20, false}, {16, 20, false}, {0, 20, false},  {11, 0, false}};
     for (const auto &caso : casos) {
         SCOPED_TRACE(QStringLiteral("%1/%2").arg(caso.orden).arg(caso.secuencia).toStdString());
         EXPECT_EQ(calidad->HayInspeccionConPiezasContables(caso.orden, caso.secuencia),

@@ -34,10 +34,10 @@ void contarEntrada(plat::sql::Connection &Conexion, int Registro, Contadores &n)
     const QString registro = QString::number(Registro);
     // A prefix match whatever the collation: the register number holds only digits, so the
     // pattern has no character LIKE would read as a wildcard or a class.
-    const plat::sql::Result porLinea = Conexion.execute(
-        QStringLiteral("SELECT NumeroDocumento, PuntosDemerito FROM INSPECC WHERE "
-                       "NumeroDocumento LIKE ?"),
-        {registro + QStringLiteral("/%")});
+    const plat::sql::Result porLinea =
+        Conexion.execute(QStringLiteral("SELECT NumeroDocumento, PuntosDemerito FROM INSPECC WHERE "
+                                        "NumeroDocumento LIKE ?"),
+                         {registro + QStringLiteral("/%")});
     if (porLinea.rowCount() > 0) {
         QHash<QString, QList<int>> puntos;
         for (int i = 0; i < porLinea.rowCount(); ++i)

@@ -89,17 +89,40 @@ TEST_P(ProveedoresCalidadDb, LaCategoriaSaleDelIndiceDeLasLineasRecibidas)
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.proveedor);
         double iqs = 12345;
-        EXPECT_EQ(calidad->CategoriaProveedor(caso.proveedor, dia(2026, 3, 1), dia(2026, 3, 31),
-                                              iqs),
-                  QLatin1String(caso.categoria));
+        EXPECT_EQ(
+            calidad->CategoriaProveedor(caso.proveedor, dia(2026, 3, 1), dia(2026, 3, 31), iqs),
+            QLatin1String(caso.categoria));
         EXPECT_DOUBLE_EQ(iqs, caso.iqs);
     }
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
+TEST_P(ProveedoresCalidadDb, LasLineasDeUnaEntradaNoDependenDeLaIntercalacion)
+{
+    // A collation that orders texts ignoring punctuation puts "70" between "7/" and "7/9999":
+    // receipt 7's lines are still told apart from receipt 70 by their prefix "7/".
+    if (isPostgres()) {
+        runNative("SELECT 1;",
+                  "CREATE COLLATION $S.sin_puntuacion (provider = icu, locale = "
+                  "'es-u-ka-shifted'); ALTER TABLE $S.inspecc ALTER COLUMN numerodocumento TYPE "
+                  "varchar(30) COLLATE $S.sin_puntuacion;");
+        ASSERT_EQ(empresaActual()
+                      .execute(QStringLiteral("SELECT COUNT(*) FROM INSPECC WHERE NumeroDocumento "
+                                              ">= '7/' AND NumeroDocumento <= '7/9999'"))
+                      .value(0, 0)
+                      .toInt(),
+                  3);
+    }
+    double iqs = 0;
+    EXPECT_EQ(calidad->CategoriaProveedor(4, dia(2026, 3, 1), dia(2026, 3, 31), iqs),
+              QLatin1String("C"));
+    EXPECT_DOUBLE_EQ(iqs, 101 - 91.0 / 3);
+}
+
 TEST_P(ProveedoresCalidadDb, UnIndiceBajoElUltimoNivelNoTieneCategoria)
 {
-    ejecutar({QStringLiteral("UPDATE PARACALI SET NivelCategoriaProveedorC = 60, NivelCategoriaProveedorD = 60")});
+    ejecutar({QStringLiteral(
+        "UPDATE PARACALI SET NivelCategoriaProveedorC = 60, NivelCategoriaProveedorD = 60")});
     calidad.reset();
     calidad = std::make_unique<TMDCalidad>(&plat::Component::Application());
     double iqs = 0;

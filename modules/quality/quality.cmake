@@ -19,3 +19,6 @@ duvurov_add_tests(proveedores_calidad_db_tests LABELS db
 duvurov_add_tests(inspecciones_calidad_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/inspecciones_calidad_db_test.cpp
     LIBS modulo_calidad genew)
+duvurov_add_tests(calibraciones_calidad_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/calibraciones_calidad_db_test.cpp
+    LIBS modulo_calidad genew)
