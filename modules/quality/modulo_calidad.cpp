@@ -1,22 +1,47 @@
 #include "modulo_calidad.h"
 
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+
 #include "base/errors.h"
+#include "dataset/field.h"
 
 TMDCalidad *TMDCalidad::s_instancia = nullptr;
 
 TMDCalidad::TMDCalidad(plat::Component *owner)
     : plat::Component(owner)
+    , Parametros(new TOKTTable(this))
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de calidad ya existe."));
     SetName(QStringLiteral("MDCalidad"));
+    Parametros->SetName(QStringLiteral("Parametros"));
+    Parametros->SetTableName(QStringLiteral("PARACALI"));
     s_instancia = this;
+    ModuloDatosCreate();
 }
 
 TMDCalidad::~TMDCalidad()
 {
     if (s_instancia == this)
         s_instancia = nullptr;
+}
+
+void TMDCalidad::ModuloDatosCreate(QObject *Sender)
+{
+    SetTag(Sender ? 0 : 1);
+    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        servicios->ConfigurarForm(*this);
+    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+}
+
+double TMDCalidad::ParametroNumerico(const QString &Campo) const
+{
+    if (!Parametros->Active() || Parametros->IsEmpty())
+        return 0;
+    const plat::Field *campo = Parametros->FindField(Campo);
+    return campo ? campo->AsFloat() : 0;
 }
 
 TMDCalidad &MDCalidad()
