@@ -340,12 +340,14 @@ TEST_P(FabricacionOrdenesDb, UnaPlantillaQueNoSePuedeHacerNoDejaNadaAMedias)
         EXPECT_TRUE(presentador->allAnswersUsed()) << caso.Nombre;
         EXPECT_EQ(plantillas(), QStringList{QStringLiteral("T-2")}) << caso.Nombre;
     }
-    // A code that fits: the whole tree is written.
-    presentador->answerPrompt(QString(28, u'X'));
+    // A code that fits (a quote in it is a character like any other): the whole tree is
+    // written.
+    const QString codigo = QStringLiteral("P'") + QString(26, u'X');
+    presentador->answerPrompt(codigo);
     EXPECT_EQ(fabricacion->CrearPlantillaDesdeOT(101), QString());
-    EXPECT_EQ(filasDe(QStringLiteral("SELECT CodigoPlantilla FROM ORDENFP WHERE CodigoPlantilla "
-                                     "<> 'T-2' ORDER BY CodigoPlantilla")),
-              (QStringList{QString(28, u'X'), QString(28, u'X') + QStringLiteral("-1")}));
+    EXPECT_EQ(filasDe(QStringLiteral("SELECT CodigoPlantilla, PlantillaPrincipal FROM ORDENFP "
+                                     "WHERE CodigoPlantilla <> 'T-2' ORDER BY CodigoPlantilla")),
+              (QStringList{codigo + u'|', codigo + QStringLiteral("-1|") + codigo}));
 }
 
 TEST_P(FabricacionOrdenesDb, NuevoNumeroDeOrdenPorSeries)
