@@ -141,8 +141,9 @@ public:
 
     // The planned and actual costs of an order by kind of unit: actual ones are the amounts of
     // the units' situations between the two dates; planned ones are the component units'
-    // Importe, the internal units' Tiempo x Tarifa (control units left out) and the external
-    // units' (PrecioTrabajos + PrecioMateriales) x Cantidad. All 0 for order 0.
+    // Importe, the internal units' Tiempo x Tarifa (control units left out; a unit without
+    // TipoOperacion counts) and the external units' (PrecioTrabajos + PrecioMateriales) x
+    // Cantidad. All 0 for order 0.
     void CalculaCostesOT(int NumeroOrden, plat::DateTime DesdeFecha, plat::DateTime HastaFecha,
                          double &CostePrevistoCOM, double &CosteRealCOM, double &CostePrevistoINT,
                          double &CosteRealINT, double &CostePrevistoEXT, double &CosteRealEXT);
@@ -150,8 +151,8 @@ public:
     // Copies the order's tree into a new template: asks for its code (proposing the order's
     // description); the root becomes that code, the node at display position p the code + "-"
     // + p, each with its principal template and copies of its order's columns and units. The
-    // rows of one call are one transaction: empty answer when it was made or nothing was asked
-    // for, the reason (nothing written) otherwise.
+    // rows of one call are one transaction: the answer is empty when the template was made or
+    // the code was left empty, otherwise the reason (and nothing was written).
     QString CrearPlantillaDesdeOT(int NumeroOrden);
 
     // The next order number: the highest plus one, or with numbering by series (PARAFABR's
