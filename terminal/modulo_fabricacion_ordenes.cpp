@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 #include <optional>
 
 namespace modulo_fabricacion_ordenes {

@@ -2,8 +2,10 @@
 // an order and new order numbers, on each engine.
 #include "modulo_fabricacion.h"
 
+#include "data/database.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
+#include "services/geneinic.h"
 #include "warehouse/arbol_almacen.h"
 
 #include "base/scripted_presenter.h"
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace modulo_fabricacion_ordenes_db_test {
 
