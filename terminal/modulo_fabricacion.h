@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+class ArbolAlmacen;
 class TOKTTable;
 
 // The manufacturing data module: the progress, dates, situation and costs of work-order units,
@@ -14,7 +15,8 @@ class TOKTTable;
 // constructor opens the manufacturing parameters (PARAFABR) and keeps them open; statements run
 // on the company's database, every answer read fresh. Files: modulo_fabricacion.cpp (the
 // module, internal units), modulo_fabricacion_unidades.cpp (component and external units,
-// operator, order totals), modulo_fabricacion_visores.cpp (the viewers).
+// operator, order totals), modulo_fabricacion_visores.cpp (the viewers),
+// modulo_fabricacion_ordenes.cpp (order trees, planned costs, templates, order numbers).
 class TMDFabricacion : public QObject, public plat::Component
 {
     Q_OBJECT
@@ -107,6 +109,59 @@ public:
     void VerDetallePartesMateriales(int NumeroOrden, const QString &Unidad,
                                     const QString &TipoUnidad);
     void VerAlbaranesOrden(int NumeroOrden, const QString &ListaAlbaranes);
+
+    // --- Order trees, planned costs, templates and order numbers (modulo_fabricacion_ordenes.cpp)
+    //
+    // An order tree holds an order (ORDENF) and, under it, the orders whose OrdenPrincipal it
+    // is, at every depth; a template tree the same of templates (ORDENFP, PlantillaPrincipal).
+    // Node texts are order numbers or template codes; unit nodes begin "Ud.Int: ", "Ud.Ext: "
+    // or "Ud.Com: ". Values are bound: a text that is not an order number names no order.
+
+    // Fills TreeView1 (emptied first) with a root for each line of ListaOrdenes and all their
+    // sub-orders, children in order of number (templates: of code). Opciones: "EsPlantilla"
+    // (the lines are template codes) and "ConUd" with the unit kinds of FillTreeViewUd. Past
+    // depth 20 the user is asked whether to stop (silently: no); past depth 100 the building
+    // stops with a warning. A node that repeats one of its ancestors (principal orders in a
+    // loop) stays a leaf, with a warning once. Nothing is done for an empty list.
+    void GetTreeViewOT(const QString &ListaOrdenes, ArbolAlmacen &TreeView1,
+                       const QString &Opciones);
+    // The order and every order of its tree in display order, each followed by "|"; empty for
+    // order 0. Opciones is not read.
+    QString GetOTHijas(int NumeroOrden, const QString &Opciones);
+    // Under the node of each order of ListaOrdenes (one a line; the first node with its text),
+    // replaces the unit nodes with those of the kinds Opciones names: "ConUdComerciales" first,
+    // then "ConUdExternas", then "ConUdInternas", each in order of unit, ahead of the
+    // sub-orders ("EsPlantilla": template units). True when a unit node was added.
+    bool FillTreeViewUd(const QString &ListaOrdenes, ArbolAlmacen &TreeView1,
+                        const QString &Opciones);
+    // The node has children and its first child is a unit node.
+    static bool EsNodoOTConUnidades(const ArbolAlmacen &Arbol, int Nodo);
+    // The node's text begins with "Ud.".
+    static bool EsNodoDeUnidadesOT(const ArbolAlmacen &Arbol, int Nodo);
+
+    // The planned and actual costs of an order by kind of unit: actual ones are the amounts of
+    // the units' situations between the two dates; planned ones are the component units'
+    // Importe, the internal units' Tiempo x Tarifa (control units left out; a unit without
+    // TipoOperacion counts) and the external units' (PrecioTrabajos + PrecioMateriales) x
+    // Cantidad. All 0 for order 0.
+    void CalculaCostesOT(int NumeroOrden, plat::DateTime DesdeFecha, plat::DateTime HastaFecha,
+                         double &CostePrevistoCOM, double &CosteRealCOM, double &CostePrevistoINT,
+                         double &CosteRealINT, double &CostePrevistoEXT, double &CosteRealEXT);
+
+    // Copies the order's tree into a new template: asks for its code (proposing the order's
+    // description); the root becomes that code, the node at display position p the code + "-"
+    // + p, each with its principal template and copies of its order's columns and units. The
+    // rows of one call are one transaction: the answer is empty when the template was made or
+    // the code was left empty, otherwise the reason (and nothing was written).
+    QString CrearPlantillaDesdeOT(int NumeroOrden);
+
+    // The next order number: the highest plus one, or with numbering by series (PARAFABR's
+    // Series "SI") the highest of the series' range plus one (its lowest plus one for the
+    // first). The range is the numbers of L digits that begin with the series' code, L its
+    // NumeroDigitos (9 when below 4 or above 9). -1 when the series does not exist, and with a
+    // warning when no number is left. Nothing is reserved: two callers at once get the same
+    // number, and the order's key refuses the second to insert it.
+    int NuevoNumeroOrden(int CodigoSerie);
 
     TOKTTable *const UnidadINT;  // UDADINT: internal units
     TOKTTable *const Parametros; // PARAFABR: the manufacturing parameters
