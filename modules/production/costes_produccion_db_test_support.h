@@ -37,9 +37,11 @@ protected:
         BasesDatosDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // What the costs read, and what posting a default report writes and reads.
         for (const char *tabla :
              {"PARAPROD", "PARAALMA", "PARTE", "PARTMAT", "MOVIMTO", "OORDEN", "CORDEN", "ARTICULO",
-              "ORDEN", "OPERARIO", "COMPONEN", "OPERCION", "PROCESO"}) {
+              "ORDEN", "OPERARIO", "COMPONEN", "OPERCION", "PROCESO", "BONO", "PARAPRIM",
+              "INCIDENC", "LPEDIDOC", "NALMACEN", "ALMACEN"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
         }
@@ -48,7 +50,10 @@ protected:
                                  "'Real', 'NO', 'NO')"),
                   QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, "
                                  "ControlNumeroLote, ControlVersion, ControlUbicaciones) VALUES "
-                                 "(1, 'NO', 'NO', 'NO', 'NO')")});
+                                 "(1, 'NO', 'NO', 'NO', 'NO')"),
+                  QStringLiteral("INSERT INTO PARAPRIM (IdRegistro, ActANoControl, "
+                                 "ActParadaImputable, ActParadaNoImputable) VALUES (1, 80, 90, "
+                                 "70)")});
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
         ModuloSistemaAlmacen().InstalarServicios();
         almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());

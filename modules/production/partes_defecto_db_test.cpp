@@ -9,18 +9,28 @@ namespace costes_produccion_db_test {
 class PartesDefectoDbTest : public CostesProduccionDbTest
 {
 protected:
-    // An operation of order Orden (sequence 10, component C, operation 10, process P1, rate 12)
-    // with its planned quantity, times and kind.
-    void operacionPlanificada(int Orden, double Cantidad, double Preparacion, double Ejecucion,
-                              const char *Unidad, const char *Tipo = "Interna")
+    void SetUp() override
     {
-        db->execute(QStringLiteral("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, "
-                                   "CodigoComponente, NumeroOperacion, CodigoProceso, Tarifa, "
-                                   "Cantidad, TiempoPreparacionPrev, TiempoEjecucionPrev, "
-                                   "UnidadTiempo, TipoOperacion) VALUES (?, 10, 'C', 10, 'P1', 12, "
-                                   "?, ?, ?, ?, ?)"),
-                    {Orden, Cantidad, Preparacion, Ejecucion, QString::fromLatin1(Unidad),
-                     QString::fromLatin1(Tipo)});
+        CostesProduccionDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        articulo("C", 2); // what the operations make
+    }
+
+    // The only operation of order Orden (sequence 10, operation 10, process P1, rate 12) with its
+    // planned quantity, times and kind; it makes component C unless told otherwise.
+    void operacionPlanificada(int Orden, double Cantidad, double Preparacion, double Ejecucion,
+                              const char *Unidad, const char *Tipo = "Interna",
+                              const char *Componente = "C")
+    {
+        db->execute(
+            QStringLiteral("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, "
+                           "CodigoComponente, NumeroOperacion, CodigoProceso, Tarifa, "
+                           "Cantidad, TiempoPreparacionPrev, TiempoEjecucionPrev, "
+                           "UnidadTiempo, TipoOperacion) VALUES (?, 10, ?, 10, 'P1', 12, ?, "
+                           "?, ?, ?, ?)"),
+            {Orden, QString::fromLatin1(Componente), Cantidad, Preparacion, Ejecucion,
+             QString::fromLatin1(Unidad), QString::fromLatin1(Tipo)});
     }
 
     // A report already made on the operation of order Orden.
@@ -147,6 +157,20 @@ TEST_P(PartesDefectoDbTest, OperarioModoYTiempoDelOperario)
     EXPECT_EQ(generados(304), QStringList{QStringLiteral("7|3|100|1|5|20|5")});
     EXPECT_TRUE(generados(399).isEmpty());
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+}
+
+// A report whose posting fails is said and answered false; the report stays written, so that
+// posting it again completes it.
+TEST_P(PartesDefectoDbTest, FalloAlContabilizar)
+{
+    operacionPlanificada(400, 10, 0, 0.1, "Horas", "Interna", "X"); // X is no article
+    EXPECT_FALSE(generar(7, 400, "Finalizar Operacion con Datos Standard"));
+    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    ASSERT_FALSE(avisos.isEmpty());
+    EXPECT_TRUE(
+        avisos.last().startsWith(QStringLiteral("¡Generación incorrecta del parte de trabajo!")))
+        << avisos.last().toStdString();
+    EXPECT_EQ(generados(400), QStringList{QStringLiteral("7|3|10|0|1|0|0")});
 }
 
 } // namespace costes_produccion_db_test
