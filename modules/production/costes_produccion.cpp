@@ -13,6 +13,7 @@
 // caller as plat::Error.
 #include "modulo_produccion.h"
 
+#include "common/mensajes.h"
 #include "data/database.h"
 #include "services/geneinic.h"
 #include "warehouse/modulo_almacen.h"
@@ -247,7 +248,8 @@ struct Entrada
 // Sets the entry's price and amount and has the article's stock records rebuilt from it on,
 // as one transaction: a rebuild that fails undoes the new price, so the running average never
 // disagrees with the prices it was made from. Inside a caller's transaction it joins it and
-// leaves the undoing to the caller. False when either step fails (the rebuild says why).
+// leaves the undoing to the caller. False when the rebuild fails (it says why); a statement
+// that fails throws.
 bool repreciarEntrada(const Entrada &E, const QString &CodigoArticulo, double Precio, bool ConStock)
 {
     plat::sql::Connection &c = conexion();
@@ -271,7 +273,7 @@ bool repreciarEntrada(const Entrada &E, const QString &CodigoArticulo, double Pr
                 c.rollback();
         }
         return hecho;
-    } catch (const std::exception &) {
+    } catch (...) {
         if (propia) {
             try {
                 c.rollback();
@@ -279,8 +281,16 @@ bool repreciarEntrada(const Entrada &E, const QString &CodigoArticulo, double Pr
                 // the connection is gone, and the transaction with it
             }
         }
-        return false;
+        throw;
     }
+}
+
+void avisarFallo(int NumeroOrden, const QString &CodigoArticulo, const QString &Motivo)
+{
+    MensajeAviso(QStringLiteral("No se han podido recalcular las entradas de fabricación de la "
+                                "orden %1 (artículo %2).\n%3")
+                     .arg(NumeroOrden)
+                     .arg(CodigoArticulo, Motivo));
 }
 
 } // namespace costes_produccion
@@ -333,7 +343,8 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoArti
                 return false;
         }
         return true;
-    } catch (const plat::Error &) {
+    } catch (const plat::Error &error) {
+        avisarFallo(NumeroOrden, CodigoArticulo, error.message());
         return false;
     }
 }
@@ -355,7 +366,8 @@ bool TMDProduccion::RecalculaEntradasPosteriores(int NumeroOrden, plat::DateTime
              QVariant::fromValue(Hora.timePart())});
         for (int f = 0; f < r.rowCount(); ++f)
             componentes.append(r.value(f, 0).toString().trimmed());
-    } catch (const plat::Error &) {
+    } catch (const plat::Error &error) {
+        avisarFallo(NumeroOrden, QString(), error.message());
         return false;
     }
     for (const QString &componente : std::as_const(componentes)) {

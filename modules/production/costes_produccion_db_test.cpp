@@ -172,6 +172,10 @@ TEST_P(CostesProduccionDbTest, RecalculoSinReconstruirNoCambiaElPrecio)
     almacen.reset(); // no warehouse module to rebuild the stock
     EXPECT_FALSE(produccion->RecalculaEntradas(100, QStringLiteral("C")));
     EXPECT_EQ(columnas(1), QStringLiteral("0|0|10|0"));
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
+              QStringList{QStringLiteral("No se han podido recalcular las entradas de fabricación "
+                                         "de la orden 100 (artículo C).\nEl módulo de datos de "
+                                         "almacén no existe.")});
 }
 
 // The later entries: the components whose reports made an entry at or after the moment.
