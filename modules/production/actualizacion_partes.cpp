@@ -64,6 +64,12 @@ constexpr int kMaximoPartesEncadenados = 1000;
     throw plat::Error(Mensaje);
 }
 
+// The moment one second after a report's Fecha and Hora.
+plat::DateTime momentoSiguiente(plat::DateTime Fecha, plat::DateTime Hora)
+{
+    return plat::DateTime(Fecha.datePart().value() + Hora.timePart().value()).addSeconds(1);
+}
+
 bool leerParte(plat::sql::Connection &c, int CodigoOperario, plat::DateTime Fecha,
                plat::DateTime Hora, int NumeroParte, DatosParte &p)
 {
@@ -167,7 +173,8 @@ struct ClaveGenerada
 struct PlanParte
 {
     DatosParte Parte;     // the report as it will be written
-    bool Generado = false; // a next-operation report: inserted, not updated
+    bool Generado = false;   // a next-operation report: inserted, not updated
+    bool Regenerado = false; // the one an earlier posting generated, written over
     ClaveGenerada Clave;
     Operacion Op;
     Bono BonoParte;
@@ -319,8 +326,43 @@ bool parteSiguiente(TMDProduccion &Modulo, plat::sql::Connection &c, const Datos
         else
             n.Importe = n.CantidadTerminada * tarifa;
     }
-    Siguiente.Generado = true;
     Siguiente.Clave.ConNumero = Actual.NumeroParte != 0;
+
+    // The report an earlier posting of the current one generated is written over, not doubled:
+    // with a number, the next operation's report of the default operator at the same moment
+    // with a higher number; without, the one a second later.
+    QString sql = QStringLiteral("SELECT CodigoOperario, Fecha, Hora, NumeroParte FROM PARTE "
+                                 "WHERE NumeroOrden = ? AND NumeroSecuencia = ? AND "
+                                 "CodigoOperario = ? AND Fecha = ? AND Hora = ? AND ");
+    QVariantList valores{n.NumeroOrden, n.NumeroSecuencia, n.CodigoOperario};
+    if (Siguiente.Clave.ConNumero) {
+        sql += QStringLiteral("NumeroParte > ? ORDER BY NumeroParte");
+        valores.append({valorFecha(Actual.Fecha), valorFecha(Actual.Hora), Actual.NumeroParte});
+    } else {
+        const plat::DateTime instante = momentoSiguiente(Actual.Fecha, Actual.Hora);
+        sql += QStringLiteral("NumeroParte = 0");
+        valores.append({valorFecha(instante.datePart()), valorFecha(instante.timePart())});
+    }
+    const plat::sql::Result previo = c.execute(sql, valores);
+    DatosParte existente;
+    if (previo.rowCount() > 0 &&
+        leerParte(c, previo.value(0, 0).toInt(), fechaDe(previo.value(0, 1)),
+                  fechaDe(previo.value(0, 2)), previo.value(0, 3).toInt(), existente)) {
+        existente.CodigoProceso = n.CodigoProceso;
+        existente.CodigoComponente = n.CodigoComponente;
+        existente.NumeroOperacion = n.NumeroOperacion;
+        existente.GradoAvance = n.GradoAvance;
+        existente.CantidadTerminada = n.CantidadTerminada;
+        existente.PiezasContables = n.PiezasContables;
+        existente.Tarifa = n.Tarifa;
+        existente.TiempoPreparacion = n.TiempoPreparacion;
+        existente.TiempoEjecucion = n.TiempoEjecucion;
+        existente.Importe = n.Importe;
+        n = existente;
+        Siguiente.Regenerado = true;
+        return true;
+    }
+    Siguiente.Generado = true;
     return true;
 }
 
@@ -393,9 +435,7 @@ void insertarGenerado(plat::sql::Connection &c, DatosParte &p, const ClaveGenera
                       const DatosParte &Anterior)
 {
     if (!Clave.ConNumero) {
-        const plat::DateTime instante =
-            plat::DateTime(Anterior.Fecha.datePart().value() + Anterior.Hora.timePart().value())
-                .addSeconds(1);
+        const plat::DateTime instante = momentoSiguiente(Anterior.Fecha, Anterior.Hora);
         p.Fecha = instante.datePart();
         p.Hora = instante.timePart();
         p.NumeroParte = 0;
@@ -426,13 +466,24 @@ void insertarGenerado(plat::sql::Connection &c, DatosParte &p, const ClaveGenera
                 throw;
             }
             if (!Clave.ConNumero) {
-                const plat::DateTime instante =
-                    plat::DateTime(p.Fecha.value() + p.Hora.timePart().value()).addSeconds(1);
+                const plat::DateTime instante = momentoSiguiente(p.Fecha, p.Hora);
                 p.Fecha = instante.datePart();
                 p.Hora = instante.timePart();
             }
         }
     }
+}
+
+// A generated report written over with the values of its new generation.
+void reescribirGenerado(plat::sql::Connection &c, const DatosParte &p)
+{
+    c.execute(QStringLiteral("UPDATE PARTE SET CodigoProceso = ?, GradoAvance = ?, "
+                             "CantidadTerminada = ?, PiezasContables = ?, Tarifa = ?, "
+                             "TiempoPreparacion = ?, Importe = ? WHERE CodigoOperario = ? AND "
+                             "Fecha = ? AND Hora = ? AND NumeroParte = ?"),
+              {p.CodigoProceso, p.GradoAvance, p.CantidadTerminada, p.PiezasContables, p.Tarifa,
+               p.TiempoPreparacion, p.Importe, p.CodigoOperario, valorFecha(p.Fecha),
+               valorFecha(p.Hora), p.NumeroParte});
 }
 
 void actualizarParte(plat::sql::Connection &c, const DatosParte &p)
@@ -569,7 +620,7 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
         // The progress of the operation counts the report itself, written or still to write.
         QString grado =
             GradoAvanceOperacion(actual.Parte.NumeroOrden, actual.Parte.NumeroSecuencia);
-        if (actual.Generado && actual.Parte.GradoAvance > grado)
+        if ((actual.Generado || actual.Regenerado) && actual.Parte.GradoAvance > grado)
             grado = actual.Parte.GradoAvance;
         if (grado < QLatin1String("2"))
             break;
@@ -601,6 +652,8 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
         for (size_t i = 0; i < planes.size(); ++i) {
             if (planes[i].Generado)
                 insertarGenerado(c, planes[i].Parte, planes[i].Clave, planes[i - 1].Parte);
+            else if (planes[i].Regenerado)
+                reescribirGenerado(c, planes[i].Parte);
             escribirParte(*this, c, almacen, planes[i]);
         }
         c.commit();

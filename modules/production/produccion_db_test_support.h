@@ -117,7 +117,8 @@ protected:
 
     void TearDown() override
     {
-        form().SetGradoSilencioProceso(QString());
+        if (produccion)
+            form().SetGradoSilencioProceso(QString());
         produccion.reset();
         almacen.reset();
         modulo.reset();
