@@ -172,27 +172,26 @@ struct ClaveGenerada
 // One report of the posting, worked out.
 struct PlanParte
 {
-    DatosParte Parte;     // the report as it will be written
+    DatosParte Parte;        // the report as it will be written
     bool Generado = false;   // a next-operation report: inserted, not updated
     bool Regenerado = false; // the one an earlier posting generated, written over
     ClaveGenerada Clave;
     Operacion Op;
     Bono BonoParte;
     PlanMateriales Materiales;
-    bool Ultima = false;          // the operation is the last of its component
-    bool Entradas = false;        // the entry step runs
-    QString LoteEntrada;          // the batch of the entries
-    bool PrecioStandard = false;  // unit cost from the article's standard price
+    bool Ultima = false;         // the operation is the last of its component
+    bool Entradas = false;       // the entry step runs
+    QString LoteEntrada;         // the batch of the entries
+    bool PrecioStandard = false; // unit cost from the article's standard price
     double CosteStandard = 0;
-    QString VersionComponente;    // the component's version in the order
-    QString UbicacionSalida;      // the exit location of the operation's process centre
+    QString VersionComponente; // the component's version in the order
+    QString UbicacionSalida;   // the exit location of the operation's process centre
 };
 
 QVariant leerActividad(plat::sql::Connection &c, const QString &Campo)
 {
-    const plat::sql::Result r =
-        c.execute(QStringLiteral("SELECT ") + Campo +
-                  QStringLiteral(" FROM PARAPRIM WHERE IdRegistro = 1"));
+    const plat::sql::Result r = c.execute(QStringLiteral("SELECT ") + Campo +
+                                          QStringLiteral(" FROM PARAPRIM WHERE IdRegistro = 1"));
     if (r.rowCount() == 0 || r.value(0, 0).isNull())
         return QVariant();
     return r.value(0, 0).toDouble();
@@ -203,8 +202,8 @@ Bono planBono(plat::sql::Connection &c, const DatosParte &p, const Operacion &op
     Bono b;
     if (p.CodigoOperario == 0)
         return b;
-    if (p.GradoAvance == QLatin1String("1") && p.TiempoPreparacion == 0 &&
-        p.TiempoEjecucion == 0 && p.CantidadTerminada == 0) {
+    if (p.GradoAvance == QLatin1String("1") && p.TiempoPreparacion == 0 && p.TiempoEjecucion == 0 &&
+        p.CantidadTerminada == 0) {
         return b;
     }
     b.Escribir = true;
@@ -230,9 +229,9 @@ Bono planBono(plat::sql::Connection &c, const DatosParte &p, const Operacion &op
     }
     b.Cantidad = p.CantidadTerminada + p.CantidadDefectuosas + p.CantidadRecuperable;
     if (p.CodigoIncidencia != 0) {
-        const plat::sql::Result r = c.execute(
-            QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC WHERE Codigo = ?"),
-            {p.CodigoIncidencia});
+        const plat::sql::Result r =
+            c.execute(QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC WHERE Codigo = ?"),
+                      {p.CodigoIncidencia});
         const bool noImputable =
             r.rowCount() > 0 && r.value(0, 1).toString().trimmed() != QLatin1String("SI");
         b.TipoTrabajo = noImputable ? QStringLiteral("Parada No Imputable")
@@ -256,7 +255,8 @@ void completarParte(plat::sql::Connection &c, DatosParte &p, const Operacion &op
         return;
     const plat::sql::Result modo = c.execute(
         QStringLiteral("SELECT ModoTrabajo FROM PROCESO WHERE Codigo = ?"), {p.CodigoProceso});
-    if (modo.rowCount() == 0 || modo.value(0, 0).toString().trimmed() != QLatin1String("VO-VOF-Prv"))
+    if (modo.rowCount() == 0 ||
+        modo.value(0, 0).toString().trimmed() != QLatin1String("VO-VOF-Prv"))
         return;
     const double q = p.CantidadRecuperable + p.CantidadTerminada + p.CantidadDefectuosas;
     if (op.UnidadTiempo == QLatin1String("P/Hora")) {
@@ -389,14 +389,17 @@ void planificarParte(TMDProduccion &Modulo, plat::sql::Connection &c, const QStr
         return;
     Plan.Entradas = true;
     bool conMovimiento = false;
-    // The batch of the entries is the one the report's entry already has (its defective
-    // pieces' entry when it has no finished-pieces one).
-    for (const int numero : {p.NumeroMovimientoEntrada, p.NumeroMovimientoDefect}) {
-        if (numero <= 0 || conMovimiento)
+    // An entry number whose movement is gone is no entry: a new one is made. The batch of the
+    // entries is the one the report's entry already has (its defective pieces' entry when it
+    // has no finished-pieces one).
+    for (int *numero : {&p.NumeroMovimientoEntrada, &p.NumeroMovimientoDefect}) {
+        if (*numero <= 0)
             continue;
         const plat::sql::Result r = c.execute(
-            QStringLiteral("SELECT Numero, NumeroLote FROM MOVIMTO WHERE Numero = ?"), {numero});
-        if (r.rowCount() > 0) {
+            QStringLiteral("SELECT Numero, NumeroLote FROM MOVIMTO WHERE Numero = ?"), {*numero});
+        if (r.rowCount() == 0) {
+            *numero = 0;
+        } else if (!conMovimiento) {
             conMovimiento = true;
             Plan.LoteEntrada = r.value(0, 1).toString().trimmed();
         }
@@ -418,9 +421,9 @@ void planificarParte(TMDProduccion &Modulo, plat::sql::Connection &c, const QStr
     Plan.PrecioStandard = Modulo.ParametroProduccion(QStringLiteral("TipoCalculoCostes")) ==
                           QLatin1String("A Precio Standard");
     if (Plan.PrecioStandard) {
-        const plat::sql::Result r = c.execute(
-            QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
-            {op.CodigoComponente});
+        const plat::sql::Result r =
+            c.execute(QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
+                      {op.CodigoComponente});
         bool numero = false;
         const double precio = r.rowCount() > 0 ? r.value(0, 0).toDouble(&numero) : 0;
         Plan.CosteStandard = numero ? precio : 0;
@@ -442,7 +445,8 @@ void insertarGenerado(plat::sql::Connection &c, DatosParte &p, const ClaveGenera
     }
     for (int intento = 1;; ++intento) {
         if (Clave.ConNumero) {
-            const plat::sql::Result r = c.execute(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"));
+            const plat::sql::Result r =
+                c.execute(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"));
             p.NumeroParte = (r.rowCount() > 0 ? r.value(0, 0).toInt() : 0) + 1;
         }
         try {
@@ -517,7 +521,8 @@ void escribirBono(plat::sql::Connection &c, const DatosParte &p, const Bono &b)
     for (int intento = 1;; ++intento) {
         int numero = numeroPrevio;
         if (numero == 0) {
-            const plat::sql::Result r = c.execute(QStringLiteral("SELECT MAX(NumeroBono) FROM BONO"));
+            const plat::sql::Result r =
+                c.execute(QStringLiteral("SELECT MAX(NumeroBono) FROM BONO"));
             numero = (r.rowCount() > 0 ? r.value(0, 0).toInt() : 0) + 1;
         }
         try {
@@ -544,19 +549,19 @@ void escribirEntradas(TMDProduccion &Modulo, const QString &Almacen, PlanParte &
     DatosParte &p = Plan.Parte;
     const Operacion &op = Plan.Op;
     TMDAlmacen &almacen = MDAlmacen();
-    const double coste = Plan.PrecioStandard
-                             ? Plan.CosteStandard
-                             : Modulo.CalculaPrecioCosteUnitario(p.NumeroOrden, p.NumeroSecuencia,
-                                                                 plat::DateTime());
+    const double coste =
+        Plan.PrecioStandard
+            ? Plan.CosteStandard
+            : Modulo.CalculaPrecioCosteUnitario(p.NumeroOrden, p.NumeroSecuencia, plat::DateTime());
     if (Plan.Ultima && (p.CantidadTerminada != 0 || p.NumeroMovimientoEntrada > 0)) {
         int numero = 0;
         QString motivo;
-        if (!almacen.ActualizarMovimiento(
-                p.NumeroMovimientoEntrada, op.CodigoComponente, p.Fecha, p.Hora,
-                QStringLiteral("EOF"), op.CodigoCliente, Almacen, p.CantidadTerminada, coste,
-                p.CantidadTerminada * coste, p.NumeroOrden, p.NumeroSecuencia, Plan.LoteEntrada,
-                plat::DateTime(), Plan.VersionComponente, QString(), Plan.UbicacionSalida, numero,
-                motivo)) {
+        if (!almacen.ActualizarMovimiento(p.NumeroMovimientoEntrada, op.CodigoComponente, p.Fecha,
+                                          p.Hora, QStringLiteral("EOF"), op.CodigoCliente, Almacen,
+                                          p.CantidadTerminada, coste, p.CantidadTerminada * coste,
+                                          p.NumeroOrden, p.NumeroSecuencia, Plan.LoteEntrada,
+                                          plat::DateTime(), Plan.VersionComponente, QString(),
+                                          Plan.UbicacionSalida, numero, motivo)) {
             abortar(QStringLiteral("¡Movimiento EOF no actualizado!. Motivo: ") + motivo);
         }
         p.NumeroMovimientoEntrada = numero;

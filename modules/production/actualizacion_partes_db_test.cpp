@@ -38,10 +38,7 @@ protected:
             {p.operario, QVariant::fromValue(p.fecha), QVariant::fromValue(p.hora), p.numero});
     }
 
-    int contar(const QString &Sentencia)
-    {
-        return db->execute(Sentencia).value(0, 0).toInt();
-    }
+    int contar(const QString &Sentencia) { return db->execute(Sentencia).value(0, 0).toInt(); }
 };
 INSTANTIATE_FOR_ENGINES(ActualizacionPartesDb);
 
@@ -88,8 +85,9 @@ TEST_P(ActualizacionPartesDb, BonoSegunElTipoDeParte)
         escribir(p);
         ASSERT_TRUE(publicar(p));
         const QStringList bono = leer(
-            QStringLiteral("SELECT TipoTrabajo, TiempoPrevisto, UnidadTiempo, Tiempo, COALESCE(Actividad, 0), "
-                           "Cantidad FROM BONO WHERE NumeroParte = %1")
+            QStringLiteral(
+                "SELECT TipoTrabajo, TiempoPrevisto, UnidadTiempo, Tiempo, COALESCE(Actividad, 0), "
+                "Cantidad FROM BONO WHERE NumeroParte = %1")
                 .arg(p.numero));
         if (!caso.esperado) {
             EXPECT_TRUE(bono.isEmpty()) << bono.join(u'\n').toStdString();
@@ -111,9 +109,12 @@ TEST_P(ActualizacionPartesDb, EntradasDeFabricacionYSegundaPublicacion)
     p.ejecucion = 3;
     escribir(p);
     ASSERT_TRUE(publicar(p));
-    EXPECT_EQ(movimientos(QStringLiteral("EOF")), QStringList{QStringLiteral("PROD|10|12||40|100|20")});
-    EXPECT_EQ(movimientos(QStringLiteral("EDF")), QStringList{QStringLiteral("PROD|2|12||40|100|20")});
-    EXPECT_EQ(movimientos(QStringLiteral("SOF")), QStringList{QStringLiteral("MAT|36|0||0|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("EOF")),
+              QStringList{QStringLiteral("PROD|10|12||40|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("EDF")),
+              QStringList{QStringLiteral("PROD|2|12||40|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("SOF")),
+              QStringList{QStringLiteral("MAT|36|0||0|100|20")});
     const plat::sql::Result primera = guardado(p);
     ASSERT_EQ(primera.rowCount(), 1);
     EXPECT_EQ(primera.value(0, 0).toString(), QStringLiteral("PROD"));
@@ -133,7 +134,8 @@ TEST_P(ActualizacionPartesDb, EntradasDeFabricacionYSegundaPublicacion)
     EXPECT_EQ(segunda.value(0, 3).toInt(), edf);
     EXPECT_EQ(movimientos(QStringLiteral("EOF")).size(), 1);
     EXPECT_EQ(movimientos(QStringLiteral("EDF")).size(), 1);
-    EXPECT_EQ(movimientos(QStringLiteral("SOF")), QStringList{QStringLiteral("MAT|36|0||0|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("SOF")),
+              QStringList{QStringLiteral("MAT|36|0||0|100|20")});
     EXPECT_EQ(LineasDeTexto(segunda.value(0, 4).toString()).size(), 1);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM PARTMAT")), 1);
     EXPECT_EQ(leer(QStringLiteral("SELECT NumeroBono, Cantidad FROM BONO")), bono);
@@ -141,7 +143,8 @@ TEST_P(ActualizacionPartesDb, EntradasDeFabricacionYSegundaPublicacion)
     cambiar(p, QStringLiteral("CantidadTerminada = ?"), {0});
     ASSERT_TRUE(publicar(p));
     EXPECT_EQ(guardado(p).value(0, 2).toInt(), eof);
-    EXPECT_EQ(movimientos(QStringLiteral("EOF")), QStringList{QStringLiteral("PROD|0|12||40|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("EOF")),
+              QStringList{QStringLiteral("PROD|0|12||40|100|20")});
     EXPECT_EQ(movimientos(QStringLiteral("SOF")), QStringList{QStringLiteral("MAT|6|0||0|100|20")});
 }
 
@@ -158,7 +161,8 @@ TEST_P(ActualizacionPartesDb, OperacionIntermediaSoloEntraDefectuosas)
     cambiar(p, QStringLiteral("CantidadDefectuosas = ?"), {1});
     ASSERT_TRUE(publicar(p));
     EXPECT_TRUE(movimientos(QStringLiteral("EOF")).isEmpty());
-    EXPECT_EQ(movimientos(QStringLiteral("EDF")), QStringList{QStringLiteral("PROD|1|12||40|100|10")});
+    EXPECT_EQ(movimientos(QStringLiteral("EDF")),
+              QStringList{QStringLiteral("PROD|1|12||40|100|10")});
 }
 
 // Under batch control the first entries take the order's automatic batch, offered to the
@@ -176,13 +180,17 @@ TEST_P(ActualizacionPartesDb, LoteManualDeLasEntradasSePreguntaUnaVez)
     ASSERT_TRUE(publicar(p));
     const QStringList preguntas = presentador->texts(plat::Presenter::Kind::Prompt);
     ASSERT_EQ(preguntas.size(), 1);
-    EXPECT_TRUE(preguntas.front().contains(QStringLiteral("OF: 100"))) << preguntas.front().toStdString();
-    EXPECT_EQ(movimientos(QStringLiteral("EOF")), QStringList{QStringLiteral("PROD|10|12|L-OF|40|100|20")});
-    EXPECT_EQ(movimientos(QStringLiteral("EDF")), QStringList{QStringLiteral("PROD|2|12|L-OF|40|100|20")});
+    EXPECT_TRUE(preguntas.front().contains(QStringLiteral("OF: 100")))
+        << preguntas.front().toStdString();
+    EXPECT_EQ(movimientos(QStringLiteral("EOF")),
+              QStringList{QStringLiteral("PROD|10|12|L-OF|40|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("EDF")),
+              QStringList{QStringLiteral("PROD|2|12|L-OF|40|100|20")});
     presentador->clear();
     ASSERT_TRUE(publicar(p));
     EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Prompt).isEmpty());
-    EXPECT_EQ(movimientos(QStringLiteral("EOF")), QStringList{QStringLiteral("PROD|10|12|L-OF|40|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("EOF")),
+              QStringList{QStringLiteral("PROD|10|12|L-OF|40|100|20")});
 }
 
 // A failure half-way (the entry's batch is refused after the issues and the bonus were worked
@@ -195,13 +203,14 @@ TEST_P(ActualizacionPartesDb, UnFalloNoPublicaNada)
     p.terminadas = 10;
     p.ejecucion = 2;
     escribir(p);
-    presentador->answerPrompt(QStringLiteral("LM"));                       // the sheet's batch
+    presentador->answerPrompt(QStringLiteral("LM")); // the sheet's batch
     presentador->answerPrompt(QStringLiteral("LOTE-DEMASIADO-LARGO-PARA-UN-LOTE")); // the entry's
     try {
         publicar(p);
         FAIL() << "la publicación debía fallar";
     } catch (const plat::Error &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("¡Movimiento EOF no actualizado!. Motivo: ")))
+        EXPECT_TRUE(QString::fromUtf8(error.what())
+                        .startsWith(QStringLiteral("¡Movimiento EOF no actualizado!. Motivo: ")))
             << error.what();
     }
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO")), 0);
@@ -216,7 +225,8 @@ TEST_P(ActualizacionPartesDb, UnFalloNoPublicaNada)
     presentador->answerPrompt(QStringLiteral("LM"));
     presentador->answerPrompt(QStringLiteral("L-OF"));
     ASSERT_TRUE(publicar(p));
-    EXPECT_EQ(movimientos(QStringLiteral("EOF")), QStringList{QStringLiteral("PROD|10|12|L-OF|40|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("EOF")),
+              QStringList{QStringLiteral("PROD|10|12|L-OF|40|100|20")});
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM BONO")), 1);
 
     Parte falta;
@@ -225,7 +235,8 @@ TEST_P(ActualizacionPartesDb, UnFalloNoPublicaNada)
         publicar(falta);
         FAIL() << "el parte no existe";
     } catch (const plat::Error &error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Registro no encontrado en la tabla PARTE"));
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Registro no encontrado en la tabla PARTE"));
     }
 }
 
@@ -234,8 +245,10 @@ TEST_P(ActualizacionPartesDb, UnFalloNoPublicaNada)
 // set-up time and the run time from the planned rate; that report books the finished pieces.
 TEST_P(ActualizacionPartesDb, ParteDeLaOperacionSiguiente)
 {
-    ejecutar({QStringLiteral("UPDATE OORDEN SET OperacionPERT = 'Sig:3' WHERE NumeroSecuencia = 10"),
-              QStringLiteral("UPDATE OORDEN SET TiempoEjecucionPrev = 0.25 WHERE NumeroSecuencia = 20")});
+    ejecutar(
+        {QStringLiteral("UPDATE OORDEN SET OperacionPERT = 'Sig:3' WHERE NumeroSecuencia = 10"),
+         QStringLiteral(
+             "UPDATE OORDEN SET TiempoEjecucionPrev = 0.25 WHERE NumeroSecuencia = 20")});
     Parte p;
     p.secuencia = 10;
     p.proceso = QStringLiteral("P1");
@@ -250,8 +263,10 @@ TEST_P(ActualizacionPartesDb, ParteDeLaOperacionSiguiente)
                                   "CantidadTerminada, TiempoPreparacion, TiempoEjecucion, Tarifa, "
                                   "PiezasContables FROM PARTE WHERE NumeroSecuencia = 20")),
               QStringList{QStringLiteral("7|5|20|P2|PROD|2|3|12|0.5|3|25|SI")});
-    EXPECT_EQ(movimientos(QStringLiteral("EOF")), QStringList{QStringLiteral("PROD|12|12||40|100|20")});
-    EXPECT_EQ(movimientos(QStringLiteral("SOF")), QStringList{QStringLiteral("MAT|36|0||0|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("EOF")),
+              QStringList{QStringLiteral("PROD|12|12||40|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("SOF")),
+              QStringList{QStringLiteral("MAT|36|0||0|100|20")});
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM BONO WHERE CodigoOperario = 7")), 1);
 
     // Posting the first report again, with fewer pieces, writes over the report it generated
@@ -261,8 +276,10 @@ TEST_P(ActualizacionPartesDb, ParteDeLaOperacionSiguiente)
     EXPECT_EQ(leer(QStringLiteral("SELECT NumeroParte, CantidadTerminada FROM PARTE WHERE "
                                   "NumeroSecuencia = 20")),
               QStringList{QStringLiteral("5|8")});
-    EXPECT_EQ(movimientos(QStringLiteral("EOF")), QStringList{QStringLiteral("PROD|8|12||40|100|20")});
-    EXPECT_EQ(movimientos(QStringLiteral("SOF")), QStringList{QStringLiteral("MAT|24|0||0|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("EOF")),
+              QStringList{QStringLiteral("PROD|8|12||40|100|20")});
+    EXPECT_EQ(movimientos(QStringLiteral("SOF")),
+              QStringList{QStringLiteral("MAT|24|0||0|100|20")});
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM BONO")), 2);
 }
 
@@ -270,12 +287,13 @@ TEST_P(ActualizacionPartesDb, ParteDeLaOperacionSiguiente)
 // "Sig:3"; a progress below "2" generates nothing.
 TEST_P(ActualizacionPartesDb, CadenaDePartesSinNumeroUnSegundoAparte)
 {
-    ejecutar({QStringLiteral("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoComponente, "
-                             "NumeroOperacion, CodigoProceso, TiempoPreparacionPrev, "
-                             "TiempoEjecucionPrev, UnidadTiempo, OperacionPERT, TipoOperacion, "
-                             "Tarifa) VALUES (100, 15, 'PROD', 3, 'P1', 0, 10, 'P/Hora', 'Sig:3', "
-                             "'Interna', 5)"),
-              QStringLiteral("UPDATE OORDEN SET OperacionPERT = 'Sig:3' WHERE NumeroSecuencia = 10")});
+    ejecutar(
+        {QStringLiteral("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoComponente, "
+                        "NumeroOperacion, CodigoProceso, TiempoPreparacionPrev, "
+                        "TiempoEjecucionPrev, UnidadTiempo, OperacionPERT, TipoOperacion, "
+                        "Tarifa) VALUES (100, 15, 'PROD', 3, 'P1', 0, 10, 'P/Hora', 'Sig:3', "
+                        "'Interna', 5)"),
+         QStringLiteral("UPDATE OORDEN SET OperacionPERT = 'Sig:3' WHERE NumeroSecuencia = 10")});
     Parte inicio;
     inicio.secuencia = 10;
     inicio.numero = 0;
@@ -296,8 +314,8 @@ TEST_P(ActualizacionPartesDb, CadenaDePartesSinNumeroUnSegundoAparte)
     EXPECT_EQ(leer(QStringLiteral("SELECT NumeroSecuencia, NumeroParte, TiempoEjecucion FROM "
                                   "PARTE WHERE NumeroSecuencia > 10 ORDER BY Hora")),
               (QStringList{QStringLiteral("15|0|2"), QStringLiteral("20|0|4")}));
-    const plat::sql::Result horas =
-        db->execute(QStringLiteral("SELECT Hora FROM PARTE WHERE NumeroSecuencia > 10 ORDER BY Hora"));
+    const plat::sql::Result horas = db->execute(
+        QStringLiteral("SELECT Hora FROM PARTE WHERE NumeroSecuencia > 10 ORDER BY Hora"));
     ASSERT_EQ(horas.rowCount(), 2);
     EXPECT_EQ(horas.value(0, 0).value<plat::DateTime>().timePart(),
               plat::DateTime::encodeTime(11, 0, 1));
@@ -309,9 +327,10 @@ TEST_P(ActualizacionPartesDb, CadenaDePartesSinNumeroUnSegundoAparte)
 // pieces in lots of 50 are 3 lots).
 TEST_P(ActualizacionPartesDb, OperacionSiguienteExternaCobraPorLotes)
 {
-    ejecutar({QStringLiteral("UPDATE OORDEN SET OperacionPERT = 'Sig:3' WHERE NumeroSecuencia = 10"),
-              QStringLiteral("UPDATE OORDEN SET TipoOperacion = 'Externa', CantidadLote = 50, "
-                             "Tarifa = 40 WHERE NumeroSecuencia = 20")});
+    ejecutar(
+        {QStringLiteral("UPDATE OORDEN SET OperacionPERT = 'Sig:3' WHERE NumeroSecuencia = 10"),
+         QStringLiteral("UPDATE OORDEN SET TipoOperacion = 'Externa', CantidadLote = 50, "
+                        "Tarifa = 40 WHERE NumeroSecuencia = 20")});
     Parte p;
     p.secuencia = 10;
     p.grado = QStringLiteral("3");
@@ -339,4 +358,24 @@ TEST_P(ActualizacionPartesDb, TiempoDeEjecucionPrevistoDelCentro)
     escribir(p);
     ASSERT_TRUE(publicar(p));
     EXPECT_DOUBLE_EQ(guardado(p).value(0, 5).toDouble(), 2);
+}
+
+// A report whose entry movement was deleted meanwhile gets a new entry on its next posting
+// instead of keeping a number that names nothing.
+TEST_P(ActualizacionPartesDb, EntradaBorradaSeVuelveACrear)
+{
+    ejecutar({QStringLiteral("DELETE FROM CORDEN")});
+    Parte p;
+    p.terminadas = 4;
+    escribir(p);
+    ASSERT_TRUE(publicar(p));
+    const int primera = guardado(p).value(0, 2).toInt();
+    ASSERT_GT(primera, 0);
+    ASSERT_TRUE(almacen->EliminarMovimiento(primera));
+    ASSERT_TRUE(publicar(p));
+    const int segunda = guardado(p).value(0, 2).toInt();
+    EXPECT_GT(segunda, 0);
+    EXPECT_EQ(leer(QStringLiteral("SELECT Numero, Cantidad FROM MOVIMTO WHERE TipoMovimiento = "
+                                  "'EOF'")),
+              QStringList{QString::number(segunda) + QStringLiteral("|4")});
 }

@@ -13,8 +13,8 @@
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
-#include "datamodule/herramientas_dialogos.h"
 #include "common/servicios_aplicacion.h"
+#include "datamodule/herramientas_dialogos.h"
 #include "warehouse/modulo_almacen.h"
 
 #include "base/errors.h"
@@ -74,9 +74,8 @@ struct Propuesta
     void anadir(std::vector<LineaMaterial> &Lineas, const Componente &c, double Cantidad,
                 const QString &Version, const QString &Lote, plat::DateTime Caducidad)
     {
-        Lineas.push_back(
-            LineaMaterial{c.Codigo, c.Descripcion, c.Tipo, Cantidad, c.Precio, Version, Lote,
-                          Caducidad});
+        Lineas.push_back(LineaMaterial{c.Codigo, c.Descripcion, c.Tipo, Cantidad, c.Precio, Version,
+                                       Lote, Caducidad});
     }
 
     // The order's reserved batches of the component, in their order, while Q remains.
@@ -91,7 +90,8 @@ struct Propuesta
             const QString lote = linea.section(u';', 1).trimmed();
             if (lote.isEmpty())
                 continue;
-            const double s = Almacen.StockLote(c.Codigo, lote) + Ajustes.value(claveLote(c.Codigo, lote));
+            const double s =
+                Almacen.StockLote(c.Codigo, lote) + Ajustes.value(claveLote(c.Codigo, lote));
             if (s <= kTolerancia)
                 continue;
             const double toma = std::min(s, Q);
@@ -190,8 +190,7 @@ struct Propuesta
 
 QString textoFecha(plat::DateTime Fecha)
 {
-    return Fecha.value() == 0 ? QString()
-                              : Fecha.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return Fecha.value() == 0 ? QString() : Fecha.date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // The proposed lines as the list editor shows them: eight fields, each followed by "|".
@@ -199,9 +198,9 @@ QString textoLineas(const std::vector<LineaMaterial> &Lineas)
 {
     QStringList filas;
     for (const LineaMaterial &l : Lineas) {
-        QStringList campos{l.CodigoArticulo, l.Descripcion,  l.Tipo,
-                           textoNumero(l.Cantidad), textoNumero(l.Precio), l.Version,
-                           l.NumeroLote,     textoFecha(l.FechaCaducidad)};
+        QStringList campos{
+            l.CodigoArticulo,      l.Descripcion, l.Tipo,       textoNumero(l.Cantidad),
+            textoNumero(l.Precio), l.Version,     l.NumeroLote, textoFecha(l.FechaCaducidad)};
         for (QString &campo : campos)
             campo.replace(u'|', u' ');
         filas.append(campos.join(u'|') + u'|');
@@ -232,11 +231,13 @@ std::vector<LineaMaterial> confirmarManuales(TMDProduccion &Modulo, bool Lotes, 
         QStringLiteral("Titulo=Material Utilizado Propuesto\r\nFormato=0,0,700,0;\r\n"
                        "NumeroCampos=") +
         QString::number(8) + CRLF +
-        (keypad ? QStringLiteral("Opciones=ActivarKeyPadEnPantalla") : QStringLiteral("Opciones=")) +
+        (keypad ? QStringLiteral("Opciones=ActivarKeyPadEnPantalla")
+                : QStringLiteral("Opciones=")) +
         CRLF +
         QStringLiteral("DefinicionCampos=CodigoArticulo,ftString,30,,,,ARTICULO;Descripcion,"
                        "ftString,40;Tipo,ftString,15;Cantidad,ftFloat,0;Precio,ftFloat,0;") +
-        (Versiones ? QStringLiteral("Version,ftString,15;") : QStringLiteral("Version,ftString,-1;")) +
+        (Versiones ? QStringLiteral("Version,ftString,15;")
+                   : QStringLiteral("Version,ftString,-1;")) +
         (Lotes ? QStringLiteral("NumeroLote,ftString,20;FechaCaducidad,ftDateTime,0;")
                : QStringLiteral("NumeroLote,ftString,-1;FechaCaducidad,ftDateTime,-1;")) +
         CRLF;
@@ -384,8 +385,8 @@ PlanMateriales planificarMateriales(TMDProduccion &Modulo, const DatosParte &Par
     }
     for (const LineaMaterial &l : manuales) {
         if (!l.NumeroLote.isEmpty()) {
-            const QString tipo =
-                l.Tipo == QLatin1String("Desperdicio") ? QStringLiteral("EDE") : QStringLiteral("SOF");
+            const QString tipo = l.Tipo == QLatin1String("Desperdicio") ? QStringLiteral("EDE")
+                                                                        : QStringLiteral("SOF");
             Ajustes[claveLote(l.CodigoArticulo, l.NumeroLote)] += efectoEnStock(tipo, l.Cantidad);
         }
     }
@@ -395,7 +396,8 @@ PlanMateriales planificarMateriales(TMDProduccion &Modulo, const DatosParte &Par
     // the stock alert of the exit, shown now rather than while the write is open.
     plan.Ubicacion = almacen.UbicacionEntradaProceso(Op.CodigoProceso);
     for (LineaMaterial &l : lineas) {
-        const QString versionOrden = Modulo.VersionComponenteOrden(Parte.NumeroOrden, l.CodigoArticulo);
+        const QString versionOrden =
+            Modulo.VersionComponenteOrden(Parte.NumeroOrden, l.CodigoArticulo);
         if (p.Versiones)
             l.Version = l.Version.isEmpty() ? versionOrden : l.Version;
         else
@@ -433,19 +435,19 @@ QString escribirMateriales(TMDProduccion &Modulo, const DatosParte &Parte, const
     c.execute(QStringLiteral("DELETE FROM PARTMAT WHERE NumeroMovimiento = 0 AND NumeroOrden = ? "
                              "AND CodigoComponente = ? AND NumeroOperacion = ? AND Fecha = ? AND "
                              "Hora = ?"),
-              {Parte.NumeroOrden, Op.CodigoComponente, Op.NumeroOperacion,
-               valorFecha(Parte.Fecha), valorFecha(Parte.Hora)});
+              {Parte.NumeroOrden, Op.CodigoComponente, Op.NumeroOperacion, valorFecha(Parte.Fecha),
+               valorFecha(Parte.Hora)});
 
     QString lista;
     for (const LineaMaterial &l : Plan.Lineas) {
-        const QString tipo = l.Tipo == QLatin1String("Desperdicio") ? QStringLiteral("EDE")
-                                                                   : QStringLiteral("SOF");
+        const QString tipo =
+            l.Tipo == QLatin1String("Desperdicio") ? QStringLiteral("EDE") : QStringLiteral("SOF");
         int numero = 0;
         QString motivo;
-        if (!almacen.InsertarMovimiento(l.CodigoArticulo, Parte.Fecha, Parte.Hora, tipo, 0,
-                                        Almacen, l.Cantidad, 0, 0, Parte.NumeroOrden,
-                                        Parte.NumeroSecuencia, l.NumeroLote, plat::DateTime(),
-                                        l.Version, QString(), Plan.Ubicacion, numero, motivo)) {
+        if (!almacen.InsertarMovimiento(l.CodigoArticulo, Parte.Fecha, Parte.Hora, tipo, 0, Almacen,
+                                        l.Cantidad, 0, 0, Parte.NumeroOrden, Parte.NumeroSecuencia,
+                                        l.NumeroLote, plat::DateTime(), l.Version, QString(),
+                                        Plan.Ubicacion, numero, motivo)) {
             abortar(QStringLiteral("¡Error insertando movimiento!. Motivo: ") + motivo);
         }
 
@@ -453,20 +455,20 @@ QString escribirMateriales(TMDProduccion &Modulo, const DatosParte &Parte, const
         QVariant precio;
         QVariant importe;
         if (!l.CodigoArticulo.isEmpty()) {
-            const plat::sql::Result r = c.execute(
-                QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"),
-                {l.CodigoArticulo});
-            descripcion = r.rowCount() > 0 ? r.value(0, 0).toString().left(kLongitudDescripcion)
-                                           : QString();
+            const plat::sql::Result r =
+                c.execute(QStringLiteral("SELECT Descripcion FROM ARTICULO WHERE Codigo = ?"),
+                          {l.CodigoArticulo});
+            descripcion =
+                r.rowCount() > 0 ? r.value(0, 0).toString().left(kLongitudDescripcion) : QString();
         } else {
             precio = l.Precio;
             importe = l.Precio * l.Cantidad;
         }
         for (int intento = 1;; ++intento) {
-            const plat::sql::Result r = c.execute(
-                QStringLiteral("SELECT MAX(Linea) FROM PARTMAT WHERE NumeroOrden = ? AND "
-                               "CodigoComponente = ?"),
-                {Parte.NumeroOrden, Op.CodigoComponente});
+            const plat::sql::Result r =
+                c.execute(QStringLiteral("SELECT MAX(Linea) FROM PARTMAT WHERE NumeroOrden = ? AND "
+                                         "CodigoComponente = ?"),
+                          {Parte.NumeroOrden, Op.CodigoComponente});
             const int linea = (r.rowCount() > 0 ? r.value(0, 0).toInt() : 0) + 1;
             try {
                 c.execute(QStringLiteral("INSERT INTO PARTMAT (NumeroOrden, CodigoComponente, "

@@ -84,7 +84,8 @@ TEST_P(MaterialesPartesDb, CantidadPorPiezaYPiezasNoContables)
     escribir(no);
     // An issue listed in a report whose pieces do not count is not reversed.
     const QString previa =
-        db->execute(QStringLiteral("SELECT NumeroMovimientoSalida FROM PARTE WHERE NumeroParte = 1"))
+        db->execute(
+              QStringLiteral("SELECT NumeroMovimientoSalida FROM PARTE WHERE NumeroParte = 1"))
             .value(0, 0)
             .toString();
     db->execute(QStringLiteral("UPDATE PARTE SET NumeroMovimientoSalida = ? WHERE NumeroParte = 2"),
@@ -132,7 +133,11 @@ TEST_P(MaterialesPartesDb, LotesReservadosAntiguosYRestoPreguntado)
          "Pieza",
          "",
          {QStringLiteral("MAT|5|A|SOF"), QStringLiteral("MAT|25||SOF")}},
-        {"desperdicio", {{QStringLiteral("A"), 50}}, QString(), "Desperdicio", nullptr,
+        {"desperdicio",
+         {{QStringLiteral("A"), 50}},
+         QString(),
+         "Desperdicio",
+         nullptr,
          {QStringLiteral("MAT|30||EDE")}},
     };
     for (const Caso &caso : casos) {
@@ -142,7 +147,8 @@ TEST_P(MaterialesPartesDb, LotesReservadosAntiguosYRestoPreguntado)
         presentador->clear();
         controles("NO", "SI", "NO");
         componente(QStringLiteral("MAT"), 3, QString::fromLatin1(caso.tipo));
-        db->execute(QStringLiteral("UPDATE ORDEN SET NumerosLoteReservados = ?"), {caso.reservados});
+        db->execute(QStringLiteral("UPDATE ORDEN SET NumerosLoteReservados = ?"),
+                    {caso.reservados});
         for (const auto &[lote, stock] : caso.lotes)
             entrada(QStringLiteral("MAT"), stock, lote);
         if (caso.respuesta)
@@ -197,11 +203,12 @@ TEST_P(MaterialesPartesDb, ComponenteManualPreguntadoYConfirmado)
               QStringList{QStringLiteral("Introduzca la cantidad para el componente MAT de la "
                                          "OF/Secuencia 100/10:")});
     EXPECT_EQ(datosLista, QStringLiteral("MAT|Chapa|Pieza|10|1,5||||"));
-    EXPECT_TRUE(parametrosLista.startsWith(
-        QStringLiteral("Titulo=Material Utilizado Propuesto\r\nFormato=0,0,700,0;\r\nNumeroCampos=8\r\n")))
+    EXPECT_TRUE(parametrosLista.startsWith(QStringLiteral(
+        "Titulo=Material Utilizado Propuesto\r\nFormato=0,0,700,0;\r\nNumeroCampos=8\r\n")))
         << parametrosLista.toStdString();
-    EXPECT_TRUE(parametrosLista.contains(QStringLiteral("Version,ftString,-1;NumeroLote,ftString,-1;"
-                                                        "FechaCaducidad,ftDateTime,-1;")));
+    EXPECT_TRUE(
+        parametrosLista.contains(QStringLiteral("Version,ftString,-1;NumeroLote,ftString,-1;"
+                                                "FechaCaducidad,ftDateTime,-1;")));
     EXPECT_EQ(salidas(), QStringList{QStringLiteral("MAT|7.5||SOF")});
 
     parametros(QStringLiteral("SolicitarDtoMateriales = 'NO'"));

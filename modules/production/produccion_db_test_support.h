@@ -50,10 +50,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        for (const char *tabla :
-             {"MOVIMTO", "ARTICULO", "PARAALMA", "NALMACEN", "ALMACEN", "ORDEN", "OORDEN",
-              "CORDEN", "PARAPROD", "PARAPRIM", "PARTE", "PARTMAT", "BONO", "LPEDIDOC", "PROCESO",
-              "INCIDENC", "OPERARIO"}) {
+        for (const char *tabla : {"MOVIMTO", "ARTICULO", "PARAALMA", "NALMACEN", "ALMACEN", "ORDEN",
+                                  "OORDEN", "CORDEN", "PARAPROD", "PARAPRIM", "PARTE", "PARTMAT",
+                                  "BONO", "LPEDIDOC", "PROCESO", "INCIDENC", "OPERARIO"}) {
             ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
                                                   QStringLiteral("Database"), QString()));
         }
@@ -166,8 +165,8 @@ protected:
     // Changes columns of a written report ("Campo = ?" assignments with their values).
     void cambiar(const Parte &p, const QString &Asignaciones, QVariantList Valores)
     {
-        Valores.append({p.operario, QVariant::fromValue(p.fecha), QVariant::fromValue(p.hora),
-                        p.numero});
+        Valores.append(
+            {p.operario, QVariant::fromValue(p.fecha), QVariant::fromValue(p.hora), p.numero});
         db->execute(QStringLiteral("UPDATE PARTE SET ") + Asignaciones +
                         QStringLiteral(" WHERE CodigoOperario = ? AND Fecha = ? AND Hora = ? AND "
                                        "NumeroParte = ?"),
@@ -186,9 +185,9 @@ protected:
         int numero = 0;
         QString motivo;
         ASSERT_TRUE(almacen->InsertarMovimiento(
-            Articulo, dia(2026, 3, Dia), plat::DateTime::encodeTime(8, 0, 0),
-            QStringLiteral("EC"), 1, Almacen, Cantidad, 1, Cantidad, 0, 0, Lote, plat::DateTime(),
-            QString(), QString(), QString(), numero, motivo))
+            Articulo, dia(2026, 3, Dia), plat::DateTime::encodeTime(8, 0, 0), QStringLiteral("EC"),
+            1, Almacen, Cantidad, 1, Cantidad, 0, 0, Lote, plat::DateTime(), QString(), QString(),
+            QString(), numero, motivo))
             << motivo.toStdString();
     }
 

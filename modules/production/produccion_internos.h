@@ -104,7 +104,7 @@ using AjustesLote = QHash<QString, double>;
 // and the lines to issue, automatic ones and the operator's confirmed manual ones.
 struct PlanMateriales
 {
-    bool Consume = false;            // the report's pieces count: reverse and issue
+    bool Consume = false;                // the report's pieces count: reverse and issue
     std::vector<int> MovimientosPrevios; // the report's earlier issues, reversed first
     std::vector<LineaMaterial> Lineas;
     QString Ubicacion; // the entry location of the operation's process centre

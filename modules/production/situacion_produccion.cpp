@@ -28,7 +28,8 @@ std::optional<QString> agregado(const QString &Nombre)
                         "END) AS CantidadRecuperable")},
         {QStringLiteral("TiempoPreparacion"),
          QStringLiteral("SUM(TiempoPreparacion) AS TiempoPreparacion")},
-        {QStringLiteral("TiempoEjecucion"), QStringLiteral("SUM(TiempoEjecucion) AS TiempoEjecucion")},
+        {QStringLiteral("TiempoEjecucion"),
+         QStringLiteral("SUM(TiempoEjecucion) AS TiempoEjecucion")},
         {QStringLiteral("TiempoOperario"), QStringLiteral("SUM(TiempoOperario) AS TiempoOperario")},
         {QStringLiteral("CostePreparacion"),
          QStringLiteral("SUM(TiempoPreparacion * Tarifa) AS CostePreparacion")},
@@ -104,9 +105,9 @@ QVariantList TMDProduccion::SituacionOperacionVar(int NumeroOrden, int NumeroSec
     }
     double pendiente = 0;
     if (Campos.contains(QLatin1String("CantidadPendienteRecibir"))) {
-        pendiente = MDAlmacen().CantidadPteRecibir(QStringLiteral("OF:") +
-                                                   QString::number(NumeroOrden) + u'/' +
-                                                   QString::number(NumeroSecuencia));
+        pendiente =
+            MDAlmacen().CantidadPteRecibir(QStringLiteral("OF:") + QString::number(NumeroOrden) +
+                                           u'/' + QString::number(NumeroSecuencia));
     }
 
     for (int i = 0; i < nombres.size(); ++i) {
@@ -162,8 +163,9 @@ QString TMDProduccion::VersionComponenteOrden(int NumeroOrden, const QString &Co
     if (NumeroOrden == 0 || !MDAlmacen().ParametroActivo(QStringLiteral("ControlVersion")))
         return QString();
     plat::sql::Connection &c = produccion::conexion();
-    const plat::sql::Result orden = c.execute(
-        QStringLiteral("SELECT CodigoArticulo, Version FROM ORDEN WHERE Numero = ?"), {NumeroOrden});
+    const plat::sql::Result orden =
+        c.execute(QStringLiteral("SELECT CodigoArticulo, Version FROM ORDEN WHERE Numero = ?"),
+                  {NumeroOrden});
     if (orden.rowCount() == 0)
         return QString();
     if (CodigoComponente == orden.value(0, 0).toString().trimmed())

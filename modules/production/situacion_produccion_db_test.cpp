@@ -49,11 +49,12 @@ TEST_P(SituacionProduccionDb, SumaSoloLasPiezasContablesYTomaElMayorAvance)
     EXPECT_DOUBLE_EQ(hasta.value(1).toDouble(), 2);
 
     // Sequence 0 is the highest sequence that makes the order's own article (20, not 5).
-    EXPECT_DOUBLE_EQ(produccion->SituacionOperacionVar(100, 0, QStringLiteral("CantidadTerminada"),
-                                                       plat::DateTime())
-                         .value(0)
-                         .toDouble(),
-                     10);
+    EXPECT_DOUBLE_EQ(
+        produccion
+            ->SituacionOperacionVar(100, 0, QStringLiteral("CantidadTerminada"), plat::DateTime())
+            .value(0)
+            .toDouble(),
+        10);
     EXPECT_EQ(produccion->GradoAvanceOperacion(100, 20), QStringLiteral("3"));
 }
 
@@ -121,7 +122,8 @@ TEST_P(SituacionProduccionDb, VersionYAlmacenDeLaOrden)
     EXPECT_EQ(produccion->VersionComponenteOrden(100, QStringLiteral("PROD")), QString());
     EXPECT_EQ(produccion->CodigoAlmacenOrden(100), QString());
     controles("SI", "NO", "SI");
-    EXPECT_EQ(produccion->VersionComponenteOrden(100, QStringLiteral("PROD")), QStringLiteral("V2"));
+    EXPECT_EQ(produccion->VersionComponenteOrden(100, QStringLiteral("PROD")),
+              QStringLiteral("V2"));
     EXPECT_EQ(produccion->VersionComponenteOrden(100, QStringLiteral("MAT")), QStringLiteral("VM"));
     EXPECT_EQ(produccion->VersionComponenteOrden(100, QStringLiteral("OTRO")), QString());
     EXPECT_EQ(produccion->VersionComponenteOrden(999, QStringLiteral("PROD")), QString());
