@@ -15,7 +15,14 @@ target_link_libraries(modulo_produccion PUBLIC modulo_almacen genew_app platform
 target_sources(modulo_produccion PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/situacion_produccion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/actualizacion_partes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/materiales_partes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/produccion_internos.h
 )
+duvurov_add_tests(modulo_produccion_partes_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/situacion_produccion_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/actualizacion_partes_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/materiales_partes_db_test.cpp
+    LIBS modulo_produccion genew)
 
 # Default reports, the unit cost of an operation and the repricing of fabrication entries.
 target_sources(modulo_produccion PRIVATE
