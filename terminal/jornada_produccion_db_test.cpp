@@ -64,6 +64,11 @@ protected:
         empresa(1); // dropped at the end
         ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
+        // The tables the day writes that the demo leaves empty, made from the structure files.
+        for (const char *tabla : {"PARTEF", "PARTE", "PARTMAT", "BONO", "LPEDIDOC"}) {
+            ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
+                                                  QStringLiteral("Database"), QString()));
+        }
         bd().execute(QStringLiteral(
                          "UPDATE PARAPRES SET CfgCapturaDatos = ?, ActivarKeyPadEnPantalla = 'NO', "
                          "SugerirIniciarTrabajosAnt = 'NO', DepurarMarcajes = 0, "
@@ -237,9 +242,9 @@ TEST_P(JornadaProduccionDb, MarcajesPartesYProduccionDeUnDia)
                                     "CodigoOperario, Hora")),
               QStringList({
                   "1|06:05:00|10:00:00|1001|10|TORNO|EJE-20|10|20|1|3.92|3.92|18.5|30|2|SI",
-                  "1|10:05:00|13:00:00|1001|10|TORNO|EJE-20|10|29|0|2.92|2.92|18.5|30|3|SI",
+                  "1|10:05:00|13:00:00|1001|10|TORNO|EJE-20|10|29|-|2.92|2.92|18.5|30|3|SI",
                   "2|07:10:00|07:55:00|1002|10|FRESA|SOP-07|10|0|0|0.75|0.75|17|28||SI",
-                  "2|10:10:00|12:00:00|1002|20|MONTAJE|SOP-07|20|40|0|1.83|1.83|17|20|3|SI",
+                  "2|10:10:00|12:00:00|1002|20|MONTAJE|SOP-07|20|40|-|1.83|1.83|17|20|3|SI",
               }));
     // Every mark of the four pairs is flagged.
     EXPECT_EQ(lineas(QStringLiteral("SELECT COUNT(*) FROM MARCAJE WHERE Numero IN (2, 4, 5, 10, "
@@ -248,19 +253,20 @@ TEST_P(JornadaProduccionDb, MarcajesPartesYProduccionDeUnDia)
 
     // The stock movements the postings made, after the demo's four purchases:
     // CodigoArticulo|TipoMovimiento|Hora|Cantidad|Precio|NumeroDocumento|LineaDocumento|
-    // StockArticulo. Ana's 21 shafts use 1.2 bars each (25.2) and her defective one is booked
-    // at the shaft's standard price; Luis's 40 supports use 4 screws each (160) and, his being
-    // the last operation of the support, enter stock at its standard price; Ana's last 29 use
-    // 34.8 bars. Turning is not the shaft's last operation: no entry of good shafts.
+    // StockArticulo. Ana's 21 shafts use 1.2 bars each (25.2, issued at the bars' average
+    // price) and her defective one is booked at the shaft's standard price (a defective entry
+    // is not stock); Luis's 40 supports use 4 screws each (160) and, his being the last
+    // operation of the support, enter stock at its standard price; Ana's last 29 use 34.8
+    // bars. Turning is not the shaft's last operation: no entry of good shafts.
     EXPECT_EQ(lineas(QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, Hora, Cantidad, "
                                     "Precio, NumeroDocumento, LineaDocumento, StockArticulo FROM "
                                     "MOVIMTO WHERE Numero > 4 ORDER BY Numero")),
               QStringList({
-                  "F114-D25|SOF|06:05:00|25.2|0|1001|10|54.8",
-                  "EJE-20|EDF|06:05:00|1|35|1001|10|1",
-                  "TORN-M8|SOF|10:10:00|160|0|1002|20|340",
+                  "F114-D25|SOF|06:05:00|25.2|4.2|1001|10|54.8",
+                  "EJE-20|EDF|06:05:00|1|35|1001|10|0",
+                  "TORN-M8|SOF|10:10:00|160|0.05|1002|20|340",
                   "SOP-07|EOF|10:10:00|40|12.5|1002|20|40",
-                  "F114-D25|SOF|10:05:00|34.8|0|1001|10|20",
+                  "F114-D25|SOF|10:05:00|34.8|4.2|1001|10|20",
               }));
     QStringList stocks;
     for (const char *articulo : {"F114-D25", "CHAPA-3", "TORN-M8", "EJE-20", "SOP-07"}) {
@@ -268,13 +274,14 @@ TEST_P(JornadaProduccionDb, MarcajesPartesYProduccionDeUnDia)
                       QString::number(almacen->StockArticulo(QString::fromLatin1(articulo))));
     }
     EXPECT_EQ(stocks,
-              QStringList({"F114-D25=20", "CHAPA-3=300", "TORN-M8=340", "EJE-20=1", "SOP-07=40"}));
+              QStringList({"F114-D25=20", "CHAPA-3=300", "TORN-M8=340", "EJE-20=0", "SOP-07=40"}));
     EXPECT_EQ(lineas(QStringLiteral("SELECT NumeroOrden, CodigoComponente, CodigoMaterial, "
                                     "Cantidad FROM PARTMAT ORDER BY NumeroMovimiento")),
               QStringList({"1001|EJE-20|F114-D25|25.2", "1002|SOP-07|TORN-M8|160",
                            "1001|EJE-20|F114-D25|34.8"}));
 
-    // The order's operations: what was made, the time and the furthest progress.
+    // The order's operations: what was made, the time and the furthest progress (none for an
+    // operation without reports; the demo's report of 1002/010 has no progress, below "0").
     const QString campos =
         QStringLiteral("CantidadTerminada;CantidadDefectuosas;TiempoEjecucion;GradoAvance");
     const auto situacion = [&](int Orden, int Secuencia) {
@@ -287,9 +294,9 @@ TEST_P(JornadaProduccionDb, MarcajesPartesYProduccionDeUnDia)
         return valores.join(u'|');
     };
     EXPECT_EQ(situacion(1001, 10), QStringLiteral("49|1|6.84|3"));
-    EXPECT_EQ(situacion(1001, 20), QStringLiteral("0|0|0|0"));
+    EXPECT_EQ(situacion(1001, 20), QStringLiteral("0|0|0|"));
     EXPECT_EQ(situacion(1002, 20), QStringLiteral("40|0|1.83|3"));
     EXPECT_EQ(produccion->GradoAvanceOperacion(1001, 10), QStringLiteral("3"));
-    EXPECT_EQ(produccion->GradoAvanceOperacion(1002, 10), QStringLiteral(""));
+    EXPECT_EQ(produccion->GradoAvanceOperacion(1002, 10), QStringLiteral("0"));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }

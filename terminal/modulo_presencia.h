@@ -153,10 +153,13 @@ public:
     // entries "quantity/type" separated by ";", one row per entry, each with its share of the
     // time. The same number twice on a mark whose order operation exists writes the default
     // report that starts the operation instead. Parametros holds "Tiempo=" and
-    // "TiempoPreparacion=" (hours, decimal comma) for a direct report. The rows, their posting
-    // and the flag TraspasadoProduccion "SI" on both marks (or the removal of the direct
-    // report's mark) are one transaction; a missing mark, operator or table writes nothing and
-    // says nothing; any failure writes nothing and throws ParteProduccionNoRegistrado.
+    // "TiempoPreparacion=" (hours, decimal comma) for a direct report. The rows and the flag
+    // TraspasadoProduccion "SI" on both marks (or the removal of the direct report's mark) are
+    // stored in one transaction, and then each row is posted (ActualizarParte, all or nothing
+    // on its own). A missing mark, operator or table writes nothing and says nothing; a row
+    // that cannot be stored stores nothing and throws ParteProduccionNoRegistrado
+    // ("¡Parte no registrado!. Motivo: ..."); a posting that fails leaves its report stored and
+    // not posted, and throws ParteProduccionNoRegistrado with the posting's message.
     void TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,
                                      const QString &Parametros);
     // Turns a stop (its start and end marks) into one BONO row: "Parada Imputable" unless the

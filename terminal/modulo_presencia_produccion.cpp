@@ -2,12 +2,13 @@
 // and stops into bonus records (BONO).
 //
 // Everything is read and written with bound values on the company connection. A transfer into
-// production is one transaction: its PARTE rows, their posting (the production module joins the
-// transaction) and what it does to the marks (the flags, or the removal of a direct report's
-// mark) are all written or none is. Were the rows written one by one, a failure half-way would
-// leave reports whose marks are not flagged, and the next transfer of those marks would write
-// them again. A bonus record and the flags of its marks are one transaction the same way: a
-// stop whose bonus could not be stored stays ready for another transfer.
+// production stores its PARTE rows and what it does to the marks (the flags, or the removal of
+// a direct report's mark) in one transaction: all of it or none. Were the rows written one by
+// one, a failure half-way would leave reports whose marks are not flagged, and the next
+// transfer of those marks would write them again. The stored rows are then posted by the
+// production module, each posting all or nothing on its own. A bonus record and the flags of
+// its marks are one transaction the same way: a stop whose bonus could not be stored stays
+// ready for another transfer.
 #include "alta_numerada.h"
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
@@ -288,8 +289,16 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
         QLatin1String("SI");
     const bool conOrden = !orden.isNull() && VariantAFloat(orden) != 0;
 
+    // The keys of the rows written, to post them once they are stored.
+    struct Clave
+    {
+        plat::DateTime fecha;
+        plat::DateTime hora;
+    };
+    QList<Clave> escritos;
     try {
         EnTransaccion(conexion(), [&](plat::sql::Connection &c) {
+            escritos.clear();
             const bool piezasContables =
                 !(hayOperacion && planCuentaPiezas(c, operacion.value(0, 3).toString()));
             for (qsizetype i = 0; i < lineas.size(); ++i) {
@@ -341,14 +350,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
                         horaParte = horaParte.addSeconds(1);
                     }
                 }
-                try {
-                    if (!produccion.ActualizarParte(operario.toInt(), 0, fechaParte, horaParte))
-                        abortar(QStringLiteral("El parte no se ha podido actualizar."));
-                } catch (const ParteProduccionNoRegistrado &) {
-                    throw;
-                } catch (const std::exception &error) {
-                    abortar(QString::fromUtf8(error.what()));
-                }
+                escritos.append({fechaParte, horaParte});
             }
             const QList<int> marcas = directo ? QList<int>{NumeroMarcajeFinal}
                                               : QList<int>{NumeroMarcajeFinal, NumeroMarcajeInicio};
@@ -369,6 +371,22 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
         throw;
     } catch (const std::exception &error) {
         abortar(QString::fromUtf8(error.what()));
+    }
+
+    // The posting, report by report, each all or nothing in its own transaction: it asks its
+    // questions (batches, manual quantities) before it writes, so it runs outside the
+    // transfer's. A report whose posting fails stays stored, with its marks flagged, and can be
+    // posted again; the failure ends the call with the posting's own message.
+    for (const Clave &clave : std::as_const(escritos)) {
+        QString motivo;
+        try {
+            if (produccion.ActualizarParte(operario.toInt(), 0, clave.fecha, clave.hora))
+                continue;
+            motivo = QStringLiteral("Error actualizando el parte de trabajo!");
+        } catch (const std::exception &error) {
+            motivo = QString::fromUtf8(error.what());
+        }
+        throw ParteProduccionNoRegistrado(motivo);
     }
 }
 

@@ -54,9 +54,9 @@ TEST_P(ProduccionMarcajesDb, UnaParejaDeMarcajesDaSusPartes)
          10,
          0,
          QStringLiteral("Def:2/5;1/7"),
-         {"09:00:00|10|0|-|0|1.53846153846154|SI||10|TORNO|25|12",
-          "09:00:01|0|2|5|0|0.307692307692308|SI||10|TORNO|25|12",
-          "09:00:02|0|1|7|0|0.153846153846154|SI||10|TORNO|25|12"}},
+         {"09:00:00|10|0|-|0|1.538462|SI||10|TORNO|25|12",
+          "09:00:01|0|2|5|0|0.3076923|SI||10|TORNO|25|12",
+          "09:00:02|0|1|7|0|0.1538462|SI||10|TORNO|25|12"}},
         {"preparación",
          "Final Preparacion",
          10,
@@ -132,7 +132,8 @@ TEST_P(ProduccionMarcajesDb, DirectoArranqueYAusencias)
 
 // A row that cannot be stored leaves nothing of the call: no report, no posting, no flag; the
 // same marks transfer whole once it can. A report of another station in the start's second
-// moves the rows on by a second each.
+// moves the rows on by a second each. A posting that fails leaves its stored report to post
+// again.
 TEST_P(ProduccionMarcajesDb, UnFalloNoDejaNadaYUnaColisionAdelantaLaHora)
 {
     marcar({1, 7, dia(), hora(9), "Inicio Trabajo", 6001, 10});
@@ -167,8 +168,38 @@ TEST_P(ProduccionMarcajesDb, UnFalloNoDejaNadaYUnaColisionAdelantaLaHora)
     presencia->TraspasarMarcajeAProduccion(1, 2, QString());
     EXPECT_EQ(lineas(QStringLiteral("SELECT Hora, CantidadTerminada, CantidadDefectuosas FROM "
                                     "PARTE ORDER BY Hora")),
-              QStringList({"09:00:00|-|-", "09:00:01|10|0", "09:00:02|0|2", "09:00:03|0|1"}));
+              QStringList({"09:00:00|0|0", "09:00:01|10|0", "09:00:02|0|2", "09:00:03|0|1"}));
     EXPECT_EQ(marcajes(), QStringList({"1|SI", "2|SI"}));
+
+    // A posting that fails (its material issue cannot be written) leaves its report stored and
+    // its marks flagged, unposted: posted again later, it issues the material.
+    marcar({3, 7, dia(), hora(11, 30), "Inicio Trabajo", 6001, 10});
+    marcar({4, 7, dia(), hora(12), "Final Trabajo", 6001, 10, 5, 0, QStringLiteral("2")});
+    ASSERT_NO_FATAL_FAILURE(
+        runNative("CREATE TRIGGER bloqueo BEFORE INSERT ON MOVIMTO BEGIN SELECT RAISE(ABORT, "
+                  "'parte bloqueado'); END",
+                  "CREATE TRIGGER bloqueo BEFORE INSERT ON $S.movimto FOR EACH ROW EXECUTE "
+                  "FUNCTION $S.bloqueo()"));
+    const QString salidas = QStringLiteral(
+        "SELECT COUNT(*) FROM MOVIMTO WHERE TipoMovimiento = 'SOF' AND CodigoArticulo = 'BARRA'");
+    const int antes = contar(salidas);
+    try {
+        presencia->TraspasarMarcajeAProduccion(3, 4, QString());
+        ADD_FAILURE() << "the posting should have failed";
+    } catch (const TMDPresencia::ParteProduccionNoRegistrado &fallo) {
+        EXPECT_TRUE(fallo.Texto().contains("parte bloqueado")) << fallo.Texto().toStdString();
+    }
+    EXPECT_FALSE(empresaActual().inTransaction());
+    EXPECT_EQ(lineas(QStringLiteral("SELECT CantidadTerminada, COALESCE(NumeroMovimientoSalida, "
+                                    "'') FROM PARTE WHERE Hora = ?"),
+                     {}, {valor(hora(11, 30))}),
+              QStringList{"5|"});
+    EXPECT_EQ(marcajes().mid(2), QStringList({"3|SI", "4|SI"}));
+    EXPECT_EQ(contar(salidas), antes);
+    ASSERT_NO_FATAL_FAILURE(
+        runNative("DROP TRIGGER bloqueo", "DROP TRIGGER bloqueo ON $S.movimto"));
+    EXPECT_TRUE(produccion->ActualizarParte(7, 0, dia(), hora(11, 30)));
+    EXPECT_EQ(contar(salidas), antes + 1);
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
