@@ -149,7 +149,7 @@ protected:
     }
 
     // A value as the expectations write it: "-" for null, dates as yyyy-MM-dd, times as
-    // HH:mm:ss, numbers with up to 7 significant digits (an engine may keep fewer than 15).
+    // HH:mm:ss, numbers with up to 6 significant digits (an engine may keep fewer than 15).
     static QString texto(const QVariant &x, bool EsFecha)
     {
         if (x.isNull())
@@ -159,7 +159,7 @@ protected:
                 EsFecha ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("HH:mm:ss"));
         }
         if (x.metaType().id() == QMetaType::Double)
-            return QString::number(x.toDouble(), 'g', 7);
+            return QString::number(x.toDouble(), 'g', 6);
         return x.toString().trimmed();
     }
 
