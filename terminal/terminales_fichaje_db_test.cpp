@@ -630,8 +630,9 @@ TEST_P(TerminalesFichajeDb, ReparteLecturasDeTrabajoEIncidencia)
 // the pair then becomes its posted production report.
 TEST_P(TerminalesFichajeDb, LecturasDeProduccionSeVuelvenMarcajesYPartes)
 {
-    for (const char *tabla : {"ORDEN", "OORDEN", "CORDEN", "PARTE", "BONO", "PARAPROD", "PARAALMA",
-                              "ARTICULO", "MOVIMTO", "PROCESO"}) {
+    for (const char *tabla :
+         {"ORDEN", "OORDEN", "CORDEN", "PARTE", "PARTMAT", "BONO", "PARAPROD", "PARAPRIM",
+          "PARAALMA", "LPEDIDOC", "ARTICULO", "MOVIMTO", "PROCESO"}) {
         ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
                                                            QLatin1String(tabla),
                                                        QStringLiteral("Database"))
