@@ -16,7 +16,6 @@
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_sistema_almacen.h"
 
-#include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
 #include "base/datetime.h"
@@ -152,7 +151,6 @@ struct Entorno
     QTemporaryDir carpeta;
     std::unique_ptr<AmbitoGENEINIC> servicios = std::make_unique<AmbitoGENEINIC>();
     std::map<Engine, std::unique_ptr<Catalogo>> catalogos;
-    std::unique_ptr<TModuloDatos> modulo;
     std::unique_ptr<TMDAlmacen> almacen;
     std::unique_ptr<TMDProduccion> produccion;
 
@@ -161,12 +159,12 @@ struct Entorno
     {
         produccion.reset();
         almacen.reset();
-        modulo.reset();
         std::unique_ptr<Catalogo> &slot = catalogos[engine];
         if (!slot)
             slot = std::make_unique<Catalogo>(engine, carpeta.path());
         bench::UsarCatalogo(slot->catalogo.settings());
-        modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
+        // Nothing may wait for an answer: a message goes to the process's log.
+        fGENEINIC().SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
         almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
         produccion = std::make_unique<TMDProduccion>(&plat::Component::Application());
     }
@@ -175,7 +173,6 @@ struct Entorno
     {
         produccion.reset();
         almacen.reset();
-        modulo.reset();
         fGENEINIC().Database->Close();
         catalogos.clear();
         servicios.reset();

@@ -379,3 +379,34 @@ TEST_P(ActualizacionPartesDb, EntradaBorradaSeVuelveACrear)
                                   "'EOF'")),
               QStringList{QString::number(segunda) + QStringLiteral("|4")});
 }
+
+// Under warehouse control an order without warehouse, and no production warehouse in the
+// parameters, is refused before anything is written (the warehouse would otherwise ask for one
+// while the posting's transaction is open).
+TEST_P(ActualizacionPartesDb, OrdenSinAlmacenSeRechazaAntesDeEscribir)
+{
+    ejecutar({QStringLiteral("UPDATE ORDEN SET CodigoAlmacen = NULL")});
+    controles("SI", "NO", "NO");
+    Parte p;
+    p.terminadas = 3;
+    p.ejecucion = 1;
+    escribir(p);
+    try {
+        publicar(p);
+        FAIL() << "la publicación debía fallar";
+    } catch (const plat::Error &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("La OF 100 no tiene almacén y no hay almacén de producción en los "
+                                 "parámetros: no se ha actualizado el parte."));
+    }
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Prompt).isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM BONO")), 0);
+
+    // With the production warehouse the same report posts there.
+    ejecutar({QStringLiteral("UPDATE PARAALMA SET AlmacenProduccion = 'PR'")});
+    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    ASSERT_TRUE(publicar(p));
+    EXPECT_EQ(leer(QStringLiteral("SELECT DISTINCT CodigoAlmacen FROM MOVIMTO")),
+              QStringList{QStringLiteral("PR")});
+}

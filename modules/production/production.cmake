@@ -29,3 +29,10 @@ target_sources(modulo_produccion PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/partes_defecto.cpp
     ${CMAKE_CURRENT_LIST_DIR}/costes_produccion.cpp
 )
+
+# The unit cost of an operation, the repricing of fabrication entries and default reports.
+duvurov_add_tests(modulo_produccion_costes_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/costes_produccion_db_test_support.h
+            ${CMAKE_CURRENT_LIST_DIR}/costes_produccion_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/partes_defecto_db_test.cpp
+    LIBS modulo_produccion genew)

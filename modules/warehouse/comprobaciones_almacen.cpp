@@ -114,29 +114,46 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         const bool aPrecioStandard =
             metodo.rowCount() > 0 &&
             metodo.value(0, 0).toString().trimmed() == QLatin1String("A Precio Standard");
-        if (!aPrecioStandard) {
-            // The production cost of an order is worked out by the production module, which
-            // this program does not have: the movement keeps the price it has.
-            MensajeAviso(QStringLiteral("La entrada de fabricación %1 (orden %2) no se ha "
-                                        "valorado: este programa no calcula el coste de "
-                                        "producción de las órdenes, y los costes de producción no "
-                                        "se calculan \"A Precio Standard\".")
-                             .arg(NumeroMovimiento)
-                             .arg(m->documento));
-            return;
+        double precio = 0;
+        if (aPrecioStandard) {
+            const plat::sql::Result estandar = conexion().execute(
+                QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
+                {m->articulo});
+            precio = estandar.rowCount() > 0 ? estandar.value(0, 0).toDouble() : 0;
+        } else {
+            // The unit cost of the order operation the entry comes from (order and sequence),
+            // which the production module works out.
+            const CosteUnitarioOrden &coste = CosteUnitarioOrdenInstalado();
+            if (!coste) {
+                MensajeAviso(QStringLiteral("La entrada de fabricación %1 (orden %2) no se ha "
+                                            "valorado: este programa no tiene el módulo de "
+                                            "producción que calcula el coste de las órdenes, y "
+                                            "los costes de producción no se calculan \"A Precio "
+                                            "Standard\".")
+                                 .arg(NumeroMovimiento)
+                                 .arg(m->documento));
+                return;
+            }
+            precio = coste(m->documento, m->linea);
         }
-        const plat::sql::Result estandar = conexion().execute(
-            QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"), {m->articulo});
-        double precio = estandar.rowCount() > 0 ? estandar.value(0, 0).toDouble() : 0;
-        // Without a standard price, the cost of assembling one unit from its components.
+        // Without a price, the cost of assembling one unit from its components.
         if (precio == 0)
             precio = PrecioCosteMontaje(m->articulo, QString());
         if (precio == 0) {
-            MensajeAviso(QStringLiteral("La entrada de fabricación %1 no se ha valorado: el "
-                                        "artículo %2 no tiene precio estándar ni coste de "
-                                        "montaje.")
-                             .arg(NumeroMovimiento)
-                             .arg(m->articulo));
+            MensajeAviso(
+                aPrecioStandard
+                    ? QStringLiteral("La entrada de fabricación %1 no se ha valorado: el "
+                                     "artículo %2 no tiene precio estándar ni coste de "
+                                     "montaje.")
+                          .arg(NumeroMovimiento)
+                          .arg(m->articulo)
+                    : QStringLiteral("La entrada de fabricación %1 no se ha valorado: la "
+                                     "operación %2 de la orden %3 no tiene coste y el artículo "
+                                     "%4 no tiene coste de montaje.")
+                          .arg(NumeroMovimiento)
+                          .arg(m->linea)
+                          .arg(m->documento)
+                          .arg(m->articulo));
             return;
         }
         escribirPrecio(NumeroMovimiento, precio, m->cantidad * precio);

@@ -341,6 +341,55 @@ TEST_P(ComprobacionesAlmacenDb, PrecioDeEntradaDeFabricacion)
         QStringLiteral("La entrada de fabricación 1 (orden 12) no se ha valorado")));
 }
 
+// Not at standard prices, an entry is priced at the unit cost of its order operation (order and
+// sequence) that the production module installs; without that cost, at the assembly cost; a
+// program without the production module says it cannot price it.
+TEST_P(ComprobacionesAlmacenDb, PrecioDeEntradaAlCosteDeLaOrden)
+{
+    struct Restaurar
+    {
+        ~Restaurar() { TMDAlmacen::InstalarCosteUnitarioOrden(nullptr); }
+    } restaurar;
+    QList<QPair<int, int>> preguntas;
+    TMDAlmacen::InstalarCosteUnitarioOrden([&preguntas](int Orden, int Secuencia) {
+        preguntas.append({Orden, Secuencia});
+        return Orden == 12 && Secuencia == 20 ? 3.25 : 0.0;
+    });
+    ejecutar({QStringLiteral("UPDATE PARAPROD SET TipoCalculoCostes = 'Real'"),
+              QStringLiteral("INSERT INTO ARTICULO (Codigo, PrecioStandard) VALUES ('P', 9)"),
+              QStringLiteral("INSERT INTO ARTICULO (Codigo, PrecioStandard) VALUES ('S', 9)"),
+              QStringLiteral("INSERT INTO ARTICULO (Codigo, PrecioStandard) VALUES ('Q', 9)"),
+              QStringLiteral("INSERT INTO COMPONEN (CodigoArticulo, CodigoRuta, NumeroSecuencia, "
+                             "CodigoComponente, Cantidad, Tipo) VALUES ('S', '', 1, 'P', 2, "
+                             "'Pieza')")});
+    movimiento(1, QStringLiteral("P"), 1, 8, "EC", "A1", "", "", 10, 1.5);
+    movimiento(2, QStringLiteral("P"), 2, 8, "EOF", "A1", "", "", 4, 0);
+    movimiento(3, QStringLiteral("S"), 2, 8, "EOF", "A1", "", "", 2, 0);
+    movimiento(4, QStringLiteral("Q"), 3, 8, "EOF", "A1", "", "", 2, 0);
+    ejecutar({QStringLiteral("UPDATE MOVIMTO SET NumeroDocumento = 12, LineaDocumento = 20 WHERE "
+                             "Numero = 2"),
+              QStringLiteral("UPDATE MOVIMTO SET NumeroDocumento = 12, LineaDocumento = 30 WHERE "
+                             "Numero IN (3, 4)")});
+    ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("P"), QString(), QString(), QString(),
+                                             QString(), dia(1), hora(0), 0));
+
+    // The order's cost, not the standard price; the running average follows it.
+    almacen->AsignarPrecioMovimiento(2);
+    EXPECT_EQ(columnas(2), QStringList{QStringLiteral("3.25|13|14|2")});
+    // No cost of the order: the cost of assembling S from two P at their average 2.
+    almacen->AsignarPrecioMovimiento(3);
+    EXPECT_EQ(columnas(3).value(0).section(u'|', 0, 1), QStringLiteral("4|8"));
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+    // Neither: nothing written, and said.
+    almacen->AsignarPrecioMovimiento(4);
+    EXPECT_EQ(columnas(4).value(0).section(u'|', 0, 1), QStringLiteral("0|0"));
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral(
+                            "La entrada de fabricación 4 no se ha valorado: la operación 30 de "
+                            "la orden 12 no tiene coste y el artículo Q no tiene coste de "
+                            "montaje.")});
+    EXPECT_EQ(preguntas, (QList<QPair<int, int>>{{12, 20}, {12, 30}, {12, 30}}));
+}
+
 // Pricing an entry regenerates the article's running columns from it on: the rows end as a
 // price written by hand followed by the regeneration leaves a twin article's rows.
 TEST_P(ComprobacionesAlmacenDb, PrecioDeEntradaRegeneraLosMovimientos)

@@ -1,7 +1,10 @@
 // One line of a sales order, a purchase order or a customer offer: what was sent, is still to
 // send or to plan and its amount, what was received and when, and what of an offer was
 // accepted into orders.
+#include "funciones_sql.h"
 #include "pedidos_almacen_internos.h"
+
+#include "common/mensajes.h"
 
 #include "common/numeros_fechas.h"
 
@@ -75,10 +78,17 @@ double importeAceptado(const char *Lineas, const char *Cabeceras, int NumeroOfer
 
 double TMDAlmacen::CantidadEnviadaPedido(int NumeroRegistro, int Linea)
 {
-    if (NumeroRegistro == 0)
-        return 0;
-    return pedidos_almacen::funcionServidor("fnBrelto_CantidadEnviadaPedido",
-                                            {NumeroRegistro, Linea});
+    TFuncionesSQL &funciones = FuncionesSQL();
+    const double cantidad = funciones.CantidadEnviadaPedido(NumeroRegistro, Linea);
+    // A failure answers 0: say why, so that it is not taken for a line with nothing sent.
+    if (!funciones.Error().isEmpty()) {
+        MensajeAviso(QStringLiteral("No se ha podido consultar la cantidad enviada de la línea "
+                                    "%1 del pedido %2.\n%3")
+                         .arg(Linea)
+                         .arg(NumeroRegistro)
+                         .arg(funciones.Error()));
+    }
+    return cantidad;
 }
 
 double TMDAlmacen::CantidadPteEnviarPedido(int NumeroRegistro, int Linea)

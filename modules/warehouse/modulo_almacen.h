@@ -225,9 +225,10 @@ public:
 
     // === Movement pricing, article registration, checks (comprobaciones_almacen.cpp) ============
     // Prices a manufacturing entry (EOF) after the fact: the article's standard price when the
-    // production costs are "A Precio Standard", then sets Precio and Importe and regenerates the
-    // article's running columns from the movement on. Other types are left alone; a price this
-    // program cannot work out is said and nothing is written.
+    // production costs are "A Precio Standard", else the unit cost of its order operation
+    // (CosteUnitarioOrdenInstalado), else the article's assembly cost; then sets Precio and
+    // Importe and regenerates the article's running columns from the movement on. Other types
+    // are left alone; a price this program cannot work out is said and nothing is written.
     void AsignarPrecioMovimiento(int NumeroMovimiento);
     // Asks whether to create the unknown article and, for a user with full access to the
     // article master, opens the record dialog on a new ARTICULO row. True when it was created.

@@ -126,3 +126,12 @@ duvurov_add_tests(modulo_almacen_pedidos_db_tests LABELS db
 duvurov_add_tests(modulo_almacen_detalles_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/detalles_almacen_db_test.cpp
     LIBS modulo_almacen genew)
+
+# The company database's server functions asked by value, their failures kept as text.
+target_sources(modulo_almacen PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/funciones_sql.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/funciones_sql.h
+)
+duvurov_add_tests(modulo_almacen_funciones_sql_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/funciones_sql_db_test.cpp
+    LIBS modulo_almacen genew)
