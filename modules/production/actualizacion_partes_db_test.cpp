@@ -410,3 +410,27 @@ TEST_P(ActualizacionPartesDb, OrdenSinAlmacenSeRechazaAntesDeEscribir)
     EXPECT_EQ(leer(QStringLiteral("SELECT DISTINCT CodigoAlmacen FROM MOVIMTO")),
               QStringList{QStringLiteral("PR")});
 }
+
+// A report whose order operation no longer exists is posted without completion, materials,
+// entries or next report; its earlier issues are still reversed, and its bonus row carries
+// only the quantity.
+TEST_P(ActualizacionPartesDb, OperacionInexistenteSoloDeshaceLoAnterior)
+{
+    Parte p;
+    p.terminadas = 2;
+    p.ejecucion = 1;
+    escribir(p);
+    ASSERT_TRUE(publicar(p));
+    ASSERT_EQ(movimientos(QStringLiteral("SOF")).size(), 1);
+    const int eof = guardado(p).value(0, 2).toInt();
+    ejecutar({QStringLiteral("DELETE FROM OORDEN WHERE NumeroSecuencia = 20")});
+    ASSERT_TRUE(publicar(p));
+    EXPECT_TRUE(movimientos(QStringLiteral("SOF")).isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM PARTMAT")), 0);
+    EXPECT_TRUE(guardado(p).value(0, 4).toString().isEmpty());
+    // The entry already made stays as it was.
+    EXPECT_EQ(guardado(p).value(0, 2).toInt(), eof);
+    EXPECT_EQ(movimientos(QStringLiteral("EOF")).size(), 1);
+    EXPECT_EQ(leer(QStringLiteral("SELECT COALESCE(TipoTrabajo, ''), Cantidad FROM BONO")),
+              QStringList{QStringLiteral("|2")});
+}
