@@ -2,6 +2,8 @@
 // the operation's planned data, and that the report is posted.
 #include "costes_produccion_db_test_support.h"
 
+#include "data/table.h"
+
 #include <QTime>
 
 namespace costes_produccion_db_test {
@@ -17,20 +19,20 @@ protected:
         articulo("C", 2); // what the operations make
     }
 
-    // The only operation of order Orden (sequence 10, operation 10, process P1, rate 12) with its
-    // planned quantity, times and kind; it makes component C unless told otherwise.
+    // Order Orden, of article C, with its only operation (sequence 10, operation 10, process P1,
+    // rate 12), its planned quantity, times and kind.
     void operacionPlanificada(int Orden, double Cantidad, double Preparacion, double Ejecucion,
-                              const char *Unidad, const char *Tipo = "Interna",
-                              const char *Componente = "C")
+                              const char *Unidad, const char *Tipo = "Interna")
     {
-        db->execute(
-            QStringLiteral("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, "
-                           "CodigoComponente, NumeroOperacion, CodigoProceso, Tarifa, "
-                           "Cantidad, TiempoPreparacionPrev, TiempoEjecucionPrev, "
-                           "UnidadTiempo, TipoOperacion) VALUES (?, 10, ?, 10, 'P1', 12, ?, "
-                           "?, ?, ?, ?)"),
-            {Orden, QString::fromLatin1(Componente), Cantidad, Preparacion, Ejecucion,
-             QString::fromLatin1(Unidad), QString::fromLatin1(Tipo)});
+        db->execute(QStringLiteral("INSERT INTO ORDEN (Numero, CodigoArticulo) VALUES (?, 'C')"),
+                    {Orden});
+        db->execute(QStringLiteral("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, "
+                                   "CodigoComponente, NumeroOperacion, CodigoProceso, Tarifa, "
+                                   "Cantidad, TiempoPreparacionPrev, TiempoEjecucionPrev, "
+                                   "UnidadTiempo, TipoOperacion) VALUES (?, 10, 'C', 10, 'P1', 12, "
+                                   "?, ?, ?, ?, ?)"),
+                    {Orden, Cantidad, Preparacion, Ejecucion, QString::fromLatin1(Unidad),
+                     QString::fromLatin1(Tipo)});
     }
 
     // A report already made on the operation of order Orden.
@@ -163,14 +165,29 @@ TEST_P(PartesDefectoDbTest, OperarioModoYTiempoDelOperario)
 // posting it again completes it.
 TEST_P(PartesDefectoDbTest, FalloAlContabilizar)
 {
-    operacionPlanificada(400, 10, 0, 0.1, "Horas", "Interna", "X"); // X is no article
+    // Warehouses are controlled, and order 400 has none for its finished pieces.
+    db->execute(QStringLiteral("UPDATE PARAALMA SET ControlAlmacenes = 'SI'"));
+    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    operacionPlanificada(400, 10, 0, 0.1, "Horas");
     EXPECT_FALSE(generar(7, 400, "Finalizar Operacion con Datos Standard"));
-    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
-    ASSERT_FALSE(avisos.isEmpty());
-    EXPECT_TRUE(
-        avisos.last().startsWith(QStringLiteral("¡Generación incorrecta del parte de trabajo!")))
-        << avisos.last().toStdString();
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
+              QStringList{QStringLiteral(
+                  "¡Generación incorrecta del parte de trabajo!\nLa OF 400 no tiene almacén y no "
+                  "hay almacén de producción en los parámetros: no se ha actualizado el parte.")});
     EXPECT_EQ(generados(400), QStringList{QStringLiteral("7|3|10|0|1|0|0")});
+    EXPECT_TRUE(filas(*db, QStringLiteral("SELECT Numero FROM MOVIMTO")).isEmpty());
+
+    // Once the order can take its pieces, posting the report again books them.
+    db->execute(QStringLiteral("UPDATE PARAALMA SET ControlAlmacenes = 'NO'"));
+    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    const int numero = filas(*db, QStringLiteral("SELECT NumeroParte FROM PARTE WHERE NumeroOrden "
+                                                 "= 400"))
+                           .value(0)
+                           .toInt();
+    EXPECT_TRUE(
+        produccion->ActualizarParte(7, numero, dia(2), plat::DateTime::encodeTime(9, 30, 15)));
+    EXPECT_EQ(filas(*db, QStringLiteral("SELECT TipoMovimiento, Cantidad FROM MOVIMTO")),
+              QStringList{QStringLiteral("EOF|10")});
 }
 
 } // namespace costes_produccion_db_test
