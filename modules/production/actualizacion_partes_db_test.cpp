@@ -434,3 +434,31 @@ TEST_P(ActualizacionPartesDb, OperacionInexistenteSoloDeshaceLoAnterior)
     EXPECT_EQ(leer(QStringLiteral("SELECT COALESCE(TipoTrabajo, ''), Cantidad FROM BONO")),
               QStringList{QStringLiteral("|2")});
 }
+
+// Costs worked out rather than standard: the entries are valued at the unit cost of the
+// operation as the posting leaves it, and with RecalculoCosteAutomatico "SI" the order's
+// entries of the component are repriced inside the same posting.
+TEST_P(ActualizacionPartesDb, EntradasAlCosteCalculadoYRecalculo)
+{
+    parametros(QStringLiteral("TipoCalculoCostes = 'Calculado', RecalculoCosteAutomatico = 'SI'"));
+    ejecutar({QStringLiteral("UPDATE ARTICULO SET PrecioStandard = 2 WHERE Codigo = 'MAT'")});
+    Parte p;
+    p.terminadas = 10;
+    p.defectuosas = 2;
+    p.ejecucion = 2;
+    p.tarifa = 25;
+    escribir(p);
+    ASSERT_TRUE(publicar(p));
+    const double coste = produccion->CalculaPrecioCosteUnitario(100, 20, plat::DateTime());
+    EXPECT_GT(coste, 0);
+    const plat::sql::Result r = db->execute(
+        QStringLiteral("SELECT TipoMovimiento, Precio, Importe, Cantidad FROM MOVIMTO WHERE "
+                       "TipoMovimiento IN ('EOF', 'EDF') ORDER BY TipoMovimiento"));
+    ASSERT_EQ(r.rowCount(), 2);
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(r.value(f, 0).toString().toStdString());
+        // The repricing keeps prices to 6 decimals and amounts to 2.
+        EXPECT_NEAR(r.value(f, 1).toDouble(), coste, 1e-6);
+        EXPECT_NEAR(r.value(f, 2).toDouble(), coste * r.value(f, 3).toDouble(), 0.005);
+    }
+}

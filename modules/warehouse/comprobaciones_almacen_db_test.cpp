@@ -329,16 +329,19 @@ TEST_P(ComprobacionesAlmacenDb, PrecioDeEntradaDeFabricacion)
     EXPECT_EQ(columnas(3).value(0).section(u'|', 0, 1), QStringLiteral("8|32"));
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
 
-    // Production costs of another method: the order's production cost would be needed.
+    // Production costs of another method, in a program without the production module that works
+    // out an order's cost: said, and nothing written.
     presentador->clear();
     ejecutar({QStringLiteral("UPDATE PARAPROD SET TipoCalculoCostes = 'Real'"),
               QStringLiteral("UPDATE MOVIMTO SET Precio = 0, Importe = 0, NumeroDocumento = 12 "
                              "WHERE Numero = 1")});
     almacen->AsignarPrecioMovimiento(1);
     EXPECT_EQ(columnas(1).value(0).section(u'|', 0, 1), QStringLiteral("0|0"));
-    ASSERT_EQ(avisos().size(), 1);
-    EXPECT_TRUE(avisos().at(0).startsWith(
-        QStringLiteral("La entrada de fabricación 1 (orden 12) no se ha valorado")));
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral(
+                            "La entrada de fabricación 1 (orden 12) no se ha valorado: este "
+                            "programa no tiene el módulo de producción que calcula el coste de "
+                            "las órdenes, y los costes de producción no se calculan \"A Precio "
+                            "Standard\".")});
 }
 
 // Not at standard prices, an entry is priced at the unit cost of its order operation (order and
