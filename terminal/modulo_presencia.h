@@ -2,6 +2,7 @@
 
 #include "base/component.h"
 #include "base/datetime.h"
+#include "base/errors.h"
 #include "expresiones_contadores.h"
 #include "presencia_calculo.h"
 
@@ -30,6 +31,7 @@ class DataSet;
 // Files: modulo_presencia.cpp (components, life cycle, parameters), modulo_presencia_calendario.cpp
 // (schedules of a day, shift hours, scheduled time between two instants, break time),
 // modulo_presencia_traspaso.cpp (marks into work reports, the schedule of an exit),
+// modulo_presencia_produccion.cpp (marks into production reports and bonus records),
 // terminales_fichaje_enlace.cpp (the clocking terminals' line and the collection of their
 // readings into LECTURA), terminales_fichaje_traspaso.cpp (readings into marks),
 // modulo_presencia_horas.cpp (an operator's day), modulo_presencia_contadores.cpp (counters),
@@ -130,6 +132,43 @@ public:
     // operator missing from OPERARIO and any failure of the writing are told to the user.
     void TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,
                                       const QString &Parametros);
+    // --- Transfer of marks into production (modulo_presencia_produccion.cpp) ---------------------
+    // A failure of TraspasarMarcajeAProduccion: a silent abort (the global handler shows
+    // nothing) that carries the text "¡Parte no registrado!. Motivo: " + the reason, for a
+    // caller that wants to show it.
+    class ParteProduccionNoRegistrado : public plat::SilentAbort
+    {
+    public:
+        explicit ParteProduccionNoRegistrado(QString Texto);
+        const QString &Texto() const { return m_texto; }
+        const char *what() const noexcept override { return m_utf8.constData(); }
+
+    private:
+        QString m_texto;
+        QByteArray m_utf8;
+    };
+    // Turns a pair of marks (or a direct report, start 0) into PARTE rows posted at once by the
+    // production data module (MDProduccion, which must exist: plat::Error otherwise): one row
+    // for the good pieces and, when the end mark's Observaciones holds "Def:" followed by
+    // entries "quantity/type" separated by ";", one row per entry, each with its share of the
+    // time. The same number twice on a mark whose order operation exists writes the default
+    // report that starts the operation instead. Parametros holds "Tiempo=" and
+    // "TiempoPreparacion=" (hours, decimal comma) for a direct report. The rows and the flag
+    // TraspasadoProduccion "SI" on both marks (or the removal of the direct report's mark) are
+    // stored in one transaction, and then each row is posted (ActualizarParte, all or nothing
+    // on its own). A missing mark, operator or table writes nothing and says nothing; a row
+    // that cannot be stored stores nothing and throws ParteProduccionNoRegistrado
+    // ("¡Parte no registrado!. Motivo: ..."); a posting that fails leaves its report stored and
+    // not posted, and throws ParteProduccionNoRegistrado with the posting's message.
+    void TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,
+                                     const QString &Parametros);
+    // Turns a stop (its start and end marks) into one BONO row: "Parada Imputable" unless the
+    // end mark's incidence exists and is not imputable, the activity of that kind from PARAPRIM,
+    // the calendar time in hours. The row and the flags of both marks are one transaction;
+    // failures are shown as warnings ("¡No ha sido posible grabar el bono!", "¡Diario de
+    // marcajes no actualizado!") and leave the marks ready for another transfer.
+    void TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMarcajeFinal);
+
     // Stamps the schedule of the day on the exit mark NumeroMarcaje and on the nearest entry
     // before it among the operator's marks of the last DiasHorizonte + 1 days (ordered by date,
     // time and number). No entry in that window changes nothing.

@@ -25,6 +25,7 @@
 #include "dataset/field.h"
 #include "forms/controls.h"
 #include "sql/connection.h"
+#include "sql/result.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -963,49 +964,67 @@ void TfPRESMONC::VisualizarDocumentacionClick()
     const QString nombre = GetValorOpcion(QStringLiteral("NombreDocAVisualizar"), configuracion);
     const QString numero = QString::number(*numeroOrden);
 
-    QString clave;
-    const auto leer = [](const QString &Sentencia) {
-        const ResultadoSentenciaSQL resultado =
-            TModuloDatos::EjecutarSentenciaADOSQL(Sentencia, QStringLiteral("Database"));
-        return resultado.Correcto ? resultado.Texto : QString();
+    // The first row of an answer, its values joined by "|" (empty without a row); a question
+    // that fails is told and ends the action. The tables it names are made when missing.
+    const auto leer = [](const QString &Sentencia,
+                         const QVariantList &Valores) -> std::optional<QString> {
+        try {
+            TModuloDatos::CreacionTablasSentenciaSQL(Sentencia, QStringLiteral("Database"));
+            const plat::sql::Result r =
+                fGENEINIC().Database->Conexion().execute(Sentencia, Valores);
+            if (r.rowCount() == 0)
+                return QString();
+            QStringList valores;
+            for (int c = 0; c < r.columnCount(); ++c)
+                valores.append(VariantATexto(r.value(0, c)));
+            return valores.join(u'|');
+        } catch (const std::exception &error) {
+            MensajeAviso(
+                QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
+                QString::fromUtf8(error.what()));
+            return std::nullopt;
+        }
     };
+    const QVariant valorOrden = QVariant::fromValue(*numeroOrden);
+    std::optional<QString> clave = QString();
     if (tabla == QLatin1String("ARTICULO")) {
-        clave = leer(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ") + numero);
+        clave =
+            leer(QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ?"), {valorOrden});
     } else if (tabla == QLatin1String("ORDEN")) {
         clave = numero;
     } else if (tabla == QLatin1String("RUTA")) {
         clave =
-            leer(QStringLiteral("SELECT CodigoArticulo, CodigoRuta FROM ORDEN WHERE Numero = ") +
-                 numero);
+            leer(QStringLiteral("SELECT CodigoArticulo, CodigoRuta FROM ORDEN WHERE Numero = ?"),
+                 {valorOrden});
     } else if (tabla == QLatin1String("GAMA")) {
         const std::optional<qint64> secuencia =
             EnteroSQL(Proceso->FieldByName(QStringLiteral("NumeroSecuencia"))->Value());
-        clave = leer(QStringLiteral("SELECT CodigoGama FROM OORDEN WHERE NumeroOrden = ") + numero +
-                     QStringLiteral("  AND NumeroSecuencia = ") +
-                     QString::number(secuencia.value_or(0)));
+        clave = leer(QStringLiteral("SELECT CodigoGama FROM OORDEN WHERE NumeroOrden = ? AND "
+                                    "NumeroSecuencia = ?"),
+                     {valorOrden, QVariant::fromValue(secuencia.value_or(0))});
         tabla = QStringLiteral("GCNTROL");
     }
-    const ResultadoSentenciaSQL ubicacion = TModuloDatos::EjecutarSentenciaSQL(
-        QStringLiteral("SELECT TOP 1 Ubicacion FROM DOCUTRON   WHERE NombreTabla = ") +
-            TextoLiteralSQL(tabla) + QStringLiteral("  AND ClaveTabla    = ") +
-            TextoLiteralSQL(clave) + QStringLiteral("  AND Nombre        = ") +
-            TextoLiteralSQL(nombre),
-        QStringLiteral("Database"));
-    if (!ubicacion.Correcto)
+    if (!clave)
         return;
-    if (ubicacion.Texto.trimmed().isEmpty()) {
+    const std::optional<QString> ubicacion =
+        leer(QStringLiteral("SELECT TOP 1 Ubicacion FROM DOCUTRON WHERE NombreTabla = ? AND "
+                            "ClaveTabla = ? AND Nombre = ?"),
+             {tabla, *clave, nombre});
+    if (!ubicacion)
+        return;
+    if (ubicacion->trimmed().isEmpty()) {
         MensajeAviso(QStringLiteral("No se encuentra el documento a visualizar!"));
         return;
     }
     // Only a document is opened: a location that names a program (or anything but a document)
     // is refused, since opening it would run it.
     QString motivo;
-    if (!EsDocumentoVisualizable(ubicacion.Texto, &motivo)) {
+    if (!EsDocumentoVisualizable(*ubicacion, &motivo)) {
         MensajeAviso(QStringLiteral("¡No se puede visualizar la ubicación \"") +
-                     ubicacion.Texto.trimmed() + QStringLiteral("\"! ") + motivo);
+                     ubicacion->trimmed() + QStringLiteral("\"! ") + motivo);
         return;
     }
-    if (!AbrirDocumento() || !AbrirDocumento()(ubicacion.Texto))
+    if (!AbrirDocumento() || !AbrirDocumento()(*ubicacion))
         MensajeAviso(QStringLiteral("¡Imposible ejecutar la aplicación!"));
 }
 

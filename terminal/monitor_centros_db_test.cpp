@@ -551,6 +551,76 @@ TEST_P(MonitorCentrosDb, DocumentoDeLaOrdenEnCurso)
     EXPECT_EQ(abiertos.size(), 1);
 }
 
+// The document of the order in progress by each kind of key: the order's article, its article
+// and route, its number, or the control plans of the operation in progress (filed under
+// GCNTROL). Keys with quotes reach the statements as values; a kind the monitor does not know
+// has no key and finds nothing.
+TEST_P(MonitorCentrosDb, DocumentoPorArticuloRutaOrdenYGama)
+{
+    for (const char *tabla : {"ORDEN", "OORDEN"}) {
+        ASSERT_TRUE(form().CreacionTablaSQLOk(QString::fromLatin1(tabla),
+                                              QStringLiteral("Database"), QString()));
+    }
+    db->execute(QStringLiteral("INSERT INTO ORDEN (Numero, CodigoArticulo, CodigoRuta) VALUES "
+                               "(1001, 'EJE''S', 'R-1')"));
+    db->execute(QStringLiteral("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, CodigoGama) "
+                               "VALUES (1001, 10, 'G7'), (1001, 20, 'G8')"));
+    QTemporaryDir carpeta;
+    const QByteArray pdf("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n");
+    const auto documento = [&](const char *Tabla, const QString &Clave) {
+        const QString ruta = carpeta.filePath(QString::fromLatin1(Tabla) + QStringLiteral(".pdf"));
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf);
+        db->execute(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, "
+                                   "Ubicacion) VALUES (?, ?, 'Plano', ?)"),
+                    {QString::fromLatin1(Tabla), Clave, ruta});
+        return ruta;
+    };
+    const QString articulo = documento("ARTICULO", QStringLiteral("EJE'S"));
+    const QString ruta = documento("RUTA", QStringLiteral("EJE'S|R-1"));
+    const QString orden = documento("ORDEN", QStringLiteral("1001"));
+    const QString gama = documento("GCNTROL", QStringLiteral("G7"));
+    marcar({{1, 7, 0, "07:00:00", "Inicio Trabajo", "CORTE", 1001, 10, "010"},
+            {2, 8, 0, "07:00:00", "Inicio Trabajo", "SOLD", 1009, 20, "020"}});
+    QStringList abiertos;
+    TfPRESMONC::AbrirDocumento() = [&abiertos](const QString &Ubicacion) {
+        abiertos.append(Ubicacion);
+        return true;
+    };
+    const struct
+    {
+        const char *tipo;
+        QString abierto;
+    } casos[] = {
+        {"ARTICULO", articulo}, {"RUTA", ruta}, {"ORDEN", orden}, {"GAMA", gama}, {"CLIENTE", {}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        parametros(7, QStringLiteral("TablaDocAVisualizar=") + QLatin1String(caso.tipo) +
+                          QStringLiteral("\r\nNombreDocAVisualizar=Plano"));
+        presentador->clear();
+        abiertos.clear();
+        TfPRESMONC &m = abrir();
+        valor(QStringLiteral("CORTE"), "Codigo");
+        m.VisualizarDocumentacion->trigger();
+        EXPECT_EQ(abiertos, caso.abierto.isEmpty() ? QStringList() : QStringList{caso.abierto});
+        EXPECT_EQ(presentador->texts(),
+                  caso.abierto.isEmpty()
+                      ? QStringList{QStringLiteral("No se encuentra el documento a visualizar!")}
+                      : QStringList());
+
+        // An order that ORDEN does not hold, on an operation without plans: nothing found.
+        presentador->clear();
+        abiertos.clear();
+        valor(QStringLiteral("SOLD"), "Codigo");
+        m.VisualizarDocumentacion->trigger();
+        EXPECT_TRUE(abiertos.isEmpty());
+        EXPECT_EQ(presentador->texts(),
+                  QStringList{QStringLiteral("No se encuentra el documento a visualizar!")});
+    }
+}
+
 // Each key has one meaning on the monitor: Ctrl+I, Ctrl+D, Ctrl+H and Ctrl+F filter by the
 // focused cell and do nothing else (the standard handler would clear the grid's columns on
 // Ctrl+H and initialise the field on Ctrl+I); other keys still reach the standard handler.

@@ -2,8 +2,12 @@
 // here holds clockings on the master end, the attendance module polls it through Serial1 on the
 // slave end, stores the readings in LECTURA and turns them into marks.
 #include "modulo_presencia.h"
+#include "production/modulo_produccion.h"
+#include "production/modulo_sistema_produccion.h"
 #include "puerto_serie.h"
 #include "terminales_fichaje.h"
+#include "warehouse/modulo_almacen.h"
+#include "warehouse/modulo_sistema_almacen.h"
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
@@ -619,6 +623,83 @@ TEST_P(TerminalesFichajeDb, ReparteLecturasDeTrabajoEIncidencia)
     EXPECT_TRUE(avisos.at(0).contains("Se detiene el traspaso")) << avisos.at(0).toStdString();
     EXPECT_EQ(pendientes(), QStringList({"8", "9"}));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM MARCAJE WHERE NumeroLectura = 9"), 0);
+}
+
+// Production readings of the order tables pair by order and sequence into work marks, passing
+// over another sequence's reading; an operation or order that does not exist leaves its reason;
+// the pair then becomes its posted production report.
+TEST_P(TerminalesFichajeDb, LecturasDeProduccionSeVuelvenMarcajesYPartes)
+{
+    for (const char *tabla :
+         {"ORDEN", "OORDEN", "CORDEN", "PARTE", "PARTMAT", "BONO", "PARAPROD", "PARAPRIM",
+          "PARAALMA", "LPEDIDOC", "ARTICULO", "MOVIMTO", "PROCESO"}) {
+        ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
+                                                           QLatin1String(tabla),
+                                                       QStringLiteral("Database"))
+                        .Correcto);
+    }
+    db->execute(QStringLiteral("INSERT INTO ORDEN (Numero, CodigoArticulo, CodigoAlmacen) "
+                               "VALUES (6001, 'EJE', '')"));
+    db->execute(QStringLiteral("INSERT INTO OORDEN (NumeroOrden, NumeroSecuencia, "
+                               "CodigoComponente, NumeroOperacion, Cantidad, CodigoProceso) "
+                               "VALUES (6001, 10, 'EJE', 10, 50, 'TORNO'), "
+                               "(6001, 20, 'EJE', 20, 50, 'TORNO')"));
+    db->execute(QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion, TarifaCTS) VALUES "
+                               "('TORNO', 'Torno', 25)"));
+
+    TerminalSimulado terminal(Marca::Otra, 3);
+    conectar(terminal);
+    terminal.guardar(registro("P", 7, dia(), hora(9), ";6001;10"));
+    terminal.guardar(registro("P", 7, dia(), hora(9, 30), ";6001;20"));
+    terminal.guardar(registro("P", 7, dia(), hora(11), ";6001;10;;;12;2;;3"));
+    terminal.guardar(registro("P", 7, dia(), hora(11, 5), ";6001;5"));
+    terminal.guardar(registro("P", 7, dia(), hora(11, 10), ";7777;0"));
+    terminal.guardar(registro("P", 8, dia(), hora(12), ";6001;0"));
+    terminal.guardar(registro("P", 8, dia(), hora(14), ";6001;0;;;4;;;2"));
+    ASSERT_EQ(presencia->RecogerLecturas(3), 7);
+    presencia->TraspasarMarcajes(0);
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+
+    const QStringList esperadas = {"1|Inicio Trabajo|6001|10|0|0|",
+                                   "3|Final Trabajo|6001|10|12|2|3", "6|Inicio Trabajo|6001|0|0|0|",
+                                   "7|Final Trabajo|6001|0|4|0|2"};
+    EXPECT_EQ(filas(*db, QStringLiteral("SELECT l.Numero, m.TipoMarcaje, m.NumeroOrden, "
+                                        "m.NumeroSecuencia, m.PiezasBuenas, m.PiezasDefectuosas, "
+                                        "m.GradoAvance FROM MARCAJE m JOIN LECTURA l ON "
+                                        "l.Numero = m.NumeroLectura ORDER BY l.Numero")),
+              esperadas);
+    EXPECT_EQ(pendientes(), QStringList({"2", "4", "5"}));
+    EXPECT_EQ(filas(*db, QStringLiteral("SELECT Numero, Observaciones FROM LECTURA WHERE "
+                                        "Observaciones <> '' ORDER BY Numero")),
+              QStringList({"4|No Existe la Orden/Secuencia", "5|No Existe La Orden"}));
+
+    // The pair of sequence 10 becomes its report, posted by the production module.
+    db->execute(QStringLiteral("INSERT INTO PARAPROD (IdRegistro, TipoCalculoCostes, "
+                               "SolicitarDtoMateriales) VALUES (1, 'A Precio Standard', 'NO')"));
+    db->execute(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, "
+                               "ControlNumeroLote, ControlVersion, ControlUbicaciones) VALUES "
+                               "(1, 'NO', 'NO', 'NO', 'NO')"));
+    ModuloSistemaAlmacen().InstalarServicios();
+    TMDAlmacen almacen(&plat::Component::Application());
+    ModuloSistemaProduccion().InstalarServicios();
+    TMDProduccion produccion(&plat::Component::Application());
+    const auto marca = [this](int lectura) {
+        return db
+            ->execute(QStringLiteral("SELECT Numero FROM MARCAJE WHERE NumeroLectura = ?"),
+                      {lectura})
+            .value(0, 0)
+            .toInt();
+    };
+    presencia->TraspasarMarcajeAProduccion(marca(1), marca(3), QString());
+    EXPECT_EQ(filas(*db, QStringLiteral("SELECT CodigoOperario, NumeroOrden, NumeroSecuencia, "
+                                        "CodigoProceso, CantidadTerminada, CantidadDefectuosas, "
+                                        "TiempoEjecucion, GradoAvance, CodigoComponente FROM "
+                                        "PARTE")),
+              QStringList({"7|6001|10|TORNO|12|2|2|3|EJE"}));
+    EXPECT_EQ(filas(*db, QStringLiteral("SELECT NumeroLectura, TraspasadoProduccion FROM "
+                                        "MARCAJE ORDER BY NumeroLectura")),
+              QStringList({"1|SI", "3|SI", "6|NO", "7|NO"}));
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
 // The copy check compares whole date-times: a window across midnight finds the reading on the

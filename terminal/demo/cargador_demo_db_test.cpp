@@ -1,6 +1,9 @@
 #include "demo/cargador_demo.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
+#include "production/modulo_produccion.h"
+#include "warehouse/modulo_almacen.h"
+#include "warehouse/modulo_sistema_almacen.h"
 
 #include "common/claves_usuario.h"
 #include "data/table.h"
@@ -36,8 +39,11 @@ TEST_P(DatosDemoDb, SeCargaYSeLeeDeVuelta)
     int escritas = 0;
     ASSERT_NO_THROW(escritas = CargarDatosDemo(ArchivoDatosDemo()));
     EXPECT_EQ(Servicios().EmpresaActual, 1);
-    // 2025 and 2026 have 261 working days each: three calendars of 522 days.
-    EXPECT_EQ(escritas, 1 + 1 + 1 + 1 + 1 + 3 + 3 * 522 + 4 + 4 + 4 + 3 + 2 + 2 + 1 + 1 + 7 + 9);
+    // 2025 and 2026 have 261 working days each: three calendars of 522 days. Then the
+    // production side: articles, warehouse, production and bonus parameters, control plans,
+    // orders, operations, materials and their stock.
+    EXPECT_EQ(escritas, 1 + 1 + 1 + 1 + 1 + 3 + 3 * 522 + 4 + 4 + 4 + 3 + 2 + 2 + 1 + 1 + 7 + 9 +
+                            6 + 1 + 1 + 1 + 2 + 2 + 6 + 4 + 4);
 
     // The general database: the company and the user to sign on with.
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT Codigo, Abreviatura FROM EMPRESA")),
@@ -161,6 +167,58 @@ TEST_P(DatosDemoDb, SituacionDeLasUnidadesDeUnaOrden)
     fabricacion.Parametros->Close();
     fabricacion.ModuloDatosCreate();
     EXPECT_EQ(fabricacion.SituacionUnidadINT(1001, QStringLiteral("010")).at(1), QVariant(115.0));
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+}
+
+// The production side of the demo: each order's operations on centres that exist, matching the
+// units the terminal works on (unit "010" is sequence 10, on the same centre); every article
+// of an order or of its materials has a standard price; every material has stock; and the
+// production and bonus parameters are there.
+TEST_P(DatosDemoDb, LasOrdenesSePuedenProducir)
+{
+    empresa(1);
+    ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
+    plat::sql::Connection &bd = empresaActual();
+    EXPECT_EQ(filas(bd, QStringLiteral("SELECT Numero, CodigoArticulo FROM ORDEN ORDER BY Numero")),
+              QStringList({"1001|EJE-20", "1002|SOP-07"}));
+    EXPECT_EQ(filas(bd, QStringLiteral("SELECT COUNT(*) FROM OORDEN O WHERE NOT EXISTS (SELECT 1 "
+                                       "FROM PROCESO P WHERE P.Codigo = O.CodigoProceso)")),
+              QStringList{"0"});
+    EXPECT_EQ(filas(bd, QStringLiteral("SELECT U.NumeroOrden, U.Unidad FROM UDADINT U WHERE "
+                                       "U.NumeroOrden IN (1001, 1002) AND NOT EXISTS (SELECT 1 "
+                                       "FROM OORDEN O WHERE O.NumeroOrden = U.NumeroOrden AND "
+                                       "O.NumeroSecuencia = CAST(U.Unidad AS INTEGER) AND "
+                                       "O.CodigoProceso = U.CodigoProceso)")),
+              QStringList());
+    EXPECT_EQ(filas(bd, QStringLiteral("SELECT A.Codigo FROM (SELECT CodigoArticulo AS Codigo FROM "
+                                       "ORDEN UNION SELECT CodigoComponente FROM CORDEN) A WHERE "
+                                       "NOT EXISTS (SELECT 1 FROM ARTICULO R WHERE R.Codigo = "
+                                       "A.Codigo AND R.PrecioStandard > 0)")),
+              QStringList());
+    EXPECT_EQ(filas(bd, QStringLiteral("SELECT O.NumeroOrden, O.NumeroSecuencia, G.PiezasContables "
+                                       "FROM OORDEN O JOIN GCNTROL G ON G.Codigo = O.CodigoGama "
+                                       "ORDER BY O.NumeroOrden, O.NumeroSecuencia")),
+              QStringList({"1001|30|SI", "1002|20|NO"}));
+
+    modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
+    ModuloSistemaAlmacen().InstalarServicios();
+    TMDAlmacen almacen(&plat::Component::Application());
+    const plat::sql::Result materiales =
+        bd.execute(QStringLiteral("SELECT CodigoComponente FROM CORDEN ORDER BY CodigoComponente"));
+    QStringList stocks;
+    for (int f = 0; f < materiales.rowCount(); ++f) {
+        const QString codigo = materiales.value(f, 0).toString();
+        stocks.append(codigo + u'=' + QString::number(almacen.StockArticulo(codigo)));
+    }
+    EXPECT_EQ(stocks, QStringList({"CHAPA-3=300", "F114-D25=80", "RODAM-6205=100", "TORN-M8=500"}));
+
+    TMDProduccion produccion(&plat::Component::Application());
+    EXPECT_EQ(produccion.ParametroProduccion(QStringLiteral("TipoCalculoCostes")),
+              QStringLiteral("A Precio Standard"));
+    EXPECT_TRUE(produccion.ParametroActivo(QStringLiteral("AsignarTiempoOperarioAuto")));
+    EXPECT_EQ(filas(bd, QStringLiteral("SELECT ActANoControl, ActParadaImputable, "
+                                       "ActParadaNoImputable FROM PARAPRIM WHERE IdRegistro = 1")),
+              QStringList{"80|60|0"});
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 

@@ -1,0 +1,457 @@
+// Marks into production work reports (PARTE rows posted at once by the production data module)
+// and stops into bonus records (BONO).
+//
+// Everything is read and written with bound values on the company connection. A transfer into
+// production stores its PARTE rows and what it does to the marks (the flags, or the removal of
+// a direct report's mark) in one transaction: all of it or none. Were the rows written one by
+// one, a failure half-way would leave reports whose marks are not flagged, and the next
+// transfer of those marks would write them again. The stored rows are then posted by the
+// production module, each posting all or nothing on its own. A bonus record and the flags of
+// its marks are one transaction the same way: a stop whose bonus could not be stored stays
+// ready for another transfer.
+#include "alta_numerada.h"
+#include "modulo_presencia.h"
+#include "modulo_presencia_ext.h"
+#include "production/modulo_produccion.h"
+
+#include "common/literales_sql.h"
+#include "common/mensajes.h"
+#include "common/numeros_fechas.h"
+#include "common/opciones.h"
+#include "data/database.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
+#include "services/geneinic.h"
+
+#include "base/errors.h"
+#include "base/regional.h"
+#include "sql/connection.h"
+#include "sql/result.h"
+#include "sql/sql_error.h"
+
+#include <QTime>
+
+#include <exception>
+
+namespace modulo_presencia_produccion {
+
+const QString kSentenciaMarcaje = QStringLiteral(
+    "SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, NumeroOrden, "
+    "NumeroSecuencia, CodigoProceso, Observaciones, PiezasBuenas, PiezasDefectuosas, "
+    "PiezasRecuperables, GradoAvance FROM MARCAJE WHERE Numero = ?");
+const QString kSentenciaOperario =
+    QStringLiteral("SELECT Codigo, TarifaHoraria FROM OPERARIO WHERE Codigo = ?");
+const QString kSentenciaOperacion = QStringLiteral(
+    "SELECT CodigoProceso, CodigoComponente, NumeroOperacion, CodigoGama FROM OORDEN "
+    "WHERE NumeroOrden = ? AND NumeroSecuencia = ?");
+const QString kSentenciaProceso = QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?");
+const QString kSentenciaPlan =
+    QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ?");
+const QString kSentenciaParte = QStringLiteral(
+    "INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte, NumeroOrden, NumeroSecuencia, "
+    "CodigoProceso, Tarifa, TarifaOperario, GradoAvance, FechaFinal, HoraFinal, "
+    "CodigoIncidencia, CantidadTerminada, CantidadDefectuosas, CantidadRecuperable, "
+    "CodigoTipoDefectuosas, PiezasContables, CodigoComponente, NumeroOperacion, "
+    "TiempoPreparacion, TiempoEjecucion, TiempoOperario, Observaciones) "
+    "VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kSentenciaTraspasado =
+    QStringLiteral("UPDATE MARCAJE SET TraspasadoProduccion = 'SI' WHERE Numero = ?");
+const QString kSentenciaBorrado = QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ?");
+const QString kSentenciaNumeroBono = QStringLiteral("SELECT MAX(NumeroBono) FROM BONO");
+const QString kSentenciaBono = QStringLiteral(
+    "INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
+    "TipoTrabajo, Actividad, Tiempo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kSentenciaIncidencia =
+    QStringLiteral("SELECT Codigo, Imputable FROM INCIDENC WHERE Codigo = ?");
+const QString kSentenciaPrimas = QStringLiteral(
+    "SELECT ActParadaImputable, ActParadaNoImputable FROM PARAPRIM WHERE IdRegistro = 1");
+
+const QString kParteNoRegistrado = QStringLiteral("¡Parte no registrado!. Motivo: ");
+const QString kMarcaDefectos = QStringLiteral("Def:");
+
+// The clashes of one report's key tried with its time a second later: a report of the same
+// operator that starts in the same second (another station's, or a direct report's defect
+// rows, which share the mark's time).
+constexpr int kMaximoSegundosAdelante = 60;
+
+// A mark as the transfer reads it: column i of kSentenciaMarcaje.
+struct Marca
+{
+    enum Columna {
+        Numero,
+        CodigoOperario,
+        Fecha,
+        Hora,
+        TipoMarcaje,
+        CodigoIncidencia,
+        NumeroOrden,
+        NumeroSecuencia,
+        CodigoProceso,
+        Observaciones,
+        PiezasBuenas,
+        PiezasDefectuosas,
+        PiezasRecuperables,
+        GradoAvance,
+    };
+    QVariantList valores;
+    const QVariant &operator[](Columna c) const { return valores.at(c); }
+    QString texto(Columna c) const { return valores.at(c).toString().trimmed(); }
+    plat::DateTime fecha() const { return valores.at(Fecha).value<plat::DateTime>().datePart(); }
+    plat::DateTime hora() const
+    {
+        const QTime t = valores.at(Hora).value<plat::DateTime>().time();
+        return plat::DateTime::encodeTime(t.hour(), t.minute(), t.second());
+    }
+};
+
+plat::sql::Connection &conexion()
+{
+    return fGENEINIC().Database->Conexion();
+}
+
+QVariant valor(plat::DateTime d)
+{
+    return QVariant::fromValue(d);
+}
+
+bool leerMarca(int Numero, Marca &marca)
+{
+    const plat::sql::Result r = conexion().execute(kSentenciaMarcaje, {Numero});
+    if (r.rowCount() == 0)
+        return false;
+    marca.valores.clear();
+    for (int c = 0; c < r.columnCount(); ++c)
+        marca.valores.append(r.value(0, c));
+    return true;
+}
+
+bool tablaAbierta(TOKTTable &Tabla)
+{
+    return Tabla.Active() || TModuloDatos::AbrirEIniciarTablaOK(Tabla);
+}
+
+// A number of an option text read with the Spanish settings; 0 when missing or not one.
+double numeroOpcion(const QString &Nombre, const QString &Parametros)
+{
+    double numero = 0;
+    const QString texto = GetValorOpcion(Nombre, Parametros).trimmed();
+    if (texto.isEmpty() || !plat::regional::tryStrToFloat(texto, numero))
+        return 0;
+    return numero;
+}
+
+// One line of the pieces of a report: the good pieces' row (line 0) or one defect entry.
+struct LineaDefectos
+{
+    double cantidad = 0;
+    int tipo = 0;
+};
+
+// The lines of the report from the mark: with "Def:" in its remarks the row of the good pieces
+// and one row per entry after it ("quantity/type" separated by ";"); otherwise one row.
+QList<LineaDefectos> lineasDefectos(const Marca &marca, bool &ConDesglose)
+{
+    const QString observaciones = marca[Marca::Observaciones].toString();
+    const qsizetype posicion = observaciones.indexOf(kMarcaDefectos);
+    ConDesglose = posicion >= 0;
+    if (!ConDesglose)
+        return {LineaDefectos{VariantAFloat(marca[Marca::PiezasDefectuosas]), 0}};
+    QList<LineaDefectos> lineas{LineaDefectos{0, 0}};
+    const QStringList entradas =
+        observaciones.mid(posicion + kMarcaDefectos.size()).split(u';', Qt::SkipEmptyParts);
+    for (const QString &entrada : entradas) {
+        if (entrada.trimmed().isEmpty())
+            continue;
+        const QStringList partes = entrada.split(u'/');
+        LineaDefectos linea;
+        linea.cantidad = TextoANumero(partes.value(0).trimmed());
+        bool esNumero = false;
+        const int tipo = partes.value(1).trimmed().toInt(&esNumero);
+        linea.tipo = esNumero ? tipo : 0;
+        lineas.append(linea);
+    }
+    return lineas;
+}
+
+// An operation counts its pieces elsewhere when one of its control plans (codes separated by
+// blanks) is a plan that counts pieces.
+bool planCuentaPiezas(plat::sql::Connection &c, const QString &Gamas)
+{
+    const QStringList codigos = Gamas.split(u' ', Qt::SkipEmptyParts);
+    for (const QString &codigo : codigos) {
+        const plat::sql::Result plan = c.execute(kSentenciaPlan, {codigo});
+        if (plan.rowCount() > 0 && plan.value(0, 0).toString().trimmed() == QLatin1String("SI"))
+            return true;
+    }
+    return false;
+}
+
+// Stands for a failure of the transfer, with the text the caller is given.
+[[noreturn]] void abortar(const QString &Motivo)
+{
+    throw TMDPresencia::ParteProduccionNoRegistrado(kParteNoRegistrado + Motivo);
+}
+
+} // namespace modulo_presencia_produccion
+
+TMDPresencia::ParteProduccionNoRegistrado::ParteProduccionNoRegistrado(QString Texto)
+    : m_texto(std::move(Texto))
+    , m_utf8(m_texto.toUtf8())
+{}
+
+void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,
+                                               const QString &Parametros)
+{
+    using namespace modulo_presencia_produccion;
+    if (ExisteExtension(QStringLiteral("TraspasarMarcajeAProduccion"))) {
+        MDPresenciaExt().TraspasarMarcajeAProduccion(NumeroMarcajeInicio, NumeroMarcajeFinal,
+                                                     Parametros);
+        return;
+    }
+    // The posting needs the production module: asked before anything is read or written.
+    TMDProduccion &produccion = MDProduccion();
+    for (TOKTTable *tabla : {Marcaje, Parte, Proceso, GControl}) {
+        if (!tablaAbierta(*tabla))
+            return;
+    }
+
+    // The same mark twice starts its operation with the default report.
+    if (NumeroMarcajeInicio == NumeroMarcajeFinal) {
+        Marca marca;
+        if (leerMarca(NumeroMarcajeFinal, marca)) {
+            const plat::sql::Result operacion = conexion().execute(
+                kSentenciaOperacion, {marca[Marca::NumeroOrden], marca[Marca::NumeroSecuencia]});
+            if (operacion.rowCount() > 0) {
+                produccion.GenerarPartePorDefecto(
+                    marca[Marca::CodigoOperario].toInt(), marca[Marca::NumeroOrden].toInt(),
+                    marca[Marca::NumeroSecuencia].toInt(), marca.fecha(), marca.hora(),
+                    marca.fecha(), marca.hora(), QStringLiteral("Iniciar Operacion"));
+                return;
+            }
+        }
+    }
+
+    const bool directo = NumeroMarcajeInicio == 0 && NumeroMarcajeFinal != 0;
+    Marca inicio;
+    if (!directo && !leerMarca(NumeroMarcajeInicio, inicio))
+        return;
+    Marca marca;
+    if (!leerMarca(NumeroMarcajeFinal, marca))
+        return;
+    if (directo)
+        inicio = marca;
+    const QVariant operario = marca[Marca::CodigoOperario];
+    const plat::sql::Result filaOperario = operario.isNull()
+                                               ? plat::sql::Result()
+                                               : conexion().execute(kSentenciaOperario, {operario});
+    if (filaOperario.rowCount() == 0)
+        return;
+    const double tarifaOperario = VariantAFloat(filaOperario.value(0, 1));
+
+    double tiempo = 0;
+    double tiempoPreparacion = 0;
+    if (directo) {
+        tiempo = numeroOpcion(QStringLiteral("Tiempo"), Parametros);
+        tiempoPreparacion = numeroOpcion(QStringLiteral("TiempoPreparacion"), Parametros);
+    } else {
+        tiempo = CalculaTiempoSegunCalendario(operario.toInt(), inicio.fecha(), inicio.hora(),
+                                              marca.fecha(), marca.hora());
+    }
+    tiempo = RedondearDecimales(tiempo, 2);
+
+    const QVariant orden = marca[Marca::NumeroOrden];
+    const QVariant secuencia = marca[Marca::NumeroSecuencia];
+    const plat::sql::Result operacion =
+        orden.isNull() ? plat::sql::Result()
+                       : conexion().execute(kSentenciaOperacion, {orden, secuencia});
+    const bool hayOperacion = operacion.rowCount() > 0;
+
+    // The centre and its rate.
+    QString centro = marca.texto(Marca::CodigoProceso);
+    if (centro.isEmpty() && hayOperacion)
+        centro = operacion.value(0, 0).toString().trimmed();
+    QVariant tarifaCentro;
+    if (!centro.isEmpty()) {
+        const plat::sql::Result filaCentro = conexion().execute(kSentenciaProceso, {centro});
+        if (filaCentro.rowCount() > 0)
+            tarifaCentro = filaCentro.value(0, 0);
+    }
+
+    bool conDesglose = false;
+    const QList<LineaDefectos> lineas = lineasDefectos(marca, conDesglose);
+    double total = VariantAFloat(marca[Marca::PiezasBuenas]);
+    for (const LineaDefectos &linea : lineas)
+        total += linea.cantidad;
+
+    const bool preparacion = marca.texto(Marca::TipoMarcaje) == QLatin1String("Final Preparacion");
+    const bool tiempoOperarioAuto =
+        produccion.ParametroProduccion(QStringLiteral("AsignarTiempoOperarioAuto")).trimmed() ==
+        QLatin1String("SI");
+    const bool conOrden = !orden.isNull() && VariantAFloat(orden) != 0;
+
+    // The keys of the rows written, to post them once they are stored.
+    struct Clave
+    {
+        plat::DateTime fecha;
+        plat::DateTime hora;
+    };
+    QList<Clave> escritos;
+    try {
+        EnTransaccion(conexion(), [&](plat::sql::Connection &c) {
+            escritos.clear();
+            const bool piezasContables =
+                !(hayOperacion && planCuentaPiezas(c, operacion.value(0, 3).toString()));
+            for (qsizetype i = 0; i < lineas.size(); ++i) {
+                const LineaDefectos &linea = lineas.at(i);
+                const QVariant terminada =
+                    i == 0 ? marca[Marca::PiezasBuenas] : QVariant::fromValue(0.0);
+                const QVariant defectuosas =
+                    i == 0 ? marca[Marca::PiezasDefectuosas] : QVariant::fromValue(linea.cantidad);
+                const double piezas = VariantAFloat(terminada) + VariantAFloat(defectuosas);
+                const double parte = total == 0 ? tiempo : tiempo * piezas / total;
+                // The rows of one call follow each other by a second from the start.
+                plat::DateTime horaParte = inicio.hora().addSeconds(int(i));
+                const plat::DateTime fechaParte = inicio.fecha();
+                const auto valores = [&] {
+                    return QVariantList{
+                        operario,
+                        valor(fechaParte),
+                        valor(horaParte),
+                        conOrden ? orden : QVariant(),
+                        conOrden ? secuencia : QVariant(),
+                        centro,
+                        tarifaCentro,
+                        tarifaOperario,
+                        marca[Marca::GradoAvance],
+                        valor(marca.fecha()),
+                        valor(marca.hora()),
+                        marca[Marca::CodigoIncidencia],
+                        terminada,
+                        defectuosas,
+                        i == 0 ? marca[Marca::PiezasRecuperables] : QVariant(),
+                        i == 0 ? QVariant() : QVariant(linea.tipo),
+                        piezasContables ? QStringLiteral("SI") : QStringLiteral("NO"),
+                        hayOperacion ? operacion.value(0, 1) : QVariant(),
+                        hayOperacion ? operacion.value(0, 2) : QVariant(),
+                        preparacion ? tiempo : tiempoPreparacion,
+                        preparacion ? 0.0 : parte,
+                        tiempoOperarioAuto ? QVariant(parte) : QVariant(),
+                        conDesglose ? QVariant(QStringLiteral("")) : marca[Marca::Observaciones],
+                    };
+                };
+                for (int intento = 0;; ++intento) {
+                    try {
+                        c.execute(kSentenciaParte, valores());
+                        break;
+                    } catch (const plat::sql::SqlError &error) {
+                        if (error.kind() != plat::sql::SqlError::Kind::DuplicateKey ||
+                            intento >= kMaximoSegundosAdelante)
+                            abortar(error.message());
+                        horaParte = horaParte.addSeconds(1);
+                    }
+                }
+                escritos.append({fechaParte, horaParte});
+            }
+            const QList<int> marcas = directo ? QList<int>{NumeroMarcajeFinal}
+                                              : QList<int>{NumeroMarcajeFinal, NumeroMarcajeInicio};
+            for (int numero : marcas) {
+                qint64 filas = 0;
+                try {
+                    filas = c.execute(directo ? kSentenciaBorrado : kSentenciaTraspasado, {numero})
+                                .rowsAffected;
+                } catch (const std::exception &error) {
+                    abortar(QString::fromUtf8(error.what()));
+                }
+                // A pair of one mark (start and end the same) is flagged once.
+                if (filas != 1 && !(numero == NumeroMarcajeInicio && numero == NumeroMarcajeFinal))
+                    abortar(QStringLiteral("El marcaje %1 ya no existe.").arg(numero));
+            }
+        });
+    } catch (const ParteProduccionNoRegistrado &) {
+        throw;
+    } catch (const std::exception &error) {
+        abortar(QString::fromUtf8(error.what()));
+    }
+
+    // The posting, report by report, each all or nothing in its own transaction: it asks its
+    // questions (batches, manual quantities) before it writes, so it runs outside the
+    // transfer's. A report whose posting fails stays stored, with its marks flagged, and can be
+    // posted again; the failure ends the call with the posting's own message.
+    for (const Clave &clave : std::as_const(escritos)) {
+        QString motivo;
+        try {
+            if (produccion.ActualizarParte(operario.toInt(), 0, clave.fecha, clave.hora))
+                continue;
+            motivo = QStringLiteral("Error actualizando el parte de trabajo!");
+        } catch (const std::exception &error) {
+            motivo = QString::fromUtf8(error.what());
+        }
+        throw ParteProduccionNoRegistrado(motivo);
+    }
+}
+
+void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMarcajeFinal)
+{
+    using namespace modulo_presencia_produccion;
+    for (TOKTTable *tabla : {Marcaje, Bono}) {
+        if (!tablaAbierta(*tabla))
+            return;
+    }
+    Marca inicio;
+    Marca marca;
+    if (!leerMarca(NumeroMarcajeInicio, inicio) || !leerMarca(NumeroMarcajeFinal, marca))
+        return;
+
+    QString tipoTrabajo = QStringLiteral("Parada Imputable");
+    QVariant actividad;
+    double tiempo = 0;
+    try {
+        const plat::sql::Result incidencia =
+            conexion().execute(kSentenciaIncidencia, {marca[Marca::CodigoIncidencia]});
+        if (incidencia.rowCount() > 0 &&
+            incidencia.value(0, 1).toString().trimmed() != QLatin1String("SI"))
+            tipoTrabajo = QStringLiteral("Parada No Imputable");
+        // The activity of that kind of stop; none when the parameters cannot be read.
+        try {
+            const plat::sql::Result primas = conexion().execute(kSentenciaPrimas);
+            if (primas.rowCount() > 0)
+                actividad =
+                    primas.value(0, tipoTrabajo == QLatin1String("Parada Imputable") ? 0 : 1);
+        } catch (const std::exception &) {
+        }
+        tiempo = RedondearDecimales(
+            CalculaTiempoSegunCalendario(marca[Marca::CodigoOperario].toInt(), inicio.fecha(),
+                                         inicio.hora(), marca.fecha(), marca.hora()),
+            2);
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No ha sido posible grabar el bono!\r\nMotivo: ") +
+                     QString::fromUtf8(error.what()));
+        return;
+    }
+
+    // The bonus and the flags of its marks: a bonus not stored leaves the stop to transfer
+    // again, a flag not set undoes the bonus.
+    enum class Paso { Bono, Marcas };
+    Paso paso = Paso::Bono;
+    try {
+        EnTransaccion(conexion(), [&](plat::sql::Connection &c) {
+            const ResultadoAltaNumerada alta =
+                AltaNumerada(c, kSentenciaNumeroBono, kSentenciaBono,
+                             {QVariant(), marca[Marca::CodigoOperario], valor(inicio.fecha()),
+                              valor(inicio.hora()), valor(marca.fecha()), valor(marca.hora()),
+                              tipoTrabajo, actividad, tiempo});
+            if (alta.Numero == 0)
+                throw plat::Error(alta.Motivo);
+            paso = Paso::Marcas;
+            for (int numero : {NumeroMarcajeFinal, NumeroMarcajeInicio}) {
+                if (c.execute(kSentenciaTraspasado, {numero}).rowsAffected != 1)
+                    throw plat::Error(QStringLiteral("El marcaje %1 ya no existe.").arg(numero));
+            }
+        });
+    } catch (const std::exception &error) {
+        const QString motivo = QString::fromUtf8(error.what());
+        MensajeAviso((paso == Paso::Bono ? QStringLiteral("¡No ha sido posible grabar el bono!")
+                                         : QStringLiteral("¡Diario de marcajes no actualizado!")) +
+                     (motivo.isEmpty() ? QString() : QStringLiteral("\r\nMotivo: ") + motivo));
+    }
+}
