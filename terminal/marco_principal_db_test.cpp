@@ -16,6 +16,7 @@
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
+#include "production/modulo_produccion.h"
 #include "quality/modulo_calidad.h"
 #include "services/geneinic.h"
 #include "warehouse/modulo_almacen.h"
@@ -333,6 +334,10 @@ TEST_P(MarcoPrincipalDb, ArrancaHastaElTerminalQueLlenaElMarco)
     // The warehouse and quality data modules through the program's registered modules.
     EXPECT_NE(TMDAlmacen::Instancia(), nullptr);
     EXPECT_NE(TMDCalidad::Instancia(), nullptr);
+    EXPECT_NE(TMDProduccion::Instancia(), nullptr);
+    // The production data module makes the tables a work report's posting writes.
+    for (const char *tabla : {"PARTE", "PARTMAT", "BONO", "PARAPRIM", "LPEDIDOC"})
+        EXPECT_TRUE(TModuloDatos::ExisteTabla(QString::fromLatin1(tabla))) << tabla;
     EXPECT_EQ(estadosModulos(), modulosEn(QStringLiteral("Creado")));
     EXPECT_EQ(marco->windowTitle(), QStringLiteral("Brelto ERP - FD: ") + kTitulo);
     EXPECT_EQ(marco->TituloForm, kTitulo);

@@ -30,9 +30,23 @@ TMDProduccion::~TMDProduccion()
 
 void TMDProduccion::ModuloDatosCreate()
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    if (servicios)
         servicios->ConfigurarForm(*this);
     TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+    if (!servicios)
+        return;
+    // The tables a posting writes or reads besides the order's own: a company database that
+    // lacks one gets it now, from the structure files, rather than a posting that fails half
+    // way through its statements. A table that cannot be made has been warned about; the
+    // posting that needs it then fails with the database's reason.
+    for (const char *tabla : {"PARTE", "PARTMAT", "BONO", "PARAPRIM", "LPEDIDOC"}) {
+        try {
+            servicios->CreacionTablaSQLOk(QString::fromLatin1(tabla), QStringLiteral("Database"),
+                                          QString());
+        } catch (const plat::SilentAbort &) {
+        }
+    }
 }
 
 bool TMDProduccion::TieneExtension(const QString &Metodo) const
