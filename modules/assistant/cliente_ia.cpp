@@ -28,9 +28,14 @@ const QString kPrefijoPregunta = QStringLiteral(
     "contexto de la conversación completa. Si incluyes diagramas, devuélvelos como bloque "
     "Markdown en formato ```mermaid ... ```: ");
 
-QString TextoCuerpo(const QByteArray &Cuerpo)
+// A response body as it goes into an error message: UTF-8 text, with the key masked should the
+// service echo it (a refused key comes back in the body of some answers).
+QString TextoCuerpo(const QByteArray &Cuerpo, const QString &Clave)
 {
-    return QString::fromUtf8(Cuerpo);
+    QString texto = QString::fromUtf8(Cuerpo);
+    if (!Clave.isEmpty())
+        texto.replace(Clave, QStringLiteral("***"));
+    return texto;
 }
 
 // The body as a JSON object, or nothing when it is not one.
@@ -200,7 +205,7 @@ QString TOpenAIClient::AskAI(const QString &Question, QString &ConversationId,
         if (intento > 1 || FVectorStoreId.isEmpty() || !almacenPerdido)
             throw ErrorClienteIA(QStringLiteral("Error HTTP %1: %2")
                                      .arg(respuesta.Estado)
-                                     .arg(TextoCuerpo(respuesta.Cuerpo)));
+                                     .arg(TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey)));
         OlvidarAlmacenNucleo();
         FVectorStoreId.clear();
         FIndexedFileIds.clear();
@@ -302,7 +307,7 @@ QString TOpenAIClient::CreateVectorStore()
     if (!respuesta.Correcta())
         throw ErrorClienteIA(QStringLiteral("Error creando vector store (%1): %2")
                                  .arg(respuesta.Estado)
-                                 .arg(TextoCuerpo(respuesta.Cuerpo)));
+                                 .arg(TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey)));
     const std::optional<QJsonObject> objeto = ObjetoJson(respuesta.Cuerpo);
     if (!objeto)
         throw ErrorClienteIA(QStringLiteral("Respuesta JSON no válida al crear vector store."));
@@ -320,7 +325,7 @@ void TOpenAIClient::AddFileToVectorStore(const QString &StoreId, const QString &
     if (!respuesta.Correcta())
         throw ErrorClienteIA(QStringLiteral("Error indexando archivo en vector store (%1): %2")
                                  .arg(respuesta.Estado)
-                                 .arg(TextoCuerpo(respuesta.Cuerpo)));
+                                 .arg(TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey)));
     WaitForFileIndexed(StoreId, FileId);
 }
 
@@ -336,7 +341,7 @@ void TOpenAIClient::WaitForFileIndexed(const QString &StoreId, const QString &Fi
             throw ErrorClienteIA(
                 QStringLiteral("Error consultando estado del archivo indexado (%1): %2")
                     .arg(respuesta.Estado)
-                    .arg(TextoCuerpo(respuesta.Cuerpo)));
+                    .arg(TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey)));
         const std::optional<QJsonObject> objeto = ObjetoJson(respuesta.Cuerpo);
         if (!objeto)
             throw ErrorClienteIA(
@@ -349,7 +354,7 @@ void TOpenAIClient::WaitForFileIndexed(const QString &StoreId, const QString &Fi
             const QJsonValue mensaje = ultimoError.toObject().value(QLatin1String("message"));
             const QString detalle = ultimoError.isObject() && mensaje.isString()
                                         ? mensaje.toString()
-                                        : TextoCuerpo(respuesta.Cuerpo);
+                                        : TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey);
             throw ErrorClienteIA(
                 QStringLiteral("Falló la indexación del archivo en vector store: %1").arg(detalle));
         }

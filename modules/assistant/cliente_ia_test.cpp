@@ -508,12 +508,13 @@ TEST_F(ServicioIA, ServiceFailuresReachTheCallerInSpanish)
     }
     {
         guion = [](const HttpTestServer::Request &) {
-            return std::optional(json("{\"error\":\"interno\"}", 500));
+            return std::optional(
+                json("{\"error\":\"interno\",\"clave\":\"" + kClave.toUtf8() + "\"}", 500));
         };
         TOpenAIClient c(a);
         QString conversacion;
         EXPECT_EQ(fallo([&] { c.AskAI(QStringLiteral("p"), conversacion, QString()); }),
-                  QStringLiteral("Error HTTP 500: {\"error\":\"interno\"}"));
+                  QStringLiteral("Error HTTP 500: {\"error\":\"interno\",\"clave\":\"***\"}"));
         EXPECT_TRUE(conversacion.isEmpty());
     }
     {
