@@ -202,6 +202,9 @@ TEST_F(ServicioIA, OptionsChooseThePrefixAndTheSqlStatement)
         QString conversacion;
         EXPECT_EQ(c->AskAI(QStringLiteral("pregunta"), conversacion, caso.opciones), caso.esperado);
         ASSERT_EQ(servidor->requests.size(), 1);
+        // No instructions loaded: the member goes all the same, empty.
+        EXPECT_TRUE(servidor->requests.at(0).body.startsWith(
+            "{\"model\":\"modelo-\\u00f1\",\"instructions\":\"\",\"input\":[{"));
         const QString texto = objeto(servidor->requests.at(0).body)
                                   .value("input")[0]["content"][0]["text"]
                                   .toString();
