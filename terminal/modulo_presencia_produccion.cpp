@@ -13,6 +13,7 @@
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
 #include "production/modulo_produccion.h"
+#include "traspaso_marcas_internos.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -35,16 +36,15 @@
 
 namespace modulo_presencia_produccion {
 
+using namespace traspaso_marcas;
+
 const QString kSentenciaMarcaje = QStringLiteral(
     "SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, NumeroOrden, "
     "NumeroSecuencia, CodigoProceso, Observaciones, PiezasBuenas, PiezasDefectuosas, "
     "PiezasRecuperables, GradoAvance FROM MARCAJE WHERE Numero = ?");
-const QString kSentenciaOperario =
-    QStringLiteral("SELECT Codigo, TarifaHoraria FROM OPERARIO WHERE Codigo = ?");
 const QString kSentenciaOperacion = QStringLiteral(
     "SELECT CodigoProceso, CodigoComponente, NumeroOperacion, CodigoGama FROM OORDEN "
     "WHERE NumeroOrden = ? AND NumeroSecuencia = ?");
-const QString kSentenciaProceso = QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?");
 const QString kSentenciaPlan =
     QStringLiteral("SELECT PiezasContables FROM GCNTROL WHERE Codigo = ?");
 const QString kSentenciaParte = QStringLiteral(
@@ -54,9 +54,6 @@ const QString kSentenciaParte = QStringLiteral(
     "CodigoTipoDefectuosas, PiezasContables, CodigoComponente, NumeroOperacion, "
     "TiempoPreparacion, TiempoEjecucion, TiempoOperario, Observaciones) "
     "VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kSentenciaTraspasado =
-    QStringLiteral("UPDATE MARCAJE SET TraspasadoProduccion = 'SI' WHERE Numero = ?");
-const QString kSentenciaBorrado = QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ?");
 const QString kSentenciaNumeroBono = QStringLiteral("SELECT MAX(NumeroBono) FROM BONO");
 const QString kSentenciaBono = QStringLiteral(
     "INSERT INTO BONO (NumeroBono, CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
@@ -66,7 +63,6 @@ const QString kSentenciaIncidencia =
 const QString kSentenciaPrimas = QStringLiteral(
     "SELECT ActParadaImputable, ActParadaNoImputable FROM PARAPRIM WHERE IdRegistro = 1");
 
-const QString kParteNoRegistrado = QStringLiteral("¡Parte no registrado!. Motivo: ");
 const QString kMarcaDefectos = QStringLiteral("Def:");
 
 // The clashes of one report's key tried with its time a second later: a report of the same
@@ -104,11 +100,6 @@ struct Marca
     }
 };
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
-
 QVariant valor(plat::DateTime d)
 {
     return QVariant::fromValue(d);
@@ -116,28 +107,7 @@ QVariant valor(plat::DateTime d)
 
 bool leerMarca(int Numero, Marca &marca)
 {
-    const plat::sql::Result r = conexion().execute(kSentenciaMarcaje, {Numero});
-    if (r.rowCount() == 0)
-        return false;
-    marca.valores.clear();
-    for (int c = 0; c < r.columnCount(); ++c)
-        marca.valores.append(r.value(0, c));
-    return true;
-}
-
-bool tablaAbierta(TOKTTable &Tabla)
-{
-    return Tabla.Active() || TModuloDatos::AbrirEIniciarTablaOK(Tabla);
-}
-
-// A number of an option text read with the Spanish settings; 0 when missing or not one.
-double numeroOpcion(const QString &Nombre, const QString &Parametros)
-{
-    double numero = 0;
-    const QString texto = GetValorOpcion(Nombre, Parametros).trimmed();
-    if (texto.isEmpty() || !plat::regional::tryStrToFloat(texto, numero))
-        return 0;
-    return numero;
+    return leerFilaMarca(kSentenciaMarcaje, Numero, marca.valores);
 }
 
 // One line of the pieces of a report: the good pieces' row (line 0) or one defect entry.
@@ -251,8 +221,8 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
     double tiempo = 0;
     double tiempoPreparacion = 0;
     if (directo) {
-        tiempo = numeroOpcion(QStringLiteral("Tiempo"), Parametros);
-        tiempoPreparacion = numeroOpcion(QStringLiteral("TiempoPreparacion"), Parametros);
+        tiempo = numeroOpcion(QStringLiteral("Tiempo"), Parametros, 0);
+        tiempoPreparacion = numeroOpcion(QStringLiteral("TiempoPreparacion"), Parametros, 0);
     } else {
         tiempo = CalculaTiempoSegunCalendario(operario.toInt(), inicio.fecha(), inicio.hora(),
                                               marca.fecha(), marca.hora());

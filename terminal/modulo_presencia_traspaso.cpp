@@ -10,6 +10,7 @@
 // (a multi-order finish, two terminals) are two different rows and never clash.
 #include "alta_numerada.h"
 #include "modulo_presencia.h"
+#include "traspaso_marcas_internos.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -30,31 +31,25 @@
 
 namespace modulo_presencia_traspaso {
 
+using namespace traspaso_marcas;
+
 const QString kSentenciaMarcaje = QStringLiteral(
     "SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, NumeroOrden, "
     "CodigoProceso, PiezasBuenas, PiezasDefectuosas, GradoAvance, UnidadInterna "
     "FROM MARCAJE WHERE Numero = ?");
-const QString kSentenciaOperario =
-    QStringLiteral("SELECT Codigo, TarifaHoraria FROM OPERARIO WHERE Codigo = ?");
 const QString kSentenciaUnidad = QStringLiteral(
     "SELECT CodigoOperacion, CodigoProceso, Tarifa FROM UDADINT WHERE NumeroOrden = ? AND "
     "Unidad = ?");
-const QString kSentenciaProceso = QStringLiteral("SELECT TarifaCTS FROM PROCESO WHERE Codigo = ?");
 const QString kSentenciaAlta = QStringLiteral(
     "INSERT INTO PARTEF (CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, NumeroOrden, "
     "Unidad, CodigoProceso, CodigoOperacion, Tiempo, Tarifa, Importe, GradoAvance, "
     "CantidadRealizada, CantidadDefectuosas, CodigoIncidencia, NumeroMarcaje) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kSentenciaTraspasado =
-    QStringLiteral("UPDATE MARCAJE SET TraspasadoProduccion = 'SI' WHERE Numero = ?");
-const QString kSentenciaBorrado = QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ?");
 const QString kSentenciaDia = QStringLiteral(
     "SELECT Numero, TipoMarcaje, Fecha, Hora FROM MARCAJE WHERE CodigoOperario = ? AND "
     "Fecha >= ? AND Fecha <= ? ORDER BY Fecha DESC, Hora DESC, Numero DESC");
 const QString kSentenciaHorario =
     QStringLiteral("UPDATE MARCAJE SET NumeroHorario = ? WHERE Numero = ?");
-
-const QString kParteNoRegistrado = QStringLiteral("¡Parte no registrado!. Motivo: ");
 
 // A mark as the transfer reads it: column i of kSentenciaMarcaje.
 struct Marca
@@ -78,31 +73,9 @@ struct Marca
     QString texto(Columna c) const { return valores.at(c).toString(); }
 };
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
-
-// The mark Numero; false when there is none.
 bool leerMarca(int Numero, Marca &marca)
 {
-    const plat::sql::Result r = conexion().execute(kSentenciaMarcaje, {Numero});
-    if (r.rowCount() == 0)
-        return false;
-    marca.valores.clear();
-    for (int c = 0; c < r.columnCount(); ++c)
-        marca.valores.append(r.value(0, c));
-    return true;
-}
-
-// A number of an option text read with the Spanish settings; Defecto when missing or not one.
-double numeroOpcion(const QString &Nombre, const QString &Parametros, double Defecto)
-{
-    double valor = 0;
-    const QString texto = GetValorOpcion(Nombre, Parametros).trimmed();
-    if (texto.isEmpty() || !plat::regional::tryStrToFloat(texto, valor))
-        return Defecto;
-    return ValorFloatValido(valor, Defecto);
+    return leerFilaMarca(kSentenciaMarcaje, Numero, marca.valores);
 }
 
 // A time of day in whole seconds, without a date, as reports keep their times.
@@ -132,14 +105,6 @@ struct FalloPaso
 {
     QString aviso;
 };
-
-// The tables the transfer stands on, opened the first time and then kept open: it reads and
-// writes through statements of its own, so their rows and ranges are of no concern to it, and
-// opening them again in a known state would read them again at every finish.
-bool tablaAbierta(TOKTTable &Tabla)
-{
-    return Tabla.Active() || TModuloDatos::AbrirEIniciarTablaOK(Tabla);
-}
 
 } // namespace modulo_presencia_traspaso
 
