@@ -6,6 +6,7 @@
 #include "bench_catalog.h"
 
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,14 @@ namespace bench {
 // The planner's statistics of a filled table, as a working database has them (PostgreSQL; SQLite
 // plans without them).
 void analizarTabla(const CatalogoPrueba &Catalogo, const char *Tabla);
+
+// The twelve columns a benchmark writes into MOVIMTO, in this order: Numero, CodigoArticulo,
+// Fecha, Hora, TipoMovimiento, CodigoAlmacen, Cantidad, Precio, Importe, StockArticulo,
+// StockAlmacen, PrecioMedio.
+inline constexpr int kColumnasMovimiento = 12;
+// Writes the rows whose values Valores holds one row after another (kColumnasMovimiento each),
+// as INSERTs of up to FilasPorInsert rows.
+void insertarMovimientos(plat::sql::Connection &C, const QVariantList &Valores, int FilasPorInsert);
 
 // One catalog T(engine, folder) per engine, built on first use in a folder of the process.
 template <typename T> class CatalogosPorMotor

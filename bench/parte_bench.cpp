@@ -58,13 +58,6 @@ struct Catalogo
                 throw std::runtime_error(std::string("table not made: ") + tabla);
         }
         Connection &c = fGENEINIC().Database->Conexion();
-        QString insert = QStringLiteral(
-            "INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
-            "CodigoAlmacen, Cantidad, Precio, Importe, StockArticulo, StockAlmacen, PrecioMedio) "
-            "VALUES ");
-        for (int r = 0; r < kLote; ++r)
-            insert += r ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                        : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const plat::DateTime inicio = plat::DateTime::encodeDate(2025, 1, 1);
         // The other articles' rows, then each material's own history of entries (stock 1,000
         // each) so that its running stock is a real one.
@@ -72,7 +65,7 @@ struct Catalogo
         c.beginTransaction();
         for (int primero = 1; primero <= total; primero += kLote) {
             QVariantList p;
-            p.reserve(kLote * 12);
+            p.reserve(kLote * bench::kColumnasMovimiento);
             for (int n = primero; n < primero + kLote && n <= total; ++n) {
                 const bool otro = n <= kOtros;
                 const int orden = otro ? n / kArticulosOtros : (n - kOtros) % kHistoriaMaterial;
@@ -86,18 +79,7 @@ struct Catalogo
                   << QStringLiteral("EC") << QString() << cantidad << 2.0 << cantidad * 2 << stock
                   << stock << 2.0;
             }
-            if (p.size() == kLote * 12) {
-                c.execute(insert, p);
-            } else {
-                for (qsizetype f = 0; f < p.size(); f += 12) {
-                    c.execute(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, "
-                                             "Hora, TipoMovimiento, CodigoAlmacen, Cantidad, "
-                                             "Precio, Importe, StockArticulo, StockAlmacen, "
-                                             "PrecioMedio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                             "?, ?)"),
-                              p.mid(f, 12));
-                }
-            }
+            bench::insertarMovimientos(c, p, kLote);
         }
         c.execute(QStringLiteral("INSERT INTO PARAALMA (IdRegistro, ControlAlmacenes, "
                                  "ControlNumeroLote, ControlVersion, ControlUbicaciones, "

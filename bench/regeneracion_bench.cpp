@@ -61,13 +61,6 @@ struct Catalogo
         c.execute(QString::fromLatin1(kCrear));
         for (const char *indice : kIndices)
             c.execute(QString::fromLatin1(indice));
-        QString insert = QStringLiteral(
-            "INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, TipoMovimiento, "
-            "CodigoAlmacen, Cantidad, Precio, Importe, StockArticulo, StockAlmacen, PrecioMedio) "
-            "VALUES ");
-        for (int r = 0; r < kLote; ++r)
-            insert += r ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                        : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const plat::DateTime inicio = plat::DateTime::encodeDate(2025, 1, 1);
         const auto fila = [&](QVariantList &p, int numero, const QString &articulo, int orden) {
             const bool venta = orden % 3 == 2;
@@ -85,7 +78,7 @@ struct Catalogo
         const int total = kOtros + filas[0] + filas[1];
         for (int primero = 1; primero <= total; primero += kLote) {
             QVariantList p;
-            p.reserve(kLote * 12);
+            p.reserve(kLote * bench::kColumnasMovimiento);
             for (int n = primero; n < primero + kLote; ++n) {
                 if (n > total)
                     break;
@@ -97,18 +90,7 @@ struct Catalogo
                 else
                     fila(p, n, QStringLiteral("R100000"), n - kOtros - filas[0]);
             }
-            if (p.size() == kLote * 12) {
-                c.execute(insert, p);
-            } else {
-                for (qsizetype f = 0; f < p.size(); f += 12) {
-                    c.execute(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, "
-                                             "Hora, TipoMovimiento, CodigoAlmacen, Cantidad, "
-                                             "Precio, Importe, StockArticulo, StockAlmacen, "
-                                             "PrecioMedio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                             "?, ?)"),
-                              p.mid(f, 12));
-                }
-            }
+            bench::insertarMovimientos(c, p, kLote);
         }
         for (int f : filas) {
             c.execute(QStringLiteral("INSERT INTO MOVIMTO (Numero, CodigoArticulo, Fecha, Hora, "
