@@ -12,6 +12,7 @@
 // other reason is not read as 0 (that would write a price of 0 into the stock): it reaches the
 // caller as plat::Error.
 #include "modulo_produccion.h"
+#include "produccion_internos.h"
 
 #include "common/mensajes.h"
 #include "data/database.h"
@@ -26,10 +27,7 @@
 
 namespace costes_produccion {
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
+using produccion::conexion;
 
 // The rows of a query; none when one of its tables does not exist yet.
 plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valores)
@@ -43,21 +41,13 @@ plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valore
     }
 }
 
-// A value read as a number: 0 for NULL or what is not a number.
-double numero(const QVariant &Valor)
-{
-    if (Valor.isNull())
-        return 0;
-    bool ok = false;
-    const double n = Valor.toDouble(&ok);
-    return ok ? n : 0;
-}
+using produccion::numeroDe;
 
 // The first column of the first row as a number; 0 without rows.
 double primerNumero(const QString &Sentencia, const QVariantList &Valores)
 {
     const plat::sql::Result r = consultar(Sentencia, Valores);
-    return r.rowCount() > 0 ? numero(r.value(0, 0)) : 0;
+    return r.rowCount() > 0 ? numeroDe(r.value(0, 0)) : 0;
 }
 
 // Whether a date limits the reports: invalid or 0 means no limit.
@@ -115,9 +105,9 @@ CostesOperacion costesOperacion(int NumeroOrden, const QString &Componente, int 
     const plat::sql::Result r = consultar(sentencia, valores);
     CostesOperacion c;
     if (r.rowCount() > 0) {
-        c.externo = numero(r.value(0, 0));
-        c.interno = numero(r.value(0, 1));
-        c.cantidad = numero(r.value(0, 2));
+        c.externo = numeroDe(r.value(0, 0));
+        c.interno = numeroDe(r.value(0, 1));
+        c.cantidad = numeroDe(r.value(0, 2));
     }
     return c;
 }
@@ -146,12 +136,12 @@ double costeMateriales(int NumeroOrden, const QString &Componente, int Operacion
     double coste = 0;
     for (int f = 0; f < r.rowCount(); ++f) {
         double valor = 0;
-        if (numero(r.value(f, 3)) != 0)
-            valor = numero(r.value(f, 4));
-        if (numero(r.value(f, 2)) != 0)
-            valor = numero(r.value(f, 2));
+        if (numeroDe(r.value(f, 3)) != 0)
+            valor = numeroDe(r.value(f, 4));
+        if (numeroDe(r.value(f, 2)) != 0)
+            valor = numeroDe(r.value(f, 2));
         if (AStandard)
-            valor = Precios.precio(r.value(f, 0).toString()) * numero(r.value(f, 1));
+            valor = Precios.precio(r.value(f, 0).toString()) * numeroDe(r.value(f, 1));
         if (r.value(f, 5).toString().trimmed() != QLatin1String("Desperdicio"))
             coste += valor;
         else if (RestarDesperdicio)
@@ -186,7 +176,7 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
     const QString componente = operacion.value(0, 0).toString().trimmed();
     if (componente.isEmpty())
         return 0;
-    const int numeroOperacion = int(numero(operacion.value(0, 1)));
+    const int numeroOperacion = int(numeroDe(operacion.value(0, 1)));
 
     const plat::sql::Result operaciones = consultar(
         QStringLiteral("SELECT NumeroOperacion FROM OORDEN WHERE NumeroOrden = ? AND "
@@ -200,7 +190,7 @@ double TMDProduccion::CalculaPrecioCosteUnitarioDesglosado(int NumeroOrden, int 
     double totalInterno = 0, totalExterno = 0, totalMateriales = 0;
     double cantidadUltima = 0;
     for (int f = 0; f < operaciones.rowCount(); ++f) {
-        const int op = int(numero(operaciones.value(f, 0)));
+        const int op = int(numeroDe(operaciones.value(f, 0)));
         const CostesOperacion trabajo = costesOperacion(NumeroOrden, componente, op, Fecha);
         const double materiales = costeMateriales(NumeroOrden, componente, op, Fecha, aStandard,
                                                   restarDesperdicio, precios);
@@ -334,7 +324,7 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoArti
             e.lote = r.value(f, 4).toString().trimmed();
             e.version = r.value(f, 5).toString().trimmed();
             e.ubicacion = r.value(f, 6).toString().trimmed();
-            e.cantidad = numero(r.value(f, 7));
+            e.cantidad = numeroDe(r.value(f, 7));
             e.linea = r.value(f, 8).toInt();
             const double precio =
                 aStandard ? precioStandard

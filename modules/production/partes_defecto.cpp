@@ -2,6 +2,7 @@
 // start it, to finish it, or to finish it with the standard quantity and times still missing,
 // and then posted like any report.
 #include "modulo_produccion.h"
+#include "produccion_internos.h"
 
 #include "common/mensajes.h"
 #include "data/database.h"
@@ -24,17 +25,9 @@ const QString kFinalizarStandard = QStringLiteral("Finalizar Operacion con Datos
 // How many report numbers are tried when other stations take the next one first.
 constexpr int kIntentosNumeroParte = 10;
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
+using produccion::conexion;
 
-double numero(const QVariant &Valor)
-{
-    bool ok = false;
-    const double n = Valor.isNull() ? 0 : Valor.toDouble(&ok);
-    return ok ? n : 0;
-}
+using produccion::numeroDe;
 
 // The time of day of Hora cut to whole seconds, as a time text keeps it.
 plat::DateTime horaEnSegundos(plat::DateTime Hora)
@@ -62,11 +55,11 @@ bool leerOperacion(int NumeroOrden, int NumeroSecuencia, Operacion &O)
         return false;
     O.proceso = r.value(0, 0).toString().trimmed();
     O.componente = r.value(0, 1).toString().trimmed();
-    O.numeroOperacion = int(numero(r.value(0, 2)));
-    O.tarifa = numero(r.value(0, 3));
-    O.cantidad = numero(r.value(0, 4));
-    O.tiempoPreparacionPrev = numero(r.value(0, 5));
-    O.tiempoEjecucionPrev = numero(r.value(0, 6));
+    O.numeroOperacion = int(numeroDe(r.value(0, 2)));
+    O.tarifa = numeroDe(r.value(0, 3));
+    O.cantidad = numeroDe(r.value(0, 4));
+    O.tiempoPreparacionPrev = numeroDe(r.value(0, 5));
+    O.tiempoEjecucionPrev = numeroDe(r.value(0, 6));
     O.unidadTiempo = r.value(0, 7).toString().trimmed();
     O.tipo = r.value(0, 8).toString().trimmed();
     return true;
@@ -84,13 +77,13 @@ struct Trabajo
 Trabajo trabajoStandard(const Operacion &O, const QVariantList &Situacion)
 {
     Trabajo t;
-    const double buenas = Situacion.isEmpty() ? 0 : numero(Situacion.value(0));
+    const double buenas = Situacion.isEmpty() ? 0 : numeroDe(Situacion.value(0));
     t.cantidad = std::max(0.0, O.cantidad - buenas);
     if (O.unidadTiempo == QLatin1String("P/Hora"))
         t.tiempoEjecucion = O.tiempoEjecucionPrev != 0 ? t.cantidad / O.tiempoEjecucionPrev : 0;
     else
         t.tiempoEjecucion = O.tiempoEjecucionPrev * t.cantidad;
-    if (O.tiempoPreparacionPrev != 0 && numero(Situacion.value(1)) == 0)
+    if (O.tiempoPreparacionPrev != 0 && numeroDe(Situacion.value(1)) == 0)
         t.tiempoPreparacion = O.tiempoPreparacionPrev;
     return t;
 }
@@ -99,7 +92,7 @@ int siguienteNumeroParte()
 {
     const plat::sql::Result r =
         conexion().execute(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"));
-    return (r.rowCount() > 0 ? int(numero(r.value(0, 0))) : 0) + 1;
+    return (r.rowCount() > 0 ? int(numeroDe(r.value(0, 0))) : 0) + 1;
 }
 
 } // namespace partes_defecto
@@ -143,7 +136,7 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
         if (ParametroActivo(QStringLiteral("AsignarTiempoOperarioAuto"))) {
             const plat::sql::Result r = conexion().execute(
                 QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ?"), {operario});
-            tarifaOperario = r.rowCount() > 0 ? numero(r.value(0, 0)) : 0;
+            tarifaOperario = r.rowCount() > 0 ? numeroDe(r.value(0, 0)) : 0;
             tiempoOperario = trabajo.tiempoEjecucion;
         }
 

@@ -29,6 +29,13 @@ inline QVariant valorFecha(plat::DateTime Fecha)
 }
 // A stored date-time; 0 for NULL.
 plat::DateTime fechaDe(const QVariant &Valor);
+// A stored value as a number: 0 for NULL and for what is not a number.
+inline double numeroDe(const QVariant &Valor)
+{
+    bool ok = false;
+    const double n = Valor.isNull() ? 0 : Valor.toDouble(&ok);
+    return ok ? n : 0;
+}
 // A number as the locale writes it ("2,5"), as the list editor shows and reads it back.
 QString textoNumero(double Valor);
 
