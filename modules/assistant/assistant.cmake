@@ -1,7 +1,11 @@
-# The AI assistant's client.
+# The AI assistant: the service's client, the chat window, dictation.
 add_library(modulo_asistente STATIC
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_asistente.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_asistente.h
+    ${CMAKE_CURRENT_LIST_DIR}/ajustes_ia.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ajustes_ia.h
+    ${CMAKE_CURRENT_LIST_DIR}/texto_chat_ia.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/texto_chat_ia.h
 )
 target_include_directories(modulo_asistente PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The module interface is in the framework's composition layer.
@@ -18,3 +22,14 @@ target_link_libraries(modulo_asistente PUBLIC platform_net)
 duvurov_add_tests(cliente_ia_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cliente_ia_test.cpp
     LIBS modulo_asistente Qt6::Network)
+
+# Uploads, local caches, the shared core store and its warm-up.
+include(${CMAKE_CURRENT_LIST_DIR}/archivos_ia.cmake)
+# The chat page built from the conversation's Markdown.
+include(${CMAKE_CURRENT_LIST_DIR}/render_ia.cmake)
+# The chat's requests and the statements the AI writes, run safely.
+include(${CMAKE_CURRENT_LIST_DIR}/peticion_ia.cmake)
+# Dictation and transcription.
+include(${CMAKE_CURRENT_LIST_DIR}/dictado_ia.cmake)
+# The entry point and the chat window.
+include(${CMAKE_CURRENT_LIST_DIR}/chat_ia.cmake)

@@ -10,6 +10,7 @@
 #include <QJsonParseError>
 #include <QThread>
 #include <QUrl>
+#include <QUuid>
 
 namespace {
 
@@ -142,22 +143,92 @@ void TOpenAIClient::SetConversationFile(const QString &FileId)
     AddConversationFile(FileId);
 }
 
-TOpenAIClient::Respuesta TOpenAIClient::Llamar(Metodo Verbo, const QString &Ruta,
-                                               const QByteArray &CuerpoJson)
+namespace {
+
+plat::net::TransferSettings AjustesTransferencia(const AjustesClienteIA &Ajustes,
+                                                 std::chrono::seconds Conexion,
+                                                 std::chrono::seconds Respuesta)
 {
-    QString base = FAjustes.BaseUrl;
+    plat::net::TransferSettings ajustes;
+    ajustes.connectTimeout = Conexion;
+    ajustes.stallTimeout = Respuesta;
+    ajustes.caFile = Ajustes.CaFile;
+    return ajustes;
+}
+
+QUrl DireccionServicio(const AjustesClienteIA &Ajustes, const QString &Ruta)
+{
+    QString base = Ajustes.BaseUrl;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    plat::net::TransferSettings ajustes;
-    ajustes.connectTimeout = FAjustes.TiempoConexion;
-    ajustes.stallTimeout = FAjustes.TiempoRespuesta;
-    ajustes.caFile = FAjustes.CaFile;
-    plat::net::HttpRequest peticion(Verbo == Metodo::Get ? plat::net::HttpMethod::Get
-                                                         : plat::net::HttpMethod::Post,
-                                    QUrl(base + Ruta), ajustes);
+    return QUrl(base + Ruta);
+}
+
+// A quoted value of a multipart header: the name of a field or a file, with the characters
+// that would end the header or the quotes left out.
+QByteArray ValorCabeceraParte(const QByteArray &Valor)
+{
+    QByteArray limpio;
+    for (const char c : Valor)
+        if (c != '"' && c != '\r' && c != '\n')
+            limpio += c;
+    return limpio;
+}
+
+} // namespace
+
+TOpenAIClient::Respuesta TOpenAIClient::Llamar(Metodo Verbo, const QString &Ruta,
+                                               const QByteArray &CuerpoJson,
+                                               std::optional<Tiempos> TiemposLlamada)
+{
+    const Tiempos tiempos =
+        TiemposLlamada.value_or(Tiempos{FAjustes.TiempoConexion, FAjustes.TiempoRespuesta});
+    const plat::net::HttpMethod metodo = Verbo == Metodo::Get    ? plat::net::HttpMethod::Get
+                                         : Verbo == Metodo::Post ? plat::net::HttpMethod::Post
+                                                                 : plat::net::HttpMethod::Delete;
+    plat::net::HttpRequest peticion(
+        metodo, DireccionServicio(FAjustes, Ruta),
+        AjustesTransferencia(FAjustes, tiempos.Conexion, tiempos.Respuesta));
     peticion.setSecretHeader("Authorization", "Bearer " + FAjustes.ApiKey.toUtf8());
     if (Verbo == Metodo::Post)
         peticion.setBody(CuerpoJson, "application/json");
+    const std::optional<plat::net::HttpResponse> respuesta = peticion.send();
+    if (!respuesta)
+        throw ErrorClienteIA(QStringLiteral("La llamada al servicio de IA se ha cancelado."));
+    return Respuesta{respuesta->status, respuesta->body};
+}
+
+TOpenAIClient::Respuesta
+TOpenAIClient::LlamarFormulario(const QString &Ruta, const QList<CampoFormulario> &Campos,
+                                const QByteArray &CampoArchivo, const QString &Archivo,
+                                const QString &Clave, std::optional<Tiempos> TiemposLlamada)
+{
+    const QByteArray limite = "----duvurov" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray cuerpo;
+    for (const CampoFormulario &campo : Campos) {
+        cuerpo += "--" + limite + "\r\nContent-Disposition: form-data; name=\"" +
+                  ValorCabeceraParte(campo.Nombre) + "\"\r\n\r\n" + campo.Valor + "\r\n";
+    }
+    if (!Archivo.isEmpty()) {
+        QFile archivo(Archivo);
+        if (!archivo.open(QIODevice::ReadOnly))
+            throw ErrorClienteIA(QStringLiteral("No se encuentra el archivo: %1").arg(Archivo));
+        cuerpo += "--" + limite + "\r\nContent-Disposition: form-data; name=\"" +
+                  ValorCabeceraParte(CampoArchivo) + "\"; filename=\"" +
+                  ValorCabeceraParte(QFileInfo(Archivo).fileName().toUtf8()) +
+                  "\"\r\nContent-Type: " + GetMimeType(Archivo).toLatin1() + "\r\n\r\n" +
+                  archivo.readAll() + "\r\n";
+    }
+    cuerpo += "--" + limite + "--\r\n";
+
+    const Tiempos tiempos =
+        TiemposLlamada.value_or(Tiempos{FAjustes.TiempoConexion, FAjustes.TiempoRespuesta});
+    plat::net::HttpRequest peticion(
+        plat::net::HttpMethod::Post, DireccionServicio(FAjustes, Ruta),
+        AjustesTransferencia(FAjustes, tiempos.Conexion, tiempos.Respuesta));
+    const QString clave = Clave.isEmpty() ? FAjustes.ApiKey : Clave;
+    peticion.setSecretHeader("Authorization", "Bearer " + clave.toUtf8());
+    peticion.setBody(cuerpo, "multipart/form-data; boundary=" + limite);
     const std::optional<plat::net::HttpResponse> respuesta = peticion.send();
     if (!respuesta)
         throw ErrorClienteIA(QStringLiteral("La llamada al servicio de IA se ha cancelado."));

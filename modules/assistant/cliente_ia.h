@@ -3,11 +3,13 @@
 #include "base/errors.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // The settings of a client of the AI service: where it is, with which key and model, and how long
 // a call may take. The key is a credential: it goes only in the Authorization header, over https,
@@ -87,8 +89,41 @@ public:
     void WaitForFileIndexed(const QString &StoreId, const QString &FileId);
 
     // ---- Uploads, local caches and the shared core store ----------------------------------------
-    // (The upload of files, the upload and core-store cache files, seeding from the core store and
-    // the clean-up calls belong here; FUploadCache and FCoreCacheKey are kept for them.)
+    // The upload of a file, the upload cache keyed by the file's content, the shared core store
+    // of the company database's structure files and its cache, and the clean-up calls.
+    QString UploadFile(const QString &APIKey, const QString &FileName);
+    QString UploadFileCached(const QString &APIKey, const QString &FileName);
+    void SeedCoreVectorStore(const QString &ACacheKey, const QString &AVectorStoreId,
+                             const QStringList &AFileIds);
+    static bool IsSupportedForRetrieval(const QString &FileName);
+    void ResetAllContext();
+    void DeleteVectorStore();
+    void DeleteVectorStoreFile(const QString &FileId);
+    void DeleteUploadedFile(const QString &FileId);
+    void LoadUploadCache();
+    void SaveUploadCache();
+    const QStringList &UploadCache() const { return FUploadCache; }
+
+    static bool TryGetCoreVectorStore(const AjustesClienteIA &Ajustes,
+                                      const QStringList &ACoreFiles, QString &AVectorStoreId,
+                                      QStringList &AFileIds, QString &ACacheKey);
+    // Makes sure a live, cached core store exists; never fails.
+    static void WarmUpCoreVectorStore(const AjustesClienteIA &Ajustes,
+                                      const QStringList &ACoreFiles);
+    static void ClearVectorStoreCacheFile();
+    static QString FileCacheKey(const QString &FileName);
+    static QString ComputeCoreCacheKey(const QString &ApiKey, const QStringList &FileKeys);
+    static bool ReadVectorStoreCache(const QString &CacheKey, QString &StoreId,
+                                     QStringList &FileIds);
+    static void WriteVectorStoreCache(const QString &CacheKey, const QString &StoreId,
+                                      const QStringList &FileIds);
+    static void RemoveVectorStoreCacheEntry(const QString &CacheKey);
+    bool VectorStoreExists(const QString &StoreId);
+
+    // ---- Audio ----------------------------------------------------------------------------------
+    // The transcription of a recording: its text, trimmed, with spoken dataset references
+    // ("arroba tres") as "@3".
+    QString TranscribeAudio(const QString &FileName, const QString &Model, const QString &Language);
 
     // ---- State ----------------------------------------------------------------------------------
     qint64 LastInputTokens() const { return FLastInputTokens; }
@@ -113,12 +148,31 @@ private:
         QByteArray Cuerpo;
         bool Correcta() const { return Estado >= 200 && Estado < 300; }
     };
-    enum class Metodo { Get, Post };
+    enum class Metodo { Get, Post, Delete };
+    // How long a call may take to connect and to stall; the settings' unless a call says.
+    struct Tiempos
+    {
+        std::chrono::seconds Conexion;
+        std::chrono::seconds Respuesta;
+    };
 
     // One exchange with the service: its own connection, the key as a bearer token, a JSON body
     // when one is given.
-    Respuesta Llamar(Metodo Verbo, const QString &Ruta,
-                     const QByteArray &CuerpoJson = QByteArray());
+    Respuesta Llamar(Metodo Verbo, const QString &Ruta, const QByteArray &CuerpoJson = QByteArray(),
+                     std::optional<Tiempos> TiemposLlamada = std::nullopt);
+    // A form field of a multipart POST.
+    struct CampoFormulario
+    {
+        QByteArray Nombre;
+        QByteArray Valor;
+    };
+    // A multipart/form-data POST: the fields in order, then the file (when one is named) as the
+    // part CampoArchivo with its name and the MIME type of GetMimeType. Clave is the bearer key
+    // (the client's when empty). Throws ErrorClienteIA when the file cannot be read.
+    Respuesta LlamarFormulario(const QString &Ruta, const QList<CampoFormulario> &Campos,
+                               const QByteArray &CampoArchivo, const QString &Archivo,
+                               const QString &Clave = QString(),
+                               std::optional<Tiempos> TiemposLlamada = std::nullopt);
     QByteArray CuerpoPregunta(const QString &Question, const QString &ConversationId,
                               const QString &Options) const;
     // Drops the core-store cache entry named by FCoreCacheKey (kept by the cache section).

@@ -1,5 +1,9 @@
 #include "modulo_sistema_asistente.h"
 
+#include "consulta_ia.h"
+#include "dictado_ia.h"
+#include "precalentamiento_ia.h"
+
 QString ModuloSistemaAsistente::Nombre() const
 {
     return QStringLiteral("Asistente");
@@ -9,3 +13,12 @@ QString ModuloSistemaAsistente::Nombre() const
 void ModuloSistemaAsistente::Crear(plat::Component &Propietario) {}
 
 void ModuloSistemaAsistente::Finalizar() {}
+
+// The entry point behind the menu, the grids and the preview; the warm-up of the core store;
+// dictation.
+void ModuloSistemaAsistente::InstalarServicios()
+{
+    InstalarConsultaIA();
+    InstalarPrecalentamientoNucleoIA();
+    InstalarDictadoIA();
+}

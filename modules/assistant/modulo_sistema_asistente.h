@@ -9,4 +9,5 @@ public:
     QString Nombre() const override;
     void Crear(plat::Component &Propietario) override;
     void Finalizar() override;
+    void InstalarServicios() override;
 };

@@ -1,0 +1,3 @@
+#pragma once
+
+// The chat window "Consultar a la IA" (TfGENECIAG). (Being written.)

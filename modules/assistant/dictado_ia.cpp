@@ -1,0 +1,4 @@
+#include "dictado_ia.h"
+
+// (Being written.)
+void InstalarDictadoIA() {}

@@ -1,0 +1,4 @@
+#include "precalentamiento_ia.h"
+
+// (Being written.)
+void InstalarPrecalentamientoNucleoIA() {}

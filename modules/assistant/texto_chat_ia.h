@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The text routines of the chat: line breaks, the SQL the assistant writes, and HTML. They keep
+// no state and may run on any thread.
+namespace texto_chat_ia {
+
+// CR LF, then every lone CR, made LF; then every LF made CR LF.
+QString NormalizeLineBreaks(const QString &Texto);
+// The statement without <ins> tags, each run of white space one blank, trimmed.
+QString CompactSQL(const QString &Sql);
+// CompactSQL, then each clause and join on a line of its own and each condition after two
+// blanks; the first word never moves.
+QString FormatSQL(const QString &Sql);
+// "&", "<", ">", the double and the single quote as HTML entities.
+QString HtmlEscape(const QString &Texto);
+// A coordinate read with "." or "," as decimal separator, within the bounds (inclusive), as
+// "0.######" with "."; false and an empty text otherwise.
+bool NormalizeCoordinate(const QString &Texto, double Maximo, double Minimo, QString &Resultado);
+
+} // namespace texto_chat_ia
