@@ -44,3 +44,8 @@ bool TRenderChatIA::GeocodeAddress(const QString &Address, QString &Latitud, QSt
 {
     return false;
 }
+
+QString CuerpoInformeTokens(const QList<TTokenUsage> &Filas, int Conversaciones)
+{
+    return QString();
+}

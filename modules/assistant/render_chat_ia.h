@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 // Where the public geocoding and map services are (settings, see ajustes_ia.h).
@@ -49,3 +50,16 @@ private:
     QString FMainFont = QStringLiteral("Segoe UI");
     QHash<QString, QString> FGeocodedLocations;
 };
+
+// What one question of a chat window cost in tokens.
+struct TTokenUsage
+{
+    int ConversationId = 0;
+    QString Question;
+    qint64 InputTokens = 0;
+    qint64 OutputTokens = 0;
+};
+
+// The body of the token page: the sums of every conversation of the window, then a table per
+// conversation from 1 to Conversaciones with a row per question and its total.
+QString CuerpoInformeTokens(const QList<TTokenUsage> &Filas, int Conversaciones);
