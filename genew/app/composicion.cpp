@@ -235,6 +235,8 @@ const QStringList &ServiciosDeModulos()
         QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
         // The reports module: the custom report designer of the user menu.
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
+        // The assistant's module: the warm-up of its core store.
+        QStringLiteral("HerramientasServicios.PrecalentarIA"),
     };
     return deModulos;
 }
@@ -242,9 +244,8 @@ const QStringList &ServiciosDeModulos()
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
-        // The AI assistant, its warm-up and its dictation.
+        // The AI assistant and its dictation.
         QStringLiteral("HerramientasTeclas.ConsultarIA"),
-        QStringLiteral("HerramientasServicios.PrecalentarIA"),
         QStringLiteral("HerramientasTeclas.AlternarDictado"),
     };
     return pendientes;
