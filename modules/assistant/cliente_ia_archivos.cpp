@@ -11,6 +11,7 @@
 #include "cliente_ia.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
 #include <optional>
@@ -38,6 +40,7 @@ const QByteArray kMarcaOrden = "\xEF\xBB\xBF";
 constexpr int kDigitosHuellaClave = 16;
 // How long a write waits for another thread or process to finish its own.
 constexpr int kEsperaCerrojoMs = 30000;
+constexpr int kPausaCerrojoMs = 5;
 
 QString Sha256Hex(const QByteArray &Bytes)
 {
@@ -238,10 +241,20 @@ public:
         : m_hilos(&mutex())
         , m_procesos(ArchivoCerrojo(Ruta))
     {
-        if (!m_procesos.tryLock(kEsperaCerrojoMs))
-            throw ErrorClienteIA(
-                QStringLiteral("No se puede bloquear el archivo %1: otro proceso lo está usando.")
-                    .arg(QDir::toNativeSeparators(Ruta)));
+        // Tried again every few milliseconds: QLockFile's own wait doubles its pauses up to
+        // seconds, and a writer would then keep missing the short moments the lock is free.
+        const QDeadlineTimer limite(kEsperaCerrojoMs);
+        while (!m_procesos.tryLock(0)) {
+            if (m_procesos.error() != QLockFile::LockFailedError)
+                throw ErrorClienteIA(QStringLiteral("No se puede bloquear el archivo %1.")
+                                         .arg(QDir::toNativeSeparators(Ruta)));
+            if (limite.hasExpired())
+                throw ErrorClienteIA(
+                    QStringLiteral(
+                        "No se puede bloquear el archivo %1: otro proceso lo está usando.")
+                        .arg(QDir::toNativeSeparators(Ruta)));
+            QThread::msleep(kPausaCerrojoMs);
+        }
     }
 
 private:

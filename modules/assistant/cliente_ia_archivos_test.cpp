@@ -9,13 +9,16 @@
 
 #include "testing/test_certificates.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +28,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 using testsupport::HttpTestServer;
 
@@ -33,6 +37,9 @@ namespace cliente_ia_archivos_test {
 const QString kClave = QStringLiteral("sk-prueba-secreta-123");
 const QString kOtraClave = QStringLiteral("sk-otra-cuenta-456");
 const QByteArray kMarca = "\xEF\xBB\xBF";
+// What a writer of another process is told by its parent: the prefix of its entries.
+const char *const kVarPrefijo = "DUVUROV_PREFIJO_CACHE_IA";
+constexpr int kEscriturasProceso = 100;
 
 HttpTestServer::Reply json(const QByteArray &cuerpo, int estado = 200)
 {
@@ -280,9 +287,11 @@ TEST_F(ArchivosIA, UploadCacheSendsAFileOnce)
 
     // A missing file is reported with its absolute path and sends nothing.
     const qsizetype antes = servidor->requests.size();
+    const QString actual = QDir::currentPath();
     QDir::setCurrent(carpeta.path());
     EXPECT_EQ(fallo([&] { c->UploadFileCached(kClave, QStringLiteral("falta.txt")); }),
               QStringLiteral("No se encuentra el archivo: ") + carpeta.filePath("falta.txt"));
+    QDir::setCurrent(actual);
     EXPECT_EQ(servidor->requests.size(), antes);
 }
 
@@ -453,7 +462,8 @@ TEST_F(ArchivosIA, SeededConversationUsesTheCachedStore)
               kMarca + "{\"otra\":{\"vectorStoreId\":\"vs_o\",\"fileIds\":[]}}");
 }
 
-// The warm-up: the core files uploaded once, one store made and indexed, and the cache written;
+// The warm-up, on a thread of its own: the core files uploaded once, one store made and indexed,
+// and the cache written;
 // a cached store that the service still has stops it; one it lost is dropped and made again
 // from the uploads already cached. Failures are swallowed and leave no entry.
 TEST_F(ArchivosIA, WarmUpKeepsOneLiveCoreStore)
@@ -461,7 +471,15 @@ TEST_F(ArchivosIA, WarmUpKeepsOneLiveCoreStore)
     const QStringList nucleo{archivo(QStringLiteral("Database.txt"), "tablas"),
                              archivo(QStringLiteral("Forgkeys.txt"), "claves"),
                              archivo(QStringLiteral("DBFuncs.txt"), "funciones")};
-    TOpenAIClient::WarmUpCoreVectorStore(ajustes(), nucleo);
+    // On a thread of its own, as the activation runs it; this thread serves the stand-in.
+    const AjustesClienteIA a = ajustes();
+    std::unique_ptr<QThread> hilo(
+        QThread::create([a, nucleo] { TOpenAIClient::WarmUpCoreVectorStore(a, nucleo); }));
+    hilo->start();
+    QDeadlineTimer limite(120000);
+    while (!hilo->wait(QDeadlineTimer(10)) && !limite.hasExpired())
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(hilo->isFinished());
     EXPECT_EQ(rutas(),
               (QList<QByteArray>{
                   "POST /v1/files", "POST /v1/files", "POST /v1/files", "POST /v1/vector_stores",
@@ -724,6 +742,59 @@ TEST_F(ArchivosIA, ConcurrentWritersLeaveOneWholeObject)
     EXPECT_EQ(almacen, QStringLiteral("vs_b"));
     EXPECT_EQ(ids, QStringList{QStringLiteral("file-17")});
     EXPECT_EQ(cliente()->UploadCache().size(), 5);
+}
+
+// A writer of the store cache in a process of its own: records its entries under the prefix its
+// parent gave, in the cache folder it inherits.
+TEST(ClienteIAArchivos, DISABLED_EscritorDeOtroProceso)
+{
+    const QString prefijo = qEnvironmentVariable(kVarPrefijo);
+    if (prefijo.isEmpty())
+        GTEST_SKIP() << "started only by the test of writers in several processes";
+    for (int i = 0; i < kEscriturasProceso; ++i) {
+        TOpenAIClient::WriteVectorStoreCache(prefijo + QString::number(i),
+                                             QStringLiteral("vs_") + prefijo, {});
+        QThread::msleep(2);
+    }
+}
+
+// Writers in three processes at once (the lock file beside the cache keeps them apart, as the
+// mutex does threads): every entry of each is in the file at the end.
+TEST_F(ArchivosIA, WritersOfSeveralProcessesKeepEveryEntry)
+{
+    std::vector<std::unique_ptr<QProcess>> procesos;
+    for (const char *prefijo : {"p", "q"}) {
+        auto proceso = std::make_unique<QProcess>();
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QString::fromLatin1(kVarPrefijo), QString::fromLatin1(prefijo));
+        entorno.insert(QStringLiteral("DUVUROV_CARPETA_CACHE_IA"), cache);
+        proceso->setProcessEnvironment(entorno);
+        proceso->setProcessChannelMode(QProcess::MergedChannels);
+        proceso->start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=ClienteIAArchivos.DISABLED_EscritorDeOtroProceso")});
+        procesos.push_back(std::move(proceso));
+    }
+    // This process writes meanwhile, leaving the lock free a moment between two writes as any
+    // real writer does (a writer that takes it again at once would keep the others waiting).
+    for (auto &proceso : procesos)
+        ASSERT_TRUE(proceso->waitForStarted(30000));
+    for (int i = 0; i < kEscriturasProceso; ++i) {
+        TOpenAIClient::WriteVectorStoreCache(QStringLiteral("r%1").arg(i), QStringLiteral("vs_r"),
+                                             {});
+        QThread::msleep(2);
+    }
+    for (auto &proceso : procesos) {
+        ASSERT_TRUE(proceso->state() == QProcess::NotRunning || proceso->waitForFinished(120000));
+        const QByteArray salida = proceso->readAll();
+        ASSERT_EQ(proceso->exitCode(), 0) << salida.right(2000).toStdString();
+        EXPECT_TRUE(salida.contains("[  PASSED  ] 1 test")) << salida.right(2000).toStdString();
+    }
+    const QJsonObject objeto = QJsonDocument::fromJson(leer(cacheAlmacenes()).mid(3)).object();
+    EXPECT_EQ(objeto.size(), 3 * kEscriturasProceso);
+    for (const char *clave : {"p0", "q99", "r50"})
+        EXPECT_TRUE(objeto.contains(QLatin1String(clave))) << clave;
 }
 
 // The cache folder is the owner's only, and so are its files, also when they were made open.
