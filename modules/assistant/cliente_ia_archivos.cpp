@@ -87,15 +87,15 @@ void HacerPrivado(const QString &Ruta, bool Carpeta)
     QFile::setPermissions(Ruta, permisos);
 }
 
-// The folder of the cache files. The environment's DUVUROV_CARPETA_CACHE_IA names another folder
-// (tests use it to stay out of the user's home).
+// The folder of the cache files: ".breltoerp" in the user's data folder, or in the folder that
+// the environment's DUVUROV_CARPETA_DATOS_USUARIO names (tests use it to stay out of the user's
+// home). Only ".breltoerp" itself is ever made private.
 QString CarpetaCaches()
 {
-    const QString carpeta = qEnvironmentVariable("DUVUROV_CARPETA_CACHE_IA");
-    if (!carpeta.isEmpty())
-        return carpeta;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(kCarpetaCaches);
+    QString datos = qEnvironmentVariable("DUVUROV_CARPETA_DATOS_USUARIO");
+    if (datos.isEmpty())
+        datos = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(datos).filePath(kCarpetaCaches);
 }
 
 QString ArchivoCache(const QString &Nombre)
@@ -279,36 +279,40 @@ QStringList ListaSubidas(const QList<Miembro> &Miembros)
     return lista;
 }
 
+// The name of a name=value entry of the upload cache's list. A name may hold "=" (a file's name
+// may), the service's ids never do: the last "=" parts them.
+QString NombreEntrada(const QString &Entrada)
+{
+    return Entrada.left(Entrada.lastIndexOf(u'='));
+}
+
 QString ValorLista(const QStringList &Lista, const QString &Nombre)
 {
-    const QString prefijo = Nombre + u'=';
     for (const QString &entrada : Lista)
-        if (entrada.startsWith(prefijo))
-            return entrada.mid(prefijo.size());
+        if (NombreEntrada(entrada) == Nombre)
+            return entrada.mid(Nombre.size() + 1);
     return QString();
 }
 
 void FijarValorLista(QStringList &Lista, const QString &Nombre, const QString &Valor)
 {
-    const QString prefijo = Nombre + u'=';
     for (QString &entrada : Lista) {
-        if (entrada.startsWith(prefijo)) {
-            entrada = prefijo + Valor;
+        if (NombreEntrada(entrada) == Nombre) {
+            entrada = Nombre + u'=' + Valor;
             return;
         }
     }
-    Lista.append(prefijo + Valor);
+    Lista.append(Nombre + u'=' + Valor);
 }
 
-// The upload cache's list as the file's members. A name may hold "=" (a file's name may), the
-// service's ids never do: the last "=" parts them.
+// The upload cache's list as the file's members.
 QList<Miembro> MiembrosSubidas(const QStringList &Lista)
 {
     QList<Miembro> miembros;
     for (const QString &entrada : Lista) {
-        const qsizetype igual = entrada.lastIndexOf(u'=');
-        if (igual > 0)
-            miembros.append(Miembro{entrada.left(igual), TextoJson(entrada.mid(igual + 1))});
+        const QString nombre = NombreEntrada(entrada);
+        if (!nombre.isEmpty())
+            miembros.append(Miembro{nombre, TextoJson(entrada.mid(nombre.size() + 1))});
     }
     return miembros;
 }
@@ -406,16 +410,16 @@ void TOpenAIClient::ResetAllContext()
     for (const QStringList &lista :
          {FUploadCache, ListaSubidas(LeerCache(ArchivoCache(kCacheSubidas)))})
         for (const QString &entrada : lista)
-            registrados.insert(entrada.section(u'=', -1));
+            registrados.insert(entrada.mid(NombreEntrada(entrada).size() + 1));
     for (const QString &id : IdsCacheAlmacenes())
         registrados.insert(id);
 
     if (!FVectorStoreId.isEmpty()) {
-        const Respuesta archivos =
+        const Respuesta delAlmacen =
             Llamar(Metodo::Get, QStringLiteral("/v1/vector_stores/%1/files?limit=100")
                                     .arg(archivos::PercentEncoded(FVectorStoreId)));
         const std::optional<QJsonObject> objeto =
-            archivos.Correcta() ? archivos::ObjetoJson(archivos.Cuerpo) : std::nullopt;
+            delAlmacen.Correcta() ? archivos::ObjetoJson(delAlmacen.Cuerpo) : std::nullopt;
         if (objeto) {
             for (const QJsonValue &elemento : objeto->value(QLatin1String("data")).toArray()) {
                 if (!elemento.isObject())
@@ -443,6 +447,7 @@ void TOpenAIClient::ResetAllContext()
         if (!objeto)
             throw ErrorClienteIA(QStringLiteral(
                 "Respuesta JSON no válida al listar archivos del Storage de OpenAI."));
+        const QString anterior = cursor;
         bool conId = false;
         for (const QJsonValue &elemento : objeto->value(QLatin1String("data")).toArray()) {
             const QString id = elemento.toObject().value(QLatin1String("id")).toString();
@@ -453,7 +458,8 @@ void TOpenAIClient::ResetAllContext()
             if (registrados.contains(id))
                 DeleteUploadedFile(id);
         }
-        if (!conId || !objeto->value(QLatin1String("has_more")).toBool(false))
+        // A page that leaves the cursor where it was would be asked for again and again.
+        if (!conId || cursor == anterior || !objeto->value(QLatin1String("has_more")).toBool(false))
             break;
     }
 

@@ -84,8 +84,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(carpeta.isValid());
-        cache = carpeta.filePath(QStringLiteral("datos/.breltoerp"));
-        qputenv("DUVUROV_CARPETA_CACHE_IA", cache.toUtf8());
+        datos = carpeta.filePath(QStringLiteral("datos"));
+        cache = datos + QStringLiteral("/.breltoerp");
+        qputenv("DUVUROV_CARPETA_DATOS_USUARIO", datos.toUtf8());
         if (!certificados.ok())
             GTEST_SKIP() << "openssl could not make the certificates: "
                          << certificados.error().toStdString();
@@ -95,7 +96,7 @@ protected:
         };
     }
 
-    void TearDown() override { qunsetenv("DUVUROV_CARPETA_CACHE_IA"); }
+    void TearDown() override { qunsetenv("DUVUROV_CARPETA_DATOS_USUARIO"); }
 
     AjustesClienteIA ajustes(const QString &clave = kClave) const
     {
@@ -156,6 +157,8 @@ protected:
     }
 
     QTemporaryDir carpeta;
+    // The user's data folder of the test, and the cache folder in it.
+    QString datos;
     QString cache;
     testsupport::TestCertificates certificados;
     std::unique_ptr<HttpTestServer> servidor;
@@ -664,7 +667,8 @@ TEST_F(ArchivosIA, ResetDeletesOnlyRecordedFiles)
 }
 
 // A listing that fails stops the reset with the status and the body, or with the fixed text when
-// the body is not JSON; the caches stay, and a store listing that fails is skipped.
+// the body is not JSON; the caches stay, and a store listing that fails is skipped. A listing
+// that never moves on ends.
 TEST_F(ArchivosIA, ResetStopsWhenTheListingFails)
 {
     const struct
@@ -694,6 +698,16 @@ TEST_F(ArchivosIA, ResetStopsWhenTheListingFails)
         EXPECT_EQ(c->VectorStoreId(), QStringLiteral("vs_1"));
         EXPECT_TRUE(QFileInfo::exists(cacheAlmacenes()));
     }
+
+    // A service that keeps answering the same page with "has_more" is not asked forever.
+    servidor->requests.clear();
+    guion = [](const HttpTestServer::Request &) {
+        return std::optional(json(R"({"data":[{"id":"file-1"}],"has_more":true})"));
+    };
+    cliente()->ResetAllContext();
+    EXPECT_EQ(rutas(), (QList<QByteArray>{"GET /v1/files?limit=100",
+                                          "GET /v1/files?limit=100&after=file-1"}));
+    EXPECT_FALSE(QFileInfo::exists(cacheAlmacenes()));
 }
 
 // Two threads recording entries of the store cache at once, and a third reading it, while the
@@ -767,7 +781,7 @@ TEST_F(ArchivosIA, WritersOfSeveralProcessesKeepEveryEntry)
         auto proceso = std::make_unique<QProcess>();
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert(QString::fromLatin1(kVarPrefijo), QString::fromLatin1(prefijo));
-        entorno.insert(QStringLiteral("DUVUROV_CARPETA_CACHE_IA"), cache);
+        entorno.insert(QStringLiteral("DUVUROV_CARPETA_DATOS_USUARIO"), datos);
         proceso->setProcessEnvironment(entorno);
         proceso->setProcessChannelMode(QProcess::MergedChannels);
         proceso->start(
