@@ -7,3 +7,7 @@ target_sources(modulo_asistente PRIVATE
 duvurov_add_tests(cliente_ia_archivos_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/cliente_ia_archivos_test.cpp
     LIBS modulo_asistente Qt6::Network)
+# The warm-up as the activation runs it: the data module and DAZEVE.INI on each engine.
+duvurov_add_tests(precalentamiento_ia_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/precalentamiento_ia_db_test.cpp
+    LIBS modulo_asistente genew Qt6::Network)

@@ -864,8 +864,8 @@ TEST(ClienteIAArchivos, WarmUpIsInstalledAndFindsTheProgramFiles)
     escribir(programa + QStringLiteral("/forgkeys.txt"), "f");
     escribir(programa + QStringLiteral("/structure/FORGKEYS.TXT"), "no");
     escribir(trabajo + QStringLiteral("/DBFuncs.txt"), "d");
+    GuardaValoresServicios guarda;
     ValoresServicios &v = Servicios();
-    const QStringList antes{v.DirectorioPrograma, v.PathBaseDatosGeneral, v.DirectorioTrabajo};
     v.DirectorioPrograma = programa + u'/';
     v.PathBaseDatosGeneral.clear();
     v.DirectorioTrabajo = trabajo + u'/';
@@ -875,7 +875,4 @@ TEST(ClienteIAArchivos, WarmUpIsInstalledAndFindsTheProgramFiles)
                            programa + QStringLiteral("/forgkeys.txt"),
                            trabajo + QStringLiteral("/DBFuncs.txt"),
                            programa + QStringLiteral("/Falta.txt")}));
-    v.DirectorioPrograma = antes.at(0);
-    v.PathBaseDatosGeneral = antes.at(1);
-    v.DirectorioTrabajo = antes.at(2);
 }
