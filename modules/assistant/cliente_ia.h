@@ -91,11 +91,22 @@ public:
     // ---- Uploads, local caches and the shared core store ----------------------------------------
     // The upload of a file, the upload cache keyed by the file's content, the shared core store
     // of the company database's structure files and its cache, and the clean-up calls.
+    //
+    // The two cache files ("openai_upload_cache.json", "openai_vectorstore_cache.json") are in
+    // ".breltoerp" of the user's data folder (of the folder that DUVUROV_CARPETA_DATOS_USUARIO
+    // names, in tests), private to the user, and shared by every thread and process: a write
+    // holds their lock and replaces the file whole. An upload-cache entry is named by the file's
+    // key and a fingerprint of the service key, so a file is never offered to another account.
+    //
+    // The upload under APIKey (the client's key when empty); the file must exist.
     QString UploadFile(const QString &APIKey, const QString &FileName);
+    // The id cached for the file's content, name and key, else UploadFile, recorded in the cache.
     QString UploadFileCached(const QString &APIKey, const QString &FileName);
     void SeedCoreVectorStore(const QString &ACacheKey, const QString &AVectorStoreId,
                              const QStringList &AFileIds);
     static bool IsSupportedForRetrieval(const QString &FileName);
+    // Deletes the conversation's store and, of the account's files, only those this client or the
+    // user's caches recorded; then empties both caches. The deletions treat 404 as done.
     void ResetAllContext();
     void DeleteVectorStore();
     void DeleteVectorStoreFile(const QString &FileId);
