@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 // How a conversation becomes its page:
 //   Markdown --MarkdownToHtml--> HTML with the markers as text
@@ -40,6 +41,9 @@ const QString kRecursoPlantilla = QStringLiteral(":/asistente/IAHTMLTemplate.htm
 constexpr QByteArrayView kInicioPregunta = "### <div class=\"ai-question\" data-question-id=\"";
 constexpr QByteArrayView kFinPregunta = "</div>";
 constexpr QByteArrayView kLineaDataSet = "<b>Id dataset: @";
+constexpr QByteArrayView kCabeceraPregunta = "<hr>\n<h3 class=\"ai-question-heading";
+constexpr qsizetype kFinClasePregunta = kCabeceraPregunta.size();
+constexpr QByteArrayView kUltimaPregunta = " ai-question-last";
 
 // ---- Markdown ----
 
@@ -93,35 +97,72 @@ bool DireccionPermitida(QByteArrayView Direccion, bool Imagen)
     return Imagen ? esquema == "data" : esquema == "mailto";
 }
 
-// md4c's output with the addresses that may not stay taken out of their tags. Raw HTML is off,
-// so every "<" of that output opens one of md4c's own tags.
-void AnadirSinDireccionesProhibidas(QByteArray &Html, const QByteArray &Convertido)
+// An address that md4c wrote into a link or an image: where the attribute's name begins, where
+// its value begins and where its closing quote is.
+struct Direccion
+{
+    qsizetype Nombre = 0;
+    qsizetype Valor = 0;
+    qsizetype Cierre = 0;
+    bool Imagen = false;
+};
+
+// The next address of md4c's output from Desde, which moves past it. Raw HTML is off, so every
+// "<" of that output opens one of md4c's own tags.
+std::optional<Direccion> SiguienteDireccion(QByteArrayView Html, qsizetype &Desde)
 {
     static constexpr QByteArrayView enlace = "<a href=\"";
     static constexpr QByteArrayView imagen = "<img src=\"";
-    qsizetype desde = 0;
-    qsizetype etiqueta = Convertido.indexOf('<');
-    while (etiqueta >= 0) {
-        const QByteArrayView resto = QByteArrayView(Convertido).sliced(etiqueta);
+    for (qsizetype etiqueta = Html.indexOf('<', Desde); etiqueta >= 0;
+         etiqueta = Html.indexOf('<', etiqueta + 1)) {
+        const QByteArrayView resto = Html.sliced(etiqueta);
         const bool esEnlace = resto.startsWith(enlace);
-        if (esEnlace || resto.startsWith(imagen)) {
-            const qsizetype nombre = etiqueta + (esEnlace ? 2 : 4);
-            const qsizetype valor = etiqueta + (esEnlace ? enlace.size() : imagen.size());
-            const qsizetype cierre = Convertido.indexOf('"', valor);
-            if (cierre < 0)
-                break;
-            if (!DireccionPermitida(QByteArrayView(Convertido).sliced(valor, cierre - valor),
-                                    !esEnlace)) {
-                // "<a href="x" title="t">" becomes "<a title="t">".
-                Html.append(QByteArrayView(Convertido).sliced(desde, nombre - desde));
-                desde = cierre + 1;
-            }
-            etiqueta = Convertido.indexOf('<', cierre);
-        } else {
-            etiqueta = Convertido.indexOf('<', etiqueta + 1);
+        if (!esEnlace && !resto.startsWith(imagen))
+            continue;
+        Direccion d;
+        d.Imagen = !esEnlace;
+        d.Nombre = etiqueta + (esEnlace ? 2 : 4);
+        d.Valor = etiqueta + (esEnlace ? enlace.size() : imagen.size());
+        d.Cierre = Html.indexOf('"', d.Valor);
+        if (d.Cierre < 0)
+            break;
+        Desde = d.Cierre + 1;
+        return d;
+    }
+    Desde = Html.size();
+    return std::nullopt;
+}
+
+bool Permitida(QByteArrayView Html, const Direccion &D)
+{
+    return DireccionPermitida(Html.sliced(D.Valor, D.Cierre - D.Valor), D.Imagen);
+}
+
+// md4c's output from Inicio on, with the addresses that may not stay taken out of their tags:
+// "<a href="x" title="t">" becomes "<a title="t">". Most pages have none, and are not copied.
+void QuitarDireccionesProhibidas(QByteArray &Html, qsizetype Inicio)
+{
+    qsizetype desde = Inicio;
+    bool alguna = false;
+    while (const std::optional<Direccion> d = SiguienteDireccion(Html, desde)) {
+        if (!Permitida(Html, *d)) {
+            alguna = true;
+            break;
         }
     }
-    Html.append(QByteArrayView(Convertido).sliced(desde));
+    if (!alguna)
+        return;
+    const QByteArray convertido = Html.sliced(Inicio);
+    Html.truncate(Inicio);
+    qsizetype copiado = 0;
+    desde = 0;
+    while (const std::optional<Direccion> d = SiguienteDireccion(convertido, desde)) {
+        if (!Permitida(convertido, *d)) {
+            Html.append(QByteArrayView(convertido).sliced(copiado, d->Nombre - copiado));
+            copiado = d->Cierre + 1;
+        }
+    }
+    Html.append(QByteArrayView(convertido).sliced(copiado));
 }
 
 // One piece of Markdown, converted by md4c and appended.
@@ -129,18 +170,18 @@ void AnadirMarkdown(QByteArray &Html, const QByteArray &Markdown)
 {
     if (Markdown.isEmpty())
         return;
-    QByteArray convertido;
-    convertido.reserve(Markdown.size() + Markdown.size() / 4);
+    const qsizetype inicio = Html.size();
     const unsigned banderas = MD_DIALECT_COMMONMARK | MD_FLAG_TABLES | MD_FLAG_NOHTML;
-    if (md_html(Markdown.constData(), static_cast<MD_SIZE>(Markdown.size()), AnadirSalida,
-                &convertido, banderas, MD_HTML_FLAG_SKIP_UTF8_BOM) != 0) {
+    if (md_html(Markdown.constData(), static_cast<MD_SIZE>(Markdown.size()), AnadirSalida, &Html,
+                banderas, MD_HTML_FLAG_SKIP_UTF8_BOM) != 0) {
         // md4c only fails for want of memory: the text, escaped, is still shown.
+        Html.truncate(inicio);
         Html += "<pre>";
         AnadirEscapado(Html, Markdown);
         Html += "</pre>\n";
         return;
     }
-    AnadirSinDireccionesProhibidas(Html, convertido);
+    QuitarDireccionesProhibidas(Html, inicio);
 }
 
 // A question heading of the program that starts at the line Linea: its id and the question,
@@ -184,153 +225,51 @@ std::optional<Pregunta> LeerPregunta(const QByteArray &Md, qsizetype Linea)
     return std::nullopt;
 }
 
-// ---- Markers ----
-
-// Html with every match of Patron replaced by Sustituto of it, in one pass. Equal matches get
-// the same replacement without asking again (an address is looked up once a page).
-template <typename Funcion>
-QString ReemplazarCadaUna(const QString &Html, const QRegularExpression &Patron,
-                          Funcion &&Sustituto)
+// The text with every CR LF and every lone CR made LF, in one pass and in place.
+QByteArray LineasLF(QByteArray Texto)
 {
-    if (!Html.contains(QLatin1String("[[")))
-        return Html;
-    QRegularExpressionMatchIterator coincidencias = Patron.globalMatch(Html);
-    if (!coincidencias.hasNext())
-        return Html;
-    QString salida;
-    salida.reserve(Html.size() + Html.size() / 8);
-    QHash<QString, QString> hechas;
-    qsizetype desde = 0;
-    while (coincidencias.hasNext()) {
-        const QRegularExpressionMatch m = coincidencias.next();
-        salida += QStringView(Html).sliced(desde, m.capturedStart() - desde);
-        const QString texto = m.captured(0);
-        auto hecha = hechas.constFind(texto);
-        if (hecha == hechas.constEnd())
-            hecha = hechas.insert(texto, Sustituto(m));
-        salida += *hecha;
-        desde = m.capturedEnd();
-    }
-    salida += QStringView(Html).sliced(desde);
-    return salida;
-}
-
-QString SinBarraFinal(QString Url, const QString &PorDefecto)
-{
-    Url = Url.trimmed();
-    while (Url.endsWith(QLatin1Char('/')))
-        Url.chop(1);
-    return Url.isEmpty() ? PorDefecto : Url;
-}
-
-QString Codificado(const QString &Texto)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(Texto));
-}
-
-// A font name as it may stand in the template's style sheet or an attribute.
-QString FuenteSegura(const QString &Fuente)
-{
-    QString segura;
-    for (const QChar c : Fuente) {
-        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
-            c == QLatin1Char('_') || c == QLatin1Char('.'))
-            segura += c;
-    }
-    segura = segura.trimmed();
-    return segura.isEmpty() ? QStringLiteral("Segoe UI") : segura;
-}
-
-} // namespace
-
-TRenderChatIA::TRenderChatIA(const AjustesMapasChat &Ajustes)
-    : FAjustes(Ajustes)
-    , FHTMLTemplate(DefaultTemplate())
-{}
-
-QString TRenderChatIA::DefaultTemplate()
-{
-    static const QString plantilla = [] {
-        QFile recurso(kRecursoPlantilla);
-        return recurso.open(QIODevice::ReadOnly) ? QString::fromUtf8(recurso.readAll()) : QString();
-    }();
-    return plantilla;
-}
-
-void TRenderChatIA::LoadTemplate(const QString &FileName)
-{
-    QFile archivo(FileName);
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        FHTMLTemplate = DefaultTemplate();
-        return;
-    }
-    FHTMLTemplate = QString::fromUtf8(archivo.readAll());
-    if (FHTMLTemplate.startsWith(QChar(0xFEFF)))
-        FHTMLTemplate.remove(0, 1);
-}
-
-QString TRenderChatIA::ApplyTemplate(const QString &Body, bool ConAviso) const
-{
-    static const QString aviso = QStringLiteral(
-        "<div class=\"ai-warning\">Las respuestas generadas por la inteligencia artificial "
-        "generativa pueden contener errores, omisiones o información inexacta. Se recomienda "
-        "revisar y verificar la información antes de utilizarla para la toma de decisiones."
-        "</div>");
-    const std::pair<QLatin1String, QString> sustitutos[] = {
-        {QLatin1String("{{WARNING_HTML}}"), ConAviso ? aviso : QString()},
-        {QLatin1String("{{BODY_HTML}}"), Body},
-        {QLatin1String("{{MAIN_FONT}}"), FuenteSegura(FMainFont)},
-    };
-    // One pass over the template: what is put in is not searched again, so a question that
-    // holds a placeholder's text stays as typed.
-    QString pagina;
-    pagina.reserve(FHTMLTemplate.size() + Body.size() + aviso.size());
-    qsizetype desde = 0;
-    qsizetype llave = FHTMLTemplate.indexOf(QLatin1String("{{"));
-    while (llave >= 0) {
-        qsizetype siguiente = llave + 2;
-        for (const auto &[nombre, valor] : sustitutos) {
-            if (QStringView(FHTMLTemplate).sliced(llave).startsWith(nombre)) {
-                pagina += QStringView(FHTMLTemplate).sliced(desde, llave - desde);
-                pagina += valor;
-                desde = siguiente = llave + nombre.size();
-                break;
-            }
+    qsizetype escrito = Texto.indexOf('\r');
+    if (escrito < 0)
+        return Texto;
+    char *datos = Texto.data();
+    const qsizetype n = Texto.size();
+    for (qsizetype leido = escrito; leido < n; ++leido) {
+        if (datos[leido] != '\r') {
+            datos[escrito++] = datos[leido];
+            continue;
         }
-        llave = FHTMLTemplate.indexOf(QLatin1String("{{"), siguiente);
+        datos[escrito++] = '\n';
+        if (leido + 1 < n && datos[leido + 1] == '\n')
+            ++leido;
     }
-    pagina += QStringView(FHTMLTemplate).sliced(desde);
-    pagina.replace(QLatin1String("<h2>"), QLatin1String("<h3>"));
-    pagina.replace(QLatin1String("</h2>"), QLatin1String("</h3>"));
-    return pagina;
+    Texto.truncate(escrito);
+    return Texto;
 }
 
-QString TRenderChatIA::MarkdownToPage(const QString &Markdown)
+// The HTML of a conversation's Markdown, handed to Pieza piece by piece in order (UTF-8): the
+// HTML of the Markdown between two question headings, and each heading with the separator before
+// it (EsPregunta). A heading piece is ASCII up to kFinClasePregunta, where the last heading of
+// the page gets kUltimaPregunta. The caller joins the pieces, so that a page is built without
+// copying the whole of it from step to step.
+template <typename Funcion> void ConvertirMarkdown(const QString &Markdown, Funcion &&Pieza)
 {
-    return ApplyTemplate(
-        RenderMaps(ResolveMapAddresses(RenderSqlToggles(MarkdownToHtml(Markdown)))), true);
-}
-
-QString TRenderChatIA::MarkdownToHtml(const QString &Markdown)
-{
-    QByteArray md = Markdown.toUtf8();
-    md.replace("\r\n", "\n");
-    md.replace('\r', '\n');
-
-    QByteArray html;
-    html.reserve(md.size() + md.size() / 2);
+    const QByteArray md = LineasLF(Markdown.toUtf8());
+    QByteArray html;  // the piece being written
     QByteArray trozo; // the Markdown since the last question heading
-    trozo.reserve(qMin<qsizetype>(md.size(), 64 * 1024));
     // The two lines before the current one: a heading is the program's only right after the
     // separator line "---" that follows a blank line (or the start).
     QByteArrayView anterior;
     bool hayAnterior = false;
     bool anteAnteriorEnBlanco = true;
-    qsizetype claseUltima = -1; // where the last heading's class attribute ends
     const auto pasar = [&](QByteArrayView linea) {
         anteAnteriorEnBlanco = !hayAnterior || anterior.isEmpty();
         anterior = linea;
         hayAnterior = true;
+    };
+    const auto entregar = [&](bool esPregunta) {
+        if (!html.isEmpty())
+            Pieza(html, esPregunta);
+        html.truncate(0);
     };
 
     qsizetype inicio = 0;
@@ -348,9 +287,8 @@ QString TRenderChatIA::MarkdownToHtml(const QString &Markdown)
                 trozo.chop(anterior.size() + 1);
                 AnadirMarkdown(html, trozo);
                 trozo.truncate(0);
-                html += "<hr>\n";
-                html += "<h3 class=\"ai-question-heading";
-                claseUltima = html.size();
+                entregar(false);
+                html += kCabeceraPregunta;
                 html += "\"><div class=\"ai-question\" data-question-id=\"";
                 html += pregunta->Id;
                 html += "\">";
@@ -360,6 +298,7 @@ QString TRenderChatIA::MarkdownToHtml(const QString &Markdown)
                 html += pregunta->Id;
                 html += "\" title=\"Eliminar esta pregunta y su respuesta\">Eliminar</button>"
                         "</h3>\n";
+                entregar(true);
                 pasar(linea);
                 inicio = pregunta->Fin + 1;
                 continue;
@@ -390,8 +329,259 @@ QString TRenderChatIA::MarkdownToHtml(const QString &Markdown)
         inicio = fin + 1;
     }
     AnadirMarkdown(html, trozo);
+    entregar(false);
+}
+
+// ---- Markers ----
+
+// Html with every match of Patron replaced by Sustituto of it, in one pass. Equal matches get
+// the same replacement without asking again (an address is looked up once a page): Hechas keeps
+// them, and may be kept over several pieces of one page.
+template <typename Funcion>
+QString ReemplazarCadaUna(const QString &Html, const QRegularExpression &Patron,
+                          Funcion &&Sustituto, QHash<QString, QString> &Hechas)
+{
+    if (!Html.contains(QLatin1String("[[")))
+        return Html;
+    QRegularExpressionMatchIterator coincidencias = Patron.globalMatch(Html);
+    if (!coincidencias.hasNext())
+        return Html;
+    QString salida;
+    salida.reserve(Html.size() + Html.size() / 8);
+    qsizetype desde = 0;
+    while (coincidencias.hasNext()) {
+        const QRegularExpressionMatch m = coincidencias.next();
+        salida += QStringView(Html).sliced(desde, m.capturedStart() - desde);
+        const QString texto = m.captured(0);
+        auto hecha = Hechas.constFind(texto);
+        if (hecha == Hechas.constEnd())
+            hecha = Hechas.insert(texto, Sustituto(m));
+        salida += *hecha;
+        desde = m.capturedEnd();
+    }
+    salida += QStringView(Html).sliced(desde);
+    return salida;
+}
+
+template <typename Funcion>
+QString ReemplazarCadaUna(const QString &Html, const QRegularExpression &Patron,
+                          Funcion &&Sustituto)
+{
+    QHash<QString, QString> hechas;
+    return ReemplazarCadaUna(Html, Patron, std::forward<Funcion>(Sustituto), hechas);
+}
+
+QString SinBarraFinal(QString Url, const QString &PorDefecto)
+{
+    Url = Url.trimmed();
+    while (Url.endsWith(QLatin1Char('/')))
+        Url.chop(1);
+    return Url.isEmpty() ? PorDefecto : Url;
+}
+
+QString Codificado(const QString &Texto)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(Texto));
+}
+
+// A font name as it may stand in the template's style sheet or an attribute.
+QString FuenteSegura(const QString &Fuente)
+{
+    QString segura;
+    for (const QChar c : Fuente) {
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
+            c == QLatin1Char('_') || c == QLatin1Char('.'))
+            segura += c;
+    }
+    segura = segura.trimmed();
+    return segura.isEmpty() ? QStringLiteral("Segoe UI") : segura;
+}
+
+// The button and hidden panel of a SQL marker; a marker whose id is not the program's own stays
+// as the text it is. The statement comes as md4c wrote it: escaped and URL-encoded.
+QString BotonSql(const QString &Marcador, const QString &Id, const QString &SentenciaHtml)
+{
+    static const QRegularExpression idValido(QStringLiteral("^ai-sql-[0-9]+$"));
+    if (!idValido.match(Id).hasMatch())
+        return Marcador;
+    const QString sentencia = QUrl::fromPercentEncoding(HtmlUnescape(SentenciaHtml).toUtf8());
+    return QStringLiteral("<button type=\"button\" class=\"ai-sql-toggle\" data-target=\"") + Id +
+           QStringLiteral(
+               "\" style=\"display:inline-block; margin-left:8px; vertical-align:middle;\" "
+               "onclick=\"window.BreltoERPGeneciagScripts.toggleSql(this);\">Mostrar SQL"
+               "</button><div style=\"display:none; width:100%; box-sizing:border-box; "
+               "clear:both; padding-top:1em;\"><pre id=\"") +
+           Id +
+           QStringLiteral("\" style=\"display:none; width:100%; box-sizing:border-box; "
+                          "margin:0; white-space:pre-wrap; font-family:Consolas, monospace; "
+                          "background:#f7f7f7; border:1px solid #ddd; padding:10px; "
+                          "border-radius:6px;\">") +
+           // "[" as an entity too, so that no later step takes the statement's text for a marker.
+           HtmlEscape(texto_chat_ia::FormatSQL(sentencia))
+               .replace(QLatin1Char('['), QLatin1String("&#91;")) +
+           QStringLiteral("</pre></div>");
+}
+
+// The embedded map of a position on the map service, labelled; nothing when a coordinate is not
+// a number in range. The texts come escaped, as they stand in the page.
+QString Mapa(const QString &Servicio, const QString &LatitudHtml, const QString &LongitudHtml,
+             const QString &EtiquetaHtml)
+{
+    QString latitud;
+    QString longitud;
+    if (!texto_chat_ia::NormalizeCoordinate(HtmlUnescape(LatitudHtml), 90, -90, latitud) ||
+        !texto_chat_ia::NormalizeCoordinate(HtmlUnescape(LongitudHtml), 180, -180, longitud))
+        return QString();
+    QString etiqueta = HtmlUnescape(EtiquetaHtml).trimmed();
+    if (etiqueta.isEmpty())
+        etiqueta = QStringLiteral("Ubicación");
+    const double lat = latitud.toDouble();
+    const double lon = longitud.toDouble();
+    using texto_chat_ia::FormatCoordinate;
+    const QString caja = FormatCoordinate(lon - 0.015) + QLatin1Char(',') +
+                         FormatCoordinate(lat - 0.01) + QLatin1Char(',') +
+                         FormatCoordinate(lon + 0.015) + QLatin1Char(',') +
+                         FormatCoordinate(lat + 0.01);
+    const QString enlace = Servicio + QStringLiteral("/?mlat=") + latitud +
+                           QStringLiteral("&mlon=") + longitud + QStringLiteral("#map=16/") +
+                           latitud + QLatin1Char('/') + longitud;
+    return QStringLiteral("<div class=\"ai-map\"><iframe title=\"") + HtmlEscape(etiqueta) +
+           QStringLiteral("\" loading=\"lazy\" src=\"") +
+           HtmlEscape(Servicio + QStringLiteral("/export/embed.html")) + QStringLiteral("?bbox=") +
+           Codificado(caja) + QStringLiteral("&amp;layer=mapnik&amp;marker=") +
+           Codificado(latitud + QLatin1Char(',') + longitud) +
+           QStringLiteral("\"></iframe><a href=\"") + HtmlEscape(enlace) +
+           QStringLiteral("\" target=\"_blank\" rel=\"noopener\">Abrir en OpenStreetMap</a></div>");
+}
+
+} // namespace
+
+TRenderChatIA::TRenderChatIA(const AjustesMapasChat &Ajustes)
+    : FAjustes(Ajustes)
+    , FHTMLTemplate(DefaultTemplate())
+{}
+
+QString TRenderChatIA::DefaultTemplate()
+{
+    static const QString plantilla = [] {
+        QFile recurso(kRecursoPlantilla);
+        return recurso.open(QIODevice::ReadOnly) ? QString::fromUtf8(recurso.readAll()) : QString();
+    }();
+    return plantilla;
+}
+
+void TRenderChatIA::LoadTemplate(const QString &FileName)
+{
+    QFile archivo(FileName);
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        FHTMLTemplate = DefaultTemplate();
+        return;
+    }
+    FHTMLTemplate = QString::fromUtf8(archivo.readAll());
+    if (FHTMLTemplate.startsWith(QChar(0xFEFF)))
+        FHTMLTemplate.remove(0, 1);
+}
+
+QStringList TRenderChatIA::PartesPlantilla(bool ConAviso) const
+{
+    static const QString aviso = QStringLiteral(
+        "<div class=\"ai-warning\">Las respuestas generadas por la inteligencia artificial "
+        "generativa pueden contener errores, omisiones o información inexacta. Se recomienda "
+        "revisar y verificar la información antes de utilizarla para la toma de decisiones."
+        "</div>");
+    static const QLatin1String cuerpo("{{BODY_HTML}}");
+    const std::pair<QLatin1String, QString> sustitutos[] = {
+        {QLatin1String("{{WARNING_HTML}}"), ConAviso ? aviso : QString()},
+        {QLatin1String("{{MAIN_FONT}}"), FuenteSegura(FMainFont)},
+    };
+    // One pass over the template: what is put in is not searched again, so a question that
+    // holds a placeholder's text stays as typed.
+    QStringList partes(1);
+    qsizetype desde = 0;
+    qsizetype llave = FHTMLTemplate.indexOf(QLatin1String("{{"));
+    while (llave >= 0) {
+        const QStringView resto = QStringView(FHTMLTemplate).sliced(llave);
+        qsizetype siguiente = llave + 2;
+        if (resto.startsWith(cuerpo)) {
+            partes.last() += QStringView(FHTMLTemplate).sliced(desde, llave - desde);
+            partes.append(QString());
+            desde = siguiente = llave + cuerpo.size();
+        } else {
+            for (const auto &[nombre, valor] : sustitutos) {
+                if (resto.startsWith(nombre)) {
+                    partes.last() += QStringView(FHTMLTemplate).sliced(desde, llave - desde);
+                    partes.last() += valor;
+                    desde = siguiente = llave + nombre.size();
+                    break;
+                }
+            }
+        }
+        llave = FHTMLTemplate.indexOf(QLatin1String("{{"), siguiente);
+    }
+    partes.last() += QStringView(FHTMLTemplate).sliced(desde);
+    return partes;
+}
+
+namespace {
+
+void CambiarH2PorH3(QString &Pagina)
+{
+    Pagina.replace(QLatin1String("<h2>"), QLatin1String("<h3>"));
+    Pagina.replace(QLatin1String("</h2>"), QLatin1String("</h3>"));
+}
+
+} // namespace
+
+QString TRenderChatIA::ApplyTemplate(const QString &Body, bool ConAviso) const
+{
+    QString pagina = PartesPlantilla(ConAviso).join(Body);
+    CambiarH2PorH3(pagina);
+    return pagina;
+}
+
+QString TRenderChatIA::MarkdownToPage(const QString &Markdown)
+{
+    // The body goes straight into the page piece by piece, the markers of each piece of answers
+    // rendered as it comes: a long conversation is not copied whole from step to step.
+    const QStringList partes = PartesPlantilla(true);
+    QString pagina;
+    if (partes.size() == 2) {
+        pagina.reserve(partes.at(0).size() + partes.at(1).size() + Markdown.size() * 4);
+        pagina = partes.at(0);
+    }
+    qsizetype claseUltima = -1;
+    QHash<QString, QString> hechas;
+    ConvertirMarkdown(Markdown, [&](const QByteArray &Pieza, bool EsPregunta) {
+        if (EsPregunta) {
+            claseUltima = pagina.size() + kFinClasePregunta;
+            pagina += QString::fromUtf8(Pieza);
+        } else {
+            pagina += RenderMarkers(QString::fromUtf8(Pieza), hechas);
+        }
+    });
     if (claseUltima >= 0)
-        html.insert(claseUltima, " ai-question-last");
+        pagina.insert(claseUltima, QLatin1String(kUltimaPregunta.data(), kUltimaPregunta.size()));
+    if (partes.size() == 2) {
+        pagina += partes.at(1);
+        CambiarH2PorH3(pagina);
+        return pagina;
+    }
+    // A template without the body, or with it more than once.
+    return ApplyTemplate(pagina, true);
+}
+
+QString TRenderChatIA::MarkdownToHtml(const QString &Markdown)
+{
+    QByteArray html;
+    html.reserve(Markdown.size() * 2);
+    qsizetype claseUltima = -1;
+    ConvertirMarkdown(Markdown, [&](const QByteArray &Pieza, bool EsPregunta) {
+        if (EsPregunta)
+            claseUltima = html.size() + kFinClasePregunta;
+        html += Pieza;
+    });
+    if (claseUltima >= 0)
+        html.insert(claseUltima, kUltimaPregunta);
     return QString::fromUtf8(html);
 }
 
@@ -425,26 +615,8 @@ QString TRenderChatIA::RenderSqlToggles(const QString &Html)
         QStringLiteral("(?:<p>)?\\[\\[(SQLTOGGLE|SQLTOGGLEBLOCK)\\|([^|\\]]+)\\|([^\\]]*)\\]\\]"
                        "(?:</p>)?"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression idValido(QStringLiteral("^ai-sql-[0-9]+$"));
     return ReemplazarCadaUna(Html, marcador, [](const QRegularExpressionMatch &m) {
-        const QString id = m.captured(2);
-        // An id that is not the program's own is no button: the marker stays as its text.
-        if (!idValido.match(id).hasMatch())
-            return m.captured(0);
-        const QString sentencia = QUrl::fromPercentEncoding(HtmlUnescape(m.captured(3)).toUtf8());
-        return QStringLiteral("<button type=\"button\" class=\"ai-sql-toggle\" data-target=\"") +
-               id +
-               QStringLiteral(
-                   "\" style=\"display:inline-block; margin-left:8px; vertical-align:middle;\" "
-                   "onclick=\"window.BreltoERPGeneciagScripts.toggleSql(this);\">Mostrar SQL"
-                   "</button><div style=\"display:none; width:100%; box-sizing:border-box; "
-                   "clear:both; padding-top:1em;\"><pre id=\"") +
-               id +
-               QStringLiteral("\" style=\"display:none; width:100%; box-sizing:border-box; "
-                              "margin:0; white-space:pre-wrap; font-family:Consolas, monospace; "
-                              "background:#f7f7f7; border:1px solid #ddd; padding:10px; "
-                              "border-radius:6px;\">") +
-               HtmlEscape(texto_chat_ia::FormatSQL(sentencia)) + QStringLiteral("</pre></div>");
+        return BotonSql(m.captured(0), m.captured(2), m.captured(3));
     });
 }
 
@@ -454,14 +626,14 @@ QString TRenderChatIA::ResolveMapAddresses(const QString &Html)
         QStringLiteral("(?:<p>)?\\[\\[MAPADDRESS\\|([^\\]]+)\\]\\](?:</p>)?"),
         QRegularExpression::CaseInsensitiveOption);
     return ReemplazarCadaUna(Html, marcador, [this](const QRegularExpressionMatch &m) {
-        const QString direccion = HtmlUnescape(m.captured(1)).trimmed();
         QString latitud;
         QString longitud;
-        if (!GeocodeAddress(direccion, latitud, longitud))
+        QString direccion;
+        if (!SituarDireccion(m.captured(1), latitud, longitud, direccion))
             return QString();
         // The address goes back escaped: the page stays sound until RenderMaps reads it.
         return QStringLiteral("[[MAP|") + latitud + QLatin1Char('|') + longitud + QLatin1Char('|') +
-               HtmlEscape(direccion) + QStringLiteral("]]");
+               direccion + QStringLiteral("]]");
     });
 }
 
@@ -472,34 +644,46 @@ QString TRenderChatIA::RenderMaps(const QString &Html) const
         QRegularExpression::CaseInsensitiveOption);
     const QString servicio = SinBarraFinal(FAjustes.UrlMapas, kServicioMapas);
     return ReemplazarCadaUna(Html, marcador, [&servicio](const QRegularExpressionMatch &m) {
-        QString latitud;
-        QString longitud;
-        if (!texto_chat_ia::NormalizeCoordinate(HtmlUnescape(m.captured(1)), 90, -90, latitud) ||
-            !texto_chat_ia::NormalizeCoordinate(HtmlUnescape(m.captured(2)), 180, -180, longitud))
-            return QString();
-        QString etiqueta = HtmlUnescape(m.captured(3)).trimmed();
-        if (etiqueta.isEmpty())
-            etiqueta = QStringLiteral("Ubicación");
-        const double lat = latitud.toDouble();
-        const double lon = longitud.toDouble();
-        using texto_chat_ia::FormatCoordinate;
-        const QString caja = FormatCoordinate(lon - 0.015) + QLatin1Char(',') +
-                             FormatCoordinate(lat - 0.01) + QLatin1Char(',') +
-                             FormatCoordinate(lon + 0.015) + QLatin1Char(',') +
-                             FormatCoordinate(lat + 0.01);
-        const QString enlace = servicio + QStringLiteral("/?mlat=") + latitud +
-                               QStringLiteral("&mlon=") + longitud + QStringLiteral("#map=16/") +
-                               latitud + QLatin1Char('/') + longitud;
-        return QStringLiteral("<div class=\"ai-map\"><iframe title=\"") + HtmlEscape(etiqueta) +
-               QStringLiteral("\" loading=\"lazy\" src=\"") +
-               HtmlEscape(servicio + QStringLiteral("/export/embed.html")) +
-               QStringLiteral("?bbox=") + Codificado(caja) +
-               QStringLiteral("&amp;layer=mapnik&amp;marker=") +
-               Codificado(latitud + QLatin1Char(',') + longitud) +
-               QStringLiteral("\"></iframe><a href=\"") + HtmlEscape(enlace) +
-               QStringLiteral("\" target=\"_blank\" rel=\"noopener\">Abrir en OpenStreetMap</a>"
-                              "</div>");
+        return Mapa(servicio, m.captured(1), m.captured(2), m.captured(3));
     });
+}
+
+QString TRenderChatIA::RenderMarkers(const QString &Html, QHash<QString, QString> &Hechas)
+{
+    // The three steps in one pass over the page, with the same outcome: an address placed by
+    // the service becomes its map at once.
+    static const QRegularExpression marcador(
+        QStringLiteral("(?:<p>)?\\[\\[(?:(SQLTOGGLE|SQLTOGGLEBLOCK)\\|([^|\\]]+)\\|([^\\]]*)|"
+                       "MAPADDRESS\\|([^\\]]+)|MAP\\|([^|\\]]+)\\|([^|\\]]+)\\|([^\\]]*))"
+                       "\\]\\](?:</p>)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString servicio = SinBarraFinal(FAjustes.UrlMapas, kServicioMapas);
+    return ReemplazarCadaUna(
+        Html, marcador,
+        [&](const QRegularExpressionMatch &m) {
+            if (m.capturedStart(1) >= 0)
+                return BotonSql(m.captured(0), m.captured(2), m.captured(3));
+            if (m.capturedStart(4) >= 0) {
+                QString latitud;
+                QString longitud;
+                QString direccion;
+                if (!SituarDireccion(m.captured(4), latitud, longitud, direccion))
+                    return QString();
+                return Mapa(servicio, latitud, longitud, direccion);
+            }
+            return Mapa(servicio, m.captured(5), m.captured(6), m.captured(7));
+        },
+        Hechas);
+}
+
+bool TRenderChatIA::SituarDireccion(const QString &DireccionHtml, QString &Latitud,
+                                    QString &Longitud, QString &Direccion)
+{
+    const QString direccion = HtmlUnescape(DireccionHtml).trimmed();
+    if (!GeocodeAddress(direccion, Latitud, Longitud))
+        return false;
+    Direccion = HtmlEscape(direccion);
+    return true;
 }
 
 bool TRenderChatIA::GeocodeAddress(const QString &Address, QString &Latitud, QString &Longitud)

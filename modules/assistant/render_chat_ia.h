@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Where the public geocoding and map services are (settings, see ajustes_ia.h).
 struct AjustesMapasChat
@@ -72,6 +73,16 @@ public:
     static QString NeutralizeQuestionHeadings(const QString &Respuesta);
 
 private:
+    // The template cut at each "{{BODY_HTML}}", its other placeholders replaced.
+    QStringList PartesPlantilla(bool ConAviso) const;
+    // RenderSqlToggles, ResolveMapAddresses and RenderMaps in one pass; Hechas keeps the
+    // replacements made so far on the page.
+    QString RenderMarkers(const QString &Html, QHash<QString, QString> &Hechas);
+    // The position of an address as it stands in the page (escaped), and the address escaped
+    // again after trimming.
+    bool SituarDireccion(const QString &DireccionHtml, QString &Latitud, QString &Longitud,
+                         QString &Direccion);
+
     AjustesMapasChat FAjustes;
     QString FHTMLTemplate;
     QString FMainFont = QStringLiteral("Segoe UI");

@@ -494,6 +494,36 @@ TEST_F(Geocodificacion, AnAddressIsPlacedAndCached)
     EXPECT_EQ(servidor->requests.size(), 2);
 }
 
+// The page is the steps one after the other, whichever markers it holds.
+TEST_F(Geocodificacion, ThePageIsTheStepsInOrder)
+{
+    const QString md =
+        Intercambio(
+            1, QStringLiteral("Uno"),
+            QStringLiteral("| a | b |\r\n|---|---|\r\n| [[MAP|1|2|celda]] | x |\r\n\r\n"
+                           "[[MAPADDRESS|Sol]] y [[MAP|91|2|fuera]]\r\n\r\n") +
+                Marcador(QStringLiteral("ai-sql-1"), QStringLiteral("SELECT [[MAP|1|2|x]]"))) +
+        Intercambio(2, QStringLiteral("Dos"),
+                    QStringLiteral("<b>Id dataset: @1</b> ") +
+                        Marcador(QStringLiteral("ai-sql-2"), QStringLiteral("select 1")) +
+                        QStringLiteral("\r\n\r\n[[MAPADDRESS|Sol]]\r\n\r\n[[MAPADDRESS|Nada]]"));
+    TRenderChatIA render(ajustes());
+    render.SetTemplate(QStringLiteral("{{BODY_HTML}}"));
+    servidor->handler = [](const HttpTestServer::Request &peticion) {
+        return std::optional(peticion.target.endsWith("q=Sol")
+                                 ? Respuesta(200, R"([{"lat":"40.4","lon":"-3.7"}])")
+                                 : Respuesta(200, "[]"));
+    };
+    const QString pagina = render.MarkdownToPage(md);
+    TRenderChatIA pasos(ajustes());
+    EXPECT_EQ(pagina, pasos.RenderMaps(pasos.ResolveMapAddresses(
+                          TRenderChatIA::RenderSqlToggles(TRenderChatIA::MarkdownToHtml(md)))));
+    // A marker's text inside a statement, or split by a table's cells, is no map.
+    EXPECT_EQ(pagina.count(QStringLiteral("<iframe")), 2);
+    EXPECT_TRUE(pagina.contains(QStringLiteral(">SELECT &#91;&#91;MAP|1|2|x]]</pre>")));
+    EXPECT_EQ(pagina.count(QStringLiteral("class=\"ai-sql-toggle\"")), 2);
+}
+
 // Whatever is not a 200 with an array whose first place has both coordinates in range is a
 // failure, and failures are not cached: the next ask goes to the service again.
 TEST_F(Geocodificacion, FailuresAreNotCached)
@@ -617,6 +647,23 @@ TEST(RenderChatIA, DefaultTemplateAndLoading)
     EXPECT_EQ(render.Template(), QStringLiteral("<p>{{BODY_HTML}} ñ</p>"));
     EXPECT_EQ(render.MarkdownToPage(QStringLiteral("## Hola")),
               QStringLiteral("<p><h3>Hola</h3>\n ñ</p>"));
+    // The body twice, or not at all; the last question is marked wherever the body goes.
+    const QString md = Intercambio(1, QStringLiteral("Una"), QStringLiteral("## R")) +
+                       Intercambio(2, QStringLiteral("Dos"), QStringLiteral("[[MAP|1|2|x]]"));
+    const QString cuerpo = TRenderChatIA::MarkdownToHtml(md);
+    EXPECT_EQ(cuerpo.count(QStringLiteral("ai-question-last")), 1);
+    render.SetTemplate(QStringLiteral("<h2>{{BODY_HTML}}</h2>"));
+    const QString unaVez = render.MarkdownToPage(md);
+    render.SetTemplate(QStringLiteral("{{BODY_HTML}}|{{BODY_HTML}}"));
+    EXPECT_EQ(render.MarkdownToPage(md), unaVez.mid(4, unaVez.size() - 9) + QLatin1Char('|') +
+                                             unaVez.mid(4, unaVez.size() - 9));
+    EXPECT_EQ(unaVez.count(QStringLiteral("ai-question-last")), 1);
+    EXPECT_EQ(unaVez.count(QStringLiteral("<iframe")), 1);
+    EXPECT_FALSE(unaVez.contains(QStringLiteral("h2>")));
+    render.SetTemplate(QStringLiteral("<p>{{WARNING_HTML}}</p>"));
+    EXPECT_TRUE(
+        render.MarkdownToPage(md).startsWith(QStringLiteral("<p><div class=\"ai-warning\">")));
+
     render.LoadTemplate(carpeta.filePath(QStringLiteral("no-existe.html")));
     EXPECT_EQ(render.Template(), propia);
 }
