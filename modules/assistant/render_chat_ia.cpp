@@ -24,10 +24,12 @@
 //   Markdown --MarkdownToHtml--> HTML with the markers as text
 //            --RenderSqlToggles--> SQL buttons --ResolveMapAddresses--> [[MAP|...]] markers
 //            --RenderMaps--> maps --ApplyTemplate--> the page.
-// MarkdownToHtml converts the text between two of the program's question headings on its own,
-// so that an answer cannot reach into what follows it (an unclosed code fence, a link
-// definition), and writes the headings itself. It works on the UTF-8 bytes in one pass: a
-// conversation of a megabyte turns into its page in a few milliseconds.
+// The Markdown between two of the program's question headings is converted on its own, so that
+// an answer cannot reach into what follows it (an unclosed code fence, a link definition), and
+// the headings and their separators are written here. MarkdownToPage does the same steps piece
+// by piece straight into the page, the three marker steps as one pass (RenderMarkers), so that a
+// conversation of a megabyte is read once and never copied whole from step to step; the tests
+// hold it to the steps one after the other.
 
 using texto_chat_ia::HtmlEscape;
 using texto_chat_ia::HtmlUnescape;

@@ -348,6 +348,49 @@ TEST(RenderChatIA, HostileMarkdownIsHarmless)
     EXPECT_TRUE(html.contains(QStringLiteral("<a title=\"queda\">x</a>"))) << html.toStdString();
 }
 
+// Every prefix of a conversation (cut anywhere: inside a heading, a marker, a line break, a
+// character) renders without harm: every question element has the program's id form, and
+// nothing of the text becomes a tag.
+TEST(RenderChatIA, EveryPrefixRendersSafely)
+{
+    const QString semilla =
+        Intercambio(1, QStringLiteral("¿<script>x</script>?\r\nsegunda línea"),
+                    QStringLiteral("| a | b |\r\n|---|---|\r\n| 1 | <img src=x onerror=y> |\r\n\r\n"
+                                   "```\r\ncódigo\r\n```\r\n\r\n[[MAP|40,5|-3,7|Sede]]")) +
+        Intercambio(22, QStringLiteral("Dos"),
+                    QStringLiteral("<b>Id dataset: @3</b> ") +
+                        Marcador(QStringLiteral("ai-sql-9"), QStringLiteral("select 'a' from t")) +
+                        QStringLiteral("\r\n\r\n[x](javascript:y) €"));
+    static const QRegularExpression pregunta(QStringLiteral("data-question-id=\"([^\"]*)\""));
+    static const QRegularExpression idPregunta(QStringLiteral("^question-[0-9]+$"));
+    static const QRegularExpression etiqueta(QStringLiteral("<(/?)([a-z0-9]+)"));
+    const QStringList propias = {
+        QStringLiteral("h3"),    QStringLiteral("div"),    QStringLiteral("button"),
+        QStringLiteral("hr"),    QStringLiteral("p"),      QStringLiteral("table"),
+        QStringLiteral("thead"), QStringLiteral("tbody"),  QStringLiteral("tr"),
+        QStringLiteral("th"),    QStringLiteral("td"),     QStringLiteral("pre"),
+        QStringLiteral("code"),  QStringLiteral("strong"), QStringLiteral("iframe"),
+        QStringLiteral("a"),     QStringLiteral("br"),     QStringLiteral("h2"),
+        QStringLiteral("h1"),    QStringLiteral("ul"),     QStringLiteral("li"),
+        QStringLiteral("em")};
+    TRenderChatIA render;
+    render.SetTemplate(QStringLiteral("{{BODY_HTML}}"));
+    for (qsizetype n = 0; n <= semilla.size(); ++n) {
+        const QString html = render.MarkdownToPage(semilla.left(n));
+        for (auto it = pregunta.globalMatch(html); it.hasNext();) {
+            const QString id = it.next().captured(1);
+            ASSERT_TRUE(
+                QRegularExpression(QStringLiteral("^question-[0-9]+$")).match(id).hasMatch())
+                << n << ' ' << html.toStdString();
+        }
+        for (auto it = etiqueta.globalMatch(html); it.hasNext();) {
+            const QString nombre = it.next().captured(2);
+            ASSERT_TRUE(propias.contains(nombre)) << n << ' ' << html.toStdString();
+        }
+        ASSERT_FALSE(html.contains(QStringLiteral("href=\"javascript")));
+    }
+}
+
 // ---- SQL buttons ----
 
 TEST(RenderChatIA, SqlTogglesShowTheFormattedStatement)
