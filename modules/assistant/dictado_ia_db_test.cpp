@@ -354,9 +354,15 @@ TEST_P(DictadoDb, TheMainThreadKeepsServingWhileTheServiceWorks)
         return std::optional(transcripcion(QStringLiteral("Listo")));
     };
 
+    int cambios = 0;
+    QObject::connect(&AvisosDictado(), &AvisosDictadoIA::EstadoCambiado, &latido,
+                     [&cambios] { ++cambios; });
+
     f7(edit);
+    EXPECT_EQ(cambios, 1);
     const int antes = latidos;
     f7(edit);
+    EXPECT_EQ(cambios, 2);
     EXPECT_TRUE(DictadoTranscribiendo());
     EXPECT_TRUE(servidor->requests.isEmpty());
     EXPECT_TRUE(edit->text().isEmpty());
@@ -368,8 +374,10 @@ TEST_P(DictadoDb, TheMainThreadKeepsServingWhileTheServiceWorks)
                                                    "antes de dictar de nuevo.")});
     EXPECT_FALSE(DictadoGrabando());
     EXPECT_EQ(form().DictadoControlObjetivo, edit);
+    EXPECT_EQ(cambios, 2);
 
     esperarTranscripcion();
+    EXPECT_EQ(cambios, 3);
     EXPECT_GT(latidosAlResponder, antes);
     EXPECT_EQ(edit->text(), QStringLiteral("Listo"));
     EXPECT_TRUE(otro->text().isEmpty());

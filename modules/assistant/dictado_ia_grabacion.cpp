@@ -138,7 +138,8 @@ void IniciarGrabacionDictado(QString &FileName)
     if (g.FlujoPrueba) {
         g.Lector = g.FlujoPrueba;
     } else {
-        const QAudioDevice dispositivo = g.Dispositivo.value_or(QMediaDevices::defaultAudioInput());
+        const QAudioDevice dispositivo =
+            g.Dispositivo ? *g.Dispositivo : QMediaDevices::defaultAudioInput();
         if (dispositivo.isNull())
             throw plat::Error(
                 QStringLiteral("No se pudo iniciar el microfono: este equipo no tiene "
