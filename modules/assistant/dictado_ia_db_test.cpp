@@ -243,6 +243,17 @@ TEST_P(DictadoDb, DataAwareControlsEditTheirFieldWithoutPosting)
     // The user posts: the dictated texts are stored.
     articulos->Post();
     EXPECT_EQ(guardado("Descripcion", "A1"), QStringLiteral("Tornillo M8 Texto dictado @2"));
+
+    // A text the field cannot hold (100 characters) is refused whole, and shown, not cut.
+    const QString largo = QString(80, u'x');
+    guion = [largo] { return std::optional(transcripcion(largo)); };
+    dictar(descripcion);
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().front().contains(QStringLiteral("no cabe en el campo Descripcion")))
+        << avisos().front().toStdString();
+    EXPECT_TRUE(avisos().front().endsWith(largo));
+    EXPECT_EQ(articulos->FieldByName(QStringLiteral("Descripcion"))->AsString(),
+              QStringLiteral("Tornillo M8 Texto dictado @2"));
 }
 
 // A failed transcription (an error status, a body that is not JSON) tells the client's reason,
