@@ -290,11 +290,12 @@ void TfGENEINIC::MarcarControlDictado(QWidget *Control, const QString &Modo)
         return;
     }
     if (QWidget *objetivo = DictadoControlObjetivo) {
-        // The colour first: the style sheet put back then paints from it.
-        if (DictadoControlColorGuardado)
-            fijarColorControl(*objetivo, DictadoControlColorOriginal);
+        // The style sheet first: taking the marking sheet off gives the control back the palette
+        // it had under that sheet (the marked one), so the colour is put back after it.
         if (DictadoControlStyleElementsGuardado)
             objetivo->setStyleSheet(DictadoControlStyleElementsOriginal);
+        if (DictadoControlColorGuardado)
+            fijarColorControl(*objetivo, DictadoControlColorOriginal);
     }
     DictadoControlStyleElementsGuardado = false;
     DictadoControlColorGuardado = false;
