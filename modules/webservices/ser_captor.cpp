@@ -77,17 +77,17 @@ Tipos::Tipos()
                      .Espacio = kEspacio,
                      .Miembros = {Texto("name_").Xml(QStringLiteral("name")).Opcional(),
                                   Texto("value").Opcional()}})
-    , GetCompaniesAppUsersAndRolesResult(
-          DefTipo{.Nombre = QStringLiteral("GetCompaniesAppUsersAndRolesResult"),
-                  .Espacio = kEspacio,
-                  .Miembros = {Miembro::DeSimple(QStringLiteral("schema"), schema)
-                                   .Con(Referencia)}})
-    , SaveDataSoap(DefPuerto{.Nombre = QStringLiteral("SaveDataSoap"),
-                             .Espacio = kEspacio,
-                             .Codificacion = QStringLiteral("utf-8"),
-                             .EstiloPuerto = Estilo::Documento,
-                             .AccionPorDefecto = kEspacioDestino + kNombreOperacion,
-                             .Operaciones = Operaciones(Column, GetCompaniesAppUsersAndRolesResult)})
+    , GetCompaniesAppUsersAndRolesResult(DefTipo{
+          .Nombre = QStringLiteral("GetCompaniesAppUsersAndRolesResult"),
+          .Espacio = kEspacio,
+          .Miembros = {Miembro::DeSimple(QStringLiteral("schema"), schema).Con(Referencia)}})
+    , SaveDataSoap(
+          DefPuerto{.Nombre = QStringLiteral("SaveDataSoap"),
+                    .Espacio = kEspacio,
+                    .Codificacion = QStringLiteral("utf-8"),
+                    .EstiloPuerto = Estilo::Documento,
+                    .AccionPorDefecto = kEspacioDestino + kNombreOperacion,
+                    .Operaciones = Operaciones(Column, GetCompaniesAppUsersAndRolesResult)})
 {}
 
 const Tipos &TiposCaptor()
@@ -143,7 +143,8 @@ QStringList SaveDataSoap::Lista(const QString &operacion,
     for (const auto &[miembro, valor] : valores)
         peticion->Poner(miembro, valor);
     QStringList lista;
-    for (const QVariant &v : Llamar(operacion, *peticion)->Valores(operacion + QStringLiteral("Result")))
+    for (const QVariant &v :
+         Llamar(operacion, *peticion)->Valores(operacion + QStringLiteral("Result")))
         lista.append(v.toString());
     return lista;
 }
@@ -167,20 +168,30 @@ QString SaveDataSoap::Fila(const QString &operacion, const QString &user, const 
     return Llamar(operacion, *peticion)->Texto(operacion + QStringLiteral("Result"));
 }
 
-#define USER_COMPANY {QStringLiteral("user"), user}, {QStringLiteral("company"), company}
+namespace {
+
+using Valores = QList<std::pair<QString, QString>>;
+
+// The user and the company, first of most operations' parameters, and what follows them.
+Valores UsuarioEmpresa(const QString &user, const QString &company, const Valores &resto = {})
+{
+    return Valores{{QStringLiteral("user"), user}, {QStringLiteral("company"), company}} + resto;
+}
+
+} // namespace
 
 QString SaveDataSoap::SaveTableData(const QString &user, const QString &company,
                                     const QString &tableDataNode)
 {
     return Texto(QStringLiteral("SaveTableData"),
-                 {USER_COMPANY, {QStringLiteral("tableDataNode"), tableDataNode}});
+                 UsuarioEmpresa(user, company, {{QStringLiteral("tableDataNode"), tableDataNode}}));
 }
 
 QString SaveDataSoap::SaveTableDataString(const QString &user, const QString &company,
                                           const QString &tableDataNode)
 {
     return Texto(QStringLiteral("SaveTableDataString"),
-                 {USER_COMPANY, {QStringLiteral("tableDataNode"), tableDataNode}});
+                 UsuarioEmpresa(user, company, {{QStringLiteral("tableDataNode"), tableDataNode}}));
 }
 
 QString SaveDataSoap::SaveTableRow(const QString &user, const QString &company,
@@ -211,19 +222,19 @@ QString SaveDataSoap::DeleteTableRowFromExcel(const QString &user, const QString
 
 QStringList SaveDataSoap::GetAppTables(const QString &user, const QString &company)
 {
-    return Lista(QStringLiteral("GetAppTables"), {USER_COMPANY});
+    return Lista(QStringLiteral("GetAppTables"), UsuarioEmpresa(user, company));
 }
 
 QStringList SaveDataSoap::GetAppTablesForExcel(const QString &user, const QString &company)
 {
-    return Lista(QStringLiteral("GetAppTablesForExcel"), {USER_COMPANY});
+    return Lista(QStringLiteral("GetAppTablesForExcel"), UsuarioEmpresa(user, company));
 }
 
 QStringList SaveDataSoap::GetTableFields(const QString &user, const QString &company,
                                          const QString &tableName)
 {
     return Lista(QStringLiteral("GetTableFields"),
-                 {USER_COMPANY, {QStringLiteral("tableName"), tableName}});
+                 UsuarioEmpresa(user, company, {{QStringLiteral("tableName"), tableName}}));
 }
 
 std::unique_ptr<Objeto> SaveDataSoap::GetCompaniesAppUsersAndRoles(const QString &user,
@@ -240,7 +251,8 @@ std::unique_ptr<Objeto> SaveDataSoap::GetCompaniesAppUsersAndRoles(const QString
     // The result is handed over whole: taken out of the answer, which is freed here.
     auto resultado = std::make_unique<Objeto>(TiposCaptor().GetCompaniesAppUsersAndRolesResult);
     if (respuesta->Hijo(i)->Especificado(QStringLiteral("schema")))
-        resultado->Poner(QStringLiteral("schema"), respuesta->Hijo(i)->Valor(QStringLiteral("schema")));
+        resultado->Poner(QStringLiteral("schema"),
+                         respuesta->Hijo(i)->Valor(QStringLiteral("schema")));
     return resultado;
 }
 
@@ -248,14 +260,14 @@ QString SaveDataSoap::SaveEntity(const QString &user, const QString &company,
                                  const QString &entityData)
 {
     return Texto(QStringLiteral("SaveEntity"),
-                 {USER_COMPANY, {QStringLiteral("entityData"), entityData}});
+                 UsuarioEmpresa(user, company, {{QStringLiteral("entityData"), entityData}}));
 }
 
 QString SaveDataSoap::SaveEntityString(const QString &user, const QString &company,
                                        const QString &entityData)
 {
     return Texto(QStringLiteral("SaveEntityString"),
-                 {USER_COMPANY, {QStringLiteral("entityData"), entityData}});
+                 UsuarioEmpresa(user, company, {{QStringLiteral("entityData"), entityData}}));
 }
 
 QString SaveDataSoap::CheckUser(const QString &user, const QString &password,
@@ -268,7 +280,7 @@ QString SaveDataSoap::CheckUser(const QString &user, const QString &password,
 
 QString SaveDataSoap::GetUserDecimalSeparator(const QString &user, const QString &company)
 {
-    return Texto(QStringLiteral("GetUserDecimalSeparator"), {USER_COMPANY});
+    return Texto(QStringLiteral("GetUserDecimalSeparator"), UsuarioEmpresa(user, company));
 }
 
 QString SaveDataSoap::GetSisteplantApplicationVersion()
@@ -287,7 +299,5 @@ QString SaveDataSoap::GetDBUserCode(const QString &company, const QString &user)
     return Texto(QStringLiteral("GetDBUserCode"),
                  {{QStringLiteral("company"), company}, {QStringLiteral("user"), user}});
 }
-
-#undef USER_COMPANY
 
 } // namespace soap::captor

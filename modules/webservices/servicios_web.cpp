@@ -12,12 +12,6 @@ plat::net::TransferSettings &TMDServiciosWeb::Transferencia()
     return ajustes;
 }
 
-bool &TMDServiciosWeb::PermitirHttpLoopback()
-{
-    static bool permitir = false;
-    return permitir;
-}
-
 QByteArray TMDServiciosWeb::JsonEscapado(const QJsonValue &valor)
 {
     // QJsonDocument writes only objects and arrays: a bare value goes inside an array, which is
@@ -59,13 +53,9 @@ TMDServiciosWeb::EjecutarPeticionREST(plat::Component *, const QString &URL,
             throw plat::Error(QStringLiteral("El método «%1» no es válido: use GET, POST, PUT o "
                                              "DELETE.")
                                   .arg(Metodo.left(20)));
-        const QUrl url(URL);
-        const bool loopback =
-            PermitirHttpLoopback() && (url.host() == u"127.0.0.1" || url.host() == u"localhost");
-        plat::net::HttpRequest peticion(*metodo, url, Transferencia(),
+        // Plain http is allowed for services without tokens; the request refuses tokens over it.
+        plat::net::HttpRequest peticion(*metodo, QUrl(URL), Transferencia(),
                                         QStringLiteral("http,https"));
-        if (loopback)
-            peticion.allowPlainCredentialsOnLoopback();
         // The body brings its own Content-Type, in the place of the fixed one.
         peticion.setHeader("Accept", "*/*");
         if (*metodo != HttpMethod::Get && JSON)

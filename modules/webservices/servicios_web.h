@@ -21,8 +21,8 @@ class Component;
 class TMDServiciosWeb_RespuestaServicioWeb
 {
 public:
-    int StatusCode = 0;       // the answer's HTTP status; -1 when the call failed
-    QString StringContent;    // the answer's content as text
+    int StatusCode = 0;                         // the answer's HTTP status; -1 when the call failed
+    QString StringContent;                      // the answer's content as text
     std::optional<QJsonObject> JSONContent;     // the answer when it is a JSON object
     std::optional<QJsonArray> JSONContentArray; // the answer when it is a JSON array
     // The answer when it is a bare JSON value (a text, a number, true, false, null).
@@ -51,10 +51,10 @@ public:
     EjecutarPeticionPOST(plat::Component *AOwner, const QString &URL, const QString &BearerToken,
                          const std::optional<QJsonValue> &JSON, const QString &Token);
 
-    // Limits and trust of the calls (tests point it at their own authority); loopback http with
-    // tokens is allowed only when a test says so.
+    // Limits and trust of the calls: the system's authorities and the transfer's time-outs
+    // unless set (the tests point it at their own authority). Set before the calls, on the
+    // thread that makes them.
     static plat::net::TransferSettings &Transferencia();
-    static bool &PermitirHttpLoopback();
 
     // Compact JSON text with every character below 32 and above 127 written as \uXXXX.
     static QByteArray JsonEscapado(const QJsonValue &valor);

@@ -19,9 +19,8 @@ Puerto::Puerto(DefPuerto def)
     if (m_def.EstiloPuerto != Estilo::Documento)
         return;
     for (const Operacion &op : m_def.Operaciones) {
-        m_tipos.emplace_back(DefTipo{.Nombre = op.Nombre,
-                                     .Espacio = m_def.Espacio,
-                                     .Miembros = op.Parametros});
+        m_tipos.emplace_back(
+            DefTipo{.Nombre = op.Nombre, .Espacio = m_def.Espacio, .Miembros = op.Parametros});
         m_tipos.emplace_back(DefTipo{.Nombre = op.Nombre + QStringLiteral("Response"),
                                      .Espacio = m_def.Espacio,
                                      .Miembros = op.Retorno});
@@ -34,8 +33,9 @@ const Operacion &Puerto::Op(const QString &nombre) const
         if (op.Nombre == nombre)
             return op;
     }
-    throw ErrorSoap(ErrorSoap::Tipo::Peticion,
-                    QStringLiteral("El servicio %1 no tiene la operación %2.").arg(m_def.Nombre, nombre));
+    throw ErrorSoap(
+        ErrorSoap::Tipo::Peticion,
+        QStringLiteral("El servicio %1 no tiene la operación %2.").arg(m_def.Nombre, nombre));
 }
 
 const Tipo &Puerto::TipoPeticion(const Operacion &op) const
@@ -157,9 +157,9 @@ QByteArray ALatin1(const QString &texto)
 [[noreturn]] void NoEsXml(const QXmlStreamReader &r, int estado)
 {
     if (estado < 200 || estado >= 300)
-        throw ErrorSoap(ErrorSoap::Tipo::Estado,
-                        QStringLiteral("El servicio web respondió con el estado HTTP %1.").arg(estado),
-                        estado);
+        throw ErrorSoap(
+            ErrorSoap::Tipo::Estado,
+            QStringLiteral("El servicio web respondió con el estado HTTP %1.").arg(estado), estado);
     throw ErrorSoap(ErrorSoap::Tipo::RespuestaNoValida,
                     QStringLiteral("La respuesta del servicio web no es un sobre SOAP válido "
                                    "(línea %1: %2).")
@@ -209,7 +209,8 @@ bool EsSobre(QStringView ns)
             while (r.readNextStartElement()) {
                 const Tipo *tipo = nullptr;
                 for (const Tipo *t : puerto.Excepciones) {
-                    if (r.name() == t->Xml() && r.namespaceUri() == Resolver(espacios, t->Espacio()))
+                    if (r.name() == t->Xml() &&
+                        r.namespaceUri() == Resolver(espacios, t->Espacio()))
                         tipo = t;
                 }
                 if (tipo && !tipado) {
@@ -263,8 +264,9 @@ ClienteSoap::Sobre ClienteSoap::Escribir(const Operacion &op, const Objeto &peti
 {
     const Tipo &tipo = m_puerto.TipoPeticion(op);
     if (!peticion.TipoObjeto().Es(tipo))
-        throw ErrorSoap(ErrorSoap::Tipo::Peticion,
-                        QStringLiteral("La petición de %1 no es del tipo %2.").arg(op.Nombre, tipo.Nombre()));
+        throw ErrorSoap(
+            ErrorSoap::Tipo::Peticion,
+            QStringLiteral("La petición de %1 no es del tipo %2.").arg(op.Nombre, tipo.Nombre()));
     const QByteArray juego = Juego();
     const bool latin1 = juego.toUpper() == "ISO-8859-1";
     if (!latin1 && juego.toUpper() != "UTF-8")
@@ -295,9 +297,9 @@ ClienteSoap::Sobre ClienteSoap::Escribir(const Operacion &op, const Objeto &peti
     w.writeEndElement();
     w.writeEndElement();
     if (w.hasError())
-        throw ErrorSoap(ErrorSoap::Tipo::Peticion,
-                        QStringLiteral("La petición de %1 lleva caracteres que XML no admite.")
-                            .arg(op.Nombre));
+        throw ErrorSoap(
+            ErrorSoap::Tipo::Peticion,
+            QStringLiteral("La petición de %1 lleva caracteres que XML no admite.").arg(op.Nombre));
     const QByteArray declaracion =
         "<?xml version=\"1.0\" encoding=\"" + (latin1 ? QByteArray("ISO-8859-1") : juego) + "\"?>";
     return {declaracion + (latin1 ? ALatin1(texto) : texto.toUtf8()), e.llevaSecretos};
@@ -320,7 +322,8 @@ RespuestaSoap ClienteSoap::Leer(const Operacion &op, const QByteArray &cuerpo,
             while (r.readNextStartElement()) {
                 const Tipo *cabecera = nullptr;
                 for (const Tipo *t : m_puerto.Def().Cabeceras) {
-                    if (r.name() == t->Xml() && r.namespaceUri() == Resolver(espacios, t->Espacio()))
+                    if (r.name() == t->Xml() &&
+                        r.namespaceUri() == Resolver(espacios, t->Espacio()))
                         cabecera = t;
                 }
                 if (!cabecera) {
@@ -350,14 +353,14 @@ RespuestaSoap ClienteSoap::Leer(const Operacion &op, const QByteArray &cuerpo,
     if (r.hasError() || !hayCuerpo)
         NoEsXml(r, estado);
     if (estado < 200 || estado >= 300)
-        throw ErrorSoap(ErrorSoap::Tipo::Estado,
-                        QStringLiteral("El servicio web respondió con el estado HTTP %1.").arg(estado),
-                        estado);
+        throw ErrorSoap(
+            ErrorSoap::Tipo::Estado,
+            QStringLiteral("El servicio web respondió con el estado HTTP %1.").arg(estado), estado);
     if (!respuesta.Cuerpo)
-        throw ErrorSoap(ErrorSoap::Tipo::RespuestaNoValida,
-                        QStringLiteral("La respuesta del servicio web no trae el elemento %1.")
-                            .arg(tipo.Xml()),
-                        estado);
+        throw ErrorSoap(
+            ErrorSoap::Tipo::RespuestaNoValida,
+            QStringLiteral("La respuesta del servicio web no trae el elemento %1.").arg(tipo.Xml()),
+            estado);
     return respuesta;
 }
 

@@ -169,8 +169,8 @@ void Objeto::Poner(int indice, const QVariant &valor)
 {
     const Miembro &m = Del(indice, false);
     if (m.ClaseValor == Clase::Objeto)
-        throw plat::Error(
-            QStringLiteral("El miembro %1 del tipo %2 es un objeto.").arg(m.Nombre, m_tipo->Nombre()));
+        throw plat::Error(QStringLiteral("El miembro %1 del tipo %2 es un objeto.")
+                              .arg(m.Nombre, m_tipo->Nombre()));
     if (m.ClaseValor == Clase::Fragmento)
         ComprobarFragmento(m.Nombre, valor.toString());
     Dato &d = m_datos[size_t(indice)];
@@ -188,8 +188,8 @@ Objeto &Objeto::Crear(int indice)
 {
     const Miembro &m = Del(indice, false);
     if (!m.TipoObjeto)
-        throw plat::Error(
-            QStringLiteral("El miembro %1 del tipo %2 no es un objeto.").arg(m.Nombre, m_tipo->Nombre()));
+        throw plat::Error(QStringLiteral("El miembro %1 del tipo %2 no es un objeto.")
+                              .arg(m.Nombre, m_tipo->Nombre()));
     Dato &d = m_datos[size_t(indice)];
     d.objeto = std::make_unique<Objeto>(*m.TipoObjeto);
     d.especificado = true;

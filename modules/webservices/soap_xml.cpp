@@ -21,7 +21,8 @@ const QString kMascara = QStringLiteral("********");
 
 [[noreturn]] void ValorIncorrecto(const Miembro &m, const QVariant &valor)
 {
-    throw plat::Error(QStringLiteral("El valor «%1» no sirve para %2.").arg(valor.toString(), m.Nombre));
+    throw plat::Error(
+        QStringLiteral("El valor «%1» no sirve para %2.").arg(valor.toString(), m.Nombre));
 }
 
 [[noreturn]] void RespuestaIncorrecta(const Miembro &m, const QString &texto)
@@ -250,8 +251,8 @@ QVariant ValorDe(Clase clase, const Miembro &m, const QString &bruto)
         QString sinZona = t;
         if (sinZona.endsWith(u'Z'))
             sinZona.chop(1);
-        else if (sinZona.size() > 8 && (sinZona[sinZona.size() - 6] == u'+' ||
-                                         sinZona[sinZona.size() - 6] == u'-'))
+        else if (sinZona.size() > 8 &&
+                 (sinZona[sinZona.size() - 6] == u'+' || sinZona[sinZona.size() - 6] == u'-'))
             sinZona.chop(6);
         const QTime h = QTime::fromString(sinZona, Qt::ISODateWithMs);
         if (!h.isValid())
@@ -259,8 +260,8 @@ QVariant ValorDe(Clase clase, const Miembro &m, const QString &bruto)
         return h;
     }
     case Clase::Bytes: {
-        const auto r = QByteArray::fromBase64Encoding(t.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+        const auto r =
+            QByteArray::fromBase64Encoding(t.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!r)
             RespuestaIncorrecta(m, t);
         return *r;
@@ -347,7 +348,8 @@ void EscribirEscalar(QXmlStreamWriter &w, const Miembro &m, const QVariant &valo
     }
     w.writeStartElement(ns, nombre);
     if (m.ClaseValor == Clase::Cualquiera && valor.isValid())
-        w.writeAttribute(kEspacioXsi, QStringLiteral("type"), QStringLiteral("xsd:") + TipoXsd(valor));
+        w.writeAttribute(kEspacioXsi, QStringLiteral("type"),
+                         QStringLiteral("xsd:") + TipoXsd(valor));
     if (m.ClaseValor == Clase::Fragmento) {
         EscribirFragmento(w, valor.toString());
     } else {
@@ -467,9 +469,9 @@ void EscribirObjeto(QXmlStreamWriter &w, const Objeto &objeto, const QString &es
         const Miembro &m = miembros[size_t(i)];
         if (!m.Tiene(Atributo) || (m.Tiene(Opcional) && !objeto.Especificado(i)))
             continue;
-        const QString ns = m.Tiene(Calificado) ? Resolver(e.espacios, m.Simple ? m.Simple->Espacio
-                                                                                : m.Espacio)
-                                               : QString();
+        const QString ns = m.Tiene(Calificado)
+                               ? Resolver(e.espacios, m.Simple ? m.Simple->Espacio : m.Espacio)
+                               : QString();
         QString texto = TextoXml(m, objeto.Valor(i));
         if (m.Tiene(Secreto) && !texto.isEmpty()) {
             e.llevaSecretos = true;

@@ -24,23 +24,23 @@ void EscribirIdToken(const Objeto &token, QXmlStreamWriter &w, const Espacios &)
 } // namespace
 
 Tipos::Tipos()
-    : AttributedString(DefTipo{
-          .Nombre = QStringLiteral("AttributedString"),
-          .Espacio = kEspacioSeguridad,
-          .Miembros = {Miembro::Texto(QStringLiteral("Text")).Con(TextoPropio | Secreto),
-                       Miembro::DeSimple(QStringLiteral("Id"), Id)
-                           .Con(Opcional | Atributo | Calificado)}})
+    : AttributedString(
+          DefTipo{.Nombre = QStringLiteral("AttributedString"),
+                  .Espacio = kEspacioSeguridad,
+                  .Miembros = {Miembro::Texto(QStringLiteral("Text")).Con(TextoPropio | Secreto),
+                               Miembro::DeSimple(QStringLiteral("Id"), Id)
+                                   .Con(Opcional | Atributo | Calificado)}})
     , Password(DefTipo{.Nombre = QStringLiteral("Password"),
                        .Espacio = kEspacioSeguridad,
                        .Base = &AttributedString,
                        .Miembros = {Miembro::Texto(QStringLiteral("Type_"))
                                         .Xml(QStringLiteral("Type"))
                                         .Con(Opcional | Atributo)}})
-    , Nonce(DefTipo{.Nombre = QStringLiteral("Nonce"),
-                    .Espacio = kEspacioSeguridad,
-                    .Base = &AttributedString,
-                    .Miembros = {Miembro::Texto(QStringLiteral("EncodingType"))
-                                     .Con(Opcional | Atributo)}})
+    , Nonce(DefTipo{
+          .Nombre = QStringLiteral("Nonce"),
+          .Espacio = kEspacioSeguridad,
+          .Base = &AttributedString,
+          .Miembros = {Miembro::Texto(QStringLiteral("EncodingType")).Con(Opcional | Atributo)}})
     , Username(DefTipo{.Nombre = QStringLiteral("Username"),
                        .Espacio = kEspacioSeguridad,
                        .Miembros = {Miembro::Texto(QStringLiteral("Text")).Con(TextoPropio)}})
@@ -79,8 +79,8 @@ void RegistrarSWEBSecurity()
         return;
     const Tipos &t = TiposSeguridad();
     RegistroSoap &r = RegistroSoap::Global();
-    for (const Tipo *tipo : {&t.Security, &t.Timestamp, &t.UsernameToken, &t.Password,
-                             &t.Username, &t.Nonce, &t.AttributedString})
+    for (const Tipo *tipo : {&t.Security, &t.Timestamp, &t.UsernameToken, &t.Password, &t.Username,
+                             &t.Nonce, &t.AttributedString})
         r.RegistrarTipo(*tipo);
 }
 

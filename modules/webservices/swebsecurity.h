@@ -28,12 +28,10 @@ inline const QString kPasswordText =
 
 struct Tipos
 {
-    TipoSimple Created{.Nombre = QStringLiteral("Created"),
-                       .Espacio = kEspacioUtilidad,
-                       .Base = Clase::FechaHora};
-    TipoSimple Expires{.Nombre = QStringLiteral("Expires"),
-                       .Espacio = kEspacioUtilidad,
-                       .Base = Clase::FechaHora};
+    TipoSimple Created{
+        .Nombre = QStringLiteral("Created"), .Espacio = kEspacioUtilidad, .Base = Clase::FechaHora};
+    TipoSimple Expires{
+        .Nombre = QStringLiteral("Expires"), .Espacio = kEspacioUtilidad, .Base = Clase::FechaHora};
     TipoSimple Id{.Nombre = QStringLiteral("Id"), .Espacio = kEspacioUtilidad};
     Enumeracion tTimestampFault{
         .Nombre = QStringLiteral("tTimestampFault"),
