@@ -623,3 +623,45 @@ TEST(SoapTls, CertificateOfAnotherAuthorityIsRefused)
     EXPECT_FALSE(e.detail().contains(QStringLiteral("secreta")));
     EXPECT_EQ(servidor.requests.size(), 1);
 }
+
+// What is written reads back the same, kind by kind, and the flags tell what was set.
+TEST(SoapLectura, ValuesReadBackAsWritten)
+{
+    auto o = Envio();
+    o->Poner(QStringLiteral("Urgente"), true);
+    o->Poner(QStringLiteral("Numero"), -2147483647);
+    o->Poner(QStringLiteral("Factor"), 1.0 / 3.0);
+    const QDateTime salida(QDate(2026, 12, 16), QTime(23, 59, 58, 125), Qt::OffsetFromUTC, 3600);
+    o->Poner(QStringLiteral("Salida"), salida);
+    o->Poner(QStringLiteral("Foto"), QByteArray("\x01\x02\x03\xfe", 4));
+    o->Poner(QStringLiteral("Extra"), QStringLiteral("libre"));
+    o->Poner(QStringLiteral("Notas"), QStringLiteral("  espacios \n y ñ  "));
+    Objeto &b = o->Anadir(QStringLiteral("Bultos"));
+    b.Poner(QStringLiteral("Peso"), QStringLiteral("-0.125"));
+    b.Poner(QStringLiteral("Tamano"), QStringLiteral("Type_"));
+
+    QString xml;
+    QXmlStreamWriter w(&xml);
+    const Espacios espacios = EspaciosPrueba();
+    Escritura e{espacios};
+    EscribirObjeto(w, *o, QStringLiteral("svc"), QStringLiteral("Envio"), e);
+    QXmlStreamReader r(xml);
+    ASSERT_TRUE(r.readNextStartElement());
+    Objeto leido(T().Envio);
+    LeerObjeto(r, leido, espacios);
+
+    for (const char *m :
+         {"Usuario", "Clave", "Fecha", "Urgente", "Numero", "Factor", "Foto", "Extra", "Notas"}) {
+        SCOPED_TRACE(m);
+        EXPECT_TRUE(leido.Especificado(QString::fromLatin1(m)));
+        EXPECT_EQ(leido.Valor(QString::fromLatin1(m)), o->Valor(QString::fromLatin1(m)));
+    }
+    EXPECT_EQ(leido.Valor(QStringLiteral("Salida")).toDateTime(), salida);
+    EXPECT_FALSE(leido.Especificado(QStringLiteral("Destino")));
+    EXPECT_TRUE(leido.Valores(QStringLiteral("Aviso")).isEmpty());
+    ASSERT_EQ(leido.Lista(QStringLiteral("Bultos")).size(), 1u);
+    EXPECT_EQ(leido.Lista(QStringLiteral("Bultos"))[0]->Texto(QStringLiteral("Peso")),
+              QStringLiteral("-0.125"));
+    EXPECT_EQ(leido.Lista(QStringLiteral("Bultos"))[0]->Texto(QStringLiteral("Tamano")),
+              QStringLiteral("Type_"));
+}
