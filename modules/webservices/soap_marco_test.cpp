@@ -665,3 +665,32 @@ TEST(SoapLectura, ValuesReadBackAsWritten)
     EXPECT_EQ(leido.Lista(QStringLiteral("Bultos"))[0]->Texto(QStringLiteral("Tamano")),
               QStringLiteral("Type_"));
 }
+
+// The timestamp writes only the times it holds; its Id, and the Id of a password, are attributes
+// in the utility namespace.
+TEST(SoapSeguridad, TimestampAndQualifiedIds)
+{
+    const seguridad::Tipos &t = seguridad::TiposSeguridad();
+    Objeto sello(t.Timestamp);
+    sello.Poner(QStringLiteral("Expires"), QDateTime(QDate(2026, 12, 16), QTime(10, 5), Qt::UTC));
+    sello.Poner(QStringLiteral("Id"), QStringLiteral("TS-1"));
+    Objeto clave(t.Password);
+    clave.Poner(QStringLiteral("Text"), QStringLiteral("pw"));
+    clave.Poner(QStringLiteral("Id"), QStringLiteral("P-1"));
+    const auto escrito = [](const Objeto &o) {
+        QString xml;
+        QXmlStreamWriter w(&xml);
+        const Espacios ninguno;
+        Escritura e{ninguno};
+        EscribirObjeto(w, o, o.TipoObjeto().Espacio(), o.TipoObjeto().Xml(), e);
+        return Canonico(xml);
+    };
+    const QByteArray wsu = seguridad::kEspacioUtilidad.toUtf8();
+    EXPECT_EQ(escrito(sello),
+              Canonico("<u:Timestamp xmlns:u=\"" + wsu +
+                       "\" u:Id=\"TS-1\">"
+                       "<u:Expires>2026-12-16T10:05:00Z</u:Expires></u:Timestamp>"));
+    EXPECT_EQ(escrito(clave),
+              Canonico("<p:Password xmlns:p=\"" + seguridad::kEspacioSeguridad.toUtf8() +
+                       "\" xmlns:u=\"" + wsu + "\" u:Id=\"P-1\">pw</p:Password>"));
+}
