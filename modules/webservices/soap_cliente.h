@@ -122,6 +122,7 @@ struct RespuestaSoap
 class ClienteSoap
 {
 public:
+    // The port type must outlive the client (the clients' tables are made once, for the run).
     ClienteSoap(const Puerto &puerto, AjustesSoap ajustes);
 
     const Puerto &PuertoCliente() const { return m_puerto; }
