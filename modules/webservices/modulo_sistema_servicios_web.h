@@ -9,4 +9,8 @@ public:
     QString Nombre() const override;
     void Crear(plat::Component &Propietario) override;
     void Finalizar() override;
+    void InstalarServicios() override;
 };
+
+// Registers the tables of every SOAP client; a second run changes nothing.
+void RegistrarClientesSoap();
