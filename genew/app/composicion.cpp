@@ -235,18 +235,17 @@ const QStringList &ServiciosDeModulos()
         QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
         // The reports module: the custom report designer of the user menu.
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
-        // The assistant's module: the warm-up of its core store.
+        // The assistant's module: the warm-up of its core store, dictation, and the entry point
+        // behind the main menu's item.
         QStringLiteral("HerramientasServicios.PrecalentarIA"),
+        QStringLiteral("HerramientasTeclas.AlternarDictado"),
+        QStringLiteral("HerramientasTeclas.ConsultarIA"),
     };
     return deModulos;
 }
 
 const QStringList &ServiciosPendientes()
 {
-    static const QStringList pendientes = {
-        // The AI assistant and its dictation.
-        QStringLiteral("HerramientasTeclas.ConsultarIA"),
-        QStringLiteral("HerramientasTeclas.AlternarDictado"),
-    };
+    static const QStringList pendientes = {};
     return pendientes;
 }
