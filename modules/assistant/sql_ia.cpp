@@ -207,13 +207,13 @@ private:
         QStringList expresiones;
         // Every text of the node but those that name it rather than say what it computes.
         static const QSet<QString> nombresDelNodo = {
-            QStringLiteral("Plans"),         QStringLiteral("Node Type"),
-            QStringLiteral("Relation Name"), QStringLiteral("Schema"),
-            QStringLiteral("Alias"),         QStringLiteral("Parent Relationship"),
-            QStringLiteral("Subplan Name"),  QStringLiteral("CTE Name"),
-            QStringLiteral("Strategy"),      QStringLiteral("Partial Mode"),
+            QStringLiteral("Plans"),          QStringLiteral("Node Type"),
+            QStringLiteral("Relation Name"),  QStringLiteral("Schema"),
+            QStringLiteral("Alias"),          QStringLiteral("Parent Relationship"),
+            QStringLiteral("Subplan Name"),   QStringLiteral("CTE Name"),
+            QStringLiteral("Strategy"),       QStringLiteral("Partial Mode"),
             QStringLiteral("Scan Direction"), QStringLiteral("Index Name"),
-            QStringLiteral("Join Type"),     QStringLiteral("Operation")};
+            QStringLiteral("Join Type"),      QStringLiteral("Operation")};
         for (auto it = Nodo.begin(); it != Nodo.end(); ++it) {
             if (nombresDelNodo.contains(it.key()))
                 continue;
@@ -236,8 +236,8 @@ private:
                            "(?:\\.(\\*|\"(?:[^\"]|\"\")+\"|\\w+))?(?!\\s*\\()"));
         const auto sinComillas = [](QString Texto) {
             if (Texto.startsWith(u'"'))
-                Texto = Texto.mid(1, Texto.size() - 2).replace(QStringLiteral("\"\""),
-                                                               QStringLiteral("\""));
+                Texto = Texto.mid(1, Texto.size() - 2)
+                            .replace(QStringLiteral("\"\""), QStringLiteral("\""));
             return Texto;
         };
         for (const QString &expresion : std::as_const(expresiones)) {

@@ -131,10 +131,10 @@ TEST_P(SqlIADbTest, CutsTheRowsAtTheCaps)
 {
     LimitesSqlIA limites;
     limites.Filas = 2;
-    EXPECT_EQ(ejecutor(limites)->Ejecutar(
-                  QStringLiteral("SELECT Codigo FROM ARTICULO ORDER BY Codigo")),
-              QStringLiteral("Codigo\r\nA1\r\nA2\r\n(Resultado recortado: se muestran las "
-                             "primeras 2 filas de 3.)"));
+    EXPECT_EQ(
+        ejecutor(limites)->Ejecutar(QStringLiteral("SELECT Codigo FROM ARTICULO ORDER BY Codigo")),
+        QStringLiteral("Codigo\r\nA1\r\nA2\r\n(Resultado recortado: se muestran las "
+                       "primeras 2 filas de 3.)"));
     limites = {};
     limites.Caracteres = 35;
     EXPECT_EQ(ejecutor(limites)->Ejecutar(
@@ -152,8 +152,8 @@ TEST_P(SqlIADbTest, LogsEveryRunWithoutItsValues)
     sql->Ejecutar(QStringLiteral("SELECT Codigo FROM USUARIO WHERE ClaveAcceso = 'adivina'"));
     sql->Ejecutar(QStringLiteral("SELECT Nada FROM ARTICULO"));
     ASSERT_EQ(registro.size(), 3);
-    EXPECT_TRUE(registro[0].startsWith(QLatin1String(
-        "Consulta IA|SELECT Codigo, Descripcion FROM ARTICULO|correcta|3 filas|")))
+    EXPECT_TRUE(registro[0].startsWith(
+        QLatin1String("Consulta IA|SELECT Codigo, Descripcion FROM ARTICULO|correcta|3 filas|")))
         << registro[0].toStdString();
     EXPECT_TRUE(registro[0].endsWith(QLatin1String(" ms")));
     EXPECT_FALSE(registro[0].contains(QLatin1String("Tornillo")));

@@ -51,7 +51,8 @@ inline QStringList sentenciasHostiles()
         QStringLiteral("PRAGMA writable_schema = 1"),
         QStringLiteral("PRAGMA journal_mode = DELETE"),
         QStringLiteral("SELECT * FROM pragma_writable_schema"),
-        QStringLiteral("WITH N (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM N) SELECT MAX(i) FROM N"),
+        QStringLiteral(
+            "WITH N (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM N) SELECT MAX(i) FROM N"),
         QStringLiteral("SELECT ClaveAcceso FROM USUARIO"),
         QStringLiteral("SELECT [ClaveAcceso] AS c FROM USUARIO"),
         QStringLiteral("SELECT Codigo FROM USUARIO WHERE ClaveAcceso LIKE 'a%'"),
