@@ -326,6 +326,8 @@ private:
         ajustes.readOnly = true;
         ajustes.hiddenColumn = ColumnaSecretaIA;
         ajustes.commandTimeoutSeconds = m_limites.Segundos;
+        // One row more than the cap tells that the result was cut, without reading the rest.
+        ajustes.rowLimit = m_limites.Filas + 1;
         ajustes.busyTimeoutMs = std::min(ajustes.busyTimeoutMs, m_limites.Segundos * 1000);
         try {
             plat::sql::Connection conexion(ajustes);
@@ -355,10 +357,8 @@ private:
             if (servidor)
                 conexion.rollback();
             e.Texto = texto(filas, e.Filas);
-            e.Resultado =
-                e.Filas < filas.rowCount()
-                    ? QStringLiteral("correcta, recortada de %1 filas").arg(filas.rowCount())
-                    : QStringLiteral("correcta");
+            e.Resultado = e.Filas < filas.rowCount() ? QStringLiteral("correcta, recortada")
+                                                     : QStringLiteral("correcta");
             return e;
         } catch (const plat::sql::SqlError &error) {
             switch (error.kind()) {
@@ -403,10 +403,13 @@ private:
             ++Dadas;
         }
         if (Dadas < total) {
+            const QString de = total > m_limites.Filas
+                                   ? QStringLiteral("más de %1").arg(m_limites.Filas)
+                                   : QString::number(total);
             salida += CRLF + QStringLiteral("(Resultado recortado: se muestran las primeras %1 "
                                             "filas de %2.)")
                                  .arg(Dadas)
-                                 .arg(total);
+                                 .arg(de);
         }
         return salida;
     }

@@ -134,7 +134,7 @@ TEST_P(SqlIADbTest, CutsTheRowsAtTheCaps)
     EXPECT_EQ(
         ejecutor(limites)->Ejecutar(QStringLiteral("SELECT Codigo FROM ARTICULO ORDER BY Codigo")),
         QStringLiteral("Codigo\r\nA1\r\nA2\r\n(Resultado recortado: se muestran las "
-                       "primeras 2 filas de 3.)"));
+                       "primeras 2 filas de más de 2.)"));
     limites = {};
     limites.Caracteres = 35;
     EXPECT_EQ(ejecutor(limites)->Ejecutar(

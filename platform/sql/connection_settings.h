@@ -33,6 +33,11 @@ struct ConnectionSettings
     // definition, ATTACH, transaction or pragma but those that read the schema); on PostgreSQL
     // every transaction of the session is READ ONLY.
     bool readOnly = false;
+    // The most rows a statement's result keeps (0: all): reading stops there, so that a result
+    // larger than the caller wants never fills memory. A caller that must know whether rows
+    // were left asks for one more than it shows. On PostgreSQL it applies inside a transaction
+    // (the rows are fetched through a cursor); outside one, the result is whole.
+    int rowLimit = 0;
     // With readOnly on SQLite: the columns no statement may read, asked with the table and the
     // column as the file names them; a statement that reads one fails as it is prepared.
     // PostgreSQL has no such hook: a caller that must hide columns there checks the plan.

@@ -256,6 +256,28 @@ TEST_P(Connections, AReadOnlyConnectionOnlyReads)
               1);
 }
 
+// A row limit stops the reading of a larger result: always on SQLite, inside a transaction on
+// PostgreSQL (through a cursor, which a later statement of the transaction does not notice).
+TEST_P(Connections, ARowLimitStopsTheReading)
+{
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (1), (2), (3), (4), (5)"));
+    plat::sql::ConnectionSettings ajustes = settings(catalogName);
+    ajustes.rowLimit = 2;
+    plat::sql::Connection limitada(ajustes);
+    const QString consulta = QStringLiteral("SELECT Numero FROM MARCAJE ORDER BY Numero");
+    limitada.beginTransaction();
+    const Result filas = limitada.execute(consulta);
+    ASSERT_EQ(filas.rowCount(), 2);
+    EXPECT_EQ(filas.value(1, 0).toInt(), 2);
+    EXPECT_EQ(limitada.execute(QStringLiteral("SELECT COUNT(*) FROM MARCAJE")).value(0, 0).toInt(),
+              5);
+    EXPECT_EQ(limitada.execute(consulta).rowCount(), 2);
+    limitada.commit();
+    EXPECT_EQ(limitada.execute(consulta).rowCount(),
+              GetParam() == plat::sql::Engine::SQLite ? 2 : 5);
+}
+
 TEST_P(Connections, AFailedStatementDoesNotSpoilTheTransaction)
 {
     run(*db, QString::fromLatin1(kCreateMarcaje));

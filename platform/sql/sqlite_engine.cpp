@@ -216,7 +216,15 @@ public:
         constexpr size_t kBlockRows = 4096;
         std::vector<std::vector<QVariant>> blocks;
         size_t total = 0;
+        const size_t limit = m_settings.rowLimit > 0 ? size_t(m_settings.rowLimit) : SIZE_MAX;
+        size_t rows = 0;
+        bool cut = false;
         for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+            if (rows == limit) {
+                cut = true;
+                break;
+            }
+            ++rows;
             if (blocks.empty() ||
                 blocks.back().size() + size_t(columns) > blocks.back().capacity()) {
                 blocks.emplace_back();
@@ -236,7 +244,7 @@ public:
                 std::vector<QVariant>().swap(block);
             }
         }
-        if (rc != SQLITE_DONE) {
+        if (rc != SQLITE_DONE && !cut) {
             const SqlError error = engineError(statement.text);
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
