@@ -283,6 +283,27 @@ private:
 
 // ---- The runner -------------------------------------------------------------------------------
 
+// The kind of a database failure in the log's words.
+QString tipoDeError(plat::sql::SqlError::Kind Tipo)
+{
+    using Kind = plat::sql::SqlError::Kind;
+    switch (Tipo) {
+    case Kind::MissingTable:
+        return QStringLiteral("tabla inexistente");
+    case Kind::Syntax:
+        return QStringLiteral("sintaxis");
+    case Kind::Busy:
+    case Kind::Deadlock:
+        return QStringLiteral("base de datos ocupada");
+    case Kind::Login:
+    case Kind::MissingDatabase:
+    case Kind::Unreachable:
+        return QStringLiteral("conexión");
+    default:
+        return QStringLiteral("otro");
+    }
+}
+
 class EjecutorLectura : public EjecutorSqlIA
 {
 public:
@@ -319,8 +340,10 @@ private:
             return e;
         };
         const QString motivo = MotivoRechazoSqlIA(Sentencia);
-        if (!motivo.isEmpty())
-            return rechazar(motivo, QStringLiteral("rechazada: ") + motivo);
+        if (!motivo.isEmpty()) {
+            // The reason, without the tokenizer's detail, which may quote the statement.
+            return rechazar(motivo, QStringLiteral("rechazada: ") + motivo.section(u':', 0, 0));
+        }
 
         plat::sql::ConnectionSettings ajustes = m_ajustes;
         ajustes.readOnly = true;
@@ -372,11 +395,15 @@ private:
                                                "o contraseñas, y no se ha ejecutado."),
                                 QStringLiteral("rechazada por la conexión de solo lectura"));
             default:
-                return rechazar(error.message(), QStringLiteral("fallida: ") + error.message());
+                // The log names the kind of failure only: an engine's message may quote a value
+                // that was read ("invalid input syntax ...: <value>").
+                return rechazar(error.message(),
+                                QStringLiteral("fallida: error de la base de datos (%1)")
+                                    .arg(tipoDeError(error.kind())));
             }
         } catch (const std::exception &error) {
-            const QString m = QString::fromUtf8(error.what());
-            return rechazar(m, QStringLiteral("fallida: ") + m);
+            return rechazar(QString::fromUtf8(error.what()),
+                            QStringLiteral("fallida: error al leer los datos"));
         }
     }
 

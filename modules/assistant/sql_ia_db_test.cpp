@@ -151,7 +151,11 @@ TEST_P(SqlIADbTest, LogsEveryRunWithoutItsValues)
     sql->Ejecutar(QStringLiteral("SELECT Codigo, Descripcion FROM ARTICULO"));
     sql->Ejecutar(QStringLiteral("SELECT Codigo FROM USUARIO WHERE ClaveAcceso = 'adivina'"));
     sql->Ejecutar(QStringLiteral("SELECT Nada FROM ARTICULO"));
-    ASSERT_EQ(registro.size(), 3);
+    // PostgreSQL's message for this failure quotes the value it could not convert.
+    sql->Ejecutar(QStringLiteral("SELECT CAST(Descripcion AS INT) AS n FROM ARTICULO"));
+    ASSERT_EQ(registro.size(), 4);
+    for (const QString &linea : std::as_const(registro))
+        EXPECT_FALSE(linea.contains(QLatin1String("Tornillo"))) << linea.toStdString();
     EXPECT_TRUE(registro[0].startsWith(
         QLatin1String("Consulta IA|SELECT Codigo, Descripcion FROM ARTICULO|correcta|3 filas|")))
         << registro[0].toStdString();
@@ -159,7 +163,8 @@ TEST_P(SqlIADbTest, LogsEveryRunWithoutItsValues)
     EXPECT_FALSE(registro[0].contains(QLatin1String("Tornillo")));
     EXPECT_FALSE(registro[1].contains(QLatin1String("adivina"))) << registro[1].toStdString();
     EXPECT_TRUE(registro[1].contains(QStringLiteral("|rechazada: lee claves o contraseñas")));
-    EXPECT_TRUE(registro[2].contains(QLatin1String("|fallida: "))) << registro[2].toStdString();
+    EXPECT_TRUE(registro[2].contains(QStringLiteral("|fallida: error de la base de datos (")))
+        << registro[2].toStdString();
     EXPECT_TRUE(registro[2].contains(QLatin1String("|0 filas|")));
 }
 
