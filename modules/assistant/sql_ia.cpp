@@ -351,6 +351,9 @@ private:
         ajustes.commandTimeoutSeconds = m_limites.Segundos;
         // One row more than the cap tells that the result was cut, without reading the rest.
         ajustes.rowLimit = m_limites.Filas + 1;
+        // A value far past the character cap is of no use and could fill memory.
+        ajustes.valueLimitBytes =
+            int(std::clamp<qsizetype>(m_limites.Caracteres * 4, 1 << 20, 64 << 20));
         ajustes.busyTimeoutMs = std::min(ajustes.busyTimeoutMs, m_limites.Segundos * 1000);
         try {
             plat::sql::Connection conexion(ajustes);

@@ -143,6 +143,18 @@ TEST_P(SqlIADbTest, CutsTheRowsAtTheCaps)
                              "muestran las primeras 1 filas de 3.)"));
 }
 
+// A value of ten million characters neither fills memory nor reaches the text: SQLite
+// refuses to make it, PostgreSQL's row is left out by the character cap.
+TEST_P(SqlIADbTest, AHugeValueStaysOutOfTheText)
+{
+    const QString texto =
+        ejecutor()->Ejecutar(QStringLiteral("SELECT REPLICATE('x', 10000000) AS Mucho"));
+    EXPECT_LT(texto.size(), 1000);
+    EXPECT_TRUE(texto.startsWith(QLatin1String("Error")) ||
+                texto.endsWith(QStringLiteral("las primeras 0 filas de 1.)")))
+        << texto.left(200).toStdString();
+}
+
 // Each run leaves one line: the statement with its passwords masked, the outcome, the rows and
 // the time; never a value that was read.
 TEST_P(SqlIADbTest, LogsEveryRunWithoutItsValues)

@@ -38,6 +38,10 @@ struct ConnectionSettings
     // were left asks for one more than it shows. On PostgreSQL it applies inside a transaction
     // (the rows are fetched through a cursor); outside one, the result is whole.
     int rowLimit = 0;
+    // SQLite: the longest text, blob or row a statement may make (0: SQLite's own, a thousand
+    // million bytes); a longer one fails the statement instead of filling memory. PostgreSQL
+    // keeps its own limit.
+    int valueLimitBytes = 0;
     // With readOnly on SQLite: the columns no statement may read, asked with the table and the
     // column as the file names them; a statement that reads one fails as it is prepared.
     // PostgreSQL has no such hook: a caller that must hide columns there checks the plan.

@@ -373,6 +373,9 @@ private:
         installSqliteCatalogViews(m_db);
         m_catalog = makeSqliteCatalog(m_db);
         installProgressHandler();
+        // After the connection's own views, whose texts are long.
+        if (m_settings.valueLimitBytes > 0)
+            sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_settings.valueLimitBytes);
         // Last: the connection's own views above were made before it may only read.
         if (m_settings.readOnly)
             sqlite3_set_authorizer(m_db, &SqliteConnection::onAuthorize, this);
