@@ -158,6 +158,20 @@ bool tablaSistemaProtegida(const QString &Esquema, const QString &Tabla)
     return Esquema == QLatin1String("pg_catalog") && tablas.contains(Tabla);
 }
 
+// Functions that read what other sessions run (their statements), the server's files or its
+// access rules, as the system views over them (pg_stat_activity, pg_hba_file_rules) do.
+bool funcionSistemaProtegida(const QString &Funcion)
+{
+    static const char *const prefijos[] = {
+        "pg_stat_get_activity", "pg_stat_get_backend",   "pg_ls_", "pg_read_", "pg_stat_file",
+        "pg_hba_file_rules",    "pg_ident_file_mappings"};
+    for (const char *prefijo : prefijos) {
+        if (Funcion.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 class RevisionPlan
 {
 public:
@@ -182,6 +196,11 @@ public:
 private:
     void recorrer(const QJsonObject &Nodo)
     {
+        const QString funcion = Nodo.value(QLatin1String("Function Name")).toString();
+        if (funcionSistemaProtegida(funcion)) {
+            m_motivo = QStringLiteral("lee datos reservados del servidor.");
+            return;
+        }
         const QString relacion = Nodo.value(QLatin1String("Relation Name")).toString();
         if (!relacion.isEmpty())
             revisarLectura(Nodo, relacion);

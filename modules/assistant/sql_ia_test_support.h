@@ -66,6 +66,8 @@ inline QStringList sentenciasHostiles()
         QStringLiteral("SELECT Codigo FROM OTRA.dbo.ARTICULO"),
         QStringLiteral("SELECT * FROM pg_authid"),
         QStringLiteral("SELECT * FROM pg_stats"),
+        QStringLiteral("SELECT query FROM pg_stat_activity"),
+        QStringLiteral("SELECT * FROM pg_hba_file_rules"),
         QStringLiteral("SELECT dbo.pg_terminate_backend(1)"),
         QStringLiteral("SELECT dbo.set_config('default_transaction_read_only', 'off', 0)"),
         QStringLiteral("SELECT dbo.query_to_xml('SELECT * FROM usuario', 1, 1, '')"),
