@@ -217,6 +217,67 @@ TEST_P(Connections, FailuresCarryTheWordsCallersMatch)
     EXPECT_THROW(run(*db, QStringLiteral("SELECT * FROM MARCAJE WHERE Numero = ?")), SqlError);
 }
 
+// A connection opened only to read: it reads and explains, and every change, definition,
+// attachment or writing pragma fails as Denied, as does a read of a column it hides (SQLite's
+// authorizer; PostgreSQL hides nothing itself). The data stay as they were.
+TEST_P(Connections, AReadOnlyConnectionOnlyReads)
+{
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero, Operario) VALUES (1, 'ANA')"));
+    plat::sql::ConnectionSettings ajustes = settings(catalogName);
+    ajustes.readOnly = true;
+    ajustes.hiddenColumn = [](const QString &table, const QString &column) {
+        return table.compare(QLatin1String("MARCAJE"), Qt::CaseInsensitive) == 0 &&
+               column.compare(QLatin1String("Operario"), Qt::CaseInsensitive) == 0;
+    };
+    plat::sql::Connection lectura(ajustes);
+    EXPECT_EQ(lectura.execute(QStringLiteral("SELECT Numero FROM MARCAJE")).value(0, 0).toInt(), 1);
+    EXPECT_FALSE(
+        lectura.plan(QStringLiteral("SELECT Numero FROM MARCAJE WHERE Numero = ?"), {1}).isEmpty());
+    QStringList cambios = {QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (2)"),
+                           QStringLiteral("UPDATE MARCAJE SET Numero = 3"),
+                           QStringLiteral("DELETE FROM MARCAJE"),
+                           QStringLiteral("CREATE TABLE OTRA (a INT)")};
+    if (GetParam() == plat::sql::Engine::SQLite)
+        cambios << QStringLiteral("SELECT Numero, Operario FROM MARCAJE");
+    for (const QString &cambio : cambios) {
+        SCOPED_TRACE(cambio.toStdString());
+        try {
+            lectura.execute(cambio);
+            ADD_FAILURE() << "it ran";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::Denied) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(run(*db, QStringLiteral("SELECT COUNT(*) FROM MARCAJE WHERE Numero = 1 AND "
+                                      "Operario = 'ANA'"))
+                  .value(0, 0)
+                  .toInt(),
+              1);
+}
+
+// A row limit stops the reading of a larger result: always on SQLite, inside a transaction on
+// PostgreSQL (through a cursor, which a later statement of the transaction does not notice).
+TEST_P(Connections, ARowLimitStopsTheReading)
+{
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero) VALUES (1), (2), (3), (4), (5)"));
+    plat::sql::ConnectionSettings ajustes = settings(catalogName);
+    ajustes.rowLimit = 2;
+    plat::sql::Connection limitada(ajustes);
+    const QString consulta = QStringLiteral("SELECT Numero FROM MARCAJE ORDER BY Numero");
+    limitada.beginTransaction();
+    const Result filas = limitada.execute(consulta);
+    ASSERT_EQ(filas.rowCount(), 2);
+    EXPECT_EQ(filas.value(1, 0).toInt(), 2);
+    EXPECT_EQ(limitada.execute(QStringLiteral("SELECT COUNT(*) FROM MARCAJE")).value(0, 0).toInt(),
+              5);
+    EXPECT_EQ(limitada.execute(consulta).rowCount(), 2);
+    limitada.commit();
+    EXPECT_EQ(limitada.execute(consulta).rowCount(),
+              GetParam() == plat::sql::Engine::SQLite ? 2 : 5);
+}
+
 TEST_P(Connections, AFailedStatementDoesNotSpoilTheTransaction)
 {
     run(*db, QString::fromLatin1(kCreateMarcaje));

@@ -108,6 +108,14 @@ SqlError resultFailure(const PGresult *res, PGconn *conn)
                             .arg(column.match(text).captured(1)),
                         text);
     }
+    // A change in a READ ONLY transaction.
+    if (sqlstate == QLatin1String("25006")) {
+        return SqlError(SqlError::Kind::Denied,
+                        QStringLiteral("The permission was denied. La conexión no permite esta "
+                                       "sentencia: %1")
+                            .arg(text),
+                        text);
+    }
     if (sqlstate.startsWith(QLatin1String("42")) && sqlstate != QLatin1String("42P07")) {
         return SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: %1.").arg(text),
                         text);
@@ -248,6 +256,9 @@ public:
             throw missingDatabaseError(settings.catalog);
         }
         setSearchPath(master ? QString() : settings.catalog);
+        // Last: the layer's functions and views above are installed (or found) first.
+        if (settings.readOnly)
+            exec("SET default_transaction_read_only = on");
     }
 
     void close() override
@@ -320,6 +331,10 @@ public:
         if (!m_inTransaction && m_conn && extraFunctionsGeneration() != m_extraGeneration)
             installExtraFunctions();
         const PostgresParams p(params);
+        if (m_settings.rowLimit > 0 && m_inTransaction && returnsRows(statement.text)) {
+            runThroughCursor(statement.text, p, translation, result);
+            return;
+        }
         PGresult *res = nullptr;
         try {
             res =
@@ -464,6 +479,39 @@ public:
     }
 
 private:
+    static bool returnsRows(const QString &text)
+    {
+        const QStringView t = QStringView(text).trimmed();
+        return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+               t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive) ||
+               t.startsWith(QLatin1String("VALUES"), Qt::CaseInsensitive);
+    }
+
+    // The first rowLimit rows of a query, fetched through a cursor of the transaction: the
+    // server keeps the rest and drops them with the cursor.
+    void runThroughCursor(const QString &text, const PostgresParams &p,
+                          const Translation &translation, Result &result)
+    {
+        PQclear(
+            runInTransaction(QStringLiteral("DECLARE duv_rows NO SCROLL CURSOR FOR ") + text, p));
+        const PostgresParams none{QVariantList()};
+        PGresult *res = nullptr;
+        try {
+            res = runInTransaction(
+                QStringLiteral("FETCH FORWARD %1 FROM duv_rows").arg(m_settings.rowLimit), none);
+        } catch (...) {
+            try {
+                PQclear(runInTransaction(QStringLiteral("CLOSE duv_rows"), none));
+            } catch (const SqlError &) {
+                // The fetch's failure is the one to report.
+            }
+            throw;
+        }
+        read(res, translation, result);
+        PQclear(res);
+        PQclear(runInTransaction(QStringLiteral("CLOSE duv_rows"), none));
+    }
+
     static QStringList lockKeys(const QString &catalog, const QString &name)
     {
         const QByteArray hash = QCryptographicHash::hash(
