@@ -235,6 +235,8 @@ const QStringList &ServiciosDeModulos()
         QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
         // The reports module: the custom report designer of the user menu.
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
+        // The assistant module: its entry point behind the menu and the report preview.
+        QStringLiteral("HerramientasTeclas.ConsultarIA"),
     };
     return deModulos;
 }
@@ -242,8 +244,7 @@ const QStringList &ServiciosDeModulos()
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
-        // The AI assistant, its warm-up and its dictation.
-        QStringLiteral("HerramientasTeclas.ConsultarIA"),
+        // The AI assistant's warm-up and its dictation.
         QStringLiteral("HerramientasServicios.PrecalentarIA"),
         QStringLiteral("HerramientasTeclas.AlternarDictado"),
     };
