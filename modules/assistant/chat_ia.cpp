@@ -77,6 +77,15 @@ void enVentana(const std::shared_ptr<EnlaceVentana> &Enlace, std::function<void(
         Qt::QueuedConnection);
 }
 
+// Several chats may be open at once: each owner's components have names of their own.
+QString nombreLibre(const plat::Component *Propietario)
+{
+    QString nombre = QStringLiteral("fGENECIAG");
+    for (int n = 1; Propietario && Propietario->FindComponent(nombre); ++n)
+        nombre = QStringLiteral("fGENECIAG_") + QString::number(n);
+    return nombre;
+}
+
 QString marcaTiempo()
 {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -105,7 +114,7 @@ TfGENECIAG::TfGENECIAG(plat::Component *Propietario, QWidget *Padre)
     , m_enlace(std::make_shared<EnlaceVentana>())
 {
     m_enlace->Ventana = this;
-    SetName(QStringLiteral("fGENECIAG"));
+    SetName(nombreLibre(Propietario));
     setWindowTitle(QStringLiteral("Consultar a la IA"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -294,6 +303,7 @@ void TfGENECIAG::construirPaginas()
         QDir(CarpetaTemporalEfectiva()).filePath(QStringLiteral("duvurov-chat-ia-XXXXXX")));
     if (!m_carpeta->isValid())
         m_carpeta = std::make_unique<QTemporaryDir>();
+    PrepararMotor();
     m_perfil = new QWebEngineProfile;
     m_perfil->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_perfil->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);

@@ -37,13 +37,6 @@ void registrarEsquema()
     QWebEngineUrlScheme::registerScheme(esquema);
 }
 
-// Chromium refuses to run as root inside its sandbox and would end the process.
-void prepararMotor()
-{
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
 QString leerRecurso(const QString &Ruta)
 {
     QFile f(Ruta);
@@ -179,6 +172,12 @@ const QString &ScriptPuente()
     return script;
 }
 
+void PrepararMotor()
+{
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 bool IdPreguntaValido(const QString &Id)
 {
     static const QRegularExpression forma(QStringLiteral("^question-[0-9]{1,9}$"));
@@ -227,7 +226,7 @@ VistaChatIA::VistaChatIA(TfGENECIAG &Ventana, QWebEngineProfile &Perfil, const Q
                          QWidget *Padre)
     : QWebEngineView(Padre)
 {
-    chat_ia::prepararMotor();
+    chat_ia::PrepararMotor();
     auto *pagina = new chat_ia::PaginaChat(Perfil, HostMapas, this);
     QWebEngineSettings *ajustes = pagina->settings();
     // The page's own scripts are refused by its content policy; the bridge runs in its world.

@@ -29,6 +29,9 @@ inline const QString kPaginaInformacion = QStringLiteral("informacion.html");
 QString ConPoliticaSeguridad(const QString &Pagina, const QString &UrlMapas);
 // The bridge script (pagina/puente_chat.js).
 const QString &ScriptPuente();
+// Makes ready the engine's start: run as root, without Chromium's sandbox (which would end the
+// process). Before the first profile or page.
+void PrepararMotor();
 // Whether a question id from a page is one the program gives ("question-" and digits).
 bool IdPreguntaValido(const QString &Id);
 
