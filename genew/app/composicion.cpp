@@ -235,8 +235,10 @@ const QStringList &ServiciosDeModulos()
         QStringLiteral("FormulariosDocumentos.LlamarPrograma"),
         // The reports module: the custom report designer of the user menu.
         QStringLiteral("FormulariosMenuUsuario.LlamarConfiguracionInformes"),
-        // The assistant module: its entry point behind the menu and the report preview.
+        // The assistant module: its entry point behind the menu and the report preview, and
+        // the warm-up of its core store.
         QStringLiteral("HerramientasTeclas.ConsultarIA"),
+        QStringLiteral("HerramientasServicios.PrecalentarIA"),
     };
     return deModulos;
 }
@@ -244,8 +246,7 @@ const QStringList &ServiciosDeModulos()
 const QStringList &ServiciosPendientes()
 {
     static const QStringList pendientes = {
-        // The AI assistant's warm-up and its dictation.
-        QStringLiteral("HerramientasServicios.PrecalentarIA"),
+        // The AI assistant's dictation.
         QStringLiteral("HerramientasTeclas.AlternarDictado"),
     };
     return pendientes;

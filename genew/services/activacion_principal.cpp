@@ -143,10 +143,12 @@ void precalentarIA()
     for (const QString &nombre :
          QStringLiteral("Database.txt;Forgkeys.txt;DBFuncs.txt").split(u';'))
         archivos.append(nombre.trimmed());
-    const PrecalentamientoIA trabajo = precalentamiento();
-    QThread *hilo = QThread::create([trabajo, clave, modelo, archivos] {
+    const TrabajoPrecalentamientoIA trabajo = precalentamiento()(clave, modelo, archivos);
+    if (!trabajo)
+        return;
+    QThread *hilo = QThread::create([trabajo] {
         try {
-            trabajo(clave, modelo, archivos);
+            trabajo();
         } catch (...) {
             // The warm-up reports nothing: the assistant works without it, only slower.
         }

@@ -31,11 +31,14 @@ inline const QString kSeccionIA = QStringLiteral("Asistente IA");
 inline const QString kClaveIA = QStringLiteral("ChatGPTAPIKey");
 inline const QString kEnviarEstructurasIA = QStringLiteral("EnviarEstructurasIA");
 
-// The warm-up of the assistant's store: the key, the model and the structure files' names. It
-// runs on a thread of its own and must touch no object of the main thread. Installed by the
-// assistant's unit; nullptr (the default) sends nothing.
-using PrecalentamientoIA =
-    std::function<void(const QString &Clave, const QString &Modelo, const QStringList &Archivos)>;
+// The warm-up of the assistant's store. The activation calls it on the main thread with the key,
+// the model and the structure files' names; there it reads whatever else it needs (the service's
+// address, where the files are) and gives back the work that then runs on a thread of its own and
+// must touch no object of the main thread. Installed by the assistant's unit; nullptr (the
+// default), or an empty work, sends nothing.
+using TrabajoPrecalentamientoIA = std::function<void()>;
+using PrecalentamientoIA = std::function<TrabajoPrecalentamientoIA(
+    const QString &Clave, const QString &Modelo, const QStringList &Archivos)>;
 void InstalarPrecalentamientoIA(PrecalentamientoIA Precalentamiento);
 
 // Moves a clear "ChatGPTAPIKey=" line of CfgIAG (PARAGENE, the company's first row) to

@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-// What the warm-up was called with, from its own thread.
+// What the warm-up was called with, recorded by its work on its own thread.
 struct LlamadaPrecalentamiento
 {
     QMutex cerrojo;
@@ -50,9 +50,12 @@ protected:
         modulo->ParamGenerales->Open();
         activacion_principal::InstalarPrecalentamientoIA(
             [this](const QString &Clave, const QString &Modelo, const QStringList &Archivos) {
-                QMutexLocker cierre(&llamada.cerrojo);
-                llamada.argumentos = QStringList{Clave, Modelo} + Archivos;
-                llamada.hecha.release();
+                const QStringList argumentos = QStringList{Clave, Modelo} + Archivos;
+                return [this, argumentos] {
+                    QMutexLocker cierre(&llamada.cerrojo);
+                    llamada.argumentos = argumentos;
+                    llamada.hecha.release();
+                };
             });
     }
 

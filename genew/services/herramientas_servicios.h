@@ -24,7 +24,10 @@ struct HerramientasServiciosForm
     std::function<std::optional<int>()> ElegirEmpresa;
     std::function<void()> AbrirConfiguracionPersonal;
     std::function<bool(const QString &Opciones)> Diagnostico;
-    std::function<void(const QString &Clave, const QString &Modelo, const QStringList &Archivos)>
+    // Called on the main thread; the work it gives runs on a thread of its own
+    // (activacion_principal.h).
+    std::function<std::function<void()>(const QString &Clave, const QString &Modelo,
+                                        const QStringList &Archivos)>
         PrecalentarIA;
     std::function<void(const QString &URL, const QString &Opciones)> MostrarNavegadorWeb;
 };

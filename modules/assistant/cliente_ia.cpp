@@ -95,7 +95,9 @@ TOpenAIClient::TOpenAIClient(const AjustesClienteIA &Ajustes)
         QThread::msleep(static_cast<unsigned long>(pausa.count()));
     })
     , FAjustes(Ajustes)
-{}
+{
+    LoadUploadCache();
+}
 
 TOpenAIClient::~TOpenAIClient() = default;
 
@@ -437,7 +439,13 @@ void TOpenAIClient::WaitForFileIndexed(const QString &StoreId, const QString &Fi
 
 void TOpenAIClient::OlvidarAlmacenNucleo()
 {
-    // The core-store cache file is kept by the cache section; until it drops its entry here, the
-    // client only stops naming it.
+    if (!FCoreCacheKey.isEmpty()) {
+        try {
+            RemoveVectorStoreCacheEntry(FCoreCacheKey);
+        } catch (const plat::Error &) {
+            // A cache that cannot be written keeps the stale entry: the next conversation seeded
+            // from it finds the store lost and comes here again. The question goes on.
+        }
+    }
     FCoreCacheKey.clear();
 }
