@@ -29,17 +29,6 @@ using R = TReproductorAudio;
 const QString kFileName = QStringLiteral("FileName:");
 const char *const kPalabrasOpcion[] = {"PlayOnly", "SaveDialogON"};
 
-// A user's code as part of a file name: letters, digits, "-" and "_" stay, the rest become "_".
-QString codigoEnArchivo(const QString &Usuario)
-{
-    QString codigo = Usuario.trimmed();
-    for (QChar &c : codigo) {
-        if (!(c.isLetterOrNumber() || c == u'-' || c == u'_'))
-            c = u'_';
-    }
-    return codigo;
-}
-
 // The work folder the recordings go to.
 QString carpetaTrabajo()
 {
@@ -67,6 +56,16 @@ QString elegirArchivoGuardar(const QString &Propuesto)
 } // namespace grabadora_audio
 
 using namespace grabadora_audio;
+
+QString CodigoUsuarioEnArchivo(const QString &Usuario)
+{
+    QString codigo = Usuario.trimmed();
+    for (QChar &c : codigo) {
+        if (!(c.isLetterOrNumber() || c == u'-' || c == u'_'))
+            c = u'_';
+    }
+    return codigo;
+}
 
 TfGENEMDIA::OpcionesGrabadora TfGENEMDIA::LeerOpciones(const QString &Opciones)
 {
@@ -98,8 +97,8 @@ TfGENEMDIA::OpcionesGrabadora TfGENEMDIA::LeerOpciones(const QString &Opciones)
 QString TfGENEMDIA::NuevoArchivoGrabacion(const QString &Carpeta, const QString &Usuario)
 {
     const QString sello = plat::now().toQDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    const QString base =
-        QDir(Carpeta).filePath(QStringLiteral("Audio_") + codigoEnArchivo(Usuario) + u'_' + sello);
+    const QString base = QDir(Carpeta).filePath(QStringLiteral("Audio_") +
+                                                CodigoUsuarioEnArchivo(Usuario) + u'_' + sello);
     QString motivo;
     for (int n = 1; n <= 1000; ++n) {
         const QString nombre =

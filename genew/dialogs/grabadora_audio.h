@@ -91,6 +91,10 @@ private:
     QString m_ultimaGrabacion;
 };
 
+// A user's code as part of a file name: letters, digits, "-" and "_" stay, the rest become "_"
+// (the recordings of the recorder and of dictation).
+QString CodigoUsuarioEnArchivo(const QString &Usuario);
+
 // Opens the recorder modally with the value of "Opciones=" of Parametros; the recorder's
 // Resultado (the WAV file's path, or "Error: " and the reason) when it closes with OK, else an
 // empty text.
