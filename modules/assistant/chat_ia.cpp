@@ -184,8 +184,8 @@ void TfGENECIAG::construir()
                     "Iniciar una nueva conversación", &TfGENECIAG::pbNuevoClick);
     pbPrimero = boton(PanelControl, "pbPrimero", QStringLiteral("|◀"), "Ir a la primera pregunta",
                       &TfGENECIAG::pbPrimeroClick);
-    pbAnterior = boton(PanelControl, "pbAnterior", QStringLiteral("◀"),
-                       "Ir a la pregunta anterior", &TfGENECIAG::pbAnteriorClick);
+    pbAnterior = boton(PanelControl, "pbAnterior", QStringLiteral("◀"), "Ir a la pregunta anterior",
+                       &TfGENECIAG::pbAnteriorClick);
     pbSiguiente = boton(PanelControl, "pbSiguiente", QStringLiteral("▶"),
                         "Ir a la pregunta siguiente", &TfGENECIAG::pbSiguienteClick);
     pbUltimo = boton(PanelControl, "pbUltimo", QStringLiteral("▶|"), "Ir a la ultima pregunta",
@@ -200,8 +200,8 @@ void TfGENECIAG::construir()
     barra->addWidget(pbSiguiente);
     barra->addWidget(pbUltimo);
     barra->addStretch(1);
-    pbSalir =
-        boton(PanelControl, "pbSalir", QStringLiteral("&Salir"), "Salir", &TfGENECIAG::pbSalirClick);
+    pbSalir = boton(PanelControl, "pbSalir", QStringLiteral("&Salir"), "Salir",
+                    &TfGENECIAG::pbSalirClick);
     QFont negrita = pbSalir->font();
     negrita.setBold(true);
     pbSalir->setFont(negrita);
@@ -332,9 +332,9 @@ void TfGENECIAG::construirPaginas()
                 [this, vista] { plat::guarded([&] { imprimirPagina(*vista); }, this); });
         connect(vista->page(), &QWebEnginePage::pdfPrintingFinished, this,
                 [this](const QString &, bool Correcto) {
-                    mostrarEstado(Correcto
-                                      ? QStringLiteral("El archivo PDF se ha generado correctamente.")
-                                      : QStringLiteral("No se ha podido generar el archivo PDF."));
+                    mostrarEstado(
+                        Correcto ? QStringLiteral("El archivo PDF se ha generado correctamente.")
+                                 : QStringLiteral("No se ha podido generar el archivo PDF."));
                     std::function<void(bool)> callback = std::move(FPdfExportCallback);
                     FPdfExportCallback = nullptr;
                     if (callback)
@@ -404,10 +404,11 @@ void TfGENECIAG::FormShow()
     } else if (Params.contains(kOrigenTransactSQL)) {
         setWindowTitle(QStringLiteral("Preguntar a la IA para crear una consulta Transact SQL"));
         resize(width(), 230 * logicalDpiY() / 96);
-        for (QWidget *boton : {static_cast<QWidget *>(pbNuevo), static_cast<QWidget *>(pbMenu),
-                               static_cast<QWidget *>(pbPrimero), static_cast<QWidget *>(pbAnterior),
-                               static_cast<QWidget *>(pbSiguiente), static_cast<QWidget *>(pbUltimo),
-                               static_cast<QWidget *>(pbMaximizar)})
+        for (QWidget *boton :
+             {static_cast<QWidget *>(pbNuevo), static_cast<QWidget *>(pbMenu),
+              static_cast<QWidget *>(pbPrimero), static_cast<QWidget *>(pbAnterior),
+              static_cast<QWidget *>(pbSiguiente), static_cast<QWidget *>(pbUltimo),
+              static_cast<QWidget *>(pbMaximizar)})
             boton->setEnabled(false);
         PageControl1->setTabVisible(1, false);
     }
@@ -559,10 +560,9 @@ VistaChatIA *TfGENECIAG::ActiveBrowser() const
 void TfGENECIAG::SetRequestInProgress(bool Busy)
 {
     FRequestInProgress = Busy;
-    for (QWidget *control :
-         {static_cast<QWidget *>(pbEnviar), static_cast<QWidget *>(pbNuevo),
-          static_cast<QWidget *>(pbMicro), static_cast<QWidget *>(pbMenu),
-          static_cast<QWidget *>(edPrompt)})
+    for (QWidget *control : {static_cast<QWidget *>(pbEnviar), static_cast<QWidget *>(pbNuevo),
+                             static_cast<QWidget *>(pbMicro), static_cast<QWidget *>(pbMenu),
+                             static_cast<QWidget *>(edPrompt)})
         control->setEnabled(!Busy);
     if (!Params.contains(kOrigenTransactSQL))
         PageControl1->setTabVisible(1, !Busy);
@@ -612,14 +612,14 @@ void TfGENECIAG::pbEnviarClick()
     peticion->PreviousResponseId = FLastResponseId;
     if (peticion->Origin == kOrigenDataSets) {
         const QString conjuntos = FStoredDataSets->CollectDataSets(peticion->Prompt);
-        peticion->Prompt = QStringLiteral("En base a los conjuntos de datos que te proporciono a "
-                                          "continuación, responde a esta pregunta: ") +
-                           peticion->Prompt + QStringLiteral(". ") +
-                           QStringLiteral("Estos son los conjuntos de datos: ") +
-                           (conjuntos.isEmpty()
-                                ? QStringLiteral("No se han encontrado datasets para los "
-                                                 "identificadores indicados.")
-                                : conjuntos);
+        peticion->Prompt =
+            QStringLiteral("En base a los conjuntos de datos que te proporciono a "
+                           "continuación, responde a esta pregunta: ") +
+            peticion->Prompt + QStringLiteral(". ") +
+            QStringLiteral("Estos son los conjuntos de datos: ") +
+            (conjuntos.isEmpty() ? QStringLiteral("No se han encontrado datasets para los "
+                                                  "identificadores indicados.")
+                                 : conjuntos);
     }
     mostrarEstado(peticion->Origin.contains(kOrigenTransactSQL) ||
                           peticion->Origin.contains(kOrigenGeneral)

@@ -69,9 +69,15 @@ QByteArray respuesta(const QString &Texto, int Numero)
 // The text of a question as the client sent it.
 QString textoPregunta(const QByteArray &Cuerpo)
 {
-    const QJsonArray entrada =
-        QJsonDocument::fromJson(Cuerpo).object().value(u"input"_s).toArray();
-    return entrada.at(0).toObject().value(u"content"_s).toArray().at(0).toObject().value(u"text"_s).toString();
+    const QJsonArray entrada = QJsonDocument::fromJson(Cuerpo).object().value(u"input"_s).toArray();
+    return entrada.at(0)
+        .toObject()
+        .value(u"content"_s)
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(u"text"_s)
+        .toString();
 }
 
 // A table in Markdown of the dataset the program sent about its rows ("|" between fields).
@@ -83,9 +89,8 @@ QString tablaDelDataset(const QString &Pregunta)
     const qsizetype b = Pregunta.lastIndexOf(fin);
     if (a < 0 || b < a)
         return u"Sin dataset."_s;
-    const QStringList lineas =
-        Pregunta.mid(a + inicio.size(), b - a - inicio.size()).split(QRegularExpression(u"\r?\n"_s),
-                                                                    Qt::SkipEmptyParts);
+    const QStringList lineas = Pregunta.mid(a + inicio.size(), b - a - inicio.size())
+                                   .split(QRegularExpression(u"\r?\n"_s), Qt::SkipEmptyParts);
     QString tabla = u"Estos son los artículos:\n\n"_s;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         tabla += u"| "_s + lineas[i].split(u'|').join(u" | "_s) + u" |\n"_s;
@@ -172,7 +177,8 @@ protected:
         Servicios().NivelAccesoIA = u"Total"_s;
 
         crearTablas({u"PARAGENE"_s, u"ARTICULO"_s});
-        ejecutar({u"INSERT INTO PARAGENE (IdRegistro, CfgIAG) VALUES (1, 'LangModel=modelo-prueba')"_s});
+        ejecutar(
+            {u"INSERT INTO PARAGENE (IdRegistro, CfgIAG) VALUES (1, 'LangModel=modelo-prueba')"_s});
         for (int i = 1; i <= 40; ++i)
             ejecutar({u"INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A%1', '%2')"_s.arg(
                 QString::number(i), i == 1 ? u"Tornillo"_s : u"Pieza %1"_s.arg(i))});
@@ -223,7 +229,8 @@ protected:
         if (p.method == "DELETE")
             return json(R"({"deleted":true})");
         if (ruta == "/v1/files")
-            return json(u"{\"id\":\"file-%1\",\"status\":\"processed\"}"_s.arg(++archivos).toUtf8());
+            return json(
+                u"{\"id\":\"file-%1\",\"status\":\"processed\"}"_s.arg(++archivos).toUtf8());
         if (ruta == "/v1/vector_stores")
             return json(R"({"id":"vs_1","status":"completed"})");
         if (ruta.startsWith("/v1/vector_stores/")) {
@@ -402,7 +409,8 @@ TEST_P(ChatIADb, NivelesDeAccesoYOrigenes)
 TEST_P(ChatIADb, PreguntaGeneralConSentenciaYSusFilasEnLaPagina)
 {
     TfGENECIAG &v = abrir(u"Origen:General"_s);
-    ASSERT_TRUE(v.TieneCliente()) << mensajes(plat::Presenter::Kind::Error).join(u'\n').toStdString();
+    ASSERT_TRUE(v.TieneCliente())
+        << mensajes(plat::Presenter::Kind::Error).join(u'\n').toStdString();
     EXPECT_FALSE(v.AttachedFileId().isEmpty()) << "the core files went to the service";
     EXPECT_EQ(QFile::permissions(v.CarpetaPaginas()) &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
@@ -429,9 +437,11 @@ TEST_P(ChatIADb, PreguntaGeneralConSentenciaYSusFilasEnLaPagina)
     const QString texto = textoPagina(*v.EdgeBrowser);
     EXPECT_TRUE(texto.contains(u"Tornillo"_s)) << texto.toStdString();
     EXPECT_TRUE(texto.contains(u"Pieza 40"_s));
-    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('table tr').length"_s).toInt(), 41);
+    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('table tr').length"_s).toInt(),
+              41);
     EXPECT_TRUE(v.Answer.contains(u"Tornillo"_s)) << "the page is the window's answer";
-    EXPECT_TRUE(v.EdgeBrowser->url().toString().startsWith(u"duvurov-ia://conversacion/chat.html?v="_s))
+    EXPECT_TRUE(
+        v.EdgeBrowser->url().toString().startsWith(u"duvurov-ia://conversacion/chat.html?v="_s))
         << v.EdgeBrowser->url().toString().toStdString();
 
     // The SQL button, by the page's own click.
@@ -440,9 +450,9 @@ TEST_P(ChatIADb, PreguntaGeneralConSentenciaYSusFilasEnLaPagina)
     script(*v.EdgeBrowser, boton + u".click()"_s);
     EXPECT_EQ(script(*v.EdgeBrowser, boton + u".textContent"_s).toString(), u"Ocultar SQL"_s);
     const QString sql = script(*v.EdgeBrowser, u"(function(){var p=document.getElementById("
-                                                "document.querySelector('.ai-sql-toggle')."
-                                                "getAttribute('data-target'));return "
-                                                "p.style.display+'|'+p.innerText;})()"_s)
+                                               "document.querySelector('.ai-sql-toggle')."
+                                               "getAttribute('data-target'));return "
+                                               "p.style.display+'|'+p.innerText;})()"_s)
                             .toString();
     EXPECT_EQ(sql, u"block|SELECT Codigo, Descripcion\nFROM ARTICULO\nORDER BY Codigo"_s);
 
@@ -451,12 +461,14 @@ TEST_P(ChatIADb, PreguntaGeneralConSentenciaYSusFilasEnLaPagina)
     EXPECT_EQ(v.TokenUsage()[0].InputTokens, 2400);
     EXPECT_EQ(v.TokenUsage()[0].OutputTokens, 68);
     v.PageControl1->setCurrentWidget(v.PagInformacion);
-    EXPECT_TRUE(esperarQue([&] { return textoPagina(*v.EdgeBrowserInformacion).contains(u"2468"_s); }))
-        << textoPagina(*v.EdgeBrowserInformacion).toStdString();
+    EXPECT_TRUE(esperarQue([&] {
+        return textoPagina(*v.EdgeBrowserInformacion).contains(u"2468"_s);
+    })) << textoPagina(*v.EdgeBrowserInformacion).toStdString();
     v.PageControl1->setCurrentWidget(v.PagConversacion);
 
     // The page's own world has neither the bridge nor the channel: its content can post nothing.
-    EXPECT_EQ(script(*v.EdgeBrowser, u"typeof window.qt + '|' + typeof window.BreltoERPGeneciagScripts"_s,
+    EXPECT_EQ(script(*v.EdgeBrowser,
+                     u"typeof window.qt + '|' + typeof window.BreltoERPGeneciagScripts"_s,
                      QWebEngineScript::MainWorld)
                   .toString(),
               u"undefined|undefined"_s);
@@ -479,7 +491,8 @@ TEST_P(ChatIADb, NavegacionYBorradoDeLaUltimaPregunta)
     EXPECT_TRUE(enviadas.last().contains(u"Estos son los conjuntos de datos: @1"_s))
         << enviadas.last().toStdString();
     const QString dosPreguntas = v.TheConversation();
-    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-question').length"_s).toInt(), 2);
+    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-question').length"_s).toInt(),
+              2);
 
     const auto arriba = [&] { return script(*v.EdgeBrowser, u"window.scrollY"_s).toDouble(); };
     EXPECT_TRUE(esperarQue([&] { return arriba() > 100; })) << "shown at its last question";
@@ -493,7 +506,8 @@ TEST_P(ChatIADb, NavegacionYBorradoDeLaUltimaPregunta)
 
     // Messages that change nothing.
     for (const QString &mensaje :
-         {u"{\"type\":\"delete-question\"}"_s, u"{\"type\":\"delete-question\",\"questionId\":\"\"}"_s,
+         {u"{\"type\":\"delete-question\"}"_s,
+          u"{\"type\":\"delete-question\",\"questionId\":\"\"}"_s,
           u"{\"type\":\"delete-question\",\"questionId\":\"question-2 OR 1\"}"_s,
           u"{\"type\":\"borrar-todo\",\"questionId\":\"question-2\"}"_s, u"no es json"_s,
           u"[\"delete-question\",\"question-2\"]"_s})
@@ -503,7 +517,8 @@ TEST_P(ChatIADb, NavegacionYBorradoDeLaUltimaPregunta)
     script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-delete-question')[0].click()"_s);
     QTest::qWait(300);
     EXPECT_EQ(v.TheConversation(), dosPreguntas);
-    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-question').length"_s).toInt(), 2);
+    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-question').length"_s).toInt(),
+              2);
 
     // The last one's goes, on the page and in the conversation, which is shown again.
     QSignalSpy pagina(&v, &TfGENECIAG::PaginaMostrada);
@@ -511,7 +526,8 @@ TEST_P(ChatIADb, NavegacionYBorradoDeLaUltimaPregunta)
     ASSERT_TRUE(esperarQue([&] { return !pagina.isEmpty(); }));
     EXPECT_FALSE(v.TheConversation().contains(u"@1?"_s));
     EXPECT_TRUE(dosPreguntas.startsWith(v.TheConversation()));
-    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-question').length"_s).toInt(), 1);
+    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-question').length"_s).toInt(),
+              1);
     EXPECT_FALSE(textoPagina(*v.EdgeBrowser).contains(u"Hay 40 artículos"_s));
     EXPECT_EQ(v.LastResponseId(), u"resp_3"_s) << "the service's memory stays";
 
@@ -556,8 +572,7 @@ TEST_P(ChatIADb, PdfYCorreo)
         ASSERT_TRUE(s.open(QIODevice::WriteOnly));
         s.write(u"#!/bin/sh\nprev=\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'\n"
                 "if [ \"$prev\" = --attach ] && [ -s \"$a\" ]; then echo ADJUNTO >> '%1'; fi\n"
-                "prev=$a; done\nexit ${SALIDA_CORREO_PRUEBA:-0}\n"_s
-                    .arg(registro)
+                "prev=$a; done\nexit ${SALIDA_CORREO_PRUEBA:-0}\n"_s.arg(registro)
                     .toUtf8());
         s.close();
         s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -608,7 +623,9 @@ TEST_P(ChatIADb, ServicioQueFallaTardaOResponderConScript)
                   {200, "esto no es JSON", u"JSON"_s}};
     for (const auto &fallo : fallos) {
         SCOPED_TRACE(fallo.estado);
-        respuestas = [&](const QString &) { return std::optional(json(fallo.cuerpo, fallo.estado)); };
+        respuestas = [&](const QString &) {
+            return std::optional(json(fallo.cuerpo, fallo.estado));
+        };
         presentador->clear();
         QSignalSpy presentada(&v, &TfGENECIAG::RespuestaPresentada);
         v.edPrompt->setPlainText(u"¿Y las ventas?"_s);
@@ -624,14 +641,15 @@ TEST_P(ChatIADb, ServicioQueFallaTardaOResponderConScript)
     }
 
     respuestas = [this](const QString &) {
-        return std::optional(json(
-            respuesta(u"<script>document.title='EJECUTADO'</script><img src=x "
-                      "onerror=\"document.title='EJECUTADO'\"> Texto <b>seguro</b>"_s,
-                      preguntas)));
+        return std::optional(
+            json(respuesta(u"<script>document.title='EJECUTADO'</script><img src=x "
+                           "onerror=\"document.title='EJECUTADO'\"> Texto <b>seguro</b>"_s,
+                           preguntas)));
     };
     ASSERT_TRUE(preguntar(u"¿Y el script?"_s));
     EXPECT_NE(v.EdgeBrowser->title(), u"EJECUTADO"_s);
-    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('script, img').length"_s).toInt(), 0);
+    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('script, img').length"_s).toInt(),
+              0);
     EXPECT_TRUE(textoPagina(*v.EdgeBrowser).contains(u"<script>"_s));
 
     // A service that does not answer.

@@ -63,7 +63,8 @@ void TfGENECIAG::NavigateToQuestion(const QString &Direction)
     if (!EdgeBrowser->Inicializado())
         return;
     // The direction is one of the program's four words, written as a script string.
-    const QString palabra = Direction == QLatin1String("first") || Direction == QLatin1String("last") ||
+    const QString palabra = Direction == QLatin1String("first") ||
+                                    Direction == QLatin1String("last") ||
                                     Direction == QLatin1String("next")
                                 ? Direction
                                 : QStringLiteral("prev");
@@ -113,9 +114,9 @@ bool TfGENECIAG::ExportToPDF(const QString &FileName, std::function<void(bool)> 
         return false;
     FPdfExportCallback = std::move(Callback);
     mostrarEstado(QStringLiteral("Generando el archivo PDF..."));
-    vista->page()->printToPdf(FileName, QPageLayout(QPageSize(QPageSize::A4),
-                                                    QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                                    QPageLayout::Millimeter));
+    vista->page()->printToPdf(FileName,
+                              QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                          QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
     return true;
 }
 

@@ -236,7 +236,8 @@ VistaChatIA::VistaChatIA(TfGENECIAG &Ventana, QWebEngineProfile &Perfil, const Q
     ajustes->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     ajustes->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
     ajustes->setDefaultTextEncoding(QStringLiteral("utf-8"));
-    const QString qwebchannel = chat_ia::leerRecurso(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    const QString qwebchannel =
+        chat_ia::leerRecurso(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     pagina->scripts().insert(chat_ia::scriptMundoPropio(QStringLiteral("qwebchannel"), qwebchannel,
                                                         QWebEngineScript::DocumentCreation));
     pagina->scripts().insert(chat_ia::scriptMundoPropio(
