@@ -183,6 +183,37 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
     return result;
 }
 
+QString Connection::plan(const QString &tsql, const QVariantList &params)
+{
+    if (!m_engine->isOpen())
+        open();
+    const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
+    translate(tsql);
+    const std::shared_ptr<const Translation> translation = m_translations.value(key);
+    if (translation->statements.size() != 1 ||
+        translation->statements.front().kind != TranslatedStatement::Kind::Sql) {
+        throw SqlError(SqlError::Kind::Syntax,
+                       QStringLiteral("Solo se puede explicar el plan de una sentencia."));
+    }
+    if (translation->parameterCount != params.size()) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("La sentencia espera %1 parámetros y se han dado %2.")
+                           .arg(translation->parameterCount)
+                           .arg(params.size()));
+    }
+    TranslatedStatement explained = translation->statements.front();
+    explained.text =
+        (engine() == Engine::PostgreSQL ? QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ")
+                                        : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+        explained.text;
+    Result rows;
+    m_engine->run(explained, *translation, params, rows);
+    QStringList lines;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        lines << rows.value(row, rows.columnCount() - 1).toString();
+    return lines.join(u'\n');
+}
+
 void Connection::beginTransaction()
 {
     if (!m_engine->isOpen())

@@ -70,6 +70,10 @@ public:
     // last statement that returns rows, and the rows affected by the last one that changes rows.
     // Throws SqlError.
     Result execute(const QString &tsql, const QVariantList &params = {});
+    // The engine's plan of a T-SQL text of one statement, without running it: PostgreSQL's
+    // EXPLAIN (VERBOSE, FORMAT JSON) document, SQLite's EXPLAIN QUERY PLAN lines. For callers
+    // that must look at what a statement reads before they run it. Throws SqlError.
+    QString plan(const QString &tsql, const QVariantList &params = {});
     // How many texts execute has been given on this connection, for measures of how many
     // statements an operation sends (a failed one counts too).
     quint64 executedCount() const { return m_executedCount; }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace plat::sql {
 
 enum class Engine { SQLite, PostgreSQL };
@@ -26,6 +28,15 @@ struct ConnectionSettings
     // SQLite opens a file and waits only as busyTimeoutMs says.
     int connectTimeoutSeconds = 15;
     int commandTimeoutSeconds = 0; // 0: no limit
+    // Opened only to read, for statements that must change nothing whoever wrote them: SQLite
+    // opens the file read-only, and its authorizer lets a statement only read (no write, no
+    // definition, ATTACH, transaction or pragma but those that read the schema); on PostgreSQL
+    // every transaction of the session is READ ONLY.
+    bool readOnly = false;
+    // With readOnly on SQLite: the columns no statement may read, asked with the table and the
+    // column as the file names them; a statement that reads one fails as it is prepared.
+    // PostgreSQL has no such hook: a caller that must hide columns there checks the plan.
+    std::function<bool(const QString &table, const QString &column)> hiddenColumn;
 
     // The folder that holds the catalogs' files: SQLite's data folder; empty for a server,
     // whose files are its own business.

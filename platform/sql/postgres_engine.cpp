@@ -108,6 +108,14 @@ SqlError resultFailure(const PGresult *res, PGconn *conn)
                             .arg(column.match(text).captured(1)),
                         text);
     }
+    // A change in a READ ONLY transaction.
+    if (sqlstate == QLatin1String("25006")) {
+        return SqlError(SqlError::Kind::Denied,
+                        QStringLiteral("The permission was denied. La conexión no permite esta "
+                                       "sentencia: %1")
+                            .arg(text),
+                        text);
+    }
     if (sqlstate.startsWith(QLatin1String("42")) && sqlstate != QLatin1String("42P07")) {
         return SqlError(SqlError::Kind::Syntax, QStringLiteral("Incorrect syntax: %1.").arg(text),
                         text);
@@ -248,6 +256,9 @@ public:
             throw missingDatabaseError(settings.catalog);
         }
         setSearchPath(master ? QString() : settings.catalog);
+        // Last: the layer's functions and views above are installed (or found) first.
+        if (settings.readOnly)
+            exec("SET default_transaction_read_only = on");
     }
 
     void close() override

@@ -15,6 +15,7 @@ namespace plat::sql {
 //   Timeout       "Query timeout expired. Se ha agotado el tiempo de espera ..."
 //   MissingDatabase "Cannot open database "<D>" requested by the login. The login failed."
 //   Unreachable   "No se puede conectar con el servidor de base de datos ..."
+//   Denied        "The permission was denied ..."
 // `engineText` keeps the engine's own words. The statement that failed is kept apart from the
 // message, with its passwords masked (secrets.h): a message and the engine's words never quote the
 // statement, and any password of the statement that they repeat becomes *****.
@@ -36,6 +37,9 @@ public:
         // The server does not answer, or the connection to it was lost (on SQLite: the data
         // folder cannot be reached). Nothing is known of the catalog or the login.
         Unreachable,
+        // The connection does not allow what the statement asks for: a change on a connection
+        // opened only to read, or a column it hides.
+        Denied,
     };
 
     SqlError(Kind kind, const QString &message, const QString &engineText = QString(),

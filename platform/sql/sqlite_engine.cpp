@@ -71,7 +71,15 @@ SqlError failure(sqlite3 *db, int code)
     }
     if (primary == SQLITE_CANTOPEN)
         return unreachableError(text);
-    if (primary == SQLITE_NOTADB || primary == SQLITE_AUTH || primary == SQLITE_PERM) {
+    // Only the authorizer of a read-only connection refuses statements.
+    if (primary == SQLITE_AUTH || primary == SQLITE_READONLY) {
+        return SqlError(SqlError::Kind::Denied,
+                        QStringLiteral("The permission was denied. La conexión no permite esta "
+                                       "sentencia: %1")
+                            .arg(text),
+                        text);
+    }
+    if (primary == SQLITE_NOTADB || primary == SQLITE_PERM) {
         return SqlError(SqlError::Kind::Login,
                         QStringLiteral("Cannot open database. Login failed for user. %1").arg(text),
                         text);
@@ -334,8 +342,9 @@ private:
     {
         const QByteArray path =
             catalog.isEmpty() ? QByteArray(":memory:") : fileOf(catalog).toUtf8();
-        const int rc = sqlite3_open_v2(path.constData(), &m_db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int access = m_settings.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        const int rc =
+            sqlite3_open_v2(path.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const SqlError error = statementError(m_db, rc, QString());
             sqlite3_close_v2(m_db);
@@ -344,8 +353,10 @@ private:
         }
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_handler(m_db, &SqliteConnection::onBusy, this);
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=FULL");
+        if (!m_settings.readOnly) {
+            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA synchronous=FULL");
+        }
         exec("PRAGMA foreign_keys=OFF");
         // Functions are registered in C and the catalog views are temporary views: both belong
         // to the connection, not to the file, so there is no installed version to look for.
@@ -354,6 +365,51 @@ private:
         installSqliteCatalogViews(m_db);
         m_catalog = makeSqliteCatalog(m_db);
         installProgressHandler();
+        // Last: the connection's own views above were made before it may only read.
+        if (m_settings.readOnly)
+            sqlite3_set_authorizer(m_db, &SqliteConnection::onAuthorize, this);
+    }
+
+    // The authorizer of a read-only connection: a statement may read tables and views (not the
+    // hidden columns), call functions (not load_extension) and ask the schema's read-only
+    // pragmas; everything else is refused as the statement is prepared.
+    static int onAuthorize(void *self, int action, const char *first, const char *second,
+                           const char *, const char *)
+    {
+        const auto *c = static_cast<const SqliteConnection *>(self);
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            if (c->m_settings.hiddenColumn && first && second &&
+                c->m_settings.hiddenColumn(QString::fromUtf8(first), QString::fromUtf8(second)))
+                return SQLITE_DENY;
+            return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            return second && qstricmp(second, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_PRAGMA: {
+            // Only the pragmas that read the schema, as statements or as table functions
+            // (whose argument comes as the second text).
+            static const QSet<QByteArray> reading = {
+                "table_info",    "table_xinfo",      "index_list",    "index_info",
+                "index_xinfo",   "foreign_key_list", "database_list", "collation_list",
+                "function_list", "pragma_list"};
+            if (!first)
+                return SQLITE_DENY;
+            return reading.contains(QByteArray(first).toLower()) ? SQLITE_OK : SQLITE_DENY;
+        }
+        case SQLITE_UPDATE:
+            // SQLite asks this of its own schema table while it reads the schema through the
+            // pragma functions of the catalog's views; the file is read-only and no pragma can
+            // make the schema writable, so nothing is written there.
+            if (first && (qstricmp(first, "sqlite_master") == 0 ||
+                          qstricmp(first, "sqlite_temp_master") == 0))
+                return SQLITE_OK;
+            return SQLITE_DENY;
+        default:
+            return SQLITE_DENY;
+        }
     }
 
     // The modules' functions registered so far (extra_functions.h); run again when the list

@@ -459,7 +459,8 @@ enum class SplitWord : quint8 {
     All,
     Except,
     Intersect,
-    As
+    As,
+    With
 };
 
 SplitWord splitWord(QStringView word)
@@ -495,7 +496,8 @@ SplitWord splitWord(QStringView word)
                                                                        {"ALL", W::All},
                                                                        {"EXCEPT", W::Except},
                                                                        {"INTERSECT", W::Intersect},
-                                                                       {"AS", W::As}};
+                                                                       {"AS", W::As},
+                                                                       {"WITH", W::With}};
     char buffer[12];
     int length = 0;
     if (!upperAscii(word, buffer, int(sizeof buffer), &length))
@@ -528,6 +530,7 @@ std::vector<std::pair<int, int>> splitStatements(const Context &context)
     int depth = 0;
     bool ifBodyPending = false; // an IF statement's body belongs to it
     bool sawValues = false;     // INSERT ... VALUES (...) is complete; a SELECT starts anew
+    bool withBodyTaken = false; // WITH ... AS (...) has met the statement its names serve
     auto close = [&](int end) {
         if (end > start)
             ranges.emplace_back(start, end);
@@ -535,6 +538,7 @@ std::vector<std::pair<int, int>> splitStatements(const Context &context)
         depth = 0;
         ifBodyPending = false;
         sawValues = false;
+        withBodyTaken = false;
     };
     // Whether token i, at depth 0 inside the statement begun at `start`, begins another one:
     // T-SQL needs no separator between statements.
@@ -549,6 +553,14 @@ std::vector<std::pair<int, int>> splitStatements(const Context &context)
         const bool alterTable =
             first == W::Alter && start + 1 < n && words[size_t(start + 1)] == W::Table;
         const bool definition = first == W::Create || first == W::Alter || first == W::Declare;
+        // WITH C AS (...) SELECT ...: the first statement word after a closing parenthesis is
+        // the one the common table expressions belong to.
+        if (first == W::With && !withBodyTaken && symbol(i - 1, u')') &&
+            (w == W::Select || w == W::Insert || w == W::Update || w == W::Delete ||
+             w == W::Merge)) {
+            withBodyTaken = true;
+            return false;
+        }
         bool starts = false;
         switch (w) {
         case W::Alter:
@@ -1054,7 +1066,7 @@ void StatementTranslator::translate()
         } else if (sameWord(w, "TRUNCATE")) {
             translateTruncate();
         } else if (sameWord(w, "WITH")) {
-            unsupported(QStringLiteral("WITH (CTE)"));
+            translateWith();
         } else if (sameWord(w, "OPEN") || sameWord(w, "FETCH") || sameWord(w, "CLOSE") ||
                    sameWord(w, "DEALLOCATE")) {
             unsupported(QStringLiteral("cursor (%1)").arg(upperWord(m_begin)));

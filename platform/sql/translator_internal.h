@@ -276,6 +276,7 @@ private:
     void readScope(Scope &scope) const;
     int skipParentheses(int open) const;
     void translateSelect();
+    void translateWith();
     void translateInsert();
     void translateUpdate();
     void translateDelete();

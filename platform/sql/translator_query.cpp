@@ -683,6 +683,52 @@ void StatementTranslator::translateSelect()
             into.table.text + QLatin1String(" AS ") + query);
 }
 
+// WITH name [(columns)] AS (query) [, ...] followed by a query. SQL Server finds the recursive
+// ones by themselves; both engines want the word RECURSIVE for them, which they accept for the
+// others too. Only a query may follow: a WITH before INSERT, UPDATE or DELETE is not handled.
+void StatementTranslator::translateWith()
+{
+    expectWord("WITH");
+    QString out = QStringLiteral("WITH RECURSIVE ");
+    bool first = true;
+    do {
+        if (!first)
+            out += QLatin1String(", ");
+        first = false;
+        if (!isNameToken())
+            syntaxError();
+        out += identifier(m_pos);
+        ++m_pos;
+        if (acceptSymbol(u'(')) {
+            out += QLatin1String(" (");
+            bool firstColumn = true;
+            do {
+                if (!firstColumn)
+                    out += QLatin1String(", ");
+                firstColumn = false;
+                if (!isNameToken())
+                    syntaxError();
+                out += identifier(m_pos);
+                ++m_pos;
+            } while (acceptSymbol(u','));
+            expectSymbol(u')');
+            out += u')';
+        }
+        expectWord("AS");
+        expectSymbol(u'(');
+        out += QLatin1String(" AS (") + parseQuery() + u')';
+        expectSymbol(u')');
+    } while (acceptSymbol(u','));
+    if (!isWord("SELECT") && !isSymbol(u'('))
+        unsupported(QStringLiteral("WITH ... %1").arg(atEnd() ? QString() : upperWord(m_pos)));
+    SelectInto into;
+    const QString query = parseQuery(&into);
+    if (into.present)
+        unsupported(QStringLiteral("WITH ... SELECT INTO"));
+    expectEnd();
+    emitSql(out + u' ' + query);
+}
+
 void StatementTranslator::translateInsert()
 {
     expectWord("INSERT");

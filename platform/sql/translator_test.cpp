@@ -507,6 +507,20 @@ TEST(TranslatorTest, FoldsLikeOnPostgres)
     });
 }
 
+TEST(TranslatorTest, WritesCommonTableExpressions)
+{
+    translatorTestExpect({
+        {"WITH C AS (SELECT TOP 2 a FROM T ORDER BY a) SELECT a FROM C",
+         "WITH RECURSIVE C AS (SELECT a FROM T ORDER BY a LIMIT 2) SELECT a FROM C"},
+        {"WITH N (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM N WHERE i < ?), "
+         "M AS (SELECT ISNULL(i, 0) AS j FROM N) SELECT j FROM M",
+         "WITH RECURSIVE N (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM N WHERE i < ?), "
+         "M AS (SELECT COALESCE(i, 0) AS j FROM N) SELECT j FROM M",
+         "WITH RECURSIVE N (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM N WHERE i < $1), "
+         "M AS (SELECT COALESCE(i, 0) AS j FROM N) SELECT j FROM M"},
+    });
+}
+
 TEST(TranslatorTest, WritesSelectListAliases)
 {
     translatorTestExpect({
@@ -938,7 +952,8 @@ TEST(TranslatorTest, RefusesWhatItDoesNotTranslateNamingIt)
         {"INSERT INTO T OUTPUT inserted.a VALUES (1)", "OUTPUT"},
         {"DELETE FROM T OUTPUT deleted.a", "OUTPUT"},
         {"UPDATE T SET a = 1 OUTPUT inserted.a", "OUTPUT"},
-        {"WITH C AS (SELECT 1 AS x) SELECT x FROM C", "WITH (CTE)"},
+        {"WITH C AS (SELECT 1 AS x) DELETE FROM T", "WITH ... DELETE"},
+        {"WITH C AS (SELECT 1 AS x) SELECT x INTO T FROM C", "WITH ... SELECT INTO"},
         {"DECLARE @x INT", "DECLARE"},
         {"SELECT a FROM T WHERE b = @x", "variable @x"},
         {"SET @x = 1", "variable @x"},
