@@ -494,15 +494,30 @@ TEST_P(ChatIADb, NavegacionYBorradoDeLaUltimaPregunta)
     EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-question').length"_s).toInt(),
               2);
 
+    // The questions' tops within the window: navigation brings the chosen one to 24 pixels
+    // below the top (as far as the page can scroll).
     const auto arriba = [&] { return script(*v.EdgeBrowser, u"window.scrollY"_s).toDouble(); };
-    EXPECT_TRUE(esperarQue([&] { return arriba() > 100; })) << "shown at its last question";
+    const auto alto = [&](int Pregunta) {
+        return script(*v.EdgeBrowser, u"Math.round(document.querySelectorAll('.ai-question')[%1]"
+                                      ".getBoundingClientRect().top)"_s.arg(Pregunta))
+            .toInt();
+    };
+    EXPECT_TRUE(esperarQue([&] { return arriba() > 300; })) << "shown at its last question";
+    const double alFinal = arriba();
     v.pbPrimeroClick();
-    EXPECT_TRUE(esperarQue([&] { return arriba() == 0; }));
-    v.pbAnteriorClick(); // at the first: stays
-    QTest::qWait(300);
-    EXPECT_EQ(arriba(), 0);
+    EXPECT_TRUE(esperarQue([&] { return alto(0) == 24; })) << alto(0);
+    v.pbAnteriorClick(); // on the first: stays
+    QTest::qWait(500);
+    EXPECT_EQ(alto(0), 24);
+    v.pbSiguienteClick();
+    EXPECT_TRUE(esperarQue([&] { return arriba() == alFinal; })) << arriba();
+    v.pbSiguienteClick(); // on the last: stays
+    QTest::qWait(500);
+    EXPECT_EQ(arriba(), alFinal);
+    v.pbPrimeroClick();
+    EXPECT_TRUE(esperarQue([&] { return alto(0) == 24; }));
     v.pbUltimoClick();
-    EXPECT_TRUE(esperarQue([&] { return arriba() > 100; }));
+    EXPECT_TRUE(esperarQue([&] { return arriba() == alFinal; }));
 
     // Messages that change nothing.
     for (const QString &mensaje :
