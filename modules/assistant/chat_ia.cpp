@@ -332,6 +332,7 @@ void TfGENECIAG::construirPaginas()
                 [this, vista] { plat::guarded([&] { imprimirPagina(*vista); }, this); });
         connect(vista->page(), &QWebEnginePage::pdfPrintingFinished, this,
                 [this](const QString &, bool Correcto) {
+                    m_exportandoPdf = false;
                     mostrarEstado(
                         Correcto ? QStringLiteral("El archivo PDF se ha generado correctamente.")
                                  : QStringLiteral("No se ha podido generar el archivo PDF."));

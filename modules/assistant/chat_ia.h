@@ -222,6 +222,8 @@ private:
 
     bool m_preparada = false;
     bool m_imprimiendo = false;
+    // A PDF export runs: the page's print messages (the engine prints it) leave the status be.
+    bool m_exportandoPdf = false;
     bool m_cursorEspera = false;
     std::unique_ptr<QPrinter> m_impresora;
     std::unique_ptr<QTemporaryDir> m_carpeta;

@@ -241,7 +241,7 @@ protected:
         return json(R"({"error":{"message":"no existe"}})", 404);
     }
 
-    // A chat window of the origin, set up, shown at 1280 x 720 with its first page loaded.
+    // A chat window of the origin, set up, shown at 1280 x 720 with its first chat page loaded.
     TfGENECIAG &abrir(const QString &Origen, const QString &Adjuntos = QString())
     {
         chat = std::make_unique<TfGENECIAG>(&plat::Component::Application());
@@ -251,27 +251,36 @@ protected:
         chat->FormShow();
         chat->resize(1280, 720);
         chat->show();
-        EXPECT_TRUE(esperarQue([&] { return !pagina.isEmpty(); }));
+        EXPECT_TRUE(esperarQue([&] { return paginaChatDesde(pagina, 0); }));
         return *chat;
     }
 
-    // Types a question and sends it with Enter; waits for its hand-back and the page.
+    // Whether the spy holds a load of the chat page (not the token page) from index Desde on.
+    static bool paginaChatDesde(const QSignalSpy &Pagina, qsizetype Desde)
+    {
+        for (qsizetype i = Desde; i < Pagina.size(); ++i) {
+            if (!Pagina.at(i).at(0).toBool())
+                return true;
+        }
+        return false;
+    }
+
+    // Types a question and sends it with Enter; waits for its hand-back and for the chat page
+    // it shows.
     bool preguntar(const QString &Pregunta)
     {
-        QSignalSpy presentada(chat.get(), &TfGENECIAG::RespuestaPresentada);
         QSignalSpy pagina(chat.get(), &TfGENECIAG::PaginaMostrada);
+        qsizetype tras = -1;
+        const QMetaObject::Connection conexion =
+            QObject::connect(chat.get(), &TfGENECIAG::RespuestaPresentada, chat.get(),
+                             [&] { tras = pagina.size(); });
         chat->edPrompt->setPlainText(Pregunta);
         chat->edPrompt->setFocus();
         QTest::keyClick(chat->edPrompt, Qt::Key_Return);
-        if (!esperarQue([&] { return !presentada.isEmpty(); }))
-            return false;
-        return esperarQue([&] {
-            for (const QList<QVariant> &senal : pagina) {
-                if (!senal.at(0).toBool())
-                    return true;
-            }
-            return false;
-        });
+        const bool presentada = esperarQue([&] { return tras >= 0; }) &&
+                                esperarQue([&] { return paginaChatDesde(pagina, tras); });
+        QObject::disconnect(conexion);
+        return presentada;
     }
 
     QStringList mensajes(plat::Presenter::Kind Tipo) { return presentador->texts(Tipo); }

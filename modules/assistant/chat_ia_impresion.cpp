@@ -42,12 +42,16 @@ void TfGENECIAG::PaginaMensaje(const QString &Mensaje)
         return;
     const QJsonObject objeto = documento.object();
     const QString tipo = objeto.value(QStringLiteral("type")).toString();
+    // The page prints also for a PDF export: the status then tells the export's own texts, and
+    // the end of a print clears only the print's text.
+    const QString imprimiendo = QStringLiteral("Imprimiendo...");
     if (tipo == QLatin1String("print-start")) {
         FPrintInProgress = true;
-        mostrarEstado(QStringLiteral("Imprimiendo..."));
+        if (!m_exportandoPdf)
+            mostrarEstado(imprimiendo);
     } else if (tipo == QLatin1String("print-end")) {
         FPrintInProgress = false;
-        if (!m_imprimiendo)
+        if (!m_imprimiendo && Estado() == imprimiendo)
             mostrarEstado(QString());
     } else if (tipo == QLatin1String("delete-question")) {
         const QString id = objeto.value(QStringLiteral("questionId")).toString();
@@ -113,6 +117,7 @@ bool TfGENECIAG::ExportToPDF(const QString &FileName, std::function<void(bool)> 
     if (!vista || !vista->Inicializado())
         return false;
     FPdfExportCallback = std::move(Callback);
+    m_exportandoPdf = true;
     mostrarEstado(QStringLiteral("Generando el archivo PDF..."));
     vista->page()->printToPdf(FileName,
                               QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
