@@ -176,9 +176,9 @@ void TfGENECIAG::construir()
         linea->setFrameShadow(QFrame::Sunken);
         barra->addWidget(linea);
     };
-    pbMenu = boton(PanelControl, "pbMenu", QStringLiteral("☰"), "Menú de Opciones",
+    pbMenu = boton(PanelControl, "pbMenu", QStringLiteral("Menú"), "Menú de Opciones",
                    &TfGENECIAG::pbMenuClick);
-    pbMaximizar = boton(PanelControl, "pbMaximizar", QStringLiteral("⛶"),
+    pbMaximizar = boton(PanelControl, "pbMaximizar", QStringLiteral("Ajustar"),
                         "Ajustar el área visible a la pantalla", &TfGENECIAG::pbMaximizarClick);
     pbNuevo = boton(PanelControl, "pbNuevo", QStringLiteral("Nueva"),
                     "Iniciar una nueva conversación", &TfGENECIAG::pbNuevoClick);
@@ -238,7 +238,7 @@ void TfGENECIAG::construir()
     edPrompt->setTabChangesFocus(true);
     edPrompt->setMinimumHeight(kAltoControl);
     LabelNumeroAlbaran->setBuddy(edPrompt);
-    pbMicro = boton(Panel4, "pbMicro", QStringLiteral("🎤"), "Dictar texto en la pregunta",
+    pbMicro = boton(Panel4, "pbMicro", QStringLiteral("Dictar"), "Dictar texto en la pregunta",
                     &TfGENECIAG::pbMicroClick);
     pbMicro->setCheckable(true);
     pbEnviar = boton(Panel4, "pbEnviar", QStringLiteral("Enviar"), "Enviar la pregunta a la IA",
@@ -272,6 +272,15 @@ void TfGENECIAG::construir()
     item(Imprimir1, &TfGENECIAG::Imprimir1Click);
     item(Imprimir2, &TfGENECIAG::Imprimir2Click);
     item(EnviarporEMail1, &TfGENECIAG::EnviarporEMail1Click);
+
+    // Sizes for a finger on a touch screen.
+    QFont fuente = font();
+    fuente.setPointSize(kPuntosFuente);
+    for (QWidget *w : {static_cast<QWidget *>(PanelControl), static_cast<QWidget *>(PageControl1),
+                       static_cast<QWidget *>(StatusBar1)})
+        w->setFont(fuente);
+    PageControl1->setStyleSheet(
+        QStringLiteral("QTabBar::tab { min-height: 36px; padding: 0 18px; }"));
 
     // Keys: Esc closes, Enter in the question box sends; the rest is the framework's.
     auto &teclas = VistaPreviaTeclas::De(*this);

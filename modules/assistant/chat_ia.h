@@ -168,6 +168,7 @@ public:
     // The three core files that describe the company database.
     static const QString &ArchivosNucleo();
     static constexpr int kAltoControl = 44;
+    static constexpr int kPuntosFuente = 11;
 
 signals:
     // A page has been shown (its load ended) in the chat browser or the token browser.

@@ -483,6 +483,8 @@ TEST_P(ChatIADb, PreguntaGeneralConSentenciaYSusFilasEnLaPagina)
               u"undefined|undefined"_s);
 
     if (!qEnvironmentVariableIsEmpty("DUVUROV_CAPTURAS")) {
+        // The end of the answer: the dataset line and the statement shown.
+        script(*v.EdgeBrowser, u"window.scrollTo(0, document.body.scrollHeight)"_s);
         QTest::qWait(1500);
         v.grab().save(QDir(qEnvironmentVariable("DUVUROV_CAPTURAS")).filePath(u"chat_ia.png"_s));
     }
