@@ -23,10 +23,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -155,7 +157,9 @@ protected:
             return;
         if (!certificados.ok())
             GTEST_SKIP() << "openssl could not make the certificates";
-        QStandardPaths::setTestModeEnabled(true);
+        // The assistant's upload caches of this test only.
+        ASSERT_TRUE(caches.isValid());
+        qputenv("DUVUROV_CARPETA_CACHE_IA", caches.path().toUtf8());
         servidor = std::make_unique<HttpTestServer>(certificados.serverConfiguration());
         servidor->handler = [this](const HttpTestServer::Request &p) { return servicio(p); };
 
@@ -194,7 +198,7 @@ protected:
         chat.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         servidor.reset();
-        QStandardPaths::setTestModeEnabled(false);
+        qunsetenv("DUVUROV_CARPETA_CACHE_IA");
         RegistrosDbTest::TearDown();
     }
 
@@ -293,6 +297,7 @@ protected:
     int archivos = 0;
     QTemporaryDir programa;
     QTemporaryDir temporal;
+    QTemporaryDir caches;
     std::unique_ptr<TfGENECIAG> chat;
 };
 INSTANTIATE_FOR_ENGINES(ChatIADb);
@@ -590,6 +595,36 @@ TEST_P(ChatIADb, PdfYCorreo)
     const QString contenido = QString::fromUtf8(texto.readAllStandardOutput());
     EXPECT_TRUE(contenido.contains(u"12 unidades"_s)) << contenido.toStdString();
 
+    // Printing: the page's print asks for the printer (here a PDF file) and prints the page;
+    // the window does not close meanwhile.
+    const QString impreso = temporal.filePath(u"impreso.pdf"_s);
+    bool dialogo = false;
+    bool cerrarDuranteImpresion = false;
+    presentador->answerModal([&](QDialog &d) {
+        auto *impresora = qobject_cast<QPrintDialog *>(&d);
+        if (!impresora)
+            return int(QDialog::Rejected);
+        dialogo = true;
+        impresora->printer()->setOutputFormat(QPrinter::PdfFormat);
+        impresora->printer()->setOutputFileName(impreso);
+        // Once the print has started: closing is refused.
+        QTimer::singleShot(0, &v, [&] {
+            cerrarDuranteImpresion = v.PrintInProgress();
+            v.close();
+            cerrarDuranteImpresion = cerrarDuranteImpresion && v.isVisible() &&
+                                     v.Estado() == u"Espere a que termine o cancele la impresión "
+                                                   "en curso."_s;
+        });
+        return int(QDialog::Accepted);
+    });
+    v.PopupMenu->popup(QPoint(0, 0));
+    v.Imprimir1->trigger();
+    v.PopupMenu->hide();
+    ASSERT_TRUE(esperarQue([&] { return dialogo; }));
+    ASSERT_TRUE(esperarQue([&] { return !v.PrintInProgress() && QFileInfo(impreso).size() > 0; }));
+    EXPECT_TRUE(cerrarDuranteImpresion);
+    EXPECT_EQ(QProcess::execute(u"qpdf"_s, {u"--check"_s, impreso}), 0);
+
     // A mail program of the test's: it notes its arguments and whether the attachment is there.
     QTemporaryDir bin;
     const QString registro = bin.filePath(u"registro.txt"_s);
@@ -722,4 +757,42 @@ TEST_P(ChatIADb, ServicioQueFallaTardaOResponderConScript)
     chat.reset();
     servidor.reset();
     QTest::qWait(1000);
+}
+
+// A conversation that cannot start (the service refuses the attached file) is told, leaves the
+// window without client, and a question is then answered "La conversación no ha sido
+// iniciada." without reaching the service; a new conversation tries again.
+TEST_P(ChatIADb, ConversacionQueNoEmpieza)
+{
+    escribir(u"filas.csv"_s, "Codigo;Descripcion\r\nA1;Tornillo\r\n");
+    bool rechazar = true;
+    const auto normal = servidor->handler;
+    servidor->handler = [&](const HttpTestServer::Request &p) {
+        if (rechazar && p.target.startsWith("/v1/files"))
+            return std::optional(json(R"({"error":{"message":"archivo rechazado"}})", 400));
+        return normal(p);
+    };
+    TfGENECIAG &v = abrir(u"Origen:TOKTDBGrid"_s, u"filas.csv"_s);
+    EXPECT_FALSE(v.TieneCliente());
+    const QStringList errores = mensajes(plat::Presenter::Kind::Error);
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].contains(u"400"_s)) << errores[0].toStdString();
+
+    presentador->clear();
+    v.edPrompt->setPlainText(u"¿Hay tornillos?"_s);
+    v.edPrompt->setFocus();
+    QTest::keyClick(v.edPrompt, Qt::Key_Return);
+    EXPECT_TRUE(
+        presentador->texts().join(u'\n').contains(u"La conversación no ha sido iniciada."_s))
+        << presentador->texts().join(u'\n').toStdString();
+    EXPECT_EQ(preguntas, 0);
+    EXPECT_FALSE(v.RequestInProgress());
+    EXPECT_EQ(v.edPrompt->toPlainText(), u"¿Hay tornillos?"_s);
+
+    rechazar = false;
+    presentador->clear();
+    v.pbNuevoClick();
+    EXPECT_TRUE(v.TieneCliente());
+    EXPECT_FALSE(v.AttachedFileId().isEmpty());
+    EXPECT_EQ(v.TokenConversationId(), 2);
 }
