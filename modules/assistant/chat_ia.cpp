@@ -3,6 +3,7 @@
 #include "ajustes_ia.h"
 #include "chat_ia_pagina.h"
 #include "cliente_ia.h"
+#include "precalentamiento_ia.h"
 #include "sql_ia.h"
 #include "texto_chat_ia.h"
 
@@ -376,7 +377,8 @@ QString TfGENECIAG::rutaArchivo(const QString &Nombre) const
     const QString nombre = Nombre.trimmed();
     if (QFileInfo(nombre).isAbsolute())
         return nombre;
-    return QDir(CarpetaProgramaEfectiva()).filePath(nombre);
+    // Where the warm-up finds them too, so that both name the same core store.
+    return ArchivoProgramaIA(nombre);
 }
 
 // --- Showing and the conversation -------------------------------------------------------------
@@ -821,11 +823,12 @@ void TfGENECIAG::reject()
 
 void TfGENECIAG::closeEvent(QCloseEvent *Evento)
 {
-    if (!puedeCerrar()) {
+    // Closed: hidden, which also ends a modal run; not through reject(), which an MDI child
+    // turns into closing its sub-window (the one being closed now).
+    if (!puedeCerrar())
         Evento->ignore();
-        return;
-    }
-    QDialog::closeEvent(Evento);
+    else
+        Evento->accept();
 }
 
 void TfGENECIAG::showEvent(QShowEvent *Evento)

@@ -7,6 +7,7 @@
 #include "chat_ia_pagina.h"
 #include "consulta_ia.h"
 
+#include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/grid_export.h"
 #include "datamodule/registros_db_test_support.h"
@@ -23,6 +24,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -397,6 +401,35 @@ TEST_P(ChatIADb, NivelesDeAccesoYOrigenes)
             break;
         }
         }
+    }
+
+    // In the main form's MDI area: a child, refusing to close while busy like the others, freed
+    // with its sub-window when it closes (from its frame, or by Esc).
+    {
+        QMainWindow principal;
+        auto *area = new QMdiArea(&principal);
+        principal.setCentralWidget(area);
+        principal.resize(1280, 720);
+        principal.show();
+        FijarFormularioPrincipal(&principal);
+        Servicios().NivelAccesoIA = u"Consultas"_s;
+        for (const bool conEscape : {false, true}) {
+            QString respuesta;
+            ConsultarIA(QString(), u"Origen:TfGENEPREV"_s, respuesta);
+            ASSERT_EQ(area->subWindowList().size(), 1);
+            QPointer<QMdiSubWindow> sub(area->subWindowList().front());
+            QPointer<TfGENECIAG> hija(qobject_cast<TfGENECIAG *>(sub->widget()));
+            ASSERT_TRUE(hija);
+            if (conEscape) {
+                hija->edPrompt->setFocus();
+                QTest::keyClick(hija->edPrompt, Qt::Key_Escape);
+            } else {
+                sub->close();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(sub.isNull() && hija.isNull()) << conEscape;
+        }
+        FijarFormularioPrincipal(nullptr);
     }
 
     // The entries the start-up installs: the menu's question is the general chat, the grid's
