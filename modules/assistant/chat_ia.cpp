@@ -87,6 +87,13 @@ QString nombreLibre(const plat::Component *Propietario)
     return nombre;
 }
 
+// A question that names datasets ("@" and digits) is answered from them.
+const QRegularExpression &referenciaDataSet()
+{
+    static const QRegularExpression patron(QStringLiteral("@\\d+"));
+    return patron;
+}
+
 QString marcaTiempo()
 {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -607,6 +614,12 @@ void TfGENECIAG::pbEnviarClick()
     if (FRequestInProgress)
         return;
 
+    // The runner of the statements of the general chat, made on the main thread before anything
+    // of the question is kept.
+    std::shared_ptr<EjecutorSqlIA> sql;
+    if (Params.contains(kOrigenGeneral) && !referenciaDataSet().match(pregunta).hasMatch())
+        sql = EjecutorSqlIA::DeLaEmpresa();
+
     auto peticion = std::make_shared<PeticionChatIA>();
     peticion->Question = pregunta;
     peticion->Prompt = pregunta;
@@ -616,8 +629,7 @@ void TfGENECIAG::pbEnviarClick()
             .arg(FNextQuestionId) +
         pregunta + QStringLiteral("</div>");
     peticion->Origin = Params;
-    static const QRegularExpression referencia(QStringLiteral("@\\d+"));
-    if (referencia.match(pregunta).hasMatch())
+    if (referenciaDataSet().match(pregunta).hasMatch())
         peticion->Origin = kOrigenDataSets;
     peticion->TokenRow =
         peticion->Origin.contains(kOrigenTransactSQL) ? -1 : AddTokenUsage(pregunta);
@@ -641,9 +653,6 @@ void TfGENECIAG::pbEnviarClick()
     // What the thread works with, shared with it so that it outlives a window that goes.
     std::shared_ptr<TOpenAIClient> cliente = FOpenAI;
     std::shared_ptr<AlmacenDataSetsIA> conjuntos = FStoredDataSets;
-    std::shared_ptr<EjecutorSqlIA> sql;
-    if (peticion->Origin.contains(kOrigenGeneral))
-        sql = EjecutorSqlIA::DeLaEmpresa();
     const std::shared_ptr<EnlaceVentana> enlace = m_enlace;
 
     SetRequestInProgress(true);
