@@ -88,7 +88,7 @@ QString nombreLibre(const plat::Component *Propietario)
 }
 
 // A question that names datasets ("@" and digits) is answered from them.
-const QRegularExpression &referenciaDataSet()
+const QRegularExpression &referenciaConjuntosChat()
 {
     static const QRegularExpression patron(QStringLiteral("@\\d+"));
     return patron;
@@ -617,7 +617,7 @@ void TfGENECIAG::pbEnviarClick()
     // The runner of the statements of the general chat, made on the main thread before anything
     // of the question is kept.
     std::shared_ptr<EjecutorSqlIA> sql;
-    if (Params.contains(kOrigenGeneral) && !referenciaDataSet().match(pregunta).hasMatch())
+    if (Params.contains(kOrigenGeneral) && !referenciaConjuntosChat().match(pregunta).hasMatch())
         sql = EjecutorSqlIA::DeLaEmpresa();
 
     auto peticion = std::make_shared<PeticionChatIA>();
@@ -629,7 +629,7 @@ void TfGENECIAG::pbEnviarClick()
             .arg(FNextQuestionId) +
         pregunta + QStringLiteral("</div>");
     peticion->Origin = Params;
-    if (referenciaDataSet().match(pregunta).hasMatch())
+    if (referenciaConjuntosChat().match(pregunta).hasMatch())
         peticion->Origin = kOrigenDataSets;
     peticion->TokenRow =
         peticion->Origin.contains(kOrigenTransactSQL) ? -1 : AddTokenUsage(pregunta);
