@@ -460,7 +460,11 @@ void TfGENECIAG::IniciarConversacion()
     FRender.LoadTemplate(rutaArchivo(QStringLiteral("IAHTMLTemplate.html")));
     RenderTokenUsage();
     auto cliente = std::make_shared<TOpenAIClient>(ajustes);
-    cliente->LoadInstructions(rutaArchivo(QStringLiteral("AskAIPrompt.md")));
+    // The site's own instructions, else the program's.
+    const QString instrucciones = rutaArchivo(QStringLiteral("AskAIPrompt.md"));
+    cliente->LoadInstructions(QFileInfo::exists(instrucciones)
+                                  ? instrucciones
+                                  : QStringLiteral(":/asistente/AskAIPrompt.md"));
 
     plat::WaitCursor espera;
     cliente->ClearConversationFiles();

@@ -163,7 +163,7 @@ protected:
             GTEST_SKIP() << "openssl could not make the certificates";
         // The assistant's upload caches of this test only.
         ASSERT_TRUE(caches.isValid());
-        qputenv("DUVUROV_CARPETA_CACHE_IA", caches.path().toUtf8());
+        qputenv("DUVUROV_CARPETA_DATOS_USUARIO", caches.path().toUtf8());
         servidor = std::make_unique<HttpTestServer>(certificados.serverConfiguration());
         servidor->handler = [this](const HttpTestServer::Request &p) { return servicio(p); };
 
@@ -202,7 +202,7 @@ protected:
         chat.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         servidor.reset();
-        qunsetenv("DUVUROV_CARPETA_CACHE_IA");
+        qunsetenv("DUVUROV_CARPETA_DATOS_USUARIO");
         RegistrosDbTest::TearDown();
     }
 
@@ -221,6 +221,10 @@ protected:
         const QByteArray ruta = p.target.split('?').value(0);
         if (ruta == "/v1/responses") {
             ++preguntas;
+            instrucciones = QJsonDocument::fromJson(p.body)
+                                .object()
+                                .value(QLatin1String("instructions"))
+                                .toString();
             const QString texto = textoPregunta(p.body);
             enviadas.append(texto);
             if (respuestas)
@@ -297,6 +301,7 @@ protected:
     std::unique_ptr<HttpTestServer> servidor;
     std::function<std::optional<HttpTestServer::Reply>(const QString &)> respuestas;
     QStringList enviadas;
+    QString instrucciones;
     int preguntas = 0;
     int archivos = 0;
     QTemporaryDir programa;
@@ -320,6 +325,22 @@ QList<TfGENECIAG *> ventanasChat()
 }
 
 } // namespace
+
+// The site's own instructions go with every question; without them in the program folder, the
+// program's own do.
+TEST_P(ChatIADb, InstruccionesDelSitioOLasDelPrograma)
+{
+    ASSERT_TRUE(abrir(u"Origen:TfGENEPREV"_s).TieneCliente());
+    ASSERT_TRUE(preguntar(u"¿Cuántos hay?"_s));
+    EXPECT_EQ(instrucciones, u"Eres el asistente de la empresa."_s);
+
+    ASSERT_TRUE(QFile::remove(programa.filePath(u"AskAIPrompt.md"_s)));
+    ASSERT_TRUE(abrir(u"Origen:TfGENEPREV"_s).TieneCliente())
+        << mensajes(plat::Presenter::Kind::Error).join(u'\n').toStdString();
+    ASSERT_TRUE(preguntar(u"¿Cuántos hay?"_s));
+    EXPECT_TRUE(instrucciones.startsWith(u"# Instrucciones del asistente"_s))
+        << instrucciones.toStdString();
+}
 
 // Who may ask from where: "Consultas" only about a grid or a report, "Total" everything (the
 // general chat modal, handing back its last page), a level that is not one of the three

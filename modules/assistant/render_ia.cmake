@@ -5,11 +5,13 @@ target_sources(modulo_asistente PRIVATE
 # Markdown to HTML (CommonMark with tables, raw HTML off).
 find_package(md4c CONFIG REQUIRED)
 target_link_libraries(modulo_asistente PRIVATE md4c::md4c-html)
-# The program's own page template, used when the program folder has no "IAHTMLTemplate.html".
+# The program's own page template and standing instructions, used when the program folder has no
+# "IAHTMLTemplate.html" or "AskAIPrompt.md".
 qt_add_resources(modulo_asistente plantilla_chat_ia
     PREFIX /asistente
     BASE ${CMAKE_CURRENT_LIST_DIR}/pagina
     FILES ${CMAKE_CURRENT_LIST_DIR}/pagina/IAHTMLTemplate.html
+          ${CMAKE_CURRENT_LIST_DIR}/pagina/AskAIPrompt.md
 )
 # The page of a conversation: Markdown, question headings, SQL buttons, maps against a loopback
 # stand-in of the geocoding service, the template and the token page.
