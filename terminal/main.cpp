@@ -55,6 +55,28 @@ void tomarClaveDelEntorno()
     clave.fill('\0');
 }
 
+// A password written on the command line ("P=...", or the third of the positional arguments)
+// is overwritten in place, so that the process's command line (ps, /proc) no longer shows it
+// while the program runs; the reader of the arguments then warns that it is not used.
+void ocultarClaveDeLaLineaDeComandos(int argc, char *argv[])
+{
+    const auto conPrefijo = [](const char *argumento) {
+        return argumento[0] != '\0' && argumento[1] == '=';
+    };
+    bool algunoConPrefijo = false;
+    for (int i = 1; i < argc; ++i)
+        algunoConPrefijo = algunoConPrefijo || conPrefijo(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        char *valor = nullptr;
+        if (algunoConPrefijo && conPrefijo(argv[i]) && (argv[i][0] == 'P' || argv[i][0] == 'p'))
+            valor = argv[i] + 2;
+        else if (!algunoConPrefijo && i == 3)
+            valor = argv[i];
+        for (; valor && *valor; ++valor)
+            *valor = '*';
+    }
+}
+
 void capturar(TfZULTMENU &menu, const QString &archivo)
 {
     QPixmap imagen;
@@ -174,6 +196,7 @@ void prepararTrazaVentanas(QApplication &app)
 
 int main(int argc, char *argv[])
 {
+    entrada_programa::ocultarClaveDeLaLineaDeComandos(argc, argv);
     AplicacionPrograma app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("duvurov"));
     QApplication::setApplicationDisplayName(TituloAplicacion());

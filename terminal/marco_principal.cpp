@@ -17,6 +17,7 @@
 #include "services/geneinic.h"
 
 #include "base/exception_guard.h"
+#include "base/window_teardown.h"
 #include "dataset/field.h"
 #include "sql/connection.h"
 #include "sql/result.h"
@@ -185,6 +186,9 @@ void TfZULTMENU::CrearSalida()
 
 TfZULTMENU::~TfZULTMENU()
 {
+    // The MDI area deactivates its sub-windows as ~QWidget destroys it: its signal must not
+    // reach this frame's slot any more.
+    plat::detachFromChildren(*this);
     if (FormularioPrincipal() == this)
         FijarFormularioPrincipal(nullptr);
 }

@@ -9,7 +9,10 @@
 #include <QTime>
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace tramas_fichaje {
 
@@ -95,22 +98,27 @@ QString textoPiezas(const QVariant &valor)
 }
 
 // The frame of the other make that starts at `inicio` (at US "0" STX): its message, or the
-// reason it is not a sound frame.
+// reason it is not a sound frame. Only the longest message is searched for its ETX, so a long
+// answer without one is read in time proportional to its length.
 Respuesta tramaOtra(const QString &texto, qsizetype inicio)
 {
     Respuesta r;
     r.tipo = Respuesta::Tipo::Invalida;
     const qsizetype desde = inicio + kInicioOtra.size();
-    const qsizetype fin = texto.indexOf(QChar(ETX), desde);
-    if (fin < 0 || fin + 1 >= texto.size()) {
+    const qsizetype tramo = std::min<qsizetype>(texto.size() - desde, kLongitudMaximaMensaje + 1);
+    const qsizetype enTramo =
+        tramo > 0 ? QStringView(texto).mid(desde, tramo).indexOf(QChar(ETX)) : qsizetype(-1);
+    if (enTramo < 0) {
+        r.motivo = tramo > kLongitudMaximaMensaje ? QStringLiteral("trama demasiado larga")
+                                                  : QStringLiteral("trama incompleta");
+        return r;
+    }
+    const qsizetype fin = desde + enTramo;
+    if (fin + 1 >= texto.size()) {
         r.motivo = QStringLiteral("trama incompleta");
         return r;
     }
     const QString mensaje = texto.mid(desde, fin - desde);
-    if (mensaje.size() > kLongitudMaximaMensaje) {
-        r.motivo = QStringLiteral("trama demasiado larga");
-        return r;
-    }
     if (CalcularLCR(Marca::Otra, mensaje) != texto.at(fin + 1)) {
         r.motivo = QStringLiteral("carácter de control erróneo");
         return r;
@@ -120,27 +128,48 @@ Respuesta tramaOtra(const QString &texto, qsizetype inicio)
     return r;
 }
 
-// The DORLET frame that starts at `inicio` (at "01M"). Its message ends at the first "FC"
-// whose two digits before agree with the message before them, so a message may hold "FC".
-Respuesta tramaDorlet(const QString &texto, qsizetype inicio)
+// The 1-bits of the decimal digits of texto[0, i), for every i: the DORLET check of any run of
+// the text is a difference of two of them.
+std::vector<int> bitsAcumulados(const QString &texto)
+{
+    std::vector<int> bits(size_t(texto.size()) + 1, 0);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        bits[size_t(i) + 1] =
+            bits[size_t(i)] +
+            (c >= u'0' && c <= u'9' ? std::popcount(unsigned(c.unicode() - u'0')) : 0);
+    }
+    return bits;
+}
+
+// The DORLET frame that starts at `inicio` (at "01M"). Its message ends at the first "FC" whose
+// digits before agree with the message before them, so a message may hold "FC". The check has
+// two digits at least, and three or four for a long message of many digits: each length is
+// tried, and only one can agree (a check of three digits is 100 or more, one of two 99 or less).
+Respuesta tramaDorlet(const QString &texto, qsizetype inicio, const std::vector<int> &bits)
 {
     Respuesta r;
     r.tipo = Respuesta::Tipo::Invalida;
     r.motivo = QStringLiteral("trama incompleta");
     const qsizetype desde = inicio + kInicioDorlet.size();
-    const qsizetype limite = desde + kLongitudMaximaMensaje + 2;
+    const qsizetype limite = desde + kLongitudMaximaMensaje + 4;
     for (qsizetype fin = texto.indexOf(kFinDorlet, desde + 2); fin >= 0;
          fin = texto.indexOf(kFinDorlet, fin + 1)) {
         if (fin > limite) {
             r.motivo = QStringLiteral("trama demasiado larga");
             return r;
         }
-        const QString mensaje = texto.mid(desde, fin - 2 - desde);
-        if (CalcularLCR(Marca::Dorlet, mensaje) == texto.mid(fin - 2, 2)) {
-            r.tipo = mensaje.isEmpty() ? Respuesta::Tipo::Vacia : Respuesta::Tipo::Mensaje;
-            r.mensaje = mensaje;
-            r.motivo.clear();
-            return r;
+        for (qsizetype cifras = 2; cifras <= 4 && fin - cifras >= desde; ++cifras) {
+            const qsizetype finMensaje = fin - cifras;
+            if (finMensaje - desde > kLongitudMaximaMensaje)
+                continue;
+            const QString control = dosCifras(bits[size_t(finMensaje)] - bits[size_t(desde)]);
+            if (control.size() == cifras && QStringView(texto).mid(finMensaje, cifras) == control) {
+                r.mensaje = texto.mid(desde, finMensaje - desde);
+                r.tipo = r.mensaje.isEmpty() ? Respuesta::Tipo::Vacia : Respuesta::Tipo::Mensaje;
+                r.motivo.clear();
+                return r;
+            }
         }
         r.motivo = QStringLiteral("carácter de control erróneo");
     }
@@ -259,8 +288,10 @@ Respuesta InterpretarRespuesta(Marca Tipo, const QString &Texto)
     const QString &inicio = Tipo == Marca::Dorlet ? kInicioDorlet : kInicioOtra;
     r.tipo = Respuesta::Tipo::Invalida;
     r.motivo = QStringLiteral("respuesta sin trama");
+    const std::vector<int> bits =
+        Tipo == Marca::Dorlet ? bitsAcumulados(Texto) : std::vector<int>();
     for (qsizetype i = Texto.indexOf(inicio); i >= 0; i = Texto.indexOf(inicio, i + 1)) {
-        Respuesta trama = Tipo == Marca::Dorlet ? tramaDorlet(Texto, i) : tramaOtra(Texto, i);
+        Respuesta trama = Tipo == Marca::Dorlet ? tramaDorlet(Texto, i, bits) : tramaOtra(Texto, i);
         if (trama.tipo != Respuesta::Tipo::Invalida)
             return trama;
         r.motivo = trama.motivo;

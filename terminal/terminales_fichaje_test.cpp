@@ -148,6 +148,41 @@ TEST(TerminalesFichaje, RespuestasSeLeenPorSuCaracterDeControl)
     EXPECT_EQ(InterpretarRespuesta(Marca::Dorlet, enorme).tipo, T::Invalida);
 }
 
+// What a frame is written with reads back equal, for every length a message may have: a long
+// DORLET message of digits has a check of three or four digits. Answers of 64 KiB made of frame
+// starts, ends and checks read as invalid (their reading takes time in proportion to their
+// length).
+TEST(TerminalesFichaje, TramasSeLeenComoSeEscribieron)
+{
+    for (const Marca marca : {Marca::Dorlet, Marca::Otra}) {
+        for (const QChar cifra : {u'7', u'1', u'0'}) {
+            for (qsizetype n = 1; n <= kLongitudMaximaMensaje - 2; n += n < 40 ? 1 : 17) {
+                const QString texto = QString(n, cifra) + QStringLiteral(";;").left(n % 3);
+                const Respuesta r = InterpretarRespuesta(marca, ComponerTrama(marca, texto));
+                ASSERT_EQ(r.tipo, Respuesta::Tipo::Mensaje)
+                    << texto.size() << ' ' << int(cifra.unicode());
+                EXPECT_EQ(r.mensaje, texto);
+            }
+        }
+    }
+    for (const QString &texto : {QString(kLongitudMaximaMensaje, u'7'), QString(40, u'7')}) {
+        EXPECT_EQ(InterpretarRespuesta(Marca::Dorlet, ComponerTrama(Marca::Dorlet, texto)).mensaje,
+                  texto);
+    }
+    EXPECT_EQ(CalcularLCR(Marca::Dorlet, QString(40, u'7')), QStringLiteral("120"));
+    EXPECT_EQ(CalcularLCR(Marca::Dorlet, QString(512, u'7')), QStringLiteral("1536"));
+
+    const QString finales =
+        QStringLiteral("01M") +
+        QString(65536 / 4, u'0').replace(QStringLiteral("0"), QStringLiteral("99FC"));
+    const QStringList largas = {finales, QStringLiteral("01M").repeated(65536 / 3),
+                                (c(31) + u'0' + c(2)).repeated(65536 / 3)};
+    for (const QString &texto : largas) {
+        for (const Marca marca : {Marca::Dorlet, Marca::Otra})
+            EXPECT_NE(InterpretarRespuesta(marca, texto).tipo, Respuesta::Tipo::Mensaje);
+    }
+}
+
 TEST(TerminalesFichaje, RegistroDeLectura)
 {
     Lectura l;

@@ -4,6 +4,7 @@
 // before any database is touched.
 #include "app/composicion.h"
 #include "app/inicio_aplicacion.h"
+#include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "services/documentos_registro.h"
@@ -127,7 +128,10 @@ TEST_P(InicioAplicacionDb, ArrancaDesdeLaLineaDeComandosYElArchivoDeConfiguracio
     EXPECT_TRUE(FormulariosDocumentos().ResponsabilidadDocumental);
     EXPECT_TRUE(HerramientasDocumentos().AbrirURLWebCRM);
     EXPECT_EQ(Servicios().UsuarioLineaComandos, QStringLiteral("operario7"));
-    EXPECT_EQ(Servicios().ClaveLineaComandos, QStringLiteral("Clave 1"));
+    // A password on the command line is not used (every user of the machine can read it): the
+    // start goes on after a warning, and the sign-on will ask for it.
+    EXPECT_TRUE(Servicios().ClaveLineaComandos.isEmpty());
+    EXPECT_EQ(presentador->texts(), QStringList{kAvisoClaveEnLinea});
     EXPECT_EQ(Servicios().IdiomaAplicacion, QStringLiteral("en"));
     EXPECT_EQ(Servicios().ArchivoINI, ini);
     EXPECT_TRUE(existe(modelo));
@@ -145,7 +149,7 @@ TEST_P(InicioAplicacionDb, ArrancaDesdeLaLineaDeComandosYElArchivoDeConfiguracio
     // The next start finds what the first one made.
     FinalizarServiciosAplicacion();
     presentador->clear();
-    ASSERT_TRUE(IniciarServiciosAplicacion(argumentos));
+    ASSERT_TRUE(IniciarServiciosAplicacion(argumentos.mid(0, 1) + argumentos.mid(2)));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(fGENEINIC().DatabaseGeneral->DatabaseName(), general);
 }

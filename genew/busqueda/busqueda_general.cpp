@@ -28,6 +28,7 @@
 #include "base/presenter.h"
 #include "base/regional.h"
 #include "base/wait_cursor.h"
+#include "base/window_teardown.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "forms/controls.h"
@@ -278,6 +279,9 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
 
 TfGENEBUSG::~TfGENEBUSG()
 {
+    // The grid's viewport is filtered here and its signals reach this window: neither may
+    // while ~QWidget destroys them.
+    plat::detachFromChildren(*this);
     DBGrid1->SetDataSource(nullptr);
 }
 

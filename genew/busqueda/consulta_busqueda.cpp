@@ -25,6 +25,8 @@ const ColumnaBusqueda *columna(const QList<ColumnaBusqueda> &Columnas, const QSt
     }
     return nullptr;
 }
+// The answer points into the list: a temporary list would be gone before it is read.
+const ColumnaBusqueda *columna(QList<ColumnaBusqueda> &&, const QString &) = delete;
 
 bool esFecha(const ColumnaBusqueda &c)
 {

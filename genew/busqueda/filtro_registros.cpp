@@ -39,24 +39,107 @@ namespace filtro_registros {
 bool palabraProhibida(const QString &palabra)
 {
     static const QStringList prohibidas = {
-        QStringLiteral("SELECT"),    QStringLiteral("INSERT"),
-        QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
-        QStringLiteral("DROP"),      QStringLiteral("CREATE"),
-        QStringLiteral("ALTER"),     QStringLiteral("EXEC"),
-        QStringLiteral("EXECUTE"),   QStringLiteral("UNION"),
-        QStringLiteral("INTO"),      QStringLiteral("TRUNCATE"),
-        QStringLiteral("MERGE"),     QStringLiteral("GRANT"),
-        QStringLiteral("REVOKE"),    QStringLiteral("DECLARE"),
-        QStringLiteral("SET"),       QStringLiteral("WAITFOR"),
-        QStringLiteral("SHUTDOWN"),  QStringLiteral("OPENROWSET"),
-        QStringLiteral("OPENQUERY"), QStringLiteral("BACKUP"),
-        QStringLiteral("RESTORE"),   QStringLiteral("USE"),
-        QStringLiteral("BEGIN"),     QStringLiteral("COMMIT"),
-        QStringLiteral("ROLLBACK"),  QStringLiteral("WITH"),
-        QStringLiteral("FROM"),      QStringLiteral("EXCEPT"),
-        QStringLiteral("INTERSECT"), QStringLiteral("OPENDATASOURCE"),
+        QStringLiteral("SELECT"),
+        QStringLiteral("INSERT"),
+        QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),
+        QStringLiteral("DROP"),
+        QStringLiteral("CREATE"),
+        QStringLiteral("ALTER"),
+        QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"),
+        QStringLiteral("UNION"),
+        QStringLiteral("INTO"),
+        QStringLiteral("TRUNCATE"),
+        QStringLiteral("MERGE"),
+        QStringLiteral("GRANT"),
+        QStringLiteral("REVOKE"),
+        QStringLiteral("DECLARE"),
+        QStringLiteral("SET"),
+        QStringLiteral("WAITFOR"),
+        QStringLiteral("SHUTDOWN"),
+        QStringLiteral("OPENROWSET"),
+        QStringLiteral("OPENQUERY"),
+        QStringLiteral("BACKUP"),
+        QStringLiteral("RESTORE"),
+        QStringLiteral("USE"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral("COMMIT"),
+        QStringLiteral("ROLLBACK"),
+        QStringLiteral("WITH"),
+        QStringLiteral("FROM"),
+        QStringLiteral("EXCEPT"),
+        QStringLiteral("INTERSECT"),
+        QStringLiteral("OPENDATASOURCE"),
+        // A PostgreSQL "TABLE name" or "VALUES" is a subquery without SELECT.
+        QStringLiteral("TABLE"),
+        QStringLiteral("VALUES"),
     };
     return prohibidas.contains(palabra, Qt::CaseInsensitive);
+}
+
+// The words a free filter may write before "(": the functions of values that a condition over
+// the table's own columns uses, the types of a CAST or CONVERT, and the operators that take a
+// bracketed operand. Any other function is refused: the engines have functions that read files,
+// run a statement given as text, change the session's settings or wait (pg_read_file,
+// query_to_xml, set_config, pg_sleep...), and none of them belongs in a filter.
+bool palabraAntesDeParentesis(const QString &palabra)
+{
+    static const QStringList admitidas = {
+        // Operators and keywords.
+        QStringLiteral("IN"),
+        QStringLiteral("AND"),
+        QStringLiteral("OR"),
+        QStringLiteral("NOT"),
+        QStringLiteral("LIKE"),
+        QStringLiteral("BETWEEN"),
+        QStringLiteral("IS"),
+        QStringLiteral("WHEN"),
+        QStringLiteral("THEN"),
+        QStringLiteral("ELSE"),
+        QStringLiteral("AS"),
+        // Functions of values.
+        QStringLiteral("GETDATE"),
+        QStringLiteral("LEN"),
+        QStringLiteral("CHARINDEX"),
+        QStringLiteral("ISNUMERIC"),
+        QStringLiteral("YEAR"),
+        QStringLiteral("MONTH"),
+        QStringLiteral("DAY"),
+        QStringLiteral("ABS"),
+        QStringLiteral("FLOOR"),
+        QStringLiteral("CEILING"),
+        QStringLiteral("ROUND"),
+        QStringLiteral("REPLICATE"),
+        QStringLiteral("SPACE"),
+        QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),
+        QStringLiteral("SUBSTRING"),
+        QStringLiteral("SUBSTR"),
+        QStringLiteral("UPPER"),
+        QStringLiteral("LOWER"),
+        QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"),
+        QStringLiteral("REPLACE"),
+        QStringLiteral("COALESCE"),
+        QStringLiteral("NULLIF"),
+        QStringLiteral("ISNULL"),
+        QStringLiteral("CHAR"),
+        QStringLiteral("DATEADD"),
+        QStringLiteral("DATEDIFF"),
+        QStringLiteral("DATEPART"),
+        QStringLiteral("STR"),
+        QStringLiteral("CAST"),
+        QStringLiteral("CONVERT"),
+        // Types of a CAST or CONVERT.
+        QStringLiteral("VARCHAR"),
+        QStringLiteral("NVARCHAR"),
+        QStringLiteral("NCHAR"),
+        QStringLiteral("DECIMAL"),
+        QStringLiteral("NUMERIC"),
+        QStringLiteral("FLOAT"),
+    };
+    return admitidas.contains(palabra, Qt::CaseInsensitive);
 }
 
 QString nombreTablaDe(plat::DataSet &Tabla)
@@ -277,7 +360,8 @@ bool TfGENEFILT::FiltroLibreAceptable(const QString &Texto, const QString &Nombr
     // The tokenizer drops comments: anything but blanks between two pieces is one.
     int desde = 0;
     int nivel = 0;
-    for (const plat::sql::Token &pieza : piezas) {
+    for (size_t k = 0; k < piezas.size(); ++k) {
+        const plat::sql::Token &pieza = piezas[k];
         if (!Texto.mid(desde, pieza.start - desde).trimmed().isEmpty())
             return refusar(QStringLiteral("el filtro no puede llevar comentarios"));
         desde = pieza.end();
@@ -295,6 +379,12 @@ bool TfGENEFILT::FiltroLibreAceptable(const QString &Texto, const QString &Nombr
             if (filtro_registros::palabraProhibida(texto.toString()))
                 return refusar(QStringLiteral("el filtro no puede llevar la palabra «%1»")
                                    .arg(texto.toString()));
+            if (k + 1 < piezas.size() && piezas[k + 1].kind == plat::sql::Token::Kind::Symbol &&
+                QStringView(Texto).mid(piezas[k + 1].start, piezas[k + 1].length) == u"(" &&
+                !filtro_registros::palabraAntesDeParentesis(texto.toString())) {
+                return refusar(QStringLiteral("el filtro no puede usar la función «%1»")
+                                   .arg(texto.toString()));
+            }
             break;
         case plat::sql::Token::Kind::Variable:
         case plat::sql::Token::Kind::Parameter:

@@ -174,6 +174,16 @@ TEST_P(FiltroRegistrosDb, FiltrosLibresRechazados)
         "Codigo = 'A1",
         "Inexistente = 1",
         "Codigo = = 'A1'",
+        // Beyond a condition over the table's own columns: another table without SELECT, and
+        // functions that run a statement given as text, read files, change the session or wait.
+        "Codigo IN (TABLE USUARIO)",
+        "Codigo IN (VALUES ('A1'))",
+        "query_to_xml('DELETE FROM ARTI RETURNING 1', true, false, '') IS NOT NULL",
+        "pg_read_file('/etc/hostname') <> ''",
+        "set_config('search_path', 'otro', false) <> ''",
+        "pg_catalog.pg_sleep(5) IS NULL",
+        "load_extension('x') IS NULL",
+        "lo_import('/etc/hostname') > 0",
     };
     for (const char *texto : rechazados) {
         presentador->clear();
@@ -198,6 +208,8 @@ TEST_P(FiltroRegistrosDb, FiltrosLibresRechazados)
         {"Nombre = 'a;b -- c'", {"B1"}},
         {"Nombre = 'o''neil'", {"A1"}},
         {"(Fecha < '2024-12-31')\n", {"A1", "B2"}},
+        {"UPPER(Nombre) IN ('O''NEIL') OR LEN(Codigo) > 2", {"A1"}},
+        {"CAST(Importe AS VARCHAR(20)) LIKE '2%' AND NOT (Codigo = 'A2')", {"A1"}},
     };
     for (const auto &caso : aceptados) {
         presentador->clear();

@@ -377,6 +377,11 @@ void leerAnularModalidadCoat(const QString &Opciones, ArchivoPerfil &Perfil, con
 
 } // namespace parametros_aplicacion
 
+const QString kAvisoClaveEnLinea = QStringLiteral(
+    "La contraseña escrita en la línea de comandos no se utiliza: cualquier usuario de este "
+    "equipo puede leerla. Quítela del acceso directo; la contraseña se pedirá al iniciar la "
+    "sesión.");
+
 LineaComandos LeerLineaComandos(const QStringList &Argumentos, const QString &DirectorioTrabajo)
 {
     const auto conPrefijo = [](const QString &argumento) {
@@ -388,7 +393,7 @@ LineaComandos LeerLineaComandos(const QStringList &Argumentos, const QString &Di
         if (Argumentos.size() > 1)
             linea.Usuario = Argumentos.at(1);
         if (Argumentos.size() > 2)
-            linea.Clave = DesencriptarTextoOKT(Argumentos.at(2));
+            linea.ClaveEnLinea = !Argumentos.at(2).isEmpty();
     } else {
         for (const QString &argumento : Argumentos) {
             if (!conPrefijo(argumento))
@@ -398,7 +403,7 @@ LineaComandos LeerLineaComandos(const QStringList &Argumentos, const QString &Di
             if (prefijo == u'U')
                 linea.Usuario = valor;
             else if (prefijo == u'P')
-                linea.Clave = DesencriptarTextoOKT(valor);
+                linea.ClaveEnLinea = linea.ClaveEnLinea || !valor.isEmpty();
             else if (prefijo == u'I')
                 archivo = valor;
             else if (prefijo == u'T')
@@ -443,7 +448,9 @@ bool LeerParametrosAplicacion(const QString &Opciones, const QStringList &Argume
 
     const LineaComandos linea = LeerLineaComandos(Argumentos, V.DirectorioTrabajo);
     V.UsuarioLineaComandos = linea.Usuario;
-    V.ClaveLineaComandos = linea.Clave;
+    V.ClaveLineaComandos.clear();
+    if (linea.ClaveEnLinea)
+        mensajeAviso(kAvisoClaveEnLinea);
     V.IdiomaAplicacion = linea.Idioma;
     V.ArchivoINI = linea.ArchivoINI;
 

@@ -22,10 +22,16 @@ struct ValoresServicios;
 struct LineaComandos
 {
     QString Usuario;
-    QString Clave; // unscrambled; never logged or shown
+    // A password was written on the command line. It is never read: every user of the machine
+    // can read a process's command line (ps, /proc), and its scrambling is no secret. The
+    // sign-on asks for it instead, after a warning that says so.
+    bool ClaveEnLinea = false;
     QString ArchivoINI;
     QString Idioma;
 };
+
+// The warning shown when a command line carries a password.
+extern const QString kAvisoClaveEnLinea;
 
 // Reads the arguments that follow the program's name. When no argument has "=" as its second
 // character they are positional: the second is the user and the third the scrambled password
@@ -33,7 +39,7 @@ struct LineaComandos
 // case, the last one of each kind winning: "U=" the user, "P=" the scrambled password, "I=" the
 // configuration file (a name holding "/" or "\" is a path used as it is; a bare name is taken
 // from DirectorioTrabajo), "T=" the interface language; any other is ignored. Without "I=" the
-// file is DAZEVE.INI in DirectorioTrabajo.
+// file is DAZEVE.INI in DirectorioTrabajo. A password is only noted (ClaveEnLinea), never kept.
 LineaComandos LeerLineaComandos(const QStringList &Argumentos, const QString &DirectorioTrabajo);
 
 // The login name of the operating system's user running the program; "Unknown" when it cannot

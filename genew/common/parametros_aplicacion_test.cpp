@@ -31,65 +31,67 @@ TEST(LineaComandos, ArgumentosPosicionalesYConPrefijo)
     {
         const char *nombre;
         QStringList argumentos;
-        const char *usuario, *clave, *archivo, *idioma;
+        const char *usuario;
+        bool clave; // a password was written, and is not kept
+        const char *archivo, *idioma;
     } casos[] = {
-        {"sin argumentos", {}, "", "", "/trabajo/DAZEVE.INI", ""},
+        {"sin argumentos", {}, "", false, "/trabajo/DAZEVE.INI", ""},
         {"posicionales",
          {QStringLiteral("x"), QStringLiteral("ANA"), clave},
          "ANA",
-         "s3cr3t",
+         true,
          "/trabajo/DAZEVE.INI",
          ""},
         {"posicional sin clave",
          {QStringLiteral("x"), QStringLiteral("ANA")},
          "ANA",
-         "",
+         false,
          "/trabajo/DAZEVE.INI",
          ""},
         {"prefijos en cualquier caso",
          {QStringLiteral("u=ana"), QStringLiteral("p=") + clave, QStringLiteral("t=en"),
           QStringLiteral("i=otro.ini")},
          "ana",
-         "s3cr3t",
+         true,
          "/trabajo/otro.ini",
          "en"},
         {"el último gana",
          {QStringLiteral("U=uno"), QStringLiteral("I=a.ini"), QStringLiteral("U=dos"),
           QStringLiteral("I=b.ini")},
          "dos",
-         "",
+         false,
          "/trabajo/b.ini",
          ""},
         {"ruta con barra",
          {QStringLiteral("I=/etc/planta/DAZEVE.INI")},
          "",
-         "",
+         false,
          "/etc/planta/DAZEVE.INI",
          ""},
         {"ruta con barra invertida",
          {QStringLiteral("I=conf\\DAZEVE.INI")},
          "",
-         "",
+         false,
          "conf\\DAZEVE.INI",
          ""},
         // One prefixed argument makes none positional; unknown prefixes are ignored.
         {"mezcla",
          {QStringLiteral("x"), QStringLiteral("ANA"), QStringLiteral("Z=1")},
          "",
-         "",
+         false,
          "/trabajo/DAZEVE.INI",
          ""},
         {"valor con igual",
          {QStringLiteral("U=a=b"), QStringLiteral("UX=1")},
          "a=b",
-         "",
+         false,
          "/trabajo/DAZEVE.INI",
          ""},
     };
     for (const auto &c : casos) {
         const LineaComandos linea = LeerLineaComandos(c.argumentos, trabajo);
         EXPECT_EQ(linea.Usuario, QString::fromUtf8(c.usuario)) << c.nombre;
-        EXPECT_EQ(linea.Clave, QString::fromUtf8(c.clave)) << c.nombre;
+        EXPECT_EQ(linea.ClaveEnLinea, c.clave) << c.nombre;
         EXPECT_EQ(linea.ArchivoINI, QString::fromUtf8(c.archivo)) << c.nombre;
         EXPECT_EQ(linea.Idioma, QString::fromUtf8(c.idioma)) << c.nombre;
     }
@@ -307,7 +309,10 @@ TEST_F(ParametrosAplicacionTest, LineaDeComandosYArchivoNombrado)
                     QStringLiteral("P=") + EncriptarTexto(QStringLiteral("pw"), QString()),
                     QStringLiteral("T=en"), QStringLiteral("i=planta.ini")}));
     EXPECT_EQ(Servicios().UsuarioLineaComandos, QStringLiteral("ANA"));
-    EXPECT_EQ(Servicios().ClaveLineaComandos, QStringLiteral("pw"));
+    // A password on the command line is readable by every user of the machine: it is not
+    // used, and the warning says so (the sign-on asks for it).
+    EXPECT_TRUE(Servicios().ClaveLineaComandos.isEmpty());
+    EXPECT_EQ(m_guion->texts(plat::Presenter::Kind::Warning), QStringList{kAvisoClaveEnLinea});
     EXPECT_EQ(Servicios().IdiomaAplicacion, QStringLiteral("en"));
     EXPECT_EQ(Servicios().ArchivoINI, ruta(QStringLiteral("planta.ini")));
     EXPECT_EQ(Servicios().NombreServidorSQL, QStringLiteral("OTRO"));

@@ -41,97 +41,24 @@ bool esMarca(QChar c)
     return c == u'$' || c == u'#' || c == u'&' || c == u'*';
 }
 
-bool inicioNombre(QChar c)
-{
-    return c.isLetter() || c == u'_';
-}
-
-bool letraNombre(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-// The end of a run closed by `cierre` that starts at `desde` (after the opening character); a
-// doubled `cierre` stands for itself. The text's end when it is never closed.
-qsizetype finEntrecomillado(const QString &sql, qsizetype desde, QChar cierre)
-{
-    for (qsizetype i = desde; i < sql.size(); ++i) {
-        if (sql.at(i) != cierre)
-            continue;
-        if (i + 1 < sql.size() && sql.at(i + 1) == cierre) {
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    return sql.size();
-}
-
-// The end of a block comment starting at `desde` (its "/*"); block comments nest.
-qsizetype finComentario(const QString &sql, qsizetype desde)
-{
-    int profundidad = 0;
-    qsizetype i = desde;
-    while (i < sql.size()) {
-        if (i + 1 < sql.size() && sql.at(i) == u'/' && sql.at(i + 1) == u'*') {
-            ++profundidad;
-            i += 2;
-        } else if (i + 1 < sql.size() && sql.at(i) == u'*' && sql.at(i + 1) == u'/') {
-            i += 2;
-            if (--profundidad == 0)
-                return i;
-        } else {
-            ++i;
-        }
-    }
-    return sql.size();
-}
-
+// The marks of a stored statement, with their defaults: those of the SQL layer's own reader
+// (plat::findStatementMarks, the one that later binds the values) that carry a kind mark. The
+// read-only check and the binding both read marks there: a text that one of them took for a mark
+// and the other for SQL could let a write pass as a query.
 std::vector<MarcaSentencia> marcasSentencia(const QString &sql)
 {
     std::vector<MarcaSentencia> marcas;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        const QChar siguiente = i + 1 < n ? sql.at(i + 1) : QChar();
-        if (c == u'\'' || c == u'"') {
-            i = finEntrecomillado(sql, i + 1, c);
-        } else if (c == u'[') {
-            i = finEntrecomillado(sql, i + 1, u']');
-        } else if (c == u'-' && siguiente == u'-') {
-            const qsizetype fin = sql.indexOf(u'\n', i);
-            i = fin < 0 ? n : fin + 1;
-        } else if (c == u'/' && siguiente == u'*') {
-            i = finComentario(sql, i);
-        } else if (c == u':' && siguiente == u':') {
-            i += 2; // a cast, never a mark
-        } else if (c == u':' && esMarca(siguiente) && i + 2 < n && inicioNombre(sql.at(i + 2)) &&
-                   !(i > 0 && letraNombre(sql.at(i - 1)))) {
-            MarcaSentencia marca;
-            marca.inicio = i;
-            qsizetype fin = i + 3;
-            while (fin < n && letraNombre(sql.at(fin)))
-                ++fin;
-            marca.nombre = sql.mid(i + 1, fin - i - 1);
-            // A default is written right after the name, in brackets, without blanks.
-            if (fin < n && sql.at(fin) == u'(') {
-                qsizetype cierre = fin + 1;
-                while (cierre < n && sql.at(cierre) != u')' && !sql.at(cierre).isSpace() &&
-                       sql.at(cierre) != u':' && sql.at(cierre) != u'(')
-                    ++cierre;
-                if (cierre < n && sql.at(cierre) == u')') {
-                    marca.conDefecto = true;
-                    marca.defecto = sql.mid(fin + 1, cierre - fin - 1);
-                    fin = cierre + 1;
-                }
-            }
-            marca.fin = fin;
-            marcas.push_back(marca);
-            i = fin;
-        } else {
-            ++i;
-        }
+    for (const plat::StatementMark &leida : plat::findStatementMarks(sql, true)) {
+        if (leida.positional || !esMarca(sql.at(leida.start + 1)))
+            continue;
+        MarcaSentencia marca;
+        marca.inicio = leida.start;
+        marca.fin = leida.end;
+        marca.nombre = sql.mid(leida.start + 1, leida.nameEnd - leida.start - 1);
+        marca.conDefecto = leida.hasDefault();
+        if (marca.conDefecto)
+            marca.defecto = sql.mid(leida.nameEnd + 1, leida.end - leida.nameEnd - 2);
+        marcas.push_back(marca);
     }
     return marcas;
 }

@@ -62,6 +62,36 @@ TEST_P(ParametrosSentenciasDb, ValoresDeLasMarcas)
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM ARTICULO")), QStringList{"2"});
 }
 
+// A write hidden behind a mark, its default or a comment is never given values, so it never
+// runs as a query; the marks the check reads are those the binder binds.
+TEST_P(ParametrosSentenciasDb, EscriturasOcultasTrasUnaMarca)
+{
+    for (const char *sentencia : {
+             "SELECT Codigo FROM ARTICULO WHERE Codigo = :$x/**/DELETE/**/FROM/**/ARTICULO",
+             "SELECT Codigo FROM ARTICULO WHERE Codigo = :$x(A1)/**/;DELETE FROM ARTICULO",
+             "SELECT Codigo FROM ARTICULO WHERE Codigo = :$x(')/**/; DELETE FROM ARTICULO; --",
+             "SELECT Codigo FROM ARTICULO WHERE Codigo = :$x /* :$y */;DELETE FROM ARTICULO",
+         }) {
+        SCOPED_TRACE(sentencia);
+        TOKTQuery consulta(&form());
+        consulta.SetDatabaseName(catalogName);
+        consulta.SetSQL(QString::fromUtf8(sentencia));
+        EXPECT_THROW(TModuloDatos::AsignaParametrosQuery(consulta, QStringLiteral("A1")),
+                     plat::DatabaseError);
+    }
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM ARTICULO")), QStringList{"2"});
+
+    // A default that holds a quote is taken out whole: the statement runs with its values.
+    TOKTQuery consulta(&form());
+    consulta.SetDatabaseName(catalogName);
+    consulta.SetSQL(QStringLiteral(
+        "SELECT Codigo FROM ARTICULO WHERE Nombre <> :$x(') AND Codigo = :$y ORDER BY Codigo"));
+    TModuloDatos::AsignaParametrosQuery(consulta, QStringLiteral("nadie|A2"));
+    consulta.Open();
+    ASSERT_EQ(consulta.RecordCount(), 1);
+    EXPECT_EQ(consulta.FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("A2"));
+}
+
 TEST_P(ParametrosSentenciasDb, ObjetosYColumnasComunes)
 {
     EXPECT_EQ(TModuloDatos::GetCommonFields(QStringLiteral("ARTICULO"), QStringLiteral("STOCK"),

@@ -88,6 +88,18 @@ TEST(ParametrosSentencias, ConsultasDeLectura)
         // Marks and their defaults are values wherever they stand.
         {"SELECT * FROM T WHERE A IN (:*Lista) AND B = :&D(01/01/2024) AND C = '10:30'", true},
         {"", false},
+        // A write hidden behind a mark: a mark's name and its default end where the binder
+        // ends them, so whatever follows is read as SQL.
+        {"SELECT * FROM T WHERE A = :$x/**/DELETE/**/FROM/**/X", false},
+        {"SELECT * FROM T WHERE A = :$x/**/;DELETE FROM T", false},
+        {"SELECT * FROM T WHERE A = :#x(1)/**/DELETE/**/FROM/**/T", false},
+        {"SELECT * FROM T WHERE A = :$x( DELETE FROM T)", false},
+        {"SELECT * FROM T WHERE A = :$x(1)--\nDELETE FROM T", false},
+        {"SELECT * FROM T WHERE A = :$x(')/**/; DELETE FROM T; --", false},
+        {"SELECT * FROM T WHERE A = :$x -- :$y\n;DELETE FROM T", false},
+        {"SELECT * FROM T WHERE A = ':$x' + '; DELETE FROM T'", true},
+        // A default with a quote in it ends at its bracket: the quote opens nothing.
+        {"SELECT * FROM T WHERE A = :$x(') AND B = :$y", true},
     };
     for (const Caso &caso : casos) {
         EXPECT_EQ(TModuloDatos::EsConsultaDeLectura(QString::fromUtf8(caso.sentencia)),

@@ -41,6 +41,8 @@ const QString *valorDe(const QList<std::pair<QString, QString>> &Pares, const QS
     }
     return nullptr;
 }
+// The answer points into the list: a temporary list would be gone before it is read.
+const QString *valorDe(QList<std::pair<QString, QString>> &&, const QString &) = delete;
 
 QString rechazo(const QString &Motivo)
 {

@@ -10,6 +10,7 @@
 
 #include "base/exception_guard.h"
 #include "base/presenter.h"
+#include "base/window_teardown.h"
 #include "forms/controls.h"
 
 #include <QHBoxLayout>
@@ -64,6 +65,13 @@ TfGENEBOPC::TfGENEBOPC(plat::Component *owner, QWidget *parent)
     move(x() + Servicios().DesplazamientoLateral, y());
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->ConfigurarForm(*this);
+}
+
+TfGENEBOPC::~TfGENEBOPC()
+{
+    // The search box and the list are filtered here: they must not reach this window while
+    // ~QWidget destroys them.
+    plat::detachFromChildren(*this);
 }
 
 void TfGENEBOPC::Filtrar(const QString &Texto)

@@ -21,6 +21,7 @@ class TfGENEBOPC : public QDialog, public plat::Component
 
 public:
     explicit TfGENEBOPC(plat::Component *owner, QWidget *parent = nullptr);
+    ~TfGENEBOPC() override;
 
     QStringList ListaInicial;
     QString Resultado;

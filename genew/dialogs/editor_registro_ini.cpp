@@ -16,6 +16,7 @@
 
 #include "base/exception_guard.h"
 #include "base/presenter.h"
+#include "base/window_teardown.h"
 #include "forms/controls.h"
 
 #include <QComboBox>
@@ -215,7 +216,12 @@ TfGENERINI::TfGENERINI(plat::Component *owner, QWidget *parent)
     }
 }
 
-TfGENERINI::~TfGENERINI() = default;
+TfGENERINI::~TfGENERINI()
+{
+    // The grid's viewport is filtered here: it must not reach this window while ~QWidget
+    // destroys it.
+    plat::detachFromChildren(*this);
+}
 
 // --- The rows ----------------------------------------------------------------------------------
 

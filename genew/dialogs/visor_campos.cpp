@@ -16,6 +16,7 @@
 
 #include "base/exception_guard.h"
 #include "base/presenter.h"
+#include "base/window_teardown.h"
 #include "forms/controls.h"
 
 #include <QApplication>
@@ -295,7 +296,12 @@ TfGENEVLIS::TfGENEVLIS(plat::Component *owner, QWidget *parent)
     fGENEVLIS = this;
 }
 
-TfGENEVLIS::~TfGENEVLIS() = default;
+TfGENEVLIS::~TfGENEVLIS()
+{
+    // The grid's viewport is filtered here: it must not reach this window while ~QWidget
+    // destroys it.
+    plat::detachFromChildren(*this);
+}
 
 // --- The grid ------------------------------------------------------------------------------
 

@@ -28,33 +28,6 @@ namespace creacion_tablas {
 
 const QString kCreacionTablaTemporal = QStringLiteral("Tabla Temporal");
 
-// The first name of a definition's lines that is not a plain identifier (an empty name is one),
-// or none: the columns' names, the indexes' names and the indexes' fields, as they are written in
-// SQL. Names come from files, settings and the site's own user fields; none of them may add to a
-// statement, and a bad name stops the check of the lines after it from being skipped.
-std::optional<QString> nombreNoValido(const QStringList &lineas)
-{
-    for (const QString &linea : lineas) {
-        const QString tipo = ElementoDefinicion(linea, 1);
-        const QString nombre = ElementoDefinicion(linea, 3);
-        QStringList nombres;
-        if (tipo == QLatin1String("C")) {
-            nombres.append(NormalizarNombreColumna(nombre));
-        } else if (tipo == QLatin1String("I") && nombre != QLatin1String("<Primary>")) {
-            nombres.append(NormalizarNombreColumna(nombre));
-            QString campos = ElementoDefinicion(linea, 4);
-            campos.replace(u';', u',');
-            for (const QString &campo : campos.split(u','))
-                nombres.append(NormalizarNombreColumna(campo.trimmed()));
-        }
-        for (const QString &candidato : std::as_const(nombres)) {
-            if (!plat::sql::isPlainIdentifier(candidato))
-                return candidato; // an empty name too: it is as invalid as any other
-        }
-    }
-    return std::nullopt;
-}
-
 // The spelling of a table's name in a definition text (names compare without regard to case
 // there); the name itself when the text does not define the table.
 QString nombreEnDefinicion(const QString &tabla, const QString &definicion)
@@ -89,6 +62,50 @@ void deshacer(plat::sql::Connection &conexion, bool transaccionPropia)
 }
 
 } // namespace creacion_tablas
+
+std::optional<QString> MotivoDefinicionNoValida(const QStringList &Lineas)
+{
+    const auto nombreNoValido = [](const QString &nombre) {
+        return QStringLiteral("el nombre ") +
+               (nombre.isEmpty() ? QStringLiteral("vacío") : nombre) +
+               QStringLiteral(" no es válido.");
+    };
+    for (const QString &linea : Lineas) {
+        const QString tipo = ElementoDefinicion(linea, 1);
+        const QString nombre = ElementoDefinicion(linea, 3);
+        QStringList nombres;
+        if (tipo == QLatin1String("C")) {
+            nombres.append(NormalizarNombreColumna(nombre));
+        } else if (tipo == QLatin1String("I") && nombre != QLatin1String("<Primary>")) {
+            nombres.append(NormalizarNombreColumna(nombre));
+            QString campos = ElementoDefinicion(linea, 4);
+            campos.replace(u';', u',');
+            for (const QString &campo : campos.split(u','))
+                nombres.append(NormalizarNombreColumna(campo.trimmed()));
+        }
+        // An empty name is as invalid as any other: it never ends the check of the lines after
+        // it.
+        for (const QString &candidato : std::as_const(nombres)) {
+            if (!plat::sql::isPlainIdentifier(candidato))
+                return nombreNoValido(candidato);
+        }
+        if (tipo != QLatin1String("C"))
+            continue;
+        const QString tipoColumna = ElementoDefinicion(linea, 4);
+        const QString tamano = ElementoDefinicion(linea, 5);
+        const bool conTamano = tipoColumna == QLatin1String("ftString") ||
+                               tipoColumna == QLatin1String("ftAnsiString") ||
+                               tipoColumna == QLatin1String("ftWideString") ||
+                               tipoColumna == QLatin1String("ftBlob");
+        if (conTamano && !TamanoColumnaDefinicion(tipoColumna, tamano)) {
+            return QStringLiteral("el tamaño ") +
+                   (tamano.isEmpty() ? QStringLiteral("vacío") : tamano) +
+                   QStringLiteral(" de la columna ") + nombres.constFirst() +
+                   QStringLiteral(" no es válido.");
+        }
+    }
+    return std::nullopt;
+}
 
 bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
 {
@@ -235,17 +252,15 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
             lineas += CamposUsuarioTabla(nombre);
         lineas += LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
     }
-    if (const std::optional<QString> nombreNoValido = creacion_tablas::nombreNoValido(lineas)) {
+    if (const std::optional<QString> motivo = MotivoDefinicionNoValida(lineas)) {
         Tabla.SetExclusive(false);
         MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
-                     QStringLiteral("!. Motivo: el nombre ") +
-                     (nombreNoValido->isEmpty() ? QStringLiteral("vacío") : *nombreNoValido) +
-                     QStringLiteral(" no es válido."));
+                     QStringLiteral("!. Motivo: ") + *motivo);
         return false;
     }
-    // The table first, then one statement per index; nothing without a column.
-    QStringList sentencias = GetScriptTabla(lineas, QStringLiteral("Tablas,Indices"))
-                                 .split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    // The table first, then one statement per index; nothing without a column. Each statement
+    // is built apart and run apart: no text of a line is ever split into statements.
+    QStringList sentencias = SentenciasCreacionTabla(lineas);
     if (sentencias.isEmpty()) {
         Tabla.SetExclusive(false);
         return false;

@@ -349,7 +349,8 @@ TEST_P(CreacionTablasDb, UnaCreacionQueFallaSeDeshace)
 {
     estructuras(QStringLiteral("MALINDICE/C/1/Codigo/ftInteger/0/*/|d\r\n"
                                "MALINDICE/I/2/Clave2/NoExiste///|d\r\n"
-                               "MALTIPO/C/1/Codigo/ftString/xx/*/|d\r\n"));
+                               "MALTIPO/C/1/Codigo/ftString/10/*/|d\r\n"
+                               "MALTIPO/C/2/Codigo/ftInteger/0//|d\r\n"));
     TOKTTable tabla(&form());
     tabla.SetTableName(QStringLiteral("MALINDICE"));
     EXPECT_THROW(form().CreacionTablaOK(tabla), plat::SilentAbort);
@@ -369,8 +370,9 @@ TEST_P(CreacionTablasDb, UnaCreacionQueFallaSeDeshace)
             .first()
             .startsWith(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ")));
     EXPECT_EQ(presentador->texts(Kind::Information),
-              QStringList{QStringLiteral("CREATE TABLE dbo.MALTIPO (Codigo VARCHAR(xx) DEFAULT '', "
-                                         "CONSTRAINT MALTIPO_Clave1 PRIMARY KEY (Codigo))")});
+              QStringList{QStringLiteral("CREATE TABLE dbo.MALTIPO (Codigo VARCHAR(10) DEFAULT '', "
+                                         "Codigo INTEGER DEFAULT 0 NULL, CONSTRAINT "
+                                         "MALTIPO_Clave1 PRIMARY KEY (Codigo))")});
 
     // Opening reports it once and answers false.
     presentador->clear();
@@ -378,6 +380,71 @@ TEST_P(CreacionTablasDb, UnaCreacionQueFallaSeDeshace)
     EXPECT_FALSE(form().AperturaTablaOK(tabla));
     EXPECT_EQ(presentador->texts(Kind::Warning).size(), 1);
     EXPECT_FALSE(form().TerminacionSolicitada());
+}
+
+// A line of a structure file or a user field of the site that is no plain name or size stops the
+// creation before any statement, and the warning says which; nothing of it ever runs.
+TEST_P(CreacionTablasDb, LineasHostilesNoCreanNada)
+{
+    estructuras(
+        QStringLiteral("PRUEBA/C/1/Codigo/ftInteger/0/*/|d\r\n"
+                       "H1/C/1/Codigo/ftString/10) DEFAULT ''; DROP TABLE PRUEBA; --/*/|d\r\n"
+                       "H2/C/1/Codigo/ftString/xx/*/|d\r\n"
+                       "H3/C/1/Codigo/ftString/0/*/|d\r\n"
+                       "H4/C/1/Codigo/ftWideString/4001/*/|d\r\n"
+                       "H5/C/1/Codigo/ftBlob/-1/|d\r\n"
+                       "H6/C/1/Codigo/ftInteger/0/*/|d\r\nH6/C/2//ftInteger/0//|d\r\n"
+                       "H6/C/3/X INT); DROP TABLE PRUEBA; --/ftInteger/0//|d\r\n"
+                       "H7/C/1/Codigo/ftInteger/0/*/|d\r\n"
+                       "H7/I/2/Clave2/Codigo); DROP TABLE PRUEBA; --///|d\r\n"
+                       "CAMPOS/C/1/Codigo/ftInteger/0/*/|d\r\n"));
+    baseGeneral().execute(form().GetScriptTabla(LineasDeTexto(QStringLiteral(
+        "CAMPOUSR/C/1/NombreTabla/ftString/30/*\r\nCAMPOUSR/C/2/NombreCampo/ftString/80/*\r\n"
+        "CAMPOUSR/C/3/TipoCampo/ftString/15/\r\nCAMPOUSR/C/4/LongitudCampo/ftSmallint/0/\r\n"
+        "CAMPOUSR/C/5/OrdenCampo/ftSmallint/0/\r\n"))));
+    ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("PRUEBA"), QString(), QString()));
+    empresaActual().execute(QStringLiteral("INSERT INTO PRUEBA (Codigo) VALUES (1)"));
+
+    const struct
+    {
+        const char *tabla;
+        const char *motivo;
+    } casos[] = {
+        {"H1",
+         "el tamaño 10) DEFAULT ''; DROP TABLE PRUEBA; -- de la columna Codigo no es válido."},
+        {"H2", "el tamaño xx de la columna Codigo no es válido."},
+        {"H3", "el tamaño 0 de la columna Codigo no es válido."},
+        {"H4", "el tamaño 4001 de la columna Codigo no es válido."},
+        {"H5", "el tamaño -1 de la columna Codigo no es válido."},
+        {"H6", "el nombre vacío no es válido."},
+        // Names as SQL would write them: an index's fields split at ";", "-" left out.
+        {"H7", "el nombre Codigo) no es válido."},
+        // From the site's user fields: a name that would end its element, and a size of none.
+        {"CAMPOS", "el nombre X ftString 5) NULL); DROP TABLE PRUEBA;  no es válido."},
+        {"CAMPOS2", "el tamaño 0 de la columna Texto no es válido."},
+    };
+    for (const char *fila :
+         {"'CAMPOS', 'X/ftString/5) NULL); DROP TABLE PRUEBA; --', 'Entero', 0, 1",
+          "'CAMPOS2', 'Texto', 'Alfanumerico', 0, 1"}) {
+        baseGeneral().execute(QStringLiteral("INSERT INTO CAMPOUSR (NombreTabla, NombreCampo, "
+                                             "TipoCampo, LongitudCampo, OrdenCampo) VALUES (%1)")
+                                  .arg(QLatin1String(fila)));
+    }
+    creacionEscribir(carpeta.filePath(QStringLiteral("DATABASE.ESP")),
+                     QStringLiteral("CAMPOS2/C/1/Codigo/ftInteger/0/*/|e\r\n"));
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.tabla);
+        presentador->clear();
+        const QString tabla = QString::fromLatin1(caso.tabla);
+        EXPECT_FALSE(form().CreacionTablaSQLOk(tabla, QString(), QString()));
+        EXPECT_FALSE(empresaActual().catalog().tableExists(tabla));
+        EXPECT_EQ(presentador->texts(Kind::Warning),
+                  QStringList{QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
+                              QStringLiteral("!. Motivo: ") + QString::fromUtf8(caso.motivo)});
+    }
+    EXPECT_EQ(filas(empresaActual(), QStringLiteral("SELECT Codigo FROM PRUEBA")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_FALSE(empresaActual().inTransaction());
 }
 
 // The first company is entered when the table of companies itself is created, with its

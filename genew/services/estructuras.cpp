@@ -277,10 +277,17 @@ QStringList TfGENEINIC::CamposUsuarioTabla(const QString &NombreTabla)
         const QString tipo = tipos.value(filas.value(fila, 2).toString());
         if (tipo.isEmpty())
             continue;
+        // The name is the site's own text: the characters that would end its element or its line
+        // ("/", "|" and line breaks) become blanks, so that it stays one name, which the check
+        // of the definition then refuses, naming it.
+        QString nombre = filas.value(fila, 1).toString();
+        for (QChar &c : nombre) {
+            if (c == u'/' || c == u'|' || c == u'\r' || c == u'\n')
+                c = u' ';
+        }
         lineas.append(NombreTabla + QStringLiteral("/C/") +
-                      QString::number(filas.value(fila, 0).toInt() + 1000) + u'/' +
-                      filas.value(fila, 1).toString() + u'/' + tipo + u'/' +
-                      QString::number(filas.value(fila, 3).toInt()) + u'/');
+                      QString::number(filas.value(fila, 0).toInt() + 1000) + u'/' + nombre + u'/' +
+                      tipo + u'/' + QString::number(filas.value(fila, 3).toInt()) + u'/');
     }
     return lineas;
 }

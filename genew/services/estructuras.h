@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // Where the structure files are and how their names reach SQL. The services form's methods that
 // read and write definitions are declared in geneinic.h.
@@ -28,3 +31,17 @@ QString NormalizarNombreColumna(const QString &Nombre);
 // The decimal type of a float column: DECIMAL(28,12) for the column "Cambio" and for columns
 // whose name holds "Factor" (exchange rates and conversion factors), DECIMAL(28,8) otherwise.
 QString TipoDecimalSQL(const QString &NombreColumna);
+
+// The size of a column line as its SQL type takes it: a whole number written with digits only,
+// 1 to 8000 for ftString and ftAnsiString, 1 to 4000 for ftWideString, 0 (no limit) to 8000 for
+// ftBlob. Nothing when the size is not one, and for the types whose SQL takes no size (0).
+std::optional<int> TamanoColumnaDefinicion(const QString &Tipo, const QString &Tamano);
+// Why a table's definition lines cannot make SQL, or nothing: the first name that is not a
+// plain identifier (an empty one included; the columns' names, the indexes' names and their
+// fields, as SQL writes them) or the first size out of its type's range. Names and sizes come
+// from files, settings and the site's own user fields; none of them may add to a statement.
+std::optional<QString> MotivoDefinicionNoValida(const QStringList &Lineas);
+// The statements that create a table from its definition lines: the CREATE TABLE, then one
+// CREATE INDEX for each index line other than the primary key; none without a column. A line
+// that cannot make SQL (see MotivoDefinicionNoValida, or an unknown type) makes nothing.
+QStringList SentenciasCreacionTabla(const QStringList &EstructuraTabla);

@@ -369,6 +369,22 @@ TEST_F(Estructuras, DefinicionDeColumnas)
         {"T/C/1/Activo/ftBoolean/0", ""},
         {"T/I/1/Clave2/Nombre", ""},
         {"", ""},
+        // Sizes are numbers in their type's range; names are plain identifiers. Anything else
+        // makes no column, so nothing of the line reaches a statement.
+        {"T/C/1/Nombre/ftString/8000", "Nombre VARCHAR(8000) DEFAULT ''"},
+        {"T/C/1/Nombre/ftWideString/4000", "Nombre NVARCHAR(4000) DEFAULT ''"},
+        {"T/C/1/Nombre/ftString/30) DEFAULT ''; DROP TABLE T; --", ""},
+        {"T/C/1/Nombre/ftString/0", ""},
+        {"T/C/1/Nombre/ftString/8001", ""},
+        {"T/C/1/Nombre/ftWideString/4001", ""},
+        {"T/C/1/Nombre/ftString/-5", ""},
+        {"T/C/1/Nombre/ftString/ 20", ""},
+        {"T/C/1/Nombre/ftString/1e3", ""},
+        {"T/C/1/Nombre/ftString/00030", ""},
+        {"T/C/1/Nombre/ftString/", ""},
+        {"T/C/1/Firma/ftBlob/x", ""},
+        {"T/C/1/Mal nombre/ftInteger/0", ""},
+        {"T/C/1/Id INT); DROP TABLE T; --/ftInteger/0", ""},
     };
     for (const Caso &caso : casos) {
         EXPECT_EQ(servicios->GetSQLColumnDefinition(QString::fromUtf8(caso.linea)),
@@ -441,6 +457,19 @@ TEST_F(Estructuras, ScriptDeUnaTabla)
          QStringLiteral("Tabla"),
          ""},
         {"vacia", {}, QStringLiteral("Tabla"), ""},
+        {"lineas hostiles",
+         {QStringLiteral("H/C/1/Codigo/ftInteger/0/*"),
+          QStringLiteral("H/C/2/Texto/ftString/9) NULL; DROP TABLE LINEA; --"),
+          QStringLiteral("H/I/2/Clave2/Codigo); DROP TABLE LINEA; --"),
+          QStringLiteral("H/I/3/Clave3/Codigo")},
+         QStringLiteral("Tablas,Indices"),
+         "CREATE TABLE dbo.H (Codigo INTEGER DEFAULT 0, CONSTRAINT H_Clave1 PRIMARY KEY "
+         "(Codigo)); CREATE INDEX H_Clave3  ON H (Codigo) "},
+        {"tabla hostil",
+         {QStringLiteral("H; DROP TABLE LINEA/C/1/Codigo/ftInteger/0/*"),
+          QStringLiteral("H; DROP TABLE LINEA/I/2/Clave2/Codigo")},
+         QStringLiteral("Tabla,Indices"),
+         ""},
     };
     for (const Caso &caso : casos) {
         const QString script = caso.script ? servicios->GetScriptTabla(caso.lineas, caso.opciones)
@@ -454,6 +483,14 @@ TEST_F(Estructuras, ScriptDeUnaTabla)
                                              "(Texto,Codigo) ";
         EXPECT_EQ(script, QString::fromUtf8(esperado)) << caso.nombre;
     }
+
+    // The statements of a creation stand apart: the table, then each index.
+    EXPECT_EQ(
+        SentenciasCreacionTabla(conClave),
+        (QStringList{QString::fromUtf8(tablaConClave),
+                     QStringLiteral("CREATE INDEX LINEA_Clave2  ON LINEA (Texto) "),
+                     QStringLiteral("CREATE INDEX LINEA_Por_Fecha  ON LINEA (Texto,Codigo) ")}));
+    EXPECT_TRUE(SentenciasCreacionTabla({QStringLiteral("T/I/2/Clave2/Codigo")}).isEmpty());
 
     EXPECT_EQ(servicios->GetScriptTablaTemporal(
                   QStringLiteral("LISTA/C/1/Linea/ftInteger/0/*\r\nLISTA/C/2/Orden/ftString/29/\r\n"

@@ -212,6 +212,35 @@ std::optional<QString> textoElemento(QWidget &Control, int Index)
 const QString kEncabezadoRestricciones = QStringLiteral("RESTRICCIONES Y OPCIONES DEL LISTADO: ");
 const QString kEtiquetaFija = QStringLiteral("TituloNombreEmpresa");
 
+// A filter as one operand of an AND: itself when it is one bracketed group already, otherwise in
+// brackets, so that a filter "A OR B" followed by a condition C keeps reading "(A OR B) AND C"
+// and not "A OR (B AND C)". Brackets inside quotes and quoted names do not count.
+QString filtroComoOperando(const QString &filtro)
+{
+    const QString texto = filtro.trimmed();
+    if (!texto.startsWith(u'(') || !texto.endsWith(u')'))
+        return u'(' + filtro + u')';
+    int nivel = 0;
+    QChar comilla;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (!comilla.isNull()) {
+            if (c == comilla)
+                comilla = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            comilla = c;
+        else if (c == u'[')
+            comilla = u']';
+        else if (c == u'(')
+            ++nivel;
+        else if (c == u')' && --nivel == 0 && i + 1 < texto.size())
+            return u'(' + filtro + u')'; // the first group closes before the end
+    }
+    return nivel == 0 && comilla.isNull() ? texto : u'(' + filtro + u')';
+}
+
 } // namespace manejadores_estandar
 
 using namespace manejadores_estandar;
@@ -473,9 +502,9 @@ bool TfGENEINIC::FiltrarRegistrosporValorClick(QObject *Sender, TOKTDBGrid &DBGr
     const QString filtroAnterior = tabla ? tabla->FiltroUsuario() : ds->Filter();
     const bool filtradoAnterior = ds->Filtered();
     try {
-        QString filtro = filtroAnterior;
-        if (!filtro.isEmpty())
-            filtro += QStringLiteral(" AND ");
+        QString filtro;
+        if (!filtroAnterior.trimmed().isEmpty())
+            filtro = filtroComoOperando(filtroAnterior) + QStringLiteral(" AND ");
         // Every value reaches the condition as an SQL literal, its quotes doubled.
         if (campo->DataType() == plat::FieldType::Float) {
             filtro += condicionFloat(*campo, operador, valor);

@@ -435,6 +435,33 @@ TEST_P(ManejadoresEstandarDb, FiltrarPorValorConComillasYDecimales)
     EXPECT_EQ(tabla.FiltroUsuario(),
               QStringLiteral("(Nombre >= 'Neus') AND (Nombre <= 'O''Neil')"));
     EXPECT_EQ(numeros(tabla), QStringList({"1", "2"}));
+
+    // A filter that is more than one group goes in brackets before the new condition: after
+    // "A OR B" the rows are those of (A OR B) that also meet the new one.
+    const struct
+    {
+        const char *anterior;
+        const char *filtro;
+        QStringList numeros;
+    } previos[] = {
+        {"Numero = 4 OR Numero = 1", "(Numero = 4 OR Numero = 1) AND (Nombre >= 'Neus')", {"1"}},
+        {"(Numero = 4) OR (Numero = 1)",
+         "((Numero = 4) OR (Numero = 1)) AND (Nombre >= 'Neus')",
+         {"1"}},
+        {"(Nombre = ')(' OR Numero = 2)",
+         "(Nombre = ')(' OR Numero = 2) AND (Nombre >= 'Neus')",
+         {"2"}},
+    };
+    for (const auto &previo : previos) {
+        SCOPED_TRACE(previo.anterior);
+        tabla.SetFiltroUsuario(QString::fromUtf8(previo.anterior));
+        tabla.SetFiltered(true);
+        presentador->answerPrompt(QStringLiteral("Neus"));
+        EXPECT_TRUE(form().FiltrarRegistrosporValorClick(&desde, porNombre,
+                                                         QStringLiteral("Campo=Nombre")));
+        EXPECT_EQ(tabla.FiltroUsuario(), QString::fromUtf8(previo.filtro));
+        EXPECT_EQ(numeros(tabla), previo.numeros);
+    }
 }
 
 // Contains on an integer column does nothing and gives false, asking nothing; on a text column

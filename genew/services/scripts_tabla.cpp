@@ -14,6 +14,7 @@
 
 #include "base/errors.h"
 #include "sql/connection.h"
+#include "sql/identifiers.h"
 
 #include <optional>
 
@@ -76,21 +77,59 @@ QString TipoDecimalSQL(const QString &NombreColumna)
                : QStringLiteral("DECIMAL(28,8)");
 }
 
-QString TfGENEINIC::GetSQLColumnDefinition(const QString &ScriptDATABASETXT)
+std::optional<int> TamanoColumnaDefinicion(const QString &Tipo, const QString &Tamano)
 {
-    if (ElementoDefinicion(ScriptDATABASETXT, 1) != QLatin1String("C"))
+    int minimo = 1;
+    int maximo = 8000;
+    if (Tipo == QLatin1String("ftWideString"))
+        maximo = 4000;
+    else if (Tipo == QLatin1String("ftBlob"))
+        minimo = 0;
+    else if (Tipo != QLatin1String("ftString") && Tipo != QLatin1String("ftAnsiString"))
+        return std::nullopt;
+    // Digits only: no sign, no blank, nothing that SQL would read as more than a number.
+    if (Tamano.isEmpty() || Tamano.size() > 4)
+        return std::nullopt;
+    for (const QChar c : Tamano) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    const int tamano = Tamano.toInt();
+    if (tamano < minimo || tamano > maximo)
+        return std::nullopt;
+    return tamano;
+}
+
+namespace scripts_tabla {
+
+bool tipoConTamano(const QString &tipo)
+{
+    return tipo == QLatin1String("ftString") || tipo == QLatin1String("ftAnsiString") ||
+           tipo == QLatin1String("ftWideString") || tipo == QLatin1String("ftBlob");
+}
+
+// The SQL of a column line: its name and type; empty for a line that is no column, of an unknown
+// type, whose name is no plain identifier or whose size is out of its type's range.
+QString definicionColumna(const QString &linea)
+{
+    if (ElementoDefinicion(linea, 1) != QLatin1String("C"))
         return QString();
-    const QString nombre = NormalizarNombreColumna(ElementoDefinicion(ScriptDATABASETXT, 3));
-    const QString tipo = ElementoDefinicion(ScriptDATABASETXT, 4);
-    const QString tamano = ElementoDefinicion(ScriptDATABASETXT, 5);
+    const QString nombre = NormalizarNombreColumna(ElementoDefinicion(linea, 3));
+    if (!plat::sql::isPlainIdentifier(nombre))
+        return QString();
+    const QString tipo = ElementoDefinicion(linea, 4);
+    const std::optional<int> tamano = TamanoColumnaDefinicion(tipo, ElementoDefinicion(linea, 5));
+    if (tipoConTamano(tipo) && !tamano)
+        return QString();
+    const QString longitud = QString::number(tamano.value_or(0));
     const auto es = [&tipo](const char *a, const char *b = nullptr) {
         return tipo == QLatin1String(a) || (b && tipo == QLatin1String(b));
     };
     QString sql;
     if (es("ftString", "ftAnsiString"))
-        sql = QStringLiteral(" VARCHAR(") + tamano + QStringLiteral(") DEFAULT ''");
+        sql = QStringLiteral(" VARCHAR(") + longitud + QStringLiteral(") DEFAULT ''");
     else if (es("ftWideString"))
-        sql = QStringLiteral(" NVARCHAR(") + tamano + QStringLiteral(") DEFAULT ''");
+        sql = QStringLiteral(" NVARCHAR(") + longitud + QStringLiteral(") DEFAULT ''");
     else if (es("ftSmallint", "ftSmallInt"))
         sql = QStringLiteral(" SMALLINT DEFAULT 0");
     else if (es("ftInteger"))
@@ -102,9 +141,8 @@ QString TfGENEINIC::GetSQLColumnDefinition(const QString &ScriptDATABASETXT)
     else if (es("ftAutoInc"))
         sql = QStringLiteral(" INTEGER IDENTITY(1,1)");
     else if (es("ftBlob"))
-        sql = tamano == QLatin1String("0")
-                  ? QStringLiteral(" IMAGE ")
-                  : QStringLiteral(" VARBINARY(") + tamano + QStringLiteral(") ");
+        sql = *tamano == 0 ? QStringLiteral(" IMAGE ")
+                           : QStringLiteral(" VARBINARY(") + longitud + QStringLiteral(") ");
     else if (es("ftMemo"))
         sql = QStringLiteral(" TEXT DEFAULT ''");
     else if (es("ftGraphic"))
@@ -112,58 +150,104 @@ QString TfGENEINIC::GetSQLColumnDefinition(const QString &ScriptDATABASETXT)
     return sql.isEmpty() ? QString() : nombre + sql;
 }
 
-QString TfGENEINIC::GetScriptTabla(const QStringList &EstructuraTabla, const QString &Opciones)
+// The table a definition's lines name (the first line's), when it is a plain identifier.
+QString tablaDefinicion(const QStringList &lineas)
 {
-    const QString tabla =
-        EstructuraTabla.isEmpty() ? QString() : ElementoDefinicion(EstructuraTabla.first(), 0);
+    const QString tabla = lineas.isEmpty() ? QString() : ElementoDefinicion(lineas.first(), 0);
+    return plat::sql::isPlainIdentifier(tabla) ? tabla : QString();
+}
+
+// The CREATE TABLE of a definition's column lines; empty without a column.
+QString sentenciaTabla(const QStringList &lineas)
+{
+    const QString tabla = tablaDefinicion(lineas);
     if (tabla.isEmpty())
         return QString();
+    QString columnas;
+    QString clave;
+    for (const QString &linea : lineas) {
+        const QString columna = definicionColumna(linea);
+        // A line without a known type makes no column (and no stray separator).
+        if (columna.isEmpty())
+            continue;
+        columnas += columna;
+        // The key names the columns exactly as they are written above.
+        if (ElementoDefinicion(linea, 6) == QLatin1String("*")) {
+            columnas += QStringLiteral(", ");
+            clave += NormalizarNombreColumna(ElementoDefinicion(linea, 3)) + QStringLiteral(", ");
+        } else if (ElementoDefinicion(linea, 4) == QLatin1String("ftAutoInc")) {
+            columnas += QStringLiteral(", "); // an identity is never nullable
+        } else {
+            columnas += QStringLiteral(" NULL, ");
+        }
+    }
+    if (columnas.isEmpty())
+        return QString();
+    QString sentencia =
+        QStringLiteral("CREATE TABLE dbo.") + tabla + QStringLiteral(" (") + columnas;
+    sentencia += clave.isEmpty()
+                     ? QStringLiteral(")")
+                     : QStringLiteral("CONSTRAINT ") + tabla +
+                           QStringLiteral("_Clave1 PRIMARY KEY (") + clave + QStringLiteral("))");
+    sentencia.replace(QStringLiteral(", )"), QStringLiteral(")"));
+    return sentencia;
+}
+
+// One CREATE INDEX for each index line other than the primary key whose fields are plain
+// identifiers as SQL writes them.
+QStringList sentenciasIndices(const QStringList &lineas)
+{
+    const QString tabla = tablaDefinicion(lineas);
+    if (tabla.isEmpty())
+        return {};
+    QStringList sentencias;
+    for (const QString &linea : lineas) {
+        const QString indice = ElementoDefinicion(linea, 3);
+        if (ElementoDefinicion(linea, 1) != QLatin1String("I") ||
+            indice == QLatin1String("<Primary>")) {
+            continue;
+        }
+        const QString campos = tablaCamposIndice(ElementoDefinicion(linea, 4));
+        if (!plat::sql::arePlainIdentifiers(campos.split(u',')))
+            continue;
+        QString nombre;
+        NombreIdentificadorValido(indice, nombre);
+        sentencias.append(QStringLiteral("CREATE INDEX ") + tabla + u'_' + nombre +
+                          QStringLiteral("  ON ") + tabla + QStringLiteral(" (") + campos +
+                          QStringLiteral(") "));
+    }
+    return sentencias;
+}
+
+} // namespace scripts_tabla
+
+QStringList SentenciasCreacionTabla(const QStringList &EstructuraTabla)
+{
+    const QString tabla = scripts_tabla::sentenciaTabla(EstructuraTabla);
+    if (tabla.isEmpty())
+        return {};
+    return QStringList{tabla} + scripts_tabla::sentenciasIndices(EstructuraTabla);
+}
+
+QString TfGENEINIC::GetSQLColumnDefinition(const QString &ScriptDATABASETXT)
+{
+    return scripts_tabla::definicionColumna(ScriptDATABASETXT);
+}
+
+QString TfGENEINIC::GetScriptTabla(const QStringList &EstructuraTabla, const QString &Opciones)
+{
     QString script;
     if (Opciones.contains(QLatin1String("Tabla"))) {
-        QString columnas;
-        QString clave;
-        for (const QString &linea : EstructuraTabla) {
-            const QString columna = GetSQLColumnDefinition(linea);
-            // A line without a known type makes no column (and no stray separator).
-            if (columna.isEmpty())
-                continue;
-            columnas += columna;
-            // The key names the columns exactly as they are written above.
-            if (ElementoDefinicion(linea, 6) == QLatin1String("*")) {
-                columnas += QStringLiteral(", ");
-                clave +=
-                    NormalizarNombreColumna(ElementoDefinicion(linea, 3)) + QStringLiteral(", ");
-            } else if (ElementoDefinicion(linea, 4) == QLatin1String("ftAutoInc")) {
-                columnas += QStringLiteral(", "); // an identity is never nullable
-            } else {
-                columnas += QStringLiteral(" NULL, ");
-            }
-        }
-        if (columnas.isEmpty())
+        script = scripts_tabla::sentenciaTabla(EstructuraTabla);
+        if (script.isEmpty())
             return QString();
-        script = QStringLiteral("CREATE TABLE dbo.") + tabla + QStringLiteral(" (") + columnas;
-        script += clave.isEmpty()
-                      ? QStringLiteral(")")
-                      : QStringLiteral("CONSTRAINT ") + tabla +
-                            QStringLiteral("_Clave1 PRIMARY KEY (") + clave + QStringLiteral("))");
-        script.replace(QStringLiteral(", )"), QStringLiteral(")"));
     }
     if (Opciones.contains(QLatin1String("Indices"))) {
         const bool separadas = Opciones.contains(QLatin1String("Tablas"));
-        for (const QString &linea : EstructuraTabla) {
-            const QString indice = ElementoDefinicion(linea, 3);
-            if (ElementoDefinicion(linea, 1) != QLatin1String("I") ||
-                indice == QLatin1String("<Primary>")) {
-                continue;
-            }
-            QString nombre;
-            NombreIdentificadorValido(indice, nombre);
+        for (const QString &indice : scripts_tabla::sentenciasIndices(EstructuraTabla)) {
             if (separadas)
                 script += QStringLiteral("; ");
-            script += QStringLiteral("CREATE INDEX ") + tabla + u'_' + nombre +
-                      QStringLiteral("  ON ") + tabla + QStringLiteral(" (") +
-                      scripts_tabla::tablaCamposIndice(ElementoDefinicion(linea, 4)) +
-                      QStringLiteral(") ");
+            script += indice;
         }
     }
     return script;

@@ -123,19 +123,10 @@ void ParameterList::assignNames(const QStringList &names)
     m_items = std::move(items);
 }
 
-NamedStatement parseNamedParameters(const QString &sql)
+std::vector<StatementMark> findStatementMarks(const QString &sql, bool defaults)
 {
-    NamedStatement parsed;
+    std::vector<StatementMark> marks;
     const qsizetype n = sql.size();
-    // Most statements hold no ":" at all: their positional values go as they are.
-    if (!sql.contains(u':')) {
-        parsed.text = sql;
-        return parsed;
-    }
-    QString &out = parsed.text;
-    out.clear();
-    out.reserve(n);
-    qsizetype copied = 0; // sql[copied, i) is still to be copied to `out`
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
@@ -149,7 +140,7 @@ NamedStatement parseNamedParameters(const QString &sql)
         } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
             i = parameters::blockCommentEnd(sql, i);
         } else if (c == u'?') {
-            parsed.marks.push_back(-1);
+            marks.push_back({i, i + 1, i + 1, true});
             ++i;
         } else if (c == u':') {
             if (i + 1 < n && sql.at(i + 1) == u':') {
@@ -160,7 +151,9 @@ NamedStatement parseNamedParameters(const QString &sql)
             }
             const bool afterWord = i > 0 && parameters::nameChar(sql.at(i - 1));
             qsizetype start = i + 1;
-            if (start < n && parameters::kindMark(sql.at(start)))
+            const bool kind =
+                start < n && (parameters::kindMark(sql.at(start)) || sql.at(start) == u'*');
+            if (kind)
                 ++start;
             if (afterWord || start >= n || !parameters::nameStart(sql.at(start))) {
                 ++i;
@@ -169,24 +162,53 @@ NamedStatement parseNamedParameters(const QString &sql)
             qsizetype end = start + 1;
             while (end < n && parameters::nameChar(sql.at(end)))
                 ++end;
-            const QString name = sql.mid(i + 1, end - i - 1);
-            qsizetype index = 0;
-            while (index < parsed.names.size() &&
-                   parsed.names.at(index).compare(name, Qt::CaseInsensitive) != 0) {
-                ++index;
+            StatementMark mark{i, end, end, false};
+            if (defaults && kind && end < n && sql.at(end) == u'(') {
+                qsizetype close = end + 1;
+                while (close < n && sql.at(close) != u')' && sql.at(close) != u'(' &&
+                       sql.at(close) != u':' && !sql.at(close).isSpace())
+                    ++close;
+                if (close < n && sql.at(close) == u')')
+                    mark.end = close + 1;
             }
-            if (index == parsed.names.size()) {
-                index = parsed.names.size();
-                parsed.names.append(name);
-            }
-            parsed.marks.push_back(int(index));
-            out += QStringView(sql).mid(copied, i - copied);
-            out += u'?';
-            copied = end;
-            i = end;
+            marks.push_back(mark);
+            i = mark.end;
         } else {
             ++i;
         }
+    }
+    return marks;
+}
+
+NamedStatement parseNamedParameters(const QString &sql)
+{
+    NamedStatement parsed;
+    // Most statements hold no ":" at all: their positional values go as they are.
+    if (!sql.contains(u':')) {
+        parsed.text = sql;
+        return parsed;
+    }
+    QString &out = parsed.text;
+    out.clear();
+    out.reserve(sql.size());
+    qsizetype copied = 0; // sql[copied, mark.start) is still to be copied to `out`
+    for (const StatementMark &mark : findStatementMarks(sql)) {
+        if (mark.positional) {
+            parsed.marks.push_back(-1);
+            continue;
+        }
+        const QString name = sql.mid(mark.start + 1, mark.nameEnd - mark.start - 1);
+        qsizetype index = 0;
+        while (index < parsed.names.size() &&
+               parsed.names.at(index).compare(name, Qt::CaseInsensitive) != 0) {
+            ++index;
+        }
+        if (index == parsed.names.size())
+            parsed.names.append(name);
+        parsed.marks.push_back(int(index));
+        out += QStringView(sql).mid(copied, mark.start - copied);
+        out += u'?';
+        copied = mark.end;
     }
     out += QStringView(sql).mid(copied);
     return parsed;

@@ -94,4 +94,23 @@ struct NamedStatement
 };
 NamedStatement parseNamedParameters(const QString &sql);
 
+// One mark of a statement as the reader above finds it: a "?" at `start` (`end` = start + 1), or
+// a ":Name" whose ":" is at `start` and whose name, with its kind mark, runs to `nameEnd`.
+// Besides "$", "#" and "&", a "*" (a list of values, which stored statements use) is read as a
+// kind mark. With `defaults`, a mark with a kind mark may carry a default written right after
+// its name in brackets, without blanks, ":", "(" or ")" inside (":$Desde(01/01/2024)"): the mark
+// then ends after the ")" and nothing in the brackets is read as SQL. Whoever reads marks of a
+// statement reads them here, so that a check of a text and the binding of its values never see
+// different marks.
+struct StatementMark
+{
+    qsizetype start = 0;
+    qsizetype nameEnd = 0;
+    qsizetype end = 0;
+    bool positional = false;
+
+    bool hasDefault() const { return end > nameEnd; }
+};
+std::vector<StatementMark> findStatementMarks(const QString &sql, bool defaults = false);
+
 } // namespace plat

@@ -70,6 +70,9 @@ TEST(NamedParameters, MarksOfAStatement)
          {"b"},
          {-1, 0, -1}},
         {"SELECT ? FROM T", "SELECT ? FROM T", {}, {}},
+        // A name ends at the first character that cannot be in one.
+        {"A = :$x/**/DELETE/**/FROM/**/X", "A = ?/**/DELETE/**/FROM/**/X", {"$x"}, {0}},
+        {"A IN (:*Lista)", "A IN (?)", {"*Lista"}, {0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -80,6 +83,23 @@ TEST(NamedParameters, MarksOfAStatement)
             EXPECT_EQ(parsed.marks, c.marks);
         }
     }
+}
+
+// Stored statements' defaults belong to their marks when asked for, and what they hold is never
+// read as SQL: neither a quote nor a comment in them.
+TEST(NamedParameters, DefaultsOfMarks)
+{
+    const QString sql = QStringLiteral("A = :$x(') AND B = :#n(1)/**/ AND C = :y(2) AND D = ?");
+    const std::vector<plat::StatementMark> marks = plat::findStatementMarks(sql, true);
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(sql.mid(marks[0].start, marks[0].end - marks[0].start), QStringLiteral(":$x(')"));
+    EXPECT_TRUE(marks[0].hasDefault());
+    EXPECT_EQ(sql.mid(marks[1].start, marks[1].end - marks[1].start), QStringLiteral(":#n(1)"));
+    // A mark without a kind mark takes no default; a "?" is positional.
+    EXPECT_FALSE(marks[2].hasDefault());
+    EXPECT_TRUE(marks[3].positional);
+    // Without defaults the quote opens a literal that hides the rest.
+    EXPECT_EQ(plat::findStatementMarks(sql).size(), 1u);
 }
 
 TEST(NamedParameters, ListFoundByNameWithoutRegardToCase)

@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -72,6 +74,43 @@ TEST_P(Connections, CreatesCatalogsAsTheFrameworkWritesIt)
         EXPECT_EQ(e.kind(), SqlError::Kind::MissingDatabase);
         EXPECT_TRUE(e.message().contains(QLatin1String("Cannot open database")));
     }
+}
+
+// SQLite: the data folder, the catalogs, their -wal and -shm files and the lock folders the
+// connection makes are its user's only, whatever the umask says.
+TEST_P(Connections, SqliteFilesArePrivate)
+{
+    if (isPostgres())
+        GTEST_SKIP() << "SQLite only";
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const mode_t umaskAnterior = ::umask(022);
+    plat::sql::ConnectionSettings ajustes = settings(QStringLiteral("master"));
+    ajustes.folder = raiz.filePath(QStringLiteral("datos"));
+    {
+        Connection master(ajustes);
+        master.open();
+        master.createCatalog(QStringLiteral("PRIVADO"));
+        plat::sql::ConnectionSettings propios = ajustes;
+        propios.catalog = QStringLiteral("PRIVADO");
+        Connection datos(propios);
+        datos.open();
+        run(datos, QStringLiteral("CREATE TABLE T (A INT)"));
+        run(datos, QStringLiteral("INSERT INTO T VALUES (1)"));
+        EXPECT_TRUE(datos.tryLock(QStringLiteral("bloqueo")));
+        const auto modo = [&](const QString &nombre) {
+            struct stat datosArchivo = {};
+            const QByteArray ruta = QFile::encodeName(QDir(ajustes.folder).filePath(nombre));
+            return ::stat(ruta.constData(), &datosArchivo) == 0 ? int(datosArchivo.st_mode & 0777)
+                                                                : -1;
+        };
+        EXPECT_EQ(modo(QStringLiteral(".")), 0700);
+        EXPECT_EQ(modo(QStringLiteral("PRIVADO.sqlite")), 0600);
+        EXPECT_EQ(modo(QStringLiteral("PRIVADO.sqlite-wal")), 0600);
+        EXPECT_EQ(modo(QStringLiteral("PRIVADO.sqlite-shm")), 0600);
+        EXPECT_EQ(modo(QStringLiteral("PRIVADO.locks")), 0700);
+    }
+    ::umask(umaskAnterior);
 }
 
 // Keys declared on their column without a name: the table is made on both engines, with its

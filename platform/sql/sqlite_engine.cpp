@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +98,29 @@ SqlError failure(sqlite3 *db, int code)
     return SqlError(SqlError::Kind::Other, text, text);
 }
 
+// The data folder and the catalogs hold the company's data: only the user who runs the program
+// may read them. A folder made here is 0700 and a catalog's file 0600, whatever the umask; SQLite
+// gives its -wal and -shm files the mode of their catalog's file. Folders and files that exist
+// are left as they are (a site may share them on purpose).
+bool makePrivateFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    return ::chmod(QFile::encodeName(folder).constData(), S_IRWXU) == 0;
+}
+
+void createPrivateFile(const QString &file)
+{
+    const int descriptor = ::open(QFile::encodeName(file).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (descriptor < 0)
+        return; // it exists already, or SQLite's own opening tells what is wrong
+    ::fchmod(descriptor, S_IRUSR | S_IWUSR);
+    ::close(descriptor);
+}
+
 // The failure with the statement that caused it, kept apart from its message.
 SqlError statementError(sqlite3 *db, int code, const QString &statement)
 {
@@ -113,7 +137,7 @@ public:
     void open(const ConnectionSettings &settings) override
     {
         m_settings = settings;
-        QDir().mkpath(settings.folder);
+        makePrivateFolder(settings.folder);
         const bool master =
             settings.catalog.isEmpty() ||
             settings.catalog.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
@@ -154,6 +178,8 @@ public:
     void createCatalog(const QString &catalog) override
     {
         sqlite3 *db = nullptr;
+        makePrivateFolder(m_settings.folder);
+        createPrivateFile(fileOf(catalog));
         const QByteArray path = fileOf(catalog).toUtf8();
         const int rc = sqlite3_open_v2(path.constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -288,7 +314,7 @@ public:
             QDir(m_settings.folder)
                 .filePath((catalog.isEmpty() ? QStringLiteral("MASTER") : catalog.toUpper()) +
                           QStringLiteral(".locks"));
-        if (!QDir().mkpath(folder)) {
+        if (!makePrivateFolder(folder)) {
             throw SqlError(
                 SqlError::Kind::Other,
                 QStringLiteral("No se puede crear la carpeta de bloqueos %1.").arg(folder));
