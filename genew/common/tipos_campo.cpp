@@ -62,6 +62,16 @@ QString NombreTipoCampo(plat::FieldType Tipo)
     return NombreTipoCampo(TipoCampoDeFieldType(Tipo));
 }
 
+int TamanoColumnaTrabajo(const QString &NombreTipo, int Tamano)
+{
+    const int maximo =
+        NombreTipo == QLatin1String("ftWideString") ? 4000
+        : NombreTipo == QLatin1String("ftString") || NombreTipo == QLatin1String("ftAnsiString")
+            ? 8000
+            : 0;
+    return maximo > 0 && (Tamano <= 0 || Tamano > maximo) ? maximo : Tamano;
+}
+
 TipoCampo TipoCampoDeNombre(const QString &Nombre)
 {
     for (const auto &entrada : tipos_campo::kTiposCampoNombres) {

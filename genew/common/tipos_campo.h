@@ -41,6 +41,11 @@ enum class TipoCampo {
 // "ftFloat" (both read back as float); any other type "ftUnknown".
 QString NombreTipoCampo(TipoCampo Tipo);
 QString NombreTipoCampo(plat::FieldType Tipo);
+// The size a work table's column of the type named NombreTipo takes for a field of size Tamano:
+// a text whose length is not known (0, as a computed column or an engine that does not report
+// it gives) or is beyond its type's, the longest the type allows in a table (8000, 4000 for
+// wide texts); other types as given.
+int TamanoColumnaTrabajo(const QString &NombreTipo, int Tamano);
 // The type of a stored name, compared exactly; "ftAnsiString" is a string and "ftSmallInt" a
 // small integer; any other name (also "ftLargeint") gives ftUnknown.
 TipoCampo TipoCampoDeNombre(const QString &Nombre);

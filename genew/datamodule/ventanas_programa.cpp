@@ -198,10 +198,11 @@ QString TModuloDatos::DefinicionTablaTemporalDataSet(const plat::DataSet &DataSe
     QString definicion = QStringLiteral("Tabla Temporal\r\n");
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const plat::Field *campo = DataSet.Fields(i);
+        const QString tipo = NombreTipoCampo(campo->DataType());
         definicion += QStringLiteral("/C/%1/%2/%3/%4/\r\n")
                           .arg(i + 1)
-                          .arg(campo->FieldName(), NombreTipoCampo(campo->DataType()))
-                          .arg(campo->Size());
+                          .arg(campo->FieldName(), tipo)
+                          .arg(TamanoColumnaTrabajo(tipo, campo->Size()));
     }
     return definicion;
 }

@@ -427,7 +427,7 @@ QString TfGENECPRO::DefinicionTablaClasificada() const
         definicion += QStringLiteral("/C/%1/%2/%3/%4/\r\n")
                           .arg(++numero)
                           .arg(f.FieldName(), tipo(f))
-                          .arg(f.Size());
+                          .arg(TamanoColumnaTrabajo(tipo(f), f.Size()));
         ++simples;
         if (simples == std::min(total, 10))
             definicion += contador.arg(++numero);
@@ -441,7 +441,7 @@ QString TfGENECPRO::DefinicionTablaClasificada() const
         definicion += QStringLiteral("/C/%1/%2/%3/%4/\r\n")
                           .arg(++numero)
                           .arg(f.FieldName(), tipo(f))
-                          .arg(f.Size());
+                          .arg(TamanoColumnaTrabajo(tipo(f), f.Size()));
     }
     // Keyed on the counter alone: rows whose first fields repeat or are empty are all kept.
     definicion += QStringLiteral("/I/1/<Primary>/ContadorAutoLP/\r\n");
