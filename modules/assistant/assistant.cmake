@@ -16,6 +16,7 @@ target_link_libraries(modulo_asistente PUBLIC genew_app platform)
 target_sources(modulo_asistente PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/cliente_ia.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cliente_ia.h
+    ${CMAKE_CURRENT_LIST_DIR}/cliente_ia_interno.h
 )
 target_link_libraries(modulo_asistente PUBLIC platform_net)
 # Against a stand-in of the service on loopback over TLS with the tests' own authority.

@@ -1,4 +1,5 @@
 #include "cliente_ia.h"
+#include "cliente_ia_interno.h"
 
 #include "net/http_request.h"
 
@@ -11,6 +12,8 @@
 #include <QThread>
 #include <QUrl>
 #include <QUuid>
+
+using namespace cliente_ia_interno;
 
 namespace {
 
@@ -28,31 +31,6 @@ const QString kPrefijoPregunta = QStringLiteral(
     "Responde a la siguiente cuestión en base al contexto disponible, pero teniendo en cuenta el "
     "contexto de la conversación completa. Si incluyes diagramas, devuélvelos como bloque "
     "Markdown en formato ```mermaid ... ```: ");
-
-// A response body as it goes into an error message: UTF-8 text, with the key masked should the
-// service echo it (a refused key comes back in the body of some answers).
-QString TextoCuerpo(const QByteArray &Cuerpo, const QString &Clave)
-{
-    QString texto = QString::fromUtf8(Cuerpo);
-    if (!Clave.isEmpty())
-        texto.replace(Clave, QStringLiteral("***"));
-    return texto;
-}
-
-// The body as a JSON object, or nothing when it is not one.
-std::optional<QJsonObject> ObjetoJson(const QByteArray &Cuerpo)
-{
-    QJsonParseError error;
-    const QJsonDocument documento = QJsonDocument::fromJson(Cuerpo, &error);
-    if (error.error != QJsonParseError::NoError || !documento.isObject())
-        return std::nullopt;
-    return documento.object();
-}
-
-QString PercentEncoded(const QString &Id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(Id));
-}
 
 } // namespace
 
@@ -278,7 +256,7 @@ QString TOpenAIClient::AskAI(const QString &Question, QString &ConversationId,
         if (intento > 1 || FVectorStoreId.isEmpty() || !almacenPerdido)
             throw ErrorClienteIA(QStringLiteral("Error HTTP %1: %2")
                                      .arg(respuesta.Estado)
-                                     .arg(TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey)));
+                                     .arg(CuerpoEnMensaje(respuesta.Cuerpo, {FAjustes.ApiKey})));
         OlvidarAlmacenNucleo();
         FVectorStoreId.clear();
         FIndexedFileIds.clear();
@@ -380,7 +358,7 @@ QString TOpenAIClient::CreateVectorStore()
     if (!respuesta.Correcta())
         throw ErrorClienteIA(QStringLiteral("Error creando vector store (%1): %2")
                                  .arg(respuesta.Estado)
-                                 .arg(TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey)));
+                                 .arg(CuerpoEnMensaje(respuesta.Cuerpo, {FAjustes.ApiKey})));
     const std::optional<QJsonObject> objeto = ObjetoJson(respuesta.Cuerpo);
     if (!objeto)
         throw ErrorClienteIA(QStringLiteral("Respuesta JSON no válida al crear vector store."));
@@ -398,7 +376,7 @@ void TOpenAIClient::AddFileToVectorStore(const QString &StoreId, const QString &
     if (!respuesta.Correcta())
         throw ErrorClienteIA(QStringLiteral("Error indexando archivo en vector store (%1): %2")
                                  .arg(respuesta.Estado)
-                                 .arg(TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey)));
+                                 .arg(CuerpoEnMensaje(respuesta.Cuerpo, {FAjustes.ApiKey})));
     WaitForFileIndexed(StoreId, FileId);
 }
 
@@ -414,7 +392,7 @@ void TOpenAIClient::WaitForFileIndexed(const QString &StoreId, const QString &Fi
             throw ErrorClienteIA(
                 QStringLiteral("Error consultando estado del archivo indexado (%1): %2")
                     .arg(respuesta.Estado)
-                    .arg(TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey)));
+                    .arg(CuerpoEnMensaje(respuesta.Cuerpo, {FAjustes.ApiKey})));
         const std::optional<QJsonObject> objeto = ObjetoJson(respuesta.Cuerpo);
         if (!objeto)
             throw ErrorClienteIA(
@@ -427,7 +405,7 @@ void TOpenAIClient::WaitForFileIndexed(const QString &StoreId, const QString &Fi
             const QJsonValue mensaje = ultimoError.toObject().value(QLatin1String("message"));
             const QString detalle = ultimoError.isObject() && mensaje.isString()
                                         ? mensaje.toString()
-                                        : TextoCuerpo(respuesta.Cuerpo, FAjustes.ApiKey);
+                                        : CuerpoEnMensaje(respuesta.Cuerpo, {FAjustes.ApiKey});
             throw ErrorClienteIA(
                 QStringLiteral("Falló la indexación del archivo en vector store: %1").arg(detalle));
         }

@@ -9,6 +9,7 @@
 // always finds one whole JSON object and no write loses another's entry.
 
 #include "cliente_ia.h"
+#include "cliente_ia_interno.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -54,30 +55,9 @@ QString HuellaClave(const QString &Clave)
     return Sha256Hex(Clave.toUtf8()).left(kDigitosHuellaClave);
 }
 
-// A response body as it goes into an error message, with the keys masked should the service echo
-// one.
-QString CuerpoEnMensaje(const QByteArray &Cuerpo, const QStringList &Claves)
-{
-    QString texto = QString::fromUtf8(Cuerpo);
-    for (const QString &clave : Claves)
-        if (!clave.isEmpty())
-            texto.replace(clave, QStringLiteral("***"));
-    return texto;
-}
-
-std::optional<QJsonObject> ObjetoJson(const QByteArray &Cuerpo)
-{
-    QJsonParseError error;
-    const QJsonDocument documento = QJsonDocument::fromJson(Cuerpo, &error);
-    if (error.error != QJsonParseError::NoError || !documento.isObject())
-        return std::nullopt;
-    return documento.object();
-}
-
-QString PercentEncoded(const QString &Id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(Id));
-}
+using cliente_ia_interno::CuerpoEnMensaje;
+using cliente_ia_interno::ObjetoJson;
+using cliente_ia_interno::PercentEncoded;
 
 void HacerPrivado(const QString &Ruta, bool Carpeta)
 {

@@ -1,5 +1,6 @@
 // The transcription call of the AI service's client.
 #include "cliente_ia.h"
+#include "cliente_ia_interno.h"
 #include "dictado_ia.h"
 
 #include <QFileInfo>
@@ -7,18 +8,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
-namespace {
-
-// A response body as an error message quotes it: the key masked should the service echo it.
-QString CuerpoEnMensaje(const QByteArray &Cuerpo, const QString &Clave)
-{
-    QString texto = QString::fromUtf8(Cuerpo);
-    if (!Clave.isEmpty())
-        texto.replace(Clave, QStringLiteral("***"));
-    return texto;
-}
-
-} // namespace
+using cliente_ia_interno::CuerpoEnMensaje;
 
 QString TOpenAIClient::TranscribeAudio(const QString &FileName, const QString &Model,
                                        const QString &Language)
@@ -39,7 +29,7 @@ QString TOpenAIClient::TranscribeAudio(const QString &FileName, const QString &M
     if (!respuesta.Correcta())
         throw ErrorClienteIA(QStringLiteral("Error transcribiendo audio (%1): %2")
                                  .arg(respuesta.Estado)
-                                 .arg(CuerpoEnMensaje(respuesta.Cuerpo, FAjustes.ApiKey)));
+                                 .arg(CuerpoEnMensaje(respuesta.Cuerpo, {FAjustes.ApiKey})));
     QJsonParseError error;
     const QJsonDocument documento = QJsonDocument::fromJson(respuesta.Cuerpo, &error);
     if (error.error != QJsonParseError::NoError || !documento.isObject())
