@@ -52,16 +52,6 @@ namespace chat_ia_prueba {
 
 constexpr int kEspera = 60000;
 
-HttpTestServer::Reply json(const QByteArray &Cuerpo, int Estado = 200)
-{
-    HttpTestServer::Reply r;
-    r.status = Estado;
-    r.reason = Estado < 300 ? "OK" : "Error";
-    r.headers = {{"Content-Type", "application/json"}};
-    r.body = Cuerpo;
-    return r;
-}
-
 QByteArray respuesta(const QString &Texto, int Numero)
 {
     const QJsonObject parte{{"type", "output_text"}, {"text", Texto}};
@@ -230,27 +220,28 @@ protected:
             if (respuestas)
                 return respuestas(texto);
             if (texto.contains(u"genera una consulta Transact-SQL"_s))
-                return json(respuesta(
+                return HttpTestServer::json(respuesta(
                     u"Aquí la tiene:\n```sql\nSELECT Codigo, Descripcion FROM ARTICULO ORDER BY "
                     "Codigo\n```"_s,
                     preguntas));
             if (texto.contains(u"El resultado de la pregunta"_s))
-                return json(respuesta(tablaDelDataset(texto), preguntas));
-            return json(respuesta(u"Hay 40 artículos en el conjunto."_s, preguntas));
+                return HttpTestServer::json(respuesta(tablaDelDataset(texto), preguntas));
+            return HttpTestServer::json(
+                respuesta(u"Hay 40 artículos en el conjunto."_s, preguntas));
         }
         if (p.method == "DELETE")
-            return json(R"({"deleted":true})");
+            return HttpTestServer::json(R"({"deleted":true})");
         if (ruta == "/v1/files")
-            return json(
+            return HttpTestServer::json(
                 u"{\"id\":\"file-%1\",\"status\":\"processed\"}"_s.arg(++archivos).toUtf8());
         if (ruta == "/v1/vector_stores")
-            return json(R"({"id":"vs_1","status":"completed"})");
+            return HttpTestServer::json(R"({"id":"vs_1","status":"completed"})");
         if (ruta.startsWith("/v1/vector_stores/")) {
             const QList<QByteArray> partes = ruta.split('/');
             const QByteArray id = partes.size() > 5 ? partes[5] : partes.value(3);
-            return json("{\"id\":\"" + id + "\",\"status\":\"completed\"}");
+            return HttpTestServer::json("{\"id\":\"" + id + "\",\"status\":\"completed\"}");
         }
-        return json(R"({"error":{"message":"no existe"}})", 404);
+        return HttpTestServer::json(R"({"error":{"message":"no existe"}})", 404);
     }
 
     // A chat window of the origin, set up, shown at 1280 x 720 with its first chat page loaded.
@@ -630,7 +621,8 @@ TEST_P(ChatIADb, NavegacionYBorradoDeLaUltimaPregunta)
 TEST_P(ChatIADb, PdfYCorreo)
 {
     respuestas = [this](const QString &) {
-        return std::optional(json(respuesta(u"El **stock** de A1 es 12 unidades."_s, preguntas)));
+        return std::optional(
+            HttpTestServer::json(respuesta(u"El **stock** de A1 es 12 unidades."_s, preguntas)));
     };
     TfGENECIAG &v = abrir(u"Origen:TOKTDBGrid"_s);
     ASSERT_TRUE(preguntar(u"¿Cuánto stock hay?"_s));
@@ -739,7 +731,7 @@ TEST_P(ChatIADb, ServicioQueFallaTardaOResponderConScript)
     for (const auto &fallo : fallos) {
         SCOPED_TRACE(fallo.estado);
         respuestas = [&](const QString &) {
-            return std::optional(json(fallo.cuerpo, fallo.estado));
+            return std::optional(HttpTestServer::json(fallo.cuerpo, fallo.estado));
         };
         presentador->clear();
         QSignalSpy presentada(&v, &TfGENECIAG::RespuestaPresentada);
@@ -756,10 +748,10 @@ TEST_P(ChatIADb, ServicioQueFallaTardaOResponderConScript)
     }
 
     respuestas = [this](const QString &) {
-        return std::optional(
-            json(respuesta(u"<script>document.title='EJECUTADO'</script><img src=x "
-                           "onerror=\"document.title='EJECUTADO'\"> Texto <b>seguro</b>"_s,
-                           preguntas)));
+        return std::optional(HttpTestServer::json(
+            respuesta(u"<script>document.title='EJECUTADO'</script><img src=x "
+                      "onerror=\"document.title='EJECUTADO'\"> Texto <b>seguro</b>"_s,
+                      preguntas)));
     };
     ASSERT_TRUE(preguntar(u"¿Y el script?"_s));
     EXPECT_NE(v.EdgeBrowser->title(), u"EJECUTADO"_s);
@@ -823,7 +815,8 @@ TEST_P(ChatIADb, ConversacionQueNoEmpieza)
     const auto normal = servidor->handler;
     servidor->handler = [&](const HttpTestServer::Request &p) {
         if (rechazar && p.target.startsWith("/v1/files"))
-            return std::optional(json(R"({"error":{"message":"archivo rechazado"}})", 400));
+            return std::optional(
+                HttpTestServer::json(R"({"error":{"message":"archivo rechazado"}})", 400));
         return normal(p);
     };
     TfGENECIAG &v = abrir(u"Origen:TOKTDBGrid"_s, u"filas.csv"_s);

@@ -41,16 +41,6 @@ const QByteArray kMarca = "\xEF\xBB\xBF";
 const char *const kVarPrefijo = "DUVUROV_PREFIJO_CACHE_IA";
 constexpr int kEscriturasProceso = 100;
 
-HttpTestServer::Reply json(const QByteArray &cuerpo, int estado = 200)
-{
-    HttpTestServer::Reply reply;
-    reply.status = estado;
-    reply.reason = estado < 300 ? "OK" : "Error";
-    reply.headers = {{"Content-Type", "application/json"}};
-    reply.body = cuerpo;
-    return reply;
-}
-
 QString sha256(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -167,13 +157,13 @@ protected:
     std::function<std::optional<HttpTestServer::Reply>(const HttpTestServer::Request &)> guion =
         [this](const HttpTestServer::Request &p) {
             if (p.target == "/v1/files")
-                return std::optional(
-                    json("{\"id\":\"file-" + QByteArray::number(++subidas) + "\"}"));
+                return std::optional(HttpTestServer::json("{\"id\":\"file-" +
+                                                          QByteArray::number(++subidas) + "\"}"));
             if (p.target == "/v1/vector_stores")
-                return std::optional(json(R"({"id":"vs_1"})"));
+                return std::optional(HttpTestServer::json(R"({"id":"vs_1"})"));
             if (p.method == "GET" && p.target.startsWith("/v1/vector_stores/"))
-                return std::optional(json(R"({"status":"completed"})"));
-            return std::optional(json("{}"));
+                return std::optional(HttpTestServer::json(R"({"status":"completed"})"));
+            return std::optional(HttpTestServer::json("{}"));
         };
 };
 
@@ -221,7 +211,7 @@ TEST_F(ArchivosIA, UploadSendsTheFileAsAMultipartForm)
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.estado);
         guion = [&caso](const HttpTestServer::Request &) {
-            return std::optional(json(caso.cuerpo, caso.estado));
+            return std::optional(HttpTestServer::json(caso.cuerpo, caso.estado));
         };
         EXPECT_EQ(fallo([&] { c->UploadFile(kOtraClave, ruta); }), caso.fallo);
     }
@@ -444,15 +434,15 @@ TEST_F(ArchivosIA, SeededConversationUsesTheCachedStore)
     int perdidas = 1;
     guion = [&](const HttpTestServer::Request &p) {
         if (p.target == "/v1/responses" && p.body.contains("vs_n") && perdidas-- > 0)
-            return std::optional(
-                json(R"({"error":{"message":"Vector store vs_n not found"}})", 404));
+            return std::optional(HttpTestServer::json(
+                R"({"error":{"message":"Vector store vs_n not found"}})", 404));
         if (p.target == "/v1/responses")
-            return std::optional(json(respuesta));
+            return std::optional(HttpTestServer::json(respuesta));
         if (p.target == "/v1/vector_stores")
-            return std::optional(json(R"({"id":"vs_nuevo"})"));
+            return std::optional(HttpTestServer::json(R"({"id":"vs_nuevo"})"));
         if (p.method == "GET")
-            return std::optional(json(R"({"status":"completed"})"));
-        return std::optional(json("{}"));
+            return std::optional(HttpTestServer::json(R"({"status":"completed"})"));
+        return std::optional(HttpTestServer::json("{}"));
     };
     QString conversacion;
     EXPECT_EQ(c->AskAI(QStringLiteral("¿?"), conversacion, QString()), QStringLiteral("ok"));
@@ -506,9 +496,9 @@ TEST_F(ArchivosIA, WarmUpKeepsOneLiveCoreStore)
     auto anterior = guion;
     guion = [anterior](const HttpTestServer::Request &p) {
         if (p.target == "/v1/vector_stores/vs_1")
-            return std::optional(json(R"({"error":"not found"})", 404));
+            return std::optional(HttpTestServer::json(R"({"error":"not found"})", 404));
         if (p.target == "/v1/vector_stores")
-            return std::optional(json(R"({"id":"vs_2"})"));
+            return std::optional(HttpTestServer::json(R"({"id":"vs_2"})"));
         return anterior(p);
     };
     TOpenAIClient::WarmUpCoreVectorStore(ajustes(), nucleo);
@@ -524,7 +514,7 @@ TEST_F(ArchivosIA, WarmUpKeepsOneLiveCoreStore)
     TOpenAIClient::ClearVectorStoreCacheFile();
     guion = [anterior](const HttpTestServer::Request &p) {
         if (p.target == "/v1/vector_stores")
-            return std::optional(json("caído", 500));
+            return std::optional(HttpTestServer::json("caído", 500));
         return anterior(p);
     };
     TOpenAIClient::WarmUpCoreVectorStore(ajustes(), nucleo);
@@ -549,7 +539,7 @@ TEST_F(ArchivosIA, CleanUpCallsTakeNotFoundAsDone)
         SCOPED_TRACE(estado);
         servidor->requests.clear();
         guion = [estado](const HttpTestServer::Request &) {
-            return std::optional(json("{\"e\":1}", estado));
+            return std::optional(HttpTestServer::json("{\"e\":1}", estado));
         };
         const bool falla = estado == 500;
         auto c = cliente();
@@ -586,7 +576,7 @@ TEST_F(ArchivosIA, CleanUpCallsTakeNotFoundAsDone)
 
     // Whether a store exists: a 2xx, anything else, or no answer at all.
     guion = [](const HttpTestServer::Request &p) {
-        return std::optional(json("{}", p.target.endsWith("vs_1") ? 200 : 404));
+        return std::optional(HttpTestServer::json("{}", p.target.endsWith("vs_1") ? 200 : 404));
     };
     EXPECT_TRUE(c->VectorStoreExists(QStringLiteral("vs_1")));
     EXPECT_FALSE(c->VectorStoreExists(QStringLiteral("vs_2")));
@@ -620,7 +610,7 @@ TEST_F(ArchivosIA, ResetDeletesOnlyRecordedFiles)
 
     guion = [&cuenta](const HttpTestServer::Request &p) {
         if (p.target == "/v1/vector_stores/vs_c/files?limit=100")
-            return std::optional(json(
+            return std::optional(HttpTestServer::json(
                 R"({"data":[{"id":"vsf_1","file_id":"file-001"},{"id":"file-100"},7],"has_more":true})"));
         if (p.method == "GET" && p.target.startsWith("/v1/files?")) {
             const QUrlQuery consulta(QString::fromLatin1(p.target.mid(p.target.indexOf('?') + 1)));
@@ -631,9 +621,10 @@ TEST_F(ArchivosIA, ResetDeletesOnlyRecordedFiles)
                 datos.append(QJsonObject{{"id", cuenta.at(i)}, {"object", "file"}});
             datos.append(QJsonObject{{"id", ""}});
             const QJsonObject pagina{{"data", datos}, {"has_more", desde + 100 < cuenta.size()}};
-            return std::optional(json(QJsonDocument(pagina).toJson(QJsonDocument::Compact)));
+            return std::optional(
+                HttpTestServer::json(QJsonDocument(pagina).toJson(QJsonDocument::Compact)));
         }
-        return std::optional(json("{}", p.method == "DELETE" ? 404 : 200));
+        return std::optional(HttpTestServer::json("{}", p.method == "DELETE" ? 404 : 200));
     };
     c->ResetAllContext();
 
@@ -687,8 +678,8 @@ TEST_F(ArchivosIA, ResetStopsWhenTheListingFails)
         servidor->requests.clear();
         guion = [&caso](const HttpTestServer::Request &p) {
             if (p.target.startsWith("/v1/vector_stores/"))
-                return std::optional(json("no", 500));
-            return std::optional(json(caso.cuerpo, caso.estado));
+                return std::optional(HttpTestServer::json("no", 500));
+            return std::optional(HttpTestServer::json(caso.cuerpo, caso.estado));
         };
         auto c = cliente();
         c->SetVectorStoreId(QStringLiteral("vs_1"));
@@ -702,7 +693,7 @@ TEST_F(ArchivosIA, ResetStopsWhenTheListingFails)
     // A service that keeps answering the same page with "has_more" is not asked forever.
     servidor->requests.clear();
     guion = [](const HttpTestServer::Request &) {
-        return std::optional(json(R"({"data":[{"id":"file-1"}],"has_more":true})"));
+        return std::optional(HttpTestServer::json(R"({"data":[{"id":"file-1"}],"has_more":true})"));
     };
     cliente()->ResetAllContext();
     EXPECT_EQ(rutas(), (QList<QByteArray>{"GET /v1/files?limit=100",

@@ -21,16 +21,6 @@ namespace cliente_ia_test {
 
 const QString kClave = QStringLiteral("sk-prueba-secreta-123");
 
-HttpTestServer::Reply json(const QByteArray &cuerpo, int estado = 200)
-{
-    HttpTestServer::Reply reply;
-    reply.status = estado;
-    reply.reason = estado < 300 ? "OK" : "Error";
-    reply.headers = {{"Content-Type", "application/json"}};
-    reply.body = cuerpo;
-    return reply;
-}
-
 QByteArray respuesta(const QString &texto, const QByteArray &id = "resp_1")
 {
     QJsonObject parte{{"type", "output_text"}, {"text", texto}};
@@ -103,12 +93,13 @@ protected:
     testsupport::TestCertificates certificados;
     std::unique_ptr<HttpTestServer> servidor;
     std::function<std::optional<HttpTestServer::Reply>(const HttpTestServer::Request &)> guion =
-        [](const HttpTestServer::Request &) { return std::optional(json(respuesta("Hola"))); };
+        [](const HttpTestServer::Request &) {
+            return std::optional(HttpTestServer::json(respuesta("Hola")));
+        };
     QList<qint64> esperas;
 };
 
 } // namespace cliente_ia_test
-using cliente_ia_test::json;
 using cliente_ia_test::kClave;
 using cliente_ia_test::objeto;
 using cliente_ia_test::respuesta;
@@ -128,8 +119,8 @@ TEST_F(ServicioIA, QuestionWithoutFilesSendsTheExactBody)
     }
     int n = 0;
     guion = [&n](const HttpTestServer::Request &) {
-        return std::optional(
-            json(respuesta(QStringLiteral("Respuesta €"), "resp_" + QByteArray::number(++n))));
+        return std::optional(HttpTestServer::json(
+            respuesta(QStringLiteral("Respuesta €"), "resp_" + QByteArray::number(++n))));
     };
     auto c = cliente();
     c->LoadInstructions(instrucciones);
@@ -196,7 +187,7 @@ TEST_F(ServicioIA, OptionsChooseThePrefixAndTheSqlStatement)
         servidor->requests.clear();
         const QString contestado = caso.contestado;
         guion = [contestado](const HttpTestServer::Request &) {
-            return std::optional(json(respuesta(contestado)));
+            return std::optional(HttpTestServer::json(respuesta(contestado)));
         };
         auto c = cliente();
         QString conversacion;
@@ -261,7 +252,9 @@ TEST_F(ServicioIA, SuccessBodiesWithoutUsageOrId)
 {
     QByteArray cuerpo =
         R"({"id":"resp_9","output":[{"content":[{"type":"output_text","text":"Sí"}]}]})";
-    guion = [&cuerpo](const HttpTestServer::Request &) { return std::optional(json(cuerpo)); };
+    guion = [&cuerpo](const HttpTestServer::Request &) {
+        return std::optional(HttpTestServer::json(cuerpo));
+    };
     auto c = cliente();
     QString conversacion = QStringLiteral("resp_8");
     EXPECT_EQ(c->AskAI(QStringLiteral("¿?"), conversacion, QString()), QStringLiteral("Sí"));
@@ -291,13 +284,13 @@ TEST_F(ServicioIA, ConversationFilesAreIndexedOnceAndNamed)
     int consultas = 0;
     guion = [&consultas](const HttpTestServer::Request &p) {
         if (p.target == "/v1/vector_stores")
-            return std::optional(json(R"({"id":"vs_1","object":"vector_store"})"));
+            return std::optional(HttpTestServer::json(R"({"id":"vs_1","object":"vector_store"})"));
         if (p.method == "POST" && p.target == "/v1/vector_stores/vs_1/files")
-            return std::optional(json(R"({"id":"x","status":"in_progress"})"));
+            return std::optional(HttpTestServer::json(R"({"id":"x","status":"in_progress"})"));
         if (p.method == "GET")
-            return std::optional(json(++consultas % 3 ? R"({"status":"in_progress"})"
-                                                      : R"({"status":"Completed"})"));
-        return std::optional(json(respuesta(QStringLiteral("ok"))));
+            return std::optional(HttpTestServer::json(
+                ++consultas % 3 ? R"({"status":"in_progress"})" : R"({"status":"Completed"})"));
+        return std::optional(HttpTestServer::json(respuesta(QStringLiteral("ok"))));
     };
     auto c = cliente();
     c->AddConversationFile(QStringLiteral("file-a"));
@@ -382,12 +375,12 @@ TEST_F(ServicioIA, LostStoreIsMadeAgainOnce)
         const QByteArray error = caso.error;
         guion = [&errores, error](const HttpTestServer::Request &p) {
             if (p.target == "/v1/vector_stores")
-                return std::optional(json(R"({"id":"vs_2"})"));
+                return std::optional(HttpTestServer::json(R"({"id":"vs_2"})"));
             if (p.method == "GET")
-                return std::optional(json(R"({"status":"completed"})"));
+                return std::optional(HttpTestServer::json(R"({"status":"completed"})"));
             if (p.target == "/v1/responses" && errores-- > 0)
-                return std::optional(json(error, 404));
-            return std::optional(json(respuesta(QStringLiteral("ok"), "resp_r")));
+                return std::optional(HttpTestServer::json(error, 404));
+            return std::optional(HttpTestServer::json(respuesta(QStringLiteral("ok"), "resp_r")));
         };
         auto c = cliente();
         if (caso.conArchivo) {
@@ -447,10 +440,11 @@ TEST_F(ServicioIA, IndexingFailuresStopTheQuestion)
         esperas.clear();
         guion = [&caso](const HttpTestServer::Request &p) {
             if (p.target == "/v1/vector_stores")
-                return std::optional(json(R"({"id":"vs_1"})"));
+                return std::optional(HttpTestServer::json(R"({"id":"vs_1"})"));
             if (p.method == "POST")
-                return std::optional(json(R"({"error":"mal"})", caso.estadoAdjuntar));
-            return std::optional(json(caso.estado));
+                return std::optional(
+                    HttpTestServer::json(R"({"error":"mal"})", caso.estadoAdjuntar));
+            return std::optional(HttpTestServer::json(caso.estado));
         };
         auto c = cliente();
         c->AddConversationFile(QStringLiteral("file-a"));
@@ -480,7 +474,7 @@ TEST_F(ServicioIA, CreateVectorStoreFailures)
     };
     for (const auto &caso : casos) {
         guion = [&caso](const HttpTestServer::Request &) {
-            return std::optional(json(caso.cuerpo, caso.estado));
+            return std::optional(HttpTestServer::json(caso.cuerpo, caso.estado));
         };
         auto c = cliente();
         EXPECT_EQ(fallo([&] { c->CreateVectorStore(); }), caso.fallo);
@@ -511,8 +505,8 @@ TEST_F(ServicioIA, ServiceFailuresReachTheCallerInSpanish)
     }
     {
         guion = [](const HttpTestServer::Request &) {
-            return std::optional(
-                json("{\"error\":\"interno\",\"clave\":\"" + kClave.toUtf8() + "\"}", 500));
+            return std::optional(HttpTestServer::json(
+                "{\"error\":\"interno\",\"clave\":\"" + kClave.toUtf8() + "\"}", 500));
         };
         TOpenAIClient c(a);
         QString conversacion;

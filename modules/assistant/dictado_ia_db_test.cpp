@@ -270,9 +270,10 @@ TEST_P(DictadoDb, FailuresLeaveTheControlAndDeleteTheRecording)
         HttpTestServer::Reply respuesta;
         QString aviso;
     } casos[] = {
-        {"error status", respuestaJson(QStringLiteral("{\"error\":\"caído\"}").toUtf8(), 500),
+        {"error status",
+         testsupport::HttpTestServer::json(QStringLiteral("{\"error\":\"caído\"}").toUtf8(), 500),
          kMotivo + QStringLiteral("Error transcribiendo audio (500): {\"error\":\"caído\"}")},
-        {"not JSON", respuestaJson("<html></html>"),
+        {"not JSON", testsupport::HttpTestServer::json("<html></html>"),
          kMotivo + QStringLiteral("Respuesta JSON no válida en la transcripción de audio.")},
     };
     for (const auto &caso : casos) {

@@ -227,7 +227,7 @@ TEST_F(Transcripcion, TheTextIsTrimmedNormalizedAndLosesOneFullStop)
         EXPECT_EQ(TranscribirAudioDictado(audio, ajustes()), QString::fromUtf8(caso.dictado));
     }
     // An answer without a text is an empty text.
-    respuesta = respuestaJson("{\"duration\":2}");
+    respuesta = testsupport::HttpTestServer::json("{\"duration\":2}");
     EXPECT_EQ(TranscribirAudioDictado(audio, ajustes()), QString());
     // The dictation's call asks for "gpt-transcribe" in Spanish.
     const QList<Parte> enviadas = partes(servidor->requests.back());
@@ -255,14 +255,15 @@ TEST_F(Transcripcion, FailuresReachTheCallerInSpanish)
               QStringLiteral("No se encuentra el archivo de audio: ") + carpeta.path());
     EXPECT_TRUE(servidor->requests.isEmpty());
 
-    respuesta = respuestaJson("{\"error\":\"clave sk-dictado-secreta no v\xC3\xA1lida\"}", 500);
+    respuesta = testsupport::HttpTestServer::json(
+        "{\"error\":\"clave sk-dictado-secreta no v\xC3\xA1lida\"}", 500);
     EXPECT_EQ(fallo([&] { TranscribirAudioDictado(audio, ajustes()); }),
               QStringLiteral("Error transcribiendo audio (500): {\"error\":\"clave *** no "
                              "válida\"}"));
-    respuesta = respuestaJson("<html>no es JSON</html>");
+    respuesta = testsupport::HttpTestServer::json("<html>no es JSON</html>");
     EXPECT_EQ(fallo([&] { TranscribirAudioDictado(audio, ajustes()); }),
               QStringLiteral("Respuesta JSON no válida en la transcripción de audio."));
-    respuesta = respuestaJson("[\"text\"]");
+    respuesta = testsupport::HttpTestServer::json("[\"text\"]");
     EXPECT_EQ(fallo([&] { TranscribirAudioDictado(audio, ajustes()); }),
               QStringLiteral("Respuesta JSON no válida en la transcripción de audio."));
     const qsizetype enviadas = servidor->requests.size();

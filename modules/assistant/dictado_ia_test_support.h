@@ -108,20 +108,10 @@ inline QList<Parte> partes(const testsupport::HttpTestServer::Request &Peticion)
     return resultado;
 }
 
-inline testsupport::HttpTestServer::Reply respuestaJson(const QByteArray &Cuerpo, int Estado = 200)
-{
-    testsupport::HttpTestServer::Reply r;
-    r.status = Estado;
-    r.reason = Estado < 300 ? "OK" : "Error";
-    r.headers = {{"Content-Type", "application/json"}};
-    r.body = Cuerpo;
-    return r;
-}
-
 // The service's answer with a transcription's text.
 inline testsupport::HttpTestServer::Reply transcripcion(const QString &Texto)
 {
-    return respuestaJson(
+    return testsupport::HttpTestServer::json(
         QJsonDocument(QJsonObject{{"text", Texto}}).toJson(QJsonDocument::Compact));
 }
 

@@ -25,14 +25,6 @@ namespace precalentamiento_ia_db_test {
 
 const QString kClave = QStringLiteral("sk-prueba-secreta-123");
 
-HttpTestServer::Reply json(const QByteArray &cuerpo)
-{
-    HttpTestServer::Reply reply;
-    reply.headers = {{"Content-Type", "application/json"}};
-    reply.body = cuerpo;
-    return reply;
-}
-
 void escribir(const QString &ruta, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(ruta).absolutePath());
@@ -61,14 +53,14 @@ protected:
         servidor = std::make_unique<HttpTestServer>(certificados.serverConfiguration());
         servidor->handler = [](const HttpTestServer::Request &p) {
             if (p.target == "/v1/files")
-                return std::optional(
-                    json("{\"id\":\"file-" +
-                         p.body.mid(p.body.indexOf("filename=\"") + 10, 2).toLower() + "\"}"));
+                return std::optional(HttpTestServer::json(
+                    "{\"id\":\"file-" +
+                    p.body.mid(p.body.indexOf("filename=\"") + 10, 2).toLower() + "\"}"));
             if (p.target == "/v1/vector_stores")
-                return std::optional(json(R"({"id":"vs_1"})"));
+                return std::optional(HttpTestServer::json(R"({"id":"vs_1"})"));
             if (p.method == "GET")
-                return std::optional(json(R"({"status":"completed"})"));
-            return std::optional(json("{}"));
+                return std::optional(HttpTestServer::json(R"({"status":"completed"})"));
+            return std::optional(HttpTestServer::json("{}"));
         };
         qputenv("DUVUROV_CARPETA_DATOS_USUARIO",
                 carpeta.filePath(QStringLiteral("datos")).toUtf8());

@@ -64,6 +64,17 @@ public:
         bool declareLength = true;
     };
 
+    // A JSON answer with that status ("OK" below 300, else "Error").
+    static Reply json(const QByteArray &body, int status = 200)
+    {
+        Reply reply;
+        reply.status = status;
+        reply.reason = status < 300 ? "OK" : "Error";
+        reply.headers = {{"Content-Type", "application/json"}};
+        reply.body = body;
+        return reply;
+    }
+
     // The answer to a request; none: the request is never answered (a server that stalls).
     std::function<std::optional<Reply>(const Request &)> handler = [](const Request &) {
         return std::optional<Reply>(Reply());
