@@ -33,3 +33,10 @@ duvurov_add_tests(servicios_web_tests LABELS unit
             ${CMAKE_CURRENT_LIST_DIR}/ser_captor_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/servicios_web_test.cpp
     LIBS modulo_servicios_web Qt6::Network)
+
+# The carriers' and the payment gateway's clients, each unit with its sources and tests.
+include(${CMAKE_CURRENT_LIST_DIR}/ser_dhl.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ser_tourline.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ser_xpo_dachser_pasarela.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ser_mrw_seur.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ser_nacex_asm.cmake)

@@ -1,0 +1,1 @@
+# Filled by the unit's own sources and tests.
