@@ -1,6 +1,12 @@
 #include "modulo_sistema_servicios_web.h"
 
 #include "ser_captor.h"
+#include "ser_dachser_eliminar.h"
+#include "ser_dachser_etiqueta.h"
+#include "ser_dachser_expedicion.h"
+#include "ser_tpv_virtual_consulta.h"
+#include "ser_tpv_virtual_entrada.h"
+#include "ser_xpo.h"
 #include "swebsecurity.h"
 
 QString ModuloSistemaServiciosWeb::Nombre() const
@@ -24,4 +30,10 @@ void RegistrarClientesSoap()
 {
     soap::seguridad::RegistrarSWEBSecurity();
     soap::captor::RegistrarSerCAPTOR();
+    soap::xpo::RegistrarSerXPO();
+    soap::dachser::expedicion::RegistrarSerDACHSERExpedicion();
+    soap::dachser::etiqueta::RegistrarSerDACHSEREtiqueta();
+    soap::dachser::eliminar::RegistrarSerDACHSEREliminar();
+    soap::tpv::entrada::RegistrarSerTPVVirtualEntrada();
+    soap::tpv::consulta::RegistrarSerTPVVirtualConsulta();
 }

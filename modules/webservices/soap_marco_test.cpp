@@ -273,6 +273,27 @@ TEST(SoapEscritura, ValuesThatDoNotFitAreRefused)
         plat::Error);
 }
 
+// An object taken out of its member is handed over whole; the member is left absent but
+// specified, so a nillable one is written nil. Taking from a member that holds none, or that is
+// no object, gives nothing or an error.
+TEST(SoapValores, ObjectTakenOutOfItsMember)
+{
+    auto o = Envio();
+    o->Crear(QStringLiteral("Destino")).Poner(QStringLiteral("Calle"), QStringLiteral("Sol"));
+    const auto destino = o->Soltar(QStringLiteral("Destino"));
+    ASSERT_NE(destino, nullptr);
+    EXPECT_EQ(destino->Texto(QStringLiteral("Calle")), QStringLiteral("Sol"));
+    EXPECT_EQ(o->Hijo(QStringLiteral("Destino")), nullptr);
+    EXPECT_TRUE(o->Especificado(QStringLiteral("Destino")));
+    EXPECT_EQ(o->Soltar(QStringLiteral("Destino")), nullptr);
+    EXPECT_EQ(Escrito(*o),
+              Esperado("<Usuario>u1</Usuario><Clave>secreta</Clave><Fecha>2026-12-16</Fecha>"
+                       "<Destino xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xsi:nil=\"true\"/>"));
+    EXPECT_THROW(o->Soltar(QStringLiteral("Notas")), plat::Error);
+    EXPECT_THROW(o->Soltar(QStringLiteral("Bultos")), plat::Error);
+}
+
 // Reading: members in any order, unknown elements and attributes skipped, the flags tell what
 // came, nil leaves a member empty, items read into their list.
 TEST(SoapLectura, ReadsMembersAndIgnoresTheUnknown)

@@ -208,6 +208,16 @@ void Objeto::PonerObjeto(const QString &miembro, std::unique_ptr<Objeto> objeto)
     d.especificado = true;
 }
 
+std::unique_ptr<Objeto> Objeto::Soltar(const QString &miembro)
+{
+    const int indice = Indice(miembro);
+    const Miembro &m = Del(indice, false);
+    if (!m.TipoObjeto)
+        throw plat::Error(QStringLiteral("El miembro %1 del tipo %2 no es un objeto.")
+                              .arg(m.Nombre, m_tipo->Nombre()));
+    return std::move(m_datos[size_t(indice)].objeto);
+}
+
 Objeto &Objeto::Anadir(int indice)
 {
     const Miembro &m = Del(indice, true);

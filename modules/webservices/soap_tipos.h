@@ -225,6 +225,9 @@ public:
     void PonerObjeto(const QString &miembro, std::unique_ptr<Objeto> objeto);
     const Objeto *Hijo(const QString &miembro) const { return Hijo(Indice(miembro)); }
     const Objeto *Hijo(int indice) const { return m_datos[size_t(indice)].objeto.get(); }
+    // Takes the object a member holds out of this one, to hand an answer's part to a caller;
+    // the member stays specified and is left absent. Null when it holds none.
+    std::unique_ptr<Objeto> Soltar(const QString &miembro);
 
     // Lists: an object appended to a list of objects, a value to a list of scalars.
     Objeto &Anadir(const QString &miembro) { return Anadir(Indice(miembro)); }
