@@ -6,14 +6,17 @@
 // Each service has one port type with one operation, in document style: the operation's element,
 // in the port type's namespace, holds "arg0" (the caller's operation data, `DatosOperacionVO`, in
 // the common value-object namespace) and "arg1" (the request, in the service's value-object
-// namespace); the answer "<operation>Response" holds the result in "return". No SOAPAction value
-// is sent. A fault whose detail is a "ServiceException" element reaches the caller as an
+// namespace); the answer "<operation>Response" holds the result in "return". The SOAPAction is
+// empty (""). A fault whose detail is a "ServiceException" element reaches the caller as an
 // ErrorSoap whose typed detail is a `ServiceException` (port type's namespace) or a
 // `ServiceException2` (exceptions namespace), with its `timestamp` when the detail has one.
 //
 // Every member is optional and, but `idUsuario`, `codigoResultado` and `timestamp`, nillable;
 // every element is in its type's namespace. Each unit declares these shared types for itself
 // (the fault type's namespace is its port type's); the registry keeps the first of equal names.
+// The services' array types have no table of their own: a list is a member holding one element
+// per item ("string", "anyType", or the item type's name), texts in the member's namespace and
+// objects in their type's; items are read by their name in any namespace.
 
 #include "soap_cliente.h"
 

@@ -8,7 +8,7 @@
 //
 // Document style: the operation's element, in the service's namespace, holds "datoEntrada"; the
 // answer "<operation>Response" holds the return element, "trataPeticionReturn" for both payment
-// operations. No SOAPAction value is sent. The request carries card data and the merchant's
+// operations. The SOAPAction is empty (""). The request carries card data and the merchant's
 // signature, so it is treated as a credential: never sent over plain http, masked in the log.
 //
 // The table is registered at start-up (RegistrarSerTPVVirtualEntrada); nothing of the program
