@@ -336,6 +336,12 @@ const QByteArray kRespuestaEnvio =
     "<TotalNet type=\"EUR\"><Currency>EUR</Currency><Amount>45.10</Amount><Charges>"
     "<Charge><ChargeType>FREIGHT</ChargeType><ChargeAmount>40.00</ChargeAmount></Charge>"
     "</Charges></TotalNet>"
+    "<AdditionalInformation><BillingCode>IMP</BillingCode><Ship><Shipper><Contact>"
+    "<PersonName>Ane</PersonName><CompanyName>Talleres del Norte</CompanyName></Contact>"
+    "<Address><City>Bilbao</City></Address></Shipper></Ship><ServiceHandlingFeatureCodes>"
+    "<ServiceHandlingFeatureCode>PLT</ServiceHandlingFeatureCode>"
+    "<ServiceHandlingFeatureCode>IMP</ServiceHandlingFeatureCode></ServiceHandlingFeatureCodes>"
+    "</AdditionalInformation>"
     "<BarcodeInfo><TrackingNumberBarcodes><TrackingNumberBarcode number=\"1\">"
     "<TrackingNumberBarcodeContent>" +
     Base64("barras") +
@@ -371,6 +377,14 @@ QString LeerEnvio(const Objeto &r)
     const Objeto &neto = *r.Lista(QStringLiteral("TotalNet")).at(0);
     l << neto.Texto(QStringLiteral("type_")) + u'/' + neto.Texto(QStringLiteral("Amount")) + u'/' +
              neto.Lista(QStringLiteral("Charges")).at(0)->Texto(QStringLiteral("ChargeAmount"));
+    const Objeto &adicional = *r.Hijo(QStringLiteral("AdditionalInformation"));
+    l << adicional.Texto(QStringLiteral("BillingCode")) + u'/' +
+             adicional.Hijo(QStringLiteral("Ship"))
+                 ->Hijo(QStringLiteral("Shipper"))
+                 ->Hijo(QStringLiteral("Contact"))
+                 ->Texto(QStringLiteral("CompanyName")) +
+             u'/' +
+             adicional.Valores(QStringLiteral("ServiceHandlingFeatureCodes")).at(1).toString();
     l << QString::fromLatin1(r.Hijo(QStringLiteral("BarcodeInfo"))
                                  ->Lista(QStringLiteral("TrackingNumberBarcodes"))
                                  .at(0)
@@ -426,9 +440,10 @@ TEST_F(ServicioDHL, EveryOperationSendsItsGoldenRequestAndReadsItsAnswer)
         {"createShipmentRequest", PeticionEnvio,
          [](const gblExpressRateBook &c, const Objeto &p) { return c.createShipmentRequest(p); },
          "ShipmentRequest", dhl::kEnvioPeticion, kPeticionEnvio, kRespuestaEnvio, LeerEnvio,
-         QStringLiteral("0|Aviso|1=JD0001+qr1|2=JD0002|%1+<html/>|%2+-|CustomsInvoice=factura|"
-                        "1234567890|CBJ201217000123|EUR/45.10/40.00|barras|"
-                        "2026-12-18T23:59:00/QDDC|4|sin Response")
+         QStringLiteral(
+             "0|Aviso|1=JD0001+qr1|2=JD0002|%1+<html/>|%2+-|CustomsInvoice=factura|"
+             "1234567890|CBJ201217000123|EUR/45.10/40.00|IMP/Talleres del Norte/IMP|barras|"
+             "2026-12-18T23:59:00/QDDC|4|sin Response")
              .arg(QString::fromLatin1(Base64("%PDF-1")), QString::fromLatin1(Base64("%PDF-2")))},
         {"getRateRequest", PeticionTarifa,
          [](const gblExpressRateBook &c, const Objeto &p) { return c.getRateRequest(p); },
