@@ -197,8 +197,10 @@ namespace {
 AjustesSoap ConEspacios(const QString &raiz, AjustesSoap ajustes)
 {
     const Espacios espacios = EspaciosDHL(raiz);
-    for (auto it = espacios.cbegin(); it != espacios.cend(); ++it)
-        ajustes.EspaciosServicio.insert(it.key(), it.value());
+    for (auto it = espacios.cbegin(); it != espacios.cend(); ++it) {
+        if (!ajustes.EspaciosServicio.contains(it.key()))
+            ajustes.EspaciosServicio.insert(it.key(), it.value());
+    }
     return ajustes;
 }
 

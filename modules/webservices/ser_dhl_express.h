@@ -97,9 +97,10 @@ struct Credenciales
 class gblExpressRateBook
 {
 public:
-    // `raizEspacios`: the host of the service's namespaces ("http://host/");
-    // `ajustes.Direccion`: the endpoint. With a user, each call carries a Security header with
-    // the user name token, which is never sent over plain http.
+    // `raizEspacios`: the host of the service's namespaces ("http://host/"), for the roles that
+    // `ajustes.EspaciosServicio` does not map itself; `ajustes.Direccion`: the endpoint. With a
+    // user, each call carries a Security header with the user name token, which is never sent over
+    // plain http.
     gblExpressRateBook(const QString &raizEspacios, AjustesSoap ajustes,
                        Credenciales credenciales = {});
 
