@@ -1,11 +1,12 @@
-// The SOAP frame without the network: a shipment request with ten parcels and a WS-Security
-// header written as its envelope, and a typical answer (a code, a consignment number and a label
-// per parcel) read back, by a carrier-shaped type table.
+// The SOAP frame without the network: a DHL Express shipment request with ten packages and a
+// WS-Security header written as its envelope, and a typical answer (a tracking number and a label
+// per package) read back, by the rate-book client's tables.
+#include "webservices/ser_dhl_express.h"
 #include "webservices/soap_cliente.h"
 #include "webservices/swebsecurity.h"
 
-#include <QDate>
-#include <QDateTime>
+#include <QByteArray>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
@@ -13,133 +14,83 @@ using namespace soap;
 
 namespace {
 
-struct Tablas
-{
-    Enumeracion Servicio{.Nombre = QStringLiteral("Servicio"),
-                         .Espacio = QStringLiteral("svc"),
-                         .Valores = {{QStringLiteral("Estandar"), QString()},
-                                     {QStringLiteral("_24H"), QStringLiteral("24H")}}};
-    TipoSimple Peso{
-        .Nombre = QStringLiteral("Peso"), .Espacio = QStringLiteral("svc"), .Base = Clase::Decimal};
-    Tipo Direccion{DefTipo{.Nombre = QStringLiteral("Direccion"),
-                           .Espacio = QStringLiteral("datos"),
-                           .Miembros = {Miembro::Texto(QStringLiteral("Nombre")).Opcional(),
-                                        Miembro::Texto(QStringLiteral("Calle")).Opcional(),
-                                        Miembro::Texto(QStringLiteral("CodigoPostal")).Opcional(),
-                                        Miembro::Texto(QStringLiteral("Poblacion")).Opcional(),
-                                        Miembro::Texto(QStringLiteral("Pais")).Opcional(),
-                                        Miembro::Texto(QStringLiteral("Telefono")).Opcional(),
-                                        Miembro::Texto(QStringLiteral("Email")).Opcional()}}};
-    Tipo Bulto{DefTipo{.Nombre = QStringLiteral("Bulto"),
-                       .Espacio = QStringLiteral("datos"),
-                       .Miembros = {Miembro::Texto(QStringLiteral("Referencia")).Opcional(),
-                                    Miembro::DeSimple(QStringLiteral("Kilos"), Peso).Opcional(),
-                                    Miembro::De(QStringLiteral("Largo"), Clase::Entero).Opcional(),
-                                    Miembro::De(QStringLiteral("Ancho"), Clase::Entero).Opcional(),
-                                    Miembro::De(QStringLiteral("Alto"), Clase::Entero).Opcional(),
-                                    Miembro::Texto(QStringLiteral("Contenido")).Opcional()}}};
-    Tipo Envio{
-        DefTipo{.Nombre = QStringLiteral("RegistrarEnvio"),
-                .Espacio = QStringLiteral("svc"),
-                .Miembros = {Miembro::Texto(QStringLiteral("Cliente")),
-                             Miembro::De(QStringLiteral("Fecha"), Clase::Fecha),
-                             Miembro::DeEnum(QStringLiteral("Servicio"), Servicio).Opcional(),
-                             Miembro::DeTipo(QStringLiteral("Remitente"), Direccion).Opcional(),
-                             Miembro::DeTipo(QStringLiteral("Destinatario"), Direccion).Opcional(),
-                             Miembro::DeTipo(QStringLiteral("Bultos"), Bulto)
-                                 .Elementos(QStringLiteral("Bulto"))
-                                 .Opcional(),
-                             Miembro::Texto(QStringLiteral("Observaciones")).Opcional(),
-                             Miembro::De(QStringLiteral("Reembolso"), Clase::Decimal).Opcional()},
-                .ParametroLiteral = true}};
-    Tipo Etiqueta{
-        DefTipo{.Nombre = QStringLiteral("Etiqueta"),
-                .Espacio = QStringLiteral("datos"),
-                .Miembros = {Miembro::Texto(QStringLiteral("Referencia")).Opcional(),
-                             Miembro::Texto(QStringLiteral("Codigo")).Opcional(),
-                             Miembro::De(QStringLiteral("Imagen"), Clase::Bytes).Opcional()}}};
-    Tipo Respuesta{
-        DefTipo{.Nombre = QStringLiteral("RegistrarEnvioResponse"),
-                .Espacio = QStringLiteral("svc"),
-                .Miembros = {Miembro::De(QStringLiteral("Resultado"), Clase::Entero).Opcional(),
-                             Miembro::Texto(QStringLiteral("Mensaje")).Opcional(),
-                             Miembro::Texto(QStringLiteral("Expedicion")).Opcional(),
-                             Miembro::DeTipo(QStringLiteral("Etiquetas"), Etiqueta)
-                                 .Elementos(QStringLiteral("Etiqueta"))
-                                 .Opcional()},
-                .ParametroLiteral = true}};
-    Puerto Puerto_{DefPuerto{.Nombre = QStringLiteral("IEnvios"),
-                             .Espacio = QStringLiteral("svc"),
-                             .EstiloPuerto = Estilo::Literal,
-                             .AccionPorDefecto = kEspacioDestino + kNombreOperacion,
-                             .Operaciones = {Operacion{.Nombre = QStringLiteral("RegistrarEnvio"),
-                                                       .Peticion = &Envio,
-                                                       .Respuesta = &Respuesta}}}};
-};
-
-const Tablas &T()
-{
-    static const Tablas t;
-    return t;
-}
-
 AjustesSoap Ajustes()
 {
     AjustesSoap a;
-    a.Direccion = QStringLiteral("https://envios.example/servicio");
-    a.EspaciosServicio = {{QStringLiteral("svc"), QStringLiteral("http://envios.example/")},
-                          {QStringLiteral("datos"), QStringLiteral("http://envios.example/datos")}};
+    a.Direccion = QStringLiteral("https://envios.example/gbl/expressRateBook");
+    a.EspaciosServicio = dhl::EspaciosDHL(QStringLiteral("http://envios.example/"));
     return a;
 }
 
-void Direccion(Objeto &d, const QString &nombre)
+void Parte(Objeto &parte, const QString &empresa, const QString &ciudad, const QString &pais)
 {
-    d.Poner(QStringLiteral("Nombre"), nombre);
-    d.Poner(QStringLiteral("Calle"), QStringLiteral("Polígono Industrial Ibarra, parcela 12"));
-    d.Poner(QStringLiteral("CodigoPostal"), QStringLiteral("48340"));
-    d.Poner(QStringLiteral("Poblacion"), QStringLiteral("Amorebieta"));
-    d.Poner(QStringLiteral("Pais"), QStringLiteral("ES"));
-    d.Poner(QStringLiteral("Telefono"), QStringLiteral("+34 944 000 000"));
-    d.Poner(QStringLiteral("Email"), QStringLiteral("envios@cliente.example"));
+    Objeto &c = parte.Crear(QStringLiteral("Contact"));
+    c.Poner(QStringLiteral("PersonName"), QStringLiteral("Ane Etxeberria"));
+    c.Poner(QStringLiteral("CompanyName"), empresa);
+    c.Poner(QStringLiteral("PhoneNumber"), QStringLiteral("+34 944 000 000"));
+    c.Poner(QStringLiteral("EmailAddress"), QStringLiteral("envios@cliente.example"));
+    Objeto &a = parte.Crear(QStringLiteral("Address"));
+    a.Poner(QStringLiteral("StreetLines"),
+            QStringLiteral("Polígono Industrial Ibarra, parcela 12"));
+    a.Poner(QStringLiteral("City"), ciudad);
+    a.Poner(QStringLiteral("PostalCode"), QStringLiteral("48340"));
+    a.Poner(QStringLiteral("CountryCode"), pais);
 }
 
-std::unique_ptr<Objeto> Peticion()
+std::unique_ptr<Objeto> Peticion(const ClienteSoap &cliente)
 {
-    auto p = std::make_unique<Objeto>(T().Envio);
-    p->Poner(QStringLiteral("Cliente"), QStringLiteral("C-000123"));
-    p->Poner(QStringLiteral("Fecha"), QDate(2026, 12, 16));
-    p->Poner(QStringLiteral("Servicio"), QStringLiteral("_24H"));
-    Direccion(p->Crear(QStringLiteral("Remitente")), QStringLiteral("Talleres del Norte, S.A."));
-    Direccion(p->Crear(QStringLiteral("Destinatario")), QStringLiteral("Montajes Peña, S.L."));
-    for (int i = 0; i < 10; ++i) {
-        Objeto &b = p->Anadir(QStringLiteral("Bultos"));
-        b.Poner(QStringLiteral("Referencia"), QStringLiteral("OF-2026-%1").arg(i));
-        b.Poner(QStringLiteral("Kilos"), QStringLiteral("12.50"));
-        b.Poner(QStringLiteral("Largo"), 120);
-        b.Poner(QStringLiteral("Ancho"), 80);
-        b.Poner(QStringLiteral("Alto"), 95);
-        b.Poner(QStringLiteral("Contenido"), QStringLiteral("Piezas mecanizadas"));
+    auto p = cliente.NuevaPeticion(QStringLiteral("createShipmentRequest"));
+    Objeto &s = p->Crear(QStringLiteral("RequestedShipment"));
+    Objeto &info = s.Crear(QStringLiteral("ShipmentInfo"));
+    info.Poner(QStringLiteral("DropOffType"), QStringLiteral("REGULAR_PICKUP"));
+    info.Poner(QStringLiteral("ServiceType"), QStringLiteral("U"));
+    info.Poner(QStringLiteral("Account"), QStringLiteral("123456789"));
+    info.Poner(QStringLiteral("Currency"), QStringLiteral("EUR"));
+    info.Poner(QStringLiteral("UnitOfMeasurement"), QStringLiteral("SI"));
+    info.Poner(QStringLiteral("LabelType"), QStringLiteral("PDF"));
+    s.Poner(QStringLiteral("ShipTimestamp"), QStringLiteral("2026-12-17T10:00:00 GMT+01:00"));
+    s.Poner(QStringLiteral("PaymentInfo"), QStringLiteral("DAP"));
+    Objeto &mercancia =
+        s.Crear(QStringLiteral("InternationalDetail")).Crear(QStringLiteral("Commodities"));
+    mercancia.Poner(QStringLiteral("Description"), QStringLiteral("Piezas mecanizadas"));
+    Objeto &ship = s.Crear(QStringLiteral("Ship"));
+    Parte(ship.Crear(QStringLiteral("Shipper")), QStringLiteral("Talleres del Norte, S.A."),
+          QStringLiteral("Amorebieta"), QStringLiteral("ES"));
+    Parte(ship.Crear(QStringLiteral("Recipient")), QStringLiteral("Montajes Peña, S.L."),
+          QStringLiteral("Zaragoza"), QStringLiteral("ES"));
+    for (qint64 i = 1; i <= 10; ++i) {
+        Objeto &b = s.Anadir(QStringLiteral("Packages"));
+        b.Poner(QStringLiteral("number"), i);
+        b.Poner(QStringLiteral("Weight"), QStringLiteral("12.50"));
+        b.Poner(QStringLiteral("CustomerReferences"), QStringLiteral("OF-2026-%1").arg(i));
+        Objeto &d = b.Crear(QStringLiteral("Dimensions"));
+        d.Poner(QStringLiteral("Length"), QStringLiteral("120"));
+        d.Poner(QStringLiteral("Width"), QStringLiteral("80"));
+        d.Poner(QStringLiteral("Height"), QStringLiteral("95"));
     }
-    p->Poner(QStringLiteral("Observaciones"),
-             QStringLiteral("Entregar en muelle 3 antes de las 12"));
-    p->Poner(QStringLiteral("Reembolso"), QStringLiteral("0"));
     return p;
 }
 
 QByteArray RespuestaTipica()
 {
+    QByteArray paquetes;
     QByteArray etiquetas;
     const QByteArray imagen = QByteArray(600, 'Z').toBase64();
-    for (int i = 0; i < 10; ++i)
-        etiquetas += "<d:Etiqueta><d:Referencia>OF-2026-" + QByteArray::number(i) +
-                     "</d:Referencia><d:Codigo>JJD0000" + QByteArray::number(i) +
-                     "</d:Codigo><d:Imagen>" + imagen + "</d:Imagen></d:Etiqueta>";
+    for (int i = 1; i <= 10; ++i) {
+        paquetes += "<PackageResult number=\"" + QByteArray::number(i) +
+                    "\"><TrackingNumber>JD01460000" + QByteArray::number(i) +
+                    "</TrackingNumber></PackageResult>";
+        etiquetas += "<LabelImage><LabelImageFormat>PDF</LabelImageFormat><GraphicImage>" + imagen +
+                     "</GraphicImage></LabelImage>";
+    }
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
-           "<RegistrarEnvioResponse xmlns=\"http://envios.example/\" "
-           "xmlns:d=\"http://envios.example/datos\"><Resultado>0</Resultado><Mensaje>Envío "
-           "registrado</Mensaje><Expedicion>0123456789</Expedicion><Etiquetas>" +
-           etiquetas + "</Etiquetas></RegistrarEnvioResponse></s:Body></s:Envelope>";
+           "<r:ShipmentResponse "
+           "xmlns:r=\"http://envios.example/euExpressRateBook/ShipmentMsgResponse\">"
+           "<Notification code=\"0\"><Message/></Notification><PackagesResult>" +
+           paquetes + "</PackagesResult>" + etiquetas +
+           "<ShipmentIdentificationNumber>1234567890</ShipmentIdentificationNumber>"
+           "</r:ShipmentResponse></s:Body></s:Envelope>";
 }
 
 } // namespace
@@ -147,13 +98,20 @@ QByteArray RespuestaTipica()
 // Filling the request, writing its envelope with the security header, reading the answer.
 static void BM_SoapRequestResponse(benchmark::State &state)
 {
-    const ClienteSoap cliente(T().Puerto_, Ajustes());
-    const Operacion &op = T().Puerto_.Op(QStringLiteral("RegistrarEnvio"));
+    const ClienteSoap cliente(dhl::TiposDHL().PuertoTarifas(), Ajustes());
+    const Operacion &op = cliente.PuertoCliente().Op(QStringLiteral("createShipmentRequest"));
     const QByteArray respuesta = RespuestaTipica();
     const auto cabecera =
         seguridad::CabeceraUsuario(QStringLiteral("usuario"), QStringLiteral("clave"));
+    // The answer must be read whole, or the figure would measure a shortcut.
+    if (cliente.Leer(op, respuesta, "text/xml; charset=utf-8")
+            .Cuerpo->Lista(QStringLiteral("LabelImage"))
+            .size() != 10) {
+        state.SkipWithError("the answer's labels were not read");
+        return;
+    }
     for (auto _ : state) {
-        const auto peticion = Peticion();
+        const auto peticion = Peticion(cliente);
         benchmark::DoNotOptimize(cliente.Escribir(op, *peticion, {cabecera.get()}).cuerpo);
         benchmark::DoNotOptimize(cliente.Leer(op, respuesta, "text/xml; charset=utf-8").Cuerpo);
     }

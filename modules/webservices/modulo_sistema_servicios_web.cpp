@@ -4,6 +4,7 @@
 #include "ser_dachser_eliminar.h"
 #include "ser_dachser_etiqueta.h"
 #include "ser_dachser_expedicion.h"
+#include "ser_dhl_express.h"
 #include "ser_tpv_virtual_consulta.h"
 #include "ser_tpv_virtual_entrada.h"
 #include "ser_xpo.h"
@@ -29,6 +30,7 @@ void ModuloSistemaServiciosWeb::InstalarServicios()
 void RegistrarClientesSoap()
 {
     soap::seguridad::RegistrarSWEBSecurity();
+    soap::dhl::RegistrarSerDHLExpressRateBook();
     soap::captor::RegistrarSerCAPTOR();
     soap::xpo::RegistrarSerXPO();
     soap::dachser::expedicion::RegistrarSerDACHSERExpedicion();

@@ -241,6 +241,32 @@ TEST(SoapEscritura, RulesOfTheTables)
     }
 }
 
+// An unqualified list with an item name: the wrapping element and its items are both in no
+// namespace (the schema's local elements), the items' own members as their type says; read back
+// whatever the items' namespace.
+TEST(SoapEscritura, UnqualifiedListItemsHaveNoNamespace)
+{
+    const Tipo lista{DefTipo{.Nombre = QStringLiteral("Lista"),
+                             .Espacio = QStringLiteral("svc"),
+                             .Miembros = {Miembro::DeTipo(QStringLiteral("Bultos"), T().Bulto)
+                                              .Elementos(QStringLiteral("Bulto"))
+                                              .Con(NoCalificado)}}};
+    Objeto o(lista);
+    o.Anadir(QStringLiteral("Bultos")).Poner(QStringLiteral("Peso"), QStringLiteral("1.5"));
+    o.Anadir(QStringLiteral("Bultos")).Poner(QStringLiteral("Ref"), QStringLiteral("B"));
+    EXPECT_EQ(Escrito(o), Esperado("<Bultos xmlns=\"\"><Bulto><d:Peso>1.5</d:Peso></Bulto>"
+                                   "<Bulto Ref=\"B\"/></Bultos>"));
+
+    QXmlStreamReader r(QByteArray("<X xmlns=\"urn:prueba:servicio/\"><Bultos xmlns=\"\">"
+                                  "<Bulto Ref=\"A\"/><Bulto/></Bultos></X>"));
+    ASSERT_TRUE(r.readNextStartElement());
+    Objeto leido(lista);
+    LeerObjeto(r, leido, EspaciosPrueba());
+    ASSERT_EQ(leido.Lista(QStringLiteral("Bultos")).size(), 2u);
+    EXPECT_EQ(leido.Lista(QStringLiteral("Bultos"))[0]->Texto(QStringLiteral("Ref")),
+              QStringLiteral("A"));
+}
+
 // Values that a member cannot hold are refused with a message before anything is sent.
 TEST(SoapEscritura, ValuesThatDoNotFitAreRefused)
 {

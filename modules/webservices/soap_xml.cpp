@@ -384,7 +384,10 @@ void EscribirMiembro(QXmlStreamWriter &w, const Objeto &o, int i, const Miembro 
     if (envuelta)
         w.writeStartElement(ns, nombre);
     if (m.TipoObjeto) {
-        const QString nsItem = envuelta ? Resolver(e.espacios, m.TipoObjeto->Espacio()) : ns;
+        // The items of a wrapping element are in their type's namespace, or in none when the
+        // member is unqualified (the schema's local elements, as scalar items are).
+        const QString nsItem =
+            !envuelta || m.Tiene(NoCalificado) ? ns : Resolver(e.espacios, m.TipoObjeto->Espacio());
         const QString item = envuelta ? m.NombreElemento : nombre;
         for (const auto &hijo : o.Lista(i))
             EscribirObjeto(w, *hijo, nsItem, item, e);
