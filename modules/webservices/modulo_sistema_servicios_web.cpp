@@ -1,6 +1,10 @@
 #include "modulo_sistema_servicios_web.h"
 
 #include "ser_captor.h"
+#include "ser_mrw.h"
+#include "ser_seur.h"
+#include "ser_seur_consultas.h"
+#include "ser_seur_recogidas.h"
 #include "swebsecurity.h"
 
 QString ModuloSistemaServiciosWeb::Nombre() const
@@ -24,4 +28,8 @@ void RegistrarClientesSoap()
 {
     soap::seguridad::RegistrarSWEBSecurity();
     soap::captor::RegistrarSerCAPTOR();
+    soap::mrw::RegistrarSerMRW();
+    soap::seur::RegistrarSerSEUR();
+    soap::seur::RegistrarSerSEURConsultas();
+    soap::seur::RegistrarSerSEURRecogidas();
 }
