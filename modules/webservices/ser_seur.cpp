@@ -79,8 +79,8 @@ TiposImpresion::TiposImpresion()
     , ImprimirECBWebServicePortType(DefPuerto{
           .Nombre = QStringLiteral("ImprimirECBWebServicePortType"),
           .Espacio = kEspacioImpresion,
-          // The service names no encoding: the client's settings give it (ISO-8859-1).
-          .Codificacion = QString(),
+          // The service names no encoding: UTF-8 by default; the SEUR clients send ISO-8859-1.
+          .Codificacion = QStringLiteral("UTF-8"),
           .EstiloPuerto = Estilo::Documento,
           .Operaciones = OperacionesImpresion(ResponseImprOrderPDFConECBWS, ResponseImprConECBWS,
                                               ResponseImprPDFConECBWS)})

@@ -273,12 +273,22 @@ TEST_F(ServiciosSEUR, EveryOperationSendsItsGoldenRequestAndReadsItsAnswer)
     }
 }
 
-// A nil or missing result is an empty value, and a nil object result no object; unknown
-// elements beside the result are skipped.
-TEST_F(ServiciosSEUR, NilOrMissingResults)
+// Null both ways: an untyped parameter holding no value is sent as nil; a nil or missing result
+// is an empty value, and a nil object result no object; unknown elements beside the result are
+// skipped.
+TEST_F(ServiciosSEUR, NullValuesBothWays)
 {
     const seur::WSServiciosWebPublicosPortType c(kNsConsultas, ajustes("/p"));
     espacio = kNsConsultas;
+    operacion = QStringLiteral("puntosDeVenta");
+    salida = QStringLiteral("<r:out xsi:type=\"xsd:string\">ninguno</r:out>");
+    EXPECT_EQ(c.Llamar(operacion, {QVariant()}), QVariant(QStringLiteral("ninguno")));
+    ASSERT_EQ(servidor.requests.size(), 1);
+    EXPECT_EQ(Canonico(servidor.requests.first().body),
+              Canonico(soaptest::Sobre("<puntosDeVenta xmlns=\"urn:prueba:seur:publicos\"><in0 "
+                                       "xmlns:xsi=\"" +
+                                       kXsi + "\" xsi:nil=\"true\"/></puntosDeVenta>")));
+
     operacion = QStringLiteral("urgenciaStr");
     for (const QString &vacio :
          {QStringLiteral("<r:out xsi:nil=\"true\"/>"), QStringLiteral("<r:otro>1</r:otro>")}) {
