@@ -5,6 +5,10 @@
 #include "ser_dachser_etiqueta.h"
 #include "ser_dachser_expedicion.h"
 #include "ser_dhl_express.h"
+#include "ser_mrw.h"
+#include "ser_seur.h"
+#include "ser_seur_consultas.h"
+#include "ser_seur_recogidas.h"
 #include "ser_tpv_virtual_consulta.h"
 #include "ser_tpv_virtual_entrada.h"
 #include "ser_xpo.h"
@@ -38,4 +42,8 @@ void RegistrarClientesSoap()
     soap::dachser::eliminar::RegistrarSerDACHSEREliminar();
     soap::tpv::entrada::RegistrarSerTPVVirtualEntrada();
     soap::tpv::consulta::RegistrarSerTPVVirtualConsulta();
+    soap::mrw::RegistrarSerMRW();
+    soap::seur::RegistrarSerSEUR();
+    soap::seur::RegistrarSerSEURConsultas();
+    soap::seur::RegistrarSerSEURRecogidas();
 }

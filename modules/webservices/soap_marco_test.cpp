@@ -267,6 +267,28 @@ TEST(SoapEscritura, UnqualifiedListItemsHaveNoNamespace)
               QStringLiteral("A"));
 }
 
+// An untyped nillable member holding no value is nil, and one holding a value carries its type;
+// an untyped member that cannot be nil is written empty.
+TEST(SoapEscritura, UntypedNillableWithoutValueIsNil)
+{
+    const Tipo tipo(
+        DefTipo{.Nombre = QStringLiteral("Consulta"),
+                .Espacio = QStringLiteral("svc"),
+                .Miembros = {Miembro::De(QStringLiteral("in0"), Clase::Cualquiera).Con(Anulable),
+                             Miembro::De(QStringLiteral("in1"), Clase::Cualquiera).Con(Anulable),
+                             Miembro::De(QStringLiteral("in2"), Clase::Cualquiera).Con(Anulable),
+                             Miembro::De(QStringLiteral("Otro"), Clase::Cualquiera)}});
+    Objeto o(tipo);
+    o.Poner(QStringLiteral("in1"), QVariant());
+    o.Poner(QStringLiteral("in2"), QStringLiteral("Bilbao"));
+    EXPECT_EQ(Escrito(o),
+              Esperado("<in0 xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xsi:nil=\"true\"/><in1 xmlns:xsi=\"http://www.w3.org/2001/"
+                       "XMLSchema-instance\" xsi:nil=\"true\"/><in2 xmlns:xsi=\"http://"
+                       "www.w3.org/2001/XMLSchema-instance\" xsi:type=\"xsd:string\">Bilbao</in2>"
+                       "<Otro/>"));
+}
+
 // Values that a member cannot hold are refused with a message before anything is sent.
 TEST(SoapEscritura, ValuesThatDoNotFitAreRefused)
 {

@@ -374,6 +374,10 @@ void EscribirMiembro(QXmlStreamWriter &w, const Objeto &o, int i, const Miembro 
             else if (m.Tiene(Anulable))
                 EscribirNil(w, ns, nombre);
             // An absent object that cannot be nil is left out, as an unset optional one.
+        } else if (m.ClaseValor == Clase::Cualquiera && m.Tiene(Anulable) &&
+                   !o.Valor(i).isValid()) {
+            // An untyped value holding nothing has no type to write: nil says it is null.
+            EscribirNil(w, ns, nombre);
         } else {
             EscribirEscalar(w, m, o.Valor(i), ns, nombre, e);
         }

@@ -5,10 +5,10 @@
 // Writing: an object's element holds, in this order, its attribute members, what the type's own
 // hook writes, its text member and its element members in table order (the base type's first).
 // An optional member is written only while specified; a member without the mark always is (its
-// empty value when never set). Elements are in the namespace of the type that declares the
-// member unless marked unqualified; the items of a list's wrapping element in their own type's
-// namespace, or in none when the list is unqualified; attributes carry no namespace unless marked
-// qualified.
+// empty value when never set; nil for a nillable untyped value holding none). Elements are in the
+// namespace of the type that declares the member unless marked unqualified; the items of a list's
+// wrapping element in their own type's namespace, or in none when the list is unqualified;
+// attributes carry no namespace unless marked qualified.
 //
 // Reading: members are matched by local name (and namespace, where both have one), in any
 // order; elements and attributes the type does not know are skipped. A member read is stored
