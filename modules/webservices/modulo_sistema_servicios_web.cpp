@@ -1,6 +1,7 @@
 #include "modulo_sistema_servicios_web.h"
 
 #include "ser_captor.h"
+#include "ser_nacex.h"
 #include "swebsecurity.h"
 
 QString ModuloSistemaServiciosWeb::Nombre() const
@@ -24,4 +25,5 @@ void RegistrarClientesSoap()
 {
     soap::seguridad::RegistrarSWEBSecurity();
     soap::captor::RegistrarSerCAPTOR();
+    soap::nacex::RegistrarSerNACEX();
 }
