@@ -2,6 +2,7 @@
 
 #include "ser_captor.h"
 #include "ser_nacex.h"
+#include "ser_sending.h"
 #include "swebsecurity.h"
 
 QString ModuloSistemaServiciosWeb::Nombre() const
@@ -26,4 +27,5 @@ void RegistrarClientesSoap()
     soap::seguridad::RegistrarSWEBSecurity();
     soap::captor::RegistrarSerCAPTOR();
     soap::nacex::RegistrarSerNACEX();
+    soap::sending::RegistrarSerSENDING();
 }

@@ -4,10 +4,13 @@ target_sources(modulo_servicios_web PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ser_nacex_asm_llamada.h
     ${CMAKE_CURRENT_LIST_DIR}/ser_nacex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ser_nacex.h
+    ${CMAKE_CURRENT_LIST_DIR}/ser_sending.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ser_sending.h
 )
 
 # Against stand-ins of the services on loopback.
 duvurov_add_tests(servicios_web_nacex_asm_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/soap_test_support.h
             ${CMAKE_CURRENT_LIST_DIR}/ser_nacex_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ser_sending_test.cpp
     LIBS modulo_servicios_web Qt6::Network)

@@ -22,6 +22,12 @@ std::unique_ptr<Objeto> Respuesta(const ClienteSoap &cliente, const Operacion &o
 
 } // namespace
 
+AjustesSoap ConEspacio(AjustesSoap ajustes, const QString &rol, const QString &uri)
+{
+    ajustes.EspaciosServicio.insert(rol, uri);
+    return ajustes;
+}
+
 std::unique_ptr<Objeto> Peticion(const ClienteSoap &cliente, const QString &operacion,
                                  const QVariantList &argumentos)
 {

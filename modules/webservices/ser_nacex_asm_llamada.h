@@ -17,6 +17,9 @@
 
 namespace soap::posicional {
 
+// The settings with a namespace role of the client's tables mapped to the service's URI.
+AjustesSoap ConEspacio(AjustesSoap ajustes, const QString &rol, const QString &uri);
+
 // A request of a Documento operation with its parameters set in order: a scalar value for a
 // scalar parameter, a QStringList or QVariantList for a list parameter (an empty list writes no
 // element). ErrorSoap (Peticion) when the number of arguments differs or a list parameter gets
