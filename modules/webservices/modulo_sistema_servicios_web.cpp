@@ -1,6 +1,8 @@
 #include "modulo_sistema_servicios_web.h"
 
+#include "ser_asm.h"
 #include "ser_captor.h"
+#include "ser_langarri.h"
 #include "ser_nacex.h"
 #include "ser_sending.h"
 #include "swebsecurity.h"
@@ -27,5 +29,7 @@ void RegistrarClientesSoap()
     soap::seguridad::RegistrarSWEBSecurity();
     soap::captor::RegistrarSerCAPTOR();
     soap::nacex::RegistrarSerNACEX();
+    soap::asm_::RegistrarSerASM();
+    soap::langarri::RegistrarSerLANGARRI();
     soap::sending::RegistrarSerSENDING();
 }

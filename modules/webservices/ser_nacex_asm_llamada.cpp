@@ -73,7 +73,10 @@ QVariant Valor(const ClienteSoap &cliente, const QString &operacion, const QVari
 {
     const Operacion &op = cliente.PuertoCliente().Op(operacion);
     const Miembro &m = Retorno(op);
-    return Respuesta(cliente, op, argumentos)->Valor(m.Nombre);
+    const auto respuesta = Respuesta(cliente, op, argumentos);
+    if (m.Lista)
+        return respuesta->Valores(m.Nombre);
+    return respuesta->Valor(m.Nombre);
 }
 
 } // namespace soap::posicional

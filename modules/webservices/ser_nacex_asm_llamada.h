@@ -28,7 +28,8 @@ std::unique_ptr<Objeto> Peticion(const ClienteSoap &cliente, const QString &oper
                                  const QVariantList &argumentos);
 
 // Sends the request and gives the answer's return value: the texts of a list (empty when the
-// answer has none), or the scalar (its empty value when the answer leaves it out).
+// answer has none); the scalar (its empty value when the answer leaves it out), or for a list
+// its values as a QVariantList.
 QStringList Lista(const ClienteSoap &cliente, const QString &operacion,
                   const QVariantList &argumentos);
 QVariant Valor(const ClienteSoap &cliente, const QString &operacion,

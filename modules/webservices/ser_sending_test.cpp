@@ -11,7 +11,7 @@ using testsupport::HttpTestServer;
 
 namespace ser_sending_test {
 
-const QString kNs = QStringLiteral("http://sending.prueba/ws/");
+const QString kNsSending = QStringLiteral("http://sending.prueba/ws/");
 
 // A stand-in of the Sending service on loopback: it answers each operation with the canned
 // content given for its element "<operation>Response".
@@ -32,7 +32,7 @@ protected:
         AjustesSoap a;
         a.Direccion = servidor.url(QStringLiteral("/ws_clientes.php")).toString();
         a.PermitirHttpLoopback = true;
-        return WS_clientes(kNs, a);
+        return WS_clientes(kNsSending, a);
     }
 
     HttpTestServer servidor;
