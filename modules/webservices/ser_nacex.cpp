@@ -2,6 +2,8 @@
 
 #include "ser_nacex_asm_llamada.h"
 
+#include <QByteArray>
+
 #include <atomic>
 
 namespace soap::nacex {
@@ -143,6 +145,28 @@ Miembro Resultado(Res resultado, const TipoSimple &lista)
         .Con(Opcional | NoCalificado);
 }
 
+// The position (from 1) of the password among an operation's parameters; 0 when it takes none.
+// `_login` takes the user and the password. An operation with a twin (the same name with a
+// leading "_", which works in the session that `_login` opens) takes the user and the password
+// as the two texts the twin lacks: its first two, or its last two for the package labels.
+int PosicionClave(const DefOperacion &d)
+{
+    const QByteArray nombre(d.nombre);
+    if (nombre == "_login")
+        return 2;
+    if (nombre.startsWith('_'))
+        return 0;
+    const QByteArray twin = '_' + nombre;
+    for (const DefOperacion &o : kOperaciones) {
+        if (twin != o.nombre)
+            continue;
+        if (nombre.startsWith("getEtiquetaBultos"))
+            return int(qstrlen(d.parametros));
+        return 2;
+    }
+    return 0;
+}
+
 std::vector<Operacion> Operaciones(const TipoSimple &lista)
 {
     std::vector<Operacion> ops;
@@ -151,6 +175,8 @@ std::vector<Operacion> Operaciones(const TipoSimple &lista)
         op.Nombre = QString::fromLatin1(d.nombre);
         for (int i = 0; d.parametros[i]; ++i)
             op.Parametros.push_back(Parametro(d.parametros[i], i + 1, lista));
+        if (const int clave = PosicionClave(d))
+            op.Parametros[size_t(clave - 1)].Con(Secreto);
         op.Retorno = {Resultado(d.resultado, lista)};
         ops.push_back(std::move(op));
     }

@@ -311,6 +311,59 @@ TEST_F(ServicioNacex, ArgumentsThatDoNotFitAreRefused)
     EXPECT_TRUE(servidor.requests.isEmpty());
 }
 
+// The password is a credential: the second text of `_login` and of an operation that has a
+// session twin, the last one of the package labels. It is masked in the log and never sent over
+// plain http to a real host; the session twins and the operations without one carry none.
+TEST_F(ServicioNacex, PasswordsAreCredentials)
+{
+    QStringList registro;
+    AjustesSoap a;
+    a.Direccion = servidor.url(QStringLiteral("/nacex_ws/soap")).toString();
+    a.PermitirHttpLoopback = true;
+    a.Registro = [&registro](const QString &texto) { registro.append(texto); };
+    nacexwsSEI c(a);
+    const struct
+    {
+        const char *operacion;
+        QVariantList argumentos;
+        const char *clave; // the parameter masked; none: nothing is
+    } casos[] = {
+        {"_login", {QStringLiteral("ana"), QStringLiteral("secreta")}, "String_2"},
+        {"putExpedicion",
+         {QStringLiteral("ana"), QStringLiteral("secreta"), QStringList()},
+         "String_2"},
+        {"getEtiquetaBultos",
+         {QStringLiteral("E1"), 1, 2, QStringLiteral("ZPL"), QStringLiteral("ana"),
+          QStringLiteral("secreta")},
+         "String_6"},
+        {"getEtiquetaBultos2",
+         {QStringLiteral("E1"), QStringLiteral("R"), 1, 2, QStringLiteral("ZPL"),
+          QStringLiteral("ana"), QStringLiteral("secreta")},
+         "String_7"},
+        {"_getPueblos", {QStringLiteral("ana"), QStringLiteral("secreta")}, nullptr},
+        {"getDoc", {QStringLiteral("ana"), QStringLiteral("secreta"), QStringList()}, nullptr},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.operacion);
+        registro.clear();
+        operacion = caso.operacion;
+        c.Llamar(QString::fromLatin1(caso.operacion), caso.argumentos);
+        ASSERT_FALSE(registro.isEmpty());
+        EXPECT_EQ(registro.first().contains(QStringLiteral("secreta")), caso.clave == nullptr);
+        if (caso.clave) {
+            EXPECT_TRUE(registro.first().contains(
+                QStringLiteral("<%1>********</%1>").arg(QString::fromLatin1(caso.clave))));
+        }
+        EXPECT_TRUE(registro.first().contains(QStringLiteral("ana")));
+    }
+    a.Direccion = QStringLiteral("http://nacex.prueba/nacex_ws/soap");
+    servidor.requests.clear();
+    EXPECT_THROW(nacexwsSEI(a).Llamar(QStringLiteral("_login"),
+                                      {QStringLiteral("ana"), QStringLiteral("secreta")}),
+                 ErrorSoap);
+    EXPECT_TRUE(servidor.requests.isEmpty());
+}
+
 // A fault of the service reaches the caller as a SOAP error with its code and text.
 TEST_F(ServicioNacex, FaultReachesTheCaller)
 {
@@ -343,6 +396,13 @@ TEST(RegistroNacex, RegistersThePortTypeOnce)
     EXPECT_EQ(p, &nacex::TiposNacex().nacexwsSEI);
     EXPECT_EQ(p->Def().Operaciones.size(), 92u);
     EXPECT_EQ(p->Def().Espacio, QStringLiteral("urn:soap/types"));
+    // 43 operations have a session twin and take the password, and so does `_login`.
+    int conClave = 0;
+    for (const Operacion &op : p->Def().Operaciones) {
+        for (const Miembro &m : op.Parametros)
+            conClave += m.Tiene(Secreto) ? 1 : 0;
+    }
+    EXPECT_EQ(conClave, 44);
     const auto &lista = nacex::TiposNacex().authDevolucionResponse;
     EXPECT_EQ(lista.Xml(), QStringLiteral("authDevolucionResponse"));
     EXPECT_EQ(lista.Espacio, QStringLiteral("urn:soap/types"));
