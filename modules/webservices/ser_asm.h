@@ -8,8 +8,13 @@
 // `b2bSoap` is document style: the operation's element holds one child per parameter, in the
 // service's namespace, and the answer "<operation>Response" holds "<operation>Result". The
 // action of an operation is the namespace URI followed by its name. Shipment documents travel
-// as XML fragments (`docIn` and most results), carried unchanged. The twins have eight of the
-// operations, every parameter a text, and send no action value.
+// as XML fragments (`docIn` and most results), carried unchanged. The password of
+// `AsociaMatricula` and `PrevisionEnvios` is a credential (masked in logs, never over plain
+// http).
+//
+// The twins have eight of the operations, every parameter a text, and send no action value.
+// They travel as SOAP too: the operation's element holds each parameter as an unqualified
+// child, and the answer's element holds the result under "return".
 //
 // The tables are registered at start-up (RegistrarSerASM); nothing of the program calls the
 // client yet. A caller supplies the endpoint, the service's namespace URI and the values.

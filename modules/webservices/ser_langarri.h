@@ -8,7 +8,10 @@
 // `WSIntegracionesLangarriSoap` is document style: the operation's element holds one child per
 // parameter, in the service's namespace, and the answer "<operation>Response" holds
 // "<operation>Result". The action of an operation is the namespace URI followed by its name.
-// The twins have the same five operations, every parameter a text, and send no action value.
+// The twins have the same five operations, every parameter a text, and send no action value;
+// the operation's element holds each parameter as an unqualified child, and the answer's element
+// holds the result under "return". The key `wClave` is a credential in every port type (masked
+// in logs, never over plain http).
 //
 // The tables are registered at start-up (RegistrarSerLANGARRI); nothing of the program calls
 // the client yet. A caller supplies the endpoint, the service's namespace URI (its path is

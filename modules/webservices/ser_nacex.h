@@ -11,6 +11,11 @@
 // as repeated unqualified "return" or "result" elements (one "result" text for
 // `getExpeCodigo` and `_getExpeCodigo`). No SOAPAction value is sent.
 //
+// Credentials: `_login` takes the user and the password; the operations without a leading "_"
+// that have a twin with one (which works in the session `_login` opens) take them as the two
+// texts the twin lacks. Those passwords are marked secret: masked in logs, never sent over
+// plain http.
+//
 // The tables are registered at start-up (RegistrarSerNACEX); nothing of the program calls the
 // client yet. A caller supplies the endpoint and the texts, which the carrier defines and the
 // client passes through unchanged.
