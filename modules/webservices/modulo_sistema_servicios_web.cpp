@@ -1,11 +1,15 @@
 #include "modulo_sistema_servicios_web.h"
 
+#include "ser_asm.h"
 #include "ser_captor.h"
 #include "ser_dachser_eliminar.h"
 #include "ser_dachser_etiqueta.h"
 #include "ser_dachser_expedicion.h"
 #include "ser_dhl_express.h"
+#include "ser_langarri.h"
 #include "ser_mrw.h"
+#include "ser_nacex.h"
+#include "ser_sending.h"
 #include "ser_seur.h"
 #include "ser_seur_consultas.h"
 #include "ser_seur_recogidas.h"
@@ -46,4 +50,8 @@ void RegistrarClientesSoap()
     soap::seur::RegistrarSerSEUR();
     soap::seur::RegistrarSerSEURConsultas();
     soap::seur::RegistrarSerSEURRecogidas();
+    soap::nacex::RegistrarSerNACEX();
+    soap::asm_::RegistrarSerASM();
+    soap::langarri::RegistrarSerLANGARRI();
+    soap::sending::RegistrarSerSENDING();
 }
