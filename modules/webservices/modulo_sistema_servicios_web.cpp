@@ -1,6 +1,7 @@
 #include "modulo_sistema_servicios_web.h"
 
 #include "ser_captor.h"
+#include "ser_tourline.h"
 #include "swebsecurity.h"
 
 QString ModuloSistemaServiciosWeb::Nombre() const
@@ -23,5 +24,6 @@ void ModuloSistemaServiciosWeb::InstalarServicios()
 void RegistrarClientesSoap()
 {
     soap::seguridad::RegistrarSWEBSecurity();
+    soap::tourline::RegistrarSerTOURLINE();
     soap::captor::RegistrarSerCAPTOR();
 }
