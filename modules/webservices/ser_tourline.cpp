@@ -4,7 +4,10 @@
 
 #include "base/errors.h"
 
+#include <QRegularExpression>
+
 #include <atomic>
+#include <functional>
 #include <utility>
 
 namespace soap::tourline {
@@ -304,9 +307,25 @@ void RegistrarSerTOURLINE()
 
 namespace {
 
+// The headers travel in answers as well: an answer may bring the password back, and what
+// reaches the log has it masked, as the requests have.
+void SinClave(std::function<void(const QString &)> &registro)
+{
+    if (!registro)
+        return;
+    registro = [anterior = std::move(registro)](const QString &texto) {
+        static const QRegularExpression clave(
+            QStringLiteral(R"((<(?:[\w.-]+:)?Password(?:\s[^>]*)?(?<!/)>)[^<]+)"));
+        QString enmascarado = texto;
+        enmascarado.replace(clave, QStringLiteral("\\1********"));
+        anterior(enmascarado);
+    };
+}
+
 AjustesSoap ConEspacio(const QString &espacio, AjustesSoap ajustes)
 {
     ajustes.EspaciosServicio.insert(kEspacio, espacio);
+    SinClave(ajustes.Registro);
     return ajustes;
 }
 

@@ -97,8 +97,9 @@ class IService1
 {
 public:
     // `espacio`: the carrier's namespace URI, a web address with no path and no final "/";
-    // `ajustes.Direccion`: the endpoint (the labels have an endpoint of their own at some
-    // carriers' sites: a second client serves it).
+    // `ajustes.Direccion`: the endpoint (where the carrier serves labels at an address of their
+    // own, a second client with that address calls them). What reaches `ajustes.Registro` has
+    // the password masked, in requests and in answers that bring it back.
     IService1(const QString &espacio, AjustesSoap ajustes);
 
     // The headers sent with every operation from now on; an empty value is sent as an empty

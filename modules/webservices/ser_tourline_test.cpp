@@ -816,7 +816,8 @@ TEST_F(ServicioTourline, FaultReachesTheCaller)
 }
 
 // The password header is a credential: refused over plain http (nothing is sent) and masked in
-// what reaches the log; the user identifier is not masked.
+// what reaches the log, in the request and in an answer that brings it back; nothing else is
+// masked.
 TEST_F(ServicioTourline, PasswordHeaderIsACredential)
 {
     AjustesSoap sinLoopback = ajustes();
@@ -838,14 +839,26 @@ TEST_F(ServicioTourline, PasswordHeaderIsACredential)
     IService1 c(kNs, conRegistro);
     c.PonerPassword(QStringLiteral("clave"));
     c.PonerUserId(QStringLiteral("usuario"));
-    respuesta = Elemento("GetServicesResponse", "");
-    c.GetServices(*c.NuevaPeticion(QStringLiteral("GetServices")));
+    // The answer brings the headers back, the password among them.
+    servidor.handler = [](const HttpTestServer::Request &) {
+        return std::optional(soaptest::Xml(soaptest::Sobre(
+            Elemento("GetServicesResponse", "<ErrorCode>sin clave</ErrorCode>"),
+            "<h:Password xmlns:h=\"http://www.tourline.prueba\">clave</h:Password>" +
+                Elemento("UserId", "usuario"))));
+    };
+    const RespuestaSoap r =
+        c.Llamar(QStringLiteral("GetServices"), *c.NuevaPeticion(QStringLiteral("GetServices")));
+    ASSERT_EQ(r.Cabeceras.size(), 2u);
+    EXPECT_EQ(r.Cabeceras.front()->Texto(QStringLiteral("Value")), QStringLiteral("clave"));
     ASSERT_EQ(servidor.requests.size(), 1);
     EXPECT_TRUE(servidor.requests.first().body.contains("clave"));
-    ASSERT_FALSE(registro.isEmpty());
-    EXPECT_FALSE(registro.first().contains(QStringLiteral("clave")));
-    EXPECT_TRUE(registro.first().contains(QStringLiteral("********")));
-    EXPECT_TRUE(registro.first().contains(QStringLiteral("usuario")));
+    ASSERT_EQ(registro.size(), 2);
+    for (const QString &texto : registro) {
+        EXPECT_FALSE(texto.contains(QStringLiteral(">clave<"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("********")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("usuario")));
+    }
+    EXPECT_TRUE(registro.last().contains(QStringLiteral("sin clave")));
 }
 
 // What the unit registers, and the rules its tables keep: the port type, 120 remotable types
