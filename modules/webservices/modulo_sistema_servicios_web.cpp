@@ -13,6 +13,7 @@
 #include "ser_seur.h"
 #include "ser_seur_consultas.h"
 #include "ser_seur_recogidas.h"
+#include "ser_tourline.h"
 #include "ser_tpv_virtual_consulta.h"
 #include "ser_tpv_virtual_entrada.h"
 #include "ser_xpo.h"
@@ -39,6 +40,7 @@ void RegistrarClientesSoap()
 {
     soap::seguridad::RegistrarSWEBSecurity();
     soap::dhl::RegistrarSerDHLExpressRateBook();
+    soap::tourline::RegistrarSerTOURLINE();
     soap::captor::RegistrarSerCAPTOR();
     soap::xpo::RegistrarSerXPO();
     soap::dachser::expedicion::RegistrarSerDACHSERExpedicion();

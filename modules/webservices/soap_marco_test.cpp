@@ -763,3 +763,56 @@ TEST(SoapSeguridad, TimestampAndQualifiedIds)
               Canonico("<p:Password xmlns:p=\"" + seguridad::kEspacioSeguridad.toUtf8() +
                        "\" xmlns:u=\"" + wsu + "\" u:Id=\"P-1\">pw</p:Password>"));
 }
+
+// An object of a type derived from a list's item type (an alias of the item type) joins the
+// list and is written as its items are; a list of texts may put its items in a namespace of
+// their own, and reads them back by name.
+TEST(SoapEscritura, DerivedItemsAndTextItemsInTheirOwnNamespace)
+{
+    const Tipo item{DefTipo{.Nombre = QStringLiteral("Item2"),
+                            .NombreXml = QStringLiteral("Item"),
+                            .Espacio = QStringLiteral("datos"),
+                            .Miembros = {Miembro::Texto(QStringLiteral("Codigo")).Opcional()}}};
+    const Tipo alias{DefTipo{.Nombre = QStringLiteral("Item"),
+                             .NombreXml = QStringLiteral("Item"),
+                             .Espacio = QStringLiteral("datos"),
+                             .Base = &item}};
+    const Tipo lista{DefTipo{
+        .Nombre = QStringLiteral("Lista"),
+        .Espacio = QStringLiteral("svc"),
+        .Miembros = {Miembro::DeTipo(QStringLiteral("Items"), item)
+                         .Elementos(QStringLiteral("Item"))
+                         .Opcional(),
+                     Miembro::Texto(QStringLiteral("Codigos"))
+                         .Elementos(QStringLiteral("string"), QStringLiteral("urn:prueba:arrays"))
+                         .Opcional(),
+                     Miembro::Texto(QStringLiteral("Notas"))
+                         .Elementos(QStringLiteral("string"))
+                         .Opcional()}}};
+    Objeto o(lista);
+    o.Anadir(QStringLiteral("Items")).Poner(QStringLiteral("Codigo"), QStringLiteral("A"));
+    auto derivado = std::make_unique<Objeto>(alias);
+    derivado->Poner(QStringLiteral("Codigo"), QStringLiteral("B"));
+    o.AnadirObjeto(QStringLiteral("Items"), std::move(derivado));
+    EXPECT_THROW(o.AnadirObjeto(QStringLiteral("Items"), std::make_unique<Objeto>(T().Bulto)),
+                 plat::Error);
+    EXPECT_THROW(o.AnadirObjeto(QStringLiteral("Items"), nullptr), plat::Error);
+    EXPECT_THROW(o.AnadirObjeto(QStringLiteral("Notas"), std::make_unique<Objeto>(item)),
+                 plat::Error);
+    o.AnadirValor(QStringLiteral("Codigos"), QStringLiteral("x"));
+    o.AnadirValor(QStringLiteral("Notas"), QStringLiteral("y"));
+    const QByteArray contenido =
+        "<Items><d:Item><d:Codigo>A</d:Codigo></d:Item><d:Item><d:Codigo>B</d:Codigo></d:Item>"
+        "</Items><Codigos><a:string xmlns:a=\"urn:prueba:arrays\">x</a:string></Codigos>"
+        "<Notas><string>y</string></Notas>";
+    EXPECT_EQ(Escrito(o), Esperado(contenido));
+
+    QXmlStreamReader r("<X xmlns=\"urn:prueba:servicio/\" xmlns:d=\"urn:prueba:datos\">" +
+                       contenido + "</X>");
+    ASSERT_TRUE(r.readNextStartElement());
+    Objeto leido(lista);
+    LeerObjeto(r, leido, EspaciosPrueba());
+    EXPECT_EQ(leido.Lista(QStringLiteral("Items")).size(), 2u);
+    EXPECT_EQ(leido.Valores(QStringLiteral("Codigos")), QVariantList{QStringLiteral("x")});
+    EXPECT_EQ(leido.Valores(QStringLiteral("Notas")), QVariantList{QStringLiteral("y")});
+}

@@ -230,6 +230,19 @@ Objeto &Objeto::Anadir(int indice)
     return *d.objetos.back();
 }
 
+Objeto &Objeto::AnadirObjeto(const QString &miembro, std::unique_ptr<Objeto> objeto)
+{
+    const int indice = Indice(miembro);
+    const Miembro &m = Del(indice, true);
+    if (!m.TipoObjeto || !objeto || !objeto->TipoObjeto().Es(*m.TipoObjeto))
+        throw plat::Error(QStringLiteral("El miembro %1 del tipo %2 no admite ese objeto.")
+                              .arg(m.Nombre, m_tipo->Nombre()));
+    Dato &d = m_datos[size_t(indice)];
+    d.objetos.push_back(std::move(objeto));
+    d.especificado = true;
+    return *d.objetos.back();
+}
+
 void Objeto::AnadirValor(int indice, const QVariant &valor)
 {
     const Miembro &m = Del(indice, true);

@@ -106,6 +106,9 @@ struct Miembro
     unsigned Marcas = 0;
     bool Lista = false;
     QString NombreElemento{}; // items named "X"
+    // A list of scalars: the namespace of its items; empty: the member's own. (The items of a
+    // list of objects are in their type's namespace.)
+    QString EspacioItems{};
     const Tipo *TipoObjeto = nullptr;
     const Enumeracion *Enum = nullptr;
     const TipoSimple *Simple = nullptr;
@@ -146,6 +149,12 @@ struct Miembro
         Lista = true;
         NombreElemento = item;
         return *this;
+    }
+    // The same for a list of scalars whose items are in a namespace of their own.
+    Miembro &Elementos(const QString &item, const QString &espacioItems)
+    {
+        EspacioItems = espacioItems;
+        return Elementos(item);
     }
 
     bool Tiene(Marca m) const { return (Marcas & m) != 0; }
@@ -232,6 +241,8 @@ public:
     // Lists: an object appended to a list of objects, a value to a list of scalars.
     Objeto &Anadir(const QString &miembro) { return Anadir(Indice(miembro)); }
     Objeto &Anadir(int indice);
+    // An object given, of the items' type or of one derived from it, appended to the list.
+    Objeto &AnadirObjeto(const QString &miembro, std::unique_ptr<Objeto> objeto);
     void AnadirValor(const QString &miembro, const QVariant &valor)
     {
         AnadirValor(Indice(miembro), valor);

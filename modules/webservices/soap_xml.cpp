@@ -396,9 +396,11 @@ void EscribirMiembro(QXmlStreamWriter &w, const Objeto &o, int i, const Miembro 
         for (const auto &hijo : o.Lista(i))
             EscribirObjeto(w, *hijo, nsItem, item, e);
     } else {
+        const QString nsItem =
+            envuelta && !m.EspacioItems.isEmpty() ? Resolver(e.espacios, m.EspacioItems) : ns;
         const QString item = envuelta ? m.NombreElemento : nombre;
         for (const QVariant &v : o.Valores(i))
-            EscribirEscalar(w, m, v, ns, item, e);
+            EscribirEscalar(w, m, v, nsItem, item, e);
     }
     if (envuelta)
         w.writeEndElement();
