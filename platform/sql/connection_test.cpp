@@ -369,7 +369,7 @@ TEST_P(Connections, CatalogAnswersAsSqlServerWould)
 
 // The definitions the connection keeps follow what changes the schema: its own DDL at once, a
 // rollback at once, a table another connection makes at once, an index another connection
-// makes once the kept definition has aged.
+// makes once the kept definition has aged (the catalog itself tells it at once).
 TEST_P(Connections, KeptTableDefinitionsFollowTheSchema)
 {
     const auto indexes = [this](const QString &table) {
@@ -399,6 +399,8 @@ TEST_P(Connections, KeptTableDefinitionsFollowTheSchema)
     EXPECT_EQ(indexes(QStringLiteral("NOTA")), QStringList({"NOTA_Clave1=Texto"}));
 
     run(*otra, QStringLiteral("CREATE INDEX MARCAJE_Clave4 ON MARCAJE (Turno)"));
+    EXPECT_EQ(indexes(QStringLiteral("MARCAJE")).size(), 2);
+    EXPECT_EQ(db->catalog().table(QStringLiteral("MARCAJE"))->indexes.size(), 3u);
     QThread::msleep(2100);
     EXPECT_EQ(indexes(QStringLiteral("MARCAJE")).size(), 3);
 }
