@@ -31,6 +31,12 @@ def main():
             for key in {name, bare}:
                 times[key] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
                 runs[key] = b
+    # A benchmark that stopped with an error has no figure to give: say why instead.
+    errors = {
+        key: run.get("error_message", "error")
+        for key, run in runs.items()
+        if run.get("error_occurred") or run.get("skipped")
+    }
     failed = False
     with open(comparisons) as f:
         for line in f:
@@ -38,8 +44,15 @@ def main():
             if not words or words[0].startswith("#"):
                 continue
             kind, name = words[0], words[1]
+            stopped = [w for w in words[2:4] if w in errors]
+            if stopped:
+                print(f"# {name}: {stopped[0]} failed: {errors[stopped[0]]}", file=sys.stderr)
+                failed = True
+                continue
             try:
                 if kind == "ratio":
+                    if times[words[3]] == 0:
+                        raise ZeroDivisionError(words[3])
                     print(f"ratio {name} {times[words[2]] / times[words[3]]:.3f}")
                 elif kind == "figure":
                     unit = words[3]
@@ -51,6 +64,9 @@ def main():
                     print(f"figure {name} {value:.4g} {unit}")
             except KeyError as missing:
                 print(f"# {name}: no result for {missing}", file=sys.stderr)
+                failed = True
+            except ZeroDivisionError as zero:
+                print(f"# {name}: {zero} took no time", file=sys.stderr)
                 failed = True
     sys.exit(1 if failed else 0)
 

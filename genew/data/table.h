@@ -5,6 +5,7 @@
 
 #include "base/component.h"
 #include "dataset/dataset.h"
+#include "sql/sql_types.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class TOKTDataSource;
 class TOKTTable;
@@ -166,8 +168,8 @@ public:
     const QStringList &NombresCamposIndice() const { return m_nombresCamposIndice; }
     const QStringList &TiposCamposIndice() const { return m_tiposCamposIndice; }
     bool EsIndiceUnico() const { return m_esIndiceUnico; }
-    // The index catalog: "<index>=<column>|<column>..." per index whose name begins with the
-    // table's name and "_".
+    // The index catalog: "<index>=<column>|<column>..." per index of the table whose name begins
+    // with the table's name and "_", by name.
     const QStringList &ListaCamposIndices() const { return m_listaCamposIndices; }
 
     // Reloads the index catalog from the server.
@@ -350,6 +352,11 @@ protected:
 
 private:
     struct FiltroCalculadoCompilado;
+
+    // The table's definition from the catalog of its connection (kept there for a moment, so
+    // the many look-ups of opening a table read it once); none when the table does not exist
+    // or there is no connection.
+    std::optional<plat::sql::TableDefinition> definicionTabla(const QString &Tabla);
 
     // Search.
     void terminarEdicion();

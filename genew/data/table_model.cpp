@@ -14,6 +14,10 @@
 #include "dataset/data_source.h"
 #include "dataset/field.h"
 
+#include "sql/connection.h"
+
+#include <algorithm>
+
 namespace table_model {
 
 BuscadorRejillaTabla &buscadorRejilla()
@@ -197,34 +201,54 @@ void TOKTTable::CargarIndices()
     const qsizetype propietario = tabla.indexOf(QLatin1String("dbo."));
     if (propietario >= 0)
         tabla.remove(propietario, 4);
-    const QString sentencia =
-        QStringLiteral("SELECT I.Name, C.Name FROM SYSINDEXES I      JOIN SYSINDEXKEYS K ON "
-                       "I.id = K.id AND I.indid = K.indid      JOIN SYSCOLUMNS C ON I.id = C.id "
-                       "AND K.colid = C.colid WHERE I.Name LIKE ") +
-        // The table's own name as written, then "_" and any suffix.
-        TextoLiteralSQL(PatronLikeLiteral(tabla, u'!') + QStringLiteral("!_%")) +
-        QStringLiteral(" ESCAPE '!' ORDER BY I.name, K.KeyNo");
+    // The indexes named after the table ("<table>_" and any suffix), by name, each with its
+    // columns in key order; columns that are expressions take no part in a key. Read from the
+    // catalog itself, not from what the connection keeps, so that an index another station
+    // made is seen.
     if (m_conexion && !m_conexion->Connected())
         m_conexion->Open();
-    const QString filas = EjecutarSQLATexto(sentencia, m_conexion.data(),
-                                            m_conexion ? QString() : ConnectionString());
-    QString anterior = QStringLiteral("Ninguno");
-    for (const QString &fila : LineasDeTexto(filas)) {
-        const QString indice = GetElementoLista(0, fila, QStringLiteral("|"));
-        const QString columna = GetElementoLista(1, fila, QStringLiteral("|"));
-        if (indice != anterior) {
-            m_listaCamposIndices.append(indice + u'=' + columna);
-        } else {
-            for (QString &linea : m_listaCamposIndices) {
-                const qsizetype igual = linea.indexOf(u'=');
-                if (QStringView(linea).left(igual).compare(indice, Qt::CaseInsensitive) == 0) {
-                    linea += u'|' + columna;
-                    break;
-                }
-            }
-        }
-        anterior = indice;
+    plat::sql::Connection *conexion =
+        m_conexion && m_conexion->Connected() ? &m_conexion->Conexion() : nullptr;
+    std::unique_ptr<plat::sql::Connection> propia;
+    if (!m_conexion && !ConnectionString().isEmpty()) {
+        propia = ConexionDeCadena(ConnectionString());
+        conexion = propia.get();
     }
+    const std::optional<plat::sql::TableDefinition> definicion =
+        conexion ? conexion->catalog().table(tabla) : std::nullopt;
+    if (!definicion)
+        return;
+    const QString prefijo = tabla + u'_';
+    std::vector<const plat::sql::IndexDefinition *> indices;
+    for (const plat::sql::IndexDefinition &indice : definicion->indexes) {
+        if (indice.name.size() > prefijo.size() &&
+            indice.name.startsWith(prefijo, Qt::CaseInsensitive)) {
+            indices.push_back(&indice);
+        }
+    }
+    std::stable_sort(indices.begin(), indices.end(), [](const auto *a, const auto *b) {
+        return a->name.compare(b->name, Qt::CaseInsensitive) < 0;
+    });
+    for (const plat::sql::IndexDefinition *indice : indices) {
+        QStringList columnas = indice->columns;
+        columnas.removeAll(QString());
+        if (!columnas.isEmpty())
+            m_listaCamposIndices.append(indice->name + u'=' + columnas.join(u'|'));
+    }
+}
+
+std::optional<plat::sql::TableDefinition> TOKTTable::definicionTabla(const QString &Tabla)
+{
+    if (m_conexion) {
+        if (!m_conexion->Connected())
+            m_conexion->Open();
+        if (!m_conexion->Connected())
+            return std::nullopt;
+        return m_conexion->Conexion().tableDefinition(Tabla);
+    }
+    if (ConnectionString().isEmpty())
+        return std::nullopt;
+    return ConexionDeCadena(ConnectionString())->tableDefinition(Tabla);
 }
 
 void TOKTTable::CargarCamposIndice(const QString &Tabla, const QString &Indice)
@@ -250,21 +274,17 @@ QStringList TOKTTable::TiposCampos(const QString &Tabla, const QStringList &Camp
     QStringList tipos;
     if (Campos.isEmpty() || Campos.front().isEmpty())
         return tipos;
-    const QString sentencia = QStringLiteral("SELECT column_name, data_type FROM "
-                                             "information_schema.columns WHERE table_name = ") +
-                              TextoLiteralSQL(QuitarPropietarioTabla(Tabla));
-    if (m_conexion && !m_conexion->Connected())
-        m_conexion->Open();
-    const QStringList filas = LineasDeTexto(EjecutarSQLATexto(
-        sentencia, m_conexion.data(), m_conexion ? QString() : ConnectionString()));
+    const std::optional<plat::sql::TableDefinition> definicion =
+        definicionTabla(QuitarPropietarioTabla(Tabla));
+    if (!definicion)
+        return tipos;
     for (const QString &campo : Campos) {
         if (campo.isEmpty())
             break;
-        // PostgreSQL and SQL Server may differ in the case of a name: it does not count.
-        for (const QString &fila : filas) {
-            if (GetElementoLista(0, fila, QStringLiteral("|"))
-                    .compare(campo, Qt::CaseInsensitive) == 0) {
-                tipos.append(GetElementoLista(1, fila, QStringLiteral("|")));
+        // The catalog and the program may differ in the case of a name: it does not count.
+        for (const plat::sql::ColumnDefinition &columna : definicion->columns) {
+            if (columna.name.compare(campo, Qt::CaseInsensitive) == 0) {
+                tipos.append(columna.type);
                 break;
             }
         }

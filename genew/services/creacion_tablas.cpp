@@ -21,6 +21,7 @@
 #include "sql/identifiers.h"
 
 #include <QGuiApplication>
+#include <QSet>
 
 #include <optional>
 
@@ -357,6 +358,87 @@ bool TfGENEINIC::CreacionTablaSQLOk(const QString &NombreTabla, const QString &N
     tabla.SetDatabaseName(u'?' + TModuloDatos::NombreBaseDatosSentencia(NombreDataBase));
     tabla.SetTableName(NombreTabla);
     return CreacionTablaOK(tabla, ArchivoCfg, Servicios().EmpresaActual);
+}
+
+bool TfGENEINIC::CreacionTablasEmpresaOK()
+{
+    if (!Database->Connected())
+        Database->Open();
+    if (!Database->Connected()) {
+        MensajeAviso(QStringLiteral("¡No es posible crear las tablas de la empresa!. Motivo: no "
+                                    "hay conexión con la base de datos ") +
+                     Database->DatabaseName());
+        return false;
+    }
+    plat::sql::Connection &conexion = Database->Conexion();
+    const QString definicion = GetArchivoCfgEstandar();
+    QSet<QString> existentes;
+    for (const QString &tabla : conexion.catalog().tables())
+        existentes.insert(tabla.toLower());
+
+    // Each missing table with its statements: the table first, then its indexes.
+    std::vector<std::pair<QString, QStringList>> pendientes;
+    for (const QString &tabla :
+         LineasDeTexto(GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral")))) {
+        if (existentes.contains(tabla.toLower()))
+            continue;
+        const QString nombre = creacion_tablas::nombreEnDefinicion(tabla, definicion);
+        QStringList lineas =
+            LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Campos")));
+        if (tabla.compare(QLatin1String("CAMPOUSR"), Qt::CaseInsensitive) != 0)
+            lineas += CamposUsuarioTabla(nombre);
+        lineas += LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
+        const std::optional<QString> motivo = plat::sql::isPlainIdentifier(tabla)
+                                                  ? MotivoDefinicionNoValida(lineas)
+                                                  : QStringLiteral("su nombre no es válido.");
+        if (motivo) {
+            MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
+                         QStringLiteral("!. Motivo: ") + *motivo);
+            return false;
+        }
+        const QStringList sentencias = SentenciasCreacionTabla(lineas);
+        if (!sentencias.isEmpty())
+            pendientes.emplace_back(tabla, sentencias);
+    }
+    if (pendientes.empty())
+        return true;
+
+    plat::WaitCursor cursor;
+    const bool transaccionPropia = !conexion.inTransaction();
+    if (transaccionPropia)
+        conexion.beginTransaction();
+    for (const auto &[tabla, sentencias] : pendientes) {
+        try {
+            conexion.execute(sentencias.first());
+        } catch (const std::exception &error) {
+            // Another station may have made it meanwhile: then it stays as that one made it.
+            bool existe = false;
+            try {
+                existe = conexion.catalog().tableExists(tabla);
+            } catch (const std::exception &) {
+                existe = false;
+            }
+            if (existe)
+                continue;
+            creacion_tablas::deshacer(conexion, transaccionPropia);
+            MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") +
+                         TextoDeError(error));
+            return false;
+        }
+        for (qsizetype i = 1; i < sentencias.size(); ++i) {
+            try {
+                conexion.execute(sentencias.at(i));
+            } catch (const std::exception &error) {
+                creacion_tablas::deshacer(conexion, transaccionPropia);
+                MensajeAviso(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") +
+                             TextoDeError(error));
+                return false;
+            }
+        }
+    }
+    if (transaccionPropia)
+        conexion.commit();
+    return true;
 }
 
 bool TfGENEINIC::AperturaTablaOK(TOKTTable &Tabla)

@@ -125,6 +125,61 @@ TEST_P(CreacionTablasDb, AbrirCadaTablaLaCrea)
     EXPECT_TRUE(presentador->shown().empty());
 }
 
+// The company's tables made at once: each missing one as the files define it, in the company's
+// database only; one already there is left as it is; a second call finds nothing to do.
+TEST_P(CreacionTablasDb, LasTablasDeLaEmpresaSeCreanDeUnaVez)
+{
+    empresaActual().execute(QStringLiteral("CREATE TABLE MARCAJE (Numero INT DEFAULT 0, "
+                                           "CONSTRAINT MARCAJE_Clave1 PRIMARY KEY (Numero))"));
+    ASSERT_TRUE(form().CreacionTablasEmpresaOK());
+    EXPECT_FALSE(empresaActual().inTransaction());
+    const QString definicion = form().GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
+    const QStringList tablas = LineasDeTexto(form().GetTablasFromArchivoCfg(QString()));
+    ASSERT_GE(tablas.size(), 41);
+    for (const QString &tabla : tablas) {
+        SCOPED_TRACE(tabla.toStdString());
+        const bool esGeneral = EsTablaBDGeneral(tabla);
+        EXPECT_EQ(empresaActual().catalog().tableExists(tabla), !esGeneral);
+        EXPECT_FALSE(baseGeneral().catalog().tableExists(tabla));
+        if (esGeneral || tabla == QLatin1String("MARCAJE"))
+            continue;
+        EXPECT_EQ(form().GetScriptCfgTablaFromDB(tabla, QString()),
+                  creacionLineasCatalogo(
+                      tabla, LineasDeTexto(form().GetScriptCfgTabla(
+                                 tabla, definicion, QStringLiteral("Campos,Indices")))));
+    }
+    EXPECT_EQ(empresaActual().catalog().table(QStringLiteral("MARCAJE"))->columns.size(), 1u);
+    EXPECT_TRUE(form().CreacionTablasEmpresaOK());
+    EXPECT_TRUE(presentador->shown().empty());
+}
+
+// All or none: a table the server refuses leaves none of the others made before it, with a
+// warning; a definition that is not valid stops it before any statement.
+TEST_P(CreacionTablasDb, LasTablasDeLaEmpresaTodasONinguna)
+{
+    estructuras(QStringLiteral("BUENA/C/1/Codigo/ftInteger/0/*/|d\r\n"
+                               "BUENA/I/2/Clave2/Codigo///|d\r\n"
+                               "MALINDICE/C/1/Codigo/ftInteger/0/*/|d\r\n"
+                               "MALINDICE/I/2/Clave2/NoExiste///|d\r\n"));
+    EXPECT_FALSE(form().CreacionTablasEmpresaOK());
+    EXPECT_FALSE(empresaActual().catalog().tableExists(QStringLiteral("BUENA")));
+    EXPECT_FALSE(empresaActual().catalog().tableExists(QStringLiteral("MALINDICE")));
+    EXPECT_FALSE(empresaActual().inTransaction());
+    ASSERT_EQ(presentador->texts(Kind::Warning).size(), 1);
+    EXPECT_TRUE(presentador->texts(Kind::Warning)
+                    .first()
+                    .startsWith(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ")));
+
+    presentador->clear();
+    estructuras(QStringLiteral("BUENA/C/1/Codigo/ftInteger/0/*/|d\r\n"
+                               "MALA/C/1/Codigo/ftString/xx/*/|d\r\n"));
+    EXPECT_FALSE(form().CreacionTablasEmpresaOK());
+    EXPECT_FALSE(empresaActual().catalog().tableExists(QStringLiteral("BUENA")));
+    EXPECT_EQ(presentador->texts(Kind::Warning),
+              QStringList{QStringLiteral("¡No es posible crear la tabla SQL MALA!. Motivo: el "
+                                         "tamaño xx de la columna Codigo no es válido.")});
+}
+
 TEST_P(CreacionTablasDb, MarcajeSeCreaConSusIndicesAlAbrirla)
 {
     TOKTTable marcajes(&form());

@@ -301,6 +301,12 @@ public:
     // company, through a table component of its own.
     bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase,
                             const QString &ArchivoCfg);
+    // Creates every table of the standard structure files that the active company's database
+    // lacks (the general database's tables are not its own), in one transaction: all of them
+    // or none. The company's catalog is read once. A table another station creates meanwhile
+    // is left as that station made it. False, after a warning and with nothing created, when a
+    // definition is not valid or the server refuses a statement.
+    bool CreacionTablasEmpresaOK();
     // Opens Tabla on the connection of its database, creating the table first when it is
     // missing. False, after a message, when it cannot be opened.
     bool AperturaTablaOK(TOKTTable &Tabla) override;

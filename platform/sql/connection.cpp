@@ -12,6 +12,10 @@ namespace plat::sql {
 namespace connection {
 
 constexpr int kTranslationCacheLimit = 4096;
+// How long a table's definition read from the catalog stands for it: long enough for the many
+// look-ups of opening or creating tables, short enough that an index another station makes is
+// seen soon.
+constexpr qint64 kDefinitionLifetimeMs = 2000;
 
 bool isMaster(const QString &catalog)
 {
@@ -243,6 +247,8 @@ void Connection::rollback()
                                       "BEGIN TRANSACTION."));
     }
     m_inTransaction = false;
+    // Tables and indexes made in the transaction are gone with it.
+    m_definitions.clear();
     m_engine->rollback();
 }
 
@@ -324,6 +330,25 @@ Catalog &Connection::catalog()
     if (!m_engine->isOpen())
         open();
     return m_engine->catalog();
+}
+
+std::optional<TableDefinition> Connection::tableDefinition(const QString &table)
+{
+    const QString key = table.toLower();
+    const auto kept = m_definitions.constFind(key);
+    if (kept != m_definitions.constEnd() &&
+        kept->age.elapsed() <= connection::kDefinitionLifetimeMs) {
+        return kept->definition;
+    }
+    std::optional<TableDefinition> definition = catalog().table(table);
+    if (!definition) {
+        m_definitions.remove(key);
+        return definition;
+    }
+    KeptDefinition &entry = m_definitions[key];
+    entry.definition = *definition;
+    entry.age.start();
+    return definition;
 }
 
 namespace connection {
@@ -455,6 +480,7 @@ void Connection::schemaChanged()
 {
     m_textColumnsLoaded = false;
     m_translations.clear();
+    m_definitions.clear();
 }
 
 void Connection::runHelpIndex(const QString &table, Result &result)

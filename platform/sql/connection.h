@@ -93,6 +93,11 @@ public:
     void dropCatalog(const QString &catalog);
 
     Catalog &catalog();
+    // A table of the current catalog as catalog().table() describes it, kept per table until
+    // this connection changes the schema, its catalog or rolls a transaction back, and for at
+    // most a few seconds, so that a change another station makes is seen soon after. A table
+    // that does not exist is not kept: it may be created at any moment. Throws SqlError.
+    std::optional<TableDefinition> tableDefinition(const QString &table);
 
     // Named locks between stations. A name is held by one connection at a time among all the
     // connections to the same catalog, on this station and on others; names are compared as
@@ -141,6 +146,13 @@ private:
     QHash<QString, bool> m_textColumnNames;
     bool m_textColumnsLoaded = false;
     QElapsedTimer m_textColumnsAge;
+    // Kept for tableDefinition(), keys in lower case; read again when older than the limit.
+    struct KeptDefinition
+    {
+        TableDefinition definition;
+        QElapsedTimer age;
+    };
+    QHash<QString, KeptDefinition> m_definitions;
     bool m_inTransaction = false;
     Isolation m_isolation = Isolation::ReadCommitted;
     // Named locks held: "CATALOG\x1fname" -> the serial number of the taking.

@@ -367,6 +367,44 @@ TEST_P(Connections, CatalogAnswersAsSqlServerWould)
     EXPECT_FALSE(db->catalog().table(QStringLiteral("NOEXISTE")).has_value());
 }
 
+// The definitions the connection keeps follow what changes the schema: its own DDL at once, a
+// rollback at once, a table another connection makes at once, an index another connection
+// makes once the kept definition has aged (the catalog itself tells it at once).
+TEST_P(Connections, KeptTableDefinitionsFollowTheSchema)
+{
+    const auto indexes = [this](const QString &table) {
+        QStringList names;
+        if (const auto definition = db->tableDefinition(table)) {
+            for (const auto &index : definition->indexes)
+                names.append(index.name + u'=' + index.columns.join(u','));
+        }
+        return names;
+    };
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    EXPECT_EQ(indexes(QStringLiteral("MARCAJE")), QStringList({"MARCAJE_Clave1=Numero"}));
+    run(*db, QStringLiteral("CREATE INDEX MARCAJE_Clave2 ON MARCAJE (Operario, Fecha)"));
+    EXPECT_EQ(indexes(QStringLiteral("marcaje")),
+              QStringList({"MARCAJE_Clave1=Numero", "MARCAJE_Clave2=Operario,Fecha"}));
+
+    db->beginTransaction();
+    run(*db, QStringLiteral("CREATE INDEX MARCAJE_Clave3 ON MARCAJE (Tipo)"));
+    EXPECT_EQ(indexes(QStringLiteral("MARCAJE")).size(), 3);
+    db->rollback();
+    EXPECT_EQ(indexes(QStringLiteral("MARCAJE")).size(), 2);
+
+    EXPECT_FALSE(db->tableDefinition(QStringLiteral("NOTA")).has_value());
+    auto otra = connect(catalogName);
+    run(*otra, QStringLiteral("CREATE TABLE NOTA (Texto VARCHAR(50) DEFAULT '', "
+                              "CONSTRAINT NOTA_Clave1 PRIMARY KEY (Texto))"));
+    EXPECT_EQ(indexes(QStringLiteral("NOTA")), QStringList({"NOTA_Clave1=Texto"}));
+
+    run(*otra, QStringLiteral("CREATE INDEX MARCAJE_Clave4 ON MARCAJE (Turno)"));
+    EXPECT_EQ(indexes(QStringLiteral("MARCAJE")).size(), 2);
+    EXPECT_EQ(db->catalog().table(QStringLiteral("MARCAJE"))->indexes.size(), 3u);
+    QThread::msleep(2100);
+    EXPECT_EQ(indexes(QStringLiteral("MARCAJE")).size(), 3);
+}
+
 TEST_P(Connections, ThreePartNamesReachAnotherCatalog)
 {
     const QString general = newCatalog(QStringLiteral("GEN"));
