@@ -226,7 +226,11 @@ int CargarDatosDemo(const QString &Archivo)
     servicios.ActivarBaseDatosEmpresa(empresa);
     Servicios().EmpresaActual = empresa;
 
-    // The company's tables are made first, outside the transaction that writes their rows.
+    // The company's tables are made first, outside the transaction that writes their rows: all
+    // of the structure's at once, then each opened as the program opens it.
+    if (!servicios.CreacionTablasEmpresaOK())
+        throw plat::Error(
+            QStringLiteral("No es posible crear las tablas de la empresa %1.").arg(empresa));
     for (const TablaDemo &tabla : tablas) {
         if (EsTablaBDGeneral(tabla.Nombre))
             continue;
