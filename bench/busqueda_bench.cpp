@@ -74,6 +74,8 @@ struct SearchCatalog
             c.execute(insert, params);
         }
         c.commit();
+        // The index on the searched text, where the engine has one.
+        c.createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(kCampos));
     }
 };
 

@@ -530,7 +530,9 @@ QString unicodeEscaped(const QString &text)
 // as a U&'...' literal (ASCII, whatever the client encoding).
 QString foldUnservedClass()
 {
-    auto escaped = [](char32_t c) { return QStringLiteral("\\%1").arg(uint(c), 4, 16, QLatin1Char('0')); };
+    auto escaped = [](char32_t c) {
+        return QStringLiteral("\\%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    };
     QString out = QStringLiteral("U&'[^") + escaped(0x01) + u'-' + escaped(0x7F);
     for (const auto &[first, last] : decompositionFoldRanges()) {
         out += escaped(first);

@@ -885,10 +885,14 @@ TEST(SqlFunctionsPostgres, FoldShortWaysGiveTranslateText)
     }
     // Greek and Cyrillic letters with accents, a dotted capital I, decomposed and lone marks,
     // singleton decompositions, Hangul, a character beyond the BMP, a title-case digraph.
-    const QString others[] = {QStringLiteral("Ά ά Й"), QStringLiteral("İstanbul"),
-                              QStringLiteral("Came\u0301lido"), QStringLiteral("\u0301x"),
-                              QStringLiteral("\u212B\u2126"), QStringLiteral("한국"),
-                              QStringLiteral("x😀y"), QStringLiteral("ǅemal"),
+    const QString others[] = {QStringLiteral("Ά ά Й"),
+                              QStringLiteral("İstanbul"),
+                              QStringLiteral("Came\u0301lido"),
+                              QStringLiteral("\u0301x"),
+                              QStringLiteral("\u212B\u2126"),
+                              QStringLiteral("한국"),
+                              QStringLiteral("x😀y"),
+                              QStringLiteral("ǅemal"),
                               QStringLiteral("ÁRBOL ¿Qué? 12º €")};
     for (const QString &other : others)
         texts << other;
@@ -913,9 +917,9 @@ TEST(SqlFunctionsPostgres, FoldShortWaysGiveTranslateText)
     for (const QString &column : {QStringLiteral("t"), QStringLiteral("p")}) {
         SCOPED_TRACE(column.toStdString());
         const QString joined = column + QStringLiteral(" || '-' || n");
-        for (const QString &expression :
-             {QStringLiteral("duv_fold(%1)").arg(column), QStringLiteral("duv_fold(%1)").arg(joined),
-              plat::sql::postgresFoldExpression(joined)}) {
+        for (const QString &expression : {QStringLiteral("duv_fold(%1)").arg(column),
+                                          QStringLiteral("duv_fold(%1)").arg(joined),
+                                          plat::sql::postgresFoldExpression(joined)}) {
             const QString source = expression.contains(QLatin1String("'-'")) ? joined : column;
             EXPECT_EQ(engine.rows(QStringLiteral("SELECT n || ': ' || %1 FROM folds WHERE %1 "
                                                  "IS DISTINCT FROM %2 ORDER BY n")

@@ -160,11 +160,11 @@ std::vector<std::pair<char32_t, char32_t>> decompositionFoldRanges()
         const auto base = char32_t(parts[0] >= 'A' && parts[0] <= 'Z' ? parts[0] + 32 : parts[0]);
         return foldCharacter(c) == base && foldCharacter(char32_t(u_tolower(UChar32(c)))) == base;
     };
-    const std::pair<char32_t, char32_t> blocks[] = {{0x80, sqlite_functions::kLatinLast},
-                                                    {sqlite_functions::kLatinMoreFirst,
-                                                     sqlite_functions::kLatinMoreLast},
-                                                    {0x2000, 0x206F},
-                                                    {0x20A0, 0x20BF}};
+    const std::pair<char32_t, char32_t> blocks[] = {
+        {0x80, sqlite_functions::kLatinLast},
+        {sqlite_functions::kLatinMoreFirst, sqlite_functions::kLatinMoreLast},
+        {0x2000, 0x206F},
+        {0x20A0, 0x20BF}};
     for (const auto &[first, last] : blocks) {
         for (char32_t c = first; c <= last; ++c) {
             if (!passes(c))
