@@ -163,11 +163,9 @@ BENCHMARK_CAPTURE(BM_SearchContains, Pg10k, Engine::PostgreSQL, 10000)
 BENCHMARK_CAPTURE(BM_SearchContains, Pg1M, Engine::PostgreSQL, 1000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchRare, Sqlite10k, Engine::SQLite, 10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchRare, Sqlite1M, Engine::SQLite, 1000000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchRare, Sqlite1M, Engine::SQLite, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchRare, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchRare, Pg1M, Engine::PostgreSQL, 1000000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchRare, Pg1M, Engine::PostgreSQL, 1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
