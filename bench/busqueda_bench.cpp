@@ -6,10 +6,10 @@
 //                      so both sizes cost the same;
 //   BM_SearchContains  a comprehensive search for a word that every 100th row holds ("rojo"):
 //                      the rows are read in key order and each is matched against the word over
-//                      all its columns, until the first window is full; no index can serve a
-//                      word that may start anywhere in the text;
+//                      all its columns, until the first window is full;
 //   BM_SearchRare      the same for a word that no row holds: every row is read, so its cost
-//                      grows with the table.
+//                      grows with the table, unless the engine's trigram index on the folded
+//                      text answers (PostgreSQL; the fixture asks the layer for it).
 
 #include "bench_catalog.h"
 #include "bench_servicios.h"
@@ -74,6 +74,8 @@ struct SearchCatalog
             c.execute(insert, params);
         }
         c.commit();
+        // The index on the searched text, where the engine has one.
+        c.createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(kCampos));
     }
 };
 
@@ -161,13 +163,9 @@ BENCHMARK_CAPTURE(BM_SearchContains, Pg10k, Engine::PostgreSQL, 10000)
 BENCHMARK_CAPTURE(BM_SearchContains, Pg1M, Engine::PostgreSQL, 1000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchRare, Sqlite10k, Engine::SQLite, 10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchRare, Sqlite1M, Engine::SQLite, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_SearchRare, Sqlite1M, Engine::SQLite, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchRare, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchRare, Pg1M, Engine::PostgreSQL, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_SearchRare, Pg1M, Engine::PostgreSQL, 1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

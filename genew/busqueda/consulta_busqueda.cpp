@@ -384,6 +384,16 @@ QString CondicionFiltroCampos(const QStringList &FiltroCampos, const QStringList
     return condiciones.join(QStringLiteral(" AND "));
 }
 
+QString TextoFilaBusqueda(const QStringList &Lineas)
+{
+    QStringList partes;
+    for (const ColumnaBusqueda &c : LeerListaCampos(Lineas)) {
+        partes.append(QStringLiteral("ISNULL(CAST(") + c.Nombre +
+                      QStringLiteral(" AS VARCHAR(MAX)), '')"));
+    }
+    return partes.join(QStringLiteral(" + ' ' + "));
+}
+
 QString CondicionTextoBuscar(const QStringList &Lineas, const QString &Palabras)
 {
     QString texto = Palabras;
@@ -392,14 +402,9 @@ QString CondicionTextoBuscar(const QStringList &Lineas, const QString &Palabras)
         conjuncion = QStringLiteral(" AND ");
         texto.remove(0, 1);
     }
-    QStringList partes;
-    for (const ColumnaBusqueda &c : LeerListaCampos(Lineas)) {
-        partes.append(QStringLiteral("ISNULL(CAST(") + c.Nombre +
-                      QStringLiteral(" AS VARCHAR(MAX)), '')"));
-    }
-    if (partes.isEmpty() || texto.isEmpty())
+    const QString fila = TextoFilaBusqueda(Lineas);
+    if (fila.isEmpty() || texto.isEmpty())
         return QString();
-    const QString fila = partes.join(QStringLiteral(" + ' ' + "));
     QStringList condiciones;
     for (const QString &palabra : texto.split(u',')) {
         const bool negada = palabra.startsWith(kNegacion);

@@ -79,6 +79,10 @@ bool ValidarFiltroCampos(const QString &Texto, const QStringList &ListaCampos,
 // The condition of the field filters ("name=value" lines; empty values filter nothing); empty
 // when none applies.
 QString CondicionFiltroCampos(const QStringList &FiltroCampos, const QStringList &ListaCampos);
+// The text of a row that the words are sought in: the columns of Lineas, each as text (empty
+// for null), joined by blanks. An index on it serves the searches
+// (plat::sql::Connection::createContainsIndex); empty for no columns.
+QString TextoFilaBusqueda(const QStringList &Lineas);
 // The condition of the words (one text, separated by ","; a leading "&" joins them with AND)
 // over the columns of Lineas joined into one text; empty for no words.
 QString CondicionTextoBuscar(const QStringList &Lineas, const QString &Palabras);

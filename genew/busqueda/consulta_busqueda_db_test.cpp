@@ -7,6 +7,7 @@
 
 #include "datamodule/registros_db_test_support.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace consulta_busqueda_db_test {
@@ -363,4 +364,92 @@ TEST_P(ConsultaBusquedaDb, LimiteYOrden)
     EXPECT_FALSE(SentenciaBusqueda(p).contains(QLatin1String("ORDER BY")));
     EXPECT_EQ(filas(SentenciaBusqueda(p) + QStringLiteral(" ORDER BY Codigo")).join(u','),
               QStringLiteral("A1,A2,B1"));
+}
+
+// The index on the searched text finds exactly what reading the table finds: random rows and
+// words (a fixed seed) with accents and mixed case, patterns, several words, negated words and
+// words that no row holds, before and after the index exists. A table without it (SQLite here,
+// an older database there) answers by reading it. Date-time columns, whose text follows the
+// session's date style, keep the index away: the searches then read the table.
+TEST_P(ConsultaBusquedaDb, IndiceDeContenidoHallaLoMismoQueLaLectura)
+{
+    const QStringList campos = {kListaCampos.at(0), kListaCampos.at(1), kListaCampos.at(2),
+                                kListaCampos.at(3), kListaCampos.at(4), kListaCampos.at(8)};
+    auto busqueda = [&](const QString &palabra) {
+        PeticionBusqueda p = peticion(palabra);
+        p.ListaCampos = campos;
+        return p;
+    };
+    EXPECT_FALSE(
+        db->createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(kListaCampos)));
+    const QStringList silabas = {
+        QStringLiteral("ma"),  QStringLiteral("SA"), QStringLiteral("ción"), QStringLiteral("rú"),
+        QStringLiteral("TO"),  QStringLiteral("ñe"), QStringLiteral("Ál"),   QStringLiteral("go"),
+        QStringLiteral("dón"), QStringLiteral("pe"), QStringLiteral("Ü"),    QStringLiteral("ri"),
+        QStringLiteral("çe"),  QStringLiteral(" "),  QStringLiteral("-"),    QStringLiteral("1"),
+        QStringLiteral("º"),   QStringLiteral("ß"),  QStringLiteral("é"),    QStringLiteral("lo")};
+    QRandomGenerator azar(4711);
+    auto texto = [&](int minimo, int maximo) {
+        QString t;
+        const int n = azar.bounded(minimo, maximo + 1);
+        for (int i = 0; i < n; ++i)
+            t += silabas.at(azar.bounded(int(silabas.size())));
+        return t;
+    };
+    QStringList sentencias;
+    for (int fila = 0; fila < 3000; fila += 100) {
+        QStringList valores;
+        for (int k = fila; k < fila + 100; ++k) {
+            valores << QStringLiteral("('R%1', '%2', '%3', %4)")
+                           .arg(k, 5, 10, QLatin1Char('0'))
+                           .arg(texto(2, 12), texto(1, 4))
+                           .arg(azar.bounded(1000));
+        }
+        sentencias << QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, Familia, Stock) "
+                                     "VALUES ") +
+                          valores.join(QStringLiteral(", "));
+    }
+    ejecutar(sentencias);
+
+    QStringList palabras = {QStringLiteral("mesa"),
+                            QStringLiteral("CAMION"),
+                            QStringLiteral("100%"),
+                            QStringLiteral("tapa_rosca"),
+                            QStringLiteral("[grande]"),
+                            QStringLiteral("m**roble"),
+                            QStringLiteral("&ma,TO"),
+                            QStringLiteral("ción,¬ma"),
+                            QStringLiteral("zzzqqq"),
+                            QStringLiteral("o'neil"),
+                            QStringLiteral("ñ"),
+                            QStringLiteral("sS"),
+                            QStringLiteral("Buscar en Descripcion>> maSA")};
+    for (int k = 0; k < 40; ++k) {
+        QString palabra = texto(1, 3).trimmed();
+        if (azar.bounded(2))
+            palabra = palabra.toUpper();
+        if (azar.bounded(3) == 0)
+            palabra += QStringLiteral("**") + texto(1, 1).trimmed();
+        if (!palabra.isEmpty())
+            palabras << palabra;
+    }
+    QStringList leyendo;
+    for (const QString &palabra : palabras)
+        leyendo << codigos(busqueda(palabra));
+
+    const bool indice =
+        db->createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(campos));
+    EXPECT_EQ(indice, isPostgres());
+    if (isPostgres()) {
+        // A word that few rows hold is read through the index.
+        const QString plan = db->plan(SentenciaBusqueda(busqueda(QStringLiteral("zzzqqq"))));
+        EXPECT_TRUE(plan.contains(QLatin1String("articulo_duv_contiene"))) << plan.toStdString();
+    }
+    for (qsizetype k = 0; k < palabras.size(); ++k) {
+        SCOPED_TRACE(palabras.at(k).toStdString());
+        EXPECT_EQ(codigos(busqueda(palabras.at(k))), leyendo.at(k));
+    }
+    // At least some words find rows, and not every row.
+    EXPECT_GT(leyendo.count(QString()), 0);
+    EXPECT_LT(leyendo.count(QString()), palabras.size() / 2);
 }

@@ -117,6 +117,26 @@ const Translation &Connection::translate(const QString &tsql)
     return **m_translations.insert(key, std::move(translation));
 }
 
+bool Connection::createContainsIndex(const QString &table, const QString &rowText)
+{
+    if (!m_engine->isOpen())
+        open();
+    if (m_inTransaction || !isPlainIdentifier(table))
+        return false;
+    // The row text as the engine gets it in a search's condition: the select list of a SELECT
+    // on the table, translated with the same knowledge of its text columns.
+    const QString head = QStringLiteral("SELECT ");
+    const QString tail = QStringLiteral(" FROM ") + table;
+    const Translation translation = m_translator->translate(head + rowText + tail, m_catalog);
+    if (translation.statements.size() != 1)
+        return false;
+    const QString text = translation.statements.front().text;
+    const qsizetype end = text.lastIndexOf(QStringLiteral(" FROM "));
+    if (!text.startsWith(head) || end < head.size())
+        return false;
+    return m_engine->createContainsIndex(table, text.mid(head.size(), end - head.size()));
+}
+
 Result Connection::execute(const QString &tsql, const QVariantList &params)
 {
     ++m_executedCount;

@@ -121,6 +121,16 @@ public:
     // wait is bounded by the command time-out. Throws SqlError outside a transaction.
     void serializeTransaction(const QString &name);
 
+    // Makes contains searches on `table` (a plain name) served by an index where the engine has
+    // one: `rowText` is the T-SQL expression of the row's text that the searches fold and match
+    // with LIKE (the same text, or the index is not used). On PostgreSQL: a pg_trgm GIN index on
+    // the folded text and statistics of it, so that the planner knows how rare a word is; pg_trgm
+    // is created when missing, which the database's owner may do. Runs outside a transaction
+    // only. Gives false when no index serves the searches (another engine, no pg_trgm, no right
+    // to create it): they still find the same rows, reading the table. Building the index reads
+    // the whole table. Throws SqlError when the expression cannot be translated.
+    bool createContainsIndex(const QString &table, const QString &rowText);
+
     // The translation of a text for this connection's engine, cached per text and catalog.
     const Translation &translate(const QString &tsql);
     // How many translations the cache holds now.

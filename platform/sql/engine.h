@@ -39,6 +39,12 @@ public:
     // After CREATE TABLE ran: keep what the engine does not keep itself (declared names).
     virtual void tableCreated(const TableDefinition &table) = 0;
 
+    // An index that serves contains searches on a table's folded row text (`rowText`, the
+    // engine's expression over the table's columns, as the translator writes it), where the
+    // engine has one; false when it has none or cannot create it. See
+    // Connection::createContainsIndex().
+    virtual bool createContainsIndex(const QString &table, const QString &rowText) { return false; }
+
     virtual void begin(Isolation isolation) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

@@ -377,6 +377,46 @@ public:
         exec(sql);
     }
 
+    bool createContainsIndex(const QString &table, const QString &rowText) override
+    {
+        // pg_trgm where it is, or in duv_sys: a trusted extension, which the database's owner
+        // may create. Without it the searches read the table.
+        QByteArray schema;
+        PGresult *res = PQexec(m_conn, "SELECT n.nspname FROM pg_extension e JOIN pg_namespace "
+                                       "n ON n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'");
+        if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1)
+            schema = quoteIdentifier(QString::fromUtf8(PQgetvalue(res, 0, 0))).toUtf8();
+        PQclear(res);
+        if (schema.isEmpty()) {
+            try {
+                exec("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA duv_sys");
+            } catch (const SqlError &) {
+                return false;
+            }
+            schema = "duv_sys";
+        }
+        const QString name = table.toLower() + QStringLiteral("_duv_contiene");
+        const QByteArray folded =
+            (postgresFoldExpression(rowText) + QStringLiteral(" COLLATE \"default\"")).toUtf8();
+        const QByteArray target = quoteIdentifier(table.toLower()).toUtf8();
+        try {
+            exec("CREATE INDEX IF NOT EXISTS " + quoteIdentifier(name).toUtf8() + " ON " + target +
+                 " USING gin (" + folded + " " + schema + ".gin_trgm_ops)");
+        } catch (const SqlError &) {
+            // A date-time column's text follows the session's date style, so the engine
+            // refuses it in an index; or the role may not create indexes.
+            return false;
+        }
+        // The index tells the planner nothing of how often a word occurs; without these figures
+        // it takes every word for a rare one and sorts all the rows that hold a common one
+        // instead of reading the key in order until the first window is full.
+        exec("CREATE STATISTICS IF NOT EXISTS " +
+             quoteIdentifier(name + QStringLiteral("_st")).toUtf8() + " ON (" + folded + ") FROM " +
+             target);
+        exec("ANALYZE " + target);
+        return true;
+    }
+
     void begin(Isolation isolation) override
     {
         // BEGIN travels with the transaction's first statement: one round trip less.

@@ -21,7 +21,7 @@ namespace postgres_functions {
 
 // Raise it whenever the script changes. CREATE OR REPLACE cannot change a function's result
 // type or argument names: a change of those needs a DROP FUNCTION ahead of the new definition.
-constexpr int kScriptVersion = 3;
+constexpr int kScriptVersion = 4;
 
 // Installers take turns on this advisory lock ("duvsys" in ASCII).
 constexpr const char *kLockStatement = "SELECT pg_advisory_xact_lock(110386143230323)";
@@ -52,10 +52,11 @@ BEGIN
 END
 $$;
 
--- Lower case without accents, one character for one, for LIKE and charindex.
+-- Lower case without accents, one character for one, for LIKE and charindex. translate() looks
+-- every character up in its whole list, so the usual texts take shorter ways to the same result.
 CREATE OR REPLACE FUNCTION duv_sys.duv_fold(s text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-AS $$ SELECT translate(lower(s), U&'@FOLD_FROM@', U&'@FOLD_TO@') $$;
+AS $$ SELECT @FOLD_CASES@ $$;
 
 -- LIKE on a number compares its text, as SQL Server converts it. Text of every kind (varchar,
 -- literals, parameters) still takes the one above, whose type is the preferred one.
@@ -525,6 +526,33 @@ QString unicodeEscaped(const QString &text)
     return out;
 }
 
+// A regular expression class of every character that the short ways of folding do not serve,
+// as a U&'...' literal (ASCII, whatever the client encoding).
+QString foldUnservedClass()
+{
+    auto escaped = [](char32_t c) {
+        return QStringLiteral("\\%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    };
+    QString out = QStringLiteral("U&'[^") + escaped(0x01) + u'-' + escaped(0x7F);
+    for (const auto &[first, last] : decompositionFoldRanges()) {
+        out += escaped(first);
+        if (last != first)
+            out += u'-' + escaped(last);
+    }
+    return out + QStringLiteral("]'");
+}
+
+// The folding of `text` with `slow` as the way for texts that the short ways do not serve.
+QString foldCases(const QString &text, const QString &slow)
+{
+    static const QString unserved = foldUnservedClass();
+    return QStringLiteral("(CASE WHEN octet_length(%1) = char_length(%1) THEN lower((%1) "
+                          "COLLATE \"C\") WHEN (%1) COLLATE \"C\" !~ %2 THEN "
+                          "lower(regexp_replace(normalize(%1, NFD) COLLATE \"C\", "
+                          "'[\\u0300-\\u036f]+', '', 'g')) ELSE %3 END)")
+        .arg(text, unserved, slow);
+}
+
 struct PgResultDeleter
 {
     void operator()(PGresult *result) const { PQclear(result); }
@@ -671,10 +699,19 @@ QByteArray postgresInstallScript()
     script.replace(
         QLatin1String("@READ_STYLES@"),
         postgres_functions::stylesReadAs({R::MonthDayYear, R::DayMonthYear, R::Compact, R::Iso}));
+    script.replace(QLatin1String("@FOLD_CASES@"),
+                   postgres_functions::foldCases(
+                       QStringLiteral("s"),
+                       QStringLiteral("translate(lower(s), U&'@FOLD_FROM@', U&'@FOLD_TO@')")));
     script.replace(QLatin1String("@FOLD_FROM@"), postgres_functions::unicodeEscaped(from));
     script.replace(QLatin1String("@FOLD_TO@"), postgres_functions::unicodeEscaped(to));
     script.replace(QLatin1String("@VERSION@"), QString::number(postgres_functions::kScriptVersion));
     return script.toUtf8();
+}
+
+QString postgresFoldExpression(const QString &text)
+{
+    return postgres_functions::foldCases(text, QLatin1String("duv_fold(") + text + u')');
 }
 
 void installPostgresFunctions(PGconn *conn)

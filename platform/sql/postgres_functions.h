@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
@@ -15,6 +16,14 @@ namespace plat::sql {
 // duv_sys.installed. Every statement may run again over an earlier install.
 // Connections use "search_path = <catalog schema>, duv_sys" to reach them unqualified.
 QByteArray postgresInstallScript();
+
+// `text` folded as duv_fold folds it, written out so that the engine folds a row's text once
+// and cheaply: ASCII text takes the ASCII lower case, text of accented Latin letters and
+// caseless symbols takes its canonical decomposition without the accents, and anything else
+// duv_fold's translate(), whose cost grows with the length of its list for every character.
+// `text` appears several times: it must be free of side effects and cheap to evaluate again
+// (columns, literals, casts and concatenations). The result keeps no collation of `text`.
+QString postgresFoldExpression(const QString &text);
 
 // Runs the script unless the database already holds this version or a later one. That is found
 // with two reads and no lock, so a connection to a prepared database installs nothing, and a

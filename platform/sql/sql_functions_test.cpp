@@ -868,6 +868,69 @@ TEST(SqlFunctionsPostgres, FunctionsOnCiAiColumns)
               QStringList({"5/6/0/camion  ", "0/5/1/munoz"}));
 }
 
+// duv_fold takes shorter ways than translate() for ASCII text and for accented Latin letters
+// with symbols: every character of the Latin, punctuation and currency blocks, some beyond them
+// and random mixed texts (a fixed seed) fold to what translate() gives, through the function
+// and through the expression the translator writes out, on a CI_AI column and on plain text.
+TEST(SqlFunctionsPostgres, FoldShortWaysGiveTranslateText)
+{
+    REQUIRE_POSTGRES();
+    PostgresEngine engine;
+    QStringList texts;
+    const std::pair<char32_t, char32_t> blocks[] = {
+        {0x80, 0x24F}, {0x1E00, 0x1EFF}, {0x2000, 0x206F}, {0x20A0, 0x20BF}};
+    for (const auto &[first, last] : blocks) {
+        for (char32_t c = first; c <= last; ++c)
+            texts << QStringLiteral("Ab") + QString::fromUcs4(&c, 1) + QStringLiteral("Z");
+    }
+    // Greek and Cyrillic letters with accents, a dotted capital I, decomposed and lone marks,
+    // singleton decompositions, Hangul, a character beyond the BMP, a title-case digraph.
+    const QString others[] = {QStringLiteral("Ά ά Й"),
+                              QStringLiteral("İstanbul"),
+                              QStringLiteral("Came\u0301lido"),
+                              QStringLiteral("\u0301x"),
+                              QStringLiteral("\u212B\u2126"),
+                              QStringLiteral("한국"),
+                              QStringLiteral("x😀y"),
+                              QStringLiteral("ǅemal"),
+                              QStringLiteral("ÁRBOL ¿Qué? 12º €")};
+    for (const QString &other : others)
+        texts << other;
+    const QString pool = QStringLiteral("aBcXyZ 09-%_[\\'áéíóúÁÉÍÓÚñÑüÜçÇßæÆøØ¿¡ºª€–“ǖẞİά");
+    QRandomGenerator random(47);
+    for (int k = 0; k < 300; ++k) {
+        QString text;
+        const int length = random.bounded(1, 25);
+        for (int i = 0; i < length; ++i)
+            text += pool.at(random.bounded(int(pool.size())));
+        texts << text;
+    }
+    ASSERT_TRUE(engine.exec(QStringLiteral(
+        "CREATE TABLE folds (n bigint, t varchar(80) COLLATE duv_sys.ci_ai, p text)")));
+    ASSERT_TRUE(engine.rows(QStringLiteral("INSERT INTO folds SELECT n, x, x FROM "
+                                           "unnest(string_to_array(?1, chr(1))) WITH "
+                                           "ORDINALITY AS u(x, n)"),
+                            {texts.join(QChar(1))}))
+        << engine.lastError().toStdString();
+    const auto [from, to] = plat::sql::accentFoldTranslation();
+    const QString reference = QStringLiteral("translate(lower(%1), ?1, ?2)");
+    for (const QString &column : {QStringLiteral("t"), QStringLiteral("p")}) {
+        SCOPED_TRACE(column.toStdString());
+        const QString joined = column + QStringLiteral(" || '-' || n");
+        for (const QString &expression : {QStringLiteral("duv_fold(%1)").arg(column),
+                                          QStringLiteral("duv_fold(%1)").arg(joined),
+                                          plat::sql::postgresFoldExpression(joined)}) {
+            const QString source = expression.contains(QLatin1String("'-'")) ? joined : column;
+            EXPECT_EQ(engine.rows(QStringLiteral("SELECT n || ': ' || %1 FROM folds WHERE %1 "
+                                                 "IS DISTINCT FROM %2 ORDER BY n")
+                                      .arg(expression, reference.arg(source)),
+                                  {from, to}),
+                      QStringList())
+                << engine.lastError().toStdString();
+        }
+    }
+}
+
 TEST(SqlFunctionsPostgres, ConcatenationOperator)
 {
     REQUIRE_POSTGRES();

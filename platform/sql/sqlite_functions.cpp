@@ -15,6 +15,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <array>
@@ -119,6 +121,61 @@ std::pair<QString, QString> accentFoldTranslation()
     add(sqlite_functions::kLatinFirst, sqlite_functions::kLatinLast);
     add(sqlite_functions::kLatinMoreFirst, sqlite_functions::kLatinMoreLast);
     return {from, to};
+}
+
+std::vector<std::pair<char32_t, char32_t>> decompositionFoldRanges()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfd = unorm2_getNFDInstance(&status);
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+    if (U_FAILURE(status))
+        return ranges;
+    auto passes = [&](char32_t c) {
+        if (u_getCombiningClass(UChar32(c)) != 0 || (c >= 0x300 && c <= 0x36F))
+            return false;
+        // The full lower case, as the engine's lower() gives it: 'İ' becomes two characters.
+        UChar one[2];
+        int32_t oneLength = 0;
+        U16_APPEND_UNSAFE(one, oneLength, UChar32(c));
+        UChar lower[8];
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t lowerLength = u_strToLower(lower, 8, one, oneLength, "", &error);
+        if (U_FAILURE(error) || lowerLength != oneLength)
+            return false;
+        UChar32 lowered = 0;
+        U16_GET_UNSAFE(lower, 0, lowered);
+        if (lowered != u_tolower(UChar32(c)))
+            return false;
+        UChar parts[16];
+        error = U_ZERO_ERROR;
+        const int32_t length = unorm2_getDecomposition(nfd, UChar32(c), parts, 16, &error);
+        if (U_FAILURE(error) || length < 0)
+            return char32_t(u_tolower(UChar32(c))) == c; // decomposes into itself
+        if (length < 2 || parts[0] >= 0x80)
+            return false;
+        for (int32_t k = 1; k < length; ++k) {
+            if (parts[k] < 0x300 || parts[k] > 0x36F)
+                return false;
+        }
+        const auto base = char32_t(parts[0] >= 'A' && parts[0] <= 'Z' ? parts[0] + 32 : parts[0]);
+        return foldCharacter(c) == base && foldCharacter(char32_t(u_tolower(UChar32(c)))) == base;
+    };
+    const std::pair<char32_t, char32_t> blocks[] = {
+        {0x80, sqlite_functions::kLatinLast},
+        {sqlite_functions::kLatinMoreFirst, sqlite_functions::kLatinMoreLast},
+        {0x2000, 0x206F},
+        {0x20A0, 0x20BF}};
+    for (const auto &[first, last] : blocks) {
+        for (char32_t c = first; c <= last; ++c) {
+            if (!passes(c))
+                continue;
+            if (!ranges.empty() && ranges.back().second + 1 == c)
+                ranges.back().second = c;
+            else
+                ranges.emplace_back(c, c);
+        }
+    }
+    return ranges;
 }
 
 namespace sqlite_functions {

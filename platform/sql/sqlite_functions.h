@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -27,5 +28,13 @@ char32_t foldCharacter(char32_t c);
 // what each becomes: the second and third arguments of PostgreSQL's translate(), so that
 // duv_fold gives the same text on both engines. Both strings have the same length.
 std::pair<QString, QString> accentFoldTranslation();
+
+// The characters beyond ASCII whose fold is also what canonical decomposition without the
+// combining marks U+0300 to U+036F and then ASCII lower case give: the accented Latin letters
+// whose full lower case is one letter, and caseless characters that decompose into themselves
+// (punctuation, symbols, 'ß', 'æ'). A text made only of these and ASCII folds the same through
+// normalize() as through translate(), which costs the length of its list for every character.
+// Ordered ranges, first and last included.
+std::vector<std::pair<char32_t, char32_t>> decompositionFoldRanges();
 
 } // namespace plat::sql

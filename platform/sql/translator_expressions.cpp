@@ -2,6 +2,7 @@
 // CONVERT, column references.
 
 #include "like_pattern.h"
+#include "postgres_functions.h"
 #include "sql_error.h"
 #include "sqlite_functions.h"
 #include "translator_internal.h"
@@ -213,6 +214,24 @@ void regexClass(QString &out, const LikeItem &item)
         out += u'[' + (item.negated ? QStringLiteral("^") : QString()) + ranges + u']';
 }
 
+// A row's text joined from its columns (casts, COALESCE and "||" over columns and literals) is
+// folded by the expression written out, which the engine evaluates without a call per row; any
+// other text (a function, a sub-query, a single column) goes through duv_fold, which the engine
+// inlines when its argument is cheap.
+QString foldedForLike(const QString &text)
+{
+    if (!text.contains(QLatin1String("||")))
+        return QLatin1String("duv_fold(") + text + u')';
+    QString calls = text;
+    calls.remove(QLatin1String("COALESCE("), Qt::CaseInsensitive);
+    calls.remove(QLatin1String("CAST("), Qt::CaseInsensitive);
+    // A parenthesis left over opens a call or a sub-query (literals could hold one too: those
+    // take the general way, which gives the same text).
+    if (calls.contains(u'('))
+        return QLatin1String("duv_fold(") + text + u')';
+    return postgresFoldExpression(text);
+}
+
 } // namespace translator_expressions
 
 // SQL Server's LIKE pattern (% _ [abc] [a-z] [^a], `escape` unless null) as a PostgreSQL regular
@@ -375,7 +394,7 @@ Expr StatementTranslator::parsePredicate()
         // PostgreSQL: ci_ai columns refuse LIKE, so both sides are folded and compared under
         // another collation. The engine's LIKE has no character classes: a pattern with one
         // becomes a regular expression, now when it is a literal, at run time otherwise.
-        const QString folded = QLatin1String("duv_fold(") + left.text + u')';
+        const QString folded = translator_expressions::foldedForLike(left.text);
         bool hasClass = true;
         QString regex;
         if (literalPattern) {

@@ -3,6 +3,7 @@
 // refuses. The translated statements run on real engines in translator_engines_test.cpp.
 
 #include "sql/extra_functions.h"
+#include "sql/postgres_functions.h"
 #include "sql/sql_error.h"
 #include "sql/sqlserver_types.h"
 #include "sql/translator.h"
@@ -469,6 +470,25 @@ TEST(TranslatorTest, CollationsAfterExpressions)
                     .startsWith(QLatin1String("error: ")));
 }
 
+// A row's text joined from columns is folded once, written out so that the engine makes no call
+// per row; a text with any other call goes through duv_fold.
+TEST(TranslatorTest, FoldsJoinedRowTextWrittenOut)
+{
+    const QString folded = plat::sql::postgresFoldExpression(
+        QStringLiteral("COALESCE(CAST(a AS text), '') || ' ' || COALESCE(b, '')"));
+    EXPECT_EQ(translatorTestText(Dialect::PostgreSQL,
+                                 QStringLiteral("SELECT a FROM T WHERE ISNULL(CAST(a AS "
+                                                "VARCHAR(MAX)), '') + ' ' + ISNULL(b, '') "
+                                                "LIKE '%x!%%' ESCAPE '!'")),
+              QStringLiteral("SELECT a FROM T WHERE ") + folded +
+                  QStringLiteral(" COLLATE \"default\" LIKE duv_fold('%x!%%') ESCAPE '!'"));
+    EXPECT_EQ(translatorTestText(Dialect::PostgreSQL,
+                                 QStringLiteral("SELECT a FROM T WHERE (SELECT MAX(b) FROM U) + "
+                                                "a LIKE '%x%'")),
+              QStringLiteral("SELECT a FROM T WHERE duv_fold((SELECT MAX(b) FROM U) + a) "
+                             "COLLATE \"default\" LIKE duv_fold('%x%') ESCAPE ''"));
+}
+
 TEST(TranslatorTest, FoldsLikeOnPostgres)
 {
     translatorTestExpect({
@@ -480,9 +500,9 @@ TEST(TranslatorTest, FoldsLikeOnPostgres)
          "SELECT a FROM T WHERE a NOT LIKE ? ESCAPE '!'",
          "SELECT a FROM T WHERE duv_fold(a) COLLATE \"C\" !~ (SELECT duv_like_regex($1, "
          "'!'))"},
-        {"SELECT a FROM T WHERE a + 'x' LIKE '%' + b + '%' AND c = 1",
-         "SELECT a FROM T WHERE a || 'x' LIKE '%' || b || '%' AND c = 1",
-         "SELECT a FROM T WHERE duv_fold(a || 'x') COLLATE \"C\" ~ "
+        {"SELECT a FROM T WHERE RTRIM(a) + 'x' LIKE '%' + b + '%' AND c = 1",
+         "SELECT a FROM T WHERE RTRIM(a) || 'x' LIKE '%' || b || '%' AND c = 1",
+         "SELECT a FROM T WHERE duv_fold(RTRIM(a) || 'x') COLLATE \"C\" ~ "
          "duv_like_regex('%' || b || '%', '') AND c = 1"},
         {"SELECT a FROM T WHERE a LIKE 'x[' + b + ']' ESCAPE ?",
          "SELECT a FROM T WHERE a LIKE 'x[' || b || ']' ESCAPE ?",
