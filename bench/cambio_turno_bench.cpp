@@ -7,6 +7,8 @@
 //                               counter "lost": finishes without their report and flags
 //   BM_MarcaSimple/Sqlite|Pg    one entry mark per iteration
 //   BM_FinalConTraspaso/...     one finish with its transfer per iteration (its start untimed)
+//                               and the counter "statements": the statements the last finish
+//                               with its transfer sent on the company connection
 //
 // The same program is each terminal: started with DUVUROV_TURNO_OPERARIO it reads commands on
 // its standard input ("INICIO r", "FINAL r", "FIN") and answers one line each.
@@ -391,6 +393,8 @@ void enProceso(benchmark::State &state, Engine motor, bool Final)
     Puesto puesto;
     // Each iteration a day of its own, so a finish pairs with the start just made.
     static int dia = 0;
+    Connection &conexion = fGENEINIC().Database->Conexion();
+    quint64 sentencias = 0;
     for (auto _ : state) {
         ++dia;
         QString r;
@@ -400,9 +404,11 @@ void enProceso(benchmark::State &state, Engine motor, bool Final)
                               QTime(6, 0, 0));
             const int inicio = puesto.terminal.NumeroUltimoMarcaje();
             state.ResumeTiming();
+            const quint64 antes = conexion.executedCount();
             if (r == QLatin1String("OK"))
                 r = puesto.marcar(QStringLiteral("Final Trabajo"), 1 + dia % kTerminales, dia,
                                   QTime(14, 0, 0), inicio);
+            sentencias = conexion.executedCount() - antes;
         } else {
             r = puesto.marcar(QStringLiteral("Entrada"), 1 + dia % kTerminales, dia,
                               QTime(6, 0, 0));
@@ -412,6 +418,8 @@ void enProceso(benchmark::State &state, Engine motor, bool Final)
             break;
         }
     }
+    if (Final)
+        state.counters["statements"] = double(sentencias);
 }
 
 void BM_MarcaSimple(benchmark::State &state, Engine motor)

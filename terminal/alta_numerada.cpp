@@ -48,28 +48,24 @@ ResultadoAltaNumerada AltaNumerada(plat::sql::Connection &Conexion, const QStrin
 {
     using namespace alta_numerada;
     ResultadoAltaNumerada resultado;
-    resultado.Intentos = 1;
-    // Most appends meet no other station: the number is read and written at once.
-    Paso paso = intentar(Conexion, SentenciaNumero, SentenciaAlta, Valores, resultado);
-    if (paso != Paso::Choque)
-        return resultado;
-
-    // Another station took the number. From here on the append waits for its turn among the
-    // stations that clashed (a lock of the transaction on the server, queued in order; on
-    // SQLite the transaction itself), so they follow each other instead of clashing again; a
-    // writer that does not take turns may still clash, and is waited for a moment at random.
+    // The turn is taken before the number is read: the number read is then the one the
+    // previous holder left, and the INSERT does not clash with another station taking turns (a
+    // lock of the transaction on the server, queued in order; on SQLite the transaction's
+    // write lock). A writer that does not take turns may still clash, and is waited for a
+    // moment at random.
     const bool propia = !Conexion.inTransaction();
+    Paso paso = Paso::Choque;
     try {
         if (propia)
             Conexion.beginTransaction();
         Conexion.serializeTransaction(QStringLiteral("AltaNumerada ") + SentenciaNumero);
-        while (paso == Paso::Choque && resultado.Intentos < MaximoIntentos) {
-            ++resultado.Intentos;
-            paso = intentar(Conexion, SentenciaNumero, SentenciaAlta, Valores, resultado);
-            if (paso == Paso::Choque) {
+        while (paso == Paso::Choque && resultado.Intentos < std::max(MaximoIntentos, 1)) {
+            if (resultado.Intentos > 0) {
                 QThread::msleep(
                     QRandomGenerator::global()->bounded(1, 4 + std::min(resultado.Intentos, 20)));
             }
+            ++resultado.Intentos;
+            paso = intentar(Conexion, SentenciaNumero, SentenciaAlta, Valores, resultado);
         }
         if (propia) {
             if (paso == Paso::Escrito)

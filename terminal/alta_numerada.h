@@ -8,11 +8,13 @@
 #include <exception>
 
 // The append of a numbered row as every station writes marks and readings: its number is the
-// highest in use plus one, read without a lock, and the row is written by one INSERT with bound
-// values. Two stations may read the same number; the one whose INSERT clashes on the key takes
-// its turn among the stations appending to the same table (Connection::serializeTransaction, in
-// a transaction of its own or in the caller's) and reads again. Only a clash is tried again, up
-// to MaximoIntentos attempts; any other failure ends the append at once. Inside the caller's
+// highest in use plus one, and the row is written by one INSERT with bound values. The append
+// first takes its turn among the stations appending to the same table
+// (Connection::serializeTransaction, in a transaction of its own or in the caller's), so that
+// stations finishing at the same moment queue on the server and each reads the number the one
+// before it wrote, instead of reading the same number, clashing and trying again. A writer that
+// does not take turns may still clash on the key: only a clash is tried again, up to
+// MaximoIntentos attempts; any other failure ends the append at once. Inside the caller's
 // transaction a clash leaves the transaction as it was (the SQL layer's rule), and the turn is
 // held until the caller's transaction ends.
 struct ResultadoAltaNumerada

@@ -196,4 +196,7 @@ private:
     QHash<QString, std::function<void(TfZULTPRIN &)>> m_reemplazos;
     int m_intentos = 0;
     int m_ultimoNumero = 0;
+    // The order and unit whose UDADINT row the summary of the mark being registered left in
+    // UdadINT ("orden\x1funidad"), so that the append does not read it again; empty when none.
+    QString m_unidadResumen;
 };

@@ -4,13 +4,16 @@
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 
+#include "data/database.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "services/bases_datos_db_test_support.h"
+#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/scripted_presenter.h"
+#include "sql/connection.h"
 #include "sql/values.h"
 #include "testing/test_support.h"
 
@@ -527,6 +530,52 @@ TEST_P(AccionesTerminalDb, UnFinalDeTrabajoSeTraspasaAlParteAlMomento)
     ASSERT_EQ(marcas.rowCount(), 2);
     EXPECT_EQ(marcas.value(0, 0).toInt(), 2);
     EXPECT_EQ(marcas.value(1, 0).toInt(), 3);
+}
+
+// A finish with its transfer, on a terminal that has run for a while (its tables open, its
+// statements translated), sends few statements on the company connection: the summary's order
+// and unit, the number and the mark, both marks with their operator and unit, the schedule, the
+// report and both flags. Each statement is a round trip to the server on a factory's network,
+// paid by every terminal at a change of shift.
+TEST_P(AccionesTerminalDb, UnFinalConSuTraspasoEnviaPocasSentencias)
+{
+    db->execute(QStringLiteral("UPDATE PARAPRES SET TraspasoMarcajesAuto = 'SI'"));
+    presencia->Parametros->Close();
+    presencia->Parametros->Open();
+    InstalarSeguimientosMarcaje();
+    plat::sql::Connection &conexion = form().Database->Conexion();
+    terminal->SolicitarConformidad = false;
+    const auto marcar = [&](const QString &Tipo, const char *Hora, int Inicio) {
+        reloj->clock().set(plat::DateTime::fromDateTime(
+            QDate(2026, 3, 17), QTime::fromString(QString::fromLatin1(Hora), u"HH:mm:ss")));
+        terminal->CodigoOperario = QStringLiteral("7");
+        terminal->NumeroOrden = QStringLiteral("5001");
+        terminal->UnidadInterna = QStringLiteral("10");
+        terminal->NumeroMarcajeInicio = Inicio;
+        terminal->PiezasBuenas = QStringLiteral("12");
+        terminal->PiezasDefectuosas = QStringLiteral("1");
+        terminal->GradoAvance = QStringLiteral("2");
+        QString resultado;
+        terminal->RegistrarMarcaje(Tipo, resultado);
+        terminal->InicializarDatosMarcaje();
+        EXPECT_EQ(resultado, QStringLiteral("OK"));
+        return terminal->NumeroUltimoMarcaje();
+    };
+    quint64 sentencias = 0;
+    for (const char *inicio : {"08:00:00", "10:00:00"}) {
+        const int numero = marcar(QStringLiteral("Inicio Trabajo"), inicio, 0);
+        const quint64 antes = conexion.executedCount();
+        marcar(QStringLiteral("Final Trabajo"), inicio[1] == '8' ? "09:00:00" : "11:00:00", numero);
+        sentencias = conexion.executedCount() - antes;
+    }
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM PARTEF")).value(0, 0).toInt(), 2);
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM MARCAJE WHERE "
+                                         "TraspasadoProduccion = 'SI'"))
+                  .value(0, 0)
+                  .toInt(),
+              4);
+    EXPECT_LE(sentencias, 13u);
 }
 
 // With CentroProcesoDesdeLista on, the centre is picked from the list of PROCESO under the site's

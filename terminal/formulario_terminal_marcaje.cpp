@@ -101,6 +101,12 @@ void TfZULTPRIN::RegistrarMarcaje(const QString &TipoMarcaje, QString &Resultado
     using namespace formulario_terminal_marcaje;
     Resultado.clear();
     const QString resumen = ResumenMarcaje(TipoMarcaje);
+    // What the summary read is reused by this registration only.
+    struct Olvido
+    {
+        QString &unidad;
+        ~Olvido() { unidad.clear(); }
+    } olvido{m_unidadResumen};
     // A refused summary writes nothing and asks nothing more; the Display says so, so that
     // the operator knows the mark was not taken.
     if (TipoMarcaje != kTipoMultimarcaje && SolicitarConformidad && !PedirConformidad(resumen)) {
@@ -108,6 +114,10 @@ void TfZULTPRIN::RegistrarMarcaje(const QString &TipoMarcaje, QString &Resultado
         MostrarMensajeDisplay(QStringLiteral("Error"), Resultado);
         return;
     }
+    // While the operator looked at the summary the unit's row may have been read for another
+    // purpose: read it again.
+    if (TipoMarcaje != kTipoMultimarcaje && SolicitarConformidad)
+        m_unidadResumen.clear();
     if (!GrabarMarcaje(TipoMarcaje)) {
         Resultado = QStringLiteral("No Registrado");
         MostrarMensajeDisplay(QStringLiteral("Error"), QStringLiteral("Marcaje no registrado"));
@@ -138,6 +148,7 @@ QString TfZULTPRIN::ResumenMarcaje(const QString &TipoMarcaje)
     if (trabajo) {
         ordenEncontrada = ExisteOrden(NumeroOrden);
         unidadEncontrada = ExisteUnidadINT(NumeroOrden, UnidadInterna);
+        m_unidadResumen = unidadEncontrada ? NumeroOrden + u'\x1f' + UnidadInterna : QString();
         if (unidadEncontrada)
             textoOperacion = UdadINT->FieldByName(QStringLiteral("CodigoOperacion"))->AsString() +
                              QStringLiteral(" - ") +
@@ -232,7 +243,11 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
     } else if (trabajo) {
         // The unit's centre, unless the site asks the operator for it.
         centro = CodigoProceso;
-        if (!SolicitarCodigoProceso && ExisteUnidadINT(NumeroOrden, UnidadInterna))
+        // The unit as the summary just read it, or read now.
+        const bool leida = !m_unidadResumen.isEmpty() &&
+                           m_unidadResumen == NumeroOrden + u'\x1f' + UnidadInterna &&
+                           UdadINT->Active();
+        if (!SolicitarCodigoProceso && (leida || ExisteUnidadINT(NumeroOrden, UnidadInterna)))
             centro = UdadINT->FieldByName(QStringLiteral("CodigoProceso"))->AsString();
     }
     const plat::DateTime fecha = FechaMarcaje().datePart();

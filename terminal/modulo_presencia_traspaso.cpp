@@ -2,7 +2,9 @@
 // report, becomes one PARTEF row; and the schedule of the day is stamped on an exit and on the
 // entry that opened it.
 //
-// Everything is read and written with bound values on the company connection. The report and
+// Everything is read and written with bound values on the company connection, the same texts
+// every time so that the SQL layer translates and prepares them once: both marks with the end
+// mark's operator and unit in one read, the report and both flags in one write each. The report and
 // what it does to the marks (the flag TraspasadoProduccion on both marks of a pair, or the
 // removal of the direct report's mark) are one transaction: a failure at any point leaves
 // neither the report nor a flag. The report keeps the real start time; its key carries the end
@@ -37,9 +39,19 @@ const QString kSentenciaMarcaje = QStringLiteral(
     "SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, NumeroOrden, "
     "CodigoProceso, PiezasBuenas, PiezasDefectuosas, GradoAvance, UnidadInterna "
     "FROM MARCAJE WHERE Numero = ?");
-const QString kSentenciaUnidad = QStringLiteral(
-    "SELECT CodigoOperacion, CodigoProceso, Tarifa FROM UDADINT WHERE NumeroOrden = ? AND "
-    "Unidad = ?");
+// Both marks of a pair (or the one of a direct report), each with its operator's rate and its
+// unit's operation, centre and rate: columns after the mark's own are kOperario onwards.
+const QString kSentenciaPar = QStringLiteral(
+    "SELECT M.Numero, M.CodigoOperario, M.Fecha, M.Hora, M.TipoMarcaje, M.CodigoIncidencia, "
+    "M.NumeroOrden, M.CodigoProceso, M.PiezasBuenas, M.PiezasDefectuosas, M.GradoAvance, "
+    "M.UnidadInterna, O.Codigo, O.TarifaHoraria, U.NumeroOrden, "
+    "U.CodigoOperacion, U.CodigoProceso, U.Tarifa "
+    "FROM MARCAJE M LEFT OUTER JOIN OPERARIO O ON O.Codigo = M.CodigoOperario "
+    "LEFT OUTER JOIN UDADINT U ON U.NumeroOrden = M.NumeroOrden AND "
+    "U.Unidad = COALESCE(M.UnidadInterna, '') WHERE M.Numero IN (?, ?)");
+// The flags of both marks of a pair at once.
+const QString kSentenciaTraspasadoPar =
+    QStringLiteral("UPDATE MARCAJE SET TraspasadoProduccion = 'SI' WHERE Numero IN (?, ?)");
 const QString kSentenciaAlta = QStringLiteral(
     "INSERT INTO PARTEF (CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, NumeroOrden, "
     "Unidad, CodigoProceso, CodigoOperacion, Tiempo, Tarifa, Importe, GradoAvance, "
@@ -76,6 +88,43 @@ struct Marca
 bool leerMarca(int Numero, Marca &marca)
 {
     return leerFilaMarca(kSentenciaMarcaje, Numero, marca.valores);
+}
+
+// What kSentenciaPar gives after the mark's columns.
+enum ColumnaPar {
+    kOperario = Marca::UnidadInterna + 1,
+    kTarifaOperario,
+    kUnidad,
+    kOperacionUnidad,
+    kCentroUnidad,
+    kTarifaUnidad,
+};
+
+// The marks Inicio and Final (the same number for a direct report) with what the transfer reads
+// of the end mark's operator and unit, in one statement; false when either mark is missing.
+bool leerPar(int Inicio, int Final, Marca &inicio, Marca &marca, QVariantList &Extra)
+{
+    const plat::sql::Result r = conexion().execute(kSentenciaPar, {Inicio, Final});
+    bool hayInicio = false;
+    bool hayFinal = false;
+    for (int fila = 0; fila < r.rowCount(); ++fila) {
+        QVariantList valores;
+        for (int c = 0; c <= Marca::UnidadInterna; ++c)
+            valores.append(r.value(fila, c));
+        const int numero = valores.at(Marca::Numero).toInt();
+        if (numero == Final) {
+            hayFinal = true;
+            marca.valores = valores;
+            Extra.clear();
+            for (int c = kOperario; c <= kTarifaUnidad; ++c)
+                Extra.append(r.value(fila, c));
+        }
+        if (numero == Inicio) {
+            hayInicio = true;
+            inicio.valores = std::move(valores);
+        }
+    }
+    return hayInicio && hayFinal;
 }
 
 // A time of day in whole seconds, without a date, as reports keep their times.
@@ -119,28 +168,23 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     const bool directo = NumeroMarcajeInicio == 0 && NumeroMarcajeFinal != 0;
 
     Marca inicio;
-    if (!directo && !leerMarca(NumeroMarcajeInicio, inicio))
-        return;
     Marca marca;
-    if (!leerMarca(NumeroMarcajeFinal, marca))
+    QVariantList extra;
+    if (!leerPar(directo ? NumeroMarcajeFinal : NumeroMarcajeInicio, NumeroMarcajeFinal, inicio,
+                 marca, extra))
         return;
-    if (directo)
-        inicio = marca;
 
     // The operator and his rate. A mark whose operator is not defined is not transferred, and
     // the user is told why: the mark stays untransferred for a later run.
     const QVariant operario = marca[Marca::CodigoOperario];
-    const plat::sql::Result filaOperario = operario.isNull()
-                                               ? plat::sql::Result()
-                                               : conexion().execute(kSentenciaOperario, {operario});
-    if (filaOperario.rowCount() == 0) {
+    if (operario.isNull() || extra.at(kOperario - kOperario).isNull()) {
         MensajeAviso(kParteNoRegistrado +
                      QStringLiteral("El operario %1 del marcaje %2 no está definido.")
                          .arg(operario.toString())
                          .arg(NumeroMarcajeFinal));
         return;
     }
-    const double tarifaOperario = VariantAFloat(filaOperario.value(0, 1));
+    const double tarifaOperario = VariantAFloat(extra.at(kTarifaOperario - kOperario));
 
     // The time: the scheduled hours (2 decimals) or the direct report's own, then its share.
     const double factor = numeroOpcion(QStringLiteral("FactorTiempo"), Parametros, 1);
@@ -161,18 +205,17 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     // The unit, the process centre and the rate.
     const QVariant orden = marca[Marca::NumeroOrden];
     const QString unidad = marca.texto(Marca::UnidadInterna);
-    plat::sql::Result filaUnidad;
-    if (!orden.isNull())
-        filaUnidad = conexion().execute(kSentenciaUnidad, {orden, unidad});
-    const bool hayUnidad = filaUnidad.rowCount() > 0;
-    const QVariant codigoOperacion = hayUnidad ? filaUnidad.value(0, 0) : QVariant();
+    // The unit's key is never null in UDADINT: null here means no such unit.
+    const bool hayUnidad = !orden.isNull() && !extra.at(kUnidad - kOperario).isNull();
+    const QVariant codigoOperacion =
+        hayUnidad ? extra.at(kOperacionUnidad - kOperario) : QVariant();
     QString centro = marca.texto(Marca::CodigoProceso);
     if (centro.isEmpty() && hayUnidad)
-        centro = filaUnidad.value(0, 1).toString();
+        centro = extra.at(kCentroUnidad - kOperario).toString();
     QVariant tarifa;
     if (!unidad.isEmpty()) {
         if (hayUnidad)
-            tarifa = filaUnidad.value(0, 2);
+            tarifa = extra.at(kTarifaUnidad - kOperario);
     } else {
         double tarifaCentro = 0;
         if (!centro.isEmpty()) {
@@ -218,20 +261,23 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
                                           : QStringLiteral("¡Diario de marcajes no actualizado!");
             const QString motivo =
                 QStringLiteral("\r\nEl parte no ha quedado registrado. Motivo: ");
-            const QList<int> marcas = directo ? QList<int>{NumeroMarcajeFinal}
-                                              : QList<int>{NumeroMarcajeFinal, NumeroMarcajeInicio};
-            for (int numero : marcas) {
-                qint64 filas = 0;
-                try {
-                    filas = c.execute(directo ? kSentenciaBorrado : kSentenciaTraspasado, {numero})
-                                .rowsAffected;
-                } catch (const std::exception &error) {
-                    throw FalloPaso{aviso + motivo + QString::fromUtf8(error.what())};
-                }
-                if (filas != 1) {
-                    throw FalloPaso{aviso + motivo +
-                                    QStringLiteral("El marcaje %1 ya no existe.").arg(numero)};
-                }
+            // Both flags in one statement: a pair of one mark (start and end the same) is one
+            // row, and any row fewer is a mark that another station removed meanwhile.
+            const int esperadas = directo || NumeroMarcajeInicio == NumeroMarcajeFinal ? 1 : 2;
+            qint64 filas = 0;
+            try {
+                filas = directo ? c.execute(kSentenciaBorrado, {NumeroMarcajeFinal}).rowsAffected
+                                : c.execute(kSentenciaTraspasadoPar,
+                                            {NumeroMarcajeFinal, NumeroMarcajeInicio})
+                                      .rowsAffected;
+            } catch (const std::exception &error) {
+                throw FalloPaso{aviso + motivo + QString::fromUtf8(error.what())};
+            }
+            if (filas != esperadas) {
+                throw FalloPaso{
+                    aviso + motivo +
+                    QStringLiteral("El marcaje %1 ya no existe.")
+                        .arg(filas == 0 || directo ? NumeroMarcajeFinal : NumeroMarcajeInicio)};
             }
         });
     } catch (const FalloPaso &fallo) {
