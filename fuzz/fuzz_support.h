@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+// What every fuzz target shares: the input as bytes or text, and the end of the run when a
+// property fails (libFuzzer keeps the input that made it fail).
+namespace fuzz {
+
+inline QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+inline QString textoUtf8(const uint8_t *data, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// The input cut at its first NUL into two texts, for targets that take two.
+inline std::pair<QString, QString> dosTextos(const uint8_t *data, size_t size)
+{
+    const QString texto = textoUtf8(data, size);
+    const qsizetype corte = texto.indexOf(QChar(0));
+    if (corte < 0)
+        return {texto, QString()};
+    return {texto.left(corte), texto.mid(corte + 1)};
+}
+
+[[noreturn]] inline void falla(const char *propiedad, const QString &detalle)
+{
+    std::fprintf(stderr, "PROPIEDAD ROTA: %s\n%s\n", propiedad, qPrintable(detalle));
+    std::abort();
+}
+
+} // namespace fuzz
