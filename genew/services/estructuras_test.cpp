@@ -519,10 +519,12 @@ TEST(EstructurasAlAzar, DefinicionesSeLeenComoSeEscribieron)
     const char *const tipos[] = {"ftString",  "ftAnsiString", "ftWideString", "ftSmallint",
                                  "ftInteger", "ftFloat",      "ftBCD",        "ftDateTime",
                                  "ftBlob",    "ftMemo",       "ftGraphic",    "ftAutoInc"};
-    const auto nombre = [&](const QString &prefijo) {
+    // Names as the structure files write them: a column's or an index's may hold "ñ" and "-",
+    // which SQL writes otherwise; a table's is written as it stands.
+    const auto nombre = [&](const QString &prefijo, bool comoSql = false) {
         QString texto = prefijo;
         for (int n = entre(0, 6); n > 0; --n)
-            texto += QStringLiteral("abcXYZ_09ñ-").at(entre(0, 10));
+            texto += QStringLiteral("abcXYZ_09ñ-").at(entre(0, comoSql ? 8 : 10));
         return texto;
     };
     const auto tipoCatalogo = [](const plat::sql::ColumnDefinition &c) -> QStringList {
@@ -548,7 +550,7 @@ TEST(EstructurasAlAzar, DefinicionesSeLeenComoSeEscribieron)
     };
 
     for (int caso = 0; caso < 300; ++caso) {
-        const QString tabla = nombre(QStringLiteral("T"));
+        const QString tabla = nombre(QStringLiteral("T"), true);
         QStringList lineas;
         QStringList usados;
         bool identidad = false;
@@ -587,7 +589,8 @@ TEST(EstructurasAlAzar, DefinicionesSeLeenComoSeEscribieron)
         const std::optional<QString> motivo = MotivoDefinicionNoValida(lineas);
         ASSERT_FALSE(motivo) << motivo->toStdString() << '\n' << lineas.join(u'\n').toStdString();
         const QStringList sentencias = SentenciasCreacionTabla(lineas);
-        ASSERT_EQ(sentencias.size(), lineas.back().contains(QLatin1String("/I/")) ? 2 : 1);
+        ASSERT_EQ(sentencias.size(), lineas.back().contains(QLatin1String("/I/")) ? 2 : 1)
+            << lineas.join(u'\n').toStdString();
 
         const plat::sql::Translation traduccion =
             plat::sql::Translator(plat::sql::Dialect::SQLite).translate(sentencias.front());
