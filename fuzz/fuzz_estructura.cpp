@@ -1,8 +1,9 @@
 // The structure files' definition lines: elements, the check of names and sizes, and the
 // statements made from them. The input is one table's lines, one per line. Properties:
 //   - no element of a line holds the element or annotation separator;
-//   - lines that the check accepts make a CREATE TABLE that the translator reads on both
-//     engines, and a CREATE INDEX per index line, each one statement;
+//   - lines that the check accepts, naming each column once and with one identity at most,
+//     make a CREATE TABLE that the translator reads on both engines, and a CREATE INDEX per
+//     index line, each one statement;
 //   - the table that CREATE TABLE declares, written back as definition lines (as they are read
 //     back from a database's catalog), makes the same CREATE TABLE.
 #include "fuzz_support.h"
@@ -93,6 +94,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (MotivoDefinicionNoValida(lineas))
         return 0;
+    // A column named twice, or two identities, is a broken file that the server refuses (the
+    // creation then warns and stops): the translator refuses it as well, which is no fault.
+    QStringList columnas;
+    int identidades = 0;
+    for (const QString &linea : lineas) {
+        if (ElementoDefinicion(linea, 1) != QLatin1String("C"))
+            continue;
+        const QString columna = NormalizarNombreColumna(ElementoDefinicion(linea, 3)).toLower();
+        if (columnas.contains(columna))
+            return 0;
+        columnas.append(columna);
+        if (ElementoDefinicion(linea, 4) == QLatin1String("ftAutoInc") && ++identidades > 1)
+            return 0;
+    }
     const QStringList sentencias = SentenciasCreacionTabla(lineas);
     if (sentencias.isEmpty())
         return 0;

@@ -34,7 +34,10 @@ inline std::pair<QString, QString> dosTextos(const uint8_t *data, size_t size)
 
 [[noreturn]] inline void falla(const char *propiedad, const QString &detalle)
 {
-    std::fprintf(stderr, "PROPIEDAD ROTA: %s\n%s\n", propiedad, qPrintable(detalle));
+    // A NUL of the input would end the text printed.
+    QString visible = detalle;
+    visible.replace(QChar(0), QStringLiteral("\\0"));
+    std::fprintf(stderr, "PROPIEDAD ROTA: %s\n%s\n", propiedad, qPrintable(visible));
     std::abort();
 }
 
