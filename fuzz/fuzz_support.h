@@ -22,16 +22,6 @@ inline QString textoUtf8(const uint8_t *data, size_t size)
     return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// The input cut at its first NUL into two texts, for targets that take two.
-inline std::pair<QString, QString> dosTextos(const uint8_t *data, size_t size)
-{
-    const QString texto = textoUtf8(data, size);
-    const qsizetype corte = texto.indexOf(QChar(0));
-    if (corte < 0)
-        return {texto, QString()};
-    return {texto.left(corte), texto.mid(corte + 1)};
-}
-
 [[noreturn]] inline void falla(const char *propiedad, const QString &detalle)
 {
     // A NUL of the input would end the text printed.
