@@ -5,6 +5,7 @@
 #include "common/cp1252.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QStringList>
 #include <QTime>
 
@@ -84,16 +85,20 @@ bool leerCodigo(const QString &texto, int longitud, QString &valor)
     return true;
 }
 
-// Pieces as the record writes them: digits, and decimals only when there are some.
+// Pieces as the record writes them: digits, and decimals only when there are some; the fewest
+// digits that read back as the same number (a fixed count of decimals would round a reading of
+// more, and the record written would read as another quantity).
 QString textoPiezas(const QVariant &valor)
 {
     if (valor.isNull())
         return QString();
-    QString texto = QString::number(valor.toDouble(), 'f', 6);
-    while (texto.endsWith(u'0'))
-        texto.chop(1);
-    if (texto.endsWith(u'.'))
-        texto.chop(1);
+    QString texto = QString::number(valor.toDouble(), 'f', QLocale::FloatingPointShortest);
+    if (texto.contains(u'.')) {
+        while (texto.endsWith(u'0'))
+            texto.chop(1);
+        if (texto.endsWith(u'.'))
+            texto.chop(1);
+    }
     return texto;
 }
 

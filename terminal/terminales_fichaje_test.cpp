@@ -2,7 +2,12 @@
 // two makes, and the reading record.
 #include "terminales_fichaje.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
 
 using namespace terminales_fichaje;
 using plat::DateTime;
@@ -239,5 +244,97 @@ TEST(TerminalesFichaje, RegistroDeLectura)
         QString motivo;
         EXPECT_FALSE(LeerRegistroLectura(QString::fromLatin1(malo), &motivo)) << malo;
         EXPECT_FALSE(motivo.isEmpty()) << malo;
+    }
+}
+
+// Records that the fuzzer found not reading back as they were written: pieces with more than
+// six decimals were rounded when written, and read back as another quantity.
+TEST(TerminalesFichaje, RegistrosQueSeEscribenComoSeLeyeron)
+{
+    // Whole records, with their twelve fields.
+    const char *const registros[] = {
+        "P;7;20261216140502;;12345;10;RTCOE;U-1;25.6121615;;;",
+        "F;7;20261216140502;;1;;;;1234567890123.4;0.000000001;99999999999999;",
+    };
+    for (const char *registro : registros) {
+        const std::optional<Lectura> lectura = LeerRegistroLectura(QString::fromLatin1(registro));
+        ASSERT_TRUE(lectura) << registro;
+        EXPECT_EQ(EscribirRegistroLectura(*lectura), QString::fromLatin1(registro));
+    }
+}
+
+// Round trips over random values (a fixed seed, so a failure repeats): every reading a terminal
+// may send is written as a record that reads back equal, and every message that holds nothing
+// that ends a frame reads back from its frame, for both makes.
+TEST(TerminalesFichaje, LecturasYTramasAlAzarSeLeenComoSeEscribieron)
+{
+    std::mt19937 azar(20261216);
+    const auto entre = [&azar](qint64 desde, qint64 hasta) {
+        return std::uniform_int_distribution<qint64>(desde, hasta)(azar);
+    };
+    const auto cifras = [&](int maximo) {
+        QString texto;
+        for (qint64 n = entre(1, maximo); n > 0; --n)
+            texto += QChar(u'0' + int(entre(0, 9)));
+        return texto;
+    };
+    const auto codigo = [&](int maximo) {
+        QString texto;
+        for (qint64 n = entre(0, maximo); n > 0; --n) {
+            // Printable characters of the code page but the field separator.
+            QChar c(ushort(entre(32, 255)));
+            if (c == u';' || (c.unicode() >= 127 && c.unicode() < 160))
+                c = u'x';
+            texto += c;
+        }
+        return texto;
+    };
+    const auto opcional = [&](QVariant valor) { return entre(0, 3) == 0 ? QVariant() : valor; };
+    const auto piezas = [&]() -> QVariant {
+        if (entre(0, 3) == 0)
+            return QVariant();
+        QString texto = cifras(8);
+        if (entre(0, 1) == 1)
+            texto += u'.' + cifras(14 - int(texto.size()));
+        return texto.toDouble();
+    };
+    const QString tipos[] = {"Indefinido", "Produccion", "Fabricacion", "Incidencia"};
+
+    for (int caso = 0; caso < 400; ++caso) {
+        Lectura l;
+        l.TipoMarcaje = tipos[entre(0, 3)];
+        l.CodigoOperario = int(entre(1, 32767));
+        l.Fecha =
+            DateTime::fromDate(QDate(int(entre(1900, 2099)), int(entre(1, 12)), int(entre(1, 28))));
+        l.Hora = DateTime::encodeTime(int(entre(0, 23)), int(entre(0, 59)), int(entre(0, 59)));
+        l.CodigoIncidencia = opcional(int(entre(0, 32767)));
+        l.NumeroOrden = opcional(int(entre(0, 2147483647)));
+        l.NumeroSecuencia = opcional(int(entre(0, 32767)));
+        l.CodigoProceso = codigo(8);
+        l.UnidadInterna = codigo(20);
+        l.PiezasBuenas = piezas();
+        l.PiezasDefectuosas = piezas();
+        l.PiezasRecuperables = piezas();
+        l.GradoAvance = codigo(1);
+        const QString registro = EscribirRegistroLectura(l);
+        QString motivo;
+        const std::optional<Lectura> leida = LeerRegistroLectura(registro, &motivo);
+        ASSERT_TRUE(leida) << registro.toStdString() << ": " << motivo.toStdString();
+        EXPECT_EQ(EscribirRegistroLectura(*leida), registro);
+        EXPECT_EQ(leida->PiezasBuenas, l.PiezasBuenas) << registro.toStdString();
+        EXPECT_EQ(leida->PiezasDefectuosas, l.PiezasDefectuosas) << registro.toStdString();
+        EXPECT_EQ(leida->Fecha, l.Fecha);
+        EXPECT_EQ(leida->Hora, l.Hora);
+        EXPECT_EQ(leida->UnidadInterna, l.UnidadInterna);
+
+        for (const Marca marca : {Marca::Dorlet, Marca::Otra}) {
+            QString mensaje = entre(0, 1) == 0 ? registro : codigo(kLongitudMaximaMensaje);
+            mensaje.replace(QStringLiteral("FC"), QStringLiteral("F"));
+            if (mensaje.isEmpty())
+                continue;
+            const Respuesta r = InterpretarRespuesta(marca, ComponerTrama(marca, mensaje));
+            ASSERT_EQ(r.tipo, Respuesta::Tipo::Mensaje) << mensaje.toStdString();
+            EXPECT_EQ(r.mensaje, mensaje);
+        }
     }
 }

@@ -70,7 +70,10 @@ QString enComillas(const QString &nombre)
 QString decodificar(QStringDecoder::Encoding codificacion, QByteArrayView datos,
                     const QString &nombre)
 {
-    QStringDecoder decodificador(codificacion, QStringConverter::Flag::Stateless);
+    // The byte-order mark is already off: a second one is a character of the text, kept so
+    // that the file is written back as it was (the decoder would drop it).
+    QStringDecoder decodificador(codificacion, QStringConverter::Flag::Stateless |
+                                                   QStringConverter::Flag::ConvertInitialBom);
     QString texto = decodificador(datos);
     const bool utf16 =
         codificacion == QStringDecoder::Utf16LE || codificacion == QStringDecoder::Utf16BE;

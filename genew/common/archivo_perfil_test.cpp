@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+#include <random>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,4 +254,89 @@ TEST(ArchivoPerfil, ArchivosEnDisco)
     // A folder that cannot hold the file.
     EXPECT_THROW(perfil.Grabar(temporal.filePath(QStringLiteral("no/existe/DAZEVE.INI"))),
                  ErrorArchivoPerfil);
+}
+
+// Files that the fuzzer found not written back as they were read: a second byte-order mark
+// after the first was dropped.
+TEST(ArchivoPerfil, ArchivosQueSeEscribenComoSeLeyeron)
+{
+    const QByteArray archivos[] = {
+        QByteArray("\xFF\xFE\xFF\xFE"),
+        QByteArray("\xFF\xFE\xFF\xFE[\0]\0\r\0\n\0", 12),
+        QByteArray("\xFE\xFF\xFE\xFF\0[\0]", 8),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nB=1\r\n"),
+    };
+    for (const QByteArray &archivo : archivos) {
+        const ArchivoPerfil perfil = ArchivoPerfil::DeContenido(archivo);
+        EXPECT_EQ(perfil.Contenido(), archivo) << archivo.toHex().constData();
+    }
+}
+
+// Round trips over random files and writes (a fixed seed, so a failure repeats): a file made
+// of every kind of line, in every encoding and with every line end, is written back byte for
+// byte; every value written reads back equal, from the profile and from its bytes read again.
+TEST(ArchivoPerfil, ArchivosYValoresAlAzarSeLeenComoSeEscribieron)
+{
+    std::mt19937 azar(20261216);
+    const auto uno = [&azar](const auto &lista) {
+        return lista[std::uniform_int_distribution<size_t>(0, std::size(lista) - 1)(azar)];
+    };
+    const QString lineas[] = {"[Uno]",      "[ Dos ]",  "[uno]",     "Clave=valor",
+                              "clave = 1 ", "Vacia=",   "C=\" a \"", "C=\"",
+                              "; nota=no",  "",         "   ",       "suelta",
+                              "[rota",      "Año=Niño", "X=a=b",     "[Tres]x"};
+    const QString finales[] = {"\r\n", "\n", "\r"};
+    const QString secciones[] = {"Uno", "DOS", "Tres", "Cuatro", "Configuración"};
+    const QString claves[] = {"Clave", "CLAVE", "Otra", "Año", "C", "Nueva"};
+    const QChar caracteres[] = {u'a', u'Z', u'0', u' ', u' ',  u'"',          u'=',  u';',
+                                u'[', u']', u'ñ', u'€', u'\t', QChar(0x2713), u'\\', u'\''};
+    using C = ArchivoPerfil::Codificacion;
+    const C codificaciones[] = {C::UTF8, C::UTF8ConBOM, C::UTF16LE, C::UTF16BE, C::Ansi};
+
+    for (int caso = 0; caso < 300; ++caso) {
+        QString texto;
+        const int cuantas = std::uniform_int_distribution<int>(0, 8)(azar);
+        for (int i = 0; i < cuantas; ++i)
+            texto += uno(lineas) + (i + 1 < cuantas || caso % 2 ? uno(finales) : QString());
+        QByteArray bytes;
+        switch (uno(codificaciones)) {
+        case C::UTF8:
+            bytes = texto.toUtf8();
+            break;
+        case C::UTF8ConBOM:
+            bytes = "\xEF\xBB\xBF" + texto.toUtf8();
+            break;
+        case C::UTF16LE:
+        case C::UTF16BE: {
+            const bool le = caso % 2 == 0;
+            bytes = le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+            for (const QChar c : texto) {
+                const char alto = char(c.unicode() >> 8), bajo = char(c.unicode() & 0xFF);
+                bytes.append(le ? bajo : alto).append(le ? alto : bajo);
+            }
+            break;
+        }
+        case C::Ansi:
+            bytes = texto.toLatin1();
+            break;
+        }
+        ArchivoPerfil perfil = ArchivoPerfil::DeContenido(bytes);
+        ASSERT_EQ(perfil.Contenido(), bytes) << caso;
+
+        std::map<std::pair<QString, QString>, QString> escritos;
+        for (int escritura = 0; escritura < 4; ++escritura) {
+            const QString seccion = uno(secciones), clave = uno(claves);
+            QString valor;
+            for (int n = std::uniform_int_distribution<int>(0, 6)(azar); n > 0; --n)
+                valor += uno(caracteres);
+            perfil.FijarValor(seccion, clave, valor);
+            ASSERT_EQ(perfil.Valor(seccion, clave), valor) << caso;
+            escritos[{seccion.toLower(), clave.toLower()}] = valor;
+        }
+        const QByteArray escrito = perfil.Contenido();
+        const ArchivoPerfil leido = ArchivoPerfil::DeContenido(escrito);
+        EXPECT_EQ(leido.Contenido(), escrito) << caso;
+        for (const auto &[nombre, valor] : escritos)
+            EXPECT_EQ(leido.Valor(nombre.first, nombre.second), valor) << caso;
+    }
 }

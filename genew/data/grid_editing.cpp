@@ -238,7 +238,7 @@ QWidget *DelegadoRejilla::createEditor(QWidget *parent, const QStyleOptionViewIt
 
 QWidget *DelegadoRejilla::EditorAbierto() const
 {
-    if (m_rejilla.state() != QAbstractItemView::EditingState)
+    if (m_rejilla.state() != TOKTDBGrid::EditingState)
         return nullptr;
     return m_editor;
 }

@@ -5,6 +5,7 @@
 #include "common/rutinas_texto.h"
 
 #include "base/scripted_presenter.h"
+#include "sql/translator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <utility>
 
 using Kind = plat::Presenter::Kind;
 
@@ -499,4 +504,112 @@ TEST_F(Estructuras, ScriptDeUnaTabla)
               QStringLiteral("CREATE TABLE dbo.TEMP_LISTA (Linea INTEGER DEFAULT 0, Orden "
                              "VARCHAR(29) DEFAULT '' NULL, CONSTRAINT TEMP_LISTA_Clave1 PRIMARY "
                              "KEY (Linea))CREATE INDEX TEMP_LISTA_Clave2  ON TEMP_LISTA (Orden) "));
+}
+
+// Round trips over random definitions (a fixed seed, so a failure repeats): each element of a
+// line reads back as it was written; the check accepts the definition; and the table that its
+// CREATE TABLE declares, written back as definition lines as the catalog's reader writes them,
+// makes the same CREATE TABLE.
+TEST(EstructurasAlAzar, DefinicionesSeLeenComoSeEscribieron)
+{
+    std::mt19937 azar(20261216);
+    const auto entre = [&azar](int desde, int hasta) {
+        return std::uniform_int_distribution<int>(desde, hasta)(azar);
+    };
+    const char *const tipos[] = {"ftString",  "ftAnsiString", "ftWideString", "ftSmallint",
+                                 "ftInteger", "ftFloat",      "ftBCD",        "ftDateTime",
+                                 "ftBlob",    "ftMemo",       "ftGraphic",    "ftAutoInc"};
+    // Names as the structure files write them: a column's or an index's may hold "ñ" and "-",
+    // which SQL writes otherwise; a table's is written as it stands.
+    const auto nombre = [&](const QString &prefijo, bool comoSql = false) {
+        QString texto = prefijo;
+        for (int n = entre(0, 6); n > 0; --n)
+            texto += QStringLiteral("abcXYZ_09ñ-").at(entre(0, comoSql ? 8 : 10));
+        return texto;
+    };
+    const auto tipoCatalogo = [](const plat::sql::ColumnDefinition &c) -> QStringList {
+        if (c.type == QLatin1String("int"))
+            return {c.identity ? "ftAutoInc" : "ftInteger", "0"};
+        if (c.type == QLatin1String("smallint"))
+            return {"ftSmallint", "0"};
+        if (c.type == QLatin1String("decimal"))
+            return {"ftFloat", "0"};
+        if (c.type == QLatin1String("text"))
+            return {"ftMemo", "0"};
+        if (c.type == QLatin1String("varchar"))
+            return {"ftString", QString::number(c.length)};
+        if (c.type == QLatin1String("nvarchar"))
+            return {"ftWideString", QString::number(c.length)};
+        if (c.type == QLatin1String("datetime"))
+            return {"ftDateTime", "0"};
+        if (c.type == QLatin1String("image"))
+            return {"ftBlob", "0"};
+        if (c.type == QLatin1String("varbinary"))
+            return {"ftBlob", QString::number(c.length)};
+        return {c.type, QString::number(c.length)};
+    };
+
+    for (int caso = 0; caso < 300; ++caso) {
+        const QString tabla = nombre(QStringLiteral("T"), true);
+        QStringList lineas;
+        QStringList usados;
+        bool identidad = false;
+        for (int columna = 1, columnas = entre(1, 8); columna <= columnas; ++columna) {
+            QString campo;
+            do {
+                campo = nombre(QStringLiteral("C"));
+            } while (usados.contains(NormalizarNombreColumna(campo), Qt::CaseInsensitive));
+            usados.append(NormalizarNombreColumna(campo));
+            QString tipo = tipos[entre(0, 11)];
+            if (tipo == QLatin1String("ftAutoInc") && std::exchange(identidad, true))
+                tipo = QStringLiteral("ftInteger");
+            QString tamano = QStringLiteral("0");
+            if (tipo == QLatin1String("ftWideString"))
+                tamano = QString::number(entre(1, 4000));
+            else if (tipo == QLatin1String("ftString") || tipo == QLatin1String("ftAnsiString"))
+                tamano = QString::number(entre(1, 8000));
+            else if (tipo == QLatin1String("ftBlob"))
+                tamano = QString::number(entre(0, 1) ? entre(0, 8000) : 0);
+            const bool clave = tipo != QLatin1String("ftAutoInc") &&
+                               tipo != QLatin1String("ftMemo") && tipo != QLatin1String("ftBlob") &&
+                               tipo != QLatin1String("ftGraphic") && entre(0, 3) == 0;
+            const QStringList elementos = {tabla, "C",    QString::number(columna), campo,
+                                           tipo,  tamano, clave ? "*" : ""};
+            const QString linea = elementos.join(u'/') + u'/' +
+                                  (entre(0, 1) ? QStringLiteral("|2026-12-16") : QString());
+            for (int i = 0; i < elementos.size(); ++i)
+                ASSERT_EQ(ElementoDefinicion(linea, i), elementos.at(i)) << linea.toStdString();
+            lineas.append(linea);
+        }
+        if (entre(0, 1)) {
+            lineas.append(tabla + QStringLiteral("/I/1/") + nombre(QStringLiteral("Ix")) + u'/' +
+                          usados.mid(0, entre(1, int(usados.size()))).join(u';') +
+                          QStringLiteral("///"));
+        }
+        const std::optional<QString> motivo = MotivoDefinicionNoValida(lineas);
+        ASSERT_FALSE(motivo) << motivo->toStdString() << '\n' << lineas.join(u'\n').toStdString();
+        const QStringList sentencias = SentenciasCreacionTabla(lineas);
+        ASSERT_EQ(sentencias.size(), lineas.back().contains(QLatin1String("/I/")) ? 2 : 1)
+            << lineas.join(u'\n').toStdString();
+
+        const plat::sql::Translation traduccion =
+            plat::sql::Translator(plat::sql::Dialect::SQLite).translate(sentencias.front());
+        const plat::sql::TableDefinition &creada = traduccion.statements.front().createdTable;
+        QStringList clave;
+        for (const plat::sql::IndexDefinition &indice : creada.indexes) {
+            if (indice.primaryKey)
+                clave = indice.columns;
+        }
+        QStringList releidas;
+        int ordinal = 0;
+        for (const plat::sql::ColumnDefinition &columna : creada.columns) {
+            releidas.append(QStringList{creada.name, "C", QString::number(++ordinal), columna.name,
+                                        tipoCatalogo(columna).join(u'/'),
+                                        clave.contains(columna.name) ? "*" : ""}
+                                .join(u'/'));
+        }
+        const QStringList otra = SentenciasCreacionTabla(releidas);
+        ASSERT_FALSE(otra.isEmpty()) << releidas.join(u'\n').toStdString();
+        EXPECT_EQ(otra.front(), sentencias.front()) << lineas.join(u'\n').toStdString();
+    }
 }
