@@ -21,6 +21,7 @@
 #include "base/presenter.h"
 #include "dataset/field.h"
 #include "forms/data_controls.h"
+#include "sql/connection.h"
 
 #include <QFile>
 #include <QFileDialog>

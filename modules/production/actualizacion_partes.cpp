@@ -23,6 +23,7 @@
 
 #include "base/errors.h"
 #include "sql/connection.h"
+#include "sql/sql_error.h"
 
 #include <cmath>
 #include <memory>
