@@ -81,6 +81,8 @@ ResultadoAltaNumerada AltaNumerada(plat::sql::Connection &Conexion, const QStrin
                 // The connection is gone: nothing was committed.
             }
         }
+        // An append that failed while taking its turn made its one attempt all the same.
+        resultado.Intentos = std::max(resultado.Intentos, 1);
         resultado.Numero = 0;
         resultado.Motivo = QString::fromUtf8(error.what());
         return resultado;
