@@ -196,6 +196,9 @@ TfZULTPRIN::~TfZULTPRIN()
 {
     if (s_instancia == this)
         s_instancia = nullptr;
+    // The children destroyed after this body move the application's focus: the focus watch
+    // must not run on a window that is no longer a terminal.
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 void TfZULTPRIN::construirControles()
