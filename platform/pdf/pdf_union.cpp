@@ -62,7 +62,9 @@ void UnirArchivosPDF(const QStringList &Origenes, const QString &Destino)
             fuentes.push_back(std::move(pdf));
         }
         actual.clear();
-        QPDFWriter escritor(union_, QFile::encodeName(temporal.fileName()).constData());
+        // The writer keeps the name's pointer until it has written: the name must outlive it.
+        const QByteArray nombreTemporal = QFile::encodeName(temporal.fileName());
+        QPDFWriter escritor(union_, nombreTemporal.constData());
         escritor.setStaticID(false);
         escritor.write();
         // Reading a source's pages while writing may still find damage.
