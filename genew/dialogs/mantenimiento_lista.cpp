@@ -28,6 +28,7 @@
 #include "base/presenter.h"
 #include "base/regional.h"
 #include "base/wait_cursor.h"
+#include "base/window_teardown.h"
 #include "dataset/dataset_error.h"
 #include "dataset/field.h"
 #include "forms/controls.h"
@@ -426,6 +427,8 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
 
 TfGENEMLIS::~TfGENEMLIS()
 {
+    // The grid and its viewport, destroyed after this body, must not reach the filter.
+    plat::detachFromChildren(*this);
     if (KeyPadEnPantalla() == QLatin1String("SI")) {
         try {
             DesactivarKeyPad();
