@@ -20,33 +20,6 @@ namespace {
 using plat::sql::ColumnDefinition;
 using plat::sql::TableDefinition;
 
-// A column of a catalog as a definition line's type and size.
-std::pair<QString, QString> tipoDeCatalogo(const ColumnDefinition &columna)
-{
-    const QString &tipo = columna.type;
-    const QString longitud = QString::number(columna.length);
-    if (tipo == QLatin1String("int"))
-        return {columna.identity ? QStringLiteral("ftAutoInc") : QStringLiteral("ftInteger"),
-                QStringLiteral("0")};
-    if (tipo == QLatin1String("smallint"))
-        return {QStringLiteral("ftSmallint"), QStringLiteral("0")};
-    if (tipo == QLatin1String("decimal"))
-        return {QStringLiteral("ftFloat"), QStringLiteral("0")};
-    if (tipo == QLatin1String("text"))
-        return {QStringLiteral("ftMemo"), QStringLiteral("0")};
-    if (tipo == QLatin1String("varchar"))
-        return {QStringLiteral("ftString"), longitud};
-    if (tipo == QLatin1String("nvarchar"))
-        return {QStringLiteral("ftWideString"), longitud};
-    if (tipo == QLatin1String("datetime"))
-        return {QStringLiteral("ftDateTime"), QStringLiteral("0")};
-    if (tipo == QLatin1String("image"))
-        return {QStringLiteral("ftBlob"), QStringLiteral("0")};
-    if (tipo == QLatin1String("varbinary"))
-        return {QStringLiteral("ftBlob"), longitud};
-    return {tipo, longitud};
-}
-
 QStringList lineasDeTabla(const TableDefinition &tabla)
 {
     QStringList clave;
@@ -57,7 +30,7 @@ QStringList lineasDeTabla(const TableDefinition &tabla)
     QStringList lineas;
     int ordinal = 0;
     for (const ColumnDefinition &columna : tabla.columns) {
-        const auto [tipo, tamano] = tipoDeCatalogo(columna);
+        const auto [tipo, tamano] = TipoLineaDeCatalogo(columna);
         lineas.append(
             tabla.name + QStringLiteral("/C/") + QString::number(++ordinal) + u'/' + columna.name +
             u'/' + tipo + u'/' + tamano + u'/' +

@@ -4,6 +4,11 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+
+namespace plat::sql {
+struct ColumnDefinition;
+}
 
 // Where the structure files are and how their names reach SQL. The services form's methods that
 // read and write definitions are declared in geneinic.h.
@@ -45,3 +50,6 @@ std::optional<QString> MotivoDefinicionNoValida(const QStringList &Lineas);
 // CREATE INDEX for each index line other than the primary key; none without a column. A line
 // that cannot make SQL (see MotivoDefinicionNoValida, or an unknown type) makes nothing.
 QStringList SentenciasCreacionTabla(const QStringList &EstructuraTabla);
+// The type name and size of a definition line for a column of the catalog ("ftString" and its
+// length, "ftInteger" and "0" ...): how the lines read back from a database describe it.
+std::pair<QString, QString> TipoLineaDeCatalogo(const plat::sql::ColumnDefinition &Columna);

@@ -31,8 +31,9 @@ QString tablaCamposIndice(const QString &campos)
     return nombres.join(u',');
 }
 
-// The type name and size of a definition line for a column of the catalog.
-std::pair<QString, QString> tablaTipoDeCatalogo(const plat::sql::ColumnDefinition &columna)
+} // namespace scripts_tabla
+
+std::pair<QString, QString> TipoLineaDeCatalogo(const plat::sql::ColumnDefinition &columna)
 {
     const QString &tipo = columna.type;
     const QString longitud = QString::number(columna.length);
@@ -57,8 +58,6 @@ std::pair<QString, QString> tablaTipoDeCatalogo(const plat::sql::ColumnDefinitio
         return {QStringLiteral("ftBlob"), longitud};
     return {tipo, longitud};
 }
-
-} // namespace scripts_tabla
 
 QString NormalizarNombreColumna(const QString &Nombre)
 {
@@ -303,7 +302,7 @@ QString TfGENEINIC::GetScriptCfgTablaFromDB(const QString &NombreTabla,
     QString lineas;
     int ordinal = 0;
     for (const plat::sql::ColumnDefinition &columna : definicion->columns) {
-        const auto [tipo, tamano] = scripts_tabla::tablaTipoDeCatalogo(columna);
+        const auto [tipo, tamano] = TipoLineaDeCatalogo(columna);
         lineas += NombreTabla + QStringLiteral("/C/") + QString::number(++ordinal) + u'/' +
                   columna.name + u'/' + tipo + u'/' + tamano + u'/';
         if (clave.contains(columna.name, Qt::CaseInsensitive))
