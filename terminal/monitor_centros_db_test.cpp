@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace monitor_centros_db_test {
@@ -108,7 +109,8 @@ protected:
         reloj.reset();
         modulo.reset();
         TfPRESMONC::AbrirDocumento() = abridorOriginal;
-        HerramientasTeclas().InicializaCampoControl = nullptr;
+        // The key tools are kept for the whole program: the one a test replaced goes back.
+        HerramientasTeclas().InicializaCampoControl = inicializaOriginal;
         BasesDatosDbTest::TearDown();
     }
 
@@ -258,6 +260,7 @@ protected:
     std::unique_ptr<TfPRESMONC> monitor;
     std::unique_ptr<TfZULTPRIN> terminal;
     TfPRESMONC::AbridorDocumento abridorOriginal = TfPRESMONC::AbrirDocumento();
+    std::function<void(QWidget &)> inicializaOriginal = HerramientasTeclas().InicializaCampoControl;
 };
 INSTANTIATE_FOR_ENGINES(MonitorCentrosDb);
 

@@ -5,6 +5,7 @@
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
 
+#include "base/exception_guard.h"
 #include "base/scripted_presenter.h"
 #include "sql/connection.h"
 #include "testing/sql_fixture.h"
@@ -55,6 +56,9 @@ protected:
     void TearDown() override
     {
         servicios.reset(); // its connections close before the catalogs go
+        // A start-up run by the test installs the program's exception handler for the rest of
+        // the process: the next test starts with the default one, as a program does.
+        plat::setUnhandledExceptionHandler({});
         SqlTest::TearDown();
     }
 
