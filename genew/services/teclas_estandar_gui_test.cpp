@@ -236,7 +236,7 @@ TEST_F(TeclasEstandar, FormularioSinMetodosNoHaceNada)
     }
     plat::setUnhandledExceptionHandler({});
     EXPECT_FALSE(fallo);
-    EXPECT_TRUE(guion->shown().empty());
+    EXPECT_TRUE(guion->shown().empty()) << guion->texts().join(u'\n').toStdString();
     EXPECT_EQ(vacio.focusWidget(), vacio.edit);
 }
 

@@ -4,7 +4,15 @@
 #include "app/composicion.h"
 #include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
+#include "datamodule/herramientas_dialogos.h"
+#include "datamodule/herramientas_documentos.h"
+#include "datamodule/herramientas_manejadores.h"
+#include "datamodule/servicios_informes.h"
+#include "services/documentos_registro.h"
 #include "services/geneinic.h"
+#include "services/herramientas_servicios.h"
+#include "services/menus_usuario.h"
+#include "services/teclas_estandar.h"
 #include "services/temas.h"
 
 #include "base/scripted_presenter.h"
@@ -63,6 +71,37 @@ bool parecido(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
            std::abs(a.blue() - b.blue()) < 24;
 }
+
+// The tables the start-up fills, as they were: a test that installs the program's services
+// gives them back, so that the next test in the same process starts from the same tables.
+class ServiciosGuardados
+{
+public:
+    ServiciosGuardados() = default;
+    ServiciosGuardados(const ServiciosGuardados &) = delete;
+    ServiciosGuardados &operator=(const ServiciosGuardados &) = delete;
+    ~ServiciosGuardados()
+    {
+        HerramientasManejadores() = m_manejadores;
+        HerramientasDialogos() = m_dialogos;
+        HerramientasDocumentos() = m_documentos;
+        HerramientasInformes() = m_informes;
+        HerramientasTeclas() = m_teclas;
+        FormulariosMenuUsuario() = m_menus;
+        FormulariosDocumentos() = m_formulariosDocumentos;
+        HerramientasServicios() = m_servicios;
+    }
+
+private:
+    HerramientasManejadoresEstandar m_manejadores = HerramientasManejadores();
+    HerramientasDialogosModulo m_dialogos = HerramientasDialogos();
+    HerramientasDocumentosModulo m_documentos = HerramientasDocumentos();
+    HerramientasInformesModulo m_informes = HerramientasInformes();
+    HerramientasTeclasEstandar m_teclas = HerramientasTeclas();
+    FormulariosMenuUsuarioHooks m_menus = FormulariosMenuUsuario();
+    FormulariosDocumentosRegistro m_formulariosDocumentos = FormulariosDocumentos();
+    HerramientasServiciosForm m_servicios = HerramientasServicios();
+};
 
 } // namespace tema_servicios_gui_test
 
@@ -177,6 +216,7 @@ TEST(TemaServiciosGui, ImagenDeInformacionDelTema)
         vista.save(QStringLiteral("/tmp/tema_informacion.png"));
 
     // The click opens the program's browser window, as the start-up installs it, on the address.
+    const ServiciosGuardados guardados;
     InstalarServicios();
     QString titulo;
     QString direccion;
