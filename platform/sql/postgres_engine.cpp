@@ -395,11 +395,40 @@ public:
             }
             schema = "duv_sys";
         }
-        const QString name = table.toLower() + QStringLiteral("_duv_contiene");
+        // Named after the row text, so that an index for another text is not taken for it:
+        // the planner would not use it for these searches.
+        const QString prefix = table.toLower() + QStringLiteral("_duv_contiene");
+        const QString name =
+            prefix + u'_' +
+            QString::fromLatin1(QCryptographicHash::hash(rowText.toUtf8(), QCryptographicHash::Sha1)
+                                    .toHex()
+                                    .left(12));
         const QByteArray folded =
             (postgresFoldExpression(rowText) + QStringLiteral(" COLLATE \"default\"")).toUtf8();
         const QByteArray target = quoteIdentifier(table.toLower()).toUtf8();
+        // One contains index per table: each write keeps one up to date.
+        const QByteArray indexes =
+            "SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN "
+            "pg_class t ON t.oid = i.indrelid WHERE t.relname = " +
+            literal(table.toLower()) +
+            " AND t.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
+            "current_schema())";
+        res = PQexec(m_conn, indexes.constData());
+        QStringList others;
+        if (PQresultStatus(res) == PGRES_TUPLES_OK) {
+            for (int row = 0; row < PQntuples(res); ++row) {
+                const QString index = QString::fromUtf8(PQgetvalue(res, row, 0));
+                if (index.startsWith(prefix) && index != name)
+                    others.append(index);
+            }
+        }
+        PQclear(res);
         try {
+            for (const QString &other : std::as_const(others)) {
+                exec("DROP INDEX IF EXISTS " + quoteIdentifier(other).toUtf8());
+                exec("DROP STATISTICS IF EXISTS " +
+                     quoteIdentifier(other + QStringLiteral("_st")).toUtf8());
+            }
             exec("CREATE INDEX IF NOT EXISTS " + quoteIdentifier(name).toUtf8() + " ON " + target +
                  " USING gin (" + folded + " " + schema + ".gin_trgm_ops)");
         } catch (const SqlError &) {
