@@ -1,11 +1,14 @@
 // The general search's language on each engine: every mode as a table of texts with the rows it
 // must find (words, patterns, accents and case, direct values, the limited column), the field
 // filters by type (dates as the user types them, integers, numbers, memos), the check of the
-// filters, and the injection table: hostile values find only their literal matches and never
-// change the statement's shape.
+// filters, the injection table (hostile values find only their literal matches and never
+// change the statement's shape), and the contains index, which finds what reading the table
+// finds and follows its writes.
 #include "busqueda/consulta_busqueda.h"
 
 #include "datamodule/registros_db_test_support.h"
+
+#include "sql/sql_error.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -499,8 +502,13 @@ TEST_P(ConsultaBusquedaDb, IndiceDeContenidoHallaLoMismoQueLaLectura)
         ASSERT_NE(leida, sentencia);
         EXPECT_EQ(filas(sentencia), filas(leida));
     }
-    // The 300 rows whose key ended in 5, under their new keys, and Z1.
+    // The 300 rows whose key ended in 5, under their new keys, and Z1: too many for the index
+    // to be read first on SQLite.
     EXPECT_EQ(codigos(busqueda(QStringLiteral("ZZZqqq"))).count(u','), 300);
+    if (!isPostgres()) {
+        EXPECT_FALSE(db->plan(SentenciaBusqueda(busqueda(QStringLiteral("ZZZqqq"))))
+                         .contains(QLatin1String("VIRTUAL")));
+    }
     // The index is the layer's own: the catalog shows the user's tables only.
     for (const QString &tabla : db->catalog().tables())
         EXPECT_FALSE(tabla.contains(QLatin1String("contiene"), Qt::CaseInsensitive))
@@ -529,4 +537,17 @@ TEST_P(ConsultaBusquedaDb, TablaRehechaNoUsaElIndiceDeLaAnterior)
     EXPECT_EQ(codigos(p), QStringLiteral("X1"));
     p.Texto = QStringLiteral("pino");
     EXPECT_EQ(codigos(p), QStringLiteral("A1"));
+
+    // A row text the table cannot give leaves the index it has as it was.
+    const QString otra = QStringLiteral("ISNULL(CAST(NoExiste AS VARCHAR(MAX)), '')");
+    if (isPostgres()) {
+        EXPECT_FALSE(db->createContainsIndex(QStringLiteral("ARTICULO"), otra));
+    } else {
+        EXPECT_THROW(db->createContainsIndex(QStringLiteral("ARTICULO"), otra),
+                     plat::sql::SqlError);
+        EXPECT_TRUE(db->plan(SentenciaBusqueda(p)).contains(QLatin1String("VIRTUAL")));
+    }
+    EXPECT_EQ(codigos(p), QStringLiteral("A1"));
+    ejecutar({QStringLiteral("INSERT INTO ARTICULO VALUES ('A2', 'Mesa de pino')")});
+    EXPECT_EQ(codigos(p), QStringLiteral("A1,A2"));
 }

@@ -132,8 +132,10 @@ public:
     // or more. Runs outside a transaction only. Gives true when the index exists (made now or
     // before), false when no index serves the searches (no pg_trgm, no right to create it, a
     // date-time column on PostgreSQL, a table without any index on SQLite): they still find
-    // the same rows, reading the table. Building the index reads the whole table. Throws
-    // SqlError when the expression cannot be translated.
+    // the same rows, reading the table. Building the index reads the whole table, without the
+    // command time-out on SQLite. Throws SqlError when the expression cannot be translated or
+    // SQLite fails building the index (a busy file, a column the table lacks): nothing of it
+    // is left then.
     bool createContainsIndex(const QString &table, const QString &rowText);
 
     // The translation of a text for this connection's engine, cached per text and catalog.

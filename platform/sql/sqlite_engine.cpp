@@ -313,6 +313,9 @@ public:
         const QByteArray folded = "duv_fold(" + rowText.toUtf8() + ")";
         const QByteArray fill =
             "INSERT INTO " + index + "(rowid, texto) SELECT rowid, " + folded + " FROM " + target;
+        // Building it reads the whole table: the command time-out is for the searches.
+        const int timeout = m_timeoutSeconds;
+        setCommandTimeout(0);
         exec("BEGIN IMMEDIATE");
         try {
             // Another row text's index on this table, or what an index of a dropped table of
@@ -340,9 +343,11 @@ public:
                  target + " BEGIN " + remove + "END");
             exec("COMMIT");
         } catch (const SqlError &) {
-            exec("ROLLBACK");
-            return false;
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            setCommandTimeout(timeout);
+            throw;
         }
+        setCommandTimeout(timeout);
         return true;
     }
 
