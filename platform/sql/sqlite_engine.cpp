@@ -524,10 +524,14 @@ private:
             }
             rows.push_back(row);
         }
+        if (rc != SQLITE_DONE) {
+            const SqlError error = engineError(QString::fromUtf8(sql));
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            throw error;
+        }
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        if (rc != SQLITE_DONE)
-            throw engineError(QString::fromUtf8(sql));
         return rows;
     }
     std::vector<QStringList> sqliteRows(const char *sql, const QStringList &params)
