@@ -550,4 +550,16 @@ TEST_P(ConsultaBusquedaDb, TablaRehechaNoUsaElIndiceDeLaAnterior)
     EXPECT_EQ(codigos(p), QStringLiteral("A1"));
     ejecutar({QStringLiteral("INSERT INTO ARTICULO VALUES ('A2', 'Mesa de pino')")});
     EXPECT_EQ(codigos(p), QStringLiteral("A1,A2"));
+    if (isPostgres()) {
+        // One index per table: the one for another text replaces it.
+        const QString indices =
+            QStringLiteral("SELECT name FROM sysindexes WHERE name LIKE 'articulo_duv_contiene%'");
+        const QStringList antes = filas(indices);
+        EXPECT_EQ(antes.size(), 1);
+        ASSERT_TRUE(db->createContainsIndex(QStringLiteral("ARTICULO"),
+                                            TextoFilaBusqueda({kListaCampos.at(1)})));
+        const QStringList despues = filas(indices);
+        EXPECT_EQ(despues.size(), 1);
+        EXPECT_NE(despues, antes);
+    }
 }

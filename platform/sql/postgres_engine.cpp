@@ -424,17 +424,18 @@ public:
         }
         PQclear(res);
         try {
-            for (const QString &other : std::as_const(others)) {
-                exec("DROP INDEX IF EXISTS " + quoteIdentifier(other).toUtf8());
-                exec("DROP STATISTICS IF EXISTS " +
-                     quoteIdentifier(other + QStringLiteral("_st")).toUtf8());
-            }
             exec("CREATE INDEX IF NOT EXISTS " + quoteIdentifier(name).toUtf8() + " ON " + target +
                  " USING gin (" + folded + " " + schema + ".gin_trgm_ops)");
         } catch (const SqlError &) {
             // A date-time column's text follows the session's date style, so the engine
-            // refuses it in an index; or the role may not create indexes.
+            // refuses it in an index; or the role may not create indexes. The index the table
+            // has stays.
             return false;
+        }
+        for (const QString &other : std::as_const(others)) {
+            exec("DROP INDEX IF EXISTS " + quoteIdentifier(other).toUtf8());
+            exec("DROP STATISTICS IF EXISTS " +
+                 quoteIdentifier(other + QStringLiteral("_st")).toUtf8());
         }
         // The index tells the planner nothing of how often a word occurs; without these figures
         // it takes every word for a rare one and sorts all the rows that hold a common one
