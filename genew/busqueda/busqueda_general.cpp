@@ -329,9 +329,9 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
     m_esTabla = TModuloDatos::TipoObjetoSQLServer(nombreObjeto, QStringLiteral("Database")) ==
                 QLatin1String("Table");
     Opciones = Opciones_;
-    accionIndiceContenido->setVisible(
-        m_esTabla && ModuloDatos().EsUsuarioAdministrador(Servicios().UsuarioActual,
-                                                          QStringLiteral("Silencio")));
+    accionIndiceContenido->setVisible(m_esTabla && TModuloDatos::Instancia() &&
+                                      ModuloDatos().EsUsuarioAdministrador(
+                                          Servicios().UsuarioActual, QStringLiteral("Silencio")));
     const bool simplificada = Opciones.contains(QLatin1String("Simplificada"), Qt::CaseInsensitive);
     PanelToolBar->setVisible(!simplificada);
     PanelBuscar->setVisible(!simplificada);
