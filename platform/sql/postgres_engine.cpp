@@ -395,9 +395,10 @@ public:
             }
             schema = "duv_sys";
         }
-        // Named after the row text, so that an index for another text is not taken for it:
-        // the planner would not use it for these searches.
-        const QString prefix = table.toLower() + QStringLiteral("_duv_contiene");
+        // Named after the row text, so that an index for another text is not taken for it
+        // (the planner would not use it for these searches). The server cuts names at 63
+        // bytes: the table's part gives way (plain names are ASCII).
+        const QString prefix = table.toLower().left(37) + QStringLiteral("_duv_contiene");
         const QString name =
             prefix + u'_' +
             QString::fromLatin1(QCryptographicHash::hash(rowText.toUtf8(), QCryptographicHash::Sha1)
