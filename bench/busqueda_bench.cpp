@@ -9,7 +9,11 @@
 //                      all its columns, until the first window is full;
 //   BM_SearchRare      the same for a word that no row holds: every row is read, so its cost
 //                      grows with the table, unless the engine's trigram index on the folded
-//                      text answers (PostgreSQL; the fixture asks the layer for it).
+//                      text answers (the fixture asks the layer for it on both engines);
+//   BM_SearchEveryRow  a word that every row holds ("tornillo"): the first rows read fill the
+//                      window, and the index must not be read first (on SQLite the layer asks
+//                      the index how many rows it names, up to a bound, and then reads the
+//                      table in key order).
 
 #include "bench_catalog.h"
 #include "bench_servicios.h"
@@ -150,6 +154,11 @@ void BM_SearchRare(benchmark::State &state, Engine engine, int rows)
     searchFirstPage(state, engine, rows, QStringLiteral("amarillo"), false);
 }
 
+void BM_SearchEveryRow(benchmark::State &state, Engine engine, int rows)
+{
+    searchFirstPage(state, engine, rows, QStringLiteral("tornillo"), true);
+}
+
 BENCHMARK_CAPTURE(BM_SearchKey, Sqlite10k, Engine::SQLite, 10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchKey, Sqlite1M, Engine::SQLite, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchKey, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
@@ -166,6 +175,10 @@ BENCHMARK_CAPTURE(BM_SearchRare, Sqlite10k, Engine::SQLite, 10000)->Unit(benchma
 BENCHMARK_CAPTURE(BM_SearchRare, Sqlite1M, Engine::SQLite, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchRare, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchRare, Pg1M, Engine::PostgreSQL, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchEveryRow, Sqlite1M, Engine::SQLite, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchEveryRow, Pg1M, Engine::PostgreSQL, 1000000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -34,6 +34,7 @@
 #include "forms/controls.h"
 #include "sql/sql_error.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -151,6 +152,14 @@ TfGENEBUSG::TfGENEBUSG(plat::Component *owner, QWidget *parent)
     pbAyuda_BusquedaGeneral->setToolTip(QStringLiteral("Ver el vídeo de ayuda (Búsqueda General)"));
     barra->addWidget(pbAyuda_BusquedaGeneral);
     capa->addWidget(PanelToolBar);
+    accionIndiceContenido =
+        new QAction(QStringLiteral("Crear índice de búsqueda por contenido"), PanelToolBar);
+    accionIndiceContenido->setObjectName(QStringLiteral("accionIndiceContenido"));
+    accionIndiceContenido->setVisible(false);
+    PanelToolBar->addAction(accionIndiceContenido);
+    PanelToolBar->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(accionIndiceContenido, &QAction::triggered, this,
+            [this] { plat::guarded([this] { CrearIndiceBusquedaContenido(); }); });
 
     PanelBuscar = new QWidget(this);
     PanelBuscar->setObjectName(QStringLiteral("PanelBuscar"));
@@ -320,6 +329,9 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
     m_esTabla = TModuloDatos::TipoObjetoSQLServer(nombreObjeto, QStringLiteral("Database")) ==
                 QLatin1String("Table");
     Opciones = Opciones_;
+    accionIndiceContenido->setVisible(m_esTabla && TModuloDatos::Instancia() &&
+                                      ModuloDatos().EsUsuarioAdministrador(
+                                          Servicios().UsuarioActual, QStringLiteral("Silencio")));
     const bool simplificada = Opciones.contains(QLatin1String("Simplificada"), Qt::CaseInsensitive);
     PanelToolBar->setVisible(!simplificada);
     PanelBuscar->setVisible(!simplificada);
@@ -831,6 +843,44 @@ void TfGENEBUSG::pbConfigurarClick()
     aplicarModoConfigurado(false);
     if (ajuste(kRejilla) == QLatin1String("Auto"))
         CfgDBGridColumns.clear();
+}
+
+void TfGENEBUSG::CrearIndiceBusquedaContenido()
+{
+    if (!ModuloDatos().EsUsuarioAdministrador(Servicios().UsuarioActual))
+        return;
+    const QString inicio =
+        QStringLiteral("No es posible crear el índice de búsqueda por contenido de la tabla ") +
+        NombreTabla + QStringLiteral(": ");
+    const QString fila = TextoFilaBusqueda(ListaCampos);
+    if (!m_esTabla || fila.isEmpty()) {
+        MensajeAviso(inicio + (m_esTabla ? QStringLiteral("no tiene columnas de búsqueda.")
+                                         : QStringLiteral("solo las tablas lo admiten.")));
+        return;
+    }
+    TOKTDatabase &bd = m_baseDatos.isEmpty() ? *fGENEINIC().Database : *fGENEINIC().DatabaseGeneral;
+    bool creado = false;
+    try {
+        const plat::WaitCursor espera;
+        if (!bd.Connected())
+            bd.Open();
+        creado = bd.Conexion().createContainsIndex(NombreTabla, fila);
+    } catch (const std::exception &error) {
+        MensajeAviso(inicio + QString::fromUtf8(error.what()));
+        return;
+    }
+    if (!creado) {
+        MensajeAviso(inicio +
+                     QStringLiteral("la base de datos no lo admite (en PostgreSQL hace falta la "
+                                    "extensión pg_trgm y que ninguna columna de búsqueda sea de "
+                                    "fecha; en SQLite, que la tabla tenga clave o algún índice). "
+                                    "Las búsquedas seguirán leyendo la tabla entera."));
+        return;
+    }
+    MensajeInformacion(QStringLiteral("Índice de búsqueda por contenido de la tabla ") +
+                       NombreTabla +
+                       QStringLiteral(" creado: las palabras de tres o más caracteres se buscarán "
+                                      "con él en las columnas de búsqueda actuales."));
 }
 
 void TfGENEBUSG::aplicarModoConfigurado(bool AlMostrar)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ColumnaRejilla;
+class QAction;
 class QLabel;
 class QPainter;
 class QLineEdit;
@@ -69,6 +70,11 @@ public:
     void pbFiltrarClick();
     void pbImprimirClick();
     void pbAceptarClick();
+    // "Crear índice de búsqueda por contenido" (the toolbar's context menu, for administrators):
+    // makes the words of three characters or more that the searches seek in this table's
+    // columns (ListaCampos) found through an index of the engine instead of reading the whole
+    // table, and tells the user whether it was made and, when not, why.
+    void CrearIndiceBusquedaContenido();
     // The help video of the form, through the services form (its address is the video list's
     // entry "Búsqueda_General").
     void pbAyuda_BusquedaGeneralClick();
@@ -126,6 +132,8 @@ public:
     QPushButton *pbAceptar = nullptr;
     QPushButton *pbCancelar = nullptr;
     QToolButton *pbAyuda_BusquedaGeneral = nullptr;
+    // In the toolbar's context menu; shown to administrators on tables.
+    QAction *accionIndiceContenido = nullptr;
     // First, prior, next and last record of the result (DBNavigator1Primero, ...Anterior,
     // ...Siguiente, ...Ultimo).
     QWidget *DBNavigator1 = nullptr;

@@ -802,3 +802,77 @@ TEST_P(BusquedaGeneralGui, LasColumnasMovidasNoPasanALaSiguienteApertura)
 }
 
 #include "busqueda_general_gui_test.moc"
+
+// The administrator makes the contains index of the table from the toolbar's context menu; the
+// searches then find the same rows. Others see no such entry and are refused. Where the engine
+// cannot keep the index (a table without a key on SQLite) the user is told, and the searches
+// read the table.
+TEST_P(BusquedaGeneralGui, IndiceDeBusquedaPorContenido)
+{
+    baseGeneral().execute(QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, Categoria) VALUES "
+                                         "('JEFE', 'Jefe', 'Administrador'), ('ANA', 'Ana', "
+                                         "'Normal')"));
+    ejecutar({QStringLiteral("CREATE TABLE NOTAS (Texto VARCHAR(20) NULL)"),
+              QStringLiteral("INSERT INTO NOTAS VALUES ('nota de roble')")});
+    auto creado = [](const char *tabla) {
+        return QStringLiteral("Índice de búsqueda por contenido de la tabla ") +
+               QLatin1String(tabla) +
+               QStringLiteral(" creado: las palabras de tres o más caracteres se buscarán con él "
+                              "en las columnas de búsqueda actuales.");
+    };
+
+    Servicios().UsuarioActual = QStringLiteral("ANA");
+    presentador->clear();
+    guion([](TfGENEBUSG &f) {
+        EXPECT_FALSE(f.accionIndiceContenido->isVisible());
+        f.CrearIndiceBusquedaContenido();
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos(QStringLiteral("ARTICULO"), 0, QString());
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
+              QStringList{QStringLiteral("¡Es necesario ser un usuario con categoría de "
+                                         "Administrador para realizar este proceso!")});
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Information).isEmpty());
+
+    Servicios().UsuarioActual = QStringLiteral("JEFE");
+    presentador->clear();
+    guion([](TfGENEBUSG &f) {
+        f.show();
+        EXPECT_TRUE(f.PanelToolBar->actions().contains(f.accionIndiceContenido));
+        EXPECT_EQ(f.PanelToolBar->contextMenuPolicy(), Qt::ActionsContextMenu);
+        EXPECT_TRUE(f.accionIndiceContenido->isVisible());
+        f.accionIndiceContenido->trigger();
+        buscar(f, QStringLiteral("roble,rústico"));
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A1", "B1"}));
+        buscar(f, QStringLiteral("&mueble,ESA"));
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A1"}));
+        buscar(f, QStringLiteral("&camion,¬xyz"));
+        EXPECT_EQ(columna(*f.Resultados(), "Codigo"), QStringList({"A3"}));
+        return aceptar(f);
+    });
+    EXPECT_EQ(textos(BuscarDatos(QStringLiteral("ARTICULO"), 0, QString())), QStringList({"A3"}));
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Information),
+              QStringList{creado("ARTICULO")});
+    EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());
+
+    presentador->clear();
+    guion([](TfGENEBUSG &f) {
+        f.CrearIndiceBusquedaContenido();
+        buscar(f, QStringLiteral("roble"));
+        EXPECT_EQ(columna(*f.Resultados(), "Texto"), QStringList({"nota de roble"}));
+        return int(QDialog::Rejected);
+    });
+    BuscarDatos(QStringLiteral("NOTAS"), 0, QString());
+    if (isPostgres()) {
+        EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Information),
+                  QStringList{creado("NOTAS")});
+    } else {
+        EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
+                  QStringList{QStringLiteral(
+                      "No es posible crear el índice de búsqueda por contenido de la tabla NOTAS: "
+                      "la base de datos no lo admite (en PostgreSQL hace falta la extensión "
+                      "pg_trgm y que ninguna columna de búsqueda sea de fecha; en SQLite, que la "
+                      "tabla tenga clave o algún índice). Las búsquedas seguirán leyendo la tabla "
+                      "entera.")});
+    }
+}

@@ -1,11 +1,14 @@
 // The general search's language on each engine: every mode as a table of texts with the rows it
 // must find (words, patterns, accents and case, direct values, the limited column), the field
 // filters by type (dates as the user types them, integers, numbers, memos), the check of the
-// filters, and the injection table: hostile values find only their literal matches and never
-// change the statement's shape.
+// filters, the injection table (hostile values find only their literal matches and never
+// change the statement's shape), and the contains index, which finds what reading the table
+// finds and follows its writes.
 #include "busqueda/consulta_busqueda.h"
 
 #include "datamodule/registros_db_test_support.h"
+
+#include "sql/sql_error.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -380,8 +383,9 @@ TEST_P(ConsultaBusquedaDb, IndiceDeContenidoHallaLoMismoQueLaLectura)
         p.ListaCampos = campos;
         return p;
     };
-    EXPECT_FALSE(
-        db->createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(kListaCampos)));
+    // PostgreSQL refuses the date-time columns' text in an index; SQLite keeps them as text.
+    EXPECT_EQ(db->createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(kListaCampos)),
+              !isPostgres());
     const QStringList silabas = {
         QStringLiteral("ma"),  QStringLiteral("SA"), QStringLiteral("ción"), QStringLiteral("rú"),
         QStringLiteral("TO"),  QStringLiteral("ñe"), QStringLiteral("Ál"),   QStringLiteral("go"),
@@ -437,14 +441,11 @@ TEST_P(ConsultaBusquedaDb, IndiceDeContenidoHallaLoMismoQueLaLectura)
     for (const QString &palabra : palabras)
         leyendo << codigos(busqueda(palabra));
 
-    const bool indice =
-        db->createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(campos));
-    EXPECT_EQ(indice, isPostgres());
-    if (isPostgres()) {
-        // A word that few rows hold is read through the index.
-        const QString plan = db->plan(SentenciaBusqueda(busqueda(QStringLiteral("zzzqqq"))));
-        EXPECT_TRUE(plan.contains(QLatin1String("articulo_duv_contiene"))) << plan.toStdString();
-    }
+    EXPECT_TRUE(db->createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(campos)));
+    // A word that few rows hold is read through the index.
+    const QString plan = db->plan(SentenciaBusqueda(busqueda(QStringLiteral("zzzqqq"))));
+    EXPECT_TRUE(plan.contains(QLatin1String(isPostgres() ? "articulo_duv_contiene" : "VIRTUAL")))
+        << plan.toStdString();
     for (qsizetype k = 0; k < palabras.size(); ++k) {
         SCOPED_TRACE(palabras.at(k).toStdString());
         EXPECT_EQ(codigos(busqueda(palabras.at(k))), leyendo.at(k));
@@ -452,4 +453,113 @@ TEST_P(ConsultaBusquedaDb, IndiceDeContenidoHallaLoMismoQueLaLectura)
     // At least some words find rows, and not every row.
     EXPECT_GT(leyendo.count(QString()), 0);
     EXPECT_LT(leyendo.count(QString()), palabras.size() / 2);
+
+    // The index follows every write: new rows, changed texts and keys, deleted rows. The table
+    // read through a derived table, which no index serves, tells what the search must find.
+    QStringList escrituras;
+    for (int k = 0; k < 200; ++k) {
+        escrituras << QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion, Familia) VALUES "
+                                     "('N%1', '%2', '%3')")
+                          .arg(k, 4, 10, QLatin1Char('0'))
+                          .arg(texto(2, 12), texto(1, 4));
+    }
+    for (int k = 0; k < 3000; k += 7) {
+        escrituras << QStringLiteral("UPDATE ARTICULO SET Descripcion = '%1' WHERE Codigo = "
+                                     "'R%2'")
+                          .arg(texto(2, 12))
+                          .arg(k, 5, 10, QLatin1Char('0'));
+    }
+    escrituras << QStringLiteral("UPDATE ARTICULO SET Codigo = 'M' + Codigo, Notas = 'zzzqqq' "
+                                 "WHERE Codigo LIKE 'R%5'")
+               << QStringLiteral("DELETE FROM ARTICULO WHERE Codigo LIKE 'R%3' OR Codigo "
+                                 "LIKE 'N%1'")
+               << QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('Z1', "
+                                 "'zzzqqq al final')")
+               << QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('D1', "
+                                 "'kiwiverde')")
+               << QStringLiteral("DELETE FROM ARTICULO WHERE Codigo = 'D1'")
+               << QStringLiteral("UPDATE ARTICULO SET Descripcion = 'Pieza Única XYZ' WHERE "
+                                 "Codigo = 'R00001'")
+               << QStringLiteral("UPDATE ARTICULO SET Codigo = 'W1' WHERE Codigo = 'R00001'");
+    ejecutar(escrituras);
+    // Words that few rows hold, read through the index.
+    const std::pair<const char *, const char *> raras[] = {
+        {"al final", "Z1"}, {"KIWIVERDE", ""}, {"única xyz", "W1"}, {"&pieza,xyz", "W1"}};
+    for (const auto &[palabra, esperado] : raras) {
+        SCOPED_TRACE(palabra);
+        const QString sentencia = SentenciaBusqueda(busqueda(QString::fromUtf8(palabra)));
+        EXPECT_EQ(filas(sentencia).join(u','), QString::fromUtf8(esperado));
+        if (!isPostgres()) {
+            EXPECT_TRUE(db->plan(sentencia).contains(QLatin1String("VIRTUAL")));
+        }
+    }
+    for (const QString &palabra : std::as_const(palabras)) {
+        SCOPED_TRACE(palabra.toStdString());
+        const QString sentencia = SentenciaBusqueda(busqueda(palabra));
+        const QString leida = QString(sentencia).replace(
+            QStringLiteral(" FROM ARTICULO "),
+            QStringLiteral(" FROM (SELECT * FROM ARTICULO) AS ARTICULO "));
+        ASSERT_NE(leida, sentencia);
+        EXPECT_EQ(filas(sentencia), filas(leida));
+    }
+    // The 300 rows whose key ended in 5, under their new keys, and Z1: too many for the index
+    // to be read first on SQLite.
+    EXPECT_EQ(codigos(busqueda(QStringLiteral("ZZZqqq"))).count(u','), 300);
+    if (!isPostgres()) {
+        EXPECT_FALSE(db->plan(SentenciaBusqueda(busqueda(QStringLiteral("ZZZqqq"))))
+                         .contains(QLatin1String("VIRTUAL")));
+    }
+    // The index is the layer's own: the catalog shows the user's tables only.
+    for (const QString &tabla : db->catalog().tables())
+        EXPECT_FALSE(tabla.contains(QLatin1String("contiene"), Qt::CaseInsensitive))
+            << tabla.toStdString();
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype = 'U' AND name "
+                                   "LIKE '%contiene%'")),
+              QStringList(QStringLiteral("0")));
+}
+
+// A table dropped and made again keeps no index: its searches read it, whatever an index of
+// the old table left behind, until an index is made for it again.
+TEST_P(ConsultaBusquedaDb, TablaRehechaNoUsaElIndiceDeLaAnterior)
+{
+    const QStringList campos = {kListaCampos.at(0), kListaCampos.at(1)};
+    PeticionBusqueda p = peticion(QStringLiteral("roble"));
+    p.ListaCampos = campos;
+    ASSERT_TRUE(db->createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(campos)));
+    EXPECT_EQ(codigos(p), QStringLiteral("A1"));
+    ejecutar({QStringLiteral("DROP TABLE ARTICULO"),
+              QStringLiteral("CREATE TABLE ARTICULO (Codigo VARCHAR(10) NOT NULL, Descripcion "
+                             "VARCHAR(60) NULL, CONSTRAINT ARTICULO_Clave1 PRIMARY KEY (Codigo))"),
+              QStringLiteral("INSERT INTO ARTICULO VALUES ('X1', 'Banco de roble')"),
+              QStringLiteral("INSERT INTO ARTICULO VALUES ('A1', 'Banco de pino')")});
+    EXPECT_EQ(codigos(p), QStringLiteral("X1"));
+    ASSERT_TRUE(db->createContainsIndex(QStringLiteral("ARTICULO"), TextoFilaBusqueda(campos)));
+    EXPECT_EQ(codigos(p), QStringLiteral("X1"));
+    p.Texto = QStringLiteral("pino");
+    EXPECT_EQ(codigos(p), QStringLiteral("A1"));
+
+    // A row text the table cannot give leaves the index it has as it was.
+    const QString otra = QStringLiteral("ISNULL(CAST(NoExiste AS VARCHAR(MAX)), '')");
+    if (isPostgres()) {
+        EXPECT_FALSE(db->createContainsIndex(QStringLiteral("ARTICULO"), otra));
+    } else {
+        EXPECT_THROW(db->createContainsIndex(QStringLiteral("ARTICULO"), otra),
+                     plat::sql::SqlError);
+        EXPECT_TRUE(db->plan(SentenciaBusqueda(p)).contains(QLatin1String("VIRTUAL")));
+    }
+    EXPECT_EQ(codigos(p), QStringLiteral("A1"));
+    ejecutar({QStringLiteral("INSERT INTO ARTICULO VALUES ('A2', 'Mesa de pino')")});
+    EXPECT_EQ(codigos(p), QStringLiteral("A1,A2"));
+    if (isPostgres()) {
+        // One index per table: the one for another text replaces it.
+        const QString indices =
+            QStringLiteral("SELECT name FROM sysindexes WHERE name LIKE 'articulo_duv_contiene%'");
+        const QStringList antes = filas(indices);
+        EXPECT_EQ(antes.size(), 1);
+        ASSERT_TRUE(db->createContainsIndex(QStringLiteral("ARTICULO"),
+                                            TextoFilaBusqueda({kListaCampos.at(1)})));
+        const QStringList despues = filas(indices);
+        EXPECT_EQ(despues.size(), 1);
+        EXPECT_NE(despues, antes);
+    }
 }

@@ -222,11 +222,13 @@ INSERT OR REPLACE INTO duv_cat_types VALUES
            R"SQL(;
 
 -- The user tables of the connection's own catalog, with the name of their primary key (NULL
--- for a table without one).
+-- for a table without one). The tables of the contains indexes (duv_contiene_...) are the
+-- layer's.
 CREATE TEMP VIEW IF NOT EXISTS duv_cat_tables AS
 SELECT m.rowid AS object_id, m.name, duv_cat_pk_name(m.sql, m.name) AS pk_name
 FROM main.sqlite_master m
-WHERE m.type = 'table' AND substr(m.name, 1, 7) <> 'sqlite_';
+WHERE m.type = 'table' AND substr(m.name, 1, 7) <> 'sqlite_'
+  AND lower(substr(m.name, 1, 13)) <> 'duv_contiene_';
 
 -- Columns as declared. A primary key column is NOT NULL, as SQL Server makes it. Identity
 -- columns are INTEGER PRIMARY KEY AUTOINCREMENT or have a trigger <table>_identity_<column>
@@ -250,7 +252,8 @@ FROM (SELECT m.rowid AS object_id, m.name AS table_name, c.cid + 1 AS colid,
                   ELSE 0 END AS is_identity,
              c.dflt_value AS default_text
       FROM main.sqlite_master m, pragma_table_info(m.name, 'main') c
-      WHERE m.type = 'table' AND substr(m.name, 1, 7) <> 'sqlite_') d;
+      WHERE m.type = 'table' AND substr(m.name, 1, 7) <> 'sqlite_'
+        AND lower(substr(m.name, 1, 13)) <> 'duv_contiene_') d;
 
 -- Columns with SQL Server's type codes, lengths, precisions and collation. SQL Server shows a
 -- default in parentheses, a number in two: ('') and ((0)).

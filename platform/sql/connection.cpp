@@ -61,7 +61,10 @@ Connection::Connection(ConnectionSettings settings)
         m_settings.engine == Engine::SQLite ? makeSqliteConnection() : makePostgresConnection();
     m_translator = std::make_unique<Translator>(
         m_engine->dialect(),
-        [this](const QString &table, const QString &column) { return columnText(table, column); });
+        [this](const QString &table, const QString &column) { return columnText(table, column); },
+        [this](const QString &table, const QString &rowText) {
+            return m_engine->containsIndex(table, rowText);
+        });
 }
 
 Connection::~Connection()
@@ -134,7 +137,11 @@ bool Connection::createContainsIndex(const QString &table, const QString &rowTex
     const qsizetype end = text.lastIndexOf(QStringLiteral(" FROM "));
     if (!text.startsWith(head) || end < head.size())
         return false;
-    return m_engine->createContainsIndex(table, text.mid(head.size(), end - head.size()));
+    const bool created =
+        m_engine->createContainsIndex(table, text.mid(head.size(), end - head.size()));
+    // Statements translated before may now read the index.
+    schemaChanged();
+    return created;
 }
 
 Result Connection::execute(const QString &tsql, const QVariantList &params)

@@ -123,12 +123,19 @@ public:
 
     // Makes contains searches on `table` (a plain name) served by an index where the engine has
     // one: `rowText` is the T-SQL expression of the row's text that the searches fold and match
-    // with LIKE (the same text, or the index is not used). On PostgreSQL: a pg_trgm GIN index on
-    // the folded text and statistics of it, so that the planner knows how rare a word is; pg_trgm
-    // is created when missing, which the database's owner may do. Runs outside a transaction
-    // only. Gives false when no index serves the searches (another engine, no pg_trgm, no right
-    // to create it): they still find the same rows, reading the table. Building the index reads
-    // the whole table. Throws SqlError when the expression cannot be translated.
+    // with LIKE (the same text, or the index is not used). One such index per table: one made
+    // for another text replaces it. On PostgreSQL: a pg_trgm GIN index on the folded text and
+    // statistics of it, so that the planner knows how rare a word is; pg_trgm is created when
+    // missing, which the database's owner may do. On SQLite: an FTS5 trigram table of the
+    // folded text kept by triggers, which call the layer's duv_fold (a tool without it cannot
+    // write the table); the translator asks it before the LIKE for words of three characters
+    // or more. Runs outside a transaction only. Gives true when the index exists (made now or
+    // before), false when no index serves the searches (no pg_trgm, no right to create it, a
+    // date-time column on PostgreSQL, a table without any index on SQLite): they still find
+    // the same rows, reading the table. Building the index reads the whole table, without the
+    // command time-out on SQLite. Throws SqlError when the expression cannot be translated or
+    // SQLite fails building the index (a busy file, a column the table lacks): nothing of it
+    // is left then.
     bool createContainsIndex(const QString &table, const QString &rowText);
 
     // The translation of a text for this connection's engine, cached per text and catalog.

@@ -295,6 +295,50 @@ TEST_P(Connections, AReadOnlyConnectionOnlyReads)
               1);
 }
 
+// A contains index holds the folded text of the columns it was made over, which may be hidden
+// ones: a connection that hides columns reads none of its tables, and its searches read the
+// table.
+TEST_P(Connections, AReadOnlyConnectionDoesNotReadTheContainsIndex)
+{
+    if (GetParam() != plat::sql::Engine::SQLite)
+        GTEST_SKIP() << "the index of PostgreSQL holds no text to read";
+    run(*db, QString::fromLatin1(kCreateMarcaje));
+    run(*db, QStringLiteral("INSERT INTO MARCAJE (Numero, Operario, Tipo) VALUES (1, 'SECRETO', "
+                            "'Entrada')"));
+    const QString fila = QStringLiteral("ISNULL(Tipo, '') + ' ' + ISNULL(Operario, '')");
+    ASSERT_TRUE(db->createContainsIndex(QStringLiteral("MARCAJE"), fila));
+    const QString busqueda =
+        QStringLiteral("SELECT Numero FROM MARCAJE WHERE ") + fila + QStringLiteral(" LIKE ?");
+    const QString conIndice = QStringLiteral("SELECT Numero FROM MARCAJE WHERE ") + fila +
+                              QStringLiteral(" LIKE '%entrada%'");
+    EXPECT_TRUE(db->plan(conIndice).contains(QLatin1String("VIRTUAL")));
+    const QString tabla = column(run(*db, QStringLiteral("SELECT name FROM sqlite_master WHERE "
+                                                         "name LIKE 'duv_contiene_marcaje_%' "
+                                                         "AND sql LIKE 'CREATE VIRTUAL%'")))
+                              .value(0);
+    ASSERT_FALSE(tabla.isEmpty());
+
+    plat::sql::ConnectionSettings ajustes = settings(catalogName);
+    ajustes.readOnly = true;
+    ajustes.hiddenColumn = [](const QString &, const QString &column) {
+        return column.compare(QLatin1String("Notas"), Qt::CaseInsensitive) == 0;
+    };
+    plat::sql::Connection lectura(ajustes);
+    for (const QString &nombre : {tabla, tabla + QStringLiteral("_content")}) {
+        SCOPED_TRACE(nombre.toStdString());
+        try {
+            lectura.execute(QStringLiteral("SELECT * FROM ") + nombre);
+            ADD_FAILURE() << "it ran";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::Denied) << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(lectura.plan(conIndice).contains(QLatin1String("VIRTUAL")));
+    EXPECT_EQ(column(lectura.execute(conIndice)), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(column(run(*db, busqueda, {QStringLiteral("%secreto%")})),
+              QStringList{QStringLiteral("1")});
+}
+
 // A row limit stops the reading of a larger result: always on SQLite, inside a transaction on
 // PostgreSQL (through a cursor, which a later statement of the transaction does not notice).
 TEST_P(Connections, ARowLimitStopsTheReading)

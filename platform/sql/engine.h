@@ -44,6 +44,9 @@ public:
     // engine has one; false when it has none or cannot create it. See
     // Connection::createContainsIndex().
     virtual bool createContainsIndex(const QString &table, const QString &rowText) { return false; }
+    // The table of the contains index kept for exactly `rowText` on `table`, when the engine
+    // keeps it apart from the table and the translator must name it; empty when there is none.
+    virtual QString containsIndex(const QString &table, const QString &rowText) { return {}; }
 
     virtual void begin(Isolation isolation) = 0;
     virtual void commit() = 0;

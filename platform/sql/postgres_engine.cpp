@@ -395,17 +395,48 @@ public:
             }
             schema = "duv_sys";
         }
-        const QString name = table.toLower() + QStringLiteral("_duv_contiene");
+        // Named after the row text, so that an index for another text is not taken for it
+        // (the planner would not use it for these searches). The server cuts names at 63
+        // bytes: the table's part gives way (plain names are ASCII).
+        const QString prefix = table.toLower().left(37) + QStringLiteral("_duv_contiene");
+        const QString name =
+            prefix + u'_' +
+            QString::fromLatin1(QCryptographicHash::hash(rowText.toUtf8(), QCryptographicHash::Sha1)
+                                    .toHex()
+                                    .left(12));
         const QByteArray folded =
             (postgresFoldExpression(rowText) + QStringLiteral(" COLLATE \"default\"")).toUtf8();
         const QByteArray target = quoteIdentifier(table.toLower()).toUtf8();
+        // One contains index per table: each write keeps one up to date.
+        const QByteArray indexes =
+            "SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN "
+            "pg_class t ON t.oid = i.indrelid WHERE t.relname = " +
+            literal(table.toLower()) +
+            " AND t.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
+            "current_schema())";
+        res = PQexec(m_conn, indexes.constData());
+        QStringList others;
+        if (PQresultStatus(res) == PGRES_TUPLES_OK) {
+            for (int row = 0; row < PQntuples(res); ++row) {
+                const QString index = QString::fromUtf8(PQgetvalue(res, row, 0));
+                if (index.startsWith(prefix) && index != name)
+                    others.append(index);
+            }
+        }
+        PQclear(res);
         try {
             exec("CREATE INDEX IF NOT EXISTS " + quoteIdentifier(name).toUtf8() + " ON " + target +
                  " USING gin (" + folded + " " + schema + ".gin_trgm_ops)");
         } catch (const SqlError &) {
             // A date-time column's text follows the session's date style, so the engine
-            // refuses it in an index; or the role may not create indexes.
+            // refuses it in an index; or the role may not create indexes. The index the table
+            // has stays.
             return false;
+        }
+        for (const QString &other : std::as_const(others)) {
+            exec("DROP INDEX IF EXISTS " + quoteIdentifier(other).toUtf8());
+            exec("DROP STATISTICS IF EXISTS " +
+                 quoteIdentifier(other + QStringLiteral("_st")).toUtf8());
         }
         // The index tells the planner nothing of how often a word occurs; without these figures
         // it takes every word for a rare one and sorts all the rows that hold a common one

@@ -38,6 +38,8 @@ std::vector<QStringList> catalogRows(sqlite3 *db, const char *sql, const QString
     return rows;
 }
 
+// The user tables: not SQLite's own, nor those of the contains indexes (an FTS5 table and the
+// tables it keeps its data in, "duv_contiene_..."), which belong to the layer.
 class SqliteCatalog final : public Catalog
 {
 public:
@@ -50,7 +52,8 @@ public:
         QStringList names;
         for (const QStringList &row :
              catalogRows(m_db, "SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                               "AND substr(name, 1, 7) <> 'sqlite_'")) {
+                               "AND substr(name, 1, 7) <> 'sqlite_' AND "
+                               "lower(substr(name, 1, 13)) <> 'duv_contiene_'")) {
             names.append(row.at(0));
         }
         std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
@@ -66,7 +69,8 @@ public:
         const auto master =
             catalogRows(m_db,
                         "SELECT name, sql FROM main.sqlite_master WHERE type = 'table' "
-                        "AND lower(name) = lower(?1)",
+                        "AND lower(name) = lower(?1) AND "
+                        "lower(substr(name, 1, 13)) <> 'duv_contiene_'",
                         {table});
         if (master.empty())
             return std::nullopt;
@@ -152,7 +156,8 @@ private:
     {
         const auto rows = catalogRows(m_db,
                                       "SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                                      "AND lower(name) = lower(?1)",
+                                      "AND lower(name) = lower(?1) AND "
+                                      "lower(substr(name, 1, 13)) <> 'duv_contiene_'",
                                       {table});
         return rows.empty() ? QString() : rows.front().at(0);
     }

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <iterator>
 
 namespace plat::sql {
@@ -224,8 +225,10 @@ public:
         if (m_db && extraFunctionsGeneration() != m_extraGeneration)
             installExtraFunctions();
         attachCatalogs(translation.catalogs);
-        sqlite3_stmt *stmt = prepare(statement.text);
-        bindAll(stmt, params, statement.text);
+        const QString text =
+            statement.containsLookups.empty() ? statement.text : textWithContainsLookups(statement);
+        sqlite3_stmt *stmt = prepare(text);
+        bindAll(stmt, params, text);
         // The columns are read after the first step: a cached statement whose tables changed
         // since it was prepared ("SELECT *" after DROP and CREATE) is prepared again there.
         int rc = sqlite3_step(stmt);
@@ -271,18 +274,90 @@ public:
             }
         }
         if (rc != SQLITE_DONE && !cut) {
-            const SqlError error = engineError(statement.text);
+            const SqlError error = engineError(text);
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
             throw error;
         }
-        if (columns == 0 && changesRows(statement.text))
+        if (columns == 0 && changesRows(text))
             result.rowsAffected = sqlite3_changes64(m_db);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
 
     void tableCreated(const TableDefinition &) override {}
+
+    // A contains index is an FTS5 table of trigrams over duv_fold of the row text (the same fold
+    // that like() applies), one row per row of the table under the same rowid, kept by three
+    // triggers on the table. It is named after the table and the row text, so that it serves
+    // exactly the searches over that text; it and its triggers exist together, or the searches
+    // do not use it (a table dropped and made again keeps no triggers). Rowids hold: the
+    // program never runs VACUUM, and SQLite's keeps the rowids of a table that has an index,
+    // which is why a table without one gets no contains index.
+    bool createContainsIndex(const QString &table, const QString &rowText) override
+    {
+        const std::optional<TableDefinition> definition = m_catalog->table(table);
+        if (!definition || definition->indexes.empty() || m_settings.readOnly)
+            return false;
+        for (const ColumnDefinition &c : definition->columns) {
+            for (const char *own : {"rowid", "oid", "_rowid_"}) {
+                if (c.name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+                    return false;
+            }
+        }
+        const QString name = containsIndexName(definition->name, rowText);
+        if (containsIndexComplete(definition->name, name))
+            return true;
+        const QByteArray index = quoted(name);
+        const QByteArray target = quoted(definition->name);
+        const QByteArray folded = "duv_fold(" + rowText.toUtf8() + ")";
+        const QByteArray fill =
+            "INSERT INTO " + index + "(rowid, texto) SELECT rowid, " + folded + " FROM " + target;
+        // Building it reads the whole table: the command time-out is for the searches.
+        const int timeout = m_timeoutSeconds;
+        setCommandTimeout(0);
+        exec("BEGIN IMMEDIATE");
+        try {
+            // Another row text's index on this table, or what an index of a dropped table of
+            // the same name left: one index per table, so that each write keeps one.
+            for (const QStringList &row :
+                 sqliteRows("SELECT name FROM main.sqlite_master WHERE type = 'table' AND "
+                            "sql LIKE 'CREATE VIRTUAL TABLE%' AND substr(name, 1, ?2) = ?1",
+                            {containsIndexPrefix(definition->name),
+                             QString::number(containsIndexPrefix(definition->name).size())})) {
+                dropContainsIndex(definition->name, row.at(0));
+            }
+            exec("CREATE VIRTUAL TABLE " + index +
+                 " USING fts5(texto, tokenize = 'trigram case_sensitive 1')");
+            exec(fill);
+            // A row's text is read back through its rowid, so that the text is the same
+            // expression as in the searches; the old entry goes first, whatever wrote it.
+            const QByteArray remove = "DELETE FROM " + index + " WHERE rowid = OLD.rowid; ";
+            const QByteArray add = "DELETE FROM " + index + " WHERE rowid = NEW.rowid; " + fill +
+                                   " WHERE rowid = NEW.rowid; ";
+            exec("CREATE TRIGGER " + quoted(name + QStringLiteral("_i")) + " AFTER INSERT ON " +
+                 target + " BEGIN " + add + "END");
+            exec("CREATE TRIGGER " + quoted(name + QStringLiteral("_u")) + " AFTER UPDATE ON " +
+                 target + " BEGIN " + remove + add + "END");
+            exec("CREATE TRIGGER " + quoted(name + QStringLiteral("_d")) + " AFTER DELETE ON " +
+                 target + " BEGIN " + remove + "END");
+            exec("COMMIT");
+        } catch (const SqlError &) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            setCommandTimeout(timeout);
+            throw;
+        }
+        setCommandTimeout(timeout);
+        return true;
+    }
+
+    QString containsIndex(const QString &table, const QString &rowText) override
+    {
+        if (m_settings.readOnly)
+            return QString();
+        const QString name = containsIndexName(table, rowText);
+        return containsIndexComplete(table, name) ? name : QString();
+    }
 
     void begin(Isolation) override
     {
@@ -362,6 +437,110 @@ public:
     }
 
 private:
+    static QByteArray quoted(const QString &name)
+    {
+        return '"' + QString(name).replace(u'"', QLatin1String("\"\"")).toUtf8() + '"';
+    }
+
+    // "duv_contiene_<table>_": the catalog does not show the tables named so.
+    static QString containsIndexPrefix(const QString &table)
+    {
+        return QStringLiteral("duv_contiene_") + table.toLower() + u'_';
+    }
+
+    static QString containsIndexName(const QString &table, const QString &rowText)
+    {
+        return containsIndexPrefix(table) +
+               QString::fromLatin1(
+                   QCryptographicHash::hash(rowText.toUtf8(), QCryptographicHash::Sha1)
+                       .toHex()
+                       .left(12));
+    }
+
+    // The index table and its three triggers on `table`.
+    bool containsIndexComplete(const QString &table, const QString &name)
+    {
+        const auto rows = sqliteRows(
+            "SELECT count(*) FROM main.sqlite_master WHERE (type = 'table' AND name = ?1) OR "
+            "(type = 'trigger' AND lower(tbl_name) = lower(?2) AND name IN (?1 || '_i', "
+            "?1 || '_u', ?1 || '_d'))",
+            {name, table});
+        return !rows.empty() && rows.front().value(0) == QLatin1String("4");
+    }
+
+    void dropContainsIndex(const QString &table, const QString &name)
+    {
+        for (const char *suffix : {"_i", "_u", "_d"})
+            exec("DROP TRIGGER IF EXISTS " + quoted(name + QLatin1String(suffix)));
+        exec("DROP TABLE IF EXISTS " + quoted(name));
+    }
+
+    // The statement with each contains-index look-up that does not pay replaced by "1": the
+    // LIKE beside it finds the same rows. Reading the rows the index names costs about ten
+    // times a row read in key order (a seek, the match, a sort), and a window of w rows read
+    // in key order reads about w * n / m rows of n when m hold the word: below about twice
+    // the square root of n named rows the index is the cheaper way. A look-up whose index
+    // cannot be asked (gone meanwhile) is dropped the same way.
+    QString textWithContainsLookups(const TranslatedStatement &statement)
+    {
+        QString text = statement.text;
+        for (const ContainsLookup &lookup : statement.containsLookups) {
+            bool pays = false;
+            try {
+                const auto rows = sqliteRows("SELECT max(rowid) FROM " + quoted(lookup.table), {});
+                const double n = rows.empty() ? 0.0 : rows.front().value(0).toDouble();
+                const qint64 limit = std::max<qint64>(200, qint64(2.0 * std::sqrt(n)));
+                const QByteArray index = quoted(lookup.index);
+                const auto named =
+                    sqliteRows("SELECT count(*) FROM (SELECT 1 FROM " + index + " WHERE " + index +
+                                   " MATCH ?1 LIMIT " + QByteArray::number(limit) + ")",
+                               {lookup.query});
+                pays = !named.empty() && named.front().value(0).toLongLong() < limit;
+            } catch (const SqlError &) {
+                pays = false;
+            }
+            if (!pays)
+                text.replace(lookup.condition, QStringLiteral("1"));
+        }
+        return text;
+    }
+
+    // Rows of a statement of the layer's own, with text parameters, as texts (NULL as empty).
+    std::vector<QStringList> sqliteRows(const QByteArray &sql, const QStringList &params)
+    {
+        sqlite3_stmt *stmt = prepare(QString::fromUtf8(sql));
+        for (int i = 0; i < params.size(); ++i) {
+            const QByteArray utf8 = params.at(i).toUtf8();
+            sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        std::vector<QStringList> rows;
+        const int columns = sqlite3_column_count(stmt);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < columns; ++c) {
+                row.append(QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
+            }
+            rows.push_back(row);
+        }
+        if (rc != SQLITE_DONE) {
+            const SqlError error = engineError(QString::fromUtf8(sql));
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            throw error;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return rows;
+    }
+    std::vector<QStringList> sqliteRows(const char *sql, const QStringList &params)
+    {
+        return sqliteRows(QByteArray(sql), params);
+    }
+
+    void exec(const QByteArray &sql) { exec(sql.constData()); }
+
     static QString lockKey(const QString &catalog, const QString &name)
     {
         return catalog.toUpper() + u'\x1f' + name;
@@ -421,6 +600,9 @@ private:
         case SQLITE_READ:
             if (c->m_settings.hiddenColumn && first && second &&
                 c->m_settings.hiddenColumn(QString::fromUtf8(first), QString::fromUtf8(second)))
+                return SQLITE_DENY;
+            // A contains index holds the folded text of every column it was made over.
+            if (c->m_settings.hiddenColumn && first && qstrnicmp(first, "duv_contiene_", 13) == 0)
                 return SQLITE_DENY;
             return SQLITE_OK;
         case SQLITE_FUNCTION:

@@ -159,9 +159,11 @@ QString doubleQuoted(const QString &value)
 
 } // namespace translator
 
-Translator::Translator(Dialect dialect, TextColumnResolver textColumns)
+Translator::Translator(Dialect dialect, TextColumnResolver textColumns,
+                       ContainsIndexResolver containsIndexes)
     : m_dialect(dialect)
     , m_textColumns(std::move(textColumns))
+    , m_containsIndexes(std::move(containsIndexes))
 {}
 
 Translation Translator::translate(const QString &tsql, const QString &currentCatalog) const
@@ -172,6 +174,7 @@ Translation Translator::translate(const QString &tsql, const QString &currentCat
     tsql::Context context;
     context.dialect = m_dialect;
     context.textColumns = &m_textColumns;
+    context.containsIndexes = &m_containsIndexes;
     context.currentCatalog = currentCatalog;
     context.sql = sql;
     context.tokens = &tokens;

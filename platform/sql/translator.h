@@ -11,6 +11,18 @@
 
 namespace plat::sql {
 
+// A LIKE that a contains index may serve (SQLite): `condition` is the text, inside the statement,
+// that asks the index for the rows whose folded text holds every phrase of `query`; the engine
+// may replace it by "1" when the index would name too many rows to be worth reading first (the
+// LIKE beside it still decides). `index` is the index's table, `table` the searched table.
+struct ContainsLookup
+{
+    QString condition;
+    QString index;
+    QString table;
+    QString query;
+};
+
 // What one T-SQL text becomes on an engine: the statements to run, in order, plus what the
 // connection must do besides running them.
 struct TranslatedStatement
@@ -38,6 +50,8 @@ struct TranslatedStatement
     // types); ALTER TABLE ... ADD: the table with only the added columns. Empty `name` for any
     // other statement.
     TableDefinition createdTable;
+    // Sql: the contains-index look-ups written into `text`.
+    std::vector<ContainsLookup> containsLookups;
 };
 
 struct Translation
@@ -60,13 +74,19 @@ struct Translation
 // the name in the catalog at large.
 using TextColumnResolver = std::function<ColumnText(const QString &table, const QString &column)>;
 
+// The contains index kept for exactly `rowText` (the engine's expression, as the translator
+// writes it) on `table` (as declared, of the current catalog): the name of its table, or empty
+// when there is none.
+using ContainsIndexResolver = std::function<QString(const QString &table, const QString &rowText)>;
+
 // Turns the T-SQL that the system writes into one engine's dialect. Pure: no database access
 // but through the resolver. Throws SqlError (kind Syntax) naming the construct it cannot
 // translate; never passes an unknown construct through changed.
 class Translator
 {
 public:
-    explicit Translator(Dialect dialect, TextColumnResolver textColumns = {});
+    explicit Translator(Dialect dialect, TextColumnResolver textColumns = {},
+                        ContainsIndexResolver containsIndexes = {});
 
     Dialect dialect() const { return m_dialect; }
     // `currentCatalog` is the connection's catalog: a three-part name that reaches it is written
@@ -76,6 +96,7 @@ public:
 private:
     Dialect m_dialect;
     TextColumnResolver m_textColumns;
+    ContainsIndexResolver m_containsIndexes;
 };
 
 } // namespace plat::sql

@@ -324,6 +324,62 @@ Expr StatementTranslator::parseNot()
     return operand;
 }
 
+// The condition that asks the contains index kept for `text` (a LIKE's left side) for the rows
+// whose folded text holds the pattern's runs of three or more plain characters, or empty when
+// no index serves it: outside a SELECT, over anything but one table of this catalog, or for a
+// pattern without such a run. The index holds duv_fold of the text, split into trigrams; a row
+// that matches the LIKE holds each run folded the same way, so asking for them all as phrases
+// names every row that may match.
+QString StatementTranslator::containsLookup(const Expr &text, int patternToken, int escapeToken)
+{
+    if (!m_selecting || m_ctx.dialect != Dialect::SQLite || !m_ctx.containsIndexes ||
+        !*m_ctx.containsIndexes || m_scopes.empty())
+        return QString();
+    Scope &scope = m_scopes.back();
+    if (!scope.read)
+        readScope(scope);
+    if (scope.tables.size() != 1)
+        return QString();
+    const ScopeTable &table = scope.tables.front();
+    if (table.table.isEmpty() || table.otherCatalog || table.table.startsWith(u'#'))
+        return QString();
+    std::optional<char32_t> escape;
+    if (escapeToken >= 0) {
+        const QString written = valueOf(escapeToken);
+        if (m_tokens[size_t(escapeToken)].kind != Token::Kind::String || written.size() != 1)
+            return QString();
+        escape = written.at(0).unicode();
+    }
+    QStringList runs;
+    QString run;
+    auto endRun = [&]() {
+        if (run.toStdU32String().size() >= 3)
+            runs.append(u'"' + QString(run).replace(u'"', QLatin1String("\"\"")) + u'"');
+        run.clear();
+    };
+    for (const LikeItem &item : parseLikePattern(valueOf(patternToken).toStdU32String(), escape)) {
+        if (item.kind != LikeItem::Kind::Literal) {
+            endRun();
+            continue;
+        }
+        const char32_t folded = foldCharacter(item.literal);
+        run += QString::fromUcs4(&folded, 1);
+    }
+    endRun();
+    if (runs.isEmpty())
+        return QString();
+    const QString index = (*m_ctx.containsIndexes)(table.table, text.text);
+    if (index.isEmpty())
+        return QString();
+    const QString query = runs.join(u' ');
+    const QString quoted = sql::translator::doubleQuoted(index);
+    QString condition = QLatin1String("rowid IN (SELECT rowid FROM ") + quoted +
+                        QLatin1String(" WHERE ") + quoted + QLatin1String(" MATCH '") +
+                        QString(query).replace(u'\'', QLatin1String("''")) + QLatin1String("')");
+    m_containsLookups.push_back({condition, index, table.table, query});
+    return condition;
+}
+
 // A comparison, [NOT] LIKE / IN / BETWEEN, IS [NOT] NULL, EXISTS, or a plain value.
 Expr StatementTranslator::parsePredicate()
 {
@@ -386,9 +442,17 @@ Expr StatementTranslator::parsePredicate()
         }
         if (m_ctx.dialect == Dialect::SQLite) {
             // The engine's like() is SQL Server's, folded.
-            left.makeCompound(
+            const QString like =
                 left.text + notText + QLatin1String(" LIKE ") + pattern.text +
-                (escapeStart < 0 ? QString() : QLatin1String(" ESCAPE ") + character));
+                (escapeStart < 0 ? QString() : QLatin1String(" ESCAPE ") + character);
+            // A literal pattern over a text that a contains index keeps: the index names the
+            // rows that may match first, the LIKE still decides.
+            const bool constantEscape = escapeStart < 0 || m_pos == escapeStart + 1;
+            const QString lookup = !negated && literalPattern && constantEscape
+                                       ? containsLookup(left, patternStart, escapeStart)
+                                       : QString();
+            left.makeCompound(
+                lookup.isEmpty() ? like : u'(' + lookup + QLatin1String(" AND ") + like + u')');
             return left;
         }
         // PostgreSQL: ci_ai columns refuse LIKE, so both sides are folded and compared under

@@ -143,8 +143,9 @@ struct QueryMember
 // or DELETE with its target and FROM. Read from the tokens the first time a column needs it.
 struct ScopeTable
 {
-    QString alias; // as written; empty when none
-    QString table; // as declared, without catalog or owner; empty for a derived table
+    QString alias;             // as written; empty when none
+    QString table;             // as declared, without catalog or owner; empty for a derived table
+    bool otherCatalog = false; // named with a catalog (CAT.owner.T)
 };
 
 struct Scope
@@ -165,6 +166,7 @@ struct Context
 {
     Dialect dialect = Dialect::SQLite;
     const TextColumnResolver *textColumns = nullptr;
+    const ContainsIndexResolver *containsIndexes = nullptr;
     QString currentCatalog;
     QStringView sql;
     const std::vector<Token> *tokens = nullptr;
@@ -258,6 +260,7 @@ private:
     QString castText(const QString &operand, const TypeSpec &type) const;
     QString postgresType(const TypeSpec &type) const;
     bool isString(const Expr &expr);
+    QString containsLookup(const Expr &text, int patternToken, int escapeToken);
 
     // Queries and data changes (translator_query.cpp).
     QString parseQuery(SelectInto *into = nullptr);
@@ -300,6 +303,10 @@ private:
     int m_parameters = 0;        // parameters written so far
     int m_derivedTables = 0;     // names the tables that wrap members of a UNION
     std::vector<Scope> m_scopes; // the levels that enclose the current token, innermost last
+    // A SELECT statement is being read: only its LIKEs may ask a contains index, and the
+    // look-ups go with the statement written.
+    bool m_selecting = false;
+    std::vector<ContainsLookup> m_containsLookups;
 };
 
 // Opens a level of names (a query, an UPDATE, a DELETE) at the current token for its lifetime.

@@ -580,14 +580,17 @@ void StatementTranslator::readScope(Scope &scope) const
         // [CAT.][owner.]T [[AS] alias]
         int last = i;
         int j = i;
+        int dots = 0;
         for (;;) {
             if (nameAt(j))
                 last = j++;
             if (j >= m_end || !symbolAt(j, u'.'))
                 break;
             ++j; // CAT..T leaves a part empty
+            ++dots;
         }
         ScopeTable table{QString(), valueOf(last)};
+        table.otherCatalog = dots >= 2;
         if (j < m_end && wordAt(j, "AS"))
             ++j;
         if (nameAt(j))
@@ -672,15 +675,19 @@ QString StatementTranslator::joinConditions(const QList<const Expr *> &condition
 void StatementTranslator::translateSelect()
 {
     SelectInto into;
+    m_selecting = true;
     const QString query = parseQuery(&into);
+    m_selecting = false;
     expectEnd();
     if (!into.present) {
         emitSql(query);
-        return;
+    } else {
+        emitSql((into.table.temporary ? QLatin1String("CREATE TEMP TABLE ")
+                                      : QLatin1String("CREATE TABLE ")) +
+                into.table.text + QLatin1String(" AS ") + query);
     }
-    emitSql((into.table.temporary ? QLatin1String("CREATE TEMP TABLE ")
-                                  : QLatin1String("CREATE TABLE ")) +
-            into.table.text + QLatin1String(" AS ") + query);
+    m_ctx.result->statements.back().containsLookups = std::move(m_containsLookups);
+    m_containsLookups.clear();
 }
 
 // WITH name [(columns)] AS (query) [, ...] followed by a query. SQL Server finds the recursive

@@ -1064,3 +1064,73 @@ TEST(TranslatorTest, ReportsBrokenTextAsSyntaxErrors)
 }
 
 } // namespace
+
+// A LIKE over the text a contains index keeps asks the index first on SQLite, for the pattern's
+// runs of three or more plain characters (folded as the index holds them); the LIKE stays.
+// Negated LIKEs, short runs, parameters, several tables, other catalogs, other texts and
+// statements other than SELECT read as before; PostgreSQL's planner finds its index alone.
+TEST(TranslatorTest, AsksTheContainsIndexOnlyWhereItServes)
+{
+    std::vector<std::pair<QString, QString>> asked;
+    const auto indexes = [&asked](const QString &table, const QString &rowText) {
+        asked.emplace_back(table, rowText);
+        return table.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 &&
+                       rowText == QLatin1String("COALESCE(a, '') || ' ' || b")
+                   ? QStringLiteral("duv_contiene_t_x")
+                   : QString();
+    };
+    const auto run = [&](Dialect dialect, const char *tsql) {
+        return Translator(dialect, textColumn, indexes)
+            .translate(QString::fromUtf8(tsql), QStringLiteral("CUR"))
+            .statements.at(0);
+    };
+    const QString lookup = QStringLiteral("rowid IN (SELECT rowid FROM \"duv_contiene_t_x\" WHERE "
+                                          "\"duv_contiene_t_x\" MATCH '%1')");
+    const QString row = QStringLiteral("COALESCE(a, '') || ' ' || b");
+    struct Case
+    {
+        const char *tsql;
+        const char *query; // the MATCH text, empty when the index is not asked
+    };
+    const Case cases[] = {
+        {"SELECT * FROM T WHERE ISNULL(a, '') + ' ' + b LIKE '%Camión%' ESCAPE '\\'", "\"camion\""},
+        {"SELECT * FROM dbo.T X WHERE (ISNULL(a, '') + ' ' + b LIKE '%ab\\%c**Ñandú\"s%' "
+         "ESCAPE '\\')",
+         "\"ab%c**nandu\"\"s\""},
+        {"SELECT * FROM T WHERE ISNULL(a, '') + ' ' + b LIKE '%ab_cd[e]fgh%'", "\"fgh\""},
+        {"SELECT * FROM T WHERE ISNULL(a, '') + ' ' + b LIKE '%a%b%'", ""},
+        {"SELECT * FROM T WHERE ISNULL(a, '') + ' ' + b NOT LIKE '%mesa%'", ""},
+        {"SELECT * FROM T WHERE ISNULL(a, '') + ' ' + b LIKE ?", ""},
+        {"SELECT * FROM T WHERE b LIKE '%mesa%'", ""},
+        {"SELECT * FROM T, U WHERE ISNULL(a, '') + ' ' + b LIKE '%mesa%'", ""},
+        {"SELECT * FROM OTRA.dbo.T WHERE ISNULL(a, '') + ' ' + b LIKE '%mesa%'", ""},
+        {"DELETE FROM T WHERE ISNULL(a, '') + ' ' + b LIKE '%mesa%'", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const TranslatedStatement s = run(Dialect::SQLite, c.tsql);
+        const QString query = QString::fromUtf8(c.query);
+        if (query.isEmpty()) {
+            EXPECT_FALSE(s.text.contains(QLatin1String("MATCH"))) << s.text.toStdString();
+            EXPECT_TRUE(s.containsLookups.empty());
+            continue;
+        }
+        const QString condition = lookup.arg(QString(query).replace(u'\'', QLatin1String("''")));
+        EXPECT_TRUE(s.text.contains(u'(' + condition + QLatin1String(" AND ") + row +
+                                    QLatin1String(" LIKE ")))
+            << s.text.toStdString();
+        ASSERT_EQ(s.containsLookups.size(), 1u);
+        EXPECT_EQ(s.containsLookups.front().condition, condition);
+        EXPECT_EQ(s.containsLookups.front().index, QStringLiteral("duv_contiene_t_x"));
+        EXPECT_EQ(s.containsLookups.front().query, query);
+    }
+    // NOT before the LIKE negates the whole of it.
+    EXPECT_TRUE(run(Dialect::SQLite, "SELECT * FROM T WHERE NOT ISNULL(a, '') + ' ' + b LIKE "
+                                     "'%mesa%'")
+                    .text.contains(QLatin1String("WHERE NOT (rowid IN")));
+    asked.clear();
+    EXPECT_TRUE(run(Dialect::PostgreSQL, "SELECT * FROM T WHERE ISNULL(a, '') + ' ' + b LIKE "
+                                         "'%mesa%'")
+                    .containsLookups.empty());
+    EXPECT_TRUE(asked.empty());
+}
