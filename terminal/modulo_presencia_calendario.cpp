@@ -140,14 +140,6 @@ QString primeraFila(const QString &Sentencia)
     return fin < 0 ? resultado.Texto : resultado.Texto.left(fin);
 }
 
-// A whole number read from a value of a statement's row; 0 when empty or not a number.
-int entero(const QString &Texto)
-{
-    bool correcto = false;
-    const int valor = Texto.trimmed().toInt(&correcto);
-    return correcto ? valor : 0;
-}
-
 QString fechaSQL(plat::DateTime Fecha)
 {
     return VariantATextoSQL(QVariant::fromValue(Fecha.datePart()));
