@@ -3,6 +3,7 @@
 #include "alta_numerada.h"
 
 #include "sql/connection.h"
+#include "sql/result.h"
 #include "sql/sql_error.h"
 
 #include <QRandomGenerator>
@@ -19,16 +20,12 @@ enum class Paso {
     Fallo,
 };
 
-// One attempt: the next number and the INSERT. A clash on the key leaves nothing written (and
-// an open transaction as it was).
-Paso intentar(plat::sql::Connection &Conexion, const QString &SentenciaNumero,
-              const QString &SentenciaAlta, QVariantList &Valores, ResultadoAltaNumerada &Resultado)
+// One attempt: Escribir writes the row and gives its number. A clash on the key leaves nothing
+// written (and an open transaction as it was).
+template <typename F> Paso intentar(F &&Escribir, ResultadoAltaNumerada &Resultado)
 {
     try {
-        const int numero = Conexion.execute(SentenciaNumero).value(0, 0).toInt() + 1;
-        Valores[0] = numero;
-        Conexion.execute(SentenciaAlta, Valores);
-        Resultado.Numero = numero;
+        Resultado.Numero = Escribir();
         return Paso::Escrito;
     } catch (const plat::sql::SqlError &error) {
         if (error.kind() == plat::sql::SqlError::Kind::DuplicateKey)
@@ -40,13 +37,11 @@ Paso intentar(plat::sql::Connection &Conexion, const QString &SentenciaNumero,
     return Paso::Fallo;
 }
 
-} // namespace alta_numerada
-
-ResultadoAltaNumerada AltaNumerada(plat::sql::Connection &Conexion, const QString &SentenciaNumero,
-                                   const QString &SentenciaAlta, QVariantList Valores,
-                                   int MaximoIntentos)
+// The append: the turn named after SentenciaNumero, then attempts of Escribir while they clash.
+template <typename F>
+ResultadoAltaNumerada alta(plat::sql::Connection &Conexion, const QString &SentenciaNumero,
+                           int MaximoIntentos, F &&Escribir)
 {
-    using namespace alta_numerada;
     ResultadoAltaNumerada resultado;
     // The turn is taken before the number is read: the number read is then the one the
     // previous holder left, and the INSERT does not clash with another station taking turns (a
@@ -65,7 +60,7 @@ ResultadoAltaNumerada AltaNumerada(plat::sql::Connection &Conexion, const QStrin
                     QRandomGenerator::global()->bounded(1, 4 + std::min(resultado.Intentos, 20)));
             }
             ++resultado.Intentos;
-            paso = intentar(Conexion, SentenciaNumero, SentenciaAlta, Valores, resultado);
+            paso = intentar(Escribir, resultado);
         }
         if (propia) {
             if (paso == Paso::Escrito)
@@ -87,7 +82,51 @@ ResultadoAltaNumerada AltaNumerada(plat::sql::Connection &Conexion, const QStrin
         resultado.Motivo = QString::fromUtf8(error.what());
         return resultado;
     }
+    if (paso != Paso::Escrito)
+        resultado.Numero = 0;
     if (paso == Paso::Choque)
         resultado.Motivo.clear();
     return resultado;
+}
+
+} // namespace alta_numerada
+
+ResultadoAltaNumerada AltaNumerada(plat::sql::Connection &Conexion, const QString &SentenciaNumero,
+                                   const QString &SentenciaAlta, QVariantList Valores,
+                                   int MaximoIntentos)
+{
+    return alta_numerada::alta(Conexion, SentenciaNumero, MaximoIntentos, [&] {
+        const int numero = Conexion.execute(SentenciaNumero).value(0, 0).toInt() + 1;
+        Valores[0] = numero;
+        Conexion.execute(SentenciaAlta, Valores);
+        return numero;
+    });
+}
+
+QString SentenciaAltaNumerada(const QString &Tabla, const QStringList &Columnas)
+{
+    QString columnas = QStringLiteral("Numero");
+    QString valores = QStringLiteral("(SELECT ISNULL(MAX(Numero), 0) + 1 FROM ") + Tabla + u')';
+    for (const QString &columna : Columnas) {
+        columnas += QStringLiteral(", ") + columna;
+        valores += QStringLiteral(", ?");
+    }
+    return QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + columnas +
+           QStringLiteral(") OUTPUT INSERTED.Numero VALUES (") + valores + u')';
+}
+
+ResultadoAltaNumerada AltaNumeradaEnUnaSentencia(plat::sql::Connection &Conexion,
+                                                 const QString &SentenciaNumero,
+                                                 const QString &SentenciaAlta,
+                                                 const QVariantList &Valores, int MaximoIntentos)
+{
+    return alta_numerada::alta(Conexion, SentenciaNumero, MaximoIntentos, [&] {
+        const plat::sql::Result fila = Conexion.execute(SentenciaAlta, Valores);
+        if (fila.rowCount() != 1 || fila.value(0, 0).toInt() <= 0) {
+            throw plat::sql::SqlError(plat::sql::SqlError::Kind::Other,
+                                      QStringLiteral("La sentencia no ha devuelto el número "
+                                                     "del registro."));
+        }
+        return fila.value(0, 0).toInt();
+    });
 }

@@ -3,6 +3,7 @@
 #include "sql/connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <exception>
@@ -29,6 +30,19 @@ struct ResultadoAltaNumerada
 ResultadoAltaNumerada AltaNumerada(plat::sql::Connection &Conexion, const QString &SentenciaNumero,
                                    const QString &SentenciaAlta, QVariantList Valores,
                                    int MaximoIntentos = 1000);
+
+// The INSERT of a row of Tabla that numbers it itself: Numero is the table's highest plus one
+// (1 in an empty table), read inside the statement, and the statement's one row gives it back.
+// Its parameters are the values of Columnas, in order.
+QString SentenciaAltaNumerada(const QString &Tabla, const QStringList &Columnas);
+// The same append with such an INSERT (SentenciaAltaNumerada): one statement instead of two.
+// Valores are the values of its columns, without the number. SentenciaNumero names the turn, as
+// for AltaNumerada: given the same text, appends of both forms to a table queue together.
+ResultadoAltaNumerada AltaNumeradaEnUnaSentencia(plat::sql::Connection &Conexion,
+                                                 const QString &SentenciaNumero,
+                                                 const QString &SentenciaAlta,
+                                                 const QVariantList &Valores,
+                                                 int MaximoIntentos = 1000);
 
 // Runs Trabajo(Conexion) inside a transaction of Conexion: committed when it returns, rolled
 // back when it throws (and the exception passed on). A transaction already open (the caller's)

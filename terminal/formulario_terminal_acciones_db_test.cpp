@@ -575,7 +575,7 @@ TEST_P(AccionesTerminalDb, UnFinalConSuTraspasoEnviaPocasSentencias)
                   .value(0, 0)
                   .toInt(),
               4);
-    EXPECT_LE(sentencias, 13u);
+    EXPECT_LE(sentencias, 7u);
 }
 
 // With CentroProcesoDesdeLista on, the centre is picked from the list of PROCESO under the site's

@@ -2,10 +2,10 @@
 // MARCAJE row and the follow-ups the kind of mark sets going.
 //
 // The row is written by one INSERT with bound values on the company connection, so a failure at
-// any point leaves no part of it; its number is the highest in use plus one, clashes tried
-// again (AltaNumerada, alta_numerada.h, shared with the marks made from terminals' readings). Once
-// the row is written the loop is over: a follow-up that fails is reported on its own and never
-// appends the mark again.
+// any point leaves no part of it; its number is the highest in use plus one, read by the INSERT
+// itself, clashes tried again (AltaNumeradaEnUnaSentencia, alta_numerada.h, whose turn the marks
+// made from terminals' readings share). Once the row is written the loop is over: a follow-up
+// that fails is reported on its own and never appends the mark again.
 #include "alta_numerada.h"
 #include "confirmacion_marcaje.h"
 #include "formulario_terminal.h"
@@ -36,12 +36,18 @@ namespace formulario_terminal_marcaje {
 const QString kTipoMultimarcaje = QStringLiteral("Final Multimarcaje");
 const QString kTipoFinalTrabajo = QStringLiteral("Final Trabajo");
 
-// The statements of the append, the same text every time so the SQL layer translates them once.
+// The append, the same text every time so the SQL layer translates it once: one INSERT that
+// takes the number itself. The number's statement names the turn, shared with the marks made
+// from the clocking terminals' readings.
 const QString kSentenciaNumero = QStringLiteral("SELECT MAX(Numero) FROM MARCAJE");
-const QString kSentenciaAlta = QStringLiteral(
-    "INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, "
-    "NumeroOrden, NumeroSecuencia, UnidadInterna, CodigoProceso, PiezasBuenas, "
-    "PiezasDefectuosas, GradoAvance) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kSentenciaAlta =
+    SentenciaAltaNumerada(QStringLiteral("MARCAJE"),
+                          {QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"),
+                           QStringLiteral("Hora"), QStringLiteral("TipoMarcaje"),
+                           QStringLiteral("CodigoIncidencia"), QStringLiteral("NumeroOrden"),
+                           QStringLiteral("NumeroSecuencia"), QStringLiteral("UnidadInterna"),
+                           QStringLiteral("CodigoProceso"), QStringLiteral("PiezasBuenas"),
+                           QStringLiteral("PiezasDefectuosas"), QStringLiteral("GradoAvance")});
 
 // An integer column's value from an entry text: null when empty or not a whole number.
 QVariant entero(const QString &texto)
@@ -255,8 +261,7 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
     const plat::DateTime horaMarcaje =
         plat::DateTime::encodeTime(hora.hour(), hora.minute(), hora.second());
 
-    QVariantList valores = {
-        QVariant(),
+    const QVariantList valores = {
         entero(CodigoOperario),
         QVariant::fromValue(fecha),
         QVariant::fromValue(horaMarcaje),
@@ -273,8 +278,8 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
 
     ResultadoAltaNumerada alta;
     try {
-        alta = AltaNumerada(fGENEINIC().Database->Conexion(), kSentenciaNumero, kSentenciaAlta,
-                            valores, kMaximoIntentos);
+        alta = AltaNumeradaEnUnaSentencia(fGENEINIC().Database->Conexion(), kSentenciaNumero,
+                                          kSentenciaAlta, valores, kMaximoIntentos);
     } catch (const std::exception &error) {
         // No connection to write on.
         alta.Motivo = QString::fromUtf8(error.what());

@@ -133,16 +133,24 @@ bool TMDPresencia::ParametrosOK()
             }
         }
     }
+    // On an open table the framework's opening reads the row again.
     if (!TModuloDatos::AbrirEIniciarTablaOK(*Parametros)) {
+        LecturaParametros.invalidate();
         MensajeAviso(modulo_presencia::kMensajeParametros);
         return false;
     }
+    LecturaParametros.start();
     return true;
 }
 
 QVariant TMDPresencia::Parametro(const QString &Campo)
 {
-    if (!ParametrosOK())
+    // The row read a moment ago serves the parameters an action reads one after another, and
+    // the actions of the next seconds: reading it at every call was one statement for each
+    // parameter of every mark.
+    const bool vigente = Parametros->Active() && LecturaParametros.isValid() &&
+                         LecturaParametros.elapsed() < VigenciaParametrosMs;
+    if (!vigente && !ParametrosOK())
         throw plat::SilentAbort();
     const plat::Field *campo = Parametros->FindField(Campo);
     if (!campo || Parametros->IsEmpty())

@@ -6,6 +6,7 @@
 #include "expresiones_contadores.h"
 #include "presencia_calculo.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -52,14 +53,20 @@ public:
     void ModuloDatosCreate();
     // The end of the module (the terminal link, when there is one, is closed here).
     void MDPresenciaDestroy();
-    // Parametros is open: opened again when it was not. When it cannot be, the user is told
+    // Parametros is open on its row as the database holds it now: read again (opened when it
+    // was not). When it cannot be, the user is told
     // "¡No es posible leer los parámetros de presencia (tabla PARAPRES)!" and the answer is false;
     // the caller ends its action.
     bool ParametrosOK();
     // The value of a PARAPRES column in the current row (Null when the table is empty or the
-    // column does not exist). When PARAPRES cannot be read, ParametrosOK's message is shown and
+    // column does not exist). The row is read again (ParametrosOK) when it was read more than
+    // VigenciaParametrosMs ago, or when Parametros is closed: a parameter another station
+    // changes is seen within that time, and at once after ParametrosOK or an opening of
+    // Parametros. When PARAPRES cannot be read, ParametrosOK's message is shown and
     // plat::SilentAbort ends the action.
     QVariant Parametro(const QString &Campo);
+    // How long the row ParametrosOK read serves Parametro (0: every call reads it again).
+    qint64 VigenciaParametrosMs = 30000;
     // Every operator counts as present at any date and time.
     bool OperarioPresente(int CodigoOperario, plat::DateTime Fecha, plat::DateTime Hora) const;
 
@@ -333,9 +340,6 @@ private:
     double CalculaTiempo(bool PorCalendario, int Codigo, plat::DateTime FechaInicio,
                          plat::DateTime HoraInicio, plat::DateTime FechaFinal,
                          plat::DateTime HoraFinal);
-    // Steps 5 to 9 of the schedule of a day, once the number assigned to the date is known.
-    int HorarioDelDia(int NumeroAsignado, plat::DateTime HoraPrimerMarcaje,
-                      plat::DateTime HoraUltimoMarcaje);
 
     // The serial link has been configured and opened.
     bool ControlComunicacionesConfigurado = false;
@@ -344,6 +348,8 @@ private:
     plat::DateTime FechaFinal;
     // The statistics have been initialised.
     bool CalculoInicializado = false;
+    // When ParametrosOK last read Parametros; invalid before the first reading.
+    QElapsedTimer LecturaParametros;
 
     static TMDPresencia *s_instancia;
 };

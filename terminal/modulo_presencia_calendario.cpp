@@ -5,17 +5,22 @@
 // Times of day are fractions of a day: 0 is the midnight that starts the day, 1 the one that
 // ends it. Durations are summed in days and returned in hours.
 #include "modulo_presencia.h"
+#include "presencia_lecturas.h"
 
 #include "common/literales_sql.h"
+#include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
-#include "dataset/field.h"
+#include "sql/connection.h"
+#include "sql/result.h"
+#include "sql/sql_error.h"
 
 #include <cmath>
+#include <optional>
 
 namespace modulo_presencia_calendario {
 
@@ -31,30 +36,97 @@ struct Horario
     bool nocturno() const { return TipoTurno == QLatin1String("Nocturno"); }
 };
 
-Horario leer(TOKTTable &tabla)
+// The columns of a schedule as horarioDe reads them, from the HORARIO row of alias A.
+QString columnasHorario(const QString &A)
 {
-    const auto hora = [&tabla](const char *campo) {
-        return tabla.FieldByName(QString::fromLatin1(campo))->AsDateTime();
+    QString columnas;
+    for (const char *columna :
+         {"Numero", "TipoHorario", "TipoTurno", "HoraInicio1", "HoraFinal1", "HoraInicio2",
+          "HoraFinal2", "HoraInicioParada", "HoraFinalParada", "Agrupacion"}) {
+        if (!columnas.isEmpty())
+            columnas += QStringLiteral(", ");
+        columnas += A + u'.' + QLatin1String(columna);
+    }
+    return columnas;
+}
+
+// The schedule whose columns (columnasHorario) start at column Desde of the first row; nothing
+// when there is no row, or the join found no HORARIO row (its key is null).
+std::optional<Horario> horarioDe(const plat::sql::Result &r, int Desde)
+{
+    if (r.rowCount() == 0 || r.value(0, Desde).isNull())
+        return std::nullopt;
+    const auto hora = [&r, Desde](int Columna) {
+        return r.value(0, Desde + Columna).value<plat::DateTime>();
     };
     Horario h;
-    h.Numero = tabla.FieldByName(QStringLiteral("Numero"))->AsInteger();
-    h.TipoHorario = tabla.FieldByName(QStringLiteral("TipoHorario"))->AsString();
-    h.TipoTurno = tabla.FieldByName(QStringLiteral("TipoTurno"))->AsString();
-    h.I1 = hora("HoraInicio1").value();
-    h.F1 = hora("HoraFinal1").value();
-    h.I2 = hora("HoraInicio2").value();
-    h.F2 = hora("HoraFinal2").value();
-    h.InicioParada = hora("HoraInicioParada");
-    h.FinalParada = hora("HoraFinalParada");
-    h.Agrupacion = tabla.FieldByName(QStringLiteral("Agrupacion"))->AsString();
+    h.Numero = r.value(0, Desde).toInt();
+    h.TipoHorario = r.value(0, Desde + 1).toString();
+    h.TipoTurno = r.value(0, Desde + 2).toString();
+    h.I1 = hora(3).value();
+    h.F1 = hora(4).value();
+    h.I2 = hora(5).value();
+    h.F2 = hora(6).value();
+    h.InicioParada = hora(7);
+    h.FinalParada = hora(8);
+    h.Agrupacion = r.value(0, Desde + 9).toString();
     return h;
 }
 
-// Stands the table on schedule Numero; false when there is none.
-bool situar(TOKTTable &tabla, int Numero)
+// The rows of a statement with bound values on the company's database. A table it names that
+// the database lacks is created from the structure files, as the statement runner does, and
+// the statement runs once more; any other failure is warned about and ends the action.
+plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valores)
 {
-    return tabla.FindKey({Numero});
+    const auto avisar = [](const plat::sql::SqlError &error) {
+        MensajeAviso(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
+                     error.message());
+        return plat::SilentAbort();
+    };
+    plat::sql::Connection &conexion = presencia::conexionEmpresa();
+    try {
+        return conexion.execute(Sentencia, Valores);
+    } catch (const plat::sql::SqlError &error) {
+        if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
+            throw avisar(error);
+        bool creadas = false;
+        try {
+            creadas =
+                TModuloDatos::CreacionTablasSentenciaSQL(Sentencia, QStringLiteral("Database"));
+        } catch (const std::exception &) {
+            creadas = false; // the creation has said why
+        }
+        if (!creadas)
+            throw avisar(error);
+    }
+    try {
+        return conexion.execute(Sentencia, Valores);
+    } catch (const plat::sql::SqlError &error) {
+        throw avisar(error);
+    }
 }
+
+// A schedule number and, once read, its HORARIO row (none when HORARIO has no such row). The
+// day's statement brings the row of the number it finds; another number is read when needed.
+struct Eleccion
+{
+    int Numero = 0;
+    bool Leida = false;
+    std::optional<Horario> Fila;
+
+    const std::optional<Horario> &fila()
+    {
+        if (!Leida) {
+            Fila = horarioDe(consultar(QStringLiteral("SELECT ") +
+                                           columnasHorario(QStringLiteral("H")) +
+                                           QStringLiteral(" FROM HORARIO H WHERE H.Numero = ?"),
+                                       {Numero}),
+                             0);
+            Leida = true;
+        }
+        return Fila;
+    }
+};
 
 // The first row of a statement on the company's database, its values joined by "|". A failing
 // statement has been reported by the runner; the action ends there.
@@ -66,14 +138,6 @@ QString primeraFila(const QString &Sentencia)
         throw plat::SilentAbort();
     const qsizetype fin = resultado.Texto.indexOf(QLatin1String("\r\n"));
     return fin < 0 ? resultado.Texto : resultado.Texto.left(fin);
-}
-
-// A whole number read from a value of a statement's row; 0 when empty or not a number.
-int entero(const QString &Texto)
-{
-    bool correcto = false;
-    const int valor = Texto.trimmed().toInt(&correcto);
-    return correcto ? valor : 0;
 }
 
 QString fechaSQL(plat::DateTime Fecha)
@@ -204,93 +268,127 @@ double tiempoSegunHorario(const Horario &h, double hi, double hf)
     return hf - hi; // D15
 }
 
-} // namespace modulo_presencia_calendario
-
-int TMDPresencia::HorarioDelDia(int NumeroAsignado, plat::DateTime HoraPrimerMarcaje,
-                                plat::DateTime HoraUltimoMarcaje)
+// The schedule of a day once the number assigned to its date is known. No HORARIO row for the
+// number leaves it as it is; a day without marks (both times 0) takes the first schedule of the
+// assigned one's Agrupacion, when that is a number; an automatic schedule takes the candidate
+// of its Agrupacion that overlaps the marks most, under 12 hours (the first listed wins a tie;
+// none: 0).
+Eleccion horarioDelDia(Eleccion Asignado, plat::DateTime HoraPrimerMarcaje,
+                       plat::DateTime HoraUltimoMarcaje)
 {
-    namespace mpc = modulo_presencia_calendario;
-    if (!mpc::situar(*Horario, NumeroAsignado))
-        return NumeroAsignado;
-    const mpc::Horario asignado = mpc::leer(*Horario);
+    if (!Asignado.fila())
+        return Asignado;
+    const Horario asignado = *Asignado.Fila;
     const QStringList agrupacion = asignado.Agrupacion.split(u',');
     if (HoraPrimerMarcaje.value() == 0 && HoraUltimoMarcaje.value() == 0) {
         bool correcto = false;
         const int primero = agrupacion.value(0).trimmed().toInt(&correcto);
-        return correcto ? primero : NumeroAsignado;
+        if (!correcto || primero == Asignado.Numero)
+            return Asignado;
+        return Eleccion{primero, false, std::nullopt};
     }
     if (asignado.TipoHorario != QLatin1String("Automatico"))
-        return NumeroAsignado;
+        return Asignado;
 
-    // The automatic schedule: the candidate that overlaps the marks most, under 12 hours; the
-    // first listed wins a tie. Overlaps are compared in whole milliseconds: two spans of the
-    // same length computed from different ends differ in their last bits.
+    // Overlaps are compared in whole milliseconds: two spans of the same length computed from
+    // different ends differ in their last bits.
     const double P = HoraPrimerMarcaje.value();
     const double U = HoraUltimoMarcaje.value();
-    int elegido = 0;
+    Eleccion elegida;
     qint64 mejor = 0;
     for (const QString &elemento : agrupacion) {
         if (elemento.isEmpty())
             break;
-        if (!mpc::situar(*Horario, mpc::elementoAgrupacion(elemento)))
+        Eleccion candidato{elementoAgrupacion(elemento), false, std::nullopt};
+        if (!candidato.fila())
             continue;
-        const mpc::Horario candidato = mpc::leer(*Horario);
-        const qint64 m = std::llround(mpc::solape(candidato, P, U) * plat::kMsecPerDay);
+        const qint64 m = std::llround(solape(*candidato.Fila, P, U) * plat::kMsecPerDay);
         if (m > mejor && m < plat::kMsecPerDay / 2) {
             mejor = m;
-            elegido = candidato.Numero;
+            elegida = candidato;
         }
     }
-    return elegido;
+    return elegida;
 }
+
+// The number assigned to an operator's date: his own (CALENOPE) when it is not 0, else his
+// calendar's (CALENDAR), else 0; with the HORARIO row of that number, in one statement.
+const QString &sentenciaDiaOperario()
+{
+    static const QString numero =
+        QStringLiteral("CASE WHEN CO.NumeroHorario <> 0 THEN CO.NumeroHorario "
+                       "ELSE ISNULL(C.NumeroHorario, 0) END");
+    static const QString sentencia =
+        QStringLiteral("SELECT O.Codigo, ") + numero + QStringLiteral(", ") +
+        columnasHorario(QStringLiteral("H")) +
+        QStringLiteral(" FROM OPERARIO O"
+                       " LEFT OUTER JOIN CALENOPE CO ON CO.CodigoOperario = O.Codigo"
+                       " AND CO.Fecha = ?"
+                       " LEFT OUTER JOIN CALENDAR C ON C.Codigo = O.CodigoCalendario"
+                       " AND C.Fecha = ?"
+                       " LEFT OUTER JOIN HORARIO H ON H.Numero = ") +
+        numero + QStringLiteral(" WHERE O.Codigo = ?");
+    return sentencia;
+}
+
+// The schedule of an operator's day (see CalculaNumeroHorario). An operator that does not
+// exist has none (0).
+Eleccion horarioOperario(TMDPresencia &Modulo, int CodigoOperario, plat::DateTime Fecha,
+                         plat::DateTime HoraPrimerMarcaje, plat::DateTime HoraUltimoMarcaje)
+{
+    plat::DateTime dia = Fecha;
+    if (HoraPrimerMarcaje > HoraUltimoMarcaje &&
+        Modulo.Parametro(QStringLiteral("ImputarNocturnasDiaSalida")).toString() ==
+            QLatin1String("SI")) {
+        dia = Fecha.addDays(1);
+    }
+    const QVariant fecha = QVariant::fromValue(dia.datePart());
+    const plat::sql::Result r = consultar(sentenciaDiaOperario(), {fecha, fecha, CodigoOperario});
+    if (r.rowCount() == 0)
+        return Eleccion{};
+    return horarioDelDia(Eleccion{r.value(0, 1).toInt(), true, horarioDe(r, 2)}, HoraPrimerMarcaje,
+                         HoraUltimoMarcaje);
+}
+
+// The schedule of a calendar's day (see CalculaNumeroHorarioCalendario).
+Eleccion horarioCalendario(int CodigoCalendario, plat::DateTime Fecha,
+                           plat::DateTime HoraPrimerMarcaje, plat::DateTime HoraUltimoMarcaje)
+{
+    static const QString sentencia = QStringLiteral("SELECT C.NumeroHorario, ") +
+                                     columnasHorario(QStringLiteral("H")) +
+                                     QStringLiteral(" FROM CALENDAR C LEFT OUTER JOIN HORARIO H"
+                                                    " ON H.Numero = ISNULL(C.NumeroHorario, 0)"
+                                                    " WHERE C.Codigo = ? AND C.Fecha = ?");
+    const plat::sql::Result r =
+        consultar(sentencia, {CodigoCalendario, QVariant::fromValue(Fecha.datePart())});
+    Eleccion asignado; // no row: number 0
+    if (r.rowCount() > 0)
+        asignado = Eleccion{r.value(0, 0).toInt(), true, horarioDe(r, 1)};
+    return horarioDelDia(asignado, HoraPrimerMarcaje, HoraUltimoMarcaje);
+}
+
+} // namespace modulo_presencia_calendario
 
 int TMDPresencia::CalculaNumeroHorario(int CodigoOperario, plat::DateTime Fecha,
                                        plat::DateTime HoraPrimerMarcaje,
                                        plat::DateTime HoraUltimoMarcaje)
 {
-    namespace mpc = modulo_presencia_calendario;
     if (!Horario->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Horario))
         return 0;
-    plat::DateTime dia = Fecha;
-    if (HoraPrimerMarcaje > HoraUltimoMarcaje &&
-        Parametro(QStringLiteral("ImputarNocturnasDiaSalida")).toString() == QLatin1String("SI")) {
-        dia = Fecha.addDays(1);
-    }
-    const QString codigo = QString::number(CodigoOperario);
-    const QString operario = mpc::primeraFila(
-        QStringLiteral("SELECT Codigo, CodigoCalendario FROM OPERARIO WHERE Codigo = ") + codigo);
-    if (GetElementoLista(0, operario).isEmpty())
-        return 0;
-    int numero = mpc::entero(mpc::primeraFila(
-        QStringLiteral("SELECT NumeroHorario FROM CALENOPE WHERE CodigoOperario = ") + codigo +
-        QStringLiteral(" AND ") + QStringLiteral("       Fecha = ") + mpc::fechaSQL(dia)));
-    if (numero == 0) {
-        // The calendar's code comes from the database: it reaches the statement only as a
-        // whole number.
-        bool correcto = false;
-        const int calendario = GetElementoLista(1, operario).trimmed().toInt(&correcto);
-        if (correcto) {
-            numero = mpc::entero(mpc::primeraFila(
-                QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ") +
-                QString::number(calendario) + QStringLiteral(" AND ") +
-                QStringLiteral("       Fecha = ") + mpc::fechaSQL(dia)));
-        }
-    }
-    return HorarioDelDia(numero, HoraPrimerMarcaje, HoraUltimoMarcaje);
+    return modulo_presencia_calendario::horarioOperario(*this, CodigoOperario, Fecha,
+                                                        HoraPrimerMarcaje, HoraUltimoMarcaje)
+        .Numero;
 }
 
 int TMDPresencia::CalculaNumeroHorarioCalendario(int CodigoCalendario, plat::DateTime Fecha,
                                                  plat::DateTime HoraPrimerMarcaje,
                                                  plat::DateTime HoraUltimoMarcaje)
 {
-    namespace mpc = modulo_presencia_calendario;
     if (!Horario->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Horario))
         return 0;
-    const int numero = mpc::entero(
-        mpc::primeraFila(QStringLiteral("SELECT NumeroHorario FROM CALENDAR WHERE Codigo = ") +
-                         VariantATextoSQL(CodigoCalendario) + QStringLiteral(" AND ") +
-                         QStringLiteral("      Fecha = ") + mpc::fechaSQL(Fecha)));
-    return HorarioDelDia(numero, HoraPrimerMarcaje, HoraUltimoMarcaje);
+    return modulo_presencia_calendario::horarioCalendario(CodigoCalendario, Fecha,
+                                                          HoraPrimerMarcaje, HoraUltimoMarcaje)
+        .Numero;
 }
 
 double TMDPresencia::HorasPorTurno(int CodigoOperario, plat::DateTime Fecha)
@@ -368,17 +466,17 @@ double TMDPresencia::CalculaTiempo(bool PorCalendario, int Codigo, plat::DateTim
         if (dia == ultimo)
             hf = final_;
 
-        const int numero =
+        // The day's schedule comes with its row, read with the number in most cases.
+        mpc::Eleccion eleccion =
             PorCalendario
-                ? CalculaNumeroHorarioCalendario(Codigo, dia, plat::DateTime(hi),
-                                                 plat::DateTime(hf))
-                : CalculaNumeroHorario(Codigo, dia, plat::DateTime(hi), plat::DateTime(hf));
-        if (!mpc::situar(*Horario, numero)) {
+                ? mpc::horarioCalendario(Codigo, dia, plat::DateTime(hi), plat::DateTime(hf))
+                : mpc::horarioOperario(*this, Codigo, dia, plat::DateTime(hi), plat::DateTime(hf));
+        if (!eleccion.fila()) {
             // No schedule: the elapsed time, with no break to deduct.
             total += hf >= hi ? hf - hi : (1 - hi) + hf;
             continue;
         }
-        const mpc::Horario horario = mpc::leer(*Horario);
+        const mpc::Horario &horario = *eleccion.Fila;
         total += ajustar ? mpc::tiempoSegunHorario(horario, hi, hf) : hf - hi;
         total -= TiempoParada(horario.InicioParada, horario.FinalParada, horario.TipoTurno,
                               plat::DateTime(hi), plat::DateTime(hf)) /

@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "dataset/field.h"
+#include "sql/connection.h"
 
 #include <memory>
 
@@ -203,6 +204,42 @@ TEST_P(PresenciaDb, ParametrosIlegiblesTerminanLaAccionNoElPrograma)
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
+// The row read serves the parameters for a bounded time: a change made at another station is
+// seen once that time has passed, at once after ParametrosOK, and when the table was closed.
+TEST_P(PresenciaDb, ParametrosLeidosSirvenUnTiempoAcotado)
+{
+    ASSERT_NO_FATAL_FAILURE(crearModulo(QStringLiteral("NO")));
+    plat::sql::Connection &empresa = empresaActual();
+    const auto ajuste = [this] {
+        return presencia->Parametro(QStringLiteral("AjusteTiempoAHorario")).toString();
+    };
+    const auto cambiar = [this](const char *Valor) {
+        db->execute(QStringLiteral("UPDATE PARAPRES SET AjusteTiempoAHorario = ?"),
+                    {QString::fromLatin1(Valor)});
+    };
+    presencia->VigenciaParametrosMs = 3600 * 1000;
+    EXPECT_EQ(ajuste(), QStringLiteral("NO"));
+    cambiar("SI");
+    const quint64 antes = empresa.executedCount();
+    EXPECT_EQ(ajuste(), QStringLiteral("NO"));
+    EXPECT_TRUE(presencia->Parametro(QStringLiteral("ImputarNocturnasDiaSalida")).isValid());
+    EXPECT_EQ(empresa.executedCount(), antes);
+
+    // Once its time has passed the row is read again.
+    presencia->VigenciaParametrosMs = 0;
+    EXPECT_EQ(ajuste(), QStringLiteral("SI"));
+    EXPECT_GT(empresa.executedCount(), antes);
+
+    presencia->VigenciaParametrosMs = 3600 * 1000;
+    cambiar("NO");
+    ASSERT_TRUE(presencia->ParametrosOK());
+    EXPECT_EQ(ajuste(), QStringLiteral("NO"));
+    cambiar("SI");
+    presencia->Parametros->Close();
+    EXPECT_EQ(ajuste(), QStringLiteral("SI"));
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+}
+
 // --- Scheduled time between two instants
 // ------------------------------------------------------------
 
@@ -365,6 +402,87 @@ TEST_P(PresenciaDb, HorarioDelOperario)
     EXPECT_DOUBLE_EQ(presencia->HorasPorTurnoCalendario(99, dia()), 0);
     db->execute(QStringLiteral("UPDATE CALENOPE SET NumeroHorario = 4"));
     EXPECT_DOUBLE_EQ(presencia->HorasPorTurno(20, dia(1)), 7.5);
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+}
+
+// The operator's own day and his calendar's day are read together: every way one of them can be
+// missing or empty gives the schedule, and the scheduled time, that each gives when read alone.
+TEST_P(PresenciaDb, HorarioDelOperarioSinCalendarioNiDia)
+{
+    ASSERT_NO_FATAL_FAILURE(crearModulo());
+    operario(30, 1);
+    operario(31, QVariant()); // no calendar
+    operario(32, 1);
+    operario(33, 1);
+    operario(34, 98); // a calendar with a holiday
+    operario(35, 8);  // an automatic calendar
+    operario(36, 97); // a calendar without any day
+    const auto propio = [this](int Operario, int Dia, QVariant Numero) {
+        db->execute(QStringLiteral("INSERT INTO CALENOPE (CodigoOperario, Fecha, NumeroHorario) "
+                                   "VALUES (?, ?, ?)"),
+                    {Operario, QVariant::fromValue(dia(Dia)), Numero});
+    };
+    propio(31, 0, 2);
+    propio(32, 0, 0);  // his own day at 0
+    propio(33, 0, 55); // a schedule HORARIO lacks
+    propio(35, 1, 1);
+    const auto calendario = [this](int Codigo, int Dia, QVariant Numero) {
+        db->execute(
+            QStringLiteral("INSERT INTO CALENDAR (Codigo, Fecha, NumeroHorario) VALUES (?, ?, ?)"),
+            {Codigo, QVariant::fromValue(dia(Dia)), Numero});
+    };
+    calendario(98, 0, 0); // a holiday
+    calendario(98, 1, QVariant(QMetaType::fromType<int>()));
+    calendario(98, 2, 2);
+
+    struct Caso
+    {
+        const char *que;
+        int operario;
+        int dia;
+        DateTime primero, ultimo;
+        int horario;
+        double horas; // scheduled time from the first to the last mark of the day
+    } const casos[] = {
+        {"his calendar's schedule", 30, 0, hora(7), hora(18), 1, 8},
+        {"no calendar, a day of his own", 31, 0, hora(7), hora(18), 2, 8},
+        {"no calendar and no day of his own", 31, 1, hora(7), hora(18), 0, 11},
+        {"his own day at 0 gives way to the calendar", 32, 0, hora(7), hora(18), 1, 8},
+        {"his own schedule missing from HORARIO", 33, 0, hora(7), hora(18), 55, 11},
+        {"a holiday of the calendar", 34, 0, hora(7), hora(18), 0, 11},
+        {"a calendar day without a number", 34, 1, hora(7), hora(18), 0, 11},
+        {"the calendar's next day", 34, 2, hora(7), hora(18), 2, 8},
+        {"the calendar lacks the day", 30, 10, hora(7), hora(18), 0, 11},
+        {"a calendar without days", 36, 0, hora(7), hora(18), 0, 11},
+        {"an automatic calendar picks by the marks", 35, 0, hora(14, 30), hora(21), 7, 6.5},
+        {"his own fixed day before the automatic calendar", 35, 1, hora(14, 30), hora(21), 1, 3},
+        {"an operator that does not exist", 777, 0, hora(7), hora(18), 0, 11},
+    };
+    const auto comprobar = [&](const Caso &caso, double horas) {
+        SCOPED_TRACE(caso.que);
+        EXPECT_EQ(presencia->CalculaNumeroHorario(caso.operario, dia(caso.dia), caso.primero,
+                                                  caso.ultimo),
+                  caso.horario);
+        EXPECT_DOUBLE_EQ(presencia->CalculaTiempoSegunCalendario(caso.operario, dia(caso.dia),
+                                                                 caso.primero, dia(caso.dia),
+                                                                 caso.ultimo),
+                         horas);
+    };
+    for (const Caso &caso : casos)
+        comprobar(caso, caso.horas);
+    // No marks: the first schedule of an automatic one's group.
+    EXPECT_EQ(presencia->CalculaNumeroHorario(35, dia(), {}, {}), 6);
+    EXPECT_EQ(presencia->CalculaNumeroHorario(34, dia(), {}, {}), 0);
+
+    // A schedule numbered 0 is the one of the days without a number (and of the operators
+    // that do not exist): 09:00 to 10:00.
+    db->execute(QStringLiteral("INSERT INTO HORARIO (Numero, TipoHorario, TipoTurno, HoraInicio1, "
+                               "HoraFinal1, NumeroHoras) VALUES (0, 'Fijo', 'Diurno', ?, ?, 1)"),
+                {QVariant::fromValue(hora(9)), QVariant::fromValue(hora(10))});
+    for (const Caso &caso : casos)
+        comprobar(caso, caso.horario == 0 ? 1 : caso.horas);
+    EXPECT_DOUBLE_EQ(presencia->CalculaTiempoCalendario(97, dia(), hora(7), dia(), hora(18)), 1);
+    EXPECT_DOUBLE_EQ(presencia->CalculaTiempoCalendario(98, dia(), hora(7), dia(), hora(18)), 1);
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 

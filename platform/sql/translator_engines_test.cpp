@@ -243,6 +243,14 @@ void translatorTestExercise(TranslatorTestEngine &db)
               rows({"1", "2"}));
     db.query(QStringLiteral("INSERT INTO MARCAJE (Operario) VALUES ('C3')"));
     EXPECT_EQ(db.query(QStringLiteral("SELECT MAX(Numero) FROM MARCAJE")), rows({"4"}));
+    // The inserted row's values come back as the statement's row, a subquery's value too.
+    EXPECT_EQ(db.query(QStringLiteral("INSERT INTO MARCAJE (Operario, Minutos) OUTPUT "
+                                      "INSERTED.Numero, INSERTED.Minutos VALUES (?, (SELECT "
+                                      "ISNULL(MAX(Minutos), 0) + 1 FROM MARCAJE))"),
+                       {QStringLiteral("A1")}),
+              rows({"5|21"}));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM MARCAJE WHERE Minutos = 21")),
+              rows({"1"}));
 
     db.query(QStringLiteral("SELECT Codigo INTO #Copia FROM OPERARIO WHERE Codigo <> 'C3'"));
     EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM #Copia")), rows({"2"}));

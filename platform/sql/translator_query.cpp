@@ -758,8 +758,23 @@ void StatementTranslator::translateInsert()
         expectSymbol(u')');
         out += u')';
     }
-    if (isWord("OUTPUT"))
-        unsupported(QStringLiteral("OUTPUT"));
+    // OUTPUT INSERTED.column, ...: the inserted row's values as the statement's rows, which
+    // both engines give with RETURNING after the rest of the statement.
+    QString returning;
+    if (acceptWord("OUTPUT")) {
+        do {
+            const NameParts column = parseNameParts();
+            if (column.count != 2 || column.part[0] < 0 ||
+                upperWord(column.part[0]) != QLatin1String("INSERTED")) {
+                unsupported(QStringLiteral("OUTPUT"));
+            }
+            if (!returning.isEmpty())
+                returning += QLatin1String(", ");
+            returning += identifier(column.last());
+        } while (acceptSymbol(u','));
+        if (isWord("INTO"))
+            unsupported(QStringLiteral("OUTPUT ... INTO"));
+    }
     if (acceptWord("VALUES")) {
         out += QLatin1String(" VALUES ");
         bool firstRow = true;
@@ -797,6 +812,8 @@ void StatementTranslator::translateInsert()
         syntaxError();
     }
     expectEnd();
+    if (!returning.isEmpty())
+        out += QLatin1String(" RETURNING ") + returning;
     emitSql(out);
 }
 

@@ -599,6 +599,14 @@ TEST(TranslatorTest, RewritesDataChanges)
         {"INSERT T SELECT TOP 1 * FROM U ORDER BY a",
          "INSERT INTO T SELECT * FROM U ORDER BY a LIMIT 1"},
         {"INSERT INTO T DEFAULT VALUES", "INSERT INTO T DEFAULT VALUES"},
+        {"INSERT INTO T (a, b) OUTPUT INSERTED.a, inserted.[b] VALUES ((SELECT ISNULL(MAX(a), "
+         "0) + 1 FROM T), ?)",
+         "INSERT INTO T (a, b) VALUES ((SELECT COALESCE(MAX(a), 0) + 1 FROM T), ?) RETURNING a, "
+         "\"b\"",
+         "INSERT INTO T (a, b) VALUES ((SELECT COALESCE(MAX(a), 0) + 1 FROM T), $1) RETURNING a, "
+         "b"},
+        {"INSERT T OUTPUT INSERTED.a SELECT TOP 1 a FROM U ORDER BY a",
+         "INSERT INTO T SELECT a FROM U ORDER BY a LIMIT 1 RETURNING a"},
         {"TRUNCATE TABLE dbo.T", "DELETE FROM T", "TRUNCATE TABLE T"},
     });
 }
@@ -969,7 +977,9 @@ TEST(TranslatorTest, RefusesWhatItDoesNotTranslateNamingIt)
         {"SELECT * FROM T CROSS APPLY dbo.fn(T.a) X", "CROSS APPLY"},
         {"SELECT * FROM T OUTER APPLY (SELECT 1 AS x) X", "OUTER APPLY"},
         {"SELECT * FROM T PIVOT (SUM(a) FOR b IN ([1])) P", "PIVOT"},
-        {"INSERT INTO T OUTPUT inserted.a VALUES (1)", "OUTPUT"},
+        {"INSERT INTO T OUTPUT deleted.a VALUES (1)", "OUTPUT"},
+        {"INSERT INTO T OUTPUT inserted.* VALUES (1)", "OUTPUT"},
+        {"INSERT INTO T OUTPUT inserted.a INTO @t VALUES (1)", "OUTPUT ... INTO"},
         {"DELETE FROM T OUTPUT deleted.a", "OUTPUT"},
         {"UPDATE T SET a = 1 OUTPUT inserted.a", "OUTPUT"},
         {"WITH C AS (SELECT 1 AS x) DELETE FROM T", "WITH ... DELETE"},
