@@ -495,6 +495,9 @@ TEST_P(VisoresRegistroDb, ValidacionPickList)
 // back as given.
 TEST_P(VisoresRegistroDb, InstruccionesEnElEditorINI)
 {
+    // An earlier test of the same program may have installed the program's services, the editor
+    // among them.
+    TModuloDatos::InstalarEditorRegistroINI(nullptr);
     EXPECT_EQ(TModuloDatos::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QString()),
               QStringLiteral("A=1"));
     QStringList llamada;

@@ -56,7 +56,8 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
             ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_gui_test.cpp
     LIBS genew)
 
-# The installation's test installs the build into a folder of its own and runs the program there.
+# The installation's test installs the build into a folder of its own and runs the program there:
+# both programs the build installs must be built before it runs.
 duvurov_add_tests(genew_services_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/configuracion_formularios_db_test.cpp
@@ -73,7 +74,7 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_db_test.cpp
     LIBS genew PkgConfig::LIBPQ
-    DEPENDS duvurov
+    DEPENDS duvurov duvurov-demo
     # Every table of the structure files made one by one: minutes on a busy PostgreSQL server.
     SLOW "*/CreacionTablasDb.AbrirCadaTablaLaCrea/*")
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES

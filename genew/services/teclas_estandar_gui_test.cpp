@@ -135,7 +135,13 @@ using namespace teclas_estandar_gui_test;
 class TeclasEstandar : public ::testing::Test
 {
 protected:
-    void SetUp() override { teclasMostrar(formulario, formulario.edit("Edit1")); }
+    void SetUp() override
+    {
+        // The keys' tools as the framework starts, whatever an earlier test of the program
+        // installed: a test that needs them installs them itself.
+        HerramientasTeclas() = {};
+        teclasMostrar(formulario, formulario.edit("Edit1"));
+    }
     void TearDown() override
     {
         HerramientasTeclas() = herramientasGuardadas;
@@ -236,7 +242,8 @@ TEST_F(TeclasEstandar, FormularioSinMetodosNoHaceNada)
     }
     plat::setUnhandledExceptionHandler({});
     EXPECT_FALSE(fallo);
-    EXPECT_TRUE(guion->shown().empty()) << guion->texts().join(u'\n').toStdString();
+    for (const plat::ScriptedPresenter::Shown &mostrado : guion->shown())
+        ADD_FAILURE() << mostrado.caption.toStdString() << ": " << mostrado.text.toStdString();
     EXPECT_EQ(vacio.focusWidget(), vacio.edit);
 }
 
