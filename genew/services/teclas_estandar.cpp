@@ -732,13 +732,16 @@ VistaPreviaTeclas &VistaPreviaTeclas::De(QWidget &Formulario)
 
 bool VistaPreviaTeclas::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_reenviando || event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (m_reenviando || event->type() != QEvent::KeyPress)
         return false;
-    auto *receptor = static_cast<QWidget *>(watched);
     // Only the key's first receiver, the form's focused control (or the form without one): a key
-    // a control ignores passes on to its parents, and must not be handled again there.
+    // a control ignores passes on to its parents, and must not be handled again there. The
+    // receiver is known by its address alone: this filter sees the objects of every library,
+    // some of them built without type information (the web engine's items), and some in the
+    // middle of their destruction, so nothing is asked of an object that is not that control.
     QWidget *foco = m_formulario.focusWidget();
-    if (receptor != (foco ? foco : &m_formulario))
+    QWidget *receptor = foco ? foco : &m_formulario;
+    if (watched != receptor)
         return false;
     if (receptor != &m_formulario && !m_formulario.isAncestorOf(receptor))
         return false;
