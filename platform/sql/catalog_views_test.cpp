@@ -476,6 +476,47 @@ TEST_P(CatalogViews, ConnectionsOpeningTogetherAllGetTheViews)
     writer.reset();
 }
 
+// Stations that make the first contains indexes of a database at once, each in its own
+// catalog, all get theirs: the server's trigram extension is made once, by whichever comes first.
+TEST_P(CatalogViews, ContainsIndexesMadeTogetherOnAFreshDatabase)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "the extension is PostgreSQL's";
+    PrivatePostgresDatabase ownDatabase;
+    ASSERT_TRUE(ownDatabase.ok());
+    plat::sql::ConnectionSettings own = settings(catalogName);
+    own.server = ownDatabase.connInfo();
+    constexpr int kStations = 6;
+    for (int t = 0; t < kStations; ++t) {
+        own.catalog = QStringLiteral("master");
+        Connection(own).createCatalog(QStringLiteral("PUESTO%1").arg(t));
+    }
+    std::latch start(kStations);
+    std::atomic<int> made{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kStations; ++t) {
+        plat::sql::ConnectionSettings station = own;
+        station.catalog = QStringLiteral("PUESTO%1").arg(t);
+        threads.emplace_back(QThread::create([station, &start, &made] {
+            try {
+                Connection c(station);
+                c.execute(QStringLiteral("CREATE TABLE NOTA (Numero INT NOT NULL PRIMARY KEY, "
+                                         "Texto VARCHAR(40) NULL)"));
+                start.arrive_and_wait();
+                if (c.createContainsIndex(QStringLiteral("NOTA"),
+                                          QStringLiteral("ISNULL(Texto, '')")))
+                    ++made;
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << e.what();
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &thread : threads)
+        thread->wait();
+    EXPECT_EQ(made, kStations);
+}
+
 namespace {
 
 // One value read on a libpq connection; empty on failure (which the test reports).

@@ -381,19 +381,30 @@ public:
     {
         // pg_trgm where it is, or in duv_sys: a trusted extension, which the database's owner
         // may create. Without it the searches read the table.
-        QByteArray schema;
-        PGresult *res = PQexec(m_conn, "SELECT n.nspname FROM pg_extension e JOIN pg_namespace "
-                                       "n ON n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'");
-        if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1)
-            schema = quoteIdentifier(QString::fromUtf8(PQgetvalue(res, 0, 0))).toUtf8();
-        PQclear(res);
+        const auto trigramSchema = [this] {
+            QByteArray schema;
+            PGresult *found =
+                PQexec(m_conn, "SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON "
+                               "n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'");
+            if (PQresultStatus(found) == PGRES_TUPLES_OK && PQntuples(found) == 1)
+                schema = quoteIdentifier(QString::fromUtf8(PQgetvalue(found, 0, 0))).toUtf8();
+            PQclear(found);
+            return schema;
+        };
+        QByteArray schema = trigramSchema();
         if (schema.isEmpty()) {
+            // Stations that make the first index of a database at once take turns: two
+            // CREATE EXTENSION IF NOT EXISTS side by side fail on the catalog's unique key.
             try {
-                exec("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA duv_sys");
+                exec("BEGIN; SELECT pg_advisory_xact_lock(hashtext('duv_sys.pg_trgm')); "
+                     "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA duv_sys; COMMIT");
             } catch (const SqlError &) {
+                PQclear(PQexec(m_conn, "ROLLBACK"));
                 return false;
             }
-            schema = "duv_sys";
+            schema = trigramSchema();
+            if (schema.isEmpty())
+                return false;
         }
         // Named after the row text, so that an index for another text is not taken for it
         // (the planner would not use it for these searches). The server cuts names at 63
@@ -414,7 +425,7 @@ public:
             literal(table.toLower()) +
             " AND t.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
             "current_schema())";
-        res = PQexec(m_conn, indexes.constData());
+        PGresult *res = PQexec(m_conn, indexes.constData());
         QStringList others;
         if (PQresultStatus(res) == PGRES_TUPLES_OK) {
             for (int row = 0; row < PQntuples(res); ++row) {
