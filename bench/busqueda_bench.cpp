@@ -4,7 +4,7 @@
 // first window.
 //   BM_SearchKey       a direct search on the key ("*C0005000"): the engine seeks into the key,
 //                      so both sizes cost the same;
-//   BM_SearchContains  a comprehensive search for a word that every 100th row holds ("rojo"):
+//   BM_SearchContains  a comprehensive search for a word that about one row in 100 holds ("rojo"):
 //                      the rows are read in key order and each is matched against the word over
 //                      all its columns, until the first window is full;
 //   BM_SearchRare      the same for a word that no row holds: every row is read, so its cost
@@ -46,6 +46,15 @@ const QStringList kCampos = {
     QStringLiteral("Codigo,ftString,12"), QStringLiteral("Descripcion,ftString,60"),
     QStringLiteral("Familia,ftString,15"), QStringLiteral("Stock,ftInteger,0")};
 
+// About one row in a hundred holds "rojo", scattered as a word is in real data. Rows at a fixed
+// period would fall exactly on the histogram bounds that ANALYZE takes of a fully sampled table
+// (every hundredth value in order), and PostgreSQL's planner would then take the word for one
+// that every row holds.
+bool rojo(int n)
+{
+    return quint32(n) * 2654435761u / 42949673u == 0;
+}
+
 // An article table of `rows` rows in a catalog of its own.
 struct SearchCatalog
 {
@@ -70,7 +79,7 @@ struct SearchCatalog
             QVariantList params;
             params.reserve(kBatch * 4);
             for (int n = first; n < first + kBatch; ++n) {
-                const QString color = n % 100 == 99 ? QStringLiteral("rojo") : colores[n % 4];
+                const QString color = rojo(n) ? QStringLiteral("rojo") : colores[n % 4];
                 params << QStringLiteral("C%1").arg(n, 7, 10, QLatin1Char('0'))
                        << QStringLiteral("Tornillo %1 de %2 mm").arg(color).arg(n % 50)
                        << QStringLiteral("F%1").arg(n % 30) << n % 1000;
