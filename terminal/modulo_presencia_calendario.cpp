@@ -87,16 +87,7 @@ plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valore
     try {
         return conexion.execute(Sentencia, Valores);
     } catch (const plat::sql::SqlError &error) {
-        if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
-            throw avisar(error);
-        bool creadas = false;
-        try {
-            creadas =
-                TModuloDatos::CreacionTablasSentenciaSQL(Sentencia, QStringLiteral("Database"));
-        } catch (const std::exception &) {
-            creadas = false; // the creation has said why
-        }
-        if (!creadas)
+        if (!TModuloDatos::CreacionTablasTrasFallo(error, Sentencia, QStringLiteral("Database")))
             throw avisar(error);
     }
     try {

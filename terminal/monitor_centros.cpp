@@ -26,6 +26,7 @@
 #include "forms/controls.h"
 #include "sql/connection.h"
 #include "sql/result.h"
+#include "sql/sql_error.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -968,10 +969,19 @@ void TfPRESMONC::VisualizarDocumentacionClick()
     // that fails is told and ends the action. The tables it names are made when missing.
     const auto leer = [](const QString &Sentencia,
                          const QVariantList &Valores) -> std::optional<QString> {
+        const auto ejecutar = [&]() {
+            return fGENEINIC().Database->Conexion().execute(Sentencia, Valores);
+        };
         try {
-            TModuloDatos::CreacionTablasSentenciaSQL(Sentencia, QStringLiteral("Database"));
-            const plat::sql::Result r =
-                fGENEINIC().Database->Conexion().execute(Sentencia, Valores);
+            plat::sql::Result r;
+            try {
+                r = ejecutar();
+            } catch (const plat::sql::SqlError &fallo) {
+                if (!TModuloDatos::CreacionTablasTrasFallo(fallo, Sentencia,
+                                                           QStringLiteral("Database")))
+                    throw;
+                r = ejecutar();
+            }
             if (r.rowCount() == 0)
                 return QString();
             QStringList valores;

@@ -552,6 +552,16 @@ TEST_P(MonitorCentrosDb, DocumentoDeLaOrdenEnCurso)
         QStringList({QStringLiteral("No se encuentra el documento a visualizar!"),
                      QStringLiteral("No existe ninguna Orden en curso este centro de proceso!")}));
     EXPECT_EQ(abiertos.size(), 1);
+
+    // A company without DOCUTRON gets it from the structure files, and nothing is found there.
+    db->execute(QStringLiteral("DROP TABLE DOCUTRON"));
+    presentador->clear();
+    valor(QStringLiteral("CORTE"), "Codigo");
+    m.VisualizarDocumentacion->trigger();
+    EXPECT_EQ(presentador->texts(),
+              QStringList{QStringLiteral("No se encuentra el documento a visualizar!")});
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM DOCUTRON")).value(0, 0).toInt(), 0);
+    EXPECT_EQ(abiertos.size(), 1);
 }
 
 // The document of the order in progress by each kind of key: the order's article, its article

@@ -198,14 +198,7 @@ bool plana(plat::DataSet &consulta, QString modo, int repeticiones)
     } catch (const std::exception &fallo) {
         const QString error = TextoDeError(fallo);
         if (EsErrorTablaNoExiste(fallo)) {
-            bool creadas = false;
-            try {
-                creadas =
-                    TModuloDatos::CreacionTablasSentenciaSQL(consulta.SQL(), catalogo(consulta));
-            } catch (const std::exception &) {
-                creadas = false; // creation has said why
-            }
-            if (creadas) {
+            if (TModuloDatos::CreacionTablasTrasFallo(fallo, consulta.SQL(), catalogo(consulta))) {
                 ejecutar();
                 return true;
             }
@@ -281,14 +274,7 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
     try {
         ejecutar();
     } catch (const std::exception &fallo) {
-        bool creadas = false;
-        if (EsErrorTablaNoExiste(fallo)) {
-            try {
-                creadas = CreacionTablasSentenciaSQL(Query.SQL(), Query.DatabaseName());
-            } catch (const std::exception &) {
-                creadas = false; // creation has said why
-            }
-        }
+        const bool creadas = CreacionTablasTrasFallo(fallo, Query.SQL(), Query.DatabaseName());
         if (!creadas) {
             if (!silencio)
                 ejecutar_query::avisar(TextoDeError(fallo), Query.SQL());

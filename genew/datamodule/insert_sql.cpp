@@ -54,14 +54,9 @@ ResultadoSentenciaSQL ejecutar(const QString &sql, const QVariantList &valores,
         ejecutarEn(consulta, sql, valores);
         return ResultadoSentenciaSQL();
     } catch (const std::exception &error) {
-        bool creadas = false;
-        if (!opciones.contains(QLatin1String("No Crear Tabla")) && EsErrorTablaNoExiste(error)) {
-            try {
-                creadas = TModuloDatos::CreacionTablasSentenciaSQL(sql, consulta.DatabaseName());
-            } catch (const std::exception &) {
-                creadas = false; // creation has said why
-            }
-        }
+        const bool creadas =
+            !opciones.contains(QLatin1String("No Crear Tabla")) &&
+            TModuloDatos::CreacionTablasTrasFallo(error, sql, consulta.DatabaseName());
         if (!creadas) {
             const ResultadoSentenciaSQL fallo = insert_sql::fallo(kInsertErrorEjecucion, error);
             if (!silenciosa) {

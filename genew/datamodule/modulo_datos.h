@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
 #include <functional>
 
 class TOKTDataSource;
@@ -107,6 +108,12 @@ public:
     // of the last creation tried; true when none was needed.
     static bool CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
                                            const QString &NombreDataBase);
+    // After SentenciaSQL failed with Fallo: when the failure is a table the database lacks, the
+    // tables the statement names are created as above. True when they were, so that the
+    // statement may run once more; false for any other failure or a creation that failed (the
+    // creation has said why).
+    static bool CreacionTablasTrasFallo(const std::exception &Fallo, const QString &SentenciaSQL,
+                                        const QString &NombreDataBase);
     // The database name of the query that runs a statement on NombreDatabase: the company
     // connection's for "Database", the empty name and "master"; the general and alternative
     // connections' for "DatabaseGeneral" and "DatabaseAlt"; the catalog after a leading "?";

@@ -326,15 +326,8 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
     try {
         filas = sentencias_sql::ejecutar(consulta, sql);
     } catch (const std::exception &error) {
-        bool creadas = false;
-        if (!Opciones.contains(QLatin1String("No Crear Tabla")) && !esExec &&
-            EsErrorTablaNoExiste(error)) {
-            try {
-                creadas = CreacionTablasSentenciaSQL(sql, consulta.DatabaseName());
-            } catch (const std::exception &) {
-                creadas = false; // creation has reported why
-            }
-        }
+        const bool creadas = !Opciones.contains(QLatin1String("No Crear Tabla")) && !esExec &&
+                             CreacionTablasTrasFallo(error, sql, consulta.DatabaseName());
         if (!creadas) {
             ResultadoSentenciaSQL fallo =
                 sentencias_sql::fallo(sentencias_sql::kSentenciasErrorEjecucion, error);
@@ -402,6 +395,18 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
         }
     }
     return resultado;
+}
+
+bool TModuloDatos::CreacionTablasTrasFallo(const std::exception &Fallo, const QString &SentenciaSQL,
+                                           const QString &NombreDataBase)
+{
+    if (!EsErrorTablaNoExiste(Fallo))
+        return false;
+    try {
+        return CreacionTablasSentenciaSQL(SentenciaSQL, NombreDataBase);
+    } catch (const std::exception &) {
+        return false; // creation has said why
+    }
 }
 
 QString TModuloDatos::CompararNulosSQL(const QString &SentenciaSQL, bool ForzarNULL)
