@@ -455,6 +455,19 @@ public:
         exec("CREATE STATISTICS IF NOT EXISTS " +
              quoteIdentifier(name + QStringLiteral("_st")).toUtf8() + " ON (" + folded + ") FROM " +
              target);
+        // The planner reads how many rows hold a word from the histogram of the folded text:
+        // with the default 100 bounds it cannot tell a word of one row in a hundred from an
+        // absent one, and reads all the rows the index names and sorts them (95 ms on
+        // 1,000,000 rows) where the key in order gives the first window in a few ms. 1000
+        // bounds tell words down to one row in a thousand; ANALYZE then samples 300,000 rows.
+        exec("ALTER INDEX " + quoteIdentifier(name).toUtf8() +
+             " ALTER COLUMN 1 SET STATISTICS 1000");
+        exec("ALTER STATISTICS " + quoteIdentifier(name + QStringLiteral("_st")).toUtf8() +
+             " SET STATISTICS 1000");
+        // A search reads its first window: with that estimate the planner would split the
+        // key-order read among parallel workers, whose start costs more than the window (a few
+        // ms become hundreds on a busy server). A table searched by contents is read serially.
+        exec("ALTER TABLE " + target + " SET (parallel_workers = 0)");
         exec("ANALYZE " + target);
         return true;
     }
