@@ -3,6 +3,7 @@
 
 #include "busqueda/busqueda_clasica.h"
 #include "busqueda/entradas_busqueda.h"
+#include "data/estado_conexion.h"
 #include "datamodule/herramientas_dialogos.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/herramientas_manejadores.h"
@@ -74,6 +75,8 @@ void InstalarServicios()
     // dialogs in Spanish.
     InstalarTraduccionesQt();
     InstalarPresentadorMensajes();
+    // The windows of the floor follow whether the databases answer.
+    EstadoConexion::Instalar();
 
     // The data module's dialogs.
     HerramientasDialogosModulo &dialogos = HerramientasDialogos();

@@ -6,6 +6,7 @@ target_sources(genew_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/data_source.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database.cpp
     ${CMAKE_CURRENT_LIST_DIR}/database_params.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/estado_conexion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid.h
     ${CMAKE_CURRENT_LIST_DIR}/grid_editing.cpp

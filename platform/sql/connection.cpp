@@ -36,7 +36,24 @@ const char *const kSystemTextColumns[] = {
     "index_name", "index_keys",     "is_nullable",  "program_name",  "filename",
 };
 
+ConnectionListener &listener()
+{
+    static ConnectionListener kept;
+    return kept;
+}
+
+void tell(Connection &connection, ConnectionEvent event)
+{
+    if (const ConnectionListener &l = listener())
+        l(connection, event);
+}
+
 } // namespace connection
+
+ConnectionListener setConnectionListener(ConnectionListener listener)
+{
+    return std::exchange(connection::listener(), std::move(listener));
+}
 
 QString ConnectionSettings::describe() const
 {
@@ -91,11 +108,72 @@ void Connection::close()
         m_engine->close();
     m_locks.clear();
     m_inTransaction = false;
+    m_transactionLost = false;
+    if (std::exchange(m_lost, false))
+        connection::tell(*this, ConnectionEvent::Ended);
 }
 
 bool Connection::isOpen() const
 {
-    return m_engine->isOpen();
+    return m_lost || m_engine->isOpen();
+}
+
+void Connection::ensureOpen()
+{
+    if (m_engine->isOpen() && m_engine->connectionLost())
+        markLost();
+    if (m_transactionLost) {
+        // The caller's transaction is gone with the server: its statements fail until it rolls
+        // back, so that none of them runs outside the transaction it belonged to.
+        throw SqlError(unreachableError(QString()).kind(),
+                       QStringLiteral("Se ha perdido la conexión con el servidor de base de datos "
+                                      "y la transacción en curso no se ha completado."));
+    }
+    if (m_lost)
+        reopen();
+    else if (!m_engine->isOpen())
+        open();
+}
+
+void Connection::checkLost()
+{
+    if (m_engine->isOpen() && m_engine->connectionLost())
+        markLost();
+}
+
+void Connection::markLost()
+{
+    // The session is gone on the server, with its locks and its transaction: closing the
+    // engine's side frees what the client kept of it (and leaves any half-read state behind).
+    m_engine->close();
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        m_transactionLost = true;
+    }
+    if (!std::exchange(m_lost, true))
+        connection::tell(*this, ConnectionEvent::Lost);
+}
+
+void Connection::reopen()
+{
+    ConnectionSettings settings = m_settings;
+    settings.catalog = m_catalog.isEmpty() ? QStringLiteral("master") : m_catalog;
+    m_engine->open(settings); // throws while the server is still away: the connection stays lost
+    m_inTransaction = false;
+    if (m_settings.commandTimeoutSeconds > 0)
+        m_engine->setCommandTimeout(m_settings.commandTimeoutSeconds);
+    schemaChanged();
+    // The session's locks ended with it: taken again where no other station took them meanwhile.
+    for (auto it = m_locks.begin(); it != m_locks.end();) {
+        bool taken = false;
+        try {
+            taken = m_engine->tryLock(it->catalog, it->name, 0);
+        } catch (const SqlError &) {
+        }
+        it = taken ? std::next(it) : m_locks.erase(it);
+    }
+    m_lost = false;
+    connection::tell(*this, ConnectionEvent::Restored);
 }
 
 std::optional<bool> Connection::loginAskedForPassword() const
@@ -122,8 +200,7 @@ const Translation &Connection::translate(const QString &tsql)
 
 bool Connection::createContainsIndex(const QString &table, const QString &rowText)
 {
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     if (m_inTransaction || !isPlainIdentifier(table))
         return false;
     // The row text as the engine gets it in a search's condition: the select list of a SELECT
@@ -147,8 +224,7 @@ bool Connection::createContainsIndex(const QString &table, const QString &rowTex
 Result Connection::execute(const QString &tsql, const QVariantList &params)
 {
     ++m_executedCount;
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     // Keep the translation alive even if running it clears the cache (DDL).
     const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
     translate(tsql);
@@ -169,7 +245,12 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
             Result one;
             const QVariantList own = params.mid(nextParam, statement.parameterCount);
             nextParam += statement.parameterCount;
-            m_engine->run(statement, *translation, own, one);
+            try {
+                m_engine->run(statement, *translation, own, one);
+            } catch (const SqlError &) {
+                checkLost();
+                throw;
+            }
             if (!one.columns.empty()) {
                 result.columns = std::move(one.columns);
                 result.values = std::move(one.values);
@@ -216,8 +297,7 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
 
 QString Connection::plan(const QString &tsql, const QVariantList &params)
 {
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
     translate(tsql);
     const std::shared_ptr<const Translation> translation = m_translations.value(key);
@@ -238,7 +318,12 @@ QString Connection::plan(const QString &tsql, const QVariantList &params)
                                         : QStringLiteral("EXPLAIN QUERY PLAN ")) +
         explained.text;
     Result rows;
-    m_engine->run(explained, *translation, params, rows);
+    try {
+        m_engine->run(explained, *translation, params, rows);
+    } catch (const SqlError &) {
+        checkLost();
+        throw;
+    }
     QStringList lines;
     for (int row = 0; row < rows.rowCount(); ++row)
         lines << rows.value(row, rows.columnCount() - 1).toString();
@@ -247,8 +332,9 @@ QString Connection::plan(const QString &tsql, const QVariantList &params)
 
 void Connection::beginTransaction()
 {
-    if (!m_engine->isOpen())
-        open();
+    if (m_transactionLost)
+        throw SqlError(SqlError::Kind::Other, QStringLiteral("Ya hay una transacción en curso."));
+    ensureOpen();
     if (m_inTransaction)
         throw SqlError(SqlError::Kind::Other, QStringLiteral("Ya hay una transacción en curso."));
     m_engine->begin(m_isolation);
@@ -257,17 +343,32 @@ void Connection::beginTransaction()
 
 void Connection::commit()
 {
+    if (m_transactionLost) {
+        m_transactionLost = false;
+        throw SqlError(SqlError::Kind::Unreachable,
+                       QStringLiteral("Se ha perdido la conexión con el servidor de base de datos "
+                                      "y la transacción no se ha completado."));
+    }
     if (!m_inTransaction) {
         throw SqlError(SqlError::Kind::Other,
                        QStringLiteral("The COMMIT TRANSACTION request has no corresponding "
                                       "BEGIN TRANSACTION."));
     }
     m_inTransaction = false;
-    m_engine->commit();
+    try {
+        m_engine->commit();
+    } catch (const SqlError &) {
+        // A commit whose answer never came may or may not have been applied; the caller hears
+        // that it failed, as the server's own clients do.
+        checkLost();
+        throw;
+    }
 }
 
 void Connection::rollback()
 {
+    if (std::exchange(m_transactionLost, false))
+        return; // rolled back with the lost session
     if (!m_inTransaction) {
         throw SqlError(SqlError::Kind::Other,
                        QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding "
@@ -276,7 +377,16 @@ void Connection::rollback()
     m_inTransaction = false;
     // Tables and indexes made in the transaction are gone with it.
     m_definitions.clear();
-    m_engine->rollback();
+    if (m_lost)
+        return;
+    try {
+        m_engine->rollback();
+    } catch (const SqlError &) {
+        checkLost(); // a rollback on a lost session is done: the server undid it
+        if (!m_lost)
+            throw;
+        m_transactionLost = false;
+    }
 }
 
 void Connection::setIsolation(Isolation isolation)
@@ -296,16 +406,14 @@ bool Connection::catalogExists(const QString &catalog)
     if (connection::isMaster(catalog))
         return true;
     checkCatalogName(catalog);
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     return m_engine->catalogExists(catalog);
 }
 
 void Connection::createCatalog(const QString &catalog)
 {
     checkCatalogName(catalog);
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     if (m_engine->catalogExists(catalog)) {
         throw SqlError(SqlError::Kind::Other,
                        QStringLiteral("Database '%1' already exists. Choose a different "
@@ -318,8 +426,7 @@ void Connection::createCatalog(const QString &catalog)
 void Connection::useCatalog(const QString &catalog)
 {
     connection::checkNamedCatalog(catalog);
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     if (m_inTransaction) {
         throw SqlError(SqlError::Kind::Other,
                        QStringLiteral("No se puede cambiar de base de datos dentro de una "
@@ -336,8 +443,7 @@ void Connection::useCatalog(const QString &catalog)
 void Connection::dropCatalog(const QString &catalog)
 {
     connection::checkNamedCatalog(catalog);
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     if (connection::isMaster(catalog) || catalog.compare(m_catalog, Qt::CaseInsensitive) == 0) {
         throw SqlError(SqlError::Kind::Other,
                        QStringLiteral("Cannot drop database \"%1\" because it is currently in "
@@ -354,8 +460,7 @@ void Connection::dropCatalog(const QString &catalog)
 
 Catalog &Connection::catalog()
 {
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     return m_engine->catalog();
 }
 
@@ -389,14 +494,13 @@ QString lockKey(const QString &catalog, const QString &name)
 
 bool Connection::tryLock(const QString &name, int waitMs)
 {
-    if (!m_engine->isOpen())
-        open();
+    ensureOpen();
     const QString key = connection::lockKey(m_catalog, name);
     if (m_locks.contains(key))
         return true;
     if (!m_engine->tryLock(m_catalog, name, waitMs))
         return false;
-    m_locks.insert(key, ++m_lockSerial);
+    m_locks.insert(key, HeldName{m_catalog, name, ++m_lockSerial});
     return true;
 }
 
@@ -414,7 +518,7 @@ void Connection::unlock(const QString &name)
 {
     const auto it = m_locks.find(connection::lockKey(m_catalog, name));
     if (it != m_locks.end())
-        releaseLock(m_catalog, name, *it);
+        releaseLock(m_catalog, name, it->serial);
 }
 
 bool Connection::holdsLock(const QString &name) const
@@ -426,14 +530,14 @@ std::unique_ptr<HeldLock> Connection::lock(const QString &name, int waitMs)
 {
     if (holdsLock(name) || !tryLock(name, waitMs))
         return nullptr;
-    return std::unique_ptr<HeldLock>(
-        new HeldLock(m_self, m_catalog, name, m_locks.value(connection::lockKey(m_catalog, name))));
+    return std::unique_ptr<HeldLock>(new HeldLock(
+        m_self, m_catalog, name, m_locks.value(connection::lockKey(m_catalog, name)).serial));
 }
 
 void Connection::releaseLock(const QString &catalog, const QString &name, quint64 serial)
 {
     const auto it = m_locks.find(connection::lockKey(catalog, name));
-    if (it == m_locks.end() || *it != serial)
+    if (it == m_locks.end() || it->serial != serial)
         return; // released already, or taken again since by another holder
     m_locks.erase(it);
     m_engine->unlock(catalog, name);

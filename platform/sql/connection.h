@@ -9,12 +9,30 @@
 #include <QHash>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace plat::sql {
 
 class Connection;
+
+// What a connection tells the process's listener (setConnectionListener) about its server.
+enum class ConnectionEvent {
+    // A statement found the server gone (stopped, restarted, the session ended from another
+    // session, the network down). The connection stays open for its callers: the next statement
+    // opens it again.
+    Lost,
+    // The connection was opened again after it had been lost; statements run again.
+    Restored,
+    // A lost connection was closed or destroyed before it was restored: nothing more comes of
+    // it.
+    Ended,
+};
+using ConnectionListener = std::function<void(Connection &, ConnectionEvent)>;
+// The one listener of the process, called on the thread that uses the connection, at each
+// change; an empty one hears nothing. Returns the previous listener.
+ConnectionListener setConnectionListener(ConnectionListener listener);
 class EngineConnection;
 struct Translation;
 class Translator;
@@ -46,6 +64,18 @@ private:
 // Transactions: inside beginTransaction()/commit(), a statement that fails leaves the
 // transaction as it was before that statement (on PostgreSQL through a savepoint per statement),
 // so a caller may retry it.
+//
+// A lost server. A connection whose server went away (found by the statement that failed, or
+// before a statement by a look at the socket that costs no round trip) stays open to its callers
+// and is `lost()`; the next statement opens it again, with the same catalog, command time-out,
+// isolation and named locks (those another station took meanwhile are no longer held), and
+// runs. Prepared statements are prepared again as they are used. A transaction open when the
+// connection was lost is gone on the server: the statement that finds it, and commit(), fail as
+// Unreachable, and the caller's rollback() then does nothing; nothing of it is ever replayed.
+//
+//   open ──statement finds the server gone──▶ lost ──next statement opens it──▶ open
+//                                              │ (the opening fails: stays lost)
+//                                              └──close()──▶ closed (Ended)
 class Connection
 {
 public:
@@ -56,7 +86,10 @@ public:
 
     void open();
     void close();
+    // Open, or lost and waiting to be opened again by the next statement.
     bool isOpen() const;
+    // The server was found gone and the connection has not been opened again since.
+    bool lost() const { return m_lost; }
     // Whether the server asked for a password when this connection logged in (a server that
     // lets anyone in without one answers false); none on SQLite, which has no logins, and when
     // the connection is closed.
@@ -81,7 +114,8 @@ public:
     void beginTransaction();
     void commit();
     void rollback();
-    bool inTransaction() const { return m_inTransaction; }
+    // Also while a transaction lost with the server waits for its caller's rollback().
+    bool inTransaction() const { return m_inTransaction || m_transactionLost; }
     Isolation isolation() const { return m_isolation; }
     void setIsolation(Isolation isolation);
     void setCommandTimeout(int seconds);
@@ -144,6 +178,13 @@ public:
     qsizetype translationCacheSize() const { return m_translations.size(); }
 
 private:
+    // Before a statement: opens a closed or lost connection, and finds a server gone since the
+    // last statement (see "A lost server" above).
+    void ensureOpen();
+    // After a failure: when the engine lost its server, the connection becomes lost.
+    void checkLost();
+    void markLost();
+    void reopen();
     ColumnText columnText(const QString &table, const QString &column);
     void loadTextColumns();
     void schemaChanged();
@@ -171,9 +212,19 @@ private:
     };
     QHash<QString, KeptDefinition> m_definitions;
     bool m_inTransaction = false;
+    bool m_lost = false;
+    // The transaction was lost with the server: commit() fails, rollback() does nothing.
+    bool m_transactionLost = false;
     Isolation m_isolation = Isolation::ReadCommitted;
-    // Named locks held: "CATALOG\x1fname" -> the serial number of the taking.
-    QHash<QString, quint64> m_locks;
+    // Named locks held: "CATALOG\x1fname" -> the catalog and name as asked for, and the serial
+    // number of the taking.
+    struct HeldName
+    {
+        QString catalog;
+        QString name;
+        quint64 serial = 0;
+    };
+    QHash<QString, HeldName> m_locks;
     quint64 m_lockSerial = 0;
     quint64 m_executedCount = 0;
     // Lets a HeldLock know whether this connection still exists.

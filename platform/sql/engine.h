@@ -24,6 +24,10 @@ public:
     virtual void open(const ConnectionSettings &settings) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Whether an open connection has lost its server: after a failure, what the failure left;
+    // before a statement, also what the server said meanwhile (a session ended by a shutdown or
+    // by another session), read without a round trip. False for an engine without a server.
+    virtual bool connectionLost() { return false; }
     // Whether the server asked this connection for a password when it logged in; none for an
     // engine without logins (a file) or a closed connection.
     virtual std::optional<bool> loginAskedForPassword() const { return std::nullopt; }
@@ -82,13 +86,22 @@ inline SqlError missingDatabaseError(const QString &catalog)
                         .arg(catalog));
 }
 
-// The error of a server (or data folder) that cannot be reached, or of a lost connection.
+// The error of a server (or data folder) that cannot be reached, or of a lost connection. The
+// engine's own words stay in engineText(), for the log: the message is what a person reads.
 inline SqlError unreachableError(const QString &engineText)
 {
-    return SqlError(
-        SqlError::Kind::Unreachable,
-        QStringLiteral("No se puede conectar con el servidor de base de datos. %1").arg(engineText),
-        engineText);
+    return SqlError(SqlError::Kind::Unreachable,
+                    QStringLiteral("No se puede conectar con el servidor de base de datos."),
+                    engineText);
+}
+
+// The error of a statement that found the disk, or the database's size limit, full.
+inline SqlError fullError(const QString &engineText)
+{
+    return SqlError(SqlError::Kind::Full,
+                    QStringLiteral("Could not allocate space for the database. El disco o la base "
+                                   "de datos está lleno: no se ha guardado nada."),
+                    engineText);
 }
 
 std::unique_ptr<EngineConnection> makeSqliteConnection();

@@ -20,6 +20,8 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <map>
 
@@ -108,6 +110,9 @@ SqlError resultFailure(const PGresult *res, PGconn *conn)
                             .arg(column.match(text).captured(1)),
                         text);
     }
+    // 53100: disk_full; 54000 program_limit_exceeded is not a full disk.
+    if (sqlstate == QLatin1String("53100"))
+        return fullError(text);
     // A change in a READ ONLY transaction.
     if (sqlstate == QLatin1String("25006")) {
         return SqlError(SqlError::Kind::Denied,
@@ -127,7 +132,10 @@ SqlError resultFailure(const PGresult *res, PGconn *conn)
                             .arg(text),
                         text);
     }
-    if (sqlstate.startsWith(QLatin1String("08")) || PQstatus(conn) != CONNECTION_OK)
+    // Class 08 is a failed connection; 57P01 to 57P03 a session ended by a shutdown, by another
+    // session (pg_terminate_backend) or a server not accepting sessions yet.
+    if (sqlstate.startsWith(QLatin1String("08")) || sqlstate.startsWith(QLatin1String("57P")) ||
+        PQstatus(conn) != CONNECTION_OK)
         return unreachableError(text);
     return SqlError(SqlError::Kind::Other, text, text);
 }
@@ -277,9 +285,28 @@ public:
         m_declared.clear();
         m_pendingBegin = false;
         m_inTransaction = false;
+        m_broken = false;
     }
 
     bool isOpen() const override { return m_conn != nullptr; }
+
+    bool connectionLost() override
+    {
+        if (!m_conn)
+            return false;
+        if (m_broken || PQstatus(m_conn) != CONNECTION_OK)
+            return true;
+        // A session ended while idle (a shutdown, pg_terminate_backend) has its reason and the
+        // end of the stream waiting on the socket: reading them makes libpq see the loss. A live
+        // idle session has nothing to read, so this costs no round trip.
+        const int socket = PQsocket(m_conn);
+        for (int round = 0; round < 4 && socket >= 0; ++round) {
+            pollfd waiting{socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 0) <= 0 || !PQconsumeInput(m_conn))
+                break;
+        }
+        return PQstatus(m_conn) != CONNECTION_OK;
+    }
 
     std::optional<bool> loginAskedForPassword() const override
     {
@@ -715,8 +742,9 @@ private:
         int queries = 0;
         auto send = [&](int ok) {
             if (!ok) {
-                PQexitPipelineMode(m_conn);
-                throw statementError(nullptr, m_conn, text);
+                const SqlError error = statementError(nullptr, m_conn, text);
+                leavePipeline(false);
+                throw error;
             }
             ++queries;
         };
@@ -737,14 +765,15 @@ private:
         send(PQsendQueryParams(m_conn, "RELEASE SAVEPOINT duv_sp", 0, nullptr, nullptr, nullptr,
                                nullptr, 0));
         if (!PQpipelineSync(m_conn)) {
-            PQexitPipelineMode(m_conn);
-            throw statementError(nullptr, m_conn, text);
+            const SqlError error = statementError(nullptr, m_conn, text);
+            leavePipeline(false);
+            throw error;
         }
         m_pendingBegin = false;
 
         PGresult *statementResult = nullptr;
         PGresult *failure = nullptr;
-        for (int q = 0; q < queries; ++q) {
+        for (int q = 0; q < queries && PQstatus(m_conn) == CONNECTION_OK; ++q) {
             PGresult *res = PQgetResult(m_conn);
             while (PGresult *extra = PQgetResult(m_conn)) // a query's results end with null
                 PQclear(extra);
@@ -758,16 +787,20 @@ private:
             else
                 PQclear(res);
         }
-        PGresult *sync = PQgetResult(m_conn); // PGRES_PIPELINE_SYNC
-        PQclear(sync);
-        PQexitPipelineMode(m_conn);
+        if (!leavePipeline(true) && !failure) {
+            if (statementResult)
+                PQclear(statementResult);
+            m_inTransaction = false;
+            throw SqlError(unreachableError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+                           text);
+        }
 
         if (failure) {
             if (statementResult)
                 PQclear(statementResult);
             const SqlError error = statementError(failure, m_conn, text);
             PQclear(failure);
-            if (PQstatus(m_conn) != CONNECTION_OK) {
+            if (m_broken || PQstatus(m_conn) != CONNECTION_OK) {
                 m_inTransaction = false;
                 throw error;
             }
@@ -781,6 +814,25 @@ private:
         if (needsPrepare)
             m_prepared.insert(text, name);
         return statementResult;
+    }
+
+    // Leaves pipeline mode whatever state a failure left it in: the results not read yet are
+    // read and dropped up to the sync (when one was sent). A session that still cannot leave
+    // it, or whose connection is gone, is broken: connectionLost() says so and the connection
+    // is opened again before its next statement. False when it is broken.
+    bool leavePipeline(bool syncSent)
+    {
+        if (PQpipelineStatus(m_conn) == PQ_PIPELINE_OFF || PQexitPipelineMode(m_conn))
+            return !m_broken && PQstatus(m_conn) == CONNECTION_OK;
+        for (int read = 0; syncSent && read < 64 && PQstatus(m_conn) == CONNECTION_OK; ++read) {
+            PGresult *res = PQgetResult(m_conn);
+            const bool sync = res && PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+            PQclear(res);
+            if ((sync || !res) && PQexitPipelineMode(m_conn))
+                return PQstatus(m_conn) == CONNECTION_OK;
+        }
+        m_broken = true;
+        return false;
     }
 
     // Declared names and SQL Server types of a table's columns, by attribute number.
@@ -971,6 +1023,7 @@ private:
     bool m_pendingBegin = false;
     bool m_inTransaction = false;
     bool m_tookLocks = false; // a named lock was taken in this session
+    bool m_broken = false;    // the session was left in a state it cannot be used in
     const char *m_beginText = "BEGIN";
 };
 

@@ -20,6 +20,11 @@ duvurov_add_tests(platform_sql_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/sql_error_db_test.cpp
     LIBS platform PkgConfig::LIBPQ)
 
+# A server that goes away and comes back: each program starts a PostgreSQL server of its own.
+duvurov_add_tests(platform_sql_outage_tests LABELS db slow
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_outage_db_test.cpp
+    LIBS platform PkgConfig::LIBPQ)
+
 duvurov_add_tests(platform_sql_slow_tests LABELS db slow
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_concurrency_test.cpp
     LIBS platform)

@@ -16,6 +16,7 @@ namespace plat::sql {
 //   MissingDatabase "Cannot open database "<D>" requested by the login. The login failed."
 //   Unreachable   "No se puede conectar con el servidor de base de datos ..."
 //   Denied        "The permission was denied ..."
+//   Full          "Could not allocate space ... El disco o la base de datos está lleno."
 // `engineText` keeps the engine's own words. The statement that failed is kept apart from the
 // message, with its passwords masked (secrets.h): a message and the engine's words never quote the
 // statement, and any password of the statement that they repeat becomes *****.
@@ -40,6 +41,8 @@ public:
         // The connection does not allow what the statement asks for: a change on a connection
         // opened only to read, or a column it hides.
         Denied,
+        // The disk (or the database's size limit) is full: the statement wrote nothing.
+        Full,
     };
 
     SqlError(Kind kind, const QString &message, const QString &engineText = QString(),

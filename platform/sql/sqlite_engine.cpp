@@ -73,6 +73,8 @@ SqlError failure(sqlite3 *db, int code)
     }
     if (primary == SQLITE_CANTOPEN)
         return unreachableError(text);
+    if (primary == SQLITE_FULL)
+        return fullError(text);
     // Only the authorizer of a read-only connection refuses statements.
     if (primary == SQLITE_AUTH || primary == SQLITE_READONLY) {
         return SqlError(SqlError::Kind::Denied,
