@@ -59,6 +59,17 @@ TEST(Instalacion, ElProgramaInstaladoEncuentraSusArchivosYCreaSusTablas)
             QStringLiteral("share/duvurov/structure/DATABASE.") + QLatin1String(extension))))
             << extension;
     }
+    // The SQLite extension for the engine's shell, beside bin/, loads there.
+    const QString modulo = prefijo.filePath(QStringLiteral("lib/duvurov/duvurov.so"));
+    ASSERT_TRUE(QFileInfo::exists(modulo)) << modulo.toStdString();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-bail"), QStringLiteral("-cmd"),
+                 QStringLiteral(".load '%1'").arg(modulo), QStringLiteral(":memory:"),
+                 QStringLiteral("SELECT duv_fold('Ñandú')")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.readAllStandardOutput(), QByteArray("nandu\n"))
+        << shell.readAllStandardError().toStdString();
 
     // The program starts on the embedded default, creates its databases and the tables its
     // start needs, and keeps running (a failure at its start ends it at once); it is then

@@ -57,7 +57,7 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
     LIBS genew)
 
 # The installation's test installs the build into a folder of its own and runs the program there:
-# both programs the build installs must be built before it runs.
+# both programs and the SQLite extension that the build installs must be built before it runs.
 duvurov_add_tests(genew_services_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/configuracion_formularios_db_test.cpp
@@ -74,12 +74,19 @@ duvurov_add_tests(genew_services_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/teclas_estandar_db_test.cpp
     LIBS genew PkgConfig::LIBPQ
-    DEPENDS duvurov duvurov-demo
+    DEPENDS duvurov duvurov-demo duvurov_sqlite
     # Every table of the structure files made one by one: minutes on a busy PostgreSQL server.
     SLOW "*/CreacionTablasDb.AbrirCadaTablaLaCrea/*")
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/instalacion_db_test.cpp PROPERTIES
     COMPILE_DEFINITIONS
         "DUVUROV_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";DUVUROV_CMAKE_COMMAND=\"${CMAKE_COMMAND}\"")
+
+# The databases the program makes, opened with the engines' own shells as an administrator opens
+# them: sqlite3 with the program's loadable extension (built first), and psql.
+duvurov_add_tests(genew_herramientas_externas_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/herramientas_externas_db_test.cpp
+    LIBS genew
+    DEPENDS duvurov_sqlite)
 
 # Backup and restore, the side menu and its search, the main form's activation.
 target_sources(genew_ui PRIVATE
