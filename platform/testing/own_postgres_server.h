@@ -1,13 +1,14 @@
 #pragma once
 
-#include "test_support.h"
-
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace testsupport {
+
+// True inside CI (test_support.h), where a server that cannot be made fails the test.
+bool insideCi();
 
 // A PostgreSQL server of one test's own, on a Unix socket in a temporary folder, for tests that
 // stop and start the server (an outage) and so must not touch the shared one. It is made and
