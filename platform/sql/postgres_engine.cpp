@@ -1029,6 +1029,18 @@ private:
 
 } // namespace postgres_engine
 
+bool postgresServerAnswers(const ConnectionSettings &settings)
+{
+    const QByteArray conninfo = settings.server.toUtf8();
+    const QByteArray timeout = QByteArray::number(std::max(0, settings.connectTimeoutSeconds));
+    const char *keys[] = {"connect_timeout", "dbname", "fallback_application_name", nullptr};
+    const char *values[] = {settings.connectTimeoutSeconds > 0 ? timeout.constData() : nullptr,
+                            conninfo.constData(), "duvurov", nullptr};
+    // A server that refuses the session (starting up, too many sessions) answers all the same:
+    // opening it says why.
+    return PQpingParams(keys, values, 1) != PQPING_NO_RESPONSE;
+}
+
 std::unique_ptr<EngineConnection> makePostgresConnection()
 {
     return std::make_unique<postgres_engine::PostgresConnection>();
