@@ -3,9 +3,9 @@
 // time of 0, an order "that does not exist" written into a reading or parameters read as off.
 // Each case puts one table out of reach (or, where the framework would make a missing table
 // anew, in place of one that cannot be read) and asks.
-#include "lecturas_fallidas_db_test_support.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"

@@ -3,8 +3,8 @@
 // running totals, memos wrapped into continuation rows, run variables, pictures from fields and
 // raw printer codes; printed to PDF files (and to a printer writing one) and read back with
 // poppler's pdftotext.
-#include "lecturas_fallidas_db_test_support.h"
 #include "printing/motor_impresion_db_test_support.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "barcode/lectores_codigos.h"
 

@@ -2,8 +2,8 @@
 // attachments, on each engine: formats stored in IMPRESO, header rows in the engine's work
 // table, Word documents filled and converted by LibreOffice, files stored in BLOBTAB, and the
 // PDFs read back with pdftotext and checked with qpdf.
-#include "lecturas_fallidas_db_test_support.h"
 #include "printing/motor_impresion_db_test_support.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "common/valores_servicios.h"
 #include "data/table.h"

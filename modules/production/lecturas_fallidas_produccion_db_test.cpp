@@ -1,7 +1,7 @@
 // Reads that fail, on each engine: production parameters that cannot be read end the action
 // (the opening has said why), never switches read as off or a cost type read as none.
-#include "lecturas_fallidas_db_test_support.h"
 #include "produccion_db_test_support.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include <functional>
 

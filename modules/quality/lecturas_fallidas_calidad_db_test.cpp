@@ -2,7 +2,7 @@
 // inspection pending", "no countable pieces", "never calibrated", "no equipment due" or a level
 // of 0 that would rate a supplier "A". Each case puts one table out of reach and asks.
 #include "calidad_db_test_support.h"
-#include "lecturas_fallidas_db_test_support.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "data/table.h"
 

@@ -2,9 +2,9 @@
 // path (the reports module's services, the general data module's DocumentacionElectronica):
 // links and stored objects added, listed, previewed, saved, opened and mailed through a
 // loopback SMTP server.
-#include "lecturas_fallidas_db_test_support.h"
 #include "reports/documentos_electronicos.h"
 #include "reports/modulo_sistema_informes.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "app/modulos.h"
 #include "common/clave_almacenada.h"

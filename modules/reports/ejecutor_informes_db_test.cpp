@@ -2,12 +2,12 @@
 // installed at start-up, an entry of the user menu "Informes1" clicked) and driven offscreen:
 // the values asked, their checks and binding, who may run a report, its listing and its
 // failures.
-#include "lecturas_fallidas_db_test_support.h"
 #include "reports/almacen_informes.h"
 #include "reports/definicion_informe.h"
 #include "reports/ejecutor_informes.h"
 #include "reports/listado_informe.h"
 #include "reports/modulo_sistema_informes.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "app/modulos.h"
 #include "common/rutinas_sistema.h"

@@ -2,7 +2,7 @@
 // a percentage, a commission, a cost or a stock of 0, an empty answer or a "no" that the caller
 // would take for the truth. Each case puts one table out of reach and asks.
 #include "almacen_db_test_support.h"
-#include "lecturas_fallidas_db_test_support.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "data/table.h"
 
