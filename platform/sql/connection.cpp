@@ -48,6 +48,25 @@ void tell(Connection &connection, ConnectionEvent event)
         l(connection, event);
 }
 
+// PostgreSQL takes a text as a C string and would keep only what comes before a NUL; SQLite
+// would keep it whole. Neither cutting nor a difference between the engines is acceptable (two
+// keys that differ after the NUL would be one key on one engine only), so the layer refuses a
+// text holding one, in a statement or a parameter, before anything runs. Binary values
+// (QByteArray) are not text and pass.
+const QString kNulRefused = QStringLiteral(
+    "El texto contiene un carácter nulo (U+0000), que la base de datos no admite: no se ha "
+    "hecho nada.");
+
+void refuseNul(const QString &tsql, const QVariantList &params)
+{
+    if (tsql.contains(QChar(0)))
+        throw SqlError(SqlError::Kind::Other, kNulRefused);
+    for (const QVariant &value : params) {
+        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
+            throw SqlError(SqlError::Kind::Other, kNulRefused);
+    }
+}
+
 } // namespace connection
 
 ConnectionListener setConnectionListener(ConnectionListener listener)
@@ -229,6 +248,7 @@ bool Connection::createContainsIndex(const QString &table, const QString &rowTex
 Result Connection::execute(const QString &tsql, const QVariantList &params)
 {
     ++m_executedCount;
+    connection::refuseNul(tsql, params);
     ensureOpen();
     // Keep the translation alive even if running it clears the cache (DDL).
     const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
@@ -302,6 +322,7 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
 
 QString Connection::plan(const QString &tsql, const QVariantList &params)
 {
+    connection::refuseNul(tsql, params);
     ensureOpen();
     const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
     translate(tsql);

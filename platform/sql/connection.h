@@ -107,7 +107,8 @@ public:
 
     // Runs a T-SQL text (one or several statements) with "?" parameters. Returns the rows of the
     // last statement that returns rows, and the rows affected by the last one that changes rows.
-    // Throws SqlError.
+    // Throws SqlError; a text holding U+0000, in the statement or a parameter, is refused
+    // before anything runs (the engines would store it differently).
     Result execute(const QString &tsql, const QVariantList &params = {});
     // The engine's plan of a T-SQL text of one statement, without running it: PostgreSQL's
     // EXPLAIN (VERBOSE, FORMAT JSON) document, SQLite's EXPLAIN QUERY PLAN lines. For callers

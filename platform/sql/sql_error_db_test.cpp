@@ -55,3 +55,51 @@ TEST_P(SqlErrorDb, AFailedStatementKeepsItsPasswordOutOfTheMessage)
         }
     }
 }
+
+// A text holding NUL is refused alike on both engines, in a parameter or in the statement: a
+// key that differs from another only after the NUL is never taken for it, and nothing changes.
+TEST_P(SqlErrorDb, ATextHoldingNulIsRefusedAndChangesNothing)
+{
+    db->execute(QStringLiteral("CREATE TABLE INFORME (Nombre VARCHAR(40) NOT NULL, Texto "
+                               "VARCHAR(200) NULL, CONSTRAINT INFORME_Nombre1 PRIMARY KEY "
+                               "(Nombre))"));
+    db->execute(QStringLiteral("INSERT INTO INFORME (Nombre, Texto) VALUES (?, ?)"),
+                {QStringLiteral("Ventas"), QStringLiteral("SELECT 1")});
+    const QString conNul = QStringLiteral("Ventas") + QChar(0) + QStringLiteral("2");
+    const struct
+    {
+        const char *caso;
+        QString sentencia;
+        QVariantList parametros;
+    } casos[] = {
+        {"a key",
+         QStringLiteral("INSERT INTO INFORME (Nombre, Texto) VALUES (?, ?)"),
+         {conNul, QStringLiteral("SELECT 2")}},
+        {"a value",
+         QStringLiteral("UPDATE INFORME SET Texto = ? WHERE Nombre = ?"),
+         {conNul, QStringLiteral("Ventas")}},
+        {"a key read", QStringLiteral("DELETE FROM INFORME WHERE Nombre = ?"), {conNul}},
+        {"the statement",
+         QStringLiteral("UPDATE INFORME SET Texto = 'a") + QChar(0) + QStringLiteral("b'"),
+         {}},
+    };
+    for (const auto &caso : casos) {
+        try {
+            db->execute(caso.sentencia, caso.parametros);
+            ADD_FAILURE() << "ran: " << caso.caso;
+        } catch (const SqlError &error) {
+            EXPECT_TRUE(error.message().contains(u"carácter nulo")) << caso.caso;
+        }
+    }
+    const auto filas = db->execute(QStringLiteral("SELECT Nombre, Texto FROM INFORME"));
+    ASSERT_EQ(filas.rowCount(), 1);
+    EXPECT_EQ(filas.value(0, 0).toString(), QStringLiteral("Ventas"));
+    EXPECT_EQ(filas.value(0, 1).toString(), QStringLiteral("SELECT 1"));
+    // Binary values are not text: a NUL in them is kept.
+    db->execute(QStringLiteral("CREATE TABLE ADJUNTO (Id INT NOT NULL, Datos VARBINARY(MAX) "
+                               "NULL)"));
+    const QByteArray binario("a\0b", 3);
+    db->execute(QStringLiteral("INSERT INTO ADJUNTO (Id, Datos) VALUES (1, ?)"), {binario});
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT Datos FROM ADJUNTO")).value(0, 0).toByteArray(),
+              binario);
+}
