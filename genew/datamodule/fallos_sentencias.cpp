@@ -117,17 +117,17 @@ QString MensajeFalloBaseDatos(const std::exception &Fallo)
         return QString();
     switch (*tipo) {
     case Kind::Unreachable:
-        return QStringLiteral("¡Sin conexión con la base de datos! La acción no se ha completado. "
-                              "Inténtelo de nuevo cuando se restablezca la conexión.");
+        return QStringLiteral("Sin conexión con la base de datos: la acción no se ha completado. "
+                              "Inténtelo de nuevo cuando se restablezca.");
     case Kind::Timeout:
-        return QStringLiteral("¡El servidor de base de datos no ha respondido a tiempo! La acción "
-                              "no se ha completado; inténtelo de nuevo.");
+        return QStringLiteral("La base de datos no ha respondido a tiempo: la acción no se ha "
+                              "completado. Inténtelo de nuevo.");
     case Kind::Busy:
-        return QStringLiteral("¡La base de datos está ocupada por otro puesto! La acción no se ha "
-                              "completado; inténtelo de nuevo en unos momentos.");
+        return QStringLiteral("La base de datos está ocupada por otro puesto: la acción no se ha "
+                              "completado. Inténtelo de nuevo en unos momentos.");
     case Kind::Full:
-        return QStringLiteral("¡El disco o la base de datos está lleno! No se ha guardado nada; "
-                              "avise al responsable del sistema.");
+        return QStringLiteral("El disco o la base de datos está lleno: no se ha guardado nada. "
+                              "Avise al responsable del sistema.");
     default:
         return QString();
     }

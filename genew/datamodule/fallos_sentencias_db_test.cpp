@@ -31,13 +31,13 @@ using Kind = plat::Presenter::Kind;
 namespace {
 
 const QString kSinConexion =
-    QStringLiteral("¡Sin conexión con la base de datos! La acción no se ha completado. Inténtelo "
-                   "de nuevo cuando se restablezca la conexión.");
+    QStringLiteral("Sin conexión con la base de datos: la acción no se ha completado. Inténtelo "
+                   "de nuevo cuando se restablezca.");
 const QString kOcupada =
-    QStringLiteral("¡La base de datos está ocupada por otro puesto! La acción no se ha "
-                   "completado; inténtelo de nuevo en unos momentos.");
-const QString kLlena = QStringLiteral("¡El disco o la base de datos está lleno! No se ha guardado "
-                                      "nada; avise al responsable del sistema.");
+    QStringLiteral("La base de datos está ocupada por otro puesto: la acción no se ha "
+                   "completado. Inténtelo de nuevo en unos momentos.");
+const QString kLlena = QStringLiteral("El disco o la base de datos está lleno: no se ha guardado "
+                                      "nada. Avise al responsable del sistema.");
 
 // The row every failing statement tries to write: its memo is longer than a page, so that a
 // database that may not grow cannot take it.

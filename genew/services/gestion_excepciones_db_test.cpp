@@ -119,8 +119,8 @@ TEST_P(GestionExcepcionesDb, FallosRealesDeCadaMotor)
                                               "Debe cancelar la edición, salir e intentarlo de "
                                               "nuevo.");
     const QString ocupada =
-        QStringLiteral("¡La base de datos está ocupada por otro puesto! La acción no se ha "
-                       "completado; inténtelo de nuevo en unos momentos.");
+        QStringLiteral("La base de datos está ocupada por otro puesto: la acción no se ha "
+                       "completado. Inténtelo de nuevo en unos momentos.");
     const struct
     {
         const char *nombre;
@@ -188,8 +188,8 @@ TEST_P(GestionExcepcionesDb, FallosRealesDeCadaMotor)
              gestionExcepcionesTerminarSesion(proceso);
              perdida->execute(QStringLiteral("SELECT 1"));
          },
-         QStringLiteral("¡Sin conexión con la base de datos! La acción no se ha completado. "
-                        "Inténtelo de nuevo cuando se restablezca la conexión."),
+         QStringLiteral("Sin conexión con la base de datos: la acción no se ha completado. "
+                        "Inténtelo de nuevo cuando se restablezca."),
          true},
     };
     for (const auto &c : casos) {

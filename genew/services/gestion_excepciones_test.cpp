@@ -44,11 +44,10 @@ Fallo conversion(const char *mensaje)
 }
 
 const char *const kTablaNoExiste = "¡La tabla no existe¡ Compruebe la Base de Datos por favor.";
-const char *const kSinConexion = "¡Sin conexión con la base de datos! La acción no se ha "
-                                 "completado. Inténtelo de nuevo cuando se restablezca la "
-                                 "conexión.";
-const char *const kOcupada = "¡La base de datos está ocupada por otro puesto! La acción no se ha "
-                             "completado; inténtelo de nuevo en unos momentos.";
+const char *const kSinConexion = "Sin conexión con la base de datos: la acción no se ha "
+                                 "completado. Inténtelo de nuevo cuando se restablezca.";
+const char *const kOcupada = "La base de datos está ocupada por otro puesto: la acción no se ha "
+                             "completado. Inténtelo de nuevo en unos momentos.";
 const char *const kYaExiste = "¡Ya existe el registro!";
 const char *const kDatoNoValido = "¡El dato introducido no es válido! Repita por favor.";
 
@@ -174,11 +173,11 @@ TEST(GestionExcepciones, ReglasDeTraduccion)
         {sql(SqlKind::Unreachable, "No se puede conectar con el servidor de base de datos."),
          kSinConexion, "Advertencia"},
         {sql(SqlKind::Timeout, "Query timeout expired."),
-         "¡El servidor de base de datos no ha respondido a tiempo! La acción no se ha completado; "
-         "inténtelo de nuevo.",
+         "La base de datos no ha respondido a tiempo: la acción no se ha completado. Inténtelo "
+         "de nuevo.",
          "Advertencia"},
         {sql(SqlKind::Full, "Could not allocate space. El disco o la base de datos está lleno."),
-         "¡El disco o la base de datos está lleno! No se ha guardado nada; avise al responsable "
+         "El disco o la base de datos está lleno: no se ha guardado nada. Avise al responsable "
          "del sistema.",
          "Advertencia"},
         {sql(SqlKind::MissingDatabase, "Cannot open database \"X\" requested by the login."),
