@@ -10,8 +10,11 @@
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/query.h"
+#include "data/table.h"
 
+#include "base/component.h"
 #include "base/presenter.h"
+#include "dataset/field.h"
 #include "sql/sql_error.h"
 #include "testing/own_postgres_server.h"
 #include "testing/small_filesystem.h"
@@ -418,4 +421,95 @@ TEST_P(LecturasFallidasDb, UnaPreguntaSinRespuestaNoEsNoEncontrado)
         EXPECT_EQ(presentador->texts(), QStringList(kSinConexion));
     }
     ASSERT_TRUE(s_servidor->start());
+}
+
+// The counters, the currencies, the profiles' categories and the refresh of a form's data sets:
+// with the server in reach they answer without a word (a company without PARAGENE has no
+// categories); with it stopped none answers a number in use, a currency of 0 decimals, no
+// categories or an emptied list. The failure reaches the caller, or the runner has said it and
+// the action ends, and one box says what happened.
+TEST_P(LecturasFallidasDb, ContadoresMonedasPerfilesYRefrescosNoDanUnaRespuestaVacia)
+{
+    ejecutar({QStringLiteral("CREATE TABLE CODIGOS (Grupo VARCHAR(4) NOT NULL, Codigo "
+                             "VARCHAR(8) NOT NULL, CONSTRAINT CODIGOS_Clave1 PRIMARY KEY (Grupo, "
+                             "Codigo))"),
+              QStringLiteral("INSERT INTO CODIGOS VALUES ('G', '0012')"),
+              QStringLiteral("INSERT INTO FICHA (Id, Valor) VALUES (4, 0)")});
+    ASSERT_TRUE(
+        form().CreacionTablaSQLOk(QStringLiteral("MONEDA"), QStringLiteral("Database"), QString()));
+    ejecutar({QStringLiteral("INSERT INTO MONEDA (Codigo, Descripcion, Abreviatura, Decimales, "
+                             "Cambio) VALUES (2, 'Dólar USA', 'USD', 3, 1.08)")});
+    entrar(QStringLiteral("JEFE"));
+
+    plat::Component propietario(&form());
+    TOKTTable ficha(&propietario);
+    ficha.SetDatabaseName(catalogName);
+    ficha.SetTableName(QStringLiteral("FICHA"));
+    TOKTTable codigos(&propietario);
+    codigos.SetDatabaseName(catalogName);
+    codigos.SetTableName(QStringLiteral("CODIGOS"));
+    codigos.Open();
+    codigos.Append();
+    codigos.FieldByName(QStringLiteral("Grupo"))->SetAsString(QStringLiteral("G"));
+    TOKTQuery lista(&propietario);
+    lista.SetSQL(QStringLiteral("SELECT Id FROM FICHA ORDER BY Id"));
+
+    const struct
+    {
+        const char *nombre;
+        std::function<QString()> preguntar;
+        const char *respuesta; // with the server in reach
+    } preguntas[] = {
+        {"ContadorLinea de una tabla",
+         [&] { return QString::number(TModuloDatos::ContadorLinea(ficha, 1, -1, -1)); }, "5"},
+        {"ContadorLinea de un texto",
+         [&] { return QString::number(TModuloDatos::ContadorLinea(codigos, 1, -1, -1)); }, "13"},
+        {"ContadorLinea por nombre",
+         [&] { return QString::number(TModuloDatos::ContadorLinea(QStringLiteral("FICHA"), 1)); },
+         "5"},
+        {"DecimalesMoneda", [&] { return QString::number(modulo->DecimalesMoneda(2)); }, "3"},
+        {"AbreviaturaMoneda", [&] { return modulo->AbreviaturaMoneda(2); }, "USD"},
+        {"FiltroGrupoAnalisis",
+         [&] { return TModuloDatos::FiltroGrupoAnalisis(QStringLiteral("Ventas")); },
+         "(CategoriaGrupo = '')"},
+        {"AccesoProgramaAutorizado",
+         [&] {
+             return QString::number(modulo->AccesoProgramaAutorizado(
+                 QStringLiteral("OPERARIO1"), QStringLiteral("Clientes"), QString()));
+         },
+         "1"},
+        {"RefrescarTablasForm",
+         [&] {
+             form().RefrescarTablasForm(propietario, QStringLiteral("Apertura/Cierre"));
+             return QString::number(lista.RecordCount());
+         },
+         "2"},
+    };
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(lista, QStringLiteral("Open")));
+    for (const auto &pregunta : preguntas) {
+        SCOPED_TRACE(pregunta.nombre);
+        presentador->clear();
+        EXPECT_EQ(pregunta.preguntar(), QString::fromUtf8(pregunta.respuesta));
+        EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();
+    }
+
+    ASSERT_TRUE(s_servidor->stop());
+    modulo->Moneda->Close(); // the currency is read afresh
+    for (const auto &pregunta : preguntas) {
+        SCOPED_TRACE(pregunta.nombre);
+        presentador->clear();
+        QString respuesta;
+        bool fallo = false;
+        try {
+            respuesta = pregunta.preguntar();
+        } catch (const std::exception &error) {
+            fallo = true;
+            form().GestionExcepciones(nullptr, error); // as the event loop hands it over
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(fallo) << respuesta.toStdString();
+        EXPECT_EQ(presentador->texts(), QStringList(kSinConexion));
+    }
+    ASSERT_TRUE(s_servidor->start());
+    codigos.Cancel();
 }

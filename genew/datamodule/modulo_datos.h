@@ -381,9 +381,11 @@ public:
     // key fields hold the current record's values (the caller fills them before asking): their
     // highest number plus Incremento, or Incremento when there is none. ValorMin and ValorMax
     // (-1: none) bound the numbers looked at. A text counter counts only values that read as
-    // numbers ("0012" is 12, "A12" is ignored). A failed question reads as no number.
+    // numbers ("0012" is 12, "A12" is ignored). A failed question is no answer: it reaches the
+    // caller (plat::SilentAbort once the runner has said why), never a number already in use.
     static int ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, int ValorMax);
-    // The highest value of the first key field of the named table plus Incremento.
+    // The highest value of the first key field of the named table plus Incremento; a failed
+    // question reaches the caller as above.
     static int ContadorLinea(const QString &NombreTabla, int Incremento);
     // Runs SentenciaSQL on the company's database with every NombreVariable (case counts)
     // replaced by a number, ValorInicial first; while the key clashes it tries the next one, up
@@ -744,7 +746,8 @@ public:
 
     // --- Currencies and amounts in words (monedas.cpp) ------------------------------------------
     // A currency of MONEDA looked up by its code through the module's table Moneda: its
-    // decimals (0 when not found), rate (0), abbreviation and description (empty texts).
+    // decimals (0 when not found), rate (0), abbreviation and description (empty texts). A
+    // MONEDA that cannot be read reaches the caller, never as "not found".
     int DecimalesMoneda(int CodigoMoneda);
     double CambioMoneda(int CodigoMoneda);
     QString AbreviaturaMoneda(int CodigoMoneda);
@@ -909,7 +912,8 @@ public:
                                                 const QString &ClaveTablaDestino);
     // Analysis groups (GRANALIS: Codigo, CategoriaGrupo; GRANTAB: NombreTabla, ClaveTabla,
     // GrupoAnalisis, one row per group of a record). PARAGENE's PerfilesCategoriasGA holds lines
-    // "Profile=CATEGORY,CATEGORY" (profile names compared without regard to case).
+    // "Profile=CATEGORY,CATEGORY" (profile names compared without regard to case). A PARAGENE
+    // that cannot be read reaches the caller; a company without one has no categories.
     //
     // The categories of the profiles of a comma list (up to its first empty element): each
     // profile's value, its commas made line breaks, is one entry of a list sorted without regard

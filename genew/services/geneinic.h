@@ -327,7 +327,8 @@ public:
     // cursor: a table closes and opens and returns to its record (TModuloDatos::GetPosicion);
     // another data set steps forward and back and returns to its bookmark, or with Modo
     // "Apertura/Cierre" is queried again (a plain data set) or closed and opened. A table's
-    // failure propagates (the cursor is restored); other data sets' failures are ignored.
+    // failure, and any data set's failure to read its rows, propagates (the cursor is
+    // restored); a bookmark that cannot be returned to is ignored.
     void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString());
     // RefrescarTablasForm(form, "") for every form of the application, last to first.
     void RefrescarTablasAplicacion();
