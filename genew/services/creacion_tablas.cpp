@@ -483,8 +483,14 @@ bool TfGENEINIC::AperturaTablaOK(TOKTTable &Tabla)
                                                QStringLiteral(" (AperturaTablaOK)"),
                                            &Tabla);
             RegistrarTablaPendienteDeReconstruir(&Tabla, error, &Tabla);
-            MensajeErrorFatal(QStringLiteral("TRADUCIR: ") + TextoDeError(error) +
-                              QStringLiteral(" Tabla: ") + Tabla.TableName());
+            const QString texto = QStringLiteral("TRADUCIR: ") + TextoDeError(error) +
+                                  QStringLiteral(" Tabla: ") + Tabla.TableName();
+            // A lost, slow, busy or full database is told as such, once per action; the
+            // table itself is sound.
+            if (!MensajeFalloBaseDatos(error).isEmpty())
+                AvisarFalloSentencia(error, texto, QString());
+            else
+                MensajeErrorFatal(texto);
             return false;
         }
     }
