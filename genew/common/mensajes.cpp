@@ -3,6 +3,10 @@
 #include "rutinas_texto.h"
 
 #include "servicios_aplicacion.h"
+#include "valores_servicios.h"
+
+#include "base/presenter.h"
+#include "sql/secrets.h"
 
 namespace mensajes {
 
@@ -28,6 +32,29 @@ void MensajeInformacion(const QString &Texto)
 void MensajeAviso(const QString &Texto)
 {
     mensajes::mostrarOColeccionar(QStringLiteral("A"), Texto);
+}
+
+void MensajeAvisoDetalles(const QString &Texto, const QString &Detalles)
+{
+    if (Detalles.isEmpty()) {
+        MensajeAviso(Texto);
+        return;
+    }
+    ServiciosAplicacion &servicios = Aplicacion();
+    if (servicios.EnModoSilencioso()) {
+        servicios.AnadirMensajeProceso(Texto);
+        return;
+    }
+    // The services form's message box has no room for details: the warning goes to the
+    // presenter here, collected as that box collects its warnings.
+    ValoresServicios &valores = Servicios();
+    const QString texto = plat::sql::maskSecrets(Texto);
+    if (valores.ListaMensajesActiva) {
+        valores.ListaMensajes += texto + CRLF;
+        return;
+    }
+    plat::presenter().message(plat::Presenter::Kind::Warning, QStringLiteral("Advertencia"), texto,
+                              plat::sql::maskSecrets(Detalles));
 }
 
 void MensajeErrorFatal(const QString &Texto)

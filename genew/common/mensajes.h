@@ -10,6 +10,10 @@
 
 void MensajeInformacion(const QString &Texto);
 void MensajeAviso(const QString &Texto);
+// A warning whose Detalles (masked) stay folded behind the box's "Detalles" button: a failure's
+// statement and the engine's words, for an administrator. Without details, as MensajeAviso.
+// Collected, silent or in the collection of messages, the details are left out.
+void MensajeAvisoDetalles(const QString &Texto, const QString &Detalles);
 // Outside the silent mode the application ends once the message is closed; the caller's code
 // still runs to its end.
 void MensajeErrorFatal(const QString &Texto);

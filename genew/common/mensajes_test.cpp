@@ -1,5 +1,6 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "common/valores_servicios.h"
 
 #include "services/geneinic.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using Kind = plat::Presenter::Kind;
 
@@ -162,6 +164,51 @@ TEST_F(MensajesTest, LosMensajesSilenciososSeAcumulanHastaVaciarlos)
     EXPECT_TRUE(servicios->MensajeProceso.isEmpty());
     MensajeAviso(QStringLiteral("T4"));
     EXPECT_EQ(servicios->MensajeProceso, QStringLiteral("\r\nT4"));
+}
+
+// A warning with details: shown with them, folded, their passwords masked; collected (silent
+// mode, or the collection of messages) as its text alone; without details, a plain warning.
+TEST_F(MensajesTest, AvisoConDetalles)
+{
+    const QString detalles = QStringLiteral("Sentencia SQL: UPDATE USUARIO SET Clave = 'secreta'");
+    const QString enmascarados =
+        QStringLiteral("Sentencia SQL: UPDATE USUARIO SET Clave = '*****'");
+    const struct
+    {
+        const char *nombre;
+        const char *grado;
+        bool lista;
+        QString detalles;
+        // The expected outcome: the details shown (none when nothing is shown), what was collected.
+        std::optional<QString> mostrados;
+        const char *recogido;
+        const char *enLista;
+    } casos[] = {
+        {"mostrado", "", false, detalles, enmascarados, "", ""},
+        {"sin detalles", "", false, QString(), QString(), "", ""},
+        {"silencioso", "Silenciosa", false, detalles, std::nullopt, "\r\nSin conexión", ""},
+        {"lista de mensajes", "", true, detalles, std::nullopt, "", "Sin conexión\r\n"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        AmbitoGENEINIC servicios;
+        plat::ScopedScriptedPresenter guion;
+        servicios->SetGradoSilencioProceso(QString::fromUtf8(caso.grado));
+        servicios->InicializarListaMensajes(caso.lista ? QStringLiteral("ON") : QString());
+        MensajeAvisoDetalles(QStringLiteral("Sin conexión"), caso.detalles);
+        if (caso.mostrados) {
+            ASSERT_EQ(guion->shown().size(), 1u);
+            EXPECT_EQ(guion->shown().front().kind, Kind::Warning);
+            EXPECT_EQ(guion->shown().front().caption, QStringLiteral("Advertencia"));
+            EXPECT_EQ(guion->shown().front().text, QStringLiteral("Sin conexión"));
+            EXPECT_EQ(guion->shown().front().details, *caso.mostrados);
+        } else {
+            EXPECT_TRUE(guion->shown().empty());
+        }
+        EXPECT_EQ(servicios->MensajeProceso, QString::fromUtf8(caso.recogido));
+        EXPECT_EQ(Servicios().ListaMensajes, QString::fromUtf8(caso.enLista));
+        servicios->InicializarListaMensajes(QString());
+    }
 }
 
 TEST_F(MensajesTest, PreguntarReintentarBloqueoPreguntaElTextoFijoConNoPorDefecto)

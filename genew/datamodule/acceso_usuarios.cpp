@@ -3,6 +3,7 @@
 //
 // Passwords are stored as hashes (common/claves_usuario.h); a password found in clear is
 // accepted once and replaced by its hash. Rights are read from the user's profile user.
+#include "fallos_sentencias.h"
 #include "modulo_datos.h"
 
 #include "common/claves_usuario.h"
@@ -77,13 +78,17 @@ QString valor(const plat::sql::Result &Fila, const char *Columna)
     return columna < 0 || Fila.rowCount() == 0 ? QString() : Fila.value(0, columna).toString();
 }
 
-// The category of the user's profile user; empty when he does not exist.
+// The category of the user's profile user; empty when he does not exist (nor a USUARIO yet).
+// Any other failure reaches the caller: a right is not refused, nor granted, for a database
+// that did not answer.
 QString categoriaPerfil(const QString &CodUsuario)
 {
     try {
         return valor(filaUsuario(TModuloDatos::GetCodigoUsuarioPerfil(CodUsuario)), "Categoria")
             .trimmed();
-    } catch (const std::exception &) {
+    } catch (const plat::sql::SqlError &error) {
+        if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
+            throw;
         return QString();
     }
 }
@@ -198,10 +203,12 @@ bool TModuloDatos::DefinirUsuarioAdministradorInicial()
             if (error.kind() != plat::sql::SqlError::Kind::DuplicateKey)
                 throw;
         }
-    } catch (const std::exception &) {
-        MensajeAviso(QStringLiteral("¡Imposible definir el usuario administrador!"));
+    } catch (const std::exception &error) {
+        AvisarFalloSentencia(error, QStringLiteral("¡Imposible definir el usuario administrador!"),
+                             QString());
         return false;
     }
+    RecordarUsuarioAdministrador(codigo, true);
     Servicios().UsuarioActual = codigo;
     try {
         if (Usuario->Active())
@@ -254,9 +261,12 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
         try {
             fila = filaUsuario(codigo);
         } catch (const std::exception &error) {
-            MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") +
-                         TextoDeError(error));
-            return rechazar(RechazoAcceso::UsuarioNoDefinido);
+            AvisarFalloSentencia(error,
+                                 QStringLiteral("¡No es posible ejecutar la sentencia SQL. "
+                                                "Motivo: ") +
+                                     TextoDeError(error),
+                                 QString());
+            return rechazar(RechazoAcceso::FalloBaseDatos);
         }
     }
     if (fila.rowCount() == 0) {
@@ -312,7 +322,10 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
                                        QStringLiteral("0"));
     }
 
-    // 8. Signed on.
+    // 8. Signed on. Whether he may read the details of a failure is known from now on, so that
+    // a failure of a lost database need not ask it.
+    RecordarUsuarioAdministrador(CodUsuario,
+                                 EsUsuarioAdministrador(CodUsuario, QStringLiteral("Silencio")));
     valores.UsuarioActual = CodUsuario;
     rechazo = RechazoAcceso::Ninguno;
     return true;

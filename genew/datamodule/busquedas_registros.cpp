@@ -17,6 +17,7 @@
 #include "base/regional.h"
 #include "dataset/field.h"
 #include "sql/identifiers.h"
+#include "sql/sql_error.h"
 
 #include <memory>
 
@@ -98,29 +99,38 @@ QString valorFecha(const QString &valor)
     }
 }
 
-// A table component of the module's own on a table, opened in a known state; nullptr, after
-// the services form has said why, when it cannot be opened.
+// A lookup that could not be made is no answer: once the runner or the services form has said
+// why, it ends the caller's action (plat::SilentAbort) rather than answer "not found".
+
+// A table component of the module's own on a table, opened in a known state.
 std::unique_ptr<TOKTTable> abrirTabla(const QString &baseDatos, const QString &tabla)
 {
     auto componente = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
     componente->SetDatabaseName(baseDatos);
     componente->SetTableName(tabla);
     if (!TModuloDatos::AbrirEIniciarTablaOK(*componente))
-        return nullptr;
+        throw plat::SilentAbort();
     return componente;
 }
 
 // Runs a SELECT on a query of its own, bound to a database name, and gives the query open on
-// its rows; nullptr when it failed (said unless Modo holds "Silencio").
-std::unique_ptr<TOKTQuery> abrirConsulta(const QString &baseDatos, const QString &sql,
-                                         const QString &modo)
+// its rows.
+std::unique_ptr<TOKTQuery> abrirConsulta(const QString &baseDatos, const QString &sql)
 {
     auto consulta = std::make_unique<TOKTQuery>(&Aplicacion().PropietarioComponentes());
     consulta->SetDatabaseName(baseDatos);
     consulta->SetSQL(sql);
-    if (!TModuloDatos::EjecutarQuery(*consulta, QStringLiteral("Open,") + modo))
-        return nullptr;
+    if (!TModuloDatos::EjecutarQuery(*consulta, QStringLiteral("Open")))
+        throw plat::SilentAbort();
     return consulta;
+}
+
+// The answer of a question asked through the statement runner: whether it gave a row.
+bool hayFilas(const ResultadoSentenciaSQL &resultado)
+{
+    if (!resultado.Correcto)
+        throw plat::SilentAbort();
+    return !resultado.Texto.isEmpty();
 }
 
 // The first row of an open query as texts, the memo's line breaks as "·"; Null without rows.
@@ -159,13 +169,7 @@ QVariant consultar(const QString &baseDatos, const QString &tabla, const QString
     }
     if (!condiciones.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + condiciones.join(u',');
-    try {
-        const std::unique_ptr<TOKTQuery> consulta =
-            abrirConsulta(baseDatos, sql, QStringLiteral("Silencio"));
-        return consulta ? primeraFila(*consulta, true) : QVariant();
-    } catch (const std::exception &) {
-        return QVariant();
-    }
+    return primeraFila(*abrirConsulta(baseDatos, sql), true);
 }
 
 // SumaColumnaTabla on a table of a database: the conditions of the fields with a value.
@@ -186,15 +190,11 @@ double sumar(const QString &baseDatos, const QString &tabla, const QStringList &
         QStringLiteral("SELECT SUM(") + columna + QStringLiteral(") FROM ") + tabla + u' ';
     if (!condiciones.isEmpty())
         sql += QStringLiteral("WHERE ") + condiciones.join(QStringLiteral(" AND "));
-    try {
-        const std::unique_ptr<TOKTQuery> consulta = abrirConsulta(baseDatos, sql, {});
-        if (!consulta || consulta->IsEmpty() || consulta->FieldCount() == 0)
-            return 0;
-        consulta->First();
-        return VariantAFloat(consulta->Fields(0)->Value());
-    } catch (const std::exception &) {
+    const std::unique_ptr<TOKTQuery> consulta = abrirConsulta(baseDatos, sql);
+    if (consulta->IsEmpty() || consulta->FieldCount() == 0)
         return 0;
-    }
+    consulta->First();
+    return VariantAFloat(consulta->Fields(0)->Value());
 }
 
 // Whether the table's current record carries the key values before the last one (the search
@@ -220,8 +220,7 @@ bool TModuloDatos::ExisteTabla(const QString &NombreTabla)
         EjecutarSentenciaSQL(QStringLiteral("SELECT T.name FROM SYSOBJECTS T   WHERE T.name = ") +
                                  TextoLiteralSQL(NombreTabla),
                              QStringLiteral("Database"));
-    // A question that failed tells nothing of the table.
-    return resultado.Correcto && !resultado.Texto.isEmpty();
+    return busquedas_registros::hayFilas(resultado);
 }
 
 bool TModuloDatos::ExisteRegistro(plat::DataSet &Tabla, const QString &Posicion)
@@ -255,9 +254,8 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QStr
         sql +=
             QStringLiteral("  AND ") + clave.at(i) + QStringLiteral(" = ") + TextoLiteralSQL(valor);
     }
-    const ResultadoSentenciaSQL resultado =
-        EjecutarSentenciaSQL(sql, busquedas_registros::baseDatosSentencia(NombreTabla));
-    return resultado.Correcto && !resultado.Texto.isEmpty();
+    return busquedas_registros::hayFilas(
+        EjecutarSentenciaSQL(sql, busquedas_registros::baseDatosSentencia(NombreTabla)));
 }
 
 bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla,
@@ -265,25 +263,17 @@ bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla,
 {
     if (!isQualifiedName(NombreTabla))
         return false;
-    try {
-        const QStringList clave =
-            busquedas_registros::nombres(NombreCamposIndice(NombreTabla, Indice));
-        if (clave.isEmpty())
-            return false;
-        const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
-        QStringList condiciones;
-        for (qsizetype i = 0; i < clave.size(); ++i) {
-            condiciones.append(u'(' + clave.at(i) + u'=' + TextoLiteralSQL(valores.value(i)) +
-                               u')');
-        }
-        const ResultadoSentenciaSQL resultado = EjecutarSentenciaSQL(
-            QStringLiteral("SELECT TOP 1 1 FROM ") + NombreTablaReal(NombreTabla) +
-                QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND ")),
-            QStringLiteral("Database"));
-        return resultado.Correcto && !resultado.Texto.isEmpty();
-    } catch (const std::exception &) {
+    const QStringList clave = busquedas_registros::nombres(NombreCamposIndice(NombreTabla, Indice));
+    if (clave.isEmpty())
         return false;
-    }
+    const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
+    QStringList condiciones;
+    for (qsizetype i = 0; i < clave.size(); ++i)
+        condiciones.append(u'(' + clave.at(i) + u'=' + TextoLiteralSQL(valores.value(i)) + u')');
+    return busquedas_registros::hayFilas(EjecutarSentenciaSQL(
+        QStringLiteral("SELECT TOP 1 1 FROM ") + NombreTablaReal(NombreTabla) +
+            QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND ")),
+        QStringLiteral("Database")));
 }
 
 // --- Positioning ---------------------------------------------------------------------------------
@@ -299,8 +289,10 @@ bool TModuloDatos::LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion,
         for (qsizetype i = 0; i < Campos.count(busquedas_registros::kBusquedasSeparador) + 1; ++i)
             buscados.append(valores.value(i));
         return Tabla.Locate(Campos, buscados);
+    } catch (const plat::sql::SqlError &) {
+        throw; // the table could not be read: no answer
     } catch (const std::exception &) {
-        return false;
+        return false; // a field the table does not have
     }
 }
 
@@ -309,13 +301,9 @@ bool TModuloDatos::LocalizarRegistroSinTabla(const QString &NombreTabla, const Q
 {
     if (!isQualifiedName(NombreTabla))
         return false;
-    try {
-        const std::unique_ptr<TOKTTable> tabla = busquedas_registros::abrirTabla(
-            Aplicacion().DatabaseNameTabla(NombreTabla), NombreTablaReal(NombreTabla));
-        return tabla && LocalizarRegistro(*tabla, Posicion, Campos);
-    } catch (const std::exception &) {
-        return false;
-    }
+    const std::unique_ptr<TOKTTable> tabla = busquedas_registros::abrirTabla(
+        Aplicacion().DatabaseNameTabla(NombreTabla), NombreTablaReal(NombreTabla));
+    return LocalizarRegistro(*tabla, Posicion, Campos);
 }
 
 // --- Reading fields ------------------------------------------------------------------------------
@@ -323,11 +311,9 @@ bool TModuloDatos::LocalizarRegistroSinTabla(const QString &NombreTabla, const Q
 QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
                                      const QString &Campos)
 {
+    const std::unique_ptr<TOKTTable> tabla =
+        busquedas_registros::abrirTabla(Tabla.DatabaseName(), Tabla.TableName());
     try {
-        const std::unique_ptr<TOKTTable> tabla =
-            busquedas_registros::abrirTabla(Tabla.DatabaseName(), Tabla.TableName());
-        if (!tabla)
-            return QVariant();
         const QStringList clave = tabla->NombresCamposIndice();
         const QStringList posicion = Posicion.split(busquedas_registros::kBusquedasSeparador);
         QStringList valores;
@@ -376,8 +362,10 @@ QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
             resultado.append(texto);
         }
         return resultado;
+    } catch (const plat::sql::SqlError &) {
+        throw; // the table could not be read: no answer
     } catch (const std::exception &) {
-        return QVariant();
+        return QVariant(); // a key value that its field cannot take
     }
 }
 
@@ -387,34 +375,30 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
     const QStringList seleccion = busquedas_registros::campos(Campos);
     if (!isQualifiedName(NombreTabla) || !arePlainIdentifiers(seleccion))
         return QVariant();
-    try {
-        const QStringList clave =
-            busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
-        const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
-        QStringList condiciones;
-        for (qsizetype i = 0; i < clave.size(); ++i) {
-            const QString valor = busquedas_registros::valorFecha(valores.value(i));
-            const QString &campo = clave.at(i);
-            if (valor.isEmpty()) {
-                condiciones.append(u'(' + campo + QStringLiteral(" = '' OR ") + campo +
-                                   QStringLiteral(" IS NULL)"));
-            } else {
-                condiciones.append(u'(' + campo + QStringLiteral(" = ") + TextoLiteralSQL(valor) +
-                                   u')');
-            }
+    const QStringList clave =
+        busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
+    const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
+    QStringList condiciones;
+    for (qsizetype i = 0; i < clave.size(); ++i) {
+        const QString valor = busquedas_registros::valorFecha(valores.value(i));
+        const QString &campo = clave.at(i);
+        if (valor.isEmpty()) {
+            condiciones.append(u'(' + campo + QStringLiteral(" = '' OR ") + campo +
+                               QStringLiteral(" IS NULL)"));
+        } else {
+            condiciones.append(u'(' + campo + QStringLiteral(" = ") + TextoLiteralSQL(valor) +
+                               u')');
         }
-        QString sql =
-            QStringLiteral("SELECT ") +
-            (seleccion.isEmpty() ? QStringLiteral("*") : seleccion.join(QStringLiteral(", "))) +
-            QStringLiteral(" FROM ") + NombreTablaReal(NombreTabla);
-        if (!condiciones.isEmpty())
-            sql += CRLF + QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
-        const std::unique_ptr<TOKTQuery> consulta = busquedas_registros::abrirConsulta(
-            Aplicacion().DatabaseNameTabla(NombreTabla), sql, QStringLiteral("Silencio"));
-        return consulta ? busquedas_registros::primeraFila(*consulta, false) : QVariant();
-    } catch (const std::exception &) {
-        return QVariant();
     }
+    QString sql =
+        QStringLiteral("SELECT ") +
+        (seleccion.isEmpty() ? QStringLiteral("*") : seleccion.join(QStringLiteral(", "))) +
+        QStringLiteral(" FROM ") + NombreTablaReal(NombreTabla);
+    if (!condiciones.isEmpty())
+        sql += CRLF + QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+    return busquedas_registros::primeraFila(
+        *busquedas_registros::abrirConsulta(Aplicacion().DatabaseNameTabla(NombreTabla), sql),
+        false);
 }
 
 QVariant TModuloDatos::ConsultarRegistro(TOKTTable &Tabla, const QString &CamposPosicion,
@@ -431,13 +415,9 @@ QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla,
 {
     if (!isQualifiedName(NombreTabla))
         return QVariant();
-    try {
-        return busquedas_registros::consultar(Aplicacion().DatabaseNameTabla(NombreTabla),
-                                              NombreTablaReal(NombreTabla), CamposPosicion,
-                                              ValoresPosicion, Campos);
-    } catch (const std::exception &) {
-        return QVariant();
-    }
+    return busquedas_registros::consultar(Aplicacion().DatabaseNameTabla(NombreTabla),
+                                          NombreTablaReal(NombreTabla), CamposPosicion,
+                                          ValoresPosicion, Campos);
 }
 
 // --- Sums ----------------------------------------------------------------------------------------

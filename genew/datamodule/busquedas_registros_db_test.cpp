@@ -4,9 +4,13 @@
 #include "data/query.h"
 #include "data/table.h"
 
+#include "base/errors.h"
+#include "base/presenter.h"
 #include "dataset/field.h"
 
 #include <memory>
+
+using Kind = plat::Presenter::Kind;
 
 namespace {
 
@@ -315,9 +319,14 @@ TEST_P(BusquedasRegistrosDb, ConsultarCamposPorValores)
                                                 QStringLiteral("F1' OR '1'='1"),
                                                 QStringLiteral("Codigo"))
                     .isNull());
-    EXPECT_TRUE(TModuloDatos::ConsultarRegistro(articulos, QStringLiteral("Familia"),
-                                                QStringLiteral("F1"), QStringLiteral("NoHay"))
-                    .isNull());
+    EXPECT_TRUE(presentador->shown().empty());
+    // A question that cannot be asked is no answer: said once, and the action ends.
+    EXPECT_THROW(TModuloDatos::ConsultarRegistro(articulos, QStringLiteral("Familia"),
+                                                 QStringLiteral("F1"), QStringLiteral("NoHay")),
+                 plat::SilentAbort);
+    EXPECT_EQ(presentador->texts(Kind::Warning).size(), 1);
+    EXPECT_EQ(presentador->shown().size(), 1u);
+    presentador->clear();
 
     EXPECT_EQ(busquedasTextos(TModuloDatos::ConsultarRegistroSinTabla(
                   QStringLiteral("LINEAS"), QStringLiteral("Articulo;Serie"),

@@ -6,10 +6,10 @@
 // once. A write of one line of Configuracion takes the row's lock between stations for its
 // read-change-write (a transaction whose first statement updates the row), so two stations that
 // change two settings of one row at the same moment both keep their change.
+#include "fallos_sentencias.h"
 #include "modulo_datos.h"
 
 #include "common/clave_almacenada.h"
-#include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
@@ -75,12 +75,20 @@ plat::sql::Connection &conexionGeneral()
     return Aplicacion().ConexionGeneral().Conexion();
 }
 
-// The value of Columna in the row of Codigo; nothing when there is no such row.
+// The value of Columna in the row of Codigo; nothing when there is no such row (nor a USUARIO
+// yet). Any other failure reaches the caller.
 std::optional<QString> leerColumna(const QString &Codigo, const QString &Columna)
 {
-    const plat::sql::Result fila = conexionGeneral().execute(
-        QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
-        {Codigo});
+    plat::sql::Result fila;
+    try {
+        fila = conexionGeneral().execute(QStringLiteral("SELECT ") + Columna +
+                                             QStringLiteral(" FROM USUARIO WHERE Codigo = ?"),
+                                         {Codigo});
+    } catch (const plat::sql::SqlError &error) {
+        if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
+            throw;
+        return std::nullopt;
+    }
     if (fila.rowCount() == 0)
         return std::nullopt;
     return fila.value(0, 0).toString();
@@ -138,15 +146,12 @@ bool cambiarConfiguracion(const QString &Codigo,
 
 QString TModuloDatos::GetCodigoUsuarioPerfil(const QString &CodUsuario)
 {
-    // A failed lookup gives no profile: the user's own row, never an error text taken as a code.
-    try {
-        const std::optional<QString> perfil =
-            configuracion_usuario::leerColumna(CodUsuario, QStringLiteral("CodigoUsuarioPerfil"));
-        if (perfil && !perfil->trimmed().isEmpty())
-            return *perfil;
-    } catch (const std::exception &) {
-        return CodUsuario;
-    }
+    // A failed lookup reaches the caller: the user's own row in place of his profile's would
+    // give him other rights.
+    const std::optional<QString> perfil =
+        configuracion_usuario::leerColumna(CodUsuario, QStringLiteral("CodigoUsuarioPerfil"));
+    if (perfil && !perfil->trimmed().isEmpty())
+        return *perfil;
     return CodUsuario;
 }
 
@@ -158,15 +163,10 @@ QString TModuloDatos::LeerConfiguracionUsuario(const QString &CodUsuario,
                                ? CodUsuario
                                : GetCodigoUsuarioPerfil(CodUsuario);
     const QString columna = configuracion_usuario::columnaLista(NombreVariable);
-    std::optional<QString> texto;
-    try {
-        texto = configuracion_usuario::leerColumna(
-            codigo, columna.isEmpty() ? QStringLiteral("Configuracion") : columna);
-    } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") +
-                     TextoDeError(error));
-        return ValorPorDefecto;
-    }
+    // A failed read reaches the caller: the default in place of a stored list (hidden fields,
+    // programs out of reach) would be taken for the user's setting.
+    const std::optional<QString> texto = configuracion_usuario::leerColumna(
+        codigo, columna.isEmpty() ? QStringLiteral("Configuracion") : columna);
     if (!texto)
         return ValorPorDefecto;
     if (!columna.isEmpty())
@@ -218,8 +218,11 @@ bool TModuloDatos::ModificarConfiguracionUsuario(
                 });
         }
     } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("¡Imposible grabar la configuración del usuario!. Motivo: ") +
-                     TextoDeError(error));
+        AvisarFalloSentencia(error,
+                             QStringLiteral("¡Imposible grabar la configuración del usuario!. "
+                                            "Motivo: ") +
+                                 TextoDeError(error),
+                             QString());
         grabado = false;
     }
     // Later locates on the table see the stored row.

@@ -54,6 +54,20 @@ int maximo(const ResultadoSentenciaSQL &resultado)
     return ok ? maximo : 0;
 }
 
+// The highest number in use, for a counter: a MAX question that failed gives no number (taking
+// 0 would hand out numbers already in use). The runner has told a failure it was allowed to
+// tell, and the action ends quietly; a question asked silently passes its failure on for the
+// exception handler to tell.
+int maximoLeido(const ResultadoSentenciaSQL &resultado, bool silenciosa)
+{
+    if (!resultado.Correcto) {
+        if (silenciosa && resultado.Fallo)
+            std::rethrow_exception(resultado.Fallo);
+        throw plat::SilentAbort();
+    }
+    return maximo(resultado);
+}
+
 // Whether a failed write clashed on a key, as the SQL layer tells it.
 bool esClaveRepetida(const std::exception &error)
 {
@@ -150,7 +164,7 @@ int TModuloDatos::ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, 
     // The same database as the table, addressed by its catalog.
     const ResultadoSentenciaSQL resultado = EjecutarSentenciaSQL(
         sql, u'?' + Tabla.DatabaseName(), texto ? QStringLiteral("Silenciosa") : QString());
-    return contadores::maximo(resultado) + Incremento;
+    return contadores::maximoLeido(resultado, texto) + Incremento;
 }
 
 int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
@@ -163,7 +177,7 @@ int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
         EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(") + contador + QStringLiteral(")  FROM ") +
                                  NombreTabla + QStringLiteral(" WITH(NOLOCK)"),
                              QStringLiteral("Database"));
-    return contadores::maximo(resultado) + Incremento;
+    return contadores::maximoLeido(resultado, false) + Incremento;
 }
 
 // --- Safe inserts --------------------------------------------------------------------------------

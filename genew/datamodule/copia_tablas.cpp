@@ -1,10 +1,10 @@
 // Copying field values between records, copying sets of rows between two tables (usually the
 // same table of two companies) and emptying a table.
 
+#include "fallos_sentencias.h"
 #include "modulo_datos.h"
 
 #include "common/mensajes.h"
-#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/table.h"
@@ -16,6 +16,8 @@
 #include "sql/identifiers.h"
 
 #include <QSet>
+
+#include <exception>
 
 namespace copia_tablas {
 
@@ -72,13 +74,19 @@ QString copiaUnion(const QStringList &clave, const QString &a, const QString &b)
     return partes.join(QStringLiteral(" AND "));
 }
 
-void aviso(const QString &texto, const QString &sentencia)
+// Reports why the copy did not run: the failure caught, with the statement that was running,
+// or, without one, the reason alone.
+void aviso(const QString &motivo, const std::exception_ptr &fallo, const QString &sentencia)
 {
-    MensajeAviso(texto);
-    if (!sentencia.isEmpty()) {
-        Aplicacion().ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") +
-                                 QStringLiteral("\r\n") +
-                                 TModuloDatos::OcultarClavesSQL(sentencia));
+    const QString texto = kCopiaErrorEjecucion + motivo;
+    if (!fallo) {
+        MensajeAviso(texto);
+        return;
+    }
+    try {
+        std::rethrow_exception(fallo);
+    } catch (const std::exception &error) {
+        AvisarFalloSentencia(error, texto, sentencia);
     }
 }
 
@@ -131,15 +139,16 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
     plat::sql::Connection *origen = nullptr;
     plat::sql::Connection *destino = nullptr;
     QString motivo;
+    std::exception_ptr fallo;
     try {
         origen = copia_tablas::conexion(TablaOrigen);
         destino = copia_tablas::conexion(TablaDestino);
     } catch (const std::exception &error) {
         motivo = TextoDeError(error);
+        fallo = std::current_exception();
     }
     if (!origen || !destino) {
-        copia_tablas::aviso(copia_tablas::kCopiaErrorEjecucion +
-                                (motivo.isEmpty() ? QStringLiteral("sin conexión") : motivo),
+        copia_tablas::aviso(motivo.isEmpty() ? QStringLiteral("sin conexión") : motivo, fallo,
                             QString());
         return false;
     }
@@ -160,6 +169,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
         }
     } catch (const std::exception &error) {
         motivo = TextoDeError(error);
+        fallo = std::current_exception();
     }
     // Names are placed in the statements as they are: only plain identifiers may be.
     const bool nombresValidos = plat::sql::arePlainIdentifiers(
@@ -169,7 +179,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
             motivo = QStringLiteral("no es posible copiar los registros de ") +
                      TablaOrigen.TableName() + QStringLiteral(" en ") + TablaDestino.TableName();
         }
-        copia_tablas::aviso(copia_tablas::kCopiaErrorEjecucion + motivo, QString());
+        copia_tablas::aviso(motivo, fallo, QString());
         return false;
     }
 
@@ -237,6 +247,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
     } catch (const std::exception &error) {
         correcto = false;
         motivo = TextoDeError(error);
+        fallo = std::current_exception();
         if (propia && destino->inTransaction()) {
             try {
                 destino->rollback();
@@ -248,7 +259,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
             Servicios().TransaccionConErrores = true;
     }
     if (!correcto)
-        copia_tablas::aviso(copia_tablas::kCopiaErrorEjecucion + motivo, enCurso);
+        copia_tablas::aviso(motivo, fallo, enCurso);
     return correcto;
 }
 

@@ -1,5 +1,5 @@
 # General data module: the statement runners, table names and temporary tables, texts by
-# language, the error log, tables opened in a known state, the queries of its callers, records
+# language, the error log and the reports of failed statements, tables opened in a known state, the queries of its callers, records
 # looked up by key, counters and inserts that retry on a key clash.
 target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/archivos_ini.cpp
@@ -11,6 +11,8 @@ target_sources(genew_datamodule PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/textos_idioma.cpp
     ${CMAKE_CURRENT_LIST_DIR}/textos_idioma.h
     ${CMAKE_CURRENT_LIST_DIR}/registro_log.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fallos_sentencias.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fallos_sentencias.h
     ${CMAKE_CURRENT_LIST_DIR}/apertura_tablas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ejecutar_query.cpp
     ${CMAKE_CURRENT_LIST_DIR}/buffer_sentencias.h
@@ -61,7 +63,8 @@ duvurov_add_tests(genew_datamodule_db_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/acceso_usuarios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/configuracion_usuario_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/formatos_personalizados_db_test.cpp
-    LIBS genew)
+            ${CMAKE_CURRENT_LIST_DIR}/fallos_sentencias_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
 
 # Currencies and amounts in words; bank and tax identifiers.
 target_sources(genew_datamodule PRIVATE

@@ -1,6 +1,7 @@
 // Opening or executing a query that the caller prepared and keeps: the usual way the modules run
 // their own queries and walk the rows as a data set.
 #include "base/wait_cursor.h"
+#include "fallos_sentencias.h"
 #include "modulo_datos.h"
 
 #include "common/mensajes.h"
@@ -44,11 +45,10 @@ void marcarTransaccion()
         Servicios().TransaccionConErrores = true;
 }
 
-void avisar(const QString &error, const QString &sql)
+// Reports the failure of the statement sql: a warning unless silent, and the error log's line.
+void avisar(const std::exception &error, const QString &sql, bool silencio)
 {
-    MensajeAviso(kEjecutarQueryError + error);
-    Aplicacion().ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
-                             TModuloDatos::OcultarClavesSQL(sql));
+    AvisarFalloSentencia(error, kEjecutarQueryError + TextoDeError(error), sql, silencio);
 }
 
 // A statement stopped because it ran past its time-out, as the SQL layer tells it.
@@ -224,11 +224,7 @@ bool plana(plat::DataSet &consulta, QString modo, int repeticiones)
                                  error.contains(QLatin1String("Error no especificado")))) {
             return repetir();
         }
-        TModuloDatos::RegistrarLog(kEjecutarQueryError + error +
-                                   QStringLiteral(" Sentencia SQL: ") +
-                                   TModuloDatos::OcultarClavesSQL(consulta.SQL()));
-        if (!silencio)
-            avisar(error, consulta.SQL());
+        avisar(fallo, consulta.SQL(), silencio);
         marcarTransaccion();
         return false;
     }
@@ -276,8 +272,7 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
     } catch (const std::exception &fallo) {
         const bool creadas = CreacionTablasTrasFallo(fallo, Query.SQL(), Query.DatabaseName());
         if (!creadas) {
-            if (!silencio)
-                ejecutar_query::avisar(TextoDeError(fallo), Query.SQL());
+            ejecutar_query::avisar(fallo, Query.SQL(), silencio);
             ejecutar_query::marcarTransaccion();
             return false;
         }

@@ -193,9 +193,9 @@ TEST_P(EjecutarQueryDb, UnFalloAvisaYMarcaLaTransaccion)
     EXPECT_TRUE(avisos.first().startsWith(
         QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ")));
     EXPECT_TRUE(avisos.first().contains(QLatin1String("NoExiste"), Qt::CaseInsensitive));
-    EXPECT_EQ(presentador->texts(Kind::Information),
-              QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n"
-                                         "SELECT NoExiste FROM VALORES")});
+    // One box: the statement is for the error log and an administrator's details.
+    EXPECT_EQ(presentador->shown().size(), 1u);
+    EXPECT_FALSE(avisos.first().contains(QLatin1String("FROM VALORES")));
     EXPECT_FALSE(Servicios().TransaccionConErrores);
 
     presentador->clear();

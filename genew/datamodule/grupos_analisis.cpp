@@ -16,6 +16,7 @@
 
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
+#include "sql/sql_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,9 @@ QString literal(const QString &texto)
 }
 
 // The general parameter PerfilesCategoriasGA: lines "Profile=CATEGORY,CATEGORY". Read from the
-// module's open PARAGENE, or from the company's first PARAGENE row when it is not open.
+// module's open PARAGENE, or from the company's first PARAGENE row when it is not open. A company
+// without PARAGENE has no parameters, and no profile has categories; any other failure reaches
+// the caller, rather than leave every profile without its categories.
 QString perfilesCategorias(const TModuloDatos *modulo)
 {
     const QString campo = QStringLiteral("PerfilesCategoriasGA");
@@ -52,8 +55,10 @@ QString perfilesCategorias(const TModuloDatos *modulo)
         const plat::sql::Result r = conexionEmpresa().execute(QStringLiteral("SELECT ") + campo +
                                                               QStringLiteral(" FROM PARAGENE"));
         return r.rowCount() > 0 ? r.value(0, 0).toString() : QString();
-    } catch (const std::exception &) {
-        return QString(); // no parameters: no profile has categories
+    } catch (const plat::sql::SqlError &error) {
+        if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
+            throw;
+        return QString();
     }
 }
 

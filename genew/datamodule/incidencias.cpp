@@ -1,5 +1,6 @@
 // Application incidents: one row of the general database's INCAPLIC for each failure the program
 // asks to keep, so that support can read later what went wrong where.
+#include "fallos_sentencias.h"
 #include "modulo_datos.h"
 
 #include "common/mensajes.h"
@@ -11,14 +12,18 @@
 #include "data/table.h"
 
 #include "base/clock.h"
+#include "base/errors.h"
 #include "base/regional.h"
 #include "dataset/field.h"
 #include "sql/secrets.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QWidget>
+
+#include <exception>
 
 namespace incidencias {
 
@@ -62,7 +67,10 @@ int siguienteNumero()
     const ResultadoSentenciaSQL ultimo = TModuloDatos::EjecutarSentenciaSQL(
         QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"),
         QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
-    return ultimo.Correcto ? ultimo.Texto.toInt() + 1 : 1; // unreadable counts as none
+    // An unreadable INCAPLIC is no empty one: its number 1 would clash with a kept incident.
+    if (!ultimo.Correcto)
+        throw plat::SilentAbort();
+    return ultimo.Texto.toInt() + 1;
 }
 
 } // namespace incidencias
@@ -73,11 +81,15 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
     if (Servicios().NivelCapturaIncidencias == QLatin1String("Ninguno") || incidencias::grabando)
         return;
     incidencias::grabando = true;
+    const auto terminado = qScopeGuard([] { incidencias::grabando = false; });
     TOKTTable incidencias(this);
-    incidencias.SetDatabaseName(Aplicacion().ConexionGeneral().DatabaseName());
-    incidencias.SetTableName(QStringLiteral("INCAPLIC"));
     bool grabada = false;
+    // A database lost, slow, busy or full is told as such (once per action), not as an
+    // incident that could not be kept.
+    std::exception_ptr falloBaseDatos;
     try {
+        incidencias.SetDatabaseName(Aplicacion().ConexionGeneral().DatabaseName());
+        incidencias.SetTableName(QStringLiteral("INCAPLIC"));
         if (Aplicacion().AperturaTablaOK(incidencias)) {
             const plat::DateTime ahora = plat::now();
             // Support reads the row: a statement or a connection it quotes shows no password.
@@ -116,8 +128,10 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
                 }
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // Said below; the row is not left half written.
+        if (!MensajeFalloBaseDatos(error).isEmpty())
+            falloBaseDatos = std::current_exception();
     }
     if (!grabada) {
         try {
@@ -127,8 +141,20 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString &Descripcion,
         } catch (const std::exception &) {
         }
     }
-    incidencias.Close();
-    incidencias::grabando = false;
-    if (!grabada)
-        MensajeAviso(QStringLiteral("¡Imposible grabar la incidencia de la aplicación!"));
+    try {
+        incidencias.Close();
+    } catch (const std::exception &) {
+    }
+    if (grabada)
+        return;
+    const QString texto = QStringLiteral("¡Imposible grabar la incidencia de la aplicación!");
+    if (!falloBaseDatos) {
+        MensajeAviso(texto);
+        return;
+    }
+    try {
+        std::rethrow_exception(falloBaseDatos);
+    } catch (const std::exception &error) {
+        AvisarFalloSentencia(error, texto, QString());
+    }
 }

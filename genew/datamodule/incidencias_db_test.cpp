@@ -173,11 +173,13 @@ TEST_P(IncidenciasDb, UnaSentenciaConClaveQueFallaNoDejaLaClaveEnNingunSitio)
         const ResultadoSentenciaSQL fallo = TModuloDatos::EjecutarSentenciaADOSQL(
             nullptr, sentencia, QStringLiteral("Database"), QString());
         ASSERT_FALSE(fallo.Correcto);
-        // What the program shows: the failure, and the statement for diagnosis.
+        // What the program shows: the failure, and the statement for diagnosis behind the
+        // details that the administrator may open.
+        ASSERT_EQ(presentador->shown().size(), 1u);
         EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{fallo.Texto});
-        EXPECT_EQ(presentador->texts(Kind::Information),
-                  QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n") +
-                              mostrada});
+        const QString detalles = presentador->shown().front().details;
+        EXPECT_TRUE(detalles.contains(mostrada)) << detalles.toStdString();
+        EXPECT_FALSE(detalles.contains(QLatin1String("secreto"))) << detalles.toStdString();
         for (const QString &texto : presentador->texts())
             EXPECT_FALSE(texto.contains(QLatin1String("secreto"))) << texto.toStdString();
         EXPECT_FALSE(fallo.Texto.contains(QLatin1String("secreto")));

@@ -1,5 +1,6 @@
 // Inserting a record given as text: the table's name, then one line per column of its name, "="
 // and the value.
+#include "fallos_sentencias.h"
 #include "modulo_datos.h"
 
 #include "common/mensajes.h"
@@ -13,6 +14,7 @@
 #include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/identifiers.h"
+#include "sql/sql_error.h"
 
 namespace insert_sql {
 
@@ -31,12 +33,19 @@ void ejecutarEn(TOKTQuery &consulta, const QString &sql, const QVariantList &val
     conexion->execute(sql, valores);
 }
 
-ResultadoSentenciaSQL fallo(const QString &inicio, const std::exception &error)
+// The result of a failed run, reported. Called while the failure is being handled, so that the
+// result carries the failure itself for a caller that passes it on.
+ResultadoSentenciaSQL fallo(const QString &inicio, const std::exception &error, const QString &sql,
+                            bool silenciosa)
 {
     ResultadoSentenciaSQL resultado;
     resultado.Correcto = false;
     resultado.Motivo = TextoDeError(error);
     resultado.Texto = inicio + resultado.Motivo;
+    resultado.Fallo = std::current_exception();
+    if (const auto *sqlError = dynamic_cast<const plat::sql::SqlError *>(&error))
+        resultado.TipoError = sqlError->kind();
+    AvisarFalloSentencia(error, resultado.Texto, sql, silenciosa);
     return resultado;
 }
 
@@ -57,28 +66,14 @@ ResultadoSentenciaSQL ejecutar(const QString &sql, const QVariantList &valores,
         const bool creadas =
             !opciones.contains(QLatin1String("No Crear Tabla")) &&
             TModuloDatos::CreacionTablasTrasFallo(error, sql, consulta.DatabaseName());
-        if (!creadas) {
-            const ResultadoSentenciaSQL fallo = insert_sql::fallo(kInsertErrorEjecucion, error);
-            if (!silenciosa) {
-                MensajeAviso(fallo.Texto);
-                servicios.ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia "
-                                                     "SQL: ") +
-                                      CRLF + sql);
-            }
-            return fallo;
-        }
+        if (!creadas)
+            return insert_sql::fallo(kInsertErrorEjecucion, error, sql, silenciosa);
     }
     try {
         ejecutarEn(consulta, sql, valores);
         return ResultadoSentenciaSQL();
     } catch (const std::exception &error) {
-        const ResultadoSentenciaSQL fallo = insert_sql::fallo(kInsertErrorSegundo, error);
-        if (!silenciosa) {
-            servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
-                                  sql);
-            MensajeAviso(fallo.Motivo);
-        }
-        return fallo;
+        return insert_sql::fallo(kInsertErrorSegundo, error, sql, silenciosa);
     }
 }
 

@@ -49,6 +49,9 @@ struct ResultadoSentenciaSQL
     bool Correcto = true;
     QString Motivo; // the database's reason when it failed
     plat::sql::SqlError::Kind TipoError = plat::sql::SqlError::Kind::Other;
+    // The failure itself, for a caller to whom a failed run is its own failure (a lookup passes
+    // it on rather than taking it for "not found").
+    std::exception_ptr Fallo;
 };
 
 // The general data module: one instance for the life of a company's session, owned by the
@@ -98,8 +101,9 @@ public:
     // files and runs again (not under "No Crear Tabla", not for EXEC). On failure the result is
     // not Correcto and its text is "Error. No es posible ejecutar la sentencia SQL. Motivo: "
     // and the reason, or, when the rows could not be read or the second run failed,
-    // "Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: " and the reason; both are
-    // warned about, with the statement (its passwords hidden), unless "Silenciosa" is given.
+    // "Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: " and the reason. The
+    // failure is reported through AvisarFalloSentencia (fallos_sentencias.h): one warning unless
+    // "Silenciosa" is given, the statement only in the error log and an administrator's details.
     static ResultadoSentenciaSQL EjecutarSentenciaSQL(const QString &SentenciaSQL,
                                                       const QString &NombreDatabase,
                                                       const QString &Opciones = QString());
@@ -251,7 +255,8 @@ public:
     // 0, as for the first field, when no field has that name.
     static int IndiceCampo(const plat::DataSet &Tabla, const QString &Campo);
     // The fields of an index of the table, in key order, joined by ";" ("Serie;Numero"); empty
-    // when the catalog knows no such index or could not be asked (the runner has said why).
+    // when the catalog knows no such index. When the catalog could not be asked the runner has
+    // said why, and the action ends (plat::SilentAbort).
     static QString NombreCamposIndice(const TOKTTable &Tabla, const QString &NombreIndice);
     static QString NombreCamposIndice(const QString &NombreTabla, const QString &NombreIndice);
     // The number of fields of the table's first key, whatever NombreIndice says; 0 for a
@@ -264,8 +269,8 @@ public:
     // words are ftString, ftMemo (text; varchar(max) with the length 10), ftDateTime,
     // ftInteger, ftSmallInt, ftFloat (decimal) and ftUnknown; "SinMemos" leaves text columns
     // out. Tables separated by "," give the entries of the first that every other one has too
-    // (compared without regard to case), each followed by ";". Empty when the catalog could not
-    // be asked.
+    // (compared without regard to case), each followed by ";". When the catalog could not be
+    // asked the runner has said why, and the action ends (plat::SilentAbort).
     static QString NombreCamposTabla(const QString &NombreTabla,
                                      const QString &Opciones = QString());
     // The current record's values of the first key of the data set's table (a TOKTTable's
@@ -309,25 +314,28 @@ public:
     // general one for its tables, else the company's). Names placed in the statements must be
     // plain identifiers (a table may carry its database and owner); a lookup naming any other
     // answers as for a missing record. The answers are read without locks: another station may
-    // change the record before the caller acts on them.
+    // change the record before the caller acts on them. A question that could not be asked is
+    // no answer: the runner (or the services form, for a table that cannot be opened) says why
+    // and the action ends (plat::SilentAbort); a failure of a table component's own reading
+    // reaches the caller as it is.
     //
-    // Whether the company's database has an object (table, view, procedure...) of that name;
-    // false when the catalog could not be asked.
+    // Whether the company's database has an object (table, view, procedure...) of that name.
     static bool ExisteTabla(const QString &NombreTabla);
     // Whether a record of the data set's table (a TOKTTable's, else the first table after FROM
     // of its statement) has the key values of Posicion.
     static bool ExisteRegistro(plat::DataSet &Tabla, const QString &Posicion);
     // The same for a table's name. A missing value stands for the empty text; with the option
     // "ClaveParcial" key fields whose value is empty are not compared, so a leading part of the
-    // key can be tested. False for an empty name, a table without key or a failed question.
+    // key can be tested. False for an empty name or a table without key.
     static bool ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
                                        const QString &Opciones = QString());
     // The same by the fields of index Indice (a suffix, or a whole name) in the company's
-    // database; false when the index has no fields or the question fails.
+    // database; false when the index has no fields.
     static bool ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla, const QString &Posicion,
                                                 const QString &Indice);
     // Stands Tabla on its first record whose fields Campos equal the values of Posicion, in
-    // order (one field: Posicion whole). True when it found one; a failure answers false.
+    // order (one field: Posicion whole). True when it found one; false also for a field the
+    // table does not have.
     static bool LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion, const QString &Campos);
     // Whether the named table has such a record, asked through a table component of its own.
     static bool LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
@@ -341,12 +349,12 @@ public:
     static QVariant MirarRegistro(TOKTTable &Tabla, const QString &Posicion, const QString &Campos);
     // The same for a table's name, by SQL: the columns Campos ("*" when empty) of the first
     // record whose key fields equal the values (an empty value also matches NULL; a value
-    // "d/m/y" is compared as that date). Null when there is none or the question fails.
+    // "d/m/y" is compared as that date). Null when there is none.
     static QVariant MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
                                           const QString &Campos);
     // The texts of the fields Campos of the first record (in the order of CamposPosicion) of
     // Tabla's table whose fields CamposPosicion equal the values ValoresPosicion; line breaks of
-    // a memo come back as "·". Null when there is none or anything fails.
+    // a memo come back as "·". Null when there is none, or a name is not plain.
     static QVariant ConsultarRegistro(TOKTTable &Tabla, const QString &CamposPosicion,
                                       const QString &ValoresPosicion, const QString &Campos);
     static QVariant ConsultarRegistroSinTabla(const QString &NombreTabla,
@@ -355,7 +363,7 @@ public:
                                               const QString &Campos);
     // The sum of column Columna over the records of Tabla's table whose fields Campos (the
     // fields of its current index when empty) equal the values of Valores; an empty value does
-    // not restrict. 0 when no record matches or anything fails.
+    // not restrict. 0 when no record matches.
     static double SumaColumnaTabla(TOKTTable &Tabla, const QString &Campos, const QString &Valores,
                                    const QString &Columna);
     // The same for a table of the company's database given by name (Campos are not completed).
@@ -373,9 +381,11 @@ public:
     // key fields hold the current record's values (the caller fills them before asking): their
     // highest number plus Incremento, or Incremento when there is none. ValorMin and ValorMax
     // (-1: none) bound the numbers looked at. A text counter counts only values that read as
-    // numbers ("0012" is 12, "A12" is ignored). A failed question reads as no number.
+    // numbers ("0012" is 12, "A12" is ignored). A failed question is no answer: it reaches the
+    // caller (plat::SilentAbort once the runner has said why), never a number already in use.
     static int ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, int ValorMax);
-    // The highest value of the first key field of the named table plus Incremento.
+    // The highest value of the first key field of the named table plus Incremento; a failed
+    // question reaches the caller as above.
     static int ContadorLinea(const QString &NombreTabla, int Incremento);
     // Runs SentenciaSQL on the company's database with every NombreVariable (case counts)
     // replaced by a number, ValorInicial first; while the key clashes it tries the next one, up
@@ -458,6 +468,7 @@ public:
         UsuarioNoDefinido, // not in USUARIO, or the code cannot name a user
         AccesoRevocado,    // IntentosClaveAcceso wrong passwords in a row
         ClaveIncorrecta,   // a wrong password (counted)
+        FalloBaseDatos,    // USUARIO could not be read (the failure has been reported)
     };
     // Wrong passwords in a row that revoke a user's access until ContadorAccesos goes back.
     static constexpr int IntentosClaveAcceso = 3;
@@ -504,11 +515,13 @@ public:
     // user's. The two mail passwords are stored scrambled (clave_almacenada.h).
     //
     // The profile user's code: CodigoUsuarioPerfil of the user's row when not empty, else
-    // CodUsuario (also for a user who does not exist, and when the lookup fails).
+    // CodUsuario (also for a user who does not exist, or while USUARIO does not). A failed
+    // lookup reaches the caller.
     static QString GetCodigoUsuarioPerfil(const QString &CodUsuario);
     // The setting's value, read afresh; ValorPorDefecto when the row does not exist or (for a
-    // line of Configuracion) the value is empty or missing. A list column gives its text even
-    // when empty. A failing read is warned about and gives ValorPorDefecto.
+    // line of Configuracion) the value is empty or missing (and while USUARIO does not exist).
+    // A list column gives its text even when empty. Any other failing read reaches the caller,
+    // unreported: a default is no answer.
     static QString LeerConfiguracionUsuario(const QString &CodUsuario,
                                             const QString &NombreVariable,
                                             const QString &ValorPorDefecto);
@@ -624,7 +637,8 @@ public:
     // Opens Query on the records of a table whose fields equal given values. Parametros: the
     // table, then conditions "field=value", all separated by "|". Options: "RequestLive" makes
     // the query accept edits; "SinMemos" leaves text columns out. True when the query opened
-    // and holds a record; false too, without a statement, for a name that is not plain.
+    // and holds a record; false too, without a statement, for a name that is not plain. A query
+    // that cannot be opened is reported by the runner and ends the action (plat::SilentAbort).
     static bool BuscarEnQuery(TOKTQuery &Query, const QString &Parametros,
                               const QString &Opciones = QString());
     // The table's columns for a SELECT, joined by "," (NombreCamposTabla and its options);
@@ -732,7 +746,8 @@ public:
 
     // --- Currencies and amounts in words (monedas.cpp) ------------------------------------------
     // A currency of MONEDA looked up by its code through the module's table Moneda: its
-    // decimals (0 when not found), rate (0), abbreviation and description (empty texts).
+    // decimals (0 when not found), rate (0), abbreviation and description (empty texts). A
+    // MONEDA that cannot be read reaches the caller, never as "not found".
     int DecimalesMoneda(int CodigoMoneda);
     double CambioMoneda(int CodigoMoneda);
     QString AbreviaturaMoneda(int CodigoMoneda);
@@ -897,7 +912,8 @@ public:
                                                 const QString &ClaveTablaDestino);
     // Analysis groups (GRANALIS: Codigo, CategoriaGrupo; GRANTAB: NombreTabla, ClaveTabla,
     // GrupoAnalisis, one row per group of a record). PARAGENE's PerfilesCategoriasGA holds lines
-    // "Profile=CATEGORY,CATEGORY" (profile names compared without regard to case).
+    // "Profile=CATEGORY,CATEGORY" (profile names compared without regard to case). A PARAGENE
+    // that cannot be read reaches the caller; a company without one has no categories.
     //
     // The categories of the profiles of a comma list (up to its first empty element): each
     // profile's value, its commas made line breaks, is one entry of a list sorted without regard
@@ -1487,7 +1503,8 @@ public:
     static void RedimensionarDBGrid(TOKTDBGrid &DBGrid, const QString &Opciones = QString());
     // The items of a combo box: the distinct values of Campos (";" list) of NombreTabla, with
     // the filter, each followed by the separator (CR LF, or "Separador" of Opciones), then the
-    // fixed values (";") the result lacks.
+    // fixed values (";") the result lacks. Values that cannot be read are reported by the
+    // runner and end the action (plat::SilentAbort).
     static QString ListaParaComboBox(const QString &NombreTabla, const QString &Campos,
                                      const QString &ValoresFijos, const QString &FiltroWhere,
                                      const QString &Opciones = QString());

@@ -8,24 +8,32 @@
 #include "common/valores_servicios.h"
 #include "data/table.h"
 
+#include "base/errors.h"
 #include "dataset/field.h"
+#include "sql/sql_error.h"
 
 #include <cmath>
 
 namespace monedas {
 
-// The current row of Moneda when the currency is found, else nothing.
+// The current row of Moneda when the currency is found, else nothing. A MONEDA that cannot be
+// read is no answer (0 decimals or a rate of 0 would be taken for the currency's own): the
+// failure reaches the caller, as plat::SilentAbort once the opening has said why.
 plat::Field *campoMoneda(TOKTTable &Moneda, int Codigo, const char *Campo)
 {
+    if (Moneda.TableName().isEmpty())
+        Moneda.SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("MONEDA")));
+    if (!TModuloDatos::AbrirEIniciarTablaOK(Moneda))
+        throw plat::SilentAbort();
     try {
-        if (Moneda.TableName().isEmpty())
-            Moneda.SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("MONEDA")));
-        if (!TModuloDatos::AbrirEIniciarTablaOK(Moneda) || !Moneda.FindKey({Codigo}))
+        if (!Moneda.FindKey({Codigo}))
             return nullptr;
-        return Moneda.FieldByName(QLatin1String(Campo));
-    } catch (const std::exception &) {
-        return nullptr;
+    } catch (const plat::sql::SqlError &) {
+        throw; // the table could not be read
+    } catch (const plat::Error &) {
+        return nullptr; // a key that is no currency code
     }
+    return Moneda.FindField(QLatin1String(Campo));
 }
 
 bool esVocal(QChar c)

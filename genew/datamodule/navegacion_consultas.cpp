@@ -8,6 +8,7 @@
 #include "common/rutinas_texto.h"
 #include "data/query.h"
 
+#include "base/errors.h"
 #include "dataset/field.h"
 #include "sql/identifiers.h"
 
@@ -162,13 +163,17 @@ bool TModuloDatos::BuscarEnQuery(TOKTQuery &Query, const QString &Parametros,
     if (Opciones.contains(QLatin1String("SinMemos"))) {
         const QString columnas = GetClausulaSELECTTabla(tabla, QStringLiteral("SinMemos"));
         if (columnas.isEmpty())
-            return false; // the catalog could not be asked (the runner has said why)
+            return false; // a table without columns
         Query.SetSQL(QStringLiteral("SELECT ") + columnas + QStringLiteral("  FROM ") + tabla +
                      QStringLiteral(" ") + donde);
     } else {
         Query.SetSQL(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" ") + donde);
     }
-    return EjecutarQuery(Query) && !Query.IsEmpty();
+    // A search that could not run is no "not found": the runner has said why, and the action
+    // ends.
+    if (!EjecutarQuery(Query))
+        throw plat::SilentAbort();
+    return !Query.IsEmpty();
 }
 
 QString TModuloDatos::GetClausulaSELECTTabla(const QString &NombreTabla, const QString &Opciones)

@@ -195,8 +195,9 @@ QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QStri
         TextoLiteralSQL(indice) + QStringLiteral("  ORDER BY K.KeyNo");
     const ResultadoSentenciaSQL resultado =
         PreguntaCatalogo(sentencia, posiciones_tabla::baseDatos(NombreTabla, false), NombreTabla);
+    // The runner has said why a question failed; an empty answer would read as "no such index".
     if (!resultado.Correcto)
-        return QString(); // the runner has said why
+        throw plat::SilentAbort();
     return QString(resultado.Texto).replace(CRLF, posiciones_tabla::kPosicionesSeparador);
 }
 
@@ -266,7 +267,7 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
 
     const ResultadoSentenciaSQL resultado = PreguntaCatalogo(sentencia, base, NombreTabla);
     if (!resultado.Correcto)
-        return QString(); // the runner has said why
+        throw plat::SilentAbort(); // the runner has said why
     QString columnas = resultado.Texto;
     // A varchar(max) column reads as a memo of 10 characters, as the structure files write it.
     if (extendida)

@@ -1,10 +1,10 @@
 // The statement runner's companions: results answered from a buffer, and statements run on a
 // plain connection with a reduced text result.
 #include "buffer_sentencias.h"
+#include "fallos_sentencias.h"
 #include "modulo_datos.h"
 
 #include "common/literales_sql.h"
-#include "common/mensajes.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
@@ -15,6 +15,7 @@
 
 #include "base/errors.h"
 #include "dataset/dataset.h"
+#include "sql/sql_error.h"
 
 namespace sentencias_ado {
 
@@ -53,12 +54,18 @@ bool servidorConfigurado(const QString &servidor)
     return false;
 }
 
-ResultadoSentenciaSQL falloSentencia(const QString &inicio, const QString &motivo)
+// The result of a failed run. Called while the failure is being handled, so that the result
+// carries the failure itself for a caller that passes it on (outside a handler the caller gives
+// it).
+ResultadoSentenciaSQL falloSentencia(const QString &inicio, const std::exception &error)
 {
     ResultadoSentenciaSQL resultado;
     resultado.Correcto = false;
-    resultado.Motivo = motivo;
-    resultado.Texto = inicio + motivo;
+    resultado.Motivo = TextoDeError(error);
+    resultado.Texto = inicio + resultado.Motivo;
+    resultado.Fallo = std::current_exception();
+    if (const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error))
+        resultado.TipoError = sql->kind();
     return resultado;
 }
 
@@ -149,13 +156,10 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
     ServiciosAplicacion &servicios = Aplicacion();
     const QString sql = AjustarCondicionesVacias(SentenciaSQL);
-    const auto informar = [&](const ResultadoSentenciaSQL &fallo) {
-        RegistrarLog(fallo.Texto + QStringLiteral(" Sentencia SQL: ") + OcultarClavesSQL(sql));
-        if (!silenciosa) {
-            MensajeAviso(fallo.Texto);
-            servicios.ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") +
-                                  CRLF + OcultarClavesSQL(sql));
-        }
+    // Reports the failure being handled, with the text of the result it gives.
+    const auto informar = [&](const QString &inicio, const std::exception &error) {
+        ResultadoSentenciaSQL fallo = sentencias_ado::falloSentencia(inicio, error);
+        AvisarFalloSentencia(error, fallo.Texto, sql, silenciosa);
         return fallo;
     };
 
@@ -164,10 +168,13 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
             ? GetTextoEntre(Opciones, QStringLiteral("ServerName="), QStringLiteral(","))
             : QString();
     if (!ADOConnectionLocal && !sentencias_ado::servidorConfigurado(servidor)) {
-        return informar(sentencias_ado::falloSentencia(
-            sentencias_ado::kSentenciasAdoErrorEjecucion,
-            QStringLiteral("El servidor ") + servidor +
-                QStringLiteral(" no es ninguno de los servidores configurados.")));
+        const plat::DatabaseError rechazo(QStringLiteral("El servidor ") + servidor +
+                                          QStringLiteral(" no es ninguno de los servidores "
+                                                         "configurados."));
+        ResultadoSentenciaSQL fallo =
+            informar(sentencias_ado::kSentenciasAdoErrorEjecucion, rechazo);
+        fallo.Fallo = std::make_exception_ptr(rechazo);
+        return fallo;
     }
 
     TOKTQuery consulta(&servicios.PropietarioComponentes()); // freed with the call
@@ -187,8 +194,7 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
             return ResultadoSentenciaSQL();
         }
     } catch (const std::exception &error) {
-        return informar(sentencias_ado::falloSentencia(sentencias_ado::kSentenciasAdoErrorEjecucion,
-                                                       TextoDeError(error)));
+        return informar(sentencias_ado::kSentenciasAdoErrorEjecucion, error);
     }
 
     QString salto = QStringLiteral(" ");
@@ -203,15 +209,7 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
             consulta, salto, Opciones.contains(QLatin1String("NoEliminarUltimoCRLF")));
         return resultado;
     } catch (const std::exception &error) {
-        const ResultadoSentenciaSQL fallo = sentencias_ado::falloSentencia(
-            sentencias_ado::kSentenciasAdoErrorLectura, TextoDeError(error));
-        RegistrarLog(fallo.Texto + QStringLiteral(" Sentencia SQL: ") + OcultarClavesSQL(sql));
-        if (!silenciosa) {
-            servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
-                                  OcultarClavesSQL(SentenciaSQL));
-            MensajeAviso(fallo.Motivo);
-        }
-        return fallo;
+        return informar(sentencias_ado::kSentenciasAdoErrorLectura, error);
     }
 }
 

@@ -182,17 +182,16 @@ TEST_P(SentenciasAdoDb, UnFalloSeAvisaYSeRegistra)
                   fallo.Motivo);
     // No table is created here.
     EXPECT_FALSE(empresaActual().catalog().tableExists(QStringLiteral("INCIDENC")));
-    EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{fallo.Texto});
-    EXPECT_EQ(presentador->texts(Kind::Information),
-              QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n"
-                                         "SELECT Codigo FROM INCIDENC WHERE ClaveAcceso = "
-                                         "'*****'")});
+    // One warning; the statement, masked, and the engine's words only in the error log.
+    EXPECT_EQ(presentador->texts(), QStringList{fallo.Texto});
     QFile log(Servicios().ArchivoLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll())
-                    .endsWith(u'|' + fallo.Texto +
-                              QStringLiteral(" Sentencia SQL: SELECT Codigo FROM INCIDENC WHERE "
-                                             "ClaveAcceso = '*****'\r\n")));
+    const QString linea = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(linea.contains(u'|' + fallo.Texto + QStringLiteral(" Base de datos: ")))
+        << linea.toStdString();
+    EXPECT_TRUE(linea.endsWith(QStringLiteral(" Sentencia SQL: SELECT Codigo FROM INCIDENC WHERE "
+                                              "ClaveAcceso = '*****'\r\n")))
+        << linea.toStdString();
 
     presentador->clear();
     EXPECT_FALSE(TModuloDatos::EjecutarSentenciaADOSQL(nullptr,

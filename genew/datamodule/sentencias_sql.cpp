@@ -1,9 +1,9 @@
 // The general statement runner: one statement on a connection chosen by name, its rows as one
 // text, and the repair of a statement that meets a table not created yet.
+#include "fallos_sentencias.h"
 #include "modulo_datos.h"
 
 #include "common/literales_sql.h"
-#include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
@@ -227,12 +227,15 @@ plat::sql::Result ejecutar(TOKTQuery &consulta, const QString &sql)
     return conexion->execute(sql);
 }
 
+// The result of a failed run. Called while the failure is being handled, so that the result
+// carries the failure itself for a caller that passes it on.
 ResultadoSentenciaSQL fallo(const QString &inicio, const std::exception &error)
 {
     ResultadoSentenciaSQL resultado;
     resultado.Correcto = false;
     resultado.Motivo = TextoDeError(error);
     resultado.Texto = inicio + resultado.Motivo;
+    resultado.Fallo = std::current_exception();
     if (const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&error))
         resultado.TipoError = sql->kind();
     return resultado;
@@ -331,12 +334,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
         if (!creadas) {
             ResultadoSentenciaSQL fallo =
                 sentencias_sql::fallo(sentencias_sql::kSentenciasErrorEjecucion, error);
-            if (!silenciosa) {
-                MensajeAviso(fallo.Texto);
-                servicios.ShowMessage(
-                    QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
-                    plat::sql::maskSecrets(sql));
-            }
+            AvisarFalloSentencia(error, fallo.Texto, sql, silenciosa);
             return fallo;
         }
         try {
@@ -344,11 +342,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
         } catch (const std::exception &otro) {
             ResultadoSentenciaSQL fallo =
                 sentencias_sql::fallo(sentencias_sql::kSentenciasErrorLectura, otro);
-            if (!silenciosa) {
-                servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") +
-                                      CRLF + plat::sql::maskSecrets(SentenciaSQL));
-                MensajeAviso(fallo.Motivo);
-            }
+            AvisarFalloSentencia(otro, fallo.Texto, sql, silenciosa);
             return fallo;
         }
     }
@@ -361,11 +355,7 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
     } catch (const std::exception &error) {
         ResultadoSentenciaSQL fallo =
             sentencias_sql::fallo(sentencias_sql::kSentenciasErrorLectura, error);
-        if (!silenciosa) {
-            servicios.ShowMessage(QStringLiteral("La siguiente sentencia SQL es errónea:") + CRLF +
-                                  plat::sql::maskSecrets(SentenciaSQL));
-            MensajeAviso(fallo.Motivo);
-        }
+        AvisarFalloSentencia(error, fallo.Texto, sql, silenciosa);
         return fallo;
     }
     return resultado;

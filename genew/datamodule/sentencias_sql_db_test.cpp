@@ -1,7 +1,9 @@
+#include "datamodule/fallos_sentencias.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/presenter.h"
+#include "sql/sql_error.h"
 
 using Kind = plat::Presenter::Kind;
 
@@ -128,17 +130,18 @@ TEST_P(SentenciasSqlDb, LasSentenciasSinFilasCambianLaBaseDeDatos)
 
 TEST_P(SentenciasSqlDb, UnFalloDevuelveSuTextoYNoTerminaElPrograma)
 {
+    // One warning, the result's text, and nothing that quotes the statement.
     const ResultadoSentenciaSQL fallo = ejecutarSQL(QStringLiteral("SELECT NoExiste FROM VALORES"));
     EXPECT_FALSE(fallo.Correcto);
-    EXPECT_TRUE(fallo.Texto.startsWith(
-        QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ")));
     EXPECT_EQ(fallo.Texto,
               QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
                   fallo.Motivo);
-    ASSERT_EQ(presentador->texts(Kind::Warning), QStringList{fallo.Texto});
-    EXPECT_EQ(presentador->texts(Kind::Information),
-              QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n"
-                                         "SELECT NoExiste FROM VALORES")});
+    EXPECT_EQ(presentador->texts(), QStringList{fallo.Texto});
+    EXPECT_EQ(presentador->shown().front().kind, Kind::Warning);
+    EXPECT_FALSE(fallo.Texto.contains(QStringLiteral("FROM VALORES")));
+    // The result carries the failure itself, for a caller that passes it on.
+    ASSERT_TRUE(fallo.Fallo);
+    EXPECT_THROW(std::rethrow_exception(fallo.Fallo), plat::sql::SqlError);
 
     presentador->clear();
     EXPECT_FALSE(
@@ -146,14 +149,11 @@ TEST_P(SentenciasSqlDb, UnFalloDevuelveSuTextoYNoTerminaElPrograma)
             .Correcto);
     EXPECT_TRUE(presentador->shown().empty());
 
-    // In the process's silent mode the warning is collected instead; the statement goes to the
-    // plain message box, which falls silent only on its own grade "Silencioso".
+    // In the process's silent mode the warning is collected instead.
     presentador->clear();
     form().SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
     EXPECT_FALSE(ejecutarSQL(QStringLiteral("SELECT NoExiste FROM VALORES")).Correcto);
-    EXPECT_EQ(presentador->texts(),
-              QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n"
-                                         "SELECT NoExiste FROM VALORES")});
+    EXPECT_TRUE(presentador->shown().empty());
     EXPECT_EQ(form().MensajeProceso, QStringLiteral("\r\n") + fallo.Texto);
     form().SetGradoSilencioProceso(QString());
 
@@ -166,17 +166,15 @@ TEST_P(SentenciasSqlDb, UnFalloDevuelveSuTextoYNoTerminaElPrograma)
     EXPECT_TRUE(segundo.Texto.startsWith(
         QStringLiteral("Error. ¡Se ha producido un error en la Sentencia SQL!. Motivo: ")));
     EXPECT_TRUE(empresaActual().catalog().tableExists(QStringLiteral("OPERARIO")));
-    EXPECT_EQ(presentador->texts(Kind::Information),
-              QStringList{QStringLiteral("La siguiente sentencia SQL es errónea:\r\n"
-                                         "SELECT NoExiste FROM OPERARIO")});
-    EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{segundo.Motivo});
-    EXPECT_TRUE(presentador->texts(Kind::Error).isEmpty());
+    EXPECT_EQ(presentador->texts(), QStringList{segundo.Texto});
+    EXPECT_EQ(presentador->shown().front().kind, Kind::Warning);
     EXPECT_FALSE(form().TerminacionSolicitada());
 }
 
-// The statement that a failure shows keeps its passwords hidden.
+// The statement reaches an administrator's details of the warning with its passwords masked.
 TEST_P(SentenciasSqlDb, ElMensajeDeErrorNoMuestraClaves)
 {
+    RecordarUsuarioAdministrador(Servicios().UsuarioActual, true); // as his sign-on finds him
     const struct
     {
         const char *sentencia;
@@ -198,15 +196,20 @@ TEST_P(SentenciasSqlDb, ElMensajeDeErrorNoMuestraClaves)
          "UPDATE NOEXISTE SET ClaveAcceso = '*****'"},
     };
     for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.sentencia);
         presentador->clear();
         EXPECT_FALSE(
             ejecutarSQL(QString::fromUtf8(caso.sentencia), QStringLiteral("No Crear Tabla"))
                 .Correcto);
-        EXPECT_EQ(presentador->texts(Kind::Information),
-                  QStringList{QStringLiteral("Hay un error en la siguiente Sentencia SQL: \r\n") +
-                              QString::fromUtf8(caso.mostrada)})
-            << caso.sentencia;
+        ASSERT_EQ(presentador->shown().size(), 1u);
+        const plat::ScriptedPresenter::Shown &aviso = presentador->shown().front();
+        EXPECT_TRUE(aviso.details.contains(QString::fromUtf8(caso.mostrada)))
+            << aviso.details.toStdString();
+        EXPECT_FALSE(aviso.details.contains(QStringLiteral("secreto")))
+            << aviso.details.toStdString();
+        EXPECT_FALSE(aviso.text.contains(QStringLiteral("secreto"))) << aviso.text.toStdString();
     }
+    RecordarUsuarioAdministrador(QString(), false);
 }
 
 // A statement on tables not created yet creates them from the structure files, each in its own

@@ -14,6 +14,7 @@
 #include "data/table.h"
 
 #include "base/datetime.h"
+#include "base/errors.h"
 #include "base/regional.h"
 #include "base/wait_cursor.h"
 #include "dataset/dataset.h"
@@ -242,20 +243,16 @@ QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QStrin
             sentencia += QStringLiteral("  WHERE ") + FiltroWhere;
         sentencia += QStringLiteral("  ORDER BY ") + campos;
         consulta.SetSQL(sentencia);
-        try {
-            if (EjecutarQuery(consulta, QStringLiteral("Open,Silenciosa"))) {
-                consulta.First();
-                while (!consulta.Eof()) {
-                    const plat::Field &campo = *consulta.Fields(0);
-                    resultado += (servicios_rejillas::esCampoHora(campo)
-                                      ? servicios_rejillas::textoHora(campo)
-                                      : campo.DisplayText()) +
-                                 separador;
-                    consulta.Next();
-                }
-            }
-        } catch (const std::exception &) {
-            // The rows read so far are the list.
+        // A list that cannot be read is no shorter list: the runner says why, and the action
+        // ends.
+        if (!EjecutarQuery(consulta, QStringLiteral("Open")))
+            throw plat::SilentAbort();
+        for (consulta.First(); !consulta.Eof(); consulta.Next()) {
+            const plat::Field &campo = *consulta.Fields(0);
+            resultado +=
+                (servicios_rejillas::esCampoHora(campo) ? servicios_rejillas::textoHora(campo)
+                                                        : campo.DisplayText()) +
+                separador;
         }
     }
     for (const QString &fijo : ValoresFijos.split(u';')) {

@@ -35,6 +35,7 @@ target_sources(genew_ui PRIVATE
 
 duvurov_add_tests(genew_mensaje_general_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/mensaje_general_gui_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/presentador_mensajes_gui_test.cpp
     LIBS genew)
 
 duvurov_add_tests(genew_dialogos_gui_tests LABELS gui

@@ -2,8 +2,13 @@
 
 #include "mensaje_general.h"
 
-void PresentadorMensajes::message(Kind kind, const QString &caption, const QString &text)
+void PresentadorMensajes::message(Kind kind, const QString &caption, const QString &text,
+                                  const QString &details)
 {
+    if (!details.isEmpty()) {
+        QtPresenter::message(kind, caption, text, details);
+        return;
+    }
     QString tipo = QStringLiteral("I");
     if (kind == Kind::Warning)
         tipo = QStringLiteral("A");

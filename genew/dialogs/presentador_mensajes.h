@@ -3,11 +3,13 @@
 #include "base/presenter.h"
 
 // The program's presenter: messages, questions and prompts are shown in the framework's message
-// box (TfGENEMENS); modal forms run as the Qt presenter runs them.
+// box (TfGENEMENS); modal forms, and a message with details (which the framework's box cannot
+// fold), run as the Qt presenter runs them.
 class PresentadorMensajes : public plat::QtPresenter
 {
 public:
-    void message(Kind kind, const QString &caption, const QString &text) override;
+    void message(Kind kind, const QString &caption, const QString &text,
+                 const QString &details = QString()) override;
     bool question(const QString &caption, const QString &text, bool defaultYes) override;
     std::optional<QString> prompt(const QString &caption, const QString &text, const QString &value,
                                   Entry entry) override;

@@ -17,6 +17,7 @@
 #include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
+#include "sql/sql_error.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -195,8 +196,11 @@ void TfGENEINIC::RefrescarTablasForm(plat::Component &Sender, const QString &Mod
             if (!marca.isEmpty() && dataSet->Active() && dataSet->BookmarkValid(marca))
                 dataSet->GotoBookmark(marca);
             dataSet->FreeBookmark(marca);
+        } catch (const plat::sql::SqlError &) {
+            // Rows that could not be read again are no empty list: the caller's action ends.
+            throw;
         } catch (const std::exception &) {
-            // Only a table's failure reaches the caller.
+            // A bookmark that cannot be returned to: the data set stays on its first row.
         }
     }
 }

@@ -804,10 +804,19 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
 
 void TfGENEINIC::ConfigurarFormFinal(plat::Component &Sender)
 {
+    // The user's hidden controls that cannot be read leave the form translated all the same;
+    // the failure then reaches the caller.
     const ValoresServicios &v = Servicios();
-    if (!v.ModoAdministradorActivado && v.ModoControlesNoVisiblesActivado)
-        ReasignaVisible(Sender);
+    std::exception_ptr fallo;
+    try {
+        if (!v.ModoAdministradorActivado && v.ModoControlesNoVisiblesActivado)
+            ReasignaVisible(Sender);
+    } catch (...) {
+        fallo = std::current_exception();
+    }
     SetInternacionalizacion(Sender, QString());
+    if (fallo)
+        std::rethrow_exception(fallo);
 }
 
 void TfGENEINIC::ReasignaPlantillaComponentes(plat::Component &Sender)

@@ -318,7 +318,9 @@ TEST_P(ConfiguracionDb, EntradaDefectuosaSeAvisaUnaVez)
 TEST_P(ConfiguracionDb, PasosQueFallanSeAvisanUnaVez)
 {
     Servicios().ModoControlesNoVisiblesActivado = true;
+    // A USUARIO whose settings cannot be read.
     baseGeneral().execute(QStringLiteral("DROP TABLE USUARIO"));
+    baseGeneral().execute(QStringLiteral("CREATE TABLE USUARIO (Codigo VARCHAR(20) NOT NULL)"));
     FormularioConfigurable &f = nuevoFormulario();
     f.show();
     fGENEINIC().ConfigurarForm(f);

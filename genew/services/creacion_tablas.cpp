@@ -14,6 +14,7 @@
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
+#include "datamodule/fallos_sentencias.h"
 #include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
@@ -287,9 +288,11 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
         creacion_tablas::deshacer(*conexion, transaccionPropia);
         if (enLinea || !conexion->catalog().tableExists(tabla)) {
             Tabla.SetExclusive(false);
-            MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") +
-                         TextoDeError(error));
-            ShowMessage(sentencias.first());
+            AvisarFalloSentencia(error,
+                                 QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. "
+                                                "Motivo: ") +
+                                     TextoDeError(error),
+                                 sentencias.first());
             throw plat::SilentAbort();
         }
         creadaAqui = false; // another station created it meanwhile
@@ -301,8 +304,11 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
             } catch (const std::exception &error) {
                 creacion_tablas::deshacer(*conexion, transaccionPropia);
                 Tabla.SetExclusive(false);
-                MensajeAviso(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") +
-                             TextoDeError(error));
+                AvisarFalloSentencia(error,
+                                     QStringLiteral("No es posible crear el índice en SQL. "
+                                                    "Mensaje: ") +
+                                         TextoDeError(error),
+                                     sentencias.at(i));
                 throw plat::SilentAbort();
             }
         }
@@ -421,8 +427,11 @@ bool TfGENEINIC::CreacionTablasEmpresaOK()
             if (existe)
                 continue;
             creacion_tablas::deshacer(conexion, transaccionPropia);
-            MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ") +
-                         TextoDeError(error));
+            AvisarFalloSentencia(error,
+                                 QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. "
+                                                "Motivo: ") +
+                                     TextoDeError(error),
+                                 sentencias.first());
             return false;
         }
         for (qsizetype i = 1; i < sentencias.size(); ++i) {
@@ -430,8 +439,11 @@ bool TfGENEINIC::CreacionTablasEmpresaOK()
                 conexion.execute(sentencias.at(i));
             } catch (const std::exception &error) {
                 creacion_tablas::deshacer(conexion, transaccionPropia);
-                MensajeAviso(QStringLiteral("No es posible crear el índice en SQL. Mensaje: ") +
-                             TextoDeError(error));
+                AvisarFalloSentencia(error,
+                                     QStringLiteral("No es posible crear el índice en SQL. "
+                                                    "Mensaje: ") +
+                                         TextoDeError(error),
+                                     sentencias.at(i));
                 return false;
             }
         }
@@ -471,8 +483,14 @@ bool TfGENEINIC::AperturaTablaOK(TOKTTable &Tabla)
                                                QStringLiteral(" (AperturaTablaOK)"),
                                            &Tabla);
             RegistrarTablaPendienteDeReconstruir(&Tabla, error, &Tabla);
-            MensajeErrorFatal(QStringLiteral("TRADUCIR: ") + TextoDeError(error) +
-                              QStringLiteral(" Tabla: ") + Tabla.TableName());
+            const QString texto = QStringLiteral("TRADUCIR: ") + TextoDeError(error) +
+                                  QStringLiteral(" Tabla: ") + Tabla.TableName();
+            // A lost, slow, busy or full database is told as such, once per action; the
+            // table itself is sound.
+            if (!MensajeFalloBaseDatos(error).isEmpty())
+                AvisarFalloSentencia(error, texto, QString());
+            else
+                MensajeErrorFatal(texto);
             return false;
         }
     }

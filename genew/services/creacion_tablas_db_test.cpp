@@ -424,10 +424,9 @@ TEST_P(CreacionTablasDb, UnaCreacionQueFallaSeDeshace)
         presentador->texts(Kind::Warning)
             .first()
             .startsWith(QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. Motivo: ")));
-    EXPECT_EQ(presentador->texts(Kind::Information),
-              QStringList{QStringLiteral("CREATE TABLE dbo.MALTIPO (Codigo VARCHAR(10) DEFAULT '', "
-                                         "Codigo INTEGER DEFAULT 0 NULL, CONSTRAINT "
-                                         "MALTIPO_Clave1 PRIMARY KEY (Codigo))")});
+    // One box: the statement is for the error log and an administrator's details.
+    EXPECT_EQ(presentador->shown().size(), 1u);
+    EXPECT_FALSE(presentador->texts().first().contains(QStringLiteral("CREATE TABLE")));
 
     // Opening reports it once and answers false.
     presentador->clear();

@@ -13,6 +13,7 @@
 #include "common/rutinas_texto.h"
 #include "data/component_routines.h"
 #include "data/database.h"
+#include "datamodule/fallos_sentencias.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -246,7 +247,9 @@ QString TfGENEINIC::GetScriptCfgTabla(const QString &NombreTabla, const QString 
 }
 
 // The site's own fields of a table, kept in CAMPOUSR of the general database, as column lines
-// numbered from 1000 on. No general database, or no CAMPOUSR yet, means no user fields.
+// numbered from 1000 on. No general database, or no CAMPOUSR yet, means no user fields. Any other
+// failure is reported and ends the action (plat::SilentAbort, as a table creation that has said
+// why): a table made without the site's fields would lack them for good.
 QStringList TfGENEINIC::CamposUsuarioTabla(const QString &NombreTabla)
 {
     if (DatabaseGeneral->DatabaseName().isEmpty())
@@ -258,12 +261,14 @@ QStringList TfGENEINIC::CamposUsuarioTabla(const QString &NombreTabla)
                            "FROM CAMPOUSR WHERE NombreTabla = ? ORDER BY OrdenCampo"),
             {NombreTabla});
     } catch (const std::exception &error) {
-        if (!EsErrorTablaNoExiste(error)) {
-            MensajeAviso(
-                QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
-                TextoDeError(error));
-        }
-        return {};
+        if (EsErrorTablaNoExiste(error))
+            return {};
+        AvisarFalloSentencia(error,
+                             QStringLiteral("Error. No es posible ejecutar la sentencia SQL. "
+                                            "Motivo: ") +
+                                 TextoDeError(error),
+                             QString());
+        throw plat::SilentAbort();
     }
     static const QHash<QString, QString> tipos = {
         {QStringLiteral("Alfanumerico"), QStringLiteral("ftString")},

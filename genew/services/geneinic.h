@@ -196,7 +196,7 @@ public:
     // The table's definition lines as the database's catalog holds them: its columns in their
     // order, the primary-key columns marked "*", then its indexes. Read from NombreBaseDatos, or
     // from the general or the company connection by the table; empty for a table that does not
-    // exist, and, after a warning, when the catalog cannot be read.
+    // exist. A catalog that cannot be read is a failure that reaches the caller.
     QString GetScriptCfgTablaFromDB(const QString &NombreTabla, const QString &NombreBaseDatos);
     // The SQL of one column line: its normalised name, type, default and size; empty for a line
     // that is not a column or whose type has no SQL.
@@ -327,7 +327,8 @@ public:
     // cursor: a table closes and opens and returns to its record (TModuloDatos::GetPosicion);
     // another data set steps forward and back and returns to its bookmark, or with Modo
     // "Apertura/Cierre" is queried again (a plain data set) or closed and opened. A table's
-    // failure propagates (the cursor is restored); other data sets' failures are ignored.
+    // failure, and any data set's failure to read its rows, propagates (the cursor is
+    // restored); a bookmark that cannot be returned to is ignored.
     void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString());
     // RefrescarTablasForm(form, "") for every form of the application, last to first.
     void RefrescarTablasAplicacion();
@@ -484,14 +485,18 @@ public:
     // replaces the message of an earlier one, the first group that matched fixes the kind, and
     // the ignored group overrides it. A failure no rule names is shown as it is, as a warning.
     // A missing table, a closed data set, a lost connection, a refused login, a duplicate key
-    // and a deadlock are warnings: the action ends, the program goes on.
+    // and a deadlock are warnings: the action ends, the program goes on. A lost server, a
+    // time-out, a busy database and a full one are told by MensajeFalloBaseDatos.
     static TratamientoExcepcion TratarExcepcion(const std::exception &E);
     // The application's exception handler: every failure that reaches the event loop ends here.
     // A plat::SilentAbort is swallowed. Shows the message of TratarExcepcion as a warning or as a
     // fatal error (the program is asked to end; the silent mode and the collection of messages
     // collect it instead), marks a failed index for rebuilding, and records an incident when
     // the failure is fatal or NivelCapturaIncidencias is "Maximo", once the general data module
-    // exists. Sender is the object whose event, slot or handler failed (nullptr when unknown).
+    // exists. A statement's failure writes its statement and the engine's words to the error
+    // log, never to the message; a warning of a kind already told in the action is not shown
+    // again (fallos_sentencias.h), and the action ends here. Sender is the object whose event,
+    // slot or handler failed (nullptr when unknown).
     void GestionExcepciones(QObject *Sender, const std::exception &E);
 
     // Incidents (geneinic.cpp). Records an application incident through the general data module,

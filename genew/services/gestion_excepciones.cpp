@@ -5,12 +5,15 @@
 // The rules keep the texts of the data-access components that the framework has always matched
 // (English texts of the old components, SQL Server's words) and add what our own layers raise:
 // the SQL layer's and the data set's errors are recognised by their kind, conversions by their
-// type, never by engine texts.
+// type, never by engine texts. A lost server, a time-out, a busy database and a full one say what
+// happened in the words every place that reports a failed statement uses
+// (MensajeFalloBaseDatos); the statement and the engine's words go to the error log only.
 #include "geneinic.h"
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
 #include "common/valores_servicios.h"
+#include "datamodule/fallos_sentencias.h"
 
 #include "base/errors.h"
 #include "base/exception_guard.h"
@@ -20,6 +23,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -33,6 +37,7 @@ struct Fallo
 {
     explicit Fallo(const std::exception &E)
         : texto(plat::unhandledText(E))
+        , llano(MensajeFalloBaseDatos(E))
         , conversion(dynamic_cast<const plat::ConversionError *>(&E) != nullptr)
     {
         if (const auto *sql = dynamic_cast<const plat::sql::SqlError *>(&E))
@@ -48,6 +53,7 @@ struct Fallo
     bool es(DataSetKind kind) const { return dataSetKind == kind; }
 
     QString texto;
+    QString llano; // what a lost, slow, busy or full database is told as
     std::optional<SqlKind> sqlKind;
     std::optional<DataSetKind> dataSetKind;
     bool conversion;
@@ -105,7 +111,7 @@ bool advertencias(const Fallo &f, QString &mensaje)
     regla(f.texto.toUpper().contains(QLatin1String("RECORD/KEY DELETED")),
           QStringLiteral("¡Este registro ya no está disponible en la vista actual! Para ver la "
                          "nueva situación vuelva a seleccionar o filtrar los datos que desee."));
-    regla(f.contiene("Record locked by another user") || f.es(SqlKind::Busy),
+    regla(f.contiene("Record locked by another user"),
           QStringLiteral("¡El registro esta siendo bloqueado por otro usuario!"));
     regla(f.contiene("already has an active transaction"),
           QStringLiteral("¡Hay una transaccion activa en la Base de Datos!"));
@@ -134,16 +140,12 @@ bool advertencias(const Fallo &f, QString &mensaje)
     if (f.contiene("Token not found"))
         regla(true, sentenciaIncorrecta(f.texto, "Token not found. Token: "));
 
-    // Failures of the server that our SQL layer names by kind.
-    regla(f.es(SqlKind::Unreachable),
-          QStringLiteral("¡Se ha perdido la conexión con el servidor de base de datos! La acción "
-                         "no se ha completado; compruebe la red e inténtelo de nuevo."));
+    // Failures of the server that our SQL layer names by kind: a lost server, a time-out, a busy
+    // database and a full one as every report of a failed statement tells them.
+    regla(!f.llano.isEmpty(), f.llano);
     regla(f.es(SqlKind::Login),
           QStringLiteral("¡El servidor de base de datos ha rechazado la conexión! Compruebe el "
                          "usuario y la contraseña de la base de datos."));
-    regla(f.es(SqlKind::Timeout),
-          QStringLiteral("¡El servidor de base de datos no ha respondido a tiempo! La acción no "
-                         "se ha completado; inténtelo de nuevo."));
     regla(f.es(SqlKind::MissingDatabase),
           QStringLiteral("¡La base de datos no existe en el servidor! Compruebe la "
                          "configuración."));
@@ -242,6 +244,9 @@ TfGENEINIC::TratamientoExcepcion TfGENEINIC::TratarExcepcion(const std::exceptio
 
 void TfGENEINIC::GestionExcepciones(QObject *Sender, const std::exception &E)
 {
+    // The failure ends the action: what it told is forgotten once the failure is dealt with.
+    const bool yaAvisado = FalloYaAvisadoEnLaAccion(E);
+    const auto finAccion = qScopeGuard([] { TerminarAccionFallos(); });
     if (dynamic_cast<const plat::SilentAbort *>(&E))
         return;
     // Too many memo fields in one query: a plain message, and the grid's form goes. Nothing is
@@ -253,8 +258,21 @@ void TfGENEINIC::GestionExcepciones(QObject *Sender, const std::exception &E)
         return;
     }
     const TratamientoExcepcion tratamiento = TratarExcepcion(E);
+    // A statement's failure: its statement and the engine's words to the error log, never to
+    // the message.
+    if (dynamic_cast<const plat::sql::SqlError *>(&E)) {
+        try {
+            RegistrarFalloSentencia(E, tratamiento.Mensaje, QString());
+        } catch (const std::exception &) {
+            // The handler of the event loop cannot fail: a log that cannot be written loses the
+            // line, and the message is shown all the same.
+        }
+    }
     if (tratamiento.Tipo == QLatin1String("Advertencia")) {
-        MensajeAviso(tratamiento.Mensaje);
+        // A place of the action has told this failure's kind already (a lost server fails every
+        // statement of the action): one box is enough.
+        if (!yaAvisado)
+            MensajeAviso(tratamiento.Mensaje);
     } else if (tratamiento.Tipo == QLatin1String("Error")) {
         const bool yaSolicitada = TerminacionSolicitada();
         MensajeErrorFatal(tratamiento.Mensaje);

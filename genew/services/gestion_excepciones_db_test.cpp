@@ -111,15 +111,16 @@ INSTANTIATE_FOR_ENGINES(GestionExcepcionesDb);
 
 // Each failure ends the action with its Spanish warning, and the program goes on: a missing
 // table, a duplicate key, a refused login, two stations in each other's way, a closed data set
-// and, on PostgreSQL, a connection the server dropped. Warnings are not recorded at the level
-// "Minimo".
+// and, on PostgreSQL, a connection the server dropped in the middle of a transaction. Warnings
+// are not recorded at the level "Minimo".
 TEST_P(GestionExcepcionesDb, FallosRealesDeCadaMotor)
 {
     const QString modificado = QStringLiteral("¡El registro ha sido modificado por otro usuario! "
                                               "Debe cancelar la edición, salir e intentarlo de "
                                               "nuevo.");
-    const QString bloqueado =
-        QStringLiteral("¡El registro esta siendo bloqueado por otro usuario!");
+    const QString ocupada =
+        QStringLiteral("La base de datos está ocupada por otro puesto: la acción no se ha "
+                       "completado. Inténtelo de nuevo en unos momentos.");
     const struct
     {
         const char *nombre;
@@ -168,7 +169,7 @@ TEST_P(GestionExcepcionesDb, FallosRealesDeCadaMotor)
              if (fallo)
                  std::rethrow_exception(fallo);
          },
-         isPostgres() ? modificado : bloqueado},
+         isPostgres() ? modificado : ocupada},
         {"conjunto de datos cerrado",
          [&] {
              TOKTQuery consulta(&form());
@@ -177,16 +178,18 @@ TEST_P(GestionExcepcionesDb, FallosRealesDeCadaMotor)
              consulta.Edit();
          },
          QStringLiteral("¡Es imposible realizar esta operación! La Tabla está cerrada.")},
-        {"conexión perdida",
+        // Outside a transaction the next statement opens the connection again and runs.
+        {"conexión perdida en una transacción",
          [&] {
              auto perdida = connect(catalogName);
+             perdida->beginTransaction();
              const QString proceso =
                  perdida->execute(QStringLiteral("SELECT @@SPID")).value(0, 0).toString();
              gestionExcepcionesTerminarSesion(proceso);
              perdida->execute(QStringLiteral("SELECT 1"));
          },
-         QStringLiteral("¡Se ha perdido la conexión con el servidor de base de datos! La acción "
-                        "no se ha completado; compruebe la red e inténtelo de nuevo."),
+         QStringLiteral("Sin conexión con la base de datos: la acción no se ha completado. "
+                        "Inténtelo de nuevo cuando se restablezca."),
          true},
     };
     for (const auto &c : casos) {

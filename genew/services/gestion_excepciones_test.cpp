@@ -1,4 +1,5 @@
 #include "common/valores_servicios.h"
+#include "datamodule/fallos_sentencias.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -7,7 +8,9 @@
 #include "sql/sql_error.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,10 @@ Fallo conversion(const char *mensaje)
 }
 
 const char *const kTablaNoExiste = "¡La tabla no existe¡ Compruebe la Base de Datos por favor.";
+const char *const kSinConexion = "Sin conexión con la base de datos: la acción no se ha "
+                                 "completado. Inténtelo de nuevo cuando se restablezca.";
+const char *const kOcupada = "La base de datos está ocupada por otro puesto: la acción no se ha "
+                             "completado. Inténtelo de nuevo en unos momentos.";
 const char *const kYaExiste = "¡Ya existe el registro!";
 const char *const kDatoNoValido = "¡El dato introducido no es válido! Repita por favor.";
 
@@ -154,8 +161,7 @@ TEST(GestionExcepciones, ReglasDeTraduccion)
         {sql(SqlKind::MissingTable, "El nombre de objeto 'NOEXISTE' no es válido."), kTablaNoExiste,
          "Advertencia"},
         {sql(SqlKind::DuplicateKey, "duplicate"), kYaExiste, "Advertencia"},
-        {sql(SqlKind::Busy, "Lock request time out period exceeded."),
-         "¡El registro esta siendo bloqueado por otro usuario!", "Advertencia"},
+        {sql(SqlKind::Busy, "Lock request time out period exceeded."), kOcupada, "Advertencia"},
         {sql(SqlKind::Deadlock, "deadlock"),
          "¡El registro ha sido modificado por otro usuario! Debe cancelar la edición, salir e "
          "intentarlo de nuevo.",
@@ -165,12 +171,14 @@ TEST(GestionExcepciones, ReglasDeTraduccion)
          "contraseña de la base de datos.",
          "Advertencia"},
         {sql(SqlKind::Unreachable, "No se puede conectar con el servidor de base de datos."),
-         "¡Se ha perdido la conexión con el servidor de base de datos! La acción no se ha "
-         "completado; compruebe la red e inténtelo de nuevo.",
-         "Advertencia"},
+         kSinConexion, "Advertencia"},
         {sql(SqlKind::Timeout, "Query timeout expired."),
-         "¡El servidor de base de datos no ha respondido a tiempo! La acción no se ha completado; "
-         "inténtelo de nuevo.",
+         "La base de datos no ha respondido a tiempo: la acción no se ha completado. Inténtelo "
+         "de nuevo.",
+         "Advertencia"},
+        {sql(SqlKind::Full, "Could not allocate space. El disco o la base de datos está lleno."),
+         "El disco o la base de datos está lleno: no se ha guardado nada. Avise al responsable "
+         "del sistema.",
          "Advertencia"},
         {sql(SqlKind::MissingDatabase, "Cannot open database \"X\" requested by the login."),
          "¡La base de datos no existe en el servidor! Compruebe la configuración.", "Advertencia"},
@@ -339,4 +347,70 @@ TEST(GestionExcepciones, ColeccionDeMensajes)
     servicios->Mensaje(QStringLiteral("A"), QStringLiteral("visible"), respuesta,
                        QStringLiteral("NO"));
     EXPECT_EQ(guion->texts(Kind::Warning), QStringList(QStringLiteral("visible")));
+}
+
+// A failed statement reaching the handler: the box tells what happened in plain Spanish, while
+// the statement and the engine's own words go to the error log only.
+TEST(GestionExcepciones, LaSentenciaYLasPalabrasDelMotorVanAlRegistro)
+{
+    GuardaValoresServicios guarda;
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
+    AmbitoGENEINIC servicios;
+    plat::ScopedScriptedPresenter guion;
+    const plat::sql::SqlError perdida(
+        SqlKind::Unreachable, QStringLiteral("No se puede conectar con el servidor."),
+        QStringLiteral("server closed the connection unexpectedly"),
+        QStringLiteral("UPDATE OPERARIO SET Clave = 'secreta' WHERE Codigo = 'OP7'"));
+    servicios->GestionExcepciones(nullptr, perdida);
+    EXPECT_EQ(guion->texts(), QStringList(QString::fromUtf8(kSinConexion)));
+    EXPECT_TRUE(guion->shown().front().details.isEmpty());
+
+    QFile registro(Servicios().ArchivoLog);
+    ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
+    const QString lineas = QString::fromUtf8(registro.readAll());
+    EXPECT_TRUE(lineas.contains(QStringLiteral("server closed the connection unexpectedly")))
+        << lineas.toStdString();
+    EXPECT_TRUE(lineas.contains(QStringLiteral("WHERE Codigo = 'OP7'"))) << lineas.toStdString();
+    EXPECT_FALSE(lineas.contains(QStringLiteral("secreta"))) << lineas.toStdString();
+}
+
+// One box per action: a kind told by a place of the action is not told again by the handler
+// that ends it; another kind is; and once the action has ended (the handler, or the return to
+// the event loop) the kind is told again.
+TEST(GestionExcepciones, UnAvisoPorAccion)
+{
+    AmbitoGENEINIC servicios;
+    plat::ScopedScriptedPresenter guion;
+    const plat::sql::SqlError perdida(SqlKind::Unreachable, QStringLiteral("perdida"));
+    const plat::sql::SqlError ocupada(SqlKind::Busy, QStringLiteral("ocupada"));
+    const QString sitio = QStringLiteral("Error. No es posible ejecutar la sentencia SQL.");
+    const QString sinConexion = QString::fromUtf8(kSinConexion);
+
+    AvisarFalloSentencia(perdida, sitio, QStringLiteral("SELECT 1"));
+    AvisarFalloSentencia(perdida, sitio, QStringLiteral("SELECT 2")); // the same action
+    servicios->GestionExcepciones(nullptr, perdida);
+    EXPECT_EQ(guion->texts(), QStringList(sinConexion));
+
+    // The handler ended that action: the next one is told again, and so is another kind.
+    AvisarFalloSentencia(perdida, sitio, QStringLiteral("SELECT 3"));
+    servicios->GestionExcepciones(nullptr, ocupada);
+    EXPECT_EQ(guion->texts(), QStringList({sinConexion, sinConexion, QString::fromUtf8(kOcupada)}));
+
+    // An action that ends without a failure ends when control returns to the event loop.
+    guion->clear();
+    AvisarFalloSentencia(perdida, sitio, QStringLiteral("SELECT 4"));
+    AvisarFalloSentencia(perdida, sitio, QStringLiteral("SELECT 5"));
+    QCoreApplication::processEvents();
+    AvisarFalloSentencia(perdida, sitio, QStringLiteral("SELECT 6"));
+    EXPECT_EQ(guion->texts(), QStringList({sinConexion, sinConexion}));
+
+    // A failure of any other kind keeps the place's own text, and is told each time.
+    guion->clear();
+    const plat::sql::SqlError sintaxis(SqlKind::Syntax, QStringLiteral("Incorrect syntax."));
+    AvisarFalloSentencia(sintaxis, sitio, QStringLiteral("SELEC 1"));
+    AvisarFalloSentencia(sintaxis, sitio, QStringLiteral("SELEC 1"));
+    EXPECT_EQ(guion->texts(), QStringList({sitio, sitio}));
+    TerminarAccionFallos();
 }

@@ -7,7 +7,6 @@
 
 #include "common/conversiones_texto.h"
 #include "common/literales_sql.h"
-#include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/component_routines.h"
 #include "data/database.h"
@@ -264,31 +263,27 @@ QString TfGENEINIC::GetScriptCfgTablaFromDB(const QString &NombreTabla,
                                             const QString &NombreBaseDatos)
 {
     const QString tabla = GetElementoListaDesdeFinal(0, NombreTabla, QStringLiteral("."));
-    std::optional<plat::sql::TableDefinition> definicion;
-    try {
-        TOKTDatabase *conexion = nullptr;
-        if (NombreBaseDatos.isEmpty()) {
-            conexion = EsTablaBDGeneral(NombreTabla) ? DatabaseGeneral : Database;
-        } else {
-            for (TOKTDatabase *candidata : {Database, DatabaseGeneral, DatabaseAlt}) {
-                if (candidata->DatabaseName().compare(NombreBaseDatos, Qt::CaseInsensitive) == 0) {
-                    conexion = candidata;
-                    break;
-                }
+    TOKTDatabase *conexion = nullptr;
+    if (NombreBaseDatos.isEmpty()) {
+        conexion = EsTablaBDGeneral(NombreTabla) ? DatabaseGeneral : Database;
+    } else {
+        for (TOKTDatabase *candidata : {Database, DatabaseGeneral, DatabaseAlt}) {
+            if (candidata->DatabaseName().compare(NombreBaseDatos, Qt::CaseInsensitive) == 0) {
+                conexion = candidata;
+                break;
             }
         }
-        if (conexion) {
-            definicion = conexion->Conexion().catalog().table(tabla);
-        } else {
-            // A database that none of the form's connections holds: read it for this call.
-            TOKTDatabase otra;
-            otra.SetDatabaseName(NombreBaseDatos);
-            definicion = otra.Conexion().catalog().table(tabla);
-        }
-    } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
-                     TextoDeError(error));
-        return QString();
+    }
+    // A catalog that cannot be read is the caller's failure: an empty script would say that the
+    // table does not exist.
+    std::optional<plat::sql::TableDefinition> definicion;
+    if (conexion) {
+        definicion = conexion->Conexion().catalog().table(tabla);
+    } else {
+        // A database that none of the form's connections holds: read it for this call.
+        TOKTDatabase otra;
+        otra.SetDatabaseName(NombreBaseDatos);
+        definicion = otra.Conexion().catalog().table(tabla);
     }
     if (!definicion)
         return QString();

@@ -6,6 +6,7 @@
 #include "data/database.h"
 
 #include "base/scripted_presenter.h"
+#include "sql/sql_error.h"
 #include "testing/sql_fixture.h"
 
 #include <QFileInfo>
@@ -129,15 +130,11 @@ TEST_P(ScriptsTablaDb, ElCatalogoDevuelveLaDefinicion)
 
     EXPECT_EQ(form().GetScriptCfgTablaFromDB(QStringLiteral("NOEXISTE"), QString()), QString());
     EXPECT_TRUE(guion->shown().empty());
-    // A database that cannot be reached is reported, and gives nothing.
-    EXPECT_EQ(form().GetScriptCfgTablaFromDB(QStringLiteral("PARTEP"),
-                                             catalogName + QStringLiteral("NOEXISTE")),
-              QString());
-    ASSERT_EQ(guion->texts(Kind::Warning).size(), 1);
-    EXPECT_TRUE(guion->texts(Kind::Warning)
-                    .first()
-                    .startsWith(QStringLiteral(
-                        "Error. No es posible ejecutar la sentencia SQL. Motivo: ")));
+    // A database that cannot be reached is no empty definition: the failure reaches the caller.
+    EXPECT_THROW(form().GetScriptCfgTablaFromDB(QStringLiteral("PARTEP"),
+                                                catalogName + QStringLiteral("NOEXISTE")),
+                 plat::sql::SqlError);
+    EXPECT_TRUE(guion->shown().empty());
 }
 
 TEST_P(ScriptsTablaDb, LasTablasGeneralesSeLeenEnLaBaseGeneral)

@@ -22,8 +22,11 @@ public:
 
     virtual ~Presenter() = default;
 
-    // Information, warning or error: shown until the user closes it.
-    virtual void message(Kind kind, const QString &caption, const QString &text) = 0;
+    // Information, warning or error: shown until the user closes it. Details, when given, stay
+    // folded behind a "Detalles" button of the same box, for whoever wants to read them (the
+    // statement and the engine's words of a failure, for an administrator).
+    virtual void message(Kind kind, const QString &caption, const QString &text,
+                         const QString &details = QString()) = 0;
     // A yes/no question; the default answer has the focus.
     virtual bool question(const QString &caption, const QString &text, bool defaultYes) = 0;
     // A prompt for a value that starts from `value`; no value when the user cancels. A secret
@@ -49,7 +52,8 @@ void setDefaultPresenter(std::function<std::unique_ptr<Presenter>()> maker);
 class QtPresenter : public Presenter
 {
 public:
-    void message(Kind kind, const QString &caption, const QString &text) override;
+    void message(Kind kind, const QString &caption, const QString &text,
+                 const QString &details = QString()) override;
     bool question(const QString &caption, const QString &text, bool defaultYes) override;
     std::optional<QString> prompt(const QString &caption, const QString &text, const QString &value,
                                   Entry entry) override;

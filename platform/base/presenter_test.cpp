@@ -17,7 +17,8 @@ TEST(ScriptedPresenter, AnswersInOrderPerKindAndRecordsWhatWasShown)
     script->answerPrompt(std::nullopt);
 
     Presenter &p = plat::presenter();
-    p.message(Kind::Warning, QStringLiteral("Aviso"), QStringLiteral("Cuidado"));
+    p.message(Kind::Warning, QStringLiteral("Aviso"), QStringLiteral("Cuidado"),
+              QStringLiteral("Sentencia SQL: SELECT 1"));
     EXPECT_FALSE(p.question(QString(), QStringLiteral("¿Primera?"), true));
     EXPECT_EQ(p.prompt(QString(), QStringLiteral("Introduzca su Código de Operario:"), QString(),
                        Presenter::Entry::Plain),
@@ -34,6 +35,8 @@ TEST(ScriptedPresenter, AnswersInOrderPerKindAndRecordsWhatWasShown)
     ASSERT_EQ(script->shown().size(), 5u);
     EXPECT_EQ(script->shown().front().kind, Kind::Warning);
     EXPECT_EQ(script->shown().front().caption, QStringLiteral("Aviso"));
+    EXPECT_EQ(script->shown().front().details, QStringLiteral("Sentencia SQL: SELECT 1"));
+    EXPECT_TRUE(script->shown().at(1).details.isEmpty());
 }
 
 TEST(ScriptedPresenter, UnscriptedCallsTakeTheDefaultAndAreCounted)
@@ -73,9 +76,11 @@ TEST(ScriptedPresenter, ModalScriptDrivesTheDialogAndTheGuardRestoresThePrevious
 TEST(DefaultPresenter, FollowsTheInstalledMakerAroundAScopedPresenter)
 {
     QStringList seen;
-    auto record = [&seen](const char *who) {
-        return [&seen, who] {
+    plat::ScriptedPresenter *made = nullptr;
+    auto record = [&seen, &made](const char *who) {
+        return [&seen, &made, who] {
             auto p = std::make_unique<plat::ScriptedPresenter>();
+            made = p.get();
             seen << QString::fromLatin1(who);
             return p;
         };
@@ -95,8 +100,11 @@ TEST(DefaultPresenter, FollowsTheInstalledMakerAroundAScopedPresenter)
         plat::presenter().message(Kind::Information, QString(), QStringLiteral("uno"));
         EXPECT_EQ(seen, QStringList{QStringLiteral("primero")});
         plat::setDefaultPresenter(record("segundo"));
-        plat::presenter().message(Kind::Information, QString(), QStringLiteral("dos"));
+        plat::presenter().message(Kind::Information, QString(), QStringLiteral("dos"),
+                                  QStringLiteral("detalles"));
         EXPECT_EQ(seen, QStringList({QStringLiteral("primero"), QStringLiteral("segundo")}));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->shown().at(0).details, QStringLiteral("detalles"));
         plat::setPresenter(std::move(previous));
     }
     plat::setDefaultPresenter({});

@@ -50,9 +50,12 @@ void ScriptedPresenter::clear()
     m_unanswered = 0;
 }
 
-void ScriptedPresenter::message(Kind kind, const QString &caption, const QString &text)
+void ScriptedPresenter::message(Kind kind, const QString &caption, const QString &text,
+                                const QString &details)
 {
-    m_shown.push_back(scripted_presenter::shownOf(kind, caption, text));
+    ScriptedPresenter::Shown shown = scripted_presenter::shownOf(kind, caption, text);
+    shown.details = details;
+    m_shown.push_back(std::move(shown));
 }
 
 bool ScriptedPresenter::question(const QString &caption, const QString &text, bool defaultYes)

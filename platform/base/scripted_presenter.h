@@ -8,11 +8,11 @@
 namespace plat {
 
 // A presenter for tests and unattended runs: each question, prompt and modal form takes the next
-// answer scripted for its kind, in order; every message, question and prompt is recorded. When no
-// answer is scripted, a question gets its default, a prompt is cancelled, a modal form is
-// rejected, and the call is counted in unanswered() so that a test can notice it. A prompt's
-// record keeps the value it started from and the answer given, except for a secret entry, whose
-// record keeps neither.
+// answer scripted for its kind, in order; every message (with its details), question and prompt
+// is recorded. When no answer is scripted, a question gets its default, a prompt is cancelled, a
+// modal form is rejected, and the call is counted in unanswered() so that a test can notice it. A
+// prompt's record keeps the value it started from and the answer given, except for a secret
+// entry, whose record keeps neither.
 class ScriptedPresenter : public Presenter
 {
 public:
@@ -21,6 +21,7 @@ public:
         Kind kind = Kind::Information;
         QString caption;
         QString text;
+        QString details;               // a message's folded details
         Entry entry = Entry::Plain;    // prompts
         QString value;                 // a plain prompt's starting value
         std::optional<QString> answer; // a plain prompt's answer
@@ -41,7 +42,8 @@ public:
     bool allAnswersUsed() const;
     void clear();
 
-    void message(Kind kind, const QString &caption, const QString &text) override;
+    void message(Kind kind, const QString &caption, const QString &text,
+                 const QString &details = QString()) override;
     bool question(const QString &caption, const QString &text, bool defaultYes) override;
     std::optional<QString> prompt(const QString &caption, const QString &text, const QString &value,
                                   Entry entry) override;
