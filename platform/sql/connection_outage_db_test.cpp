@@ -13,7 +13,13 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/types.h>
 
 using plat::sql::Connection;
 using plat::sql::ConnectionEvent;
@@ -96,17 +102,25 @@ protected:
     }
 
     // Ends every other session of the server, as an administrator's pg_terminate_backend does
-    // from psql.
+    // from psql, and waits until their processes have gone: the function only signals them, and
+    // an operator's next action comes well after the sessions ended, not in the same instant.
     static void endOtherSessions()
     {
         PGconn *admin = PQconnectdb(s_server->connInfo().toUtf8().constData());
         ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
-        PGresult *res = PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                      "WHERE pid <> pg_backend_pid() AND backend_type = 'client "
-                                      "backend'");
+        PGresult *res = PQexec(admin, "SELECT pid, pg_terminate_backend(pid) FROM "
+                                      "pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                                      "backend_type = 'client backend'");
         EXPECT_EQ(PQresultStatus(res), PGRES_TUPLES_OK) << PQerrorMessage(admin);
+        std::vector<pid_t> ended;
+        for (int row = 0; row < PQntuples(res); ++row)
+            ended.push_back(pid_t(std::atoi(PQgetvalue(res, row, 0))));
         PQclear(res);
         PQfinish(admin);
+        for (const pid_t pid : ended) {
+            for (int wait = 0; wait < 1000 && ::kill(pid, 0) == 0; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     static void insert(Connection &c, int number)
@@ -176,6 +190,14 @@ TEST_F(ServidorCaido, MientrasFaltaElServidorCadaSentenciaFallaYLuegoFunciona)
         }
         EXPECT_TRUE(c.isOpen());
         EXPECT_TRUE(c.lost());
+        // A question to the catalog fails alike: never an answer, never the driver's words.
+        try {
+            c.tableDefinition(QStringLiteral("NOEXISTE"));
+            ADD_FAILURE() << "the catalog answered with the server stopped";
+        } catch (const SqlError &e) {
+            EXPECT_EQ(e.kind(), SqlError::Kind::Unreachable);
+            expectPlainMessage(e);
+        }
     }
     ASSERT_TRUE(s_server->start());
     insert(c, 2);

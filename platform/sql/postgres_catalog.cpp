@@ -23,9 +23,9 @@ std::vector<QStringList> postgresRows(PGconn *conn, const char *sql, const QStri
         PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const QString text = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        SqlError failure = postgresFailure(res, conn);
         PQclear(res);
-        throw SqlError(SqlError::Kind::Other, text, text);
+        throw failure;
     }
     std::vector<QStringList> rows;
     const int n = PQntuples(res), columns = PQnfields(res);

@@ -9,6 +9,8 @@
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
+struct pg_result;
+typedef struct pg_result PGresult;
 
 namespace plat::sql {
 
@@ -24,8 +26,13 @@ std::unique_ptr<Catalog> makePostgresCatalog(PGconn *conn);
 // SQL Server's catalog views (sysobjects, syscolumns, ...) over the current schema.
 void installPostgresCatalogViews(PGconn *conn);
 
+// The failure of a statement whose result (or, with none, whose connection) says why, of the
+// kind its SQLSTATE or the connection's state gives: a lost session is Unreachable.
+class SqlError;
+SqlError postgresFailure(const PGresult *result, PGconn *conn);
+
 // Runs a query with text parameters on the connection and returns its rows as texts; throws
-// SqlError on failure.
+// SqlError on failure, of the kind postgresFailure gives.
 std::vector<QStringList> postgresRows(PGconn *conn, const char *sql,
                                       const QStringList &params = {});
 

@@ -1037,6 +1037,11 @@ private:
 
 } // namespace postgres_engine
 
+SqlError postgresFailure(const PGresult *result, PGconn *conn)
+{
+    return postgres_engine::resultFailure(result, conn);
+}
+
 bool postgresServerAnswers(const ConnectionSettings &settings)
 {
     const QByteArray conninfo = settings.server.toUtf8();
