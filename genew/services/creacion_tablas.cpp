@@ -72,9 +72,17 @@ std::optional<QString> MotivoDefinicionNoValida(const QStringList &Lineas)
                (nombre.isEmpty() ? QStringLiteral("vacío") : nombre) +
                QStringLiteral(" no es válido.");
     };
+    const auto nombreReservado = [](const QString &nombre) {
+        return QStringLiteral("el nombre ") + nombre +
+               QStringLiteral(" es una palabra reservada de SQL y no puede nombrar una tabla, "
+                              "una columna ni un índice.");
+    };
     for (const QString &linea : Lineas) {
         const QString tipo = ElementoDefinicion(linea, 1);
         const QString nombre = ElementoDefinicion(linea, 3);
+        const QString tabla = ElementoDefinicion(linea, 0);
+        if (plat::sql::isReservedWord(tabla))
+            return nombreReservado(tabla);
         QStringList nombres;
         if (tipo == QLatin1String("C")) {
             nombres.append(NormalizarNombreColumna(nombre));
@@ -90,6 +98,8 @@ std::optional<QString> MotivoDefinicionNoValida(const QStringList &Lineas)
         for (const QString &candidato : std::as_const(nombres)) {
             if (!plat::sql::isPlainIdentifier(candidato))
                 return nombreNoValido(candidato);
+            if (plat::sql::isReservedWord(candidato))
+                return nombreReservado(candidato);
         }
         if (tipo != QLatin1String("C"))
             continue;

@@ -451,6 +451,8 @@ TEST_P(CreacionTablasDb, LineasHostilesNoCreanNada)
                        "H6/C/3/X INT); DROP TABLE PRUEBA; --/ftInteger/0//|d\r\n"
                        "H7/C/1/Codigo/ftInteger/0/*/|d\r\n"
                        "H7/I/2/Clave2/Codigo); DROP TABLE PRUEBA; --///|d\r\n"
+                       "INSERT/C/1/Codigo/ftString/10/*/|d\r\n"
+                       "H8/C/1/Codigo/ftInteger/0/*/|d\r\nH8/C/2/Select/ftInteger/0//|d\r\n"
                        "CAMPOS/C/1/Codigo/ftInteger/0/*/|d\r\n"));
     baseGeneral().execute(form().GetScriptTabla(LineasDeTexto(QStringLiteral(
         "CAMPOUSR/C/1/NombreTabla/ftString/30/*\r\nCAMPOUSR/C/2/NombreCampo/ftString/80/*\r\n"
@@ -473,6 +475,11 @@ TEST_P(CreacionTablasDb, LineasHostilesNoCreanNada)
         {"H6", "el nombre vacío no es válido."},
         // Names as SQL would write them: an index's fields split at ";", "-" left out.
         {"H7", "el nombre Codigo) no es válido."},
+        // Words the dialect reserves: refused by the definition, not by the engine's syntax.
+        {"INSERT", "el nombre INSERT es una palabra reservada de SQL y no puede nombrar una "
+                   "tabla, una columna ni un índice."},
+        {"H8", "el nombre Select es una palabra reservada de SQL y no puede nombrar una tabla, "
+               "una columna ni un índice."},
         // From the site's user fields: a name that would end its element, and a size of none.
         {"CAMPOS", "el nombre X ftString 5) NULL); DROP TABLE PRUEBA;  no es válido."},
         {"CAMPOS2", "el tamaño 0 de la columna Texto no es válido."},

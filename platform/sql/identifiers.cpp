@@ -1,6 +1,7 @@
 #include "identifiers.h"
 
 #include "sql_error.h"
+#include "translator_internal.h"
 
 #include <algorithm>
 
@@ -21,6 +22,11 @@ bool isIdentifierChar(char16_t c)
 }
 
 } // namespace identifiers
+
+bool isReservedWord(QStringView name)
+{
+    return reservedWords().contains(name);
+}
 
 bool isPlainIdentifier(QStringView name)
 {

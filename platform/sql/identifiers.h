@@ -14,6 +14,10 @@ namespace plat::sql {
 // it holds no quote, blank, dot, separator or comment. Names from files, settings, users and
 // peers are checked with it before they reach a statement unquoted.
 bool isPlainIdentifier(QStringView name);
+// A word that SQL Server's dialect reserves (SELECT, INSERT, TABLE, ...): a plain identifier
+// that still cannot name a table or a column in a statement written without brackets. The
+// statements reach both engines through that dialect, so its words are the ones that count.
+bool isReservedWord(QStringView name);
 // Every name of the list is a plain identifier (an empty list has none that is not).
 bool arePlainIdentifiers(const QStringList &names);
 // One to three plain identifiers joined by ".": "USUARIO", "dbo.USUARIO" or
