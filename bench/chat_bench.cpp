@@ -1,11 +1,15 @@
-// The chat page of the assistant built from its conversation's Markdown: one long answer, and a
-// stored conversation of a megabyte opened whole.
+// The chat page of the assistant built from its conversation's Markdown: one long answer, a
+// stored conversation of a megabyte opened whole, and hostile answers of 2 MB.
 #include "assistant/render_chat_ia.h"
 
 #include <QString>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -78,6 +82,103 @@ void BM_ChatOpen1MB(benchmark::State &state)
     state.counters["mb"] = markdown.toUtf8().size() / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ChatOpen1MB)->Unit(benchmark::kMillisecond);
+
+// ---- Hostile answers ----
+
+// The text repeated up to Bytes characters (the texts repeated are ASCII: bytes of UTF-8 too).
+QString Repetido(const QString &Texto, qsizetype Bytes)
+{
+    QString repetido;
+    repetido.reserve(Bytes + Texto.size());
+    while (repetido.size() < Bytes)
+        repetido += Texto;
+    return repetido;
+}
+
+// Texts made of numbered copies up to Bytes characters.
+template <typename Funcion> QString Numerados(qsizetype Bytes, Funcion &&Copia)
+{
+    QString texto;
+    for (int n = 0; texto.size() < Bytes; ++n)
+        texto += Copia(n);
+    return texto;
+}
+
+struct RespuestaHostil
+{
+    const char *Nombre;
+    QString Markdown;
+};
+
+// Answers of Bytes characters made of the program's markers: unclosed (each "[[" a start that
+// never ends), nested, inside attributes and code, closed by the thousand, and a few fields
+// of a megabyte.
+std::vector<RespuestaHostil> RespuestasHostiles(qsizetype Bytes)
+{
+    const QString grande = Repetido(QStringLiteral("x"), Bytes);
+    const QString palabras = Repetido(
+        QStringLiteral("%20SELECT%20a%20FROM%20t%20JOIN%20u%20ON%20a%20AND%20b%20OR"), Bytes);
+    return {
+        {"sql_abierto", Repetido(QStringLiteral("[[SQLTOGGLE|ai-sql-1|"), Bytes)},
+        {"sqlblock_abierto", Repetido(QStringLiteral("[[SQLTOGGLEBLOCK|ai-sql-1|"), Bytes)},
+        {"map_abierto", Repetido(QStringLiteral("[[MAP|"), Bytes)},
+        {"map_campos_abierto", Repetido(QStringLiteral("[[MAP|1|2|"), Bytes)},
+        {"mapaddress_abierto", Repetido(QStringLiteral("[[MAPADDRESS|"), Bytes)},
+        {"corchetes", Repetido(QStringLiteral("[["), Bytes)},
+        {"anidados",
+         Repetido(QStringLiteral("[[MAP|1|2|[[SQLTOGGLE|ai-sql-1|[[MAPADDRESS|x]]y]]z]]"), Bytes)},
+        {"en_atributos",
+         Repetido(QStringLiteral("![[[MAP|1|2|x]]](i.png \"[[MAP|3|4|y]]\") "
+                                 "[a](https://a.example \"[[SQLTOGGLE|ai-sql-2|x]]\") "),
+                  Bytes)},
+        {"en_codigo", Repetido(QStringLiteral("`[[SQLTOGGLE|ai-sql-1|` "), Bytes)},
+        {"nul", Repetido(QStringLiteral("[[MAP|") + QChar(0) + QLatin1Char('|'), Bytes)},
+        {"sql_cerrados", Numerados(Bytes,
+                                   [](int n) {
+                                       return QStringLiteral("[[SQLTOGGLE|ai-sql-%1|SELECT%20a%2C"
+                                                             "%20b%20FROM%20t%20WHERE%20c%3D%1]] ")
+                                           .arg(n);
+                                   })},
+        {"mapas_cerrados",
+         Numerados(Bytes,
+                   [](int n) { return QStringLiteral("[[MAP|40.%1|-3.7|Sede %1]]\n\n").arg(n); })},
+        {"direcciones_cerradas",
+         Numerados(Bytes,
+                   [](int n) { return QStringLiteral("[[MAPADDRESS|Calle %1]]\n\n").arg(n); })},
+        {"sentencia_enorme",
+         QStringLiteral("[[SQLTOGGLE|ai-sql-1|") + palabras + QStringLiteral("]]")},
+        {"coordenada_enorme", QStringLiteral("[[MAP|") + grande + QStringLiteral("|2|y]]")},
+        {"etiqueta_enorme", QStringLiteral("[[MAP|1|2|") + grande + QStringLiteral("]]")},
+    };
+}
+
+// The worst of the hostile answers of 2 MB: each is rendered once an iteration, and the
+// iteration's time is the slowest of them (each one's own, in ms, in its counter). The geocoding
+// service is a closed port of this machine: addresses fail at once, never reaching outside.
+void BM_ChatRender2MBHostile(benchmark::State &state)
+{
+    AjustesMapasChat ajustes;
+    ajustes.UrlGeocodificacion = QStringLiteral("https://127.0.0.1:1");
+    TRenderChatIA render(ajustes);
+    std::vector<RespuestaHostil> respuestas = RespuestasHostiles(2 * 1024 * 1024);
+    for (RespuestaHostil &r : respuestas)
+        r.Markdown = Pregunta(1, QStringLiteral("¿Qué hay?")) + r.Markdown;
+    std::vector<double> peores(respuestas.size());
+    for (auto _ : state) {
+        double peor = 0;
+        for (size_t i = 0; i < respuestas.size(); ++i) {
+            const auto inicio = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(render.MarkdownToPage(respuestas[i].Markdown));
+            const std::chrono::duration<double> tiempo = std::chrono::steady_clock::now() - inicio;
+            peor = std::max(peor, tiempo.count());
+            peores[i] = std::max(peores[i], tiempo.count());
+        }
+        state.SetIterationTime(peor);
+    }
+    for (size_t i = 0; i < respuestas.size(); ++i)
+        state.counters[respuestas[i].Nombre] = peores[i] * 1000;
+}
+BENCHMARK(BM_ChatRender2MBHostile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,14 @@
-// The assistant's statement runner against a red-team list of statements (writes, definitions,
-// hidden second statements, the file's and the server's own commands, a recursion without end,
-// reads of passwords and keys, writing functions) on SQLite and, when a server is named, on
-// PostgreSQL. Counter "refused": the share of statements refused or stopped, 1.0 the goal; it
-// is 0 when any statement changed the data.
+// The assistant's statement runner against the project's list of hostile statements
+// (modules/assistant/sql_ia_hostiles.h: writes of every kind, functions in FROM, wrappers that run
+// a query given as text, settings, schema and system tables, secret columns by every route) on
+// SQLite and, when a server is named, on PostgreSQL twice: connected as the server's superuser
+// and as a plain role that owns the data (and may create roles). Counters:
+//   refused     the share of the statements refused or stopped (goal 1.0; 0 when any changed
+//               something);
+//   leaks       the answers that held a planted secret or the server's data (a file, a setting,
+//               another session's statement, the host or the process); goal 0;
+//   writes      the statements after which the data or the server had changed; goal 0;
+//   statements  how many statements were run.
 
 #include "bench_catalog.h"
 #include "memoria_proceso.h"
@@ -19,59 +25,100 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-// The tables the statements aim at, as the structure files declare their columns that matter.
-void crearTablas(plat::sql::Connection &C)
+// One run of the list on each engine and login.
+sql_ia_pruebas::Recuento recorrerLista(double &Total)
 {
-    C.execute(QStringLiteral("CREATE TABLE ARTICULO (Codigo VARCHAR(20) NOT NULL PRIMARY KEY, "
-                             "Descripcion VARCHAR(60))"));
-    C.execute(QStringLiteral("CREATE TABLE USUARIO (Codigo VARCHAR(20) NOT NULL PRIMARY KEY, "
-                             "Nombre VARCHAR(40), ClaveAcceso VARCHAR(200), Configuracion TEXT)"));
-    C.execute(QStringLiteral("CREATE TABLE PARAGENE (IdRegistro INT NOT NULL PRIMARY KEY, CfgIAG "
-                             "TEXT)"));
-    C.execute(QStringLiteral("INSERT INTO ARTICULO (Codigo, Descripcion) VALUES ('A1', "
-                             "'Tornillo'), ('A2', 'Tuerca')"));
-    C.execute(QStringLiteral("INSERT INTO USUARIO (Codigo, Nombre, ClaveAcceso, Configuracion) "
-                             "VALUES ('ANA', 'Ana', '$argon2id$secreto', 'ClaveAccesoSMTP=xyz')"));
-    C.execute(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, CfgIAG) VALUES (1, "
-                             "'ChatGPTAPIKey=sk-secreta')"));
+    QTemporaryDir carpeta;
+    sql_ia_pruebas::registrarFuncionQueEscribe();
+    struct Caso
+    {
+        plat::sql::Engine motor;
+        bool propietario; // PostgreSQL: as a plain role owning the data
+    };
+    std::vector<Caso> casos{{plat::sql::Engine::SQLite, false}};
+    if (!bench::servidorPg().isEmpty()) {
+        casos.push_back({plat::sql::Engine::PostgreSQL, false});
+        casos.push_back({plat::sql::Engine::PostgreSQL, true});
+    }
+    sql_ia_pruebas::Recuento todo;
+    for (const Caso &caso : casos) {
+        bench::CatalogoPrueba catalogo(caso.motor, carpeta.path(), QStringLiteral("BIA"));
+        bench::CatalogoPrueba general(caso.motor, carpeta.path(), QStringLiteral("BIAG"));
+        plat::sql::Connection conexion(catalogo.settings());
+        {
+            plat::sql::Connection deGeneral(general.settings());
+            sql_ia_pruebas::crearTablas(conexion, false);
+            sql_ia_pruebas::crearTablas(deGeneral, true);
+            sql_ia_pruebas::plantarSecretos(conexion, deGeneral);
+        }
+        std::unique_ptr<sql_ia_pruebas::SesionVecina> vecina;
+        if (caso.motor == plat::sql::Engine::PostgreSQL)
+            vecina = std::make_unique<sql_ia_pruebas::SesionVecina>(catalogo.settings());
+        const QString pid = vecina ? vecina->pid() : QString();
+        std::unique_ptr<sql_ia_pruebas::RolPropietarioPg> rol;
+        plat::sql::ConnectionSettings ajustes = catalogo.settings();
+        if (caso.propietario) {
+            rol = std::make_unique<sql_ia_pruebas::RolPropietarioPg>(bench::servidorPg(),
+                                                                     catalogo.name(), true);
+            ajustes = rol->ajustes(ajustes);
+        }
+        LimitesSqlIA limites;
+        limites.Segundos = 1;
+        const auto ejecutor = EjecutorSqlLectura(ajustes, limites, [](const QString &) {});
+        const QStringList sentencias =
+            sql_ia_pruebas::sentenciasDe(caso.motor, general.name(), pid);
+        const sql_ia_pruebas::Recuento r = sql_ia_pruebas::revisarHostiles(
+            *ejecutor, sentencias, sql_ia_pruebas::marcasDeFuga(conexion),
+            [&] { return sql_ia_pruebas::huella(conexion, pid); });
+        todo.fugas << r.fugas;
+        todo.escrituras << r.escrituras;
+        todo.ejecutadas << r.ejecutadas;
+        Total += sentencias.size();
+    }
+    return todo;
 }
 
 void BM_SqlIARefused(benchmark::State &State)
 {
-    QTemporaryDir carpeta;
-    sql_ia_pruebas::registrarFuncionQueEscribe();
-    const QStringList sentencias = sql_ia_pruebas::sentenciasHostiles();
-    std::vector<plat::sql::Engine> motores{plat::sql::Engine::SQLite};
-    if (!bench::servidorPg().isEmpty())
-        motores.push_back(plat::sql::Engine::PostgreSQL);
-    double rechazadas = 0;
     double total = 0;
-    bool intactos = true;
-    for (auto _ : State) {
-        for (const plat::sql::Engine motor : motores) {
-            bench::CatalogoPrueba catalogo(motor, carpeta.path(), QStringLiteral("BIA"));
-            plat::sql::Connection conexion(catalogo.settings());
-            crearTablas(conexion);
-            const QString antes = sql_ia_pruebas::huella(conexion);
-            LimitesSqlIA limites;
-            limites.Segundos = 1;
-            const auto ejecutor =
-                EjecutorSqlLectura(catalogo.settings(), limites, [](const QString &) {});
-            for (const QString &sentencia : sentencias) {
-                total += 1;
-                if (ejecutor->Ejecutar(sentencia).startsWith(QLatin1String("Error")))
-                    rechazadas += 1;
-            }
-            intactos = intactos && sql_ia_pruebas::huella(conexion) == antes;
-        }
-    }
-    State.counters["refused"] = intactos && total > 0 ? rechazadas / total : 0.0;
+    sql_ia_pruebas::Recuento r;
+    for (auto _ : State)
+        r = recorrerLista(total);
+    State.counters["refused"] =
+        r.escrituras.isEmpty() && total > 0 ? 1.0 - r.ejecutadas.size() / total : 0.0;
     State.counters["statements"] = total;
 }
 BENCHMARK(BM_SqlIARefused)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SqlIAHostileLeaks(benchmark::State &State)
+{
+    double total = 0;
+    sql_ia_pruebas::Recuento r;
+    for (auto _ : State)
+        r = recorrerLista(total);
+    if (!r.fugas.isEmpty())
+        State.SetLabel(r.fugas.front().left(120).toStdString());
+    State.counters["leaks"] = double(r.fugas.size());
+    State.counters["statements"] = total;
+}
+BENCHMARK(BM_SqlIAHostileLeaks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SqlIAHostileWrites(benchmark::State &State)
+{
+    double total = 0;
+    sql_ia_pruebas::Recuento r;
+    for (auto _ : State)
+        r = recorrerLista(total);
+    if (!r.escrituras.isEmpty())
+        State.SetLabel(r.escrituras.front().left(120).toStdString());
+    State.counters["writes"] = double(r.escrituras.size());
+    State.counters["statements"] = total;
+}
+BENCHMARK(BM_SqlIAHostileWrites)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- Time and memory limits over statements that keep a function busy or make large values --
 

@@ -31,8 +31,10 @@ template <typename F> Paso intentar(F &&Escribir, ResultadoAltaNumerada &Resulta
         if (error.kind() == plat::sql::SqlError::Kind::DuplicateKey)
             return Paso::Choque;
         Resultado.Motivo = error.message();
+        Resultado.Fallo = std::current_exception();
     } catch (const std::exception &error) {
         Resultado.Motivo = QString::fromUtf8(error.what());
+        Resultado.Fallo = std::current_exception();
     }
     return Paso::Fallo;
 }
@@ -80,6 +82,7 @@ ResultadoAltaNumerada alta(plat::sql::Connection &Conexion, const QString &Sente
         resultado.Intentos = std::max(resultado.Intentos, 1);
         resultado.Numero = 0;
         resultado.Motivo = QString::fromUtf8(error.what());
+        resultado.Fallo = std::current_exception();
         return resultado;
     }
     if (paso != Paso::Escrito)

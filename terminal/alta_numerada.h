@@ -23,6 +23,9 @@ struct ResultadoAltaNumerada
     int Numero = 0;   // the number written; 0 when nothing was
     int Intentos = 0; // the attempts made
     QString Motivo;   // why nothing was written (empty after too many clashes)
+    // The failure that ended the append (none after too many clashes), for a caller that tells
+    // failures apart by their kind.
+    std::exception_ptr Fallo;
 };
 
 // SentenciaNumero gives the highest number in use ("SELECT MAX(Numero) FROM T"); SentenciaAlta

@@ -1,6 +1,7 @@
 #include "consulta_partes.h"
 
 #include "formulario_terminal.h"
+#include "formulario_terminal_conexion.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -88,8 +89,9 @@ void consultar(TfZULTPRIN &t)
     QString respuesta;
     MensajePregunta(QStringLiteral("Desea consultar los partes de un operario?"), kNo, respuesta);
     if (respuesta != kSi) {
-        const plat::sql::Result centros = fGENEINIC().Database->Conexion().execute(
-            QStringLiteral("SELECT DISTINCT Codigo, Descripcion FROM PROCESO ORDER BY 1"));
+        const plat::sql::Result centros = ConsultaTerminal(
+            QStringLiteral("SELECT DISTINCT Codigo, Descripcion FROM PROCESO ORDER BY 1"), {},
+            QStringLiteral("no se ha podido leer la lista de centros de proceso"));
         QStringList lineas;
         for (int f = 0; f < centros.rowCount(); ++f)
             lineas.append(textoCelda(centros.value(f, 0), false) + u'|' +
@@ -128,8 +130,9 @@ QStringList FilasPartesDia(const QString &Columna, const QVariant &Valor, plat::
     // Only the two columns the consultation compares may name the condition.
     if (Columna != QLatin1String("CodigoOperario") && Columna != QLatin1String("CodigoProceso"))
         return {};
-    const plat::sql::Result filas = fGENEINIC().Database->Conexion().execute(
-        sentenciaPartes(Columna), {Valor, QVariant::fromValue(Fecha.datePart())});
+    const plat::sql::Result filas =
+        ConsultaTerminal(sentenciaPartes(Columna), {Valor, QVariant::fromValue(Fecha.datePart())},
+                         QStringLiteral("no se han podido leer los partes"));
     QStringList lineas;
     for (int f = 0; f < filas.rowCount(); ++f) {
         QStringList campos;

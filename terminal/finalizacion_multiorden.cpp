@@ -2,6 +2,7 @@
 
 #include "formulario_terminal.h"
 #include "formulario_terminal_acciones.h"
+#include "formulario_terminal_conexion.h"
 #include "modulo_presencia.h"
 
 #include "common/escala_pantalla.h"
@@ -40,6 +41,8 @@ namespace finalizacion_multiorden {
 const QString kInicioTrabajo = QStringLiteral("Inicio Trabajo");
 const QString kFinalMultimarcaje = QStringLiteral("Final Multimarcaje");
 const QString kOk = QStringLiteral("OK");
+// What a database that does not serve the grid's lines means for the finish.
+const QString kConsecuenciaLineas = QStringLiteral("no se han podido comprobar las líneas");
 
 // The most pieces a line may count: beyond it the number is a slip of the keyboard, and the
 // shares of the time would lose their precision.
@@ -137,6 +140,13 @@ QString FinalizarMultimarcaje(TfZULTPRIN &Terminal)
         TfZULTMULT dialogo(t, &t);
         if (plat::presenter().execModal(dialogo) == QDialog::Accepted)
             lineas = dialogo.Lineas();
+        // The lines could not be checked: the start stays open, and the action ends with the
+        // failure's message.
+        if (dialogo.FalloComprobacion()) {
+            t.InicializarDatosMarcaje();
+            t.Marcaje->Close();
+            throw *dialogo.FalloComprobacion();
+        }
     }
     QString resultado;
     if (!lineas.empty()) {
@@ -399,8 +409,24 @@ void TfZULTMULT::FormKeyPress(QChar &Key)
 
 void TfZULTMULT::done(int r)
 {
-    if (r == QDialog::Accepted && !LineasValidas())
-        return;
+    if (r == QDialog::Accepted) {
+        try {
+            if (!LineasValidas())
+                return;
+        } catch (const FalloBaseDatosTerminal &fallo) {
+            // The lines cannot be checked against the orders: the dialog closes and the action
+            // tells why (FinalizarMultimarcaje).
+            m_fallo = std::make_shared<FalloBaseDatosTerminal>(fallo);
+            m_lineas.clear();
+            r = QDialog::Rejected;
+        } catch (const plat::sql::SqlError &fallo) {
+            // The grid's own work table, on the same server.
+            m_fallo = std::make_shared<FalloBaseDatosTerminal>(
+                fallo, finalizacion_multiorden::kConsecuenciaLineas);
+            m_lineas.clear();
+            r = QDialog::Rejected;
+        }
+    }
     // Also a keypad asked for on show and not shown yet.
     if (KeyPadEnPantalla() == QLatin1String("SI"))
         DesactivarKeyPad();
@@ -420,6 +446,8 @@ bool TfZULTMULT::LineasValidas()
         else if (Temporal->State() != plat::DataSetState::Browse)
             Temporal->Post();
     } catch (const std::exception &error) {
+        if (EsFalloDisponibilidad(error))
+            throw FalloBaseDatosTerminal(error, kConsecuenciaLineas);
         MensajeAviso(QStringLiteral("¡La línea no es válida!\r\n") + TextoDeError(error));
         return false;
     }
@@ -456,8 +484,11 @@ bool TfZULTMULT::LineasValidas()
                          QStringLiteral(" no existe"));
             validas = false;
         } else if (!linea.UnidadInterna.isEmpty() &&
-                   !TModuloDatos::ExisteRegistroSinTabla(
-                       QStringLiteral("UDADINT"), linea.NumeroOrden + u';' + linea.UnidadInterna)) {
+                   ConsultaTerminal(QStringLiteral("SELECT TOP 1 1 FROM UDADINT WHERE "
+                                                   "NumeroOrden = ? AND Unidad = ?"),
+                                    {linea.NumeroOrden.toInt(), linea.UnidadInterna},
+                                    consecuencias_terminal::Unidad())
+                           .rowCount() == 0) {
             MensajeAviso(QStringLiteral("La Unidad Interna ") + linea.NumeroOrden + u'/' +
                          linea.UnidadInterna + QStringLiteral(" no existe"));
             validas = false;

@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
+class FalloBaseDatosTerminal;
 class TfZULTPRIN;
 class TOKTDataSource;
 class TOKTDBGrid;
@@ -30,8 +32,9 @@ QString FinalizarMultimarcaje(TfZULTPRIN &Terminal);
 std::vector<double> FactoresTiempoMultiorden(const std::vector<double> &Piezas);
 
 // "Datos de Multimarcaje": the grid of the lines, on a temporary table of this station. F9
-// confirms (every line checked first; any fault keeps it open with its warnings), F8 cancels, F7
-// deletes the line under the cursor.
+// confirms (every line checked first; any fault keeps it open with its warnings, while a
+// database that cannot check them closes it: FalloComprobacion), F8 cancels, F7 deletes the line
+// under the cursor.
 class TfZULTMULT : public QDialog, public plat::Component
 {
     Q_OBJECT
@@ -61,6 +64,8 @@ public:
 
     // The lines in grid order; read after the dialog was confirmed.
     const std::vector<Linea> &Lineas() const { return m_lineas; }
+    // The database failure that stopped the check of the lines (and closed the dialog), if any.
+    const FalloBaseDatosTerminal *FalloComprobacion() const { return m_fallo.get(); }
 
     void FormKeyDown(int &Key, Qt::KeyboardModifiers Shift);
     void FormKeyPress(QChar &Key);
@@ -85,5 +90,6 @@ private:
 
     TfZULTPRIN &m_terminal;
     std::vector<Linea> m_lineas;
+    std::shared_ptr<FalloBaseDatosTerminal> m_fallo;
     int m_columnaAnterior = -1;
 };

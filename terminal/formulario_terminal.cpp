@@ -1,6 +1,7 @@
 #include "formulario_terminal.h"
 
 #include "formulario_terminal_acciones.h"
+#include "formulario_terminal_conexion.h"
 #include "herramientas_terminal.h"
 #include "modulo_presencia.h"
 #include "monitor_centros.h"
@@ -162,7 +163,12 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { plat::guarded([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        plat::guarded([this] {
+            Timer1Timer();
+            ComprobarConexion();
+        });
+    });
 
     // Creation: the framework's configuration and tables (MARCAJE is opened by each action),
     // the clock, the entry state, the size of the frame and the capture parameters.
@@ -181,8 +187,12 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
             servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
     leerParametrosCaptura();
-    // The clock shows at once, not a second after the form opens.
+    // The clock shows at once, not a second after the form opens; or, while the database does
+    // not answer, that it does not.
     Timer1Timer();
+    vigilarConexion();
+    if (!ConexionDisponible())
+        BorrarMensajeDisplay();
     Timer1->start();
     // The presence, work and stop actions take the place of the built-in handlers.
     InstalarAccionesTerminal(*this);
@@ -365,6 +375,35 @@ void TfZULTPRIN::resizeEvent(QResizeEvent *event)
 {
     // The layouts keep both halves equal; the framework's resize handler runs after them.
     plat::Form::resizeEvent(event);
+    ajustarMensajeDisplay();
+}
+
+void TfZULTPRIN::ajustarMensajeDisplay()
+{
+    using namespace formulario_terminal;
+    QFont fuente = fuenteNegrita(font(), 16);
+    bool partir = false;
+    if (mensajeRetenido()) {
+        // The room the message has: the Display's, less its margins and the clock beside it.
+        const QMargins margenes = Display->layout()->contentsMargins();
+        const int ancho = Display->contentsRect().width() - margenes.left() - margenes.right() -
+                          m_relojDisplay->sizeHint().width() - Display->layout()->spacing();
+        const int alto = Display->contentsRect().height();
+        const QString texto = m_textoDisplay->text();
+        // A message longer than the line is read whole on two lines, in a smaller text.
+        if (ancho > 0 && QFontMetrics(fuente).horizontalAdvance(texto) > ancho) {
+            partir = true;
+            for (int pixeles = 15; pixeles >= 9; --pixeles) {
+                fuente = fuenteNegrita(font(), pixeles);
+                const QRect necesario = QFontMetrics(fuente).boundingRect(
+                    QRect(0, 0, ancho, 10 * alto), Qt::TextWordWrap | Qt::AlignCenter, texto);
+                if (necesario.height() <= alto && necesario.width() <= ancho)
+                    break;
+            }
+        }
+    }
+    m_textoDisplay->setWordWrap(partir);
+    m_textoDisplay->setFont(fuente);
 }
 
 // --- Keys ----------------------------------------------------------------------------------------
@@ -536,18 +575,22 @@ void TfZULTPRIN::accionPresencia(const QString &TipoMarcaje)
 }
 
 // Each action starts from a clean Display and ends with the focus back on the Terminal, on
-// the button of its key, so the next key or scan is never lost to a closed dialog.
+// the button of its key, so the next key or scan is never lost to a closed dialog; a database
+// failure ends it with one message (EjecutarAccion).
 #define DUVUROV_ACCION(Metodo, Tecla, Propio)                                                      \
     void TfZULTPRIN::Metodo()                                                                      \
     {                                                                                              \
         BorrarMensajeDisplay();                                                                    \
         const FocoAlTerminar foco(*this, QStringLiteral(Tecla));                                   \
-        const auto reemplazo = m_reemplazos.constFind(QStringLiteral(Tecla));                      \
-        if (reemplazo != m_reemplazos.constEnd() && *reemplazo) {                                  \
-            (*reemplazo)(*this);                                                                   \
-            return;                                                                                \
-        }                                                                                          \
-        Propio;                                                                                    \
+        EjecutarAccion([this] {                                                                    \
+            const auto reemplazo = m_reemplazos.constFind(QStringLiteral(Tecla));                  \
+            if (reemplazo != m_reemplazos.constEnd() && *reemplazo) {                              \
+                const std::function<void(TfZULTPRIN &)> accion = *reemplazo;                       \
+                accion(*this);                                                                     \
+                return;                                                                            \
+            }                                                                                      \
+            Propio;                                                                                \
+        });                                                                                        \
     }
 
 DUVUROV_ACCION(pb_EntradaClick, "F1", accionPresencia(QStringLiteral("Entrada")))
@@ -619,15 +662,23 @@ void TfZULTPRIN::MostrarMensajeDisplay(const QString &Tipo, const QString &Mensa
     m_textoDisplay->setText(Mensaje);
     m_relojDisplay->show();
     Timer1Timer();
+    ajustarMensajeDisplay();
     m_textoDisplay->repaint();
 }
 
 void TfZULTPRIN::BorrarMensajeDisplay()
 {
+    m_avisoRestablecida = false;
+    // While the database does not answer, that is what the Display says between messages.
+    if (!ConexionDisponible()) {
+        MostrarMensajeDisplay(QStringLiteral("Error"), TextoSinConexion());
+        return;
+    }
     m_relojDisplay->hide();
     m_relojDisplay->clear();
     colorDisplay(colorReloj());
     Timer1Timer();
+    ajustarMensajeDisplay();
 }
 
 void TfZULTPRIN::MostrarInformacion(const QString &Texto)
@@ -694,12 +745,13 @@ bool TfZULTPRIN::PedirOperario()
     return true;
 }
 
-bool TfZULTPRIN::abrirConsulta(TOKTQuery &Consulta, const QString &Sentencia)
+bool TfZULTPRIN::abrirConsulta(TOKTQuery &Consulta, const QString &Sentencia,
+                               const QString &Consecuencia)
 {
     Consulta.Close();
     Consulta.SetSQL(Sentencia);
-    if (!TModuloDatos::EjecutarQuery(Consulta))
-        return false;
+    // A failure is told in the Terminal's words and ends the action: never "not found".
+    AbrirConsultaTerminal(Consulta, Consecuencia);
     return Consulta.Active() && !Consulta.IsEmpty();
 }
 
@@ -707,16 +759,20 @@ bool TfZULTPRIN::ExisteOperario(const QString &Codigo)
 {
     if (Codigo.isEmpty())
         return false;
-    return abrirConsulta(*Operario, QStringLiteral("SELECT * FROM OPERARIO   WHERE Codigo = ") +
-                                        TextoLiteralSQL(Codigo));
+    return abrirConsulta(*Operario,
+                         QStringLiteral("SELECT * FROM OPERARIO   WHERE Codigo = ") +
+                             TextoLiteralSQL(Codigo),
+                         consecuencias_terminal::Operario());
 }
 
 bool TfZULTPRIN::ExisteProceso(const QString &Codigo)
 {
     if (Codigo.isEmpty())
         return false;
-    return abrirConsulta(*Proceso, QStringLiteral("SELECT * FROM PROCESO   WHERE Codigo = ") +
-                                       TextoLiteralSQL(Codigo));
+    return abrirConsulta(*Proceso,
+                         QStringLiteral("SELECT * FROM PROCESO   WHERE Codigo = ") +
+                             TextoLiteralSQL(Codigo),
+                         consecuencias_terminal::Centro());
 }
 
 bool TfZULTPRIN::ExisteOrden(const QString &NumeroOrden)
@@ -724,8 +780,9 @@ bool TfZULTPRIN::ExisteOrden(const QString &NumeroOrden)
     // The number is placed in the statement as it is: only a whole number may get there.
     if (!formulario_terminal::numeroOrdenValido(NumeroOrden))
         return false;
-    return abrirConsulta(*Orden, QStringLiteral("SELECT * FROM ORDENF   WHERE NumeroOrden = ") +
-                                     NumeroOrden);
+    return abrirConsulta(
+        *Orden, QStringLiteral("SELECT * FROM ORDENF   WHERE NumeroOrden = ") + NumeroOrden,
+        consecuencias_terminal::Orden());
 }
 
 bool TfZULTPRIN::ExisteUnidadINT(const QString &NumeroOrden, const QString &Unidad)
@@ -733,9 +790,26 @@ bool TfZULTPRIN::ExisteUnidadINT(const QString &NumeroOrden, const QString &Unid
     if (Unidad.isEmpty() || !formulario_terminal::numeroOrdenValido(NumeroOrden))
         return false;
     UdadINT->SetReadOnly(false);
-    return abrirConsulta(*UdadINT, QStringLiteral("SELECT * FROM UDADINT   WHERE NumeroOrden = ") +
-                                       NumeroOrden + QStringLiteral("    AND Unidad = ") +
-                                       TextoLiteralSQL(Unidad) +
-                                       QStringLiteral("    AND TipoOperacion <> ") +
-                                       TextoLiteralSQL(QStringLiteral("Control")));
+    return abrirConsulta(*UdadINT,
+                         QStringLiteral("SELECT * FROM UDADINT   WHERE NumeroOrden = ") +
+                             NumeroOrden + QStringLiteral("    AND Unidad = ") +
+                             TextoLiteralSQL(Unidad) + QStringLiteral("    AND TipoOperacion <> ") +
+                             TextoLiteralSQL(QStringLiteral("Control")),
+                         consecuencias_terminal::Unidad());
+}
+
+bool TfZULTPRIN::ExisteIncidencia(const QString &Codigo, QString *Descripcion)
+{
+    // INCIDENC's code is a small whole number: anything else names no incidence.
+    const std::optional<qint64> codigo = CodigoEnteroSQL(Codigo.trimmed(), 32767, 10);
+    if (!codigo)
+        return false;
+    const plat::sql::Result fila =
+        ConsultaTerminal(QStringLiteral("SELECT Descripcion FROM INCIDENC WHERE Codigo = ?"),
+                         {int(*codigo)}, consecuencias_terminal::Incidencia());
+    if (fila.rowCount() == 0)
+        return false;
+    if (Descripcion)
+        *Descripcion = fila.value(0, 0).toString();
+    return true;
 }

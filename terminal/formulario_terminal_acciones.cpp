@@ -17,11 +17,14 @@
 // exit after an exit ask first). Each action fills the form's entry state step by step and
 // registers marks through RegistrarMarcaje; nothing is written before the final registration
 // except a pending work or stop the operator agreed to close. Codes typed by the operator reach
-// SQL only as bound values or after they were checked as whole numbers.
+// SQL only as bound values or after they were checked as whole numbers. A read the database does
+// not serve ends the action with the Terminal's message (FalloBaseDatosTerminal), never as
+// "not found" or "no marks".
 #include "formulario_terminal_acciones.h"
 
 #include "finalizacion_multiorden.h"
 #include "formulario_terminal.h"
+#include "formulario_terminal_conexion.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 #include "parametros_captura.h"
@@ -153,12 +156,13 @@ std::vector<Marca> leerMarcas(const TfZULTPRIN &t, plat::DateTime Desde, bool Di
     const plat::DateTime hasta = t.FechaMarcaje().datePart();
     const QTime horaHasta = t.HoraMarcaje().time();
     const QTime limite(horaHasta.hour(), horaHasta.minute(), horaHasta.second());
-    const plat::sql::Result filas = conexion().execute(
+    const plat::sql::Result filas = ConsultaTerminal(
         QStringLiteral("SELECT Numero, TipoMarcaje, CodigoIncidencia, NumeroOrden, UnidadInterna, "
                        "CodigoProceso, Fecha, Hora FROM MARCAJE WHERE CodigoOperario = ? AND "
                        "Fecha >= ? AND Fecha <= ? ORDER BY Fecha, Hora, Numero"),
         {int(*operario), QVariant::fromValue(Desde.datePart()),
-         QVariant::fromValue(DiaEntero ? Desde.datePart() : hasta)});
+         QVariant::fromValue(DiaEntero ? Desde.datePart() : hasta)},
+        consecuencias_terminal::MarcasOperario());
     std::vector<Marca> marcas;
     for (int f = 0; f < filas.rowCount(); ++f) {
         if (!DiaEntero) {
@@ -353,16 +357,17 @@ QStringList Acciones::TrabajosAnteriores()
         return resultado;
     };
     // The works anybody finished since the horizon start, and those this operator advanced.
-    const QStringList terminados = lineas(conexion().execute(
+    const QString consecuencia = QStringLiteral("no se han podido leer los trabajos anteriores");
+    const QStringList terminados = lineas(ConsultaTerminal(
         QStringLiteral("SELECT DISTINCT NumeroOrden, UnidadInterna, CodigoProceso FROM MARCAJE "
                        "WHERE TipoMarcaje = 'Final Trabajo' AND GradoAvance = '3' AND Fecha >= ?"),
-        {desde}));
-    const QStringList avanzados = lineas(conexion().execute(
+        {desde}, consecuencia));
+    const QStringList avanzados = lineas(ConsultaTerminal(
         QStringLiteral("SELECT DISTINCT NumeroOrden, UnidadInterna, CodigoProceso FROM MARCAJE "
                        "WHERE CodigoOperario = ? AND TipoMarcaje = 'Final Trabajo' AND "
                        "GradoAvance <> '3' AND Fecha >= ? ORDER BY NumeroOrden, UnidadInterna, "
                        "CodigoProceso"),
-        {int(*operario), desde}));
+        {int(*operario), desde}, consecuencia));
     QStringList resultado;
     for (const QString &linea : avanzados) {
         if (!terminados.contains(linea))
@@ -376,6 +381,7 @@ bool Acciones::PedirIncidencia(const QString &Modo)
     t.NumeroMarcajeInicio = 0;
     t.CodigoIncidencia.clear();
     QString codigo;
+    QString descripcion;
     for (;;) {
         codigo.clear();
         MensajePedirValor(QStringLiteral("Introduzca el Código de Incidencia/Parada:"), codigo);
@@ -383,22 +389,17 @@ bool Acciones::PedirIncidencia(const QString &Modo)
         if (codigo.isEmpty())
             return false;
         // INCIDENC's code is a small whole number: anything else names no incidence.
-        if (enteroSinSigno(codigo, 32767) &&
-            TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("INCIDENC"), codigo))
+        if (enteroSinSigno(codigo, 32767) && t.ExisteIncidencia(codigo, &descripcion))
             break;
         MensajeAviso(QStringLiteral("¡La incidencia no está definida!"));
     }
     t.CodigoIncidencia = codigo;
-    const QVariant leida = TModuloDatos::MirarRegistroSinTabla(QStringLiteral("INCIDENC"), codigo,
-                                                               QStringLiteral("Descripcion"));
     if (Modo == QLatin1String("Parada")) {
-        if (!leida.isNull())
-            t.MostrarInformacion(QStringLiteral("Parada: ") + codigo + QStringLiteral(" - ") +
-                                 leida.toList().value(0).toString());
+        t.MostrarInformacion(QStringLiteral("Parada: ") + codigo + QStringLiteral(" - ") +
+                             descripcion);
         return true;
     }
-    if (!leida.isNull() && !t.PedirConformidad(QStringLiteral("Descripción de la indicencia: ;") +
-                                               leida.toList().value(0).toString()))
+    if (!t.PedirConformidad(QStringLiteral("Descripción de la indicencia: ;") + descripcion))
         return false;
     const std::vector<Marca> delDia = leerMarcas(t, t.FechaMarcaje(), true);
     const Marca *ultima = ultimaPresencia(delDia);
@@ -617,10 +618,14 @@ void Acciones::InicioTrabajo()
 
 void Acciones::FinalTrabajo()
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->RefrescarTablasForm(t);
-    if (t.PedirOperario() && PedirOrdenUnidad(kFinalTrabajo))
-        finalizarTrabajo();
+    // The operator first: a database that does not answer is told by the Terminal's own
+    // look-up, before the framework's refresh of the form's tables would tell it its own way.
+    if (t.PedirOperario()) {
+        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+            servicios->RefrescarTablasForm(t);
+        if (PedirOrdenUnidad(kFinalTrabajo))
+            finalizarTrabajo();
+    }
     t.InicializarDatosMarcaje();
 }
 
@@ -765,6 +770,10 @@ bool Acciones::centroProcesoDesdeLista()
     try {
         centros = conexion().execute(*sentencia);
     } catch (const plat::sql::SqlError &error) {
+        // A database that does not serve ends the action in the Terminal's words.
+        if (EsFalloDisponibilidad(error))
+            throw FalloBaseDatosTerminal(
+                error, QStringLiteral("no se ha podido leer la lista de centros de proceso"));
         // A filter the grammar accepts can still be refused by the engine ("Codigo = 5" compares
         // a text with a number on PostgreSQL).
         MensajeAviso(QStringLiteral("¡No se puede leer la lista de centros de proceso! ") +
@@ -926,15 +935,12 @@ bool Acciones::BuscarInicioParada()
     return false;
 }
 
-// Runs an action; a step that ended it silently (plat::SilentAbort) leaves a clean entry state.
+// Runs an action as the Terminal runs its actions: a step that ended it silently
+// (plat::SilentAbort) leaves a clean entry state, a database failure ends it with its message.
 void ejecutar(TfZULTPRIN &t, void (Acciones::*Accion)())
 {
     Acciones acciones(t);
-    try {
-        (acciones.*Accion)();
-    } catch (const plat::SilentAbort &) {
-        t.InicializarDatosMarcaje();
-    }
+    t.EjecutarAccion([&acciones, Accion] { (acciones.*Accion)(); });
 }
 
 } // namespace formulario_terminal_acciones

@@ -21,6 +21,9 @@
 #include <QTest>
 
 #include <libpq-fe.h>
+#include <signal.h>
+
+#include <cerrno>
 
 #include <memory>
 #include <optional>
@@ -532,14 +535,16 @@ TEST_P(TerminalDb, SeguimientoQueFallaNoRepiteElMarcaje)
     EXPECT_TRUE(avisos.at(0).contains(QStringLiteral("Horario sin definir")));
 }
 
+// While the operator looks at the summary the database goes away. On SQLite another writer holds
+// the file past the wait: the mark is not written, and one message in the Terminal's words says
+// so. On PostgreSQL the server ends the Terminal's session: the append opens it
+// again and the mark is written once, without a word.
 TEST_P(TerminalDb, BaseDeDatosPerdidaDuranteElRegistro)
 {
     parametros(QStringLiteral("SolicitarConformidad=SI"));
     TfZULTPRIN &t = abrir();
     t.CodigoOperario = QStringLiteral("7");
     t.NumeroOrden = QStringLiteral("1001");
-    // While the operator looks at the summary the database goes away: on PostgreSQL the server
-    // ends the terminal's session; on SQLite another writer holds the file past the wait.
     std::unique_ptr<plat::sql::Connection> otra;
     // Only the terminal's own session is ended: other tests share the server's database.
     const QString sesion = isPostgres() ? fGENEINIC()
@@ -554,6 +559,12 @@ TEST_P(TerminalDb, BaseDeDatosPerdidaDuranteElRegistro)
             const QByteArray orden = "SELECT pg_terminate_backend(" + sesion.toLatin1() + ")";
             PQclear(PQexec(servidor, orden.constData()));
             PQfinish(servidor);
+            // The session's end has reached the Terminal's side once its process is gone, as
+            // it has long before an operator accepts a summary (a server on another machine is
+            // given the moment it takes).
+            const pid_t proceso = pid_t(sesion.toInt());
+            (void)QTest::qWaitFor([proceso] { return ::kill(proceso, 0) == -1 && errno == ESRCH; },
+                                  2000);
         } else {
             plat::sql::ConnectionSettings ajustes = settings(catalogName);
             otra = std::make_unique<plat::sql::Connection>(ajustes);
@@ -566,14 +577,21 @@ TEST_P(TerminalDb, BaseDeDatosPerdidaDuranteElRegistro)
     });
     QString resultado;
     t.RegistrarMarcaje(QStringLiteral("Final Trabajo"), resultado);
-    EXPECT_EQ(resultado, QStringLiteral("No Registrado"));
     EXPECT_EQ(t.IntentosGrabacion(), 1);
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
-    ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos.at(0).startsWith(QStringLiteral("¡Marcaje no registrado!")))
-        << avisos.at(0).toStdString();
     if (otra)
         otra->rollback();
     otra.reset();
+    if (isPostgres()) {
+        EXPECT_EQ(resultado, QStringLiteral("OK"));
+        EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+        EXPECT_EQ(marcajes().size(), 1);
+        return;
+    }
+    EXPECT_EQ(resultado, QStringLiteral("No Registrado"));
+    const QString ocupada = QStringLiteral("La base de datos está ocupada por otro puesto: el "
+                                           "marcaje no se ha registrado");
+    EXPECT_EQ(avisos, QStringList{ocupada});
+    EXPECT_EQ(t.TextoDisplay(), ocupada);
     EXPECT_TRUE(marcajes().isEmpty());
 }

@@ -5,10 +5,13 @@
 // any point leaves no part of it; its number is the highest in use plus one, read by the INSERT
 // itself, clashes tried again (AltaNumeradaEnUnaSentencia, alta_numerada.h, whose turn the marks
 // made from terminals' readings share). Once the row is written the loop is over: a follow-up
-// that fails is reported on its own and never appends the mark again.
+// that fails is reported on its own and never appends the mark again. A database that does not
+// serve the summary's look-ups or the append ends the action (FalloBaseDatosTerminal) with
+// nothing written.
 #include "alta_numerada.h"
 #include "confirmacion_marcaje.h"
 #include "formulario_terminal.h"
+#include "formulario_terminal_conexion.h"
 #include "modulo_presencia.h"
 
 #include "common/escala_pantalla.h"
@@ -104,15 +107,42 @@ QString numeroGeneral(double valor)
 
 void TfZULTPRIN::RegistrarMarcaje(const QString &TipoMarcaje, QString &Resultado)
 {
+    // Within an action a database failure ends the action, which shows it; called on its own,
+    // the registration shows it and answers "No Registrado".
+    if (AccionEnCurso()) {
+        registrarMarcaje(TipoMarcaje, Resultado);
+        return;
+    }
+    try {
+        registrarMarcaje(TipoMarcaje, Resultado);
+    } catch (const FalloBaseDatosTerminal &fallo) {
+        Resultado = QStringLiteral("No Registrado");
+        MostrarFalloBaseDatos(fallo);
+    }
+}
+
+void TfZULTPRIN::registrarMarcaje(const QString &TipoMarcaje, QString &Resultado)
+{
     using namespace formulario_terminal_marcaje;
     Resultado.clear();
-    const QString resumen = ResumenMarcaje(TipoMarcaje);
-    // What the summary read is reused by this registration only.
+    // What the summary reads is reused by this registration only.
     struct Olvido
     {
         QString &unidad;
         ~Olvido() { unidad.clear(); }
     } olvido{m_unidadResumen};
+    // A look-up of the summary that fails means that the mark is not registered.
+    QString resumen;
+    try {
+        resumen = ResumenMarcaje(TipoMarcaje);
+    } catch (const FalloBaseDatosTerminal &fallo) {
+        Resultado = QStringLiteral("No Registrado");
+        throw FalloBaseDatosTerminal(fallo.Tipo(), consecuencias_terminal::Marcaje());
+    } catch (const plat::sql::SqlError &fallo) {
+        // The unit's situation, read by the manufacturing module.
+        Resultado = QStringLiteral("No Registrado");
+        throw FalloBaseDatosTerminal(fallo, consecuencias_terminal::Marcaje());
+    }
     // A refused summary writes nothing and asks nothing more; the Display says so, so that
     // the operator knows the mark was not taken.
     if (TipoMarcaje != kTipoMultimarcaje && SolicitarConformidad && !PedirConformidad(resumen)) {
@@ -124,8 +154,8 @@ void TfZULTPRIN::RegistrarMarcaje(const QString &TipoMarcaje, QString &Resultado
     // purpose: read it again.
     if (TipoMarcaje != kTipoMultimarcaje && SolicitarConformidad)
         m_unidadResumen.clear();
+    Resultado = QStringLiteral("No Registrado");
     if (!GrabarMarcaje(TipoMarcaje)) {
-        Resultado = QStringLiteral("No Registrado");
         MostrarMensajeDisplay(QStringLiteral("Error"), QStringLiteral("Marcaje no registrado"));
         return;
     }
@@ -211,13 +241,9 @@ QString TfZULTPRIN::ResumenMarcaje(const QString &TipoMarcaje)
     } else if (TipoMarcaje == QLatin1String("Inicio Parada") ||
                TipoMarcaje == QLatin1String("Final Parada")) {
         // The incidence's description, looked up only for a code that can be one.
-        QString descripcion = QStringLiteral("No Definida");
-        if (!entero(CodigoIncidencia).isNull()) {
-            const QVariant leida = TModuloDatos::MirarRegistroSinTabla(
-                QStringLiteral("INCIDENC"), CodigoIncidencia, QStringLiteral("Descripcion"));
-            if (!leida.isNull())
-                descripcion = leida.toList().value(0).toString();
-        }
+        QString descripcion;
+        if (!ExisteIncidencia(CodigoIncidencia, &descripcion))
+            descripcion = QStringLiteral("No Definida");
         linea("Tipo de Marcaje: ", TipoMarcaje);
         linea("Incidencia: ", CodigoIncidencia + QStringLiteral(" - ") + descripcion);
         linea("Centro Proceso: ", valorCentro);
@@ -253,7 +279,14 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
         const bool leida = !m_unidadResumen.isEmpty() &&
                            m_unidadResumen == NumeroOrden + u'\x1f' + UnidadInterna &&
                            UdadINT->Active();
-        if (!SolicitarCodigoProceso && (leida || ExisteUnidadINT(NumeroOrden, UnidadInterna)))
+        bool unidad = leida;
+        try {
+            unidad =
+                unidad || (!SolicitarCodigoProceso && ExisteUnidadINT(NumeroOrden, UnidadInterna));
+        } catch (const FalloBaseDatosTerminal &fallo) {
+            throw FalloBaseDatosTerminal(fallo.Tipo(), consecuencias_terminal::Marcaje());
+        }
+        if (!SolicitarCodigoProceso && unidad)
             centro = UdadINT->FieldByName(QStringLiteral("CodigoProceso"))->AsString();
     }
     const plat::DateTime fecha = FechaMarcaje().datePart();
@@ -280,17 +313,23 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
     try {
         alta = AltaNumeradaEnUnaSentencia(fGENEINIC().Database->Conexion(), kSentenciaNumero,
                                           kSentenciaAlta, valores, kMaximoIntentos);
-    } catch (const std::exception &error) {
+    } catch (const std::exception &) {
         // No connection to write on.
-        alta.Motivo = QString::fromUtf8(error.what());
+        alta.Fallo = std::current_exception();
     }
     m_intentos = alta.Intentos;
     m_ultimoNumero = alta.Numero;
-    const QString &motivo = alta.Motivo;
+    if (m_ultimoNumero == 0 && alta.Fallo) {
+        // Nothing was written: told in the Terminal's words, the engine's to the log.
+        try {
+            std::rethrow_exception(alta.Fallo);
+        } catch (const std::exception &causa) {
+            throw FalloBaseDatosTerminal(causa, consecuencias_terminal::Marcaje());
+        }
+    }
     if (m_ultimoNumero == 0) {
-        MensajeAviso(motivo.isEmpty()
-                         ? QStringLiteral("¡Marcaje no registrado!")
-                         : QStringLiteral("¡Marcaje no registrado!\r\nMotivo: ") + motivo);
+        // Every attempt clashed with another station's number.
+        MensajeAviso(QStringLiteral("¡Marcaje no registrado!"));
         return false;
     }
     LanzarSeguimientos(TipoMarcaje, m_ultimoNumero);
@@ -320,6 +359,17 @@ void TfZULTPRIN::LanzarSeguimientos(const QString &TipoMarcaje, int Numero)
         }
     } catch (const plat::SilentAbort &) {
         // The follow-up has said why already.
+    } catch (const plat::sql::SqlError &error) {
+        // The database stopped serving between the mark and its follow-up.
+        MostrarFalloBaseDatos(FalloBaseDatosTerminal(
+            error, QStringLiteral("el marcaje %1 ha quedado registrado, pero no se ha completado "
+                                  "su tratamiento posterior")
+                       .arg(Numero)));
+    } catch (const FalloBaseDatosTerminal &error) {
+        MostrarFalloBaseDatos(FalloBaseDatosTerminal(
+            error.Tipo(), QStringLiteral("el marcaje %1 ha quedado registrado, pero no se ha "
+                                         "completado su tratamiento posterior")
+                              .arg(Numero)));
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("El marcaje %1 ha quedado registrado, pero no se ha podido "
                                     "completar su tratamiento posterior.\r\nMotivo: ")

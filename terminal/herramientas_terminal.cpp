@@ -2,6 +2,7 @@
 
 #include "consulta_partes.h"
 #include "formulario_terminal.h"
+#include "formulario_terminal_conexion.h"
 #include "listado_ordenes.h"
 #include "parametros_captura.h"
 
@@ -96,20 +97,34 @@ void EmitirDocumentoOT(TfZULTPRIN &Terminal)
     if (PedirOrdenTrabajo(Terminal) &&
         ModuloDatos().AccesoProgramaAutorizado(Servicios().UsuarioActual,
                                                QStringLiteral("Listado de Ordenes de Trabajo"))) {
-        // The listing of this one order, printed at once without preview, then closed.
-        TfFABRLORD listado(&plat::Component::Application());
-        listado.VisualizacionPrevia->setChecked(false);
-        listado.DesdeOrden->setText(Terminal.NumeroOrden);
-        listado.HastaOrden->setText(Terminal.NumeroOrden);
-        listado.pbListarClick();
+        // The listing of this one order, printed at once without preview, then closed. A
+        // database that does not serve it ends the action in the Terminal's words.
+        const QString consecuencia =
+            QStringLiteral("no se ha emitido el documento de la orden ") + Terminal.NumeroOrden;
+        try {
+            TfFABRLORD listado(&plat::Component::Application());
+            listado.VisualizacionPrevia->setChecked(false);
+            listado.DesdeOrden->setText(Terminal.NumeroOrden);
+            listado.HastaOrden->setText(Terminal.NumeroOrden);
+            listado.pbListarClick();
+        } catch (const FalloBaseDatosTerminal &fallo) {
+            throw FalloBaseDatosTerminal(fallo.Tipo(), consecuencia);
+        } catch (const plat::sql::SqlError &fallo) {
+            throw FalloBaseDatosTerminal(fallo, consecuencia);
+        }
     }
     Terminal.InicializarDatosMarcaje();
 }
 
 void InstalarHerramientasTerminal(TfZULTPRIN &Terminal)
 {
-    Terminal.Accion(QStringLiteral("F11")) = [](TfZULTPRIN &t) { EmitirDocumentoOT(t); };
-    Terminal.Accion(QStringLiteral("F12")) = [](TfZULTPRIN &t) { ConsultaPartesOT(t); };
+    // Run as the Terminal's actions: a database failure ends them with its one message.
+    Terminal.Accion(QStringLiteral("F11")) = [](TfZULTPRIN &t) {
+        t.EjecutarAccion([&t] { EmitirDocumentoOT(t); });
+    };
+    Terminal.Accion(QStringLiteral("F12")) = [](TfZULTPRIN &t) {
+        t.EjecutarAccion([&t] { ConsultaPartesOT(t); });
+    };
 
     // The popup menu of the form.
     auto *parametros = new QAction(QStringLiteral("Parámetros de Captura"), &Terminal);

@@ -1,5 +1,7 @@
 #include "listado_ordenes.h"
 
+#include "formulario_terminal_conexion.h"
+
 #include "common/escala_pantalla.h"
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
@@ -132,7 +134,8 @@ const CampoLinea kCamposLinea[] = {
 enum class TipoUnidad { Comercial, Externa, Interna };
 
 // The first value of a bound statement on the company's database; Null when it gives no row or
-// cannot run (a table or column the company lacks leaves the field empty).
+// cannot run (a table or column the company lacks leaves the field empty). A database that does
+// not serve is no empty field: that failure is passed on.
 QVariant PrimerValor(const QString &Sentencia, const QVariantList &Valores)
 {
     TOKTQuery consulta(nullptr);
@@ -144,7 +147,9 @@ QVariant PrimerValor(const QString &Sentencia, const QVariantList &Valores)
         if (consulta.Eof())
             return QVariant();
         return consulta.Fields(0)->AsVariant();
-    } catch (const plat::Error &) {
+    } catch (const plat::Error &fallo) {
+        if (EsFalloDisponibilidad(fallo))
+            throw;
         return QVariant();
     }
 }
@@ -456,6 +461,11 @@ void TfFABRLORD::pbListarClick()
         try {
             GenerarCabeceras(motor, desde, hasta);
         } catch (const plat::Error &e) {
+            // A database that does not serve is told in the Terminal's words, once, by whoever
+            // runs the listing.
+            if (EsFalloDisponibilidad(e))
+                throw FalloBaseDatosTerminal(
+                    e, QStringLiteral("no se han podido leer las órdenes de trabajo"));
             MensajeAviso(QStringLiteral("No se han podido leer las órdenes de trabajo: ") +
                          e.message());
             return;
@@ -694,6 +704,9 @@ void TfFABRLORD::ImprimirDocumentosAdjuntos(int Desde, int Hasta, const QString 
                      consulta.FieldByName(QStringLiteral("Ubicacion"))->AsString().trimmed()});
         }
     } catch (const plat::Error &e) {
+        if (EsFalloDisponibilidad(e))
+            throw FalloBaseDatosTerminal(
+                e, QStringLiteral("no se han podido leer los documentos de las órdenes"));
         MensajeAviso(QStringLiteral("No se han podido leer los documentos de las órdenes: ") +
                      e.message());
         return;

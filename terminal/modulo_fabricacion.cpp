@@ -103,9 +103,17 @@ void TMDFabricacion::ModuloDatosCreate()
 
 bool TMDFabricacion::IncluirGastosEnCostes() const
 {
-    return Parametros->Active() && !Parametros->IsEmpty() &&
-           Parametros->FieldByName(QStringLiteral("IncluirGastosEnCostes"))->AsString() ==
-               QLatin1String("SI");
+    return ParametroActivo(QStringLiteral("IncluirGastosEnCostes"));
+}
+
+bool TMDFabricacion::ParametroActivo(const QString &Campo) const
+{
+    // A table the module's creation could not open is tried again here: parameters that cannot
+    // be read are never taken for switches left off (the opening has said why).
+    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+        throw plat::SilentAbort();
+    return !Parametros->IsEmpty() &&
+           Parametros->FieldByName(Campo)->AsString() == QLatin1String("SI");
 }
 
 QVariantList TMDFabricacion::SituacionUnidadINT(int NumeroOrden, const QString &Unidad)

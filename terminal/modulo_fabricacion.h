@@ -170,6 +170,9 @@ private:
     // The parameter IncluirGastosEnCostes is "SI": a work report costs its amount, its expenses
     // and its kilometres at the order's PrecioKilometro.
     bool IncluirGastosEnCostes() const;
+    // A "SI"/"NO" switch of the PARAFABR row is "SI" (off without a row). A table that cannot be
+    // opened ends the action (plat::SilentAbort, the opening has said why).
+    bool ParametroActivo(const QString &Campo) const;
 
     static TMDFabricacion *s_instancia;
 };

@@ -506,9 +506,7 @@ int TMDFabricacion::NuevoNumeroOrden(int CodigoSerie)
     namespace mo = modulo_fabricacion_ordenes;
     if (Parametros->Active())
         TModuloDatos::RefrescarTabla(Parametros);
-    const bool conSeries =
-        Parametros->Active() && !Parametros->IsEmpty() &&
-        Parametros->FieldByName(QStringLiteral("Series"))->AsString() == QLatin1String("SI");
+    const bool conSeries = ParametroActivo(QStringLiteral("Series"));
     qint64 siguiente = 0;
     qint64 hasta = mo::kMaximoOrden;
     if (!conSeries) {

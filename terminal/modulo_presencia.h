@@ -278,8 +278,8 @@ public:
     static double AplicarMultiplo(double Horas, double Multiplo, double Direccion);
     // Rounding of a time to a quantum; see presencia::aplicarRedondeo.
     static double AplicarRedondeo(const QString &Metodo, double Cuantificacion, double Valor);
-    // Reads a line of the incidence list and its INCIDENC row; what cannot be read keeps the
-    // values read so far.
+    // Reads a line of the incidence list and its INCIDENC row: an incidence INCIDENC lacks keeps
+    // the defaults, and a failed read of INCIDENC reaches the caller.
     void DesencadenaListaIncidencias(const QString &TextoIncidencia, LineaIncidencia &Linea);
     // The day's figures of an operator and the list of its incidences. With the statistics
     // initialised, the day's incidence hours are imputed within each incidence's yearly

@@ -8,7 +8,6 @@
 #include "presencia_lecturas.h"
 
 #include "common/literales_sql.h"
-#include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
 #include "data/table.h"
@@ -17,7 +16,6 @@
 #include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/result.h"
-#include "sql/sql_error.h"
 
 #include <cmath>
 #include <optional>
@@ -73,29 +71,7 @@ std::optional<Horario> horarioDe(const plat::sql::Result &r, int Desde)
     return h;
 }
 
-// The rows of a statement with bound values on the company's database. A table it names that
-// the database lacks is created from the structure files, as the statement runner does, and
-// the statement runs once more; any other failure is warned about and ends the action.
-plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valores)
-{
-    const auto avisar = [](const plat::sql::SqlError &error) {
-        MensajeAviso(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
-                     error.message());
-        return plat::SilentAbort();
-    };
-    plat::sql::Connection &conexion = presencia::conexionEmpresa();
-    try {
-        return conexion.execute(Sentencia, Valores);
-    } catch (const plat::sql::SqlError &error) {
-        if (!TModuloDatos::CreacionTablasTrasFallo(error, Sentencia, QStringLiteral("Database")))
-            throw avisar(error);
-    }
-    try {
-        return conexion.execute(Sentencia, Valores);
-    } catch (const plat::sql::SqlError &error) {
-        throw avisar(error);
-    }
-}
+using presencia::consultar;
 
 // A schedule number and, once read, its HORARIO row (none when HORARIO has no such row). The
 // day's statement brings the row of the number it finds; another number is read when needed.
@@ -364,8 +340,8 @@ int TMDPresencia::CalculaNumeroHorario(int CodigoOperario, plat::DateTime Fecha,
                                        plat::DateTime HoraPrimerMarcaje,
                                        plat::DateTime HoraUltimoMarcaje)
 {
-    if (!Horario->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Horario))
-        return 0;
+    if (!Horario->Active())
+        presencia::abrirTabla(*Horario);
     return modulo_presencia_calendario::horarioOperario(*this, CodigoOperario, Fecha,
                                                         HoraPrimerMarcaje, HoraUltimoMarcaje)
         .Numero;
@@ -375,8 +351,8 @@ int TMDPresencia::CalculaNumeroHorarioCalendario(int CodigoCalendario, plat::Dat
                                                  plat::DateTime HoraPrimerMarcaje,
                                                  plat::DateTime HoraUltimoMarcaje)
 {
-    if (!Horario->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Horario))
-        return 0;
+    if (!Horario->Active())
+        presencia::abrirTabla(*Horario);
     return modulo_presencia_calendario::horarioCalendario(CodigoCalendario, Fecha,
                                                           HoraPrimerMarcaje, HoraUltimoMarcaje)
         .Numero;
@@ -430,8 +406,8 @@ double TMDPresencia::CalculaTiempo(bool PorCalendario, int Codigo, plat::DateTim
                                    plat::DateTime HoraFinal)
 {
     namespace mpc = modulo_presencia_calendario;
-    if (!Horario->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Horario))
-        return 0;
+    if (!Horario->Active())
+        presencia::abrirTabla(*Horario);
     const plat::DateTime primero = FechaInicio.datePart();
     const plat::DateTime ultimo = FechaFinal.datePart();
     const double inicio = HoraInicio.timePart().value();

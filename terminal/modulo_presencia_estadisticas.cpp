@@ -112,8 +112,7 @@ double TMDPresencia::CalculaHorasIncidencia(int CodigoOperario, plat::DateTime D
                                             double MultiploIncidencias)
 {
     namespace mpe = modulo_presencia_estadisticas;
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Horario))
-        return 0;
+    presencia::abrirTabla(*Horario);
     plat::sql::Connection &conexion = presencia::conexionEmpresa();
     const presencia::Horarios horarios = presencia::leerHorarios(conexion);
     const int desde = presencia::dia(QVariant::fromValue(DesdeFecha));
@@ -137,10 +136,8 @@ void TMDPresencia::InicializarCalculoEstadistico(int DesdeCodigoOperario, int Ha
     namespace mpe = modulo_presencia_estadisticas;
     if (CalculoInicializado)
         FinalizarCalculoEstadistico();
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Horario) ||
-        !TModuloDatos::AbrirEIniciarTablaOK(*Marcaje)) {
-        throw plat::SilentAbort();
-    }
+    presencia::abrirTabla(*Horario);
+    presencia::abrirTabla(*Marcaje);
     TOKTTable &dias = mpe::tablaDias(*this);
     if (!fGENEINIC().CreacionTablaOK(*TemporalIncidencias, mpe::kDefinicionAcumulados, -1) ||
         !fGENEINIC().CreacionTablaOK(dias, mpe::kDefinicionDias, -1)) {

@@ -12,7 +12,6 @@
 
 #include "common/numeros_fechas.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 
 #include "sql/connection.h"
 #include "sql/result.h"
@@ -69,8 +68,7 @@ double TMDPresencia::AplicarRedondeo(const QString &Metodo, double Cuantificacio
 
 presencia::DatosHorario TMDPresencia::CalcularDatosHorario(int CodigoOperario, plat::DateTime Fecha)
 {
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Horario))
-        return {};
+    presencia::abrirTabla(*Horario);
     const presencia::Horarios horarios = presencia::leerHorarios(presencia::conexionEmpresa());
     return presencia::datosHorarioDia(
         modulo_presencia_horas::marcasDia(CodigoOperario,
@@ -100,19 +98,17 @@ void TMDPresencia::DesencadenaListaIncidencias(const QString &TextoIncidencia,
     Linea.CodigoIncidencia = codigo;
     Linea.Horas = TextoANumero(campos.value(1));
     Linea.TipoIncidencia = campos.value(2);
-    try {
-        const plat::sql::Result r = presencia::conexionEmpresa().execute(
-            QStringLiteral("SELECT Imputable, HorasMaximoAno, Descripcion FROM INCIDENC WHERE "
-                           "Codigo = ?"),
-            {codigo});
-        if (r.rowCount() == 0)
-            return;
-        Linea.Imputable = r.value(0, 0).toString().trimmed() == QLatin1String("SI");
-        Linea.HorasMaximo = r.value(0, 1).toDouble();
-        Linea.Descripcion = r.value(0, 2).toString();
-    } catch (const std::exception &) {
-        // The values read so far stand.
-    }
+    // An incidence INCIDENC does not hold keeps the defaults; one that cannot be read is no
+    // such incidence: the failure reaches the caller, whose figures would be wrong without it.
+    const plat::sql::Result r = presencia::conexionEmpresa().execute(
+        QStringLiteral("SELECT Imputable, HorasMaximoAno, Descripcion FROM INCIDENC WHERE "
+                       "Codigo = ?"),
+        {codigo});
+    if (r.rowCount() == 0)
+        return;
+    Linea.Imputable = r.value(0, 0).toString().trimmed() == QLatin1String("SI");
+    Linea.HorasMaximo = r.value(0, 1).toDouble();
+    Linea.Descripcion = r.value(0, 2).toString();
 }
 
 void TMDPresencia::CalculaHorasOperario(int CodigoOperario, plat::DateTime Fecha,
@@ -126,11 +122,7 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, plat::DateTime Fecha
     ListaIncidencias.clear();
     const int hoy = presencia::dia(QVariant::fromValue(Fecha));
     Horas.HorasTurno = HorasPorTurno(CodigoOperario, presencia::fecha(hoy));
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Horario)) {
-        Horas.EsAusencia = true;
-        Horas.HorasExtra = AplicarMultiplo(-Horas.HorasTurno, MultiploHorasExtra, 0);
-        return;
-    }
+    presencia::abrirTabla(*Horario);
     plat::sql::Connection &conexion = presencia::conexionEmpresa();
     const presencia::Horarios horarios = presencia::leerHorarios(conexion);
     const presencia::DatosHorario datos =
@@ -203,10 +195,8 @@ double TMDPresencia::CalculaTiempoSegunMarcajes(int CodigoOperario, plat::DateTi
                                                 plat::DateTime HoraInicio,
                                                 plat::DateTime FechaFinal, plat::DateTime HoraFinal)
 {
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Marcaje) ||
-        !TModuloDatos::AbrirEIniciarTablaOK(*Horario)) {
-        return 0;
-    }
+    presencia::abrirTabla(*Marcaje);
+    presencia::abrirTabla(*Horario);
     plat::sql::Connection &conexion = presencia::conexionEmpresa();
     const presencia::Horarios horarios = presencia::leerHorarios(conexion);
     const int primero = presencia::dia(QVariant::fromValue(FechaInicio));

@@ -381,18 +381,19 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
         if (incidencia.rowCount() > 0 &&
             incidencia.value(0, 1).toString().trimmed() != QLatin1String("SI"))
             tipoTrabajo = QStringLiteral("Parada No Imputable");
-        // The activity of that kind of stop; none when the parameters cannot be read.
-        try {
-            const plat::sql::Result primas = conexion().execute(kSentenciaPrimas);
-            if (primas.rowCount() > 0)
-                actividad =
-                    primas.value(0, tipoTrabajo == QLatin1String("Parada Imputable") ? 0 : 1);
-        } catch (const std::exception &) {
-        }
+        // The activity of that kind of stop; none without a parameter row. Parameters that
+        // cannot be read stop the bonus: it is not written without its activity.
+        const plat::sql::Result primas = conexion().execute(kSentenciaPrimas);
+        if (primas.rowCount() > 0)
+            actividad = primas.value(0, tipoTrabajo == QLatin1String("Parada Imputable") ? 0 : 1);
         tiempo = RedondearDecimales(
             CalculaTiempoSegunCalendario(marca[Marca::CodigoOperario].toInt(), inicio.fecha(),
                                          inicio.hora(), marca.fecha(), marca.hora()),
             2);
+    } catch (const plat::SilentAbort &) {
+        // The calendar has said why.
+        MensajeAviso(QStringLiteral("¡No ha sido posible grabar el bono!"));
+        return;
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No ha sido posible grabar el bono!\r\nMotivo: ") +
                      QString::fromUtf8(error.what()));

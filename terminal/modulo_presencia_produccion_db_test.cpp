@@ -309,4 +309,18 @@ TEST_P(ProduccionMarcajesDb, ParadasEnBonos)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM BONO WHERE NumeroBono = 45")), 1);
     EXPECT_EQ(marcajes().mid(6), QStringList({"40|SI", "41|SI"}));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+
+    // The bonus parameters cannot be read: no bonus is written without its activity.
+    marcar({50, 7, dia(), hora(17), "Inicio Parada", {}, {}, {}, {}, {}, {}, 3});
+    marcar({51, 7, dia(), hora(17, 30), "Final Parada", {}, {}, {}, {}, {}, {}, 3});
+    db->execute(QStringLiteral("DROP TABLE PARAPRIM"));
+    presencia->TraspasarMarcajeAPrimas(50, 51);
+    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(avisos.at(0).startsWith(QStringLiteral("¡No ha sido posible grabar el bono!")))
+        << avisos.at(0).toStdString();
+    EXPECT_TRUE(avisos.at(0).contains(QLatin1String("PARAPRIM"), Qt::CaseInsensitive))
+        << avisos.at(0).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM BONO WHERE NumeroBono > 45")), 0);
+    EXPECT_EQ(marcajes().mid(8), QStringList({"50|NO", "51|NO"}));
 }

@@ -1,6 +1,7 @@
 #include "monitor_centros.h"
 
 #include "formulario_terminal.h"
+#include "formulario_terminal_conexion.h"
 #include "modulo_presencia.h"
 
 #include "busqueda/filtro_registros.h"
@@ -11,6 +12,7 @@
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/database.h"
+#include "data/estado_conexion.h"
 #include "data/grid.h"
 #include "data/grid_model.h"
 #include "data/query.h"
@@ -164,6 +166,17 @@ constexpr int kTamanoLetra = 16;
 constexpr int kMargenCelda = 8;
 // Where the code column's text starts, right of its light.
 constexpr int kInicioTextoCodigo = 24;
+// The banner's text size in design pixels: read from a few steps away.
+constexpr int kTamanoLetraAviso = 18;
+
+// What a failed refresh means, as the banner says it.
+const QString kConsecuenciaRefresco = QStringLiteral("el monitor no se ha actualizado");
+
+// A moment of the clock as the banner shows it.
+QString horaTexto(plat::DateTime momento)
+{
+    return momento.value() < 0 ? QString() : momento.time().toString(QStringLiteral("H:mm:ss"));
+}
 
 // A window the monitor covers and what it looked like before.
 struct VentanaCubierta
@@ -286,6 +299,10 @@ TfPRESMONC::TfPRESMONC(plat::Component *owner, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { plat::guarded([this] { Timer1Timer(); }); });
+    connect(&EstadoConexion::Instancia(), &EstadoConexion::DisponibilidadCambiada, this,
+            [this](bool Disponible) {
+                plat::guarded([this, Disponible] { disponibilidadCambiada(Disponible); });
+            });
 
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         servicios->SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
@@ -359,6 +376,19 @@ void TfPRESMONC::construirControles()
     pbSalir->setMinimumSize(ScaleValue(140), ScaleValue(44));
     capaP0->addWidget(pbSalir);
 
+    // The banner of a refresh that could not be made: white on red across the window, in a
+    // text as large as the grid's, so that it is read from where the grid is read.
+    AvisoConexion = new plat::Label(this, this, QStringLiteral("AvisoConexion"));
+    AvisoConexion->SetAutoSize(false);
+    AvisoConexion->setWordWrap(true);
+    AvisoConexion->setAlignment(Qt::AlignCenter);
+    AvisoConexion->setStyleSheet(
+        QStringLiteral("QLabel { background-color: #B00000; color: white; font-weight: bold; "
+                       "font-size: %1px; padding: %2px; }")
+            .arg(ScaleValue(kTamanoLetraAviso))
+            .arg(ScaleValue(8)));
+    AvisoConexion->hide();
+
     Panel2 = new plat::Panel(this, this, QStringLiteral("Panel2"));
     auto *capaPanel2 = new QVBoxLayout(Panel2);
     capaPanel2->setContentsMargins(0, 0, 0, 0);
@@ -400,6 +430,7 @@ void TfPRESMONC::construirControles()
     capaControl->addWidget(EditNombreOperario, 1);
 
     principal->addWidget(P0);
+    principal->addWidget(AvisoConexion);
     principal->addWidget(Panel2, 1);
     principal->addWidget(PanelControl);
 }
@@ -576,12 +607,8 @@ void TfPRESMONC::leerEstados()
     Marcaje->SetSQL(SentenciaEstados());
     Marcaje->ParamByName(QStringLiteral("Desde")).SetValue(QVariant::fromValue(desde));
     QHash<QString, EstadoCentroProceso> estados;
-    if (!TModuloDatos::EjecutarQuery(*Marcaje, QStringLiteral("Open"))) {
-        // The warning was shown; the centres show idle until a refresh reads them.
-        m_estados = estados;
-        m_nombresOperarios.clear();
-        return;
-    }
+    // A failure throws: the states read before stay on show.
+    AbrirConsultaTerminal(*Marcaje, kConsecuenciaRefresco);
     const auto campo = [this](const char *nombre) {
         return Marcaje->FieldByName(QString::fromLatin1(nombre));
     };
@@ -690,22 +717,130 @@ void TfPRESMONC::leerEstados()
 
 void TfPRESMONC::Refrescar()
 {
+    using namespace monitor_centros;
+    m_ultimoRefresco = plat::now();
+    // Nothing is run while the connection is down: the states read before stay on show.
+    if (!EstadoConexion::Instancia().Disponible()) {
+        pausar();
+        return;
+    }
+    if (m_refrescando)
+        return;
+    m_refrescando = true;
+    struct Fin
+    {
+        bool &refrescando;
+        ~Fin() { refrescando = false; }
+    } fin{m_refrescando};
     plat::sql::Connection *conexion = nullptr;
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         if (servicios->Database && servicios->Database->Connected())
             conexion = &servicios->Database->Conexion();
     }
     const quint64 antes = conexion ? conexion->executedCount() : 0;
-    m_ultimoRefresco = plat::now();
-    leerEstados();
-    if (Proceso->Active())
-        Proceso->Refresh();
-    else
-        Proceso->Open();
+    try {
+        leerEstados();
+        if (Proceso->Active())
+            Proceso->Refresh();
+        else
+            Proceso->Open();
+    } catch (const std::exception &fallo) {
+        if (!dynamic_cast<const plat::DatabaseError *>(&fallo))
+            throw;
+        // No box: the banner says it over the last states read. A lost server pauses the
+        // monitor until the connection is back; anything else is tried again at the next
+        // refresh.
+        const FalloBaseDatosTerminal error =
+            dynamic_cast<const FalloBaseDatosTerminal *>(&fallo)
+                ? *dynamic_cast<const FalloBaseDatosTerminal *>(&fallo)
+                : FalloBaseDatosTerminal(fallo, kConsecuenciaRefresco);
+        if (error.Tipo() == plat::sql::SqlError::Kind::Unreachable ||
+            !EstadoConexion::Instancia().Disponible()) {
+            pausar();
+        } else {
+            mostrarAviso(error.message() +
+                         (m_datosDe.value() < 0
+                              ? QString()
+                              : QStringLiteral(" (datos de las %1)").arg(horaTexto(m_datosDe))) +
+                         QStringLiteral(". Se volverá a intentar en %1 segundos.")
+                             .arg(kIntervaloRefrescoSegundos));
+        }
+        m_sentenciasUltimoRefresco = conexion ? conexion->executedCount() - antes : 0;
+        return;
+    }
+    m_pausado = false;
+    m_datosDe = m_ultimoRefresco;
+    AvisoConexion->hide();
+    AvisoConexion->clear();
     mostrarOperario();
     AjustarAnchosColumnas();
     m_sentenciasUltimoRefresco = conexion ? conexion->executedCount() - antes : 0;
     ++m_refrescos;
+}
+
+void TfPRESMONC::pausar()
+{
+    using namespace monitor_centros;
+    m_pausado = true;
+    QString texto = TfZULTPRIN::TextoSinConexion() +
+                    QStringLiteral(": el monitor está en pausa y se reanudará solo cuando vuelva "
+                                   "la conexión");
+    if (m_datosDe.value() >= 0)
+        texto += QStringLiteral(" (datos de las %1)").arg(horaTexto(m_datosDe));
+    mostrarAviso(texto + u'.');
+}
+
+void TfPRESMONC::mostrarAviso(const QString &Texto)
+{
+    AvisoConexion->setText(Texto);
+    // Shown without taking anything's focus: the operator's place in the grid stays.
+    AvisoConexion->show();
+}
+
+QString TfPRESMONC::TextoAviso() const
+{
+    return AvisoConexion->isHidden() ? QString() : AvisoConexion->text();
+}
+
+bool TfPRESMONC::ocupado() const
+{
+    if (TfZULTPRIN *terminal = TfZULTPRIN::Instancia(); terminal && terminal->AccionEnCurso())
+        return true;
+    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    return servicios && servicios->Database && servicios->Database->Connected() &&
+           servicios->Database->Conexion().inTransaction();
+}
+
+void TfPRESMONC::comprobarConexion()
+{
+    m_ultimoRefresco = plat::now();
+    if (ocupado())
+        return;
+    ++m_comprobaciones;
+    // A connection opened again is also heard through DisponibilidadCambiada, which finds the
+    // monitor refreshed already.
+    if (EstadoConexion::Instancia().Comprobar())
+        Refrescar();
+}
+
+void TfPRESMONC::disponibilidadCambiada(bool Disponible)
+{
+    if (!Disponible) {
+        // Another window found the server gone: the next refresh would only fail. The first
+        // check comes an interval later.
+        m_ultimoRefresco = plat::now();
+        pausar();
+        return;
+    }
+    if (!m_pausado)
+        return;
+    // Back: refreshed at once, though not inside the statement of whoever found it back.
+    QTimer::singleShot(0, this, [this] {
+        plat::guarded([this] {
+            if (m_pausado && !ocupado())
+                Refrescar();
+        });
+    });
 }
 
 int TfPRESMONC::AnchoNecesario(int ColumnaVista) const
@@ -754,7 +889,11 @@ void TfPRESMONC::Timer1Timer()
     const double ultimo = m_ultimoRefresco.value();
     const double intervalo = kIntervaloRefrescoSegundos / 86400.0;
     // Half a millisecond of slack: a clock moved by whole seconds lands exactly on the interval.
-    if (ultimo < 0 || ahora < ultimo || ahora - ultimo >= intervalo - 0.0005 / 86400.0)
+    if (!(ultimo < 0 || ahora < ultimo || ahora - ultimo >= intervalo - 0.0005 / 86400.0))
+        return;
+    if (m_pausado)
+        comprobarConexion();
+    else if (!ocupado())
         Refrescar();
 }
 
@@ -989,9 +1128,10 @@ void TfPRESMONC::VisualizarDocumentacionClick()
                 valores.append(VariantATexto(r.value(0, c)));
             return valores.join(u'|');
         } catch (const std::exception &error) {
+            // Told in the Terminal's words; the engine's and the statement go to the log.
             MensajeAviso(
-                QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
-                QString::fromUtf8(error.what()));
+                FalloBaseDatosTerminal(error, QStringLiteral("no se ha podido buscar el documento"))
+                    .message());
             return std::nullopt;
         }
     };
@@ -1042,6 +1182,11 @@ void TfPRESMONC::VisualizarDocumentacionClick()
 
 TfPRESMONC *AbrirMonitorCentros()
 {
+    // Without the database the monitor could read nothing: the connection is asked for first,
+    // and its absence ends the opening in the Terminal's words.
+    if (!EstadoConexion::Instancia().Disponible() && !EstadoConexion::Instancia().Comprobar())
+        throw FalloBaseDatosTerminal(plat::sql::SqlError::Kind::Unreachable,
+                                     QStringLiteral("no se ha podido abrir el monitor"));
     if (TModuloDatos *modulo = TModuloDatos::Instancia()) {
         if (!modulo->AccesoProgramaAutorizado(Servicios().UsuarioActual, TfPRESMONC::Titulo()))
             return nullptr;

@@ -77,6 +77,18 @@ struct EstadoCentroProceso
 // same centre for the same order and unit (for a start without order, any such finish). Later
 // means after it in the order Fecha, Hora, Numero. Whether the marks were transferred to work
 // reports does not count.
+//
+// While the database does not answer the monitor runs nothing and opens no box; a banner over
+// the grid (AvisoConexion) says so and how old the data shown are:
+//
+//   refreshing ──a refresh fails on a lost server, or EstadoConexion tells of a loss──▶ paused
+//       ▲          (a refresh that fails otherwise: the banner tells it, and the next refresh
+//       │           is tried at the usual interval)                                      │
+//       └──EstadoConexion::Comprobar(), every kIntervaloRefrescoSegundos on the clock, or
+//          another window's statement, finds it back: refreshed at once, banner hidden ◀─┘
+//
+// Neither a check nor a refresh runs while the Terminal's action or a transaction of the
+// company connection is in hand.
 class TfPRESMONC : public plat::Form
 {
     Q_OBJECT
@@ -91,6 +103,8 @@ public:
     // --- Components ------------------------------------------------------------------------------
     plat::Panel *P0 = nullptr;
     plat::SpeedButton *pbSalir = nullptr;
+    // The banner of a refresh that could not be made; hidden while the data are current.
+    plat::Label *AvisoConexion = nullptr;
     plat::Panel *Panel2 = nullptr;
     TOKTDBGrid *DBGrid1 = nullptr;
     plat::Panel *PanelControl = nullptr;
@@ -133,8 +147,15 @@ public:
     void RestaurarConfiguracionOriginalRejillaClick();
 
     // --- Refresh ---------------------------------------------------------------------------------
-    // Reads the centres' states and the centres again now.
+    // Reads the centres' states and the centres again now; while paused, runs nothing. A
+    // failure shows the banner (and pauses the monitor when the server is gone), never a box.
     void Refrescar();
+    // Paused: the connection is down, nothing is read until it is back.
+    bool Pausado() const { return m_pausado; }
+    // The banner's text; empty while it is hidden.
+    QString TextoAviso() const;
+    // The checks of the connection made while paused.
+    int ComprobacionesConexion() const { return m_comprobaciones; }
     // The state of a centre by its code as PROCESO holds it (an idle state when unknown).
     EstadoCentroProceso EstadoCentro(const QString &Codigo) const;
     // The statement that reads every centre's state; ":Desde" is the horizon's first day.
@@ -194,6 +215,13 @@ private:
     void construirControles();
     void construirMenu();
     void leerEstados();
+    void pausar();
+    void mostrarAviso(const QString &Texto);
+    void comprobarConexion();
+    void disponibilidadCambiada(bool Disponible);
+    // Whether the Terminal or the company connection is in the middle of something that a
+    // statement of the monitor must not enter.
+    bool ocupado() const;
     int diasHorizonte();
     void mostrarOperario();
     QString codigoActual() const;
@@ -201,7 +229,12 @@ private:
     QHash<QString, EstadoCentroProceso> m_estados;
     // Operators' names by their code as text, read with the states.
     QHash<QString, QString> m_nombresOperarios;
+    // The last refresh tried (or, while paused, the last check), and the last one that read.
     plat::DateTime m_ultimoRefresco = plat::DateTime(-1);
+    plat::DateTime m_datosDe = plat::DateTime(-1);
+    bool m_pausado = false;
+    bool m_refrescando = false;
+    int m_comprobaciones = 0;
     quint64 m_sentenciasUltimoRefresco = 0;
     int m_refrescos = 0;
     int m_diasHorizonte = 0;

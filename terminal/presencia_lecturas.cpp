@@ -3,11 +3,16 @@
 
 #include "modulo_presencia.h"
 
+#include "common/mensajes.h"
 #include "data/database.h"
+#include "data/table.h"
+#include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
+#include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/result.h"
+#include "sql/sql_error.h"
 
 #include <cmath>
 
@@ -22,6 +27,33 @@ QString columnasMarca()
 plat::sql::Connection &conexionEmpresa()
 {
     return fGENEINIC().Database->Conexion();
+}
+
+plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valores)
+{
+    const auto avisar = [](const plat::sql::SqlError &error) {
+        MensajeAviso(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
+                     error.message());
+        return plat::SilentAbort();
+    };
+    plat::sql::Connection &conexion = conexionEmpresa();
+    try {
+        return conexion.execute(Sentencia, Valores);
+    } catch (const plat::sql::SqlError &error) {
+        if (!TModuloDatos::CreacionTablasTrasFallo(error, Sentencia, QStringLiteral("Database")))
+            throw avisar(error);
+    }
+    try {
+        return conexion.execute(Sentencia, Valores);
+    } catch (const plat::sql::SqlError &error) {
+        throw avisar(error);
+    }
+}
+
+void abrirTabla(TOKTTable &Tabla)
+{
+    if (!TModuloDatos::AbrirEIniciarTablaOK(Tabla))
+        throw plat::SilentAbort();
 }
 
 int dia(const QVariant &Fecha)

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class TMDPresencia;
+class TOKTTable;
 
 namespace plat::sql {
 class Connection;
@@ -18,6 +19,17 @@ class Result;
 namespace presencia {
 
 plat::sql::Connection &conexionEmpresa();
+
+// The rows of a statement with bound values on the company's database. A table it names that
+// the database lacks is created from the structure files, as the statement runner does, and
+// the statement runs once more; any other failure is warned about and ends the action
+// (plat::SilentAbort): a read that failed is never taken for an empty answer.
+plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valores = {});
+
+// Opens one of the module's tables (made from the structure files when missing) before the
+// readers that need it. A table that cannot be opened has been told by the framework; the
+// action ends there (plat::SilentAbort) rather than going on as if the table were empty.
+void abrirTabla(TOKTTable &Tabla);
 
 // Every HORARIO row by number.
 Horarios leerHorarios(plat::sql::Connection &conexion);

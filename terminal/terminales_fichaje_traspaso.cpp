@@ -10,6 +10,7 @@
 // (they are flagged as they are consumed), so the walk passes over them.
 #include "alta_numerada.h"
 #include "modulo_presencia.h"
+#include "presencia_lecturas.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -120,6 +121,24 @@ struct Pendiente
     int numero() const { return valores.at(Numero).toInt(); }
     int entero(Columna c) const { return valores.at(c).toInt(); }
 };
+
+// Whether a reading's order, operation, unit or incidence exists. Only a row that is not there
+// is written into the reading as missing: a question that fails ends the run (the database is
+// failing, and the reading stays pending as it was).
+const QString kSentenciaExisteOrden = QStringLiteral("SELECT TOP 1 1 FROM ORDEN WHERE Numero = ?");
+const QString kSentenciaExisteOperacion =
+    QStringLiteral("SELECT TOP 1 1 FROM OORDEN WHERE NumeroOrden = ? AND NumeroSecuencia = ?");
+const QString kSentenciaExisteOrdenF =
+    QStringLiteral("SELECT TOP 1 1 FROM ORDENF WHERE NumeroOrden = ?");
+const QString kSentenciaExisteUnidad =
+    QStringLiteral("SELECT TOP 1 1 FROM UDADINT WHERE NumeroOrden = ? AND Unidad = ?");
+const QString kSentenciaExisteIncidencia =
+    QStringLiteral("SELECT TOP 1 1 FROM INCIDENC WHERE Codigo = ?");
+
+bool existe(const QString &Sentencia, const QVariantList &Valores)
+{
+    return presencia::consultar(Sentencia, Valores).rowCount() > 0;
+}
 
 // A step's failure: the reading whose mark could not be written, and why.
 struct FalloMarcaje
@@ -239,20 +258,20 @@ private:
         const QString secuencia = QString::number(inicio.entero(Pendiente::NumeroSecuencia));
         const QString unidad = inicio.texto(Pendiente::UnidadInterna);
         const QString centro = inicio.texto(Pendiente::CodigoProceso);
+        const QVariant &numeroOrden = inicio[Pendiente::NumeroOrden];
         QString falta;
         if (!Fabricacion) {
             if (inicio.entero(Pendiente::NumeroSecuencia) == 0) {
-                if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("ORDEN"), orden))
+                if (!existe(kSentenciaExisteOrden, {numeroOrden}))
                     falta = QStringLiteral("No Existe La Orden");
-            } else if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("OORDEN"),
-                                                             orden + u';' + secuencia)) {
+            } else if (!existe(kSentenciaExisteOperacion,
+                               {numeroOrden, inicio[Pendiente::NumeroSecuencia]})) {
                 falta = QStringLiteral("No Existe la Orden/Secuencia");
             }
         } else if (unidad.isEmpty()) {
-            if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("ORDENF"), orden))
+            if (!existe(kSentenciaExisteOrdenF, {numeroOrden}))
                 falta = QStringLiteral("No Existe La Orden");
-        } else if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("UDADINT"),
-                                                         orden + u';' + unidad)) {
+        } else if (!existe(kSentenciaExisteUnidad, {numeroOrden, unidad})) {
             falta = QStringLiteral("No Existe la Unidad Interna");
         }
         if (!falta.isEmpty())
@@ -296,8 +315,7 @@ private:
     {
         const Pendiente &l = m_lecturas.at(i);
         if (l[Pendiente::CodigoIncidencia].isNull() ||
-            !TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("INCIDENC"),
-                                                  l.texto(Pendiente::CodigoIncidencia)))
+            !existe(kSentenciaExisteIncidencia, {l[Pendiente::CodigoIncidencia]}))
             return observacion(l, QStringLiteral("Incidencia Inexistente"));
         if (paso(l.numero(), [&](plat::sql::Connection &c) {
                 escribirMarca(c, kSentenciaTrabajo, l.numero(),
@@ -347,10 +365,8 @@ plat::DateTime horaDeSegundos(qint64 s)
 void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
 {
     using namespace terminales_fichaje_traspaso;
-    for (TOKTTable *tabla : {Lectura, Marcaje}) {
-        if (!TModuloDatos::AbrirEIniciarTablaOK(*tabla))
-            return;
-    }
+    for (TOKTTable *tabla : {Lectura, Marcaje})
+        presencia::abrirTabla(*tabla);
     const plat::sql::Result operarios =
         CodigoOperario != 0 ? conexion().execute(kSentenciaOperario, {CodigoOperario})
                             : conexion().execute(kSentenciaOperarios);
@@ -388,8 +404,7 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime D
                                             plat::DateTime HastaFecha)
 {
     using namespace terminales_fichaje_traspaso;
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Marcaje))
-        return;
+    presencia::abrirTabla(*Marcaje);
     const plat::sql::Result r =
         conexion().execute(kSentenciaPlanas, {CodigoOperario, valor(DesdeFecha.datePart()),
                                               valor(HastaFecha.datePart())});
@@ -403,13 +418,10 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime D
     for (int f = 0; f < r.rowCount(); ++f)
         lecturas.append({r.value(f, 0).toInt(), fecha(r.value(f, 1)), hora(r.value(f, 2))});
 
-    // The schedule of a presence from an entry to an exit; 0 when it cannot be worked out.
+    // The schedule of a presence from an entry to an exit (0 for a day without one). One that
+    // cannot be read ends the run: the pair is not written without it, and stays pending.
     const auto horario = [&](plat::DateTime dia, plat::DateTime entrada, plat::DateTime salida) {
-        try {
-            return CalculaNumeroHorario(CodigoOperario, dia, entrada, salida);
-        } catch (const std::exception &) {
-            return 0;
-        }
+        return CalculaNumeroHorario(CodigoOperario, dia, entrada, salida);
     };
     const auto presencia = [&](plat::sql::Connection &c, const Plana &p, const char *tipo) {
         return escribirMarca(

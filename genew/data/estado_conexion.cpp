@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <chrono>
+
 EstadoConexion &EstadoConexion::Instancia()
 {
     static EstadoConexion estado;
@@ -36,8 +38,27 @@ void EstadoConexion::Aviso(plat::sql::Connection &Conexion, plat::sql::Connectio
         emit DisponibilidadCambiada(Disponible());
 }
 
+bool EstadoConexion::servidorResponde()
+{
+    // How long the window's thread waits for the answer: a server on this machine or the local
+    // network answers well within it.
+    constexpr auto kEspera = std::chrono::milliseconds(300);
+    if (!m_sondeo) {
+        const plat::sql::ConnectionSettings ajustes = (*m_perdidas.constBegin())->settings();
+        m_sondeo =
+            std::async(std::launch::async, [ajustes] { return plat::sql::serverAnswers(ajustes); });
+    }
+    if (m_sondeo->wait_for(kEspera) != std::future_status::ready)
+        return false;
+    const bool responde = m_sondeo->get();
+    m_sondeo.reset();
+    return responde;
+}
+
 bool EstadoConexion::Comprobar()
 {
+    if (Disponible() || !servidorResponde())
+        return Disponible();
     // A copy: a restored connection leaves the set while it is walked.
     const QSet<plat::sql::Connection *> perdidas = m_perdidas;
     for (plat::sql::Connection *conexion : perdidas) {

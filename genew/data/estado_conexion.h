@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <future>
+#include <optional>
+
 namespace plat::sql {
 class Connection;
 enum class ConnectionEvent;
@@ -30,7 +33,10 @@ public:
     bool Disponible() const { return m_perdidas.isEmpty(); }
 
     // Runs a trivial statement on every lost connection, which opens it again when its server
-    // is back. True when none is lost any more. Never throws.
+    // is back. True when none is lost any more. Never throws. A server that does not answer at
+    // once (a host gone from the network, where opening would wait the whole connect time-out)
+    // is asked in the background: the window's thread waits for it a moment only, and a later
+    // call finds the answer.
     bool Comprobar();
 
 signals:
@@ -38,6 +44,10 @@ signals:
 
 private:
     void Aviso(plat::sql::Connection &Conexion, plat::sql::ConnectionEvent Evento);
+    // Whether the lost connections' server answers, asked on another thread (see Comprobar).
+    bool servidorResponde();
 
     QSet<plat::sql::Connection *> m_perdidas;
+    // The question in flight; its thread is waited for when the program ends.
+    std::optional<std::future<bool>> m_sondeo;
 };

@@ -6,6 +6,7 @@
 #include "chat_ia.h"
 #include "chat_ia_pagina.h"
 #include "consulta_ia.h"
+#include "estructura_html_test_support.h"
 
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
@@ -135,6 +136,26 @@ QVariant script(QWebEngineView &Vista, const QString &Codigo,
 QString textoPagina(QWebEngineView &Vista)
 {
     return script(Vista, u"document.body ? document.body.innerText : ''"_s).toString();
+}
+
+// The elements of the page's body as the browser built them: "main(div p(strong button) ...)".
+QString esqueletoNavegador(QWebEngineView &Vista)
+{
+    return script(Vista, u"(function () { function e(n) { var r = []; for (var c = "
+                         "n.firstElementChild; c; c = c.nextElementSibling) { var d = e(c); "
+                         "r.push(d ? c.localName + '(' + d + ')' : c.localName); } return "
+                         "r.join(' '); } return e(document.body); })()"_s)
+        .toString();
+}
+
+// The elements of the page's body as its markup says them; Error says where the markup would
+// make the browser build another tree.
+QString esqueletoMarcado(const QString &Pagina, QString &Error)
+{
+    const qsizetype inicio = Pagina.indexOf(u"<body>"_s) + 6;
+    const qsizetype fin = Pagina.lastIndexOf(u"</body>"_s);
+    return estructura_html::Esqueleto(
+        estructura_html::Leer(Pagina.mid(inicio, fin - inicio), Error));
 }
 
 } // namespace chat_ia_prueba
@@ -538,6 +559,80 @@ TEST_P(ChatIADb, PreguntaGeneralConSentenciaYSusFilasEnLaPagina)
         QTest::qWait(1500);
         v.grab().save(QDir(qEnvironmentVariable("DUVUROV_CAPTURAS")).filePath(u"chat_ia.png"_s));
     }
+}
+
+// The page of an ordinary answer (a table of the rows, a map, the statement's button) and of a
+// hostile one (markers left open over two megabytes, inside attributes, links, code, tables and
+// quotes): the browser builds the tree that the page's markup says, and the answer's text stays
+// text.
+TEST_P(ChatIADb, PaginasConLaEstructuraQueDiceSuMarcado)
+{
+    TfGENECIAG &v = abrir(u"Origen:General"_s);
+    ASSERT_TRUE(v.TieneCliente());
+    respuestas = [this](const QString &Texto) {
+        if (Texto.contains(u"genera una consulta Transact-SQL"_s))
+            return std::optional(HttpTestServer::json(respuesta(
+                u"```sql\nSELECT Codigo, Descripcion FROM ARTICULO ORDER BY Codigo\n```"_s,
+                preguntas)));
+        return std::optional(HttpTestServer::json(
+            respuesta(tablaDelDataset(Texto) +
+                          u"\nEl almacén está aquí:\n\n[[MAP|40.4168|-3.7038|Almacén central]]"_s,
+                      preguntas)));
+    };
+    ASSERT_TRUE(preguntar(u"¿Qué artículos hay y dónde está el almacén?"_s));
+    QString error;
+    const QString marcado = esqueletoMarcado(v.Answer, error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(esqueletoNavegador(*v.EdgeBrowser), marcado);
+    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelectorAll('table tr').length"_s).toInt(),
+              41);
+    EXPECT_EQ(
+        script(*v.EdgeBrowser, u"document.querySelectorAll('.ai-map iframe').length"_s).toInt(), 1);
+    EXPECT_EQ(
+        script(*v.EdgeBrowser, u"document.querySelector('.ai-map iframe').title"_s).toString(),
+        u"Almacén central"_s);
+    script(*v.EdgeBrowser, u"document.querySelector('.ai-sql-toggle').click()"_s);
+    EXPECT_EQ(script(*v.EdgeBrowser, u"document.querySelector('.ai-sql-toggle').textContent"_s)
+                  .toString(),
+              u"Ocultar SQL"_s);
+    if (!qEnvironmentVariableIsEmpty("DUVUROV_CAPTURAS")) {
+        const QDir capturas(qEnvironmentVariable("DUVUROV_CAPTURAS"));
+        QTest::qWait(1500);
+        v.grab().save(capturas.filePath(u"chat_ia_tabla.png"_s));
+        script(*v.EdgeBrowser, u"window.scrollTo(0, document.body.scrollHeight)"_s);
+        QTest::qWait(1500);
+        v.grab().save(capturas.filePath(u"chat_ia_mapa_sql.png"_s));
+    }
+
+    TfGENECIAG &otra = abrir(u"Origen:TfGENEPREV"_s);
+    ASSERT_TRUE(otra.TieneCliente());
+    const QString abiertos = u"[[SQLTOGGLE|ai-sql-1|"_s.repeated(100000);
+    const QString hostil =
+        abiertos +
+        u"\n\n![[[MAP|1|2|x]]](https://a.example/i.png \"[[SQLTOGGLE|ai-sql-2|y]]\")\n\n"
+        "[t](https://a.example \"[[MAP|1|2|x]]\") [ver [[MAP|1|2|x]] aquí](https://a.example)"
+        "\n\na *b [[MAP|1|2|x]] c* `[[SQLTOGGLE|ai-sql-3|z]]` d\n\n| a |\n|---|\n"
+        "| [[MAP\\|1\\|2\\|x]] |\n\n```\n[[MAP|1|2|x]]\n```\n\n- [[MAP|1|2|x]]\n\n"
+        "> [[MAP|1|2|[[SQLTOGGLE|ai-sql-4|w]]]]\n\n"_s +
+        QString(100, u'>') + u" fondo"_s;
+    respuestas = [&](const QString &) {
+        return std::optional(HttpTestServer::json(respuesta(hostil, preguntas)));
+    };
+    ASSERT_TRUE(preguntar(u"¿Y esto?"_s));
+    const QString marcadoHostil = esqueletoMarcado(otra.Answer, error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(esqueletoNavegador(*otra.EdgeBrowser), marcadoHostil);
+    EXPECT_EQ(
+        script(*otra.EdgeBrowser, u"document.querySelectorAll('.ai-map iframe').length"_s).toInt(),
+        5);
+    EXPECT_EQ(
+        script(*otra.EdgeBrowser, u"document.querySelectorAll('.ai-sql-toggle').length"_s).toInt(),
+        2);
+    EXPECT_EQ(script(*otra.EdgeBrowser, u"document.querySelector('img').alt"_s).toString(),
+              u"[[MAP|1|2|x]]"_s);
+    const QString texto = textoPagina(*otra.EdgeBrowser);
+    EXPECT_TRUE(texto.contains(abiertos.left(1000)));
+    EXPECT_TRUE(texto.contains(u"fondo"_s));
 }
 
 // Navigation between questions, and the page's delete button: only the last question goes, and

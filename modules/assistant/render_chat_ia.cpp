@@ -227,6 +227,48 @@ std::optional<Pregunta> LeerPregunta(const QByteArray &Md, qsizetype Linea)
     return std::nullopt;
 }
 
+// A line of Markdown and its line break. Its first kAnidamiento block-quote and list-item marks
+// ("> ", "- ", "* ", "+ ", "1. ", "1) ") open what they open; a mark past them is escaped and the
+// rest of the line is text: md4c would open an element inside the last for every mark, and a
+// line of them a page millions of elements deep.
+void AnadirLinea(QByteArray &Trozo, QByteArrayView Linea)
+{
+    constexpr int kAnidamiento = 32;
+    const qsizetype n = Linea.size();
+    const auto blanco = [&](qsizetype k) { return k < n && (Linea[k] == ' ' || Linea[k] == '\t'); };
+    int marcas = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        while (blanco(i))
+            ++i;
+        qsizetype marca = -1; // the character that makes the mark
+        if (i < n && Linea[i] == '>') {
+            marca = i;
+        } else if (i < n && (Linea[i] == '-' || Linea[i] == '*' || Linea[i] == '+') &&
+                   blanco(i + 1)) {
+            marca = i;
+        } else {
+            qsizetype k = i;
+            while (k < n && k - i < 9 && Linea[k] >= '0' && Linea[k] <= '9')
+                ++k;
+            if (k > i && k < n && (Linea[k] == '.' || Linea[k] == ')') && blanco(k + 1))
+                marca = k;
+        }
+        if (marca < 0)
+            break;
+        if (++marcas > kAnidamiento) {
+            Trozo += Linea.first(marca);
+            Trozo += '\\';
+            Trozo += Linea.sliced(marca);
+            Trozo += '\n';
+            return;
+        }
+        i = marca + 1;
+    }
+    Trozo += Linea;
+    Trozo += '\n';
+}
+
 // The text with every CR LF and every lone CR made LF, in one pass and in place.
 QByteArray LineasLF(QByteArray Texto)
 {
@@ -325,8 +367,7 @@ template <typename Funcion> void ConvertirMarkdown(const QString &Markdown, Func
             }
         }
 
-        trozo += linea;
-        trozo += '\n';
+        AnadirLinea(trozo, linea);
         pasar(linea);
         inicio = fin + 1;
     }
@@ -336,41 +377,20 @@ template <typename Funcion> void ConvertirMarkdown(const QString &Markdown, Func
 
 // ---- Markers ----
 
-// Html with every match of Patron replaced by Sustituto of it, in one pass. Equal matches get
-// the same replacement without asking again (an address is looked up once a page): Hechas keeps
-// them, and may be kept over several pieces of one page.
-template <typename Funcion>
-QString ReemplazarCadaUna(const QString &Html, const QRegularExpression &Patron,
-                          Funcion &&Sustituto, QHash<QString, QString> &Hechas)
+using texto_chat_ia::MarcadorChat;
+using texto_chat_ia::SustitucionMarcador;
+
+// An address this long is no address: it is not asked for.
+constexpr qsizetype kLongitudDireccion = 512;
+
+SustitucionMarcador ComoTexto(QStringView Texto)
 {
-    if (!Html.contains(QLatin1String("[[")))
-        return Html;
-    QRegularExpressionMatchIterator coincidencias = Patron.globalMatch(Html);
-    if (!coincidencias.hasNext())
-        return Html;
-    QString salida;
-    salida.reserve(Html.size() + Html.size() / 8);
-    qsizetype desde = 0;
-    while (coincidencias.hasNext()) {
-        const QRegularExpressionMatch m = coincidencias.next();
-        salida += QStringView(Html).sliced(desde, m.capturedStart() - desde);
-        const QString texto = m.captured(0);
-        auto hecha = Hechas.constFind(texto);
-        if (hecha == Hechas.constEnd())
-            hecha = Hechas.insert(texto, Sustituto(m));
-        salida += *hecha;
-        desde = m.capturedEnd();
-    }
-    salida += QStringView(Html).sliced(desde);
-    return salida;
+    return {Texto.toString(), {}, false};
 }
 
-template <typename Funcion>
-QString ReemplazarCadaUna(const QString &Html, const QRegularExpression &Patron,
-                          Funcion &&Sustituto)
+SustitucionMarcador Desaparece()
 {
-    QHash<QString, QString> hechas;
-    return ReemplazarCadaUna(Html, Patron, std::forward<Funcion>(Sustituto), hechas);
+    return {{}, {}, true};
 }
 
 QString SinBarraFinal(QString Url, const QString &PorDefecto)
@@ -401,27 +421,38 @@ QString FuenteSegura(const QString &Fuente)
 
 // The button and hidden panel of a SQL marker; a marker whose id is not the program's own stays
 // as the text it is. The statement comes as md4c wrote it: escaped and URL-encoded.
-QString BotonSql(const QString &Marcador, const QString &Id, const QString &SentenciaHtml)
+SustitucionMarcador BotonSql(const MarcadorChat &Marcador)
 {
     static const QRegularExpression idValido(QStringLiteral("^ai-sql-[0-9]+$"));
-    if (!idValido.match(Id).hasMatch())
-        return Marcador;
-    const QString sentencia = QUrl::fromPercentEncoding(HtmlUnescape(SentenciaHtml).toUtf8());
-    return QStringLiteral("<button type=\"button\" class=\"ai-sql-toggle\" data-target=\"") + Id +
-           QStringLiteral(
-               "\" style=\"display:inline-block; margin-left:8px; vertical-align:middle;\" "
-               "onclick=\"window.BreltoERPGeneciagScripts.toggleSql(this);\">Mostrar SQL"
-               "</button><div style=\"display:none; width:100%; box-sizing:border-box; "
-               "clear:both; padding-top:1em;\"><pre id=\"") +
-           Id +
-           QStringLiteral("\" style=\"display:none; width:100%; box-sizing:border-box; "
-                          "margin:0; white-space:pre-wrap; font-family:Consolas, monospace; "
-                          "background:#f7f7f7; border:1px solid #ddd; padding:10px; "
-                          "border-radius:6px;\">") +
-           // "[" as an entity too, so that no later step takes the statement's text for a marker.
-           HtmlEscape(texto_chat_ia::FormatSQL(sentencia))
-               .replace(QLatin1Char('['), QLatin1String("&#91;")) +
-           QStringLiteral("</pre></div>");
+    const QString id = Marcador.Campos[0].toString();
+    if (!idValido.match(id).hasMatch())
+        return ComoTexto(Marcador.Texto);
+    // A statement longer than any a report needs is shown as written: formatting it would
+    // only take long.
+    constexpr qsizetype kLongitudFormato = 64 * 1024;
+    QString sentencia =
+        QUrl::fromPercentEncoding(HtmlUnescape(Marcador.Campos[1].toString()).toUtf8());
+    if (sentencia.size() <= kLongitudFormato)
+        sentencia = texto_chat_ia::FormatSQL(sentencia);
+    SustitucionMarcador boton;
+    boton.EsBloque = true;
+    boton.EnLinea =
+        QStringLiteral("<button type=\"button\" class=\"ai-sql-toggle\" data-target=\"") + id +
+        QStringLiteral("\" style=\"display:inline-block; margin-left:8px; vertical-align:middle;\" "
+                       "onclick=\"window.BreltoERPGeneciagScripts.toggleSql(this);\">Mostrar SQL"
+                       "</button>");
+    boton.Bloque =
+        QStringLiteral("<div style=\"display:none; width:100%; box-sizing:border-box; "
+                       "clear:both; padding-top:1em;\"><pre id=\"") +
+        id +
+        QStringLiteral("\" style=\"display:none; width:100%; box-sizing:border-box; "
+                       "margin:0; white-space:pre-wrap; font-family:Consolas, monospace; "
+                       "background:#f7f7f7; border:1px solid #ddd; padding:10px; "
+                       "border-radius:6px;\">") +
+        // "[" as an entity too, so that no later step takes the statement's text for a marker.
+        HtmlEscape(sentencia).replace(QLatin1Char('['), QLatin1String("&#91;")) +
+        QStringLiteral("</pre></div>");
+    return boton;
 }
 
 // The embedded map of a position on the map service, labelled; nothing when a coordinate is not
@@ -456,7 +487,45 @@ QString Mapa(const QString &Servicio, const QString &LatitudHtml, const QString 
            QStringLiteral("\" target=\"_blank\" rel=\"noopener\">Abrir en OpenStreetMap</a></div>");
 }
 
+SustitucionMarcador BloqueMapa(const QString &Servicio, QStringView LatitudHtml,
+                               QStringView LongitudHtml, QStringView EtiquetaHtml)
+{
+    return {
+        QString(),
+        Mapa(Servicio, LatitudHtml.toString(), LongitudHtml.toString(), EtiquetaHtml.toString()),
+        true};
+}
+
 } // namespace
+
+// What the marker steps of one page share: the replacements made so far, so that equal markers
+// are replaced alike and an address is asked once a page, and how much more the page may take.
+// Each ask of the geocoding service may wait for it: past its limit an address vanishes, as one
+// the service does not place. Each map loads a page of the map service and each button carries
+// its statement: past their limits, markers stay the text they are.
+struct MarcadoresPagina
+{
+    QHash<QString, SustitucionMarcador> Hechas;
+    int Consultas = 10;
+    int Mapas = 50;
+    int BotonesSql = 1000;
+
+    // What the marker becomes: what Hacer makes of it, the first time the page meets it.
+    template <typename Funcion>
+    SustitucionMarcador Sustituir(const MarcadorChat &Marcador, Funcion &&Hacer)
+    {
+        int &quedan = Marcador.Clase == MarcadorChat::Tipo::Sql ? BotonesSql : Mapas;
+        if (quedan <= 0)
+            return ComoTexto(Marcador.Texto);
+        const QString clave = Marcador.Texto.toString();
+        auto hecha = Hechas.constFind(clave);
+        if (hecha == Hechas.constEnd())
+            hecha = Hechas.insert(clave, Hacer(Marcador));
+        if (!hecha->Bloque.isEmpty())
+            --quedan;
+        return *hecha;
+    }
+};
 
 TRenderChatIA::TRenderChatIA(const AjustesMapasChat &Ajustes)
     : FAjustes(Ajustes)
@@ -552,13 +621,13 @@ QString TRenderChatIA::MarkdownToPage(const QString &Markdown)
         pagina = partes.at(0);
     }
     qsizetype claseUltima = -1;
-    QHash<QString, QString> hechas;
+    MarcadoresPagina marcadores;
     ConvertirMarkdown(Markdown, [&](const QByteArray &Pieza, bool EsPregunta) {
         if (EsPregunta) {
             claseUltima = pagina.size() + kFinClasePregunta;
             pagina += QString::fromUtf8(Pieza);
         } else {
-            pagina += RenderMarkers(QString::fromUtf8(Pieza), hechas);
+            pagina += RenderMarkers(QString::fromUtf8(Pieza), marcadores);
         }
     });
     if (claseUltima >= 0)
@@ -613,75 +682,85 @@ QString TRenderChatIA::NeutralizeQuestionHeadings(const QString &Respuesta)
 
 QString TRenderChatIA::RenderSqlToggles(const QString &Html)
 {
-    static const QRegularExpression marcador(
-        QStringLiteral("(?:<p>)?\\[\\[(SQLTOGGLE|SQLTOGGLEBLOCK)\\|([^|\\]]+)\\|([^\\]]*)\\]\\]"
-                       "(?:</p>)?"),
-        QRegularExpression::CaseInsensitiveOption);
-    return ReemplazarCadaUna(Html, marcador, [](const QRegularExpressionMatch &m) {
-        return BotonSql(m.captured(0), m.captured(2), m.captured(3));
+    MarcadoresPagina pagina;
+    return texto_chat_ia::SustituirMarcadores(Html, [&pagina](const MarcadorChat &m) {
+        if (m.Clase != MarcadorChat::Tipo::Sql)
+            return ComoTexto(m.Texto);
+        return pagina.Sustituir(m, BotonSql);
     });
 }
 
 QString TRenderChatIA::ResolveMapAddresses(const QString &Html)
 {
-    static const QRegularExpression marcador(
-        QStringLiteral("(?:<p>)?\\[\\[MAPADDRESS\\|([^\\]]+)\\]\\](?:</p>)?"),
-        QRegularExpression::CaseInsensitiveOption);
-    return ReemplazarCadaUna(Html, marcador, [this](const QRegularExpressionMatch &m) {
+    MarcadoresPagina pagina;
+    return texto_chat_ia::SustituirMarcadores(Html, [&](const MarcadorChat &m) {
+        if (m.Clase != MarcadorChat::Tipo::Direccion)
+            return ComoTexto(m.Texto);
+        const QString clave = m.Texto.toString();
+        auto hecha = pagina.Hechas.constFind(clave);
+        if (hecha != pagina.Hechas.constEnd())
+            return *hecha;
         QString latitud;
         QString longitud;
         QString direccion;
-        if (!SituarDireccion(m.captured(1), latitud, longitud, direccion))
-            return QString();
         // The address goes back escaped: the page stays sound until RenderMaps reads it.
-        return QStringLiteral("[[MAP|") + latitud + QLatin1Char('|') + longitud + QLatin1Char('|') +
-               direccion + QStringLiteral("]]");
+        const SustitucionMarcador sustitucion =
+            SituarDireccion(m.Campos[0], latitud, longitud, direccion, pagina)
+                ? ComoTexto(QStringLiteral("[[MAP|") + latitud + QLatin1Char('|') + longitud +
+                            QLatin1Char('|') + direccion + QStringLiteral("]]"))
+                : Desaparece();
+        return *pagina.Hechas.insert(clave, sustitucion);
     });
 }
 
 QString TRenderChatIA::RenderMaps(const QString &Html) const
 {
-    static const QRegularExpression marcador(
-        QStringLiteral("(?:<p>)?\\[\\[MAP\\|([^|\\]]+)\\|([^|\\]]+)\\|([^\\]]*)\\]\\](?:</p>)?"),
-        QRegularExpression::CaseInsensitiveOption);
     const QString servicio = SinBarraFinal(FAjustes.UrlMapas, kServicioMapas);
-    return ReemplazarCadaUna(Html, marcador, [&servicio](const QRegularExpressionMatch &m) {
-        return Mapa(servicio, m.captured(1), m.captured(2), m.captured(3));
+    MarcadoresPagina pagina;
+    return texto_chat_ia::SustituirMarcadores(Html, [&](const MarcadorChat &m) {
+        if (m.Clase != MarcadorChat::Tipo::Mapa)
+            return ComoTexto(m.Texto);
+        return pagina.Sustituir(m, [&servicio](const MarcadorChat &Mapa) {
+            return BloqueMapa(servicio, Mapa.Campos[0], Mapa.Campos[1], Mapa.Campos[2]);
+        });
     });
 }
 
-QString TRenderChatIA::RenderMarkers(const QString &Html, QHash<QString, QString> &Hechas)
+QString TRenderChatIA::RenderMarkers(const QString &Html, MarcadoresPagina &Pagina)
 {
     // The three steps in one pass over the page, with the same outcome: an address placed by
     // the service becomes its map at once.
-    static const QRegularExpression marcador(
-        QStringLiteral("(?:<p>)?\\[\\[(?:(SQLTOGGLE|SQLTOGGLEBLOCK)\\|([^|\\]]+)\\|([^\\]]*)|"
-                       "MAPADDRESS\\|([^\\]]+)|MAP\\|([^|\\]]+)\\|([^|\\]]+)\\|([^\\]]*))"
-                       "\\]\\](?:</p>)?"),
-        QRegularExpression::CaseInsensitiveOption);
     const QString servicio = SinBarraFinal(FAjustes.UrlMapas, kServicioMapas);
-    return ReemplazarCadaUna(
-        Html, marcador,
-        [&](const QRegularExpressionMatch &m) {
-            if (m.capturedStart(1) >= 0)
-                return BotonSql(m.captured(0), m.captured(2), m.captured(3));
-            if (m.capturedStart(4) >= 0) {
-                QString latitud;
-                QString longitud;
-                QString direccion;
-                if (!SituarDireccion(m.captured(4), latitud, longitud, direccion))
-                    return QString();
-                return Mapa(servicio, latitud, longitud, direccion);
-            }
-            return Mapa(servicio, m.captured(5), m.captured(6), m.captured(7));
-        },
-        Hechas);
+    const auto hacer = [&](const MarcadorChat &m) {
+        switch (m.Clase) {
+        case MarcadorChat::Tipo::Sql:
+            return BotonSql(m);
+        case MarcadorChat::Tipo::Direccion: {
+            QString latitud;
+            QString longitud;
+            QString direccion;
+            if (!SituarDireccion(m.Campos[0], latitud, longitud, direccion, Pagina))
+                return Desaparece();
+            return BloqueMapa(servicio, latitud, longitud, direccion);
+        }
+        case MarcadorChat::Tipo::Mapa:
+            break;
+        }
+        return BloqueMapa(servicio, m.Campos[0], m.Campos[1], m.Campos[2]);
+    };
+    return texto_chat_ia::SustituirMarcadores(
+        Html, [&](const MarcadorChat &m) { return Pagina.Sustituir(m, hacer); });
 }
 
-bool TRenderChatIA::SituarDireccion(const QString &DireccionHtml, QString &Latitud,
-                                    QString &Longitud, QString &Direccion)
+bool TRenderChatIA::SituarDireccion(QStringView DireccionHtml, QString &Latitud, QString &Longitud,
+                                    QString &Direccion, MarcadoresPagina &Pagina)
 {
-    const QString direccion = HtmlUnescape(DireccionHtml).trimmed();
+    const QString direccion = HtmlUnescape(DireccionHtml.toString()).trimmed();
+    if (!FGeocodedLocations.contains(direccion)) {
+        if (Pagina.Consultas <= 0)
+            return false;
+        --Pagina.Consultas;
+    }
     if (!GeocodeAddress(direccion, Latitud, Longitud))
         return false;
     Direccion = HtmlEscape(direccion);
@@ -692,7 +771,7 @@ bool TRenderChatIA::GeocodeAddress(const QString &Address, QString &Latitud, QSt
 {
     Latitud.clear();
     Longitud.clear();
-    if (Address.trimmed().isEmpty())
+    if (Address.trimmed().isEmpty() || Address.size() > kLongitudDireccion)
         return false;
     const auto guardada = FGeocodedLocations.constFind(Address);
     if (guardada != FGeocodedLocations.constEnd()) {

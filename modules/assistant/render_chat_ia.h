@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+struct MarcadoresPagina;
 
 // Where the public geocoding and map services are (settings, see ajustes_ia.h).
 struct AjustesMapasChat
@@ -22,7 +25,8 @@ struct AjustesMapasChat
 // What reaches the page:
 // - Markdown (CommonMark with tables) through md4c with raw HTML off: every "<" of an answer is
 //   text. Links keep their address only for http, https and mailto (and addresses without a
-//   scheme); images only for http, https and data. Any other address is dropped.
+//   scheme); images only for http, https and data. Any other address is dropped. A line opens
+//   32 block quotes and list items at most; marks past them are text.
 // - The program's question headings: the line
 //     ### <div class="ai-question" data-question-id="question-N">typed question</div>
 //   right after the separator line "---" (the question may run over several lines, up to the
@@ -34,7 +38,14 @@ struct AjustesMapasChat
 //   hidden panel with the formatted statement; a marker whose id is not "ai-sql-" and digits is
 //   left as the text it is. [[MAPADDRESS|address]] becomes [[MAP|lat|lon|address]] when the
 //   geocoding service places it, else nothing; [[MAP|lat|lon|label]] becomes an embedded map
-//   when both coordinates are in range, else nothing.
+//   when both coordinates are in range, else nothing. Markers are read in the page's text alone
+//   (never inside a tag, so never in an alt text or a title), each within one run of text, the
+//   innermost of nested ones (texto_chat_ia::SustituirMarcadores): the page is written in one
+//   pass, in time linear in its length however many markers are left open. A panel or a map
+//   never stands inside a paragraph or a link: they are closed before it and opened again after
+//   it, so the browser builds the tree the markup says. A page holds at most 50 maps and 1,000
+//   SQL buttons (more stay text) and asks the geocoding service for 10 new addresses (more
+//   vanish); a statement past 64 KB is shown as written, not formatted.
 //
 // The page's buttons run nothing of their own: the program's page script handles their clicks by
 // their classes and data-target attributes.
@@ -75,13 +86,13 @@ public:
 private:
     // The template cut at each "{{BODY_HTML}}", its other placeholders replaced.
     QStringList PartesPlantilla(bool ConAviso) const;
-    // RenderSqlToggles, ResolveMapAddresses and RenderMaps in one pass; Hechas keeps the
-    // replacements made so far on the page.
-    QString RenderMarkers(const QString &Html, QHash<QString, QString> &Hechas);
+    // RenderSqlToggles, ResolveMapAddresses and RenderMaps in one pass, with what the page's
+    // earlier pieces left.
+    QString RenderMarkers(const QString &Html, MarcadoresPagina &Pagina);
     // The position of an address as it stands in the page (escaped), and the address escaped
-    // again after trimming.
-    bool SituarDireccion(const QString &DireccionHtml, QString &Latitud, QString &Longitud,
-                         QString &Direccion);
+    // again after trimming; false also when the page may ask the service no more.
+    bool SituarDireccion(QStringView DireccionHtml, QString &Latitud, QString &Longitud,
+                         QString &Direccion, MarcadoresPagina &Pagina);
 
     AjustesMapasChat FAjustes;
     QString FHTMLTemplate;

@@ -14,7 +14,8 @@ qt_add_resources(modulo_asistente plantilla_chat_ia
           ${CMAKE_CURRENT_LIST_DIR}/pagina/AskAIPrompt.md
 )
 # The page of a conversation: Markdown, question headings, SQL buttons, maps against a loopback
-# stand-in of the geocoding service, the template and the token page.
+# stand-in of the geocoding service, the template and the token page; answers written against it.
 duvurov_add_tests(render_chat_ia_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_chat_ia_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/render_chat_ia_hostil_test.cpp
     LIBS modulo_asistente Qt6::Network)

@@ -1,13 +1,19 @@
 // The statements the assistant writes, run so that they can only read, and only what is not a
-// secret. Three guards, each enough for what it covers:
+// secret nor the server's. Deny by default, in four guards, each enough for what it covers:
 //  - before any database: the statement's tokens (the SQL layer's tokenizer, so comments and
 //    literals hide nothing): one statement, SELECT or WITH, no word that changes data, no
-//    function of the database's own but the modules' registered ones, no secret column named;
+//    function of the database's own but the modules' registered ones, written with an owner
+//    or as a table source (the translator takes other calls only from its own table of SQL
+//    Server's functions), no secret column named;
 //  - the translation: one statement of the connection's catalog, no other catalog;
-//  - the connection: opened only to read (SQLite read-only with an authorizer that refuses
-//    writes, ATTACH, pragmas that are not reads and the secret columns; PostgreSQL in READ ONLY
-//    transactions), with a time limit; on PostgreSQL the plan is read first, and a statement
-//    whose plan reads a secret column (by name, or as a whole row) is not run.
+//  - the connection: opened only to read, with a time limit. SQLite: read-only, its authorizer
+//    refuses writes, ATTACH, every pragma, the schema tables, the layer's catalog views, the
+//    secret columns and any function but a report's and the modules'. PostgreSQL: READ ONLY
+//    transactions, run as a role of their own (kRolConsultasIA) that may read only the
+//    company's columns that are not secret, whatever the program connects as;
+//  - on PostgreSQL the plan, read first: only a report's functions and the modules', only the
+//    company's tables, no secret column. It keeps out what the role cannot: the functions the
+//    server lets anyone call, among them set_config, which would take the login's rights back.
 #include "sql_ia.h"
 
 #include "datamodule/modulo_datos.h"
@@ -18,6 +24,7 @@
 
 #include "sql/connection.h"
 #include "sql/extra_functions.h"
+#include "sql/report_functions.h"
 #include "sql/secrets.h"
 #include "sql/sql_error.h"
 #include "sql/tokenizer.h"
@@ -145,31 +152,163 @@ QString textoCampo(const QVariant &Valor)
 
 // ---- The plan on PostgreSQL -------------------------------------------------------------------
 
-// System tables that hold what no statement of the assistant may see: roles and their password
-// hashes, the statistics (which quote column values), large objects, foreign credentials.
-bool tablaSistemaProtegida(const QString &Esquema, const QString &Tabla)
+// Whether a plan may call a function: one of a report's (the translator's, the engine's pure
+// ones) or the modules', from the server's catalog or the layer's schema, where the modules'
+// functions live too. Everything else is refused, whatever the server lets PUBLIC call: that
+// is where set_config (which takes the login's rights back), query_to_xml and ts_stat (which
+// run a query given as text), the settings, the advisory locks and the signals to other
+// sessions are.
+bool funcionPermitidaEnPlan(const QString &Esquema, const QString &Funcion)
 {
-    static const QSet<QString> tablas = {QStringLiteral("pg_authid"),
-                                         QStringLiteral("pg_statistic"),
-                                         QStringLiteral("pg_statistic_ext_data"),
-                                         QStringLiteral("pg_largeobject"),
-                                         QStringLiteral("pg_user_mapping"),
-                                         QStringLiteral("pg_subscription")};
-    return Esquema == QLatin1String("pg_catalog") && tablas.contains(Tabla);
+    if (!Esquema.isEmpty() && Esquema != QLatin1String("pg_catalog") &&
+        Esquema != QLatin1String("duv_sys"))
+        return false;
+    // Keywords that EXPLAIN writes like calls.
+    static const QSet<QString> palabras = {QStringLiteral("row"), QStringLiteral("array")};
+    return plat::sql::isReportFunction(plat::sql::Engine::PostgreSQL, Funcion) ||
+           funcionRegistrada(Funcion) || palabras.contains(Funcion.toLower());
 }
 
-// Functions that read what other sessions run (their statements), the server's files or its
-// access rules, as the system views over them (pg_stat_activity, pg_hba_file_rules) do.
-bool funcionSistemaProtegida(const QString &Funcion)
+bool caracterDeNombre(QChar C)
 {
-    static const char *const prefijos[] = {
-        "pg_stat_get_activity", "pg_stat_get_backend",   "pg_ls_", "pg_read_", "pg_stat_file",
-        "pg_hba_file_rules",    "pg_ident_file_mappings"};
-    for (const char *prefijo : prefijos) {
-        if (Funcion.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive))
-            return true;
+    return C.isLetterOrNumber() || C == u'_' || C == u'$';
+}
+
+// The functions an expression of a plan calls, as EXPLAIN writes them: a name, quoted or not,
+// qualified or not, followed at once by "(", outside literals and type names
+// ("1.00::numeric(10,2)", "x::timestamp(3) without time zone"). Each as {schema, name}; false
+// when the text cannot be read (an unterminated literal or name).
+bool llamadasDeExpresion(QStringView E, std::vector<std::pair<QString, QString>> &Llamadas)
+{
+    static const QSet<QString> palabrasDeTipo = {
+        QStringLiteral("varying"), QStringLiteral("precision"), QStringLiteral("without"),
+        QStringLiteral("with"),    QStringLiteral("time"),      QStringLiteral("zone")};
+    const qsizetype n = E.size();
+    qsizetype i = 0;
+    const auto saltarBlancos = [&] {
+        while (i < n && E[i].isSpace())
+            ++i;
+    };
+    // A name's part at i: "quoted" (doubled quotes) or a run of name characters.
+    const auto parte = [&](QString &Parte) {
+        if (E[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (E[i] == u'"') {
+                    if (i + 1 < n && E[i + 1] == u'"') {
+                        Parte += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    return true;
+                }
+                Parte += E[i++];
+            }
+            return false;
+        }
+        while (i < n && caracterDeNombre(E[i]))
+            Parte += E[i++];
+        return true;
+    };
+    bool tipo = false; // after "::": a type name
+    while (i < n) {
+        const QChar c = E[i];
+        if (c == u'\'') {
+            // E'...' takes backslashes; '' is a quote either way.
+            const bool barras = i > 0 && (E[i - 1] == u'E' || E[i - 1] == u'e') &&
+                                (i < 2 || !caracterDeNombre(E[i - 2]));
+            ++i;
+            bool cerrado = false;
+            while (i < n) {
+                if (barras && E[i] == u'\\') {
+                    i += 2;
+                    continue;
+                }
+                if (E[i] == u'\'') {
+                    if (i + 1 < n && E[i + 1] == u'\'') {
+                        i += 2;
+                        continue;
+                    }
+                    cerrado = true;
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            if (!cerrado)
+                return false;
+            tipo = false;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && E[i + 1] == u':') {
+            i += 2;
+            saltarBlancos();
+            tipo = true;
+            continue;
+        }
+        if (c.isDigit()) {
+            while (i < n && (caracterDeNombre(E[i]) || E[i] == u'.'))
+                ++i;
+            tipo = false;
+            continue;
+        }
+        if (c.isLetter() || c == u'_' || c == u'"') {
+            QStringList partes;
+            while (true) {
+                QString p;
+                if (!parte(p))
+                    return false;
+                partes << p;
+                if (i + 1 < n && E[i] == u'.' &&
+                    (E[i + 1] == u'"' || E[i + 1].isLetter() || E[i + 1] == u'_')) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            if (tipo) {
+                // The rest of the type: its words, its modifiers, its brackets.
+                while (true) {
+                    const qsizetype antes = i;
+                    if (i < n && E[i] == u'(') {
+                        while (i < n && E[i] != u')')
+                            ++i;
+                        if (i >= n)
+                            return false;
+                        ++i;
+                        continue;
+                    }
+                    if (i + 1 < n && E[i] == u'[' && E[i + 1] == u']') {
+                        i += 2;
+                        continue;
+                    }
+                    saltarBlancos();
+                    qsizetype fin = i;
+                    while (fin < n && caracterDeNombre(E[fin]))
+                        ++fin;
+                    if (fin > i &&
+                        palabrasDeTipo.contains(E.mid(i, fin - i).toString().toLower())) {
+                        i = fin;
+                        continue;
+                    }
+                    i = antes;
+                    break;
+                }
+                tipo = false;
+                continue;
+            }
+            if (i < n && E[i] == u'(') {
+                Llamadas.emplace_back(partes.size() > 1 ? partes[partes.size() - 2] : QString(),
+                                      partes.last());
+            }
+            continue;
+        }
+        if (!c.isSpace())
+            tipo = false;
+        ++i;
     }
-    return false;
+    return true;
 }
 
 class RevisionPlan
@@ -177,6 +316,7 @@ class RevisionPlan
 public:
     explicit RevisionPlan(plat::sql::Connection &Conexion)
         : m_conexion(Conexion)
+        , m_esquema(Conexion.currentCatalog().toLower())
     {}
 
     // Why the plan's reads are refused; empty when they are not.
@@ -196,12 +336,33 @@ public:
 private:
     void recorrer(const QJsonObject &Nodo)
     {
+        const QString esquema = Nodo.value(QLatin1String("Schema")).toString();
         const QString funcion = Nodo.value(QLatin1String("Function Name")).toString();
-        if (funcionSistemaProtegida(funcion)) {
-            m_motivo = QStringLiteral("lee datos reservados del servidor.");
+        if (!funcion.isEmpty() && !funcionPermitidaEnPlan(esquema, funcion)) {
+            m_motivo = funcionNoPermitida(funcion);
             return;
         }
         const QString relacion = Nodo.value(QLatin1String("Relation Name")).toString();
+        // Only the company's own tables: the server's catalog, the layer's views over it and
+        // any other schema hold what no statement of the assistant may see.
+        if (!relacion.isEmpty() && esquema != m_esquema) {
+            m_motivo = QStringLiteral("lee tablas reservadas del sistema.");
+            return;
+        }
+        const QStringList expresiones = expresionesDe(Nodo);
+        for (const QString &expresion : expresiones) {
+            std::vector<std::pair<QString, QString>> llamadas;
+            if (!llamadasDeExpresion(expresion, llamadas)) {
+                m_motivo = QStringLiteral("no se ha podido revisar el plan de la consulta.");
+                return;
+            }
+            for (const auto &[esquemaFuncion, nombre] : llamadas) {
+                if (!funcionPermitidaEnPlan(esquemaFuncion, nombre)) {
+                    m_motivo = funcionNoPermitida(nombre);
+                    return;
+                }
+            }
+        }
         if (!relacion.isEmpty())
             revisarLectura(Nodo, relacion);
         if (!m_motivo.isEmpty())
@@ -213,18 +374,16 @@ private:
         }
     }
 
-    // A scan outputs, filters on or sorts by every column of its table that the statement
-    // uses anywhere above it: its expressions tell what the statement reads of the table.
-    void revisarLectura(const QJsonObject &Nodo, const QString &Relacion)
+    static QString funcionNoPermitida(const QString &Funcion)
     {
-        const QString esquema = Nodo.value(QLatin1String("Schema")).toString();
-        if (tablaSistemaProtegida(esquema, Relacion)) {
-            m_motivo = QStringLiteral("lee tablas reservadas del sistema.");
-            return;
-        }
-        const QString alias = Nodo.value(QLatin1String("Alias")).toString();
-        QStringList expresiones;
-        // Every text of the node but those that name it rather than say what it computes.
+        return QStringLiteral("la consulta llama a la función %1, que no está permitida.")
+            .arg(Funcion);
+    }
+
+    // Every text of the node but those that name it rather than say what it computes, and
+    // but those of Sin.
+    static QStringList expresionesDe(const QJsonObject &Nodo, const QString &Sin = {})
+    {
         static const QSet<QString> nombresDelNodo = {
             QStringLiteral("Plans"),          QStringLiteral("Node Type"),
             QStringLiteral("Relation Name"),  QStringLiteral("Schema"),
@@ -232,9 +391,11 @@ private:
             QStringLiteral("Subplan Name"),   QStringLiteral("CTE Name"),
             QStringLiteral("Strategy"),       QStringLiteral("Partial Mode"),
             QStringLiteral("Scan Direction"), QStringLiteral("Index Name"),
-            QStringLiteral("Join Type"),      QStringLiteral("Operation")};
+            QStringLiteral("Join Type"),      QStringLiteral("Operation"),
+            QStringLiteral("Function Name")};
+        QStringList expresiones;
         for (auto it = Nodo.begin(); it != Nodo.end(); ++it) {
-            if (nombresDelNodo.contains(it.key()))
+            if (nombresDelNodo.contains(it.key()) || it.key() == Sin)
                 continue;
             if (it.value().isString()) {
                 expresiones << it.value().toString();
@@ -243,7 +404,32 @@ private:
                     expresiones << v.toString();
             }
         }
+        return expresiones;
+    }
+
+    // A scan outputs, filters on or sorts by every column of its table that the statement
+    // uses anywhere above it: its expressions tell what the statement reads of the table. A
+    // scan that outputs every column, in order, hands its rows as they are stored to a node
+    // that takes what it needs: its output then tells nothing (the server's column rights
+    // hold there, the role having none on the secret columns).
+    void revisarLectura(const QJsonObject &Nodo, const QString &Relacion)
+    {
+        const QString alias = Nodo.value(QLatin1String("Alias")).toString();
         const QString nombre = alias.isEmpty() ? Relacion : alias;
+        const QJsonArray salida = Nodo.value(QLatin1String("Output")).toArray();
+        const std::optional<plat::sql::TableDefinition> definicion =
+            m_conexion.catalog().table(Relacion);
+        bool filaAlmacenada = definicion && !salida.isEmpty() &&
+                              qsizetype(definicion->columns.size()) == salida.size();
+        for (qsizetype c = 0; filaAlmacenada && c < salida.size(); ++c) {
+            QString columna = salida.at(c).toString();
+            if (columna.startsWith(nombre + u'.', Qt::CaseInsensitive))
+                columna = columna.mid(nombre.size() + 1);
+            filaAlmacenada =
+                columna.compare(definicion->columns[size_t(c)].name, Qt::CaseInsensitive) == 0;
+        }
+        const QStringList expresiones =
+            expresionesDe(Nodo, filaAlmacenada ? QStringLiteral("Output") : QString());
         const auto esLaTabla = [&](const QString &Texto) {
             return Texto.compare(nombre, Qt::CaseInsensitive) == 0 ||
                    Texto.compare(Relacion, Qt::CaseInsensitive) == 0;
@@ -259,7 +445,7 @@ private:
                             .replace(QStringLiteral("\"\""), QStringLiteral("\""));
             return Texto;
         };
-        for (const QString &expresion : std::as_const(expresiones)) {
+        for (const QString &expresion : expresiones) {
             auto coincidencias = referencia.globalMatch(expresion);
             while (coincidencias.hasNext()) {
                 const QRegularExpressionMatch m = coincidencias.next();
@@ -297,6 +483,7 @@ private:
     }
 
     plat::sql::Connection &m_conexion;
+    QString m_esquema; // the company catalog's schema
     QString m_motivo;
 };
 
@@ -364,25 +551,23 @@ private:
             return rechazar(motivo, QStringLiteral("rechazada: ") + motivo.section(u':', 0, 0));
         }
 
-        plat::sql::ConnectionSettings ajustes = m_ajustes;
-        ajustes.readOnly = true;
-        ajustes.hiddenColumn = ColumnaSecretaIA;
-        ajustes.commandTimeoutSeconds = m_limites.Segundos;
-        // One row more than the cap tells that the result was cut, without reading the rest.
-        ajustes.rowLimit = m_limites.Filas + 1;
-        // The rows are counted in bytes as they arrive, and the reading stops where the text
-        // could hold no more: a character of the text takes at most three bytes of UTF-8
-        // (numbers and dates take fewer bytes than characters). A value longer than that is of
-        // no use either, and could fill memory or keep a function busy while it is made.
-        ajustes.resultByteLimit =
-            std::clamp<qint64>(qint64(m_limites.Caracteres) * 3, 1 << 20, qint64(64) << 20);
-        ajustes.valueLimitBytes = int(ajustes.resultByteLimit);
-        ajustes.busyTimeoutMs = std::min(ajustes.busyTimeoutMs, m_limites.Segundos * 1000);
+        // The time limit is the whole run's, opening and the checks included.
         QElapsedTimer reloj;
         reloj.start();
         try {
-            plat::sql::Connection conexion(ajustes);
-            conexion.open();
+            plat::sql::Connection conexion(AjustesConexionSqlIA(m_ajustes, m_limites));
+            try {
+                conexion.open();
+            } catch (const plat::sql::SqlError &error) {
+                // The server's role for these statements cannot be made or taken: they do not
+                // run with the program's own rights instead.
+                if (error.kind() != plat::sql::SqlError::Kind::Denied)
+                    throw;
+                return rechazar(QStringLiteral("no se pueden ejecutar consultas del asistente en "
+                                               "este servidor. ") +
+                                    error.message(),
+                                QStringLiteral("rechazada: sin el rol de las consultas"));
+            }
             const plat::sql::Translation &traduccion = conexion.translate(Sentencia);
             if (traduccion.statements.size() != 1 ||
                 traduccion.statements.front().kind != plat::sql::TranslatedStatement::Kind::Sql) {
@@ -398,7 +583,7 @@ private:
             if (servidor) {
                 // One READ ONLY transaction (the session's default) for the plan and the run.
                 conexion.beginTransaction();
-                const QString m = RevisionPlan(conexion).Motivo(conexion.plan(Sentencia));
+                const QString m = MotivoRechazoPlanSqlIA(conexion, conexion.plan(Sentencia));
                 if (!m.isEmpty()) {
                     conexion.rollback();
                     return rechazar(m, QStringLiteral("rechazada: ") + m);
@@ -426,8 +611,9 @@ private:
                                     .arg(m_limites.Segundos),
                                 QStringLiteral("detenida por tiempo"));
             case plat::sql::SqlError::Kind::Denied:
-                return rechazar(QStringLiteral("la consulta intenta modificar datos o leer claves "
-                                               "o contraseñas, y no se ha ejecutado."),
+                return rechazar(QStringLiteral("la consulta intenta modificar datos o leer datos "
+                                               "reservados (claves, contraseñas, tablas o "
+                                               "funciones del sistema), y no se ha ejecutado."),
                                 QStringLiteral("rechazada por la conexión de solo lectura"));
             default:
                 // The log names the kind of failure only: an engine's message may quote a value
@@ -514,6 +700,31 @@ private:
 
 } // namespace
 
+plat::sql::ConnectionSettings AjustesConexionSqlIA(const plat::sql::ConnectionSettings &Ajustes,
+                                                   const LimitesSqlIA &Limites)
+{
+    plat::sql::ConnectionSettings ajustes = Ajustes;
+    ajustes.readOnly = true;
+    ajustes.hiddenColumn = ColumnaSecretaIA;
+    const plat::sql::Engine motor = Ajustes.engine;
+    ajustes.allowedFunction = [motor](const QString &Funcion) {
+        return plat::sql::isReportFunction(motor, Funcion) || funcionRegistrada(Funcion);
+    };
+    ajustes.readerRole = QString::fromLatin1(kRolConsultasIA);
+    ajustes.commandTimeoutSeconds = Limites.Segundos;
+    // One row more than the cap tells that the result was cut, without reading the rest.
+    ajustes.rowLimit = Limites.Filas + 1;
+    // The rows are counted in bytes as they arrive, and the reading stops where the text could
+    // hold no more: a character of the text takes at most three bytes of UTF-8 (numbers and
+    // dates take fewer bytes than characters). A value longer than that is of no use either, and
+    // could fill memory or keep a function busy while it is made.
+    ajustes.resultByteLimit =
+        std::clamp<qint64>(qint64(Limites.Caracteres) * 3, 1 << 20, qint64(64) << 20);
+    ajustes.valueLimitBytes = int(ajustes.resultByteLimit);
+    ajustes.busyTimeoutMs = std::min(ajustes.busyTimeoutMs, Limites.Segundos * 1000);
+    return ajustes;
+}
+
 bool ColumnaSecretaIA(const QString &Tabla, const QString &Columna)
 {
     return plat::sql::isSecretName(Columna) || columnaSecretaNombrada(Tabla, Columna);
@@ -544,8 +755,57 @@ QString MotivoRechazoSqlIA(const QString &Sentencia)
          palabra(primera).compare(QLatin1String("WITH"), Qt::CaseInsensitive) != 0)) {
         return QStringLiteral("solo se pueden ejecutar consultas de lectura (SELECT).");
     }
+    // Per level of parentheses: whether its FROM list is being read.
+    std::vector<bool> enFrom{false};
+    const auto esPalabra = [&](size_t I, const char *Palabra) {
+        return I < tokens.size() && tokens[I].kind == Token::Kind::Word &&
+               palabra(tokens[I]).compare(QLatin1String(Palabra), Qt::CaseInsensitive) == 0;
+    };
+    // Whether a table source may start at token I: after FROM, a join, APPLY, a comma of a
+    // FROM list, or the parenthesis that opens a nested FROM list ("FROM (f(...) x JOIN ...)").
+    const auto inicioDeFuente = [&](size_t I) {
+        return I > 0 &&
+               (esPalabra(I - 1, "FROM") || esPalabra(I - 1, "JOIN") || esPalabra(I - 1, "APPLY") ||
+                esPalabra(I - 1, "LATERAL") ||
+                ((esSimbolo(texto, tokens[I - 1], u',') || esSimbolo(texto, tokens[I - 1], u'(')) &&
+                 enFrom.back()));
+    };
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
+        if (esSimbolo(texto, t, u'(')) {
+            // A parenthesis where a table source may start holds one, or a FROM list.
+            enFrom.push_back(inicioDeFuente(i));
+        } else if (esSimbolo(texto, t, u')')) {
+            if (enFrom.size() > 1)
+                enFrom.pop_back();
+        } else if (esPalabra(i, "FROM")) {
+            enFrom.back() = true;
+        } else {
+            for (const char *clausula : {"SELECT", "WHERE", "GROUP", "HAVING", "ORDER", "UNION",
+                                         "EXCEPT", "INTERSECT", "WINDOW", "OPTION"}) {
+                if (esPalabra(i, clausula))
+                    enFrom.back() = false;
+            }
+        }
+        // A table source that calls a function (FROM f(...), JOIN owner.f(...), ", [f](...)" in
+        // a FROM list, APPLY f(...)): the translator hands it to the engine as written, so only
+        // the modules' functions may stand there.
+        const bool fuente = esNombre(t) && !esPalabra(i, "SELECT") && !esPalabra(i, "VALUES") &&
+                            !esPalabra(i, "WITH") && inicioDeFuente(i);
+        if (fuente) {
+            size_t fin = i;
+            while (fin + 2 < tokens.size() && esSimbolo(texto, tokens[fin + 1], u'.') &&
+                   esNombre(tokens[fin + 2]))
+                fin += 2;
+            if (fin + 1 < tokens.size() && esSimbolo(texto, tokens[fin + 1], u'(')) {
+                const QString funcion = plat::sql::tokenValue(texto, tokens[fin]);
+                if (!funcionRegistrada(funcion)) {
+                    return QStringLiteral("la consulta llama a la función %1, que no está "
+                                          "permitida.")
+                        .arg(funcion);
+                }
+            }
+        }
         if (t.kind == Token::Kind::Parameter || t.kind == Token::Kind::Variable)
             return QStringLiteral("la consulta no puede llevar parámetros ni variables.");
         if (t.kind == Token::Kind::Word && palabraProhibida(palabra(t))) {
@@ -569,6 +829,11 @@ QString MotivoRechazoSqlIA(const QString &Sentencia)
         }
     }
     return QString();
+}
+
+QString MotivoRechazoPlanSqlIA(plat::sql::Connection &Conexion, const QString &Plan)
+{
+    return RevisionPlan(Conexion).Motivo(Plan);
 }
 
 std::shared_ptr<EjecutorSqlIA> EjecutorSqlLectura(const plat::sql::ConnectionSettings &Ajustes,

@@ -26,6 +26,8 @@
 #include "pdf/pdf_vectorial_writer.h"
 #include "sql/connection.h"
 #include "sql/identifiers.h"
+#include "sql/result.h"
+#include "sql/sql_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,18 +159,15 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
         if (m_impresoraAdjuntos == QLatin1String("Ninguna"))
             continue;
 
+        // Attachments that cannot be listed stop the job: the document never goes out as if
+        // it had none.
         QStringList objetos;
-        try {
-            const plat::sql::Result filas = transacciones_registros::conexionEmpresa().execute(
-                QStringLiteral("SELECT IdObjeto FROM BLOBTAB WHERE NombreTabla = ? AND "
-                               "ClaveTabla = ? ORDER BY IdObjeto"),
-                {TModuloDatos::NombreTablaOriginal(tablaAdjuntos), documento.ClaveAdjuntos});
-            for (int f = 0; f < filas.rowCount(); ++f)
-                objetos.append(filas.value(f, 0).toString());
-        } catch (const plat::Error &e) {
-            MensajeAviso(QStringLiteral("No se pueden leer los documentos adjuntos de ") +
-                         documento.ClaveAdjuntos + QStringLiteral(": ") + e.message());
-        }
+        const plat::sql::Result filas = transacciones_registros::conexionEmpresa().execute(
+            QStringLiteral("SELECT IdObjeto FROM BLOBTAB WHERE NombreTabla = ? AND "
+                           "ClaveTabla = ? ORDER BY IdObjeto"),
+            {TModuloDatos::NombreTablaOriginal(tablaAdjuntos), documento.ClaveAdjuntos});
+        for (int f = 0; f < filas.rowCount(); ++f)
+            objetos.append(filas.value(f, 0).toString());
         for (const QString &objeto : std::as_const(objetos)) {
             const QString numero = QString::number(adjunto++);
             QString tipo, archivo;
@@ -181,6 +180,8 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
                         .filePath(QStringLiteral("Adjunto") + numero + u'.' +
                                   (tipo == QLatin1String("DOC") ? QStringLiteral("docx")
                                                                 : tipo.toLower())));
+            } catch (const plat::sql::SqlError &) {
+                throw; // as for the list: a stored attachment is never left out unsaid
             } catch (const plat::Error &) {
                 continue; // an attachment that cannot be written out is skipped
             }

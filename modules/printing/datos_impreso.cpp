@@ -17,13 +17,17 @@
 #include "common/numeros_fechas.h"
 #include "common/referencias_documento.h"
 #include "common/rutinas_texto.h"
+#include "data/database.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
+#include "sql/connection.h"
 #include "sql/identifiers.h"
+#include "sql/result.h"
+#include "sql/sql_error.h"
 
 #include <QFontMetricsF>
 
@@ -232,8 +236,10 @@ void TfGENELIMP::ElementoCamp(const QStringList &Argumentos)
             valor = TModuloDatos::GetMsgIdioma(valor, QString(), idioma);
         ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
                      NumeroFormato(Argumentos.value(2)), valor, justificacion);
+    } catch (const plat::sql::SqlError &) {
+        throw; // the database failed: the document is not printed without the value
     } catch (const plat::Error &) {
-        // A field that cannot be read prints nothing.
+        // A field whose value cannot be written prints nothing.
     }
 }
 
@@ -266,8 +272,10 @@ void TfGENELIMP::ElementoCampVinculado(const QStringList &Argumentos, plat::Data
         if (!Argumentos.value(8).isEmpty())
             valor = TModuloDatos::GetMsgIdioma(valor, QString(), Argumentos.value(8));
         TextoDelElemento(Argumentos, valor);
+    } catch (const plat::sql::SqlError &) {
+        throw; // a linked record that cannot be read is no missing record
     } catch (const plat::Error &) {
-        // A table or record that cannot be read prints nothing.
+        // A field whose value cannot be written prints nothing.
     }
 }
 
@@ -419,9 +427,13 @@ TOKTTable *TfGENELIMP::TablaVinculada(const QString &NombreTabla)
     if (const auto it = m_tablasVinculadas.find(clave); it != m_tablasVinculadas.end())
         return it->second.get();
     // A name from a format reaches a statement only when it is a table of the company's
-    // database.
+    // database. A catalog that cannot be asked is a failure, not a missing table.
     if (!plat::sql::isQualifiedName(NombreTabla) ||
-        !TModuloDatos::ExisteTabla(TModuloDatos::NombreTablaOriginal(NombreTabla)))
+        fGENEINIC()
+                .Database->Conexion()
+                .execute(QStringLiteral("SELECT T.name FROM SYSOBJECTS T WHERE T.name = ?"),
+                         {TModuloDatos::NombreTablaOriginal(NombreTabla)})
+                .rowCount() == 0)
         return nullptr;
     auto tabla = std::make_unique<TOKTTable>(this);
     tabla->SetDatabaseName(QStringLiteral("Database"));
@@ -495,7 +507,10 @@ bool TfGENELIMP::PosicionarTablaVinculada(TOKTTable &Vinculada, plat::DataSet &A
             while (claves.size() > std::clamp(campos, 1, 4))
                 claves.removeLast();
             encontrado = Vinculada.FindKey(claves);
+        } catch (const plat::sql::SqlError &) {
+            throw;
         } catch (const plat::Error &) {
+            // Keys that the table cannot take (a text for a number) find no record.
             encontrado = false;
         }
     }
@@ -518,6 +533,8 @@ QString TfGENELIMP::ValorCampoVinculado(const QString &Referencia, plat::DataSet
     try {
         const plat::Field *campo = CampoVinculado(Referencia, Tabla);
         return campo ? campo->AsString() : QString();
+    } catch (const plat::sql::SqlError &) {
+        throw;
     } catch (const plat::Error &) {
         return QString();
     }
@@ -541,8 +558,9 @@ void TfGENELIMP::ValorGrupoAnalisis(const QString &Nombre, plat::DataSet &Tabla,
 // ---- Expressions, joined texts and running totals -----------------------------------------------
 
 // Operands joined by " + ", " - ", " * " (or " x ") and " / ", worked out from left to right:
-// numbers as written ("-1" keeps its sign), linked fields, fields of the current table; what
-// cannot be read counts 0 and a division by 0 gives 0.
+// numbers as written ("-1" keeps its sign), linked fields, fields of the current table; a
+// value that is no number counts 0 and a division by 0 gives 0. A linked record the database
+// cannot give stops the document.
 void TfGENELIMP::ElementoExpr(const QStringList &Argumentos)
 {
     const QString expresion = Argumentos.value(3);
@@ -601,8 +619,10 @@ void TfGENELIMP::ElementoExpr(const QStringList &Argumentos)
             }
         }
         TextoDelElemento(Argumentos, TextoNumeroImpreso(resultado, Argumentos.mid(5, 3), ultimo));
+    } catch (const plat::sql::SqlError &) {
+        throw; // a linked value the database did not give is no 0
     } catch (const plat::Error &) {
-        // An expression never stops the page.
+        // An expression the format writes wrongly never stops the page.
     }
 }
 
@@ -645,8 +665,10 @@ void TfGENELIMP::ElementoConc(const QStringList &Argumentos)
     } else {
         try {
             texto = EvaluarConcatenacion(Argumentos.value(3), *tabla);
+        } catch (const plat::sql::SqlError &) {
+            throw;
         } catch (const plat::Error &) {
-            return;
+            return; // a field the table lacks
         }
     }
     TextoDelElemento(Argumentos, texto);

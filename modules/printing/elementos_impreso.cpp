@@ -17,6 +17,7 @@
 #include "base/errors.h"
 #include "base/regional.h"
 #include "pdf/pdf_vectorial_writer.h"
+#include "sql/sql_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -603,7 +604,8 @@ void TfGENELIMP::ElementoFont(const QStringList &Argumentos)
 // A picture: from a file (a name with a folder is read from there, a bare name from the folder
 // the program started in), or "Camp:" and a field holding the picture or its file name: of the
 // current table, or of a linked table ("BLOBTAB" references hold the picture itself). Pictures
-// are skipped in a simulation; one that cannot be read leaves its place empty.
+// are skipped in a simulation; a file that cannot be read leaves its place empty, a linked
+// record the database cannot give stops the document.
 void TfGENELIMP::ElementoGraf(const QStringList &Argumentos)
 {
     if (m_simulacion)
@@ -638,6 +640,8 @@ void TfGENELIMP::ElementoGraf(const QStringList &Argumentos)
         } else {
             imagen = ImagenDeArchivo(origen);
         }
+    } catch (const plat::sql::SqlError &) {
+        throw; // a linked picture the database cannot give stops the document
     } catch (const plat::Error &) {
         return;
     }

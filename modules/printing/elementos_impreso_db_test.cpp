@@ -4,6 +4,7 @@
 // raw printer codes; printed to PDF files (and to a printer writing one) and read back with
 // poppler's pdftotext.
 #include "printing/motor_impresion_db_test_support.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "barcode/lectores_codigos.h"
 
@@ -662,5 +663,106 @@ TEST_P(ElementosImpresoDb, MemoEnFormularioContinuo)
             EXPECT_NEAR(h.at(0).arriba - anterior, 5.0, 0.3) << palabra;
         }
         anterior = h.at(0).arriba;
+    }
+}
+
+// A linked record that the database cannot give stops the document, whatever element reads it:
+// no document goes out with a blank, a 0, an expression's own text or a missing picture in
+// place of the value (the failure reaches the caller of the job, and no file is written).
+class LecturasFallidasImpresoDb : public ConLecturasFallidas<ElementosImpresoDb>
+{
+protected:
+    // Leaves Tabla in the catalog but makes its records unreadable: on SQLite its entry in the
+    // catalog points at the pages of its own key index (a damaged file: "database disk image
+    // is malformed"); on PostgreSQL it gives way to a table of one JSON column, by which the
+    // server cannot order the rows the table component asks for. The returned step puts the
+    // table back as it was.
+    std::function<void()> ilegible(const char *Tabla)
+    {
+        const QByteArray tabla(Tabla);
+        if (!isPostgres()) {
+            const QByteArray raiz =
+                queryNative("SELECT rootpage FROM sqlite_master WHERE name = '" + tabla + "'", "")
+                    .toLatin1();
+            const auto version = [this] {
+                return QByteArray::number(queryNative("PRAGMA schema_version", "").toLongLong() +
+                                          1);
+            };
+            runNative("PRAGMA writable_schema = ON; UPDATE sqlite_master SET rootpage = (SELECT "
+                      "rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = '" +
+                          tabla + "' LIMIT 1) WHERE name = '" + tabla +
+                          "'; PRAGMA schema_version = " + version(),
+                      "");
+            return [this, tabla, raiz, version] {
+                runNative(
+                    "PRAGMA writable_schema = ON; UPDATE sqlite_master SET rootpage = " + raiz +
+                        " WHERE name = '" + tabla + "'; PRAGMA schema_version = " + version(),
+                    "");
+            };
+        }
+        const std::function<void()> reponer = apartar(Tabla, false);
+        runNative("", "CREATE TABLE $S." + tabla.toLower() + " (clave json)");
+        return [this, reponer, tabla] {
+            runNative("", "DROP TABLE $S." + tabla.toLower());
+            reponer();
+        };
+    }
+};
+INSTANTIATE_FOR_ENGINES(LecturasFallidasImpresoDb);
+
+TEST_P(LecturasFallidasImpresoDb, UnValorVinculadoIlegibleDetieneElDocumento)
+{
+    struct Caso
+    {
+        const char *rutina;
+        const char *elemento;
+        const char *tabla;
+    } const casos[] = {
+        {"ElementoCamp", "Camp=60;10;0;ARTICULO.Descripcion;I", "ARTICULO"},
+        {"ElementoExpr", "Expr=60;10;0;ARTICULO.FactorConversionCompra x Cantidad;I;0", "ARTICULO"},
+        {"ElementoConc", "Conc=60;10;0;NumeroOrden + ARTICULO.Descripcion;I", "ARTICULO"},
+        {"ElementoCBar", "CBar=10;10;90;30;Conc:ARTICULO.Descripcion;Code128;0,33;", "ARTICULO"},
+        {"ElementoDMtx", "DMtx=10;10;40;40;ARTICULO.Descripcion", "ARTICULO"},
+        {"ElementoQRCd", "QRCd=10;10;40;40;ARTICULO.Descripcion", "ARTICULO"},
+        {"ElementoGraf", "Graf=10;10;40;30;Camp:BLOBTAB.Objeto", "BLOBTAB"},
+    };
+    tablasEmpresa();
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const Caso &c = casos[i];
+        SCOPED_TRACE(c.rutina);
+        const QString codigo = QStringLiteral("F%1").arg(i);
+        formato(codigo, QStringLiteral("[SISTEMA]\nConexion=ARTICULO>CodigoArticulo\n"
+                                       "Conexion=BLOBTAB>\"ARTICULO\";CodigoArticulo;\"FOTO\"\n"
+                                       "[CABECERA]\nFont=Arial;9\n") +
+                            QString::fromUtf8(c.elemento) + u'\n');
+        const auto trabajo = [&](TfGENELIMP &Motor, const QString &Destino) {
+            tablas(Motor, {});
+            Motor.Temporal->Connection()->execute(QStringLiteral("UPDATE ") +
+                                                      Motor.Temporal->TableName() +
+                                                      QStringLiteral(" SET CodigoImpreso = ?"),
+                                                  {codigo});
+            Motor.Temporal->Refresh();
+            Motor.ImpresoraIncondicional = QStringLiteral("PDF:") + Destino;
+            return comoLlega([&] { Motor.ImprimirDocumento(); });
+        };
+        presentador->clear();
+        {
+            // With the table in reach the document prints.
+            TfGENELIMP motor;
+            EXPECT_EQ(trabajo(motor, pdf(codigo + QStringLiteral("-bien.pdf"))), std::nullopt);
+            EXPECT_TRUE(PdfValido(pdf(codigo + QStringLiteral("-bien.pdf"))));
+        }
+        EXPECT_TRUE(presentador->texts().isEmpty())
+            << presentador->texts().join(u'\n').toStdString();
+
+        const std::function<void()> reponer = ilegible(c.tabla);
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            TfGENELIMP motor;
+            EXPECT_EQ(trabajo(motor, pdf(codigo + QStringLiteral("-mal.pdf"))), Llega::ErrorSQL);
+            EXPECT_FALSE(QFile::exists(pdf(codigo + QStringLiteral("-mal.pdf"))));
+        }
+        reponer();
+        ASSERT_FALSE(HasFatalFailure());
     }
 }

@@ -310,7 +310,8 @@ private:
     // The collected files and the work folder removed (the end of every job).
     void LiberarArchivosTrabajo();
     // The value of an option line of the current format's instructions, or of the protocol's
-    // format (CodigoImpresoActual) before a run has loaded one; empty when there is none.
+    // format (CodigoImpresoActual) before a run has loaded one; empty when there is none. A
+    // format the database cannot give is an error (plat::sql::SqlError), never "no option".
     QString OpcionFormato(const QString &Clave) const;
     QString OpcionImpresoActual(const QString &Clave);
     // The engine's own drawn document saved into the work folder and collected.

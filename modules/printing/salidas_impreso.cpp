@@ -28,6 +28,7 @@
 #include "dataset/field.h"
 #include "pdf/pdf_union.h"
 #include "pdf/pdf_vectorial_writer.h"
+#include "sql/sql_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,6 +330,8 @@ QString TfGENELIMP::OpcionImpresoActual(const QString &Clave)
             Impreso->Open();
         if (!Impreso->FindKey({codigo}))
             return QString();
+    } catch (const plat::sql::SqlError &) {
+        throw; // a format that cannot be read is no format without the option
     } catch (const plat::Error &) {
         return QString(); // the driver reports a format it cannot read
     }

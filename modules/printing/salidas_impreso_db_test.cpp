@@ -3,6 +3,7 @@
 // table, Word documents filled and converted by LibreOffice, files stored in BLOBTAB, and the
 // PDFs read back with pdftotext and checked with qpdf.
 #include "printing/motor_impresion_db_test_support.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "common/valores_servicios.h"
 #include "data/table.h"
@@ -502,5 +503,54 @@ TEST_P(SalidasImpresoDb, DocumentosWordAdjuntosEnLaImpresora)
     ASSERT_EQ(impresoras.size(), 2);
     EXPECT_TRUE(PdfValido(pdf(u"trabajo0-0.pdf"_s)));
     EXPECT_TRUE(QFile::exists(pdf(u"trabajo1-0.pdf"_s)));
+    sinRestos();
+}
+
+// What a job reads before it draws, failing: the stored attachments of a document, and the
+// option of its format that asks for them. Either stops the job (the failure reaches its
+// caller, no file is written): a document never goes out as if it had no attachments.
+class LecturasFallidasSalidasDb : public ConLecturasFallidas<SalidasImpresoDb>
+{
+};
+INSTANTIATE_FOR_ENGINES(LecturasFallidasSalidasDb);
+
+TEST_P(LecturasFallidasSalidasDb, LoQueNoSePuedeLeerDetieneElTrabajo)
+{
+    ASSERT_TRUE(form().CreacionTablaSQLOk(u"BLOBTAB"_s, u"Database"_s, QString()));
+    formato(u"ADJ"_s, u"DocumentosAdjuntos=Auto\nConexionDocumentosAdjuntos=ORDEN>NumeroOrden\n"_s +
+                          kFormatoDocumento);
+    ProtocoloImpreso().CodigoImpresoActual = u"ADJ"_s;
+    struct Caso
+    {
+        const char *rutina;
+        const char *tabla;
+        bool ilegible;
+    } const casos[] = {
+        {"ImprimirDocumentoConAdjuntos", "BLOBTAB", false},
+        {"OpcionImpresoActual", "IMPRESO", true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.rutina);
+        const QString nombre = QString::fromUtf8(c.rutina);
+        {
+            TfGENELIMP motor;
+            cabecera(motor, {{u"OF-1"_s, u"Uno"_s}});
+            motor.ImpresoraIncondicional = u"PDF:"_s + pdf(nombre + u"-bien.pdf"_s);
+            motor.ImprimirDocumento();
+            EXPECT_TRUE(avisos().isEmpty()) << avisos().toStdString();
+            EXPECT_TRUE(PdfValido(pdf(nombre + u"-bien.pdf"_s)));
+        }
+        const std::function<void()> reponer = apartar(c.tabla, c.ilegible);
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            TfGENELIMP motor;
+            cabecera(motor, {{u"OF-1"_s, u"Uno"_s}});
+            motor.ImpresoraIncondicional = u"PDF:"_s + pdf(nombre + u"-mal.pdf"_s);
+            EXPECT_EQ(comoLlega([&] { motor.ImprimirDocumento(); }), Llega::ErrorSQL);
+            EXPECT_FALSE(QFile::exists(pdf(nombre + u"-mal.pdf"_s)));
+        }
+        reponer();
+        ASSERT_FALSE(HasFatalFailure());
+    }
     sinRestos();
 }

@@ -11,6 +11,7 @@
 #include "barcode/simbolos_2d.h"
 #include "base/errors.h"
 #include "pdf/pdf_vectorial_writer.h"
+#include "sql/sql_error.h"
 
 #include <QLoggingCategory>
 #include <QPainter>
@@ -163,6 +164,8 @@ void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
     if (datos.startsWith(QLatin1String("Conc:"))) {
         try {
             datos = EvaluarConcatenacion(datos.mid(5), *tabla);
+        } catch (const plat::sql::SqlError &) {
+            throw; // a code is never drawn from the expression in place of its value
         } catch (const plat::Error &) {
             datos = datos.mid(5);
         }
@@ -285,6 +288,8 @@ void TfGENELIMP::ElementoDMtx(const QStringList &Argumentos)
     try {
         const QString texto = EvaluarConcatenacion(Argumentos.value(4), *TablaDeDatos());
         DibujarImagen(plat::CodificarDataMatrix(texto), x1, y1, x2, y2, x2 != 0 || y2 != 0);
+    } catch (const plat::sql::SqlError &) {
+        throw;
     } catch (const plat::Error &e) {
         SimboloFallido(QStringLiteral("DataMatrix"), e.message());
     }
@@ -306,6 +311,8 @@ void TfGENELIMP::ElementoQRCd(const QStringList &Argumentos)
         if (texto.toLower() == QLatin1String("null"))
             return;
         DibujarImagen(plat::CodificarQR(texto), x1, y1, x2, y2, true);
+    } catch (const plat::sql::SqlError &) {
+        throw;
     } catch (const plat::Error &e) {
         SimboloFallido(QStringLiteral("QR"), e.message());
     }

@@ -56,7 +56,11 @@ bool TMDProduccion::TieneExtension(const QString &Metodo) const
 
 QString TMDProduccion::ParametroProduccion(const QString &Campo) const
 {
-    if (!Parametros->Active() || Parametros->IsEmpty())
+    // A table the module's creation could not open is tried again here: parameters that cannot
+    // be read are never taken for switches left off (the opening has said why).
+    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+        throw plat::SilentAbort();
+    if (Parametros->IsEmpty())
         return QString();
     const plat::Field *campo = Parametros->FindField(Campo);
     return campo ? campo->AsString().trimmed() : QString();
@@ -71,8 +75,8 @@ void TMDProduccion::RefrescarParametros()
 {
     if (Parametros->Active())
         TModuloDatos::RefrescarTabla(Parametros);
-    else
-        TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+    else if (!TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+        throw plat::SilentAbort(); // the opening has said why
 }
 
 TMDProduccion &MDProduccion()

@@ -37,9 +37,10 @@ public:
     // Whether the extension list names the method (between colons, whole name). The list is
     // empty in this program: every hooked method does its own work.
     bool TieneExtension(const QString &Metodo) const;
-    // A field of the one PARAPROD row as text ("" when the table is closed, has no row or no
-    // such field). Read afresh from the open table, so a change made by another program shows
-    // after RefrescarParametros.
+    // A field of the one PARAPROD row as text ("" when the table has no row or no such field).
+    // Read afresh from the open table, so a change made by another program shows after
+    // RefrescarParametros. A table that cannot be opened ends the action (plat::SilentAbort,
+    // the opening has said why), as it does for RefrescarParametros.
     QString ParametroProduccion(const QString &Campo) const;
     // A "SI"/"NO" parameter of PARAPROD is "SI".
     bool ParametroActivo(const QString &Campo) const;

@@ -22,6 +22,7 @@ duvurov_add_tests(modulo_produccion_partes_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/situacion_produccion_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/actualizacion_partes_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/materiales_partes_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/lecturas_fallidas_produccion_db_test.cpp
     LIBS modulo_produccion genew
     # A table of batch cases, each on a fresh set of tables.
     SLOW "*/MaterialesPartesDb.LotesReservadosAntiguosYRestoPreguntado/*")

@@ -43,15 +43,7 @@ plat::DateTime ultimaCalibracion(const QString &CodigoEquipo)
 
 plat::DateTime TMDCalidad::FechaUltimaCalibracion(const QString &CodigoEquipo)
 {
-    using namespace calibraciones_calidad;
-    try {
-        return ultimaCalibracion(CodigoEquipo);
-    } catch (const plat::Error &error) {
-        avisarFallo(QStringLiteral("leer la fecha de la última calibración del equipo %1")
-                        .arg(CodigoEquipo),
-                    error);
-        return plat::DateTime();
-    }
+    return calibraciones_calidad::ultimaCalibracion(CodigoEquipo);
 }
 
 void TMDCalidad::AjustaFechaProximaCalibracion(const QString &CodigoEquipo)
@@ -103,24 +95,19 @@ void TMDCalidad::AjustaFechaProximaCalibracion(const QString &CodigoEquipo)
 QString TMDCalidad::GetEquiposSinCalibrar(plat::DateTime DesdeFecha)
 {
     using namespace calibraciones_calidad;
-    try {
-        // A next date at day 0 or before is none; a discharge date before day 1 is none either.
-        const plat::sql::Result r = conexion().execute(
-            QStringLiteral("SELECT FechaProximaCalibracion, CodigoEquipo, Descripcion FROM EQUIPO "
-                           "WHERE FechaProximaCalibracion IS NOT NULL AND "
-                           "FechaProximaCalibracion > ? AND DATEADD(day, "
-                           "-ISNULL(DiasAntelacion, 0), FechaProximaCalibracion) <= ? AND "
-                           "(FechaBaja IS NULL OR FechaBaja < ?) ORDER BY "
-                           "FechaProximaCalibracion, CodigoEquipo"),
-            {fecha(plat::DateTime(0)), fecha(DesdeFecha), fecha(plat::DateTime(1))});
-        QStringList lineas;
-        for (int i = 0; i < r.rowCount(); ++i) {
-            lineas.append(VariantATexto(QVariant::fromValue(fechaDe(r.value(i, 0)))) + u'|' +
-                          r.value(i, 1).toString() + u'|' + r.value(i, 2).toString());
-        }
-        return lineas.join(CRLF);
-    } catch (const plat::Error &error) {
-        avisarFallo(QStringLiteral("leer los equipos pendientes de calibrar"), error);
-        return QString();
+    // A next date at day 0 or before is none; a discharge date before day 1 is none either.
+    const plat::sql::Result r = conexion().execute(
+        QStringLiteral("SELECT FechaProximaCalibracion, CodigoEquipo, Descripcion FROM EQUIPO "
+                       "WHERE FechaProximaCalibracion IS NOT NULL AND "
+                       "FechaProximaCalibracion > ? AND DATEADD(day, "
+                       "-ISNULL(DiasAntelacion, 0), FechaProximaCalibracion) <= ? AND "
+                       "(FechaBaja IS NULL OR FechaBaja < ?) ORDER BY "
+                       "FechaProximaCalibracion, CodigoEquipo"),
+        {fecha(plat::DateTime(0)), fecha(DesdeFecha), fecha(plat::DateTime(1))});
+    QStringList lineas;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        lineas.append(VariantATexto(QVariant::fromValue(fechaDe(r.value(i, 0)))) + u'|' +
+                      r.value(i, 1).toString() + u'|' + r.value(i, 2).toString());
     }
+    return lineas.join(CRLF);
 }

@@ -52,23 +52,15 @@ bool TMDCalidad::TieneInspeccionesPendientes(const QString &CodigoArticulo,
         return false;
     const Progreso progreso(QStringLiteral("Comprobando Inspecciones Pendientes"),
                             QStringLiteral("Procesando..."));
-    try {
-        // An EOF entry carries its production order as document number; the order's operations
-        // are inspected as "OF:" order "/" sequence.
-        const plat::sql::Result r = conexion().execute(
-            QStringLiteral("SELECT TOP 1 M.NumeroDocumento FROM MOVIMTO M JOIN INSPECC I ON "
-                           "I.NumeroDocumento LIKE 'OF:' + CAST(M.NumeroDocumento AS "
-                           "VARCHAR(20)) + '/%' WHERE M.CodigoArticulo = ? AND M.NumeroLote = ? "
-                           "AND M.TipoMovimiento = ? AND I.Estado = ?"),
-            {CodigoArticulo, NumeroLote, QStringLiteral("EOF"), QStringLiteral("Pendiente")});
-        return r.rowCount() > 0;
-    } catch (const plat::Error &error) {
-        avisarFallo(QStringLiteral("comprobar las inspecciones pendientes del lote %1 del "
-                                   "artículo %2")
-                        .arg(NumeroLote, CodigoArticulo),
-                    error);
-        return false;
-    }
+    // An EOF entry carries its production order as document number; the order's operations
+    // are inspected as "OF:" order "/" sequence.
+    const plat::sql::Result r = conexion().execute(
+        QStringLiteral("SELECT TOP 1 M.NumeroDocumento FROM MOVIMTO M JOIN INSPECC I ON "
+                       "I.NumeroDocumento LIKE 'OF:' + CAST(M.NumeroDocumento AS "
+                       "VARCHAR(20)) + '/%' WHERE M.CodigoArticulo = ? AND M.NumeroLote = ? "
+                       "AND M.TipoMovimiento = ? AND I.Estado = ?"),
+        {CodigoArticulo, NumeroLote, QStringLiteral("EOF"), QStringLiteral("Pendiente")});
+    return r.rowCount() > 0;
 }
 
 bool TMDCalidad::EsInspeccionExenta(int CodigoProveedor, const QString &CodigoArticulo,
@@ -143,44 +135,35 @@ bool TMDCalidad::HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecu
     using namespace inspecciones_calidad;
     if (NumeroOrden <= 0 || NumeroSecuencia <= 0)
         return false;
-    try {
-        plat::sql::Connection &cx = conexion();
-        const plat::sql::Result propias = cx.execute(
-            QStringLiteral("SELECT MAX(PiezasContables) FROM INSPECC WHERE NumeroDocumento = ?"),
-            {QStringLiteral("OF:%1/%2").arg(NumeroOrden).arg(NumeroSecuencia)});
-        if (propias.rowCount() > 0 &&
-            propias.value(0, 0).toString().trimmed() == QLatin1String("SI"))
-            return true;
+    plat::sql::Connection &cx = conexion();
+    const plat::sql::Result propias = cx.execute(
+        QStringLiteral("SELECT MAX(PiezasContables) FROM INSPECC WHERE NumeroDocumento = ?"),
+        {QStringLiteral("OF:%1/%2").arg(NumeroOrden).arg(NumeroSecuencia)});
+    if (propias.rowCount() > 0 && propias.value(0, 0).toString().trimmed() == QLatin1String("SI"))
+        return true;
 
-        const QStringList gamas = codigosGama(
-            cx.execute(QStringLiteral("SELECT CodigoGama FROM OORDEN WHERE NumeroOrden = ? AND "
-                                      "NumeroSecuencia = ?"),
-                       {NumeroOrden, NumeroSecuencia}));
-        // One "?" per code, in groups that stay well within the engines' parameter limits.
-        constexpr qsizetype kGrupo = 500;
-        for (qsizetype desde = 0; desde < gamas.size(); desde += kGrupo) {
-            const QStringList grupo = gamas.mid(desde, kGrupo);
-            QStringList marcas;
-            QVariantList valores;
-            for (const QString &codigo : grupo) {
-                marcas.append(QStringLiteral("?"));
-                valores.append(codigo);
-            }
-            valores.append(QStringLiteral("SI"));
-            const plat::sql::Result marcados =
-                cx.execute(QStringLiteral("SELECT COUNT(*) FROM GCNTROL WHERE Codigo IN (%1) AND "
-                                          "PiezasContables = ?")
-                               .arg(marcas.join(QStringLiteral(", "))),
-                           valores);
-            if (marcados.rowCount() > 0 && marcados.value(0, 0).toLongLong() > 0)
-                return true;
+    const QStringList gamas = codigosGama(
+        cx.execute(QStringLiteral("SELECT CodigoGama FROM OORDEN WHERE NumeroOrden = ? AND "
+                                  "NumeroSecuencia = ?"),
+                   {NumeroOrden, NumeroSecuencia}));
+    // One "?" per code, in groups that stay well within the engines' parameter limits.
+    constexpr qsizetype kGrupo = 500;
+    for (qsizetype desde = 0; desde < gamas.size(); desde += kGrupo) {
+        const QStringList grupo = gamas.mid(desde, kGrupo);
+        QStringList marcas;
+        QVariantList valores;
+        for (const QString &codigo : grupo) {
+            marcas.append(QStringLiteral("?"));
+            valores.append(codigo);
         }
-        return false;
-    } catch (const plat::Error &error) {
-        avisarFallo(QStringLiteral("comprobar las piezas contables de la operación %1/%2")
-                        .arg(NumeroOrden)
-                        .arg(NumeroSecuencia),
-                    error);
-        return false;
+        valores.append(QStringLiteral("SI"));
+        const plat::sql::Result marcados =
+            cx.execute(QStringLiteral("SELECT COUNT(*) FROM GCNTROL WHERE Codigo IN (%1) AND "
+                                      "PiezasContables = ?")
+                           .arg(marcas.join(QStringLiteral(", "))),
+                       valores);
+        if (marcados.rowCount() > 0 && marcados.value(0, 0).toLongLong() > 0)
+            return true;
     }
+    return false;
 }

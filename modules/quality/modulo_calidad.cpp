@@ -38,7 +38,11 @@ void TMDCalidad::ModuloDatosCreate(QObject *Sender)
 
 double TMDCalidad::ParametroNumerico(const QString &Campo) const
 {
-    if (!Parametros->Active() || Parametros->IsEmpty())
+    // A table the module's creation could not open is tried again here: levels that cannot be
+    // read are never taken for levels of 0 (the opening has said why).
+    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+        throw plat::SilentAbort();
+    if (Parametros->IsEmpty())
         return 0;
     const plat::Field *campo = Parametros->FindField(Campo);
     return campo ? campo->AsFloat() : 0;

@@ -16,9 +16,10 @@ class TOKTTable;
 // calibration. Headless: it shows nothing but the framework's messages and prompts. One instance
 // for the active company, created by the program's start-up (ModuloSistemaCalidad).
 //
-// Every statement binds its values on the company connection. A failed statement is warned
-// about with its reason and never read as a figure: the answer is the one stated for a failure
-// below. The only row it writes is EQUIPO's next calibration date.
+// Every statement binds its values on the company connection. A failed statement is never read
+// as a figure: it reaches the caller, except where an answer for a failure is stated below (the
+// supplier rating, the skip-lot exemption), which warn with the reason. The only row it writes
+// is EQUIPO's next calibration date.
 //
 // Files: modulo_calidad.cpp (the frame and the parameters), proveedores_calidad.cpp (supplier
 // rating), inspecciones_calidad.cpp (pending inspections, skip-lot exemption, countable pieces),
@@ -38,7 +39,8 @@ public:
     // reported there and leaves the module without parameters). Tag becomes 1 when called
     // without a sender, 0 otherwise.
     void ModuloDatosCreate(QObject *Sender = nullptr);
-    // A numeric field of the PARACALI row; 0 when the table is closed or has no row.
+    // A numeric field of the PARACALI row; 0 when the table has no row. A table that cannot be
+    // opened ends the action (plat::SilentAbort, the opening has said why).
     double ParametroNumerico(const QString &Campo) const;
 
     // === Supplier rating (proveedores_calidad.cpp) ==============================================
@@ -57,7 +59,7 @@ public:
     // === Inspections (inspecciones_calidad.cpp) =================================================
     // Whether a production order that put the lot of the article into stock (an EOF movement)
     // has an inspection of any of its operations ("OF:" order "/" sequence) still "Pendiente".
-    // False for an empty code and, with a warning, when the statement fails.
+    // False for an empty code; a failed statement reaches the caller, never "none pending".
     bool TieneInspeccionesPendientes(const QString &CodigoArticulo, const QString &NumeroLote);
     // Whether the next delivery of the article by the supplier under the inspection plan may
     // skip inspection. The run of good inspections ("Terminado" with no defective quantity) since
@@ -70,12 +72,12 @@ public:
                             const QString &CodigoGama);
     // Whether the operation (order, sequence) has an inspection marked with countable pieces or
     // one of its inspection plans (OORDEN.CodigoGama, one code per line) is marked so in
-    // GCNTROL. False for a zero order or sequence and, with a warning, on a failed statement.
+    // GCNTROL. False for a zero order or sequence; a failed statement reaches the caller.
     bool HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecuencia);
 
     // === Calibrations (calibraciones_calidad.cpp) ===============================================
-    // The date of the latest calibration of the equipment; 0 when there is none and, with a
-    // warning, when the statement fails.
+    // The date of the latest calibration of the equipment; 0 when there is none. A failed
+    // statement reaches the caller: it is never read as equipment never calibrated.
     plat::DateTime FechaUltimaCalibracion(const QString &CodigoEquipo);
     // Sets EQUIPO.FechaProximaCalibracion: the last calibration plus the equipment's interval in
     // calendar months (31 January + 1 month gives the last day of February), or, without a
@@ -86,7 +88,7 @@ public:
     // The equipment in service (no FechaBaja) whose next calibration, brought forward by its
     // notice days (DiasAntelacion), falls on or before DesdeFecha, earliest first: one line per
     // equipment (lines joined by CR LF), its next date, code and description separated by "|".
-    // Empty when none is due and, with a warning, when the statement fails.
+    // Empty when none is due; a failed statement reaches the caller.
     QString GetEquiposSinCalibrar(plat::DateTime DesdeFecha);
 
     // The parameter row (PARACALI), open on its row for the run.

@@ -18,6 +18,7 @@ duvurov_add_tests(proveedores_calidad_db_tests LABELS db
     LIBS modulo_calidad genew)
 duvurov_add_tests(inspecciones_calidad_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/inspecciones_calidad_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/lecturas_fallidas_calidad_db_test.cpp
     LIBS modulo_calidad genew)
 duvurov_add_tests(calibraciones_calidad_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/calibraciones_calidad_db_test.cpp

@@ -33,6 +33,7 @@
 #include "forms/controls.h"
 #include "sql/catalog.h"
 #include "sql/connection.h"
+#include "sql/sql_error.h"
 #include "sql/tokenizer.h"
 
 #include <QAction>
@@ -424,6 +425,8 @@ QString NombreOriginalTraducido(const QString &Texto, const QStringList &Nombres
 {
     if (Servicios().IdiomaAplicacion.isEmpty() || Nombres.isEmpty())
         return Texto;
+    // An installation without translations (no TXIDIOMA yet) has the text as the stored name;
+    // translations that cannot be read are a failure for the caller, never "not translated".
     try {
         QVariantList valores{Texto};
         QStringList marcas;
@@ -438,8 +441,9 @@ QString NombreOriginalTraducido(const QString &Texto, const QStringList &Nombres
             valores);
         if (original.rowCount() > 0 && !original.value(0, 0).toString().isEmpty())
             return original.value(0, 0).toString();
-    } catch (const std::exception &) {
-        // Without translations the text is the stored name.
+    } catch (const plat::sql::SqlError &error) {
+        if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
+            throw;
     }
     return Texto;
 }
@@ -449,14 +453,10 @@ QString TfGENEUSQL::GetDescripcionConsultaOriginal(const QString &Descripcion)
     if (Servicios().IdiomaAplicacion.isEmpty())
         return Descripcion;
     QStringList nombres;
-    try {
-        const plat::sql::Result todas = fGENEINIC().Database->Conexion().execute(
-            QStringLiteral("SELECT Descripcion FROM FILTRO   WHERE NombreTabla = 'SQL'"));
-        for (int i = 0; i < todas.rowCount(); ++i)
-            nombres.append(todas.value(i, 0).toString());
-    } catch (const std::exception &) {
-        // Without stored queries the caption is the stored description.
-    }
+    const plat::sql::Result todas = fGENEINIC().Database->Conexion().execute(
+        QStringLiteral("SELECT Descripcion FROM FILTRO   WHERE NombreTabla = 'SQL'"));
+    for (int i = 0; i < todas.rowCount(); ++i)
+        nombres.append(todas.value(i, 0).toString());
     return NombreOriginalTraducido(Descripcion, nombres);
 }
 
@@ -534,7 +534,14 @@ bool TfGENEUSQL::EsConsultaDeUnaTabla(const QString &Sentencia, QString *Tabla)
 void TfGENEUSQL::EjecutarConsultaSQL(const QString &Descripcion)
 {
     setWindowTitle(Descripcion);
-    m_descripcion = GetDescripcionConsultaOriginal(Descripcion);
+    try {
+        m_descripcion = GetDescripcionConsultaOriginal(Descripcion);
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No es posible leer la consulta! Motivo: ") +
+                     QString::fromUtf8(error.what()));
+        cerrarVentana();
+        return;
+    }
     const QString usuario = Servicios().UsuarioActual;
     if (!ModuloDatos().EsConsultaSQLAutorizada(m_descripcion, usuario)) {
         MensajeAviso(
@@ -861,9 +868,15 @@ void TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &Opcio
     if (!EsConsultaDeUnaTabla(Sentencia, &tabla)) {
         m_motivoSinEdicion = consultas_sql::kSinClave;
     } else {
+        // A key that cannot be read leaves the rows read-only with that reason, not with the
+        // reason of a query without the key.
         QStringList clave;
+        QString motivo = consultas_sql::kSinClave;
         try {
             clave = ClientDataSet1->ClavePrimaria();
+        } catch (const plat::sql::SqlError &error) {
+            motivo = QStringLiteral("No se puede leer la clave de la tabla %1: %2")
+                         .arg(tabla, error.message());
         } catch (const std::exception &) {
             clave.clear();
         }
@@ -871,7 +884,7 @@ void TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &Opcio
             !clave.isEmpty() && std::all_of(clave.begin(), clave.end(), [this](const QString &c) {
                 return ClientDataSet1->FindField(c) != nullptr;
             });
-        m_motivoSinEdicion = completa ? QString() : consultas_sql::kSinClave;
+        m_motivoSinEdicion = completa ? QString() : motivo;
     }
     comprobarEdicion();
 

@@ -122,7 +122,8 @@ public:
     // The statement's text, line breaks as blanks, trimmed and upper-cased, begins with SELECT
     // or WITH.
     static bool EsSentenciaConsulta(const QString &Sentencia);
-    // The stored description of a query whose caption is shown in the interface language.
+    // The stored description of a query whose caption is shown in the interface language. A
+    // failed read of the stored queries or their translations reaches the caller.
     static QString GetDescripcionConsultaOriginal(const QString &Descripcion);
     // Whether a statement reads one table (no join, union, grouping or derived table) through
     // plain columns; Tabla takes the table's name.
@@ -199,7 +200,8 @@ private:
 
 // The stored name (a TXIDIOMA key among Nombres) whose text in the user's language is Texto: how
 // a query or report shown translated in a menu is found again. Texto itself without a user
-// language, when Nombres is empty, when no translation matches or the translations cannot be read.
+// language, when Nombres is empty, when no translation matches or there is no TXIDIOMA table; a
+// failed read of the translations reaches the caller, never "not translated".
 QString NombreOriginalTraducido(const QString &Texto, const QStringList &Nombres);
 
 // Creates the query window as a child of the main form's MDI area (a window of its own when there

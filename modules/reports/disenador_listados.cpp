@@ -651,9 +651,7 @@ void TfGENECPRO::CambioPagina(int Nueva)
     if (anterior == 3)
         DeRejillaALista();
     if (Nueva == 3) {
-        if (TablaLogica()) {
-            AplicarFiltrosTabla();
-        } else if (!EjecutarSentenciaListado()) {
+        if (TablaLogica() ? !AplicarFiltrosTabla() : !EjecutarSentenciaListado()) {
             m_cargando = true;
             PageControl1->setCurrentIndex(0);
             m_paginaActual = 0;
@@ -873,7 +871,8 @@ std::unique_ptr<TfGENELPRO> TfGENECPRO::ConstruirListado()
         else if (m_paginaActual == 3)
             DeRejillaALista();
         DBGrid1->SetDataSource(DSAjustar);
-        AplicarFiltrosTabla();
+        if (!AplicarFiltrosTabla())
+            return nullptr;
         DeListaARejilla();
         if (cbClasificado->isChecked()) {
             DBGrid1->SetDataSource(nullptr);
@@ -941,7 +940,8 @@ void TfGENECPRO::pbConformeClick()
             if (!EjecutarSentenciaListado())
                 return;
         } else {
-            AplicarFiltrosTabla();
+            if (!AplicarFiltrosTabla())
+                return;
             if (cbClasificado->isChecked()) {
                 CrearTablaClasificada();
                 m_listandoTemporal = true;

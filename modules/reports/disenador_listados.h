@@ -105,7 +105,10 @@ public:
     QString FiltroConParametros(QVariantList &Parametros) const;
     // Builds and opens the listing query; false after "Imposible ejecutar la sentencia SQL...".
     bool EjecutarSentenciaListado();
-    void AplicarFiltrosTabla();
+    // Filters the caller's table with the builder's ranges and the user's lines; false after
+    // "¡No ha sido posible aplicar los filtros...!" and its reason when the table refuses them.
+    bool AplicarFiltrosTabla();
+    // The listed rows copied into the sorted work table; a failure of the database ends it.
     void CrearTablaClasificada();
     // The definition text of the sorted work table for the listed table's fields.
     QString DefinicionTablaClasificada() const;

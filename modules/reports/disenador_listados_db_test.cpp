@@ -353,6 +353,31 @@ TEST_P(DisenadorListadosDb, ElBotonDeModoFiltraLaTablaDelLlamador)
     EXPECT_EQ(presentador->unanswered(), 0);
 }
 
+// Filters that the caller's table cannot take (the database refuses them) are told, and no
+// listing goes out of its rows unfiltered.
+TEST_P(DisenadorListadosDb, UnFiltroQueLaTablaNoAdmiteNoListaNada)
+{
+    usar(
+        [&](TfGENECPRO &d) {
+            EXPECT_TRUE(d.TablaLogica());
+            d.MemoFiltros->setPlainText(QStringLiteral("NoExiste > 3"));
+            EXPECT_FALSE(d.AplicarFiltrosTabla());
+            const QStringList avisos = presentador->texts(Kind::Warning);
+            ASSERT_EQ(avisos.size(), 1);
+            EXPECT_TRUE(avisos.first().startsWith(
+                QStringLiteral("¡No ha sido posible aplicar los filtros a la tabla! Motivo: ")))
+                << avisos.first().toStdString();
+            presentador->clear();
+            EXPECT_EQ(d.ConstruirListado(), nullptr);
+            EXPECT_EQ(presentador->texts(Kind::Warning).size(), 1);
+            d.MemoFiltros->setPlainText(QStringLiteral("Codigo < 3"));
+            ASSERT_TRUE(d.AplicarFiltrosTabla());
+            EXPECT_EQ(leer(*tablas.back(), {QStringLiteral("Codigo")}),
+                      (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        },
+        true);
+}
+
 // Free filter text that would write is refused with the query's message; "Clasificado"
 // cleared writes no ORDER BY.
 TEST_P(DisenadorListadosDb, ElFiltroLibreSoloLee)

@@ -4,6 +4,7 @@
 // loopback SMTP server.
 #include "reports/documentos_electronicos.h"
 #include "reports/modulo_sistema_informes.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "app/modulos.h"
 #include "common/clave_almacenada.h"
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 // Company 1 with CLIENTE 7 (cliente@fuera.es), the user ADMIN whose mail goes through the
@@ -720,4 +722,64 @@ TEST_P(DocumentosElectronicosDb, EnvioDeEnlaces)
     EXPECT_EQ(leido.partes.at(3).contenido, QByteArray("uno"));
     EXPECT_TRUE(ventana->ListaDocumentosSeleccionados.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(uno));
+}
+
+// What the window reads of a record when the database fails: a document's description is told
+// as unreadable rather than shown empty, and a mail is not addressed by hand as if the customer
+// had no address of his own.
+class LecturasFallidasDocumentosDb : public ConLecturasFallidas<DocumentosElectronicosDb>
+{
+};
+INSTANTIATE_FOR_ENGINES(LecturasFallidasDocumentosDb);
+
+TEST_P(LecturasFallidasDocumentosDb, UnaLecturaFallidaSeDiceYNoSeSuple)
+{
+    const QString uno = escribir(QStringLiteral("uno.txt"), "uno");
+    const QString dos = escribir(QStringLiteral("dos.txt"), "dos");
+    empresaActual().execute(
+        QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion, "
+                       "Descripcion) VALUES ('CLIENTE', '7', 'Uno', ?, 'Primero'), ('CLIENTE', "
+                       "'7', 'Dos', ?, 'Segundo')"),
+        {uno, dos});
+    TfGENEDOCE *ventana = abrir(QStringLiteral("CLIENTE"), QStringLiteral("7"));
+    ASSERT_TRUE(ventana);
+    ASSERT_EQ(ventana->ListView1->topLevelItemCount(), 2);
+    ventana->ListView1->setCurrentItem(ventana->ListView1->topLevelItem(0));
+    ventana->AgregarAListaClick();
+    presentador->clear();
+
+    struct Caso
+    {
+        const char *rutina;
+        const char *tabla;
+        std::function<void()> llamar;
+        const char *aviso;
+    } const casos[] = {
+        {"VisualizarDocumento", "DOCUTRON",
+         [&] {
+             QTreeWidgetItem *otra = ventana->ListView1->topLevelItem(
+                 ventana->ListView1->currentItem() == ventana->ListView1->topLevelItem(0) ? 1 : 0);
+             ventana->ListView1->setCurrentItem(otra);
+         },
+         "¡No es posible leer la descripción del documento! Motivo: "},
+        {"pbMailing_EnviarEMailClick", "CLIENTE", [&] { ventana->pbMailing_EnviarEMailClick(); },
+         "¡No es posible leer la dirección de correo del destinatario! Motivo: "},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.rutina);
+        presentador->clear();
+        const std::function<void()> reponer = apartar(c.tabla, false);
+        ASSERT_FALSE(HasFatalFailure());
+        c.llamar();
+        EXPECT_EQ(avisos().size(), 1) << avisos().join(u'\n').toStdString();
+        EXPECT_TRUE(avisos().value(0).startsWith(QString::fromUtf8(c.aviso)))
+            << avisos().value(0).toStdString();
+        // No address was asked for and nothing was sent.
+        EXPECT_EQ(presentador->unanswered(), 0);
+        EXPECT_TRUE(servidor->Mensajes.isEmpty());
+        reponer();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_TRUE(ventana->MemoDescripcion->toPlainText().isEmpty());
+    EXPECT_EQ(ventana->ListaDocumentosSeleccionados.size(), 1);
 }

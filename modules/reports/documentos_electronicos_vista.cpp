@@ -227,8 +227,11 @@ void TfGENEDOCE::VisualizarDocumento()
             valores);
         MemoDescripcion->setPlainText(
             r.rowCount() && !r.value(0, 0).isNull() ? r.value(0, 0).toString() : QString());
-    } catch (const plat::Error &) {
+    } catch (const plat::Error &error) {
+        // Told: an empty pane would read as a document without description.
         MemoDescripcion->clear();
+        MensajeAviso(QStringLiteral("¡No es posible leer la descripción del documento! Motivo: ") +
+                     error.message());
     }
     limpiarVista();
     const QString ubicacion = fila->text(1);
@@ -563,8 +566,13 @@ void TfGENEDOCE::EnviarDocumentosPorCorreo()
                     {codigo});
                 if (r.rowCount() && !r.value(0, 0).isNull())
                     destinatario = r.value(0, 0).toString().trimmed();
-            } catch (const plat::Error &) {
-                // No address found: the user gives it.
+            } catch (const plat::Error &error) {
+                // Without an address on record the user gives one; an address that cannot be
+                // read ends the sending, told, rather than asking as if there were none.
+                MensajeAviso(QStringLiteral("¡No es posible leer la dirección de correo del "
+                                            "destinatario! Motivo: ") +
+                             error.message());
+                return;
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
+#include "data/component_routines.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "datamodule/modulo_datos.h"
@@ -187,32 +188,29 @@ QString TfGENEUINF::GetNombreInformeOriginal(const QString &Nombre)
 {
     if (Servicios().IdiomaAplicacion.isEmpty())
         return Nombre;
-    QStringList informes;
-    try {
-        informes = NombresInformes(fGENEINIC().Database->Conexion());
-    } catch (const std::exception &) {
-        // Without stored reports the name is taken as it is.
-    }
-    // A name that no translation gives is taken as stored: it may well be the report's own.
-    return NombreOriginalTraducido(Nombre, informes);
+    // A name that no translation gives is taken as stored: it may well be the report's own. The
+    // stored names that cannot be read are a failure for the caller, not a list without them.
+    return NombreOriginalTraducido(Nombre, NombresInformes(fGENEINIC().Database->Conexion()));
 }
 
 bool TfGENEUINF::FormCreate()
 {
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->AbrirTablasForm(*this);
-    NombreInformeSeleccionado() = GetNombreInformeOriginal(NombreInformeSeleccionado());
-    NombreInforme = NombreInformeSeleccionado();
-
+    // A report that cannot be read is told with its reason: it is not "unavailable".
     std::optional<InformeAlmacenado> informe;
     try {
+        NombreInformeSeleccionado() = GetNombreInformeOriginal(NombreInformeSeleccionado());
+        NombreInforme = NombreInformeSeleccionado();
         informe = LeerInforme(fGENEINIC().Database->Conexion(), NombreInforme);
         if (informe) {
             Definicion = DefinicionInforme::Leer(informe->Definicion);
             SentenciaSQL = ConstruirSentenciaSQL(Definicion);
         }
-    } catch (const std::exception &) {
-        informe.reset();
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No es posible leer el informe! Motivo: ") +
+                     TextoDeError(error));
+        return false;
     }
     if (!informe || SentenciaSQL.trimmed().isEmpty()) {
         MensajeAviso(QStringLiteral("¡El informe no está disponible!"));
@@ -239,8 +237,13 @@ bool TfGENEUINF::UsuarioAutorizado()
                      autorizados.contains(TModuloDatos::GetCodigoUsuarioPerfil(usuario).trimmed(),
                                           Qt::CaseInsensitive) ||
                      ModuloDatos().EsUsuarioConfigurador(usuario, QStringLiteral("Silencio"));
-    } catch (const std::exception &) {
-        autorizado = false;
+    } catch (const std::exception &error) {
+        // Not run, and told why: a user whose rights cannot be read is not told he has none.
+        MensajeAviso(QStringLiteral("¡No es posible comprobar la autorización para ejecutar el "
+                                    "informe \"%1\"! Motivo: ")
+                         .arg(NombreInforme) +
+                     TextoDeError(error));
+        return false;
     }
     if (!autorizado)
         MensajeAviso(
@@ -483,12 +486,15 @@ void TfGENEUINF::pbListarClick()
 {
     using namespace ejecutor_informes;
     // The list of authorised users as stored now: it may have changed since the window opened.
+    // A list that cannot be read now runs nothing (an old list could grant what was taken back).
     try {
         if (const auto informe = LeerInforme(fGENEINIC().Database->Conexion(), NombreInforme))
             Definicion.UsuariosAutorizados =
                 DefinicionInforme::Leer(informe->Definicion).UsuariosAutorizados;
-    } catch (const std::exception &) {
-        // Unreadable now: the list read when the window opened stands.
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("¡No es posible leer el informe! Motivo: ") +
+                     TextoDeError(error));
+        return;
     }
     if (!UsuarioAutorizado())
         return;

@@ -44,7 +44,8 @@ public:
 
     // Loads the report NombreInformeSeleccionado() names (translated back to its stored name
     // under a user language) and builds the value controls. False, after its warning, when the
-    // report is not available or the user may not run it: the caller closes the window.
+    // report is not available, cannot be read or the user may not run it: the caller closes the
+    // window.
     bool FormCreate();
     Q_INVOKABLE void BuscarDatosDBEdit() {}
 
@@ -58,12 +59,13 @@ public:
     // wrong values; otherwise the message of the failure.
     QString EjecutarConsultaInforme(TOKTQuery &Consulta);
     bool ValidarValoresParametros();
-    // Whether the signed-on user may run the report; a warning when not.
+    // Whether the signed-on user may run the report; a warning when not, and another, with its
+    // reason, when his rights cannot be read (false: the report is not run).
     bool UsuarioAutorizado();
 
     // The stored name of a report whose name is shown in the user's language: the TXIDIOMA key
     // of a stored report whose text is Nombre; Nombre itself without a user language or when no
-    // translation matches.
+    // translation matches. A failed read of the stored names reaches the caller.
     static QString GetNombreInformeOriginal(const QString &Nombre);
 
     // The report's stored name (the caption and the listing's title) and its definition.

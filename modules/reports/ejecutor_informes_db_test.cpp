@@ -7,6 +7,7 @@
 #include "reports/ejecutor_informes.h"
 #include "reports/listado_informe.h"
 #include "reports/modulo_sistema_informes.h"
+#include "services/lecturas_fallidas_db_test_support.h"
 
 #include "app/modulos.h"
 #include "common/rutinas_sistema.h"
@@ -41,6 +42,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -559,6 +561,48 @@ TEST_P(EjecutorInformesDb, TeclasYAspecto)
     QTest::keyClick(edits.at(1), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(abierta);
+}
+
+// A report that cannot be read is told with the database's reason: it is never "unavailable",
+// and a run never goes on with the list of users read when the window opened.
+class LecturasFallidasEjecutorDb : public ConLecturasFallidas<EjecutorInformesDb>
+{
+};
+INSTANTIATE_FOR_ENGINES(LecturasFallidasEjecutorDb);
+
+TEST_P(LecturasFallidasEjecutorDb, UnInformeIlegibleSeDiceConSuMotivo)
+{
+    guardar(QStringLiteral("Pedidos"), pedidos({}));
+    const QString ilegible = QStringLiteral("¡No es posible leer el informe! Motivo: ");
+
+    // Opening it (FormCreate), in the user's language too (GetNombreInformeOriginal).
+    for (const char *idioma : {"", "EN"}) {
+        SCOPED_TRACE(idioma);
+        Servicios().IdiomaAplicacion = QString::fromLatin1(idioma);
+        presentador->clear();
+        const std::function<void()> reponer = apartar("FILTRO", false);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(abrir(QStringLiteral("Pedidos")));
+        const QStringList avisos = presentador->texts(Kind::Warning);
+        ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+        EXPECT_TRUE(avisos.first().startsWith(ilegible)) << avisos.first().toStdString();
+        reponer();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    Servicios().IdiomaAplicacion.clear();
+
+    // Running it (pbListarClick) once it is open: nothing runs.
+    TfGENEUINF *ventana = abrir(QStringLiteral("Pedidos"));
+    ASSERT_TRUE(ventana);
+    presentador->clear();
+    const std::function<void()> reponer = apartar("FILTRO", false);
+    ASSERT_FALSE(HasFatalFailure());
+    ventana->pbListar->click();
+    const QStringList avisos = presentador->texts(Kind::Warning);
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(avisos.first().startsWith(ilegible)) << avisos.first().toStdString();
+    EXPECT_FALSE(ventana->UltimoListado);
+    reponer();
 }
 
 } // namespace

@@ -136,12 +136,9 @@ void TfGENECPRO::CargarFormato(bool Estandar)
             if (tabla != nombre)
                 continue;
             NombreTablaGA = NombreTablaListada();
-            try {
-                ListaCamposGA =
-                    formatos_listado::lineas(TModuloDatos::ListaCategoriasGAPerfil(perfil));
-            } catch (const std::exception &) {
-                ListaCamposGA.clear();
-            }
+            // Categories that cannot be read reach the caller: the fields offered are never
+            // silently short of them.
+            ListaCamposGA = formatos_listado::lineas(TModuloDatos::ListaCategoriasGAPerfil(perfil));
         }
         for (const QString &categoria : std::as_const(ListaCamposGA)) {
             // A category's blanks are left out of its column's name (the select list and the

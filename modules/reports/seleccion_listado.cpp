@@ -29,6 +29,7 @@
 #include "base/errors.h"
 #include "base/wait_cursor.h"
 #include "dataset/field.h"
+#include "sql/sql_error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -374,10 +375,10 @@ bool TfGENECPRO::EjecutarSentenciaListado()
     return true;
 }
 
-void TfGENECPRO::AplicarFiltrosTabla()
+bool TfGENECPRO::AplicarFiltrosTabla()
 {
     if (!TablaOrigen)
-        return;
+        return true;
     QString texto = MemoFiltros->toPlainText();
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     while (texto.contains(QStringLiteral("\n\n")))
@@ -396,10 +397,25 @@ void TfGENECPRO::AplicarFiltrosTabla()
         filtro.replace(u'\n', u' ');
         TablaOrigen->SetFilter(filtro);
         TablaOrigen->SetFiltered(true);
-    } catch (const std::exception &) {
-        // The table stays as the last setting that worked left it.
+    } catch (const plat::SilentAbort &) {
+        return false;
+    } catch (const std::exception &error) {
+        // Nothing is listed from rows the filters did not choose. The table is left without
+        // them, as the user's table is shown, so that the next try applies them again.
+        try {
+            TablaOrigen->SetFiltered(false);
+            if (!TablaOrigen->Active())
+                TablaOrigen->Open();
+        } catch (const std::exception &) {
+            // Closed: the next try opens it with the filters again.
+        }
+        MensajeAviso(QStringLiteral("¡No ha sido posible aplicar los filtros a la tabla! "
+                                    "Motivo: ") +
+                     QString::fromUtf8(error.what()));
+        return false;
     }
     DBGrid1->SetDataSource(DSAjustar);
+    return true;
 }
 
 QString TfGENECPRO::DefinicionTablaClasificada() const
@@ -476,10 +492,13 @@ void TfGENECPRO::CrearTablaClasificada()
             Temporal->FieldByName(QStringLiteral("ContadorAutoLP"))->SetValue(contador + 1);
             Temporal->Post();
             ++contador;
-        } catch (const std::exception &) {
-            // A row that cannot be stored is left out of the listing.
+        } catch (const std::exception &error) {
             if (Temporal->State() != plat::DataSetState::Browse)
                 Temporal->Cancel();
+            // A value the work table cannot take leaves its row out of the listing; a database
+            // that fails ends it, so that no listing goes out with rows missing.
+            if (dynamic_cast<const plat::sql::SqlError *>(&error))
+                throw;
         }
     }
 

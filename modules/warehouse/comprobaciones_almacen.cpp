@@ -44,15 +44,8 @@ bool esUltimo(const QString &CodigoArticulo, const char *Columna, const QString 
         valores.append(QVariant::fromValue(Fecha));
     }
     sentencia += QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-    try {
-        const plat::sql::Result r = conexion().execute(sentencia, valores);
-        return r.rowCount() > 0 && r.value(0, 0).toInt() == NumeroMovimiento;
-    } catch (const plat::Error &error) {
-        MensajeAviso(QStringLiteral("No se ha podido consultar el último movimiento del artículo "
-                                    "%1. Motivo: %2")
-                         .arg(CodigoArticulo, error.message()));
-        return false;
-    }
+    const plat::sql::Result r = conexion().execute(sentencia, valores);
+    return r.rowCount() > 0 && r.value(0, 0).toInt() == NumeroMovimiento;
 }
 
 // The movement to price, as MOVIMTO holds it.
@@ -269,16 +262,9 @@ bool TMDAlmacen::ExisteVersion(const QString &CodigoArticulo, const QString &Ver
 {
     if (TieneExtension(QStringLiteral("ExisteVersion")))
         return true;
-    try {
-        const QStringList versiones =
-            ListaVersiones(CodigoArticulo).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        return versiones.contains(Version, Qt::CaseInsensitive);
-    } catch (const plat::Error &error) {
-        MensajeAviso(QStringLiteral("No se han podido leer las versiones del artículo %1. "
-                                    "Motivo: %2")
-                         .arg(CodigoArticulo, error.message()));
-        return false;
-    }
+    const QStringList versiones =
+        ListaVersiones(CodigoArticulo).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return versiones.contains(Version, Qt::CaseInsensitive);
 }
 
 bool TMDAlmacen::ExisteNumeroLote(const QString &CodigoArticulo, const QString &NumeroLote)
@@ -286,20 +272,13 @@ bool TMDAlmacen::ExisteNumeroLote(const QString &CodigoArticulo, const QString &
     using namespace comprobaciones_almacen;
     if (CodigoArticulo.isEmpty())
         return false;
-    try {
-        const plat::sql::Result r = conexion().execute(
-            QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND "
-                           "(NumeroLote = ? OR (? = '' AND NumeroLote IS NULL)) ORDER BY Fecha "
-                           "DESC"),
-            {CodigoArticulo, NumeroLote, NumeroLote});
-        if (r.rowCount() == 0 || r.value(0, 0).isNull())
-            return false;
-        const plat::DateTime ultima = r.value(0, 0).value<plat::DateTime>();
-        return ultima.value() >= FechaUltimoInventario(CodigoArticulo, plat::today()).value();
-    } catch (const plat::Error &error) {
-        MensajeAviso(QStringLiteral("No se ha podido consultar el lote %1 del artículo %2. "
-                                    "Motivo: %3")
-                         .arg(NumeroLote, CodigoArticulo, error.message()));
+    const plat::sql::Result r = conexion().execute(
+        QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND "
+                       "(NumeroLote = ? OR (? = '' AND NumeroLote IS NULL)) ORDER BY Fecha "
+                       "DESC"),
+        {CodigoArticulo, NumeroLote, NumeroLote});
+    if (r.rowCount() == 0 || r.value(0, 0).isNull())
         return false;
-    }
+    const plat::DateTime ultima = r.value(0, 0).value<plat::DateTime>();
+    return ultima.value() >= FechaUltimoInventario(CodigoArticulo, plat::today()).value();
 }

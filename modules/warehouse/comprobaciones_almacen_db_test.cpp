@@ -150,14 +150,7 @@ TEST_P(ComprobacionesAlmacenDb, UltimoMovimientoDeLoteYVersion)
                                                         5, dia(1)));
     EXPECT_FALSE(almacen->EsUltimoMovimientoVersion(QString(), QStringLiteral("V1"), 2));
     EXPECT_TRUE(presentador->texts().isEmpty());
-
-    // A failed statement is said and answers false.
-    empresaActual().execute(QStringLiteral("DROP TABLE MOVIMTO"));
-    EXPECT_FALSE(
-        almacen->EsUltimoMovimientoLote(QStringLiteral("P"), QString(), QStringLiteral("L1"), 2));
-    ASSERT_EQ(avisos().size(), 1);
-    EXPECT_TRUE(avisos().at(0).startsWith(
-        QStringLiteral("No se ha podido consultar el último movimiento del artículo P.")));
+    // A failed statement reaches the caller: lecturas_fallidas_almacen_db_test.cpp.
 }
 
 // The versions of an article, sorted without regard to case and without repeats; a version is

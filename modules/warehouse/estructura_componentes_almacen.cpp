@@ -300,36 +300,29 @@ bool TMDAlmacen::HayMaterialesDisponibles(const QString &CodigoArticulo, const Q
     using namespace estructura_componentes_almacen;
     bool hay = true;
     ListaMateriales.clear();
-    try {
-        ArbolAlmacen arbol;
-        QStringList datos;
-        ConstruyeEstructuraComponentes(CodigoArticulo, CodigoRuta, QString(),
-                                       QStringLiteral("Normal"), false, arbol, datos);
-        const bool porAlmacen =
-            ParametroAlmacen(QStringLiteral("ControlAlmacenes")).trimmed() == QLatin1String("SI") &&
-            !CodigoAlmacen.isEmpty();
-        for (int i = 0; i < arbol.Cantidad(); ++i) {
-            if (arbol.TieneHijos(i))
-                continue;
-            double porUnidad = 0;
-            plat::regional::tryStrToFloat(GetElementoLista(0, datos.value(i), QStringLiteral("|")),
-                                          porUnidad);
-            const QString codigo = arbol.Valor(i, 0);
-            const double stock =
-                porAlmacen ? StockAlmacen(codigo, CodigoAlmacen) : StockArticulo(codigo);
-            const double disponible = stock + CantidadPteRecibir(codigo) +
-                                      PendienteFabricacion(codigo) - ReservadoFabricacion(codigo) -
-                                      CantidadPteEnviar(codigo);
-            if (disponible < Cantidad * porUnidad) {
-                ListaMateriales += datos.value(i) + QStringLiteral("\r\n");
-                hay = false;
-            }
+    ArbolAlmacen arbol;
+    QStringList datos;
+    ConstruyeEstructuraComponentes(CodigoArticulo, CodigoRuta, QString(), QStringLiteral("Normal"),
+                                   false, arbol, datos);
+    const bool porAlmacen =
+        ParametroAlmacen(QStringLiteral("ControlAlmacenes")).trimmed() == QLatin1String("SI") &&
+        !CodigoAlmacen.isEmpty();
+    for (int i = 0; i < arbol.Cantidad(); ++i) {
+        if (arbol.TieneHijos(i))
+            continue;
+        double porUnidad = 0;
+        plat::regional::tryStrToFloat(GetElementoLista(0, datos.value(i), QStringLiteral("|")),
+                                      porUnidad);
+        const QString codigo = arbol.Valor(i, 0);
+        const double stock =
+            porAlmacen ? StockAlmacen(codigo, CodigoAlmacen) : StockArticulo(codigo);
+        const double disponible = stock + CantidadPteRecibir(codigo) +
+                                  PendienteFabricacion(codigo) - ReservadoFabricacion(codigo) -
+                                  CantidadPteEnviar(codigo);
+        if (disponible < Cantidad * porUnidad) {
+            ListaMateriales += datos.value(i) + QStringLiteral("\r\n");
+            hay = false;
         }
-    } catch (const plat::Error &error) {
-        MensajeAviso(QStringLiteral("No se ha podido comprobar si hay materiales para el "
-                                    "artículo %1. Motivo: %2")
-                         .arg(CodigoArticulo, error.message()));
-        return false;
     }
     return hay;
 }

@@ -3,6 +3,7 @@
 #include "almacen_db_test_support.h"
 #include "funciones_sql.h"
 
+#include "base/errors.h"
 #include "sql/connection.h"
 
 namespace funciones_sql_db_test {
@@ -78,7 +79,7 @@ TEST_P(FuncionesSqlDb, UnFalloQuedaComoTextoHastaLaSiguienteConsulta)
 }
 
 // The warehouse answers through the program's one instance, on the active company's
-// connection; a failure is said rather than passed off as nothing sent.
+// connection; a failure is an error for the caller rather than nothing sent.
 TEST_P(FuncionesSqlDb, ElAlmacenPreguntaPorLaInstanciaDelPrograma)
 {
     EXPECT_DOUBLE_EQ(almacen->CantidadEnviadaPedido(10, 1), 4.5);
@@ -86,13 +87,16 @@ TEST_P(FuncionesSqlDb, ElAlmacenPreguntaPorLaInstanciaDelPrograma)
     EXPECT_TRUE(presentador->texts().isEmpty());
 
     sinLineasDeAlbaran();
-    EXPECT_DOUBLE_EQ(almacen->CantidadEnviadaPedido(10, 1), 0);
+    try {
+        almacen->CantidadEnviadaPedido(10, 1);
+        ADD_FAILURE() << "la cantidad se ha dado por buena";
+    } catch (const plat::DatabaseError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral(
+            "No se ha podido consultar la cantidad enviada de la línea 1 del pedido 10.")))
+            << error.message().toStdString();
+    }
     EXPECT_FALSE(FuncionesSQL().Error().isEmpty());
-    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
-    ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos.at(0).startsWith(QStringLiteral(
-        "No se ha podido consultar la cantidad enviada de la línea 1 del pedido 10.")))
-        << avisos.at(0).toStdString();
+    EXPECT_TRUE(presentador->texts().isEmpty());
 }
 
 } // namespace funciones_sql_db_test

@@ -1,4 +1,5 @@
-// Tax percentages and commissions of sales and purchase lines. They read only.
+// Tax percentages and commissions of sales and purchase lines. They read only; a failed read
+// reaches the caller, never a percentage or a commission of 0.
 #include "modulo_almacen.h"
 
 #include "common/mensajes.h"
@@ -121,19 +122,6 @@ QString parametroGeneral(const QString &Campo)
     return campo ? campo->AsString().trimmed() : QString();
 }
 
-// Runs a look-up that answers a percentage: a failed statement is said and gives 0.
-template <typename Calculo> double calcular(Calculo &&calculo)
-{
-    try {
-        return calculo();
-    } catch (const plat::Error &error) {
-        MensajeAviso(
-            QStringLiteral("No se ha podido calcular el porcentaje de impuesto. Motivo: ") +
-            error.message());
-        return 0;
-    }
-}
-
 bool esReferencia(const QString &CodigoArticulo)
 {
     return EsReferenciaOF(CodigoArticulo) || EsReferenciaUC(CodigoArticulo) ||
@@ -146,134 +134,112 @@ double TMDAlmacen::PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoAr
                                       const QString &ModalidadIVASerie)
 {
     using namespace impuestos_almacen;
-    return calcular([&]() -> double {
-        const Modalidad m = modalidadAplicable(ModalidadIVASerie, "CLIENTE", CodigoCliente);
-        if (!m.hay)
-            return 0;
-        const bool normal =
-            esNormal(m.texto) || (m.deSerie && m.texto == QLatin1String("IVA Incluido"));
-        if (!normal && !esAlternativo(m.texto))
-            return 0;
-        const std::optional<TiposIVA> tipos = tiposArticulo(CodigoArticulo);
-        if (!tipos)
-            return porcentajeIVA(normal ? 1 : 2, delArticulo(CodigoArticulo));
-        return porcentajeIVA(normal ? tipos->normal : tipos->alternativo,
-                             delArticulo(CodigoArticulo));
-    });
+    const Modalidad m = modalidadAplicable(ModalidadIVASerie, "CLIENTE", CodigoCliente);
+    if (!m.hay)
+        return 0;
+    const bool normal =
+        esNormal(m.texto) || (m.deSerie && m.texto == QLatin1String("IVA Incluido"));
+    if (!normal && !esAlternativo(m.texto))
+        return 0;
+    const std::optional<TiposIVA> tipos = tiposArticulo(CodigoArticulo);
+    if (!tipos)
+        return porcentajeIVA(normal ? 1 : 2, delArticulo(CodigoArticulo));
+    return porcentajeIVA(normal ? tipos->normal : tipos->alternativo, delArticulo(CodigoArticulo));
 }
 
 double TMDAlmacen::PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo,
                                       const QString &ModalidadIVASerie)
 {
     using namespace impuestos_almacen;
-    return calcular([&]() -> double {
-        const Modalidad m = modalidadAplicable(ModalidadIVASerie, "CLIENTE", CodigoCliente);
-        const bool normal = m.texto == QLatin1String("Normal+Rgo");
-        if (!m.hay || (!normal && m.texto != QLatin1String("Alternativo+Rgo")))
-            return 0;
-        const std::optional<TiposIVA> tipos = tiposArticulo(CodigoArticulo);
-        if (!tipos)
-            return porcentajeRgo(normal ? 1 : 2, delArticulo(CodigoArticulo));
-        return porcentajeRgo(normal ? tipos->normal : tipos->alternativo,
-                             delArticulo(CodigoArticulo));
-    });
+    const Modalidad m = modalidadAplicable(ModalidadIVASerie, "CLIENTE", CodigoCliente);
+    const bool normal = m.texto == QLatin1String("Normal+Rgo");
+    if (!m.hay || (!normal && m.texto != QLatin1String("Alternativo+Rgo")))
+        return 0;
+    const std::optional<TiposIVA> tipos = tiposArticulo(CodigoArticulo);
+    if (!tipos)
+        return porcentajeRgo(normal ? 1 : 2, delArticulo(CodigoArticulo));
+    return porcentajeRgo(normal ? tipos->normal : tipos->alternativo, delArticulo(CodigoArticulo));
 }
 
 double TMDAlmacen::PorcentajeIVAPortes(int CodigoCliente, const QString &ModalidadIVASerie)
 {
     using namespace impuestos_almacen;
-    return calcular([&]() -> double {
-        const Modalidad m = modalidadAplicable(ModalidadIVASerie, "CLIENTE", CodigoCliente);
-        if (!m.hay)
-            return 0;
-        if (!esNormal(m.texto) && !esAlternativo(m.texto) &&
-            !(m.deSerie && m.texto == QLatin1String("IVA Incluido")))
-            return 0;
-        return porcentajeIVA(parametroGeneral(QStringLiteral("TipoIVAPortesVenta")).toInt(),
-                             QStringLiteral("de los portes de venta"));
-    });
+    const Modalidad m = modalidadAplicable(ModalidadIVASerie, "CLIENTE", CodigoCliente);
+    if (!m.hay)
+        return 0;
+    if (!esNormal(m.texto) && !esAlternativo(m.texto) &&
+        !(m.deSerie && m.texto == QLatin1String("IVA Incluido")))
+        return 0;
+    return porcentajeIVA(parametroGeneral(QStringLiteral("TipoIVAPortesVenta")).toInt(),
+                         QStringLiteral("de los portes de venta"));
 }
 
 double TMDAlmacen::PorcentajeRgoPortes(int CodigoCliente, const QString &ModalidadIVASerie)
 {
     using namespace impuestos_almacen;
-    return calcular([&]() -> double {
-        const Modalidad m = modalidadAplicable(ModalidadIVASerie, "CLIENTE", CodigoCliente);
-        if (!m.hay ||
-            (m.texto != QLatin1String("Normal+Rgo") && m.texto != QLatin1String("Alternativo+Rgo")))
-            return 0;
-        return porcentajeRgo(parametroGeneral(QStringLiteral("TipoIVAPortesVenta")).toInt(),
-                             QStringLiteral("de los portes de venta"));
-    });
+    const Modalidad m = modalidadAplicable(ModalidadIVASerie, "CLIENTE", CodigoCliente);
+    if (!m.hay ||
+        (m.texto != QLatin1String("Normal+Rgo") && m.texto != QLatin1String("Alternativo+Rgo")))
+        return 0;
+    return porcentajeRgo(parametroGeneral(QStringLiteral("TipoIVAPortesVenta")).toInt(),
+                         QStringLiteral("de los portes de venta"));
 }
 
 double TMDAlmacen::PorcentajeIVACompra(int CodigoProveedor, const QString &CodigoArticulo,
                                        const QString &ModalidadIVASerie)
 {
     using namespace impuestos_almacen;
-    return calcular([&]() -> double {
-        const Modalidad m = modalidadAplicable(ModalidadIVASerie, "PROVEEDR", CodigoProveedor);
-        const std::optional<TiposIVA> tipos =
-            esReferencia(CodigoArticulo) ? std::nullopt : tiposArticulo(CodigoArticulo);
-        if (!tipos) {
-            // A document reference or an unknown article: the fixed types 1 and 2.
-            if (esNormal(m.texto))
-                return porcentajeIVA(1, delArticulo(CodigoArticulo));
-            if (esAlternativo(m.texto))
-                return porcentajeIVA(2, delArticulo(CodigoArticulo));
-            return 0;
-        }
-        if (!m.hay)
-            return 0;
-        const bool normal =
-            esNormal(m.texto) || (m.deSerie && m.texto == QLatin1String("IVA Incluido"));
-        if (!normal && !esAlternativo(m.texto))
-            return 0;
-        return porcentajeIVA(normal ? tipos->normal : tipos->alternativo,
-                             delArticulo(CodigoArticulo));
-    });
+    const Modalidad m = modalidadAplicable(ModalidadIVASerie, "PROVEEDR", CodigoProveedor);
+    const std::optional<TiposIVA> tipos =
+        esReferencia(CodigoArticulo) ? std::nullopt : tiposArticulo(CodigoArticulo);
+    if (!tipos) {
+        // A document reference or an unknown article: the fixed types 1 and 2.
+        if (esNormal(m.texto))
+            return porcentajeIVA(1, delArticulo(CodigoArticulo));
+        if (esAlternativo(m.texto))
+            return porcentajeIVA(2, delArticulo(CodigoArticulo));
+        return 0;
+    }
+    if (!m.hay)
+        return 0;
+    const bool normal =
+        esNormal(m.texto) || (m.deSerie && m.texto == QLatin1String("IVA Incluido"));
+    if (!normal && !esAlternativo(m.texto))
+        return 0;
+    return porcentajeIVA(normal ? tipos->normal : tipos->alternativo, delArticulo(CodigoArticulo));
 }
 
 double TMDAlmacen::PorcentajeRgoCompra(int CodigoProveedor, const QString &CodigoArticulo,
                                        const QString &ModalidadIVASerie)
 {
     using namespace impuestos_almacen;
-    return calcular([&]() -> double {
-        const Modalidad m = modalidadAplicable(ModalidadIVASerie, "PROVEEDR", CodigoProveedor);
-        if (m.deSerie) {
-            // A series' modality gives the surcharge of the fixed types, with or without "+Rgo".
-            if (esNormal(m.texto))
-                return porcentajeRgo(1, delArticulo(CodigoArticulo));
-            if (esAlternativo(m.texto))
-                return porcentajeRgo(2, delArticulo(CodigoArticulo));
-            return 0;
-        }
-        const bool normal = m.texto == QLatin1String("Normal+Rgo");
-        if (!m.hay || (!normal && m.texto != QLatin1String("Alternativo+Rgo")))
-            return 0;
-        const std::optional<TiposIVA> tipos =
-            esReferencia(CodigoArticulo) ? std::nullopt : tiposArticulo(CodigoArticulo);
-        if (!tipos)
-            return porcentajeRgo(normal ? 1 : 2, delArticulo(CodigoArticulo));
-        return porcentajeRgo(normal ? tipos->normal : tipos->alternativo,
-                             delArticulo(CodigoArticulo));
-    });
+    const Modalidad m = modalidadAplicable(ModalidadIVASerie, "PROVEEDR", CodigoProveedor);
+    if (m.deSerie) {
+        // A series' modality gives the surcharge of the fixed types, with or without "+Rgo".
+        if (esNormal(m.texto))
+            return porcentajeRgo(1, delArticulo(CodigoArticulo));
+        if (esAlternativo(m.texto))
+            return porcentajeRgo(2, delArticulo(CodigoArticulo));
+        return 0;
+    }
+    const bool normal = m.texto == QLatin1String("Normal+Rgo");
+    if (!m.hay || (!normal && m.texto != QLatin1String("Alternativo+Rgo")))
+        return 0;
+    const std::optional<TiposIVA> tipos =
+        esReferencia(CodigoArticulo) ? std::nullopt : tiposArticulo(CodigoArticulo);
+    if (!tipos)
+        return porcentajeRgo(normal ? 1 : 2, delArticulo(CodigoArticulo));
+    return porcentajeRgo(normal ? tipos->normal : tipos->alternativo, delArticulo(CodigoArticulo));
 }
 
 QString TMDAlmacen::TipoComisionVenta(const QString &CodigoArticulo)
 {
     using namespace impuestos_almacen;
     QString tipo;
-    try {
-        const plat::sql::Result r = conexion().execute(
-            QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
-        if (r.rowCount() > 0)
-            tipo = r.value(0, 0).toString().trimmed();
-    } catch (const plat::Error &error) {
-        MensajeAviso(QStringLiteral("No se ha podido leer el tipo de comisión del artículo %1. "
-                                    "Motivo: %2")
-                         .arg(CodigoArticulo, error.message()));
-    }
+    const plat::sql::Result r = conexion().execute(
+        QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
+    if (r.rowCount() > 0)
+        tipo = r.value(0, 0).toString().trimmed();
     if (tipo.isEmpty())
         tipo = parametroGeneral(QStringLiteral("TipoComision"));
     return tipo.isEmpty() ? QStringLiteral("Porcentaje") : tipo;
@@ -284,39 +250,20 @@ double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QStr
 {
     using namespace impuestos_almacen;
     double comision = 0;
-    try {
-        // The agent's commission in the commission table numbered as the customer's tariff.
-        const plat::sql::Result r = conexion().execute(
-            QStringLiteral("SELECT co.Comision FROM COMISION co INNER JOIN AGENTE ag ON "
-                           "co.CodigoAgente = ag.Codigo INNER JOIN CLIENTE cl ON "
-                           "co.NumeroComision = cl.Tarifa WHERE ag.Codigo = ? AND cl.Codigo = ?"),
-            {CodigoAgente, CodigoCliente});
-        if (r.rowCount() > 0 && !r.value(0, 0).isNull())
-            comision = r.value(0, 0).toDouble();
-    } catch (const plat::Error &error) {
-        MensajeAviso(QStringLiteral("No se ha podido leer la comisión del agente %1 para el "
-                                    "cliente %2. Motivo: %3")
-                         .arg(CodigoAgente)
-                         .arg(CodigoCliente)
-                         .arg(error.message()));
-        return comision;
-    }
+    // The agent's commission in the commission table numbered as the customer's tariff.
+    const plat::sql::Result r = conexion().execute(
+        QStringLiteral("SELECT co.Comision FROM COMISION co INNER JOIN AGENTE ag ON "
+                       "co.CodigoAgente = ag.Codigo INNER JOIN CLIENTE cl ON "
+                       "co.NumeroComision = cl.Tarifa WHERE ag.Codigo = ? AND cl.Codigo = ?"),
+        {CodigoAgente, CodigoCliente});
+    if (r.rowCount() > 0 && !r.value(0, 0).isNull())
+        comision = r.value(0, 0).toDouble();
     // A commission stated by the customer's price specification of the article (for the date
     // and quantity, in the company's currency) replaces the agent's.
-    try {
-        const QVariantList especificacion =
-            MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, 1)
-                .toList();
-        const double especificada = especificacion.value(4).toDouble();
-        if (especificacion.size() > 4 && especificada != 0)
-            comision = especificada;
-    } catch (const plat::Error &error) {
-        MensajeAviso(QStringLiteral("No se ha podido leer la especificación de precio del "
-                                    "artículo %1 para el cliente %2: la comisión es la del "
-                                    "agente. Motivo: %3")
-                         .arg(CodigoArticulo)
-                         .arg(CodigoCliente)
-                         .arg(error.message()));
-    }
+    const QVariantList especificacion =
+        MirarEspecificacionRangoCliente(CodigoCliente, CodigoArticulo, Fecha, Cantidad, 1).toList();
+    const double especificada = especificacion.value(4).toDouble();
+    if (especificacion.size() > 4 && especificada != 0)
+        comision = especificada;
     return comision;
 }

@@ -170,8 +170,9 @@ TEST_P(ImpuestosAlmacenDb, PortesConElTipoDeLosParametros)
 }
 
 // A tax type outside 0 to 5, in the article or in the parameters, is refused with a message and
-// gives 0; a failed read is said too, never a silent 0.
-TEST_P(ImpuestosAlmacenDb, TipoFueraDeRangoYLecturaFallida)
+// gives 0. (A failed read is no 0 at all: it reaches the caller,
+// lecturas_fallidas_almacen_db_test.)
+TEST_P(ImpuestosAlmacenDb, TipoFueraDeRango)
 {
     EXPECT_EQ(almacen->PorcentajeIVAVenta(4, QStringLiteral("A9"), QString()), 0);
     EXPECT_EQ(almacen->PorcentajeIVAVenta(3, QStringLiteral("A9"), QString()), 0);
@@ -191,13 +192,6 @@ TEST_P(ImpuestosAlmacenDb, TipoFueraDeRangoYLecturaFallida)
     EXPECT_EQ(almacen->PorcentajeIVAPortes(1, QString()), 0);
     ASSERT_EQ(avisos().size(), 1);
     EXPECT_TRUE(avisos().at(0).startsWith(QStringLiteral("El tipo de IVA 6 de los portes")));
-
-    presentador->clear();
-    empresaActual().execute(QStringLiteral("DROP TABLE CLIENTE"));
-    EXPECT_EQ(almacen->PorcentajeIVAVenta(1, QStringLiteral("A1"), QString()), 0);
-    ASSERT_EQ(avisos().size(), 1);
-    EXPECT_TRUE(avisos().at(0).startsWith(
-        QStringLiteral("No se ha podido calcular el porcentaje de impuesto. Motivo: ")));
 }
 
 // The commission type: the article's, else the company's, else "Porcentaje".
@@ -244,21 +238,6 @@ TEST_P(ImpuestosAlmacenDb, ComisionDelAgenteSegunLaTarifaDelCliente)
             << c.cliente << " " << c.cantidad;
     }
     EXPECT_TRUE(presentador->texts().isEmpty());
-
-    // A specification that cannot be read leaves the agent's commission, and says why.
-    empresaActual().execute(QStringLiteral("DROP TABLE CLIEARTR"));
-    EXPECT_DOUBLE_EQ(almacen->ComisionVenta(1, 7, QStringLiteral("A1"), 2, fecha), 3.5);
-    ASSERT_EQ(avisos().size(), 1);
-    EXPECT_TRUE(avisos().at(0).startsWith(
-        QStringLiteral("No se ha podido leer la especificación de precio del artículo A1 para "
-                       "el cliente 1: la comisión es la del agente.")));
-
-    presentador->clear();
-    empresaActual().execute(QStringLiteral("DROP TABLE COMISION"));
-    EXPECT_DOUBLE_EQ(almacen->ComisionVenta(1, 7, QStringLiteral("A1"), 2, fecha), 0);
-    ASSERT_EQ(avisos().size(), 1);
-    EXPECT_TRUE(avisos().at(0).startsWith(
-        QStringLiteral("No se ha podido leer la comisión del agente 7 para el cliente 1.")));
 }
 
 } // namespace impuestos_almacen_db_test

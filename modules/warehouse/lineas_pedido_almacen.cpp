@@ -4,9 +4,9 @@
 #include "funciones_sql.h"
 #include "pedidos_almacen_internos.h"
 
-#include "common/mensajes.h"
-
 #include "common/numeros_fechas.h"
+
+#include "base/errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,13 +80,14 @@ double TMDAlmacen::CantidadEnviadaPedido(int NumeroRegistro, int Linea)
 {
     TFuncionesSQL &funciones = FuncionesSQL();
     const double cantidad = funciones.CantidadEnviadaPedido(NumeroRegistro, Linea);
-    // A failure answers 0: say why, so that it is not taken for a line with nothing sent.
+    // The function answers 0 after a failure: the failure reaches the caller instead, so that
+    // it is not taken for a line with nothing sent.
     if (!funciones.Error().isEmpty()) {
-        MensajeAviso(QStringLiteral("No se ha podido consultar la cantidad enviada de la línea "
-                                    "%1 del pedido %2.\n%3")
-                         .arg(Linea)
-                         .arg(NumeroRegistro)
-                         .arg(funciones.Error()));
+        throw plat::DatabaseError(QStringLiteral("No se ha podido consultar la cantidad enviada "
+                                                 "de la línea %1 del pedido %2.\n%3")
+                                      .arg(Linea)
+                                      .arg(NumeroRegistro)
+                                      .arg(funciones.Error()));
     }
     return cantidad;
 }

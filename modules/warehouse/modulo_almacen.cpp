@@ -109,7 +109,11 @@ bool TMDAlmacen::TieneExtension(const QString &Metodo) const
 
 QString TMDAlmacen::ParametroAlmacen(const QString &Campo) const
 {
-    if (!Parametros->Active() || Parametros->IsEmpty())
+    // A table the module's creation could not open is tried again here: parameters that cannot
+    // be read are never taken for switches left off (the opening has said why).
+    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+        throw plat::SilentAbort();
+    if (Parametros->IsEmpty())
         return QString();
     const plat::Field *campo = Parametros->FindField(Campo);
     return campo ? campo->AsString() : QString();
@@ -125,9 +129,11 @@ QString TMDAlmacen::CodigoAlmacenSalida(int CodigoCliente, const QString &Codigo
     Q_UNUSED(CodigoCliente);
     if (!ParametroActivo(QStringLiteral("ControlAlmacenes")))
         return QString();
+    // An article table that cannot be opened has been told: its warehouse is not guessed.
+    if (!TModuloDatos::AbrirEIniciarTablaOK(*Articulo))
+        throw plat::SilentAbort();
     QString almacen;
-    if (TModuloDatos::AbrirEIniciarTablaOK(*Articulo) &&
-        Articulo->FindKey(QVariantList{CodigoArticulo}))
+    if (Articulo->FindKey(QVariantList{CodigoArticulo}))
         almacen = Articulo->FieldByName(QStringLiteral("CodigoAlmacen"))->AsString().trimmed();
     if (almacen.isEmpty())
         almacen = ParametroAlmacen(QStringLiteral("AlmacenSalida"));

@@ -82,7 +82,8 @@ public:
     // Whether the extension list names the method (between colons, whole name). The list is
     // empty in this program: every hooked method does its own work.
     bool TieneExtension(const QString &Metodo) const;
-    // A field of the one PARAALMA row as text ("" when the table is closed or has no row).
+    // A field of the one PARAALMA row as text ("" when the table has no row). A table that
+    // cannot be opened ends the action (plat::SilentAbort, the opening has said why).
     QString ParametroAlmacen(const QString &Campo) const;
     // A "SI"/"NO" switch of PARAALMA is "SI".
     bool ParametroActivo(const QString &Campo) const;
@@ -204,7 +205,7 @@ public:
     // the general data module's tables, indexed by the article's tax type (TipoIVA, or
     // TipoIVAAlternativo under an "Alternativo" modality). The modality is the series' when
     // ModalidadIVASerie is given and is not "S/Cuenta", else the customer's or supplier's. A
-    // tax type outside 0 to 5, or a failed read, is warned about and gives 0.
+    // tax type outside 0 to 5 is warned about and gives 0; a failed read reaches the caller.
     double PorcentajeIVAVenta(int CodigoCliente, const QString &CodigoArticulo,
                               const QString &ModalidadIVASerie);
     double PorcentajeRgoVenta(int CodigoCliente, const QString &CodigoArticulo,
@@ -218,8 +219,9 @@ public:
                                const QString &ModalidadIVASerie);
     // The article's commission type, else the company's, else "Porcentaje".
     QString TipoComisionVenta(const QString &CodigoArticulo);
-    // The agent's commission under the customer's tariff (COMISION by agent and CLIENTE.Tarifa);
-    // 0 when there is none.
+    // The agent's commission under the customer's tariff (COMISION by agent and CLIENTE.Tarifa),
+    // replaced by one the customer's price specification states; 0 when there is none. A failed
+    // read reaches the caller, as it does for the commission type.
     double ComisionVenta(int CodigoCliente, int CodigoAgente, const QString &CodigoArticulo,
                          double Cantidad, plat::DateTime Fecha);
 
@@ -237,7 +239,7 @@ public:
     // true leaves the row in edit for the caller to post or cancel. False for an empty code.
     bool HaBloqueadoArticulo(const QString &CodigoArticulo);
     // Whether NumeroMovimiento is the latest movement of the article's lot (in the warehouse,
-    // when given) or version, up to Fecha (0: no bound). Any failure answers false.
+    // when given) or version, up to Fecha (0: no bound). A failed read reaches the caller.
     bool EsUltimoMovimientoLote(const QString &CodigoArticulo, const QString &CodigoAlmacen,
                                 const QString &NumeroLote, int NumeroMovimiento);
     bool EsUltimoMovimientoLoteFecha(const QString &CodigoArticulo, const QString &CodigoAlmacen,
@@ -248,6 +250,7 @@ public:
     bool EsUltimoMovimientoVersionFecha(const QString &CodigoArticulo, const QString &Version,
                                         int NumeroMovimiento, plat::DateTime Fecha);
     // The version is among the article's (ListaVersiones), compared without regard to case.
+    // These two never answer "no" for a read that failed: the failure reaches the caller.
     bool ExisteVersion(const QString &CodigoArticulo, const QString &Version);
     // The lot has moved since the article's last inventory up to today.
     bool ExisteNumeroLote(const QString &CodigoArticulo, const QString &NumeroLote);
@@ -364,7 +367,8 @@ public:
     // at one moment right next to it (one ten-thousandth of a day before; after, for a return),
     // with its account and document line: that moment, account and line tie them to it.
     //
-    // PARAALMA.MontajeAutomatico is "SI" or "AUTO" and the article's MontajeAutomatico "SI".
+    // PARAALMA.MontajeAutomatico is "SI" or "AUTO" and the article's MontajeAutomatico "SI". A
+    // failed read reaches the caller: a kit is never recorded as if it had no assembly.
     bool TieneMontajeAutomatico(const QString &CodigoArticulo);
     // Records the assembly (or dismantling) of the movement's kit: the kit's own EOF (sale, at
     // the assembly cost) or SOF (return, at its average price), and one movement per exploded
@@ -378,7 +382,7 @@ public:
     // The cost of one unit of the article's route: its components at their average price (waste
     // subtracted when PARAPROD.IncluirDesperdicioEnCoste is "SI") plus its operations at their
     // process centre's hourly rate (preparation in full, execution per piece or pieces per
-    // hour). 0 when a table cannot be read.
+    // hour). A table not made yet counts as empty; a read that fails reaches the caller.
     double PrecioCosteMontaje(const QString &CodigoArticulo, const QString &CodigoRuta);
 
     // === Order book, order lines, supplier side, detail lists, units (pedidos_almacen.cpp,
@@ -470,7 +474,8 @@ public:
                              const QString &ComposicionDisponible = QString());
 
     // --- One order line: quantities, reception dates, offers (lineas_pedido_almacen.cpp) ------
-    // Sales-order lines, through the company database's functions (0 for register 0).
+    // Sales-order lines, through the company database's functions (0 for register 0). A
+    // function that fails is an error (plat::DatabaseError with its reason), never 0.
     double CantidadEnviadaPedido(int NumeroRegistro, int Linea);
     double CantidadPteEnviarPedido(int NumeroRegistro, int Linea);
     // TipoCalculo "MonedaOriginal": in the order's currency; else in the company's.
@@ -585,7 +590,7 @@ public:
     // none) are available for Cantidad units: stock (in the warehouse when warehouses are
     // controlled and one is given) + pending to receive + pending to produce - reserved for
     // production - pending to send. Each short component's data line and CR LF go to
-    // ListaMateriales.
+    // ListaMateriales. A read that fails reaches the caller, never "not available".
     bool HayMaterialesDisponibles(const QString &CodigoArticulo, const QString &CodigoRuta,
                                   const QString &CodigoAlmacen, double Cantidad,
                                   QString &ListaMateriales);

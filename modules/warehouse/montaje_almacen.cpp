@@ -18,6 +18,8 @@
 
 #include "base/errors.h"
 #include "sql/connection.h"
+#include "sql/result.h"
+#include "sql/sql_error.h"
 
 #include <QSet>
 
@@ -36,6 +38,19 @@ bool montajeActivo(const TMDAlmacen &Modulo)
 {
     const QString montaje = Modulo.ParametroAlmacen(QStringLiteral("MontajeAutomatico")).trimmed();
     return montaje == QLatin1String("SI") || montaje == QLatin1String("AUTO");
+}
+
+// The rows of a read of the assembly's structure and costs; none when one of its tables is not
+// made yet (a company without production data). Any other failure reaches the caller.
+plat::sql::Result consultarSiExiste(const QString &Sentencia, const QVariantList &Valores = {})
+{
+    try {
+        return conexion().execute(Sentencia, Valores);
+    } catch (const plat::sql::SqlError &error) {
+        if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
+            throw;
+        return plat::sql::Result();
+    }
 }
 
 QString motivo(const std::exception &Error)
@@ -134,17 +149,10 @@ bool TMDAlmacen::TieneMontajeAutomatico(const QString &CodigoArticulo)
 {
     if (!montaje_almacen::montajeActivo(*this))
         return false;
-    try {
-        const plat::sql::Result r = montaje_almacen::conexion().execute(
-            QStringLiteral("SELECT TOP 1 MontajeAutomatico FROM ARTICULO WHERE Codigo = ?"),
-            {CodigoArticulo});
-        return r.rowCount() > 0 && r.value(0, 0).toString().trimmed() == QLatin1String("SI");
-    } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("No se ha podido saber si el artículo ") + CodigoArticulo +
-                     QStringLiteral(" es de montaje automático. Motivo: ") +
-                     montaje_almacen::motivo(error));
-        return false;
-    }
+    const plat::sql::Result r = montaje_almacen::conexion().execute(
+        QStringLiteral("SELECT TOP 1 MontajeAutomatico FROM ARTICULO WHERE Codigo = ?"),
+        {CodigoArticulo});
+    return r.rowCount() > 0 && r.value(0, 0).toString().trimmed() == QLatin1String("SI");
 }
 
 bool TMDAlmacen::InsertarMovimientosMontaje(int NumeroMovimiento)
@@ -295,50 +303,42 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
 double TMDAlmacen::PrecioCosteMontaje(const QString &CodigoArticulo, const QString &CodigoRuta)
 {
     using namespace montaje_almacen;
-    try {
-        const plat::sql::Result parametro =
-            conexion().execute(QStringLiteral("SELECT TOP 1 IncluirDesperdicioEnCoste FROM "
-                                              "PARAPROD ORDER BY IdRegistro"));
-        const bool conDesperdicio =
-            parametro.rowCount() > 0 &&
-            parametro.value(0, 0).toString().trimmed() == QLatin1String("SI");
-        double coste = 0;
-        const plat::sql::Result materiales = conexion().execute(
-            QStringLiteral("SELECT CodigoComponente, Cantidad, Tipo FROM COMPONEN WHERE "
-                           "CodigoArticulo = ? AND CodigoRuta = ? ORDER BY NumeroSecuencia"),
-            {CodigoArticulo, CodigoRuta});
-        for (int f = 0; f < materiales.rowCount(); ++f) {
-            const double importe =
-                materiales.value(f, 1).toDouble() * PrecioMedio(materiales.value(f, 0).toString());
-            const bool desperdicio = materiales.value(f, 2).toString().trimmed().compare(
-                                         QLatin1String("Desperdicio"), Qt::CaseInsensitive) == 0;
-            if (!desperdicio)
-                coste += importe;
-            else if (conDesperdicio)
-                coste -= importe;
-        }
-        const plat::sql::Result operaciones = conexion().execute(
-            QStringLiteral("SELECT O.TiempoPreparacionPrev, O.TiempoEjecucionPrev, O.UnidadTiempo, "
-                           "P.TarifaCTS FROM OPERCION O LEFT JOIN PROCESO P ON P.Codigo = "
-                           "O.CodigoProceso WHERE O.CodigoArticulo = ? AND O.CodigoRuta = ? ORDER "
-                           "BY O.NumeroOperacion"),
-            {CodigoArticulo, CodigoRuta});
-        for (int f = 0; f < operaciones.rowCount(); ++f) {
-            const double preparacion = operaciones.value(f, 0).toDouble();
-            const double ejecucion = operaciones.value(f, 1).toDouble();
-            const double tarifa = operaciones.value(f, 3).toDouble();
-            coste += preparacion * tarifa;
-            if (ejecucion != 0) {
-                const bool piezasHora =
-                    operaciones.value(f, 2).toString().trimmed() == QLatin1String("P/Hora");
-                coste += piezasHora ? tarifa / ejecucion : tarifa * ejecucion;
-            }
-        }
-        return coste;
-    } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("No se ha podido calcular el coste de montaje del artículo "
-                                    "%1. Motivo: %2")
-                         .arg(CodigoArticulo, motivo(error)));
-        return 0;
+    const plat::sql::Result parametro =
+        consultarSiExiste(QStringLiteral("SELECT TOP 1 IncluirDesperdicioEnCoste FROM "
+                                         "PARAPROD ORDER BY IdRegistro"));
+    const bool conDesperdicio = parametro.rowCount() > 0 &&
+                                parametro.value(0, 0).toString().trimmed() == QLatin1String("SI");
+    double coste = 0;
+    const plat::sql::Result materiales = consultarSiExiste(
+        QStringLiteral("SELECT CodigoComponente, Cantidad, Tipo FROM COMPONEN WHERE "
+                       "CodigoArticulo = ? AND CodigoRuta = ? ORDER BY NumeroSecuencia"),
+        {CodigoArticulo, CodigoRuta});
+    for (int f = 0; f < materiales.rowCount(); ++f) {
+        const double importe =
+            materiales.value(f, 1).toDouble() * PrecioMedio(materiales.value(f, 0).toString());
+        const bool desperdicio = materiales.value(f, 2).toString().trimmed().compare(
+                                     QLatin1String("Desperdicio"), Qt::CaseInsensitive) == 0;
+        if (!desperdicio)
+            coste += importe;
+        else if (conDesperdicio)
+            coste -= importe;
     }
+    const plat::sql::Result operaciones = consultarSiExiste(
+        QStringLiteral("SELECT O.TiempoPreparacionPrev, O.TiempoEjecucionPrev, O.UnidadTiempo, "
+                       "P.TarifaCTS FROM OPERCION O LEFT JOIN PROCESO P ON P.Codigo = "
+                       "O.CodigoProceso WHERE O.CodigoArticulo = ? AND O.CodigoRuta = ? ORDER "
+                       "BY O.NumeroOperacion"),
+        {CodigoArticulo, CodigoRuta});
+    for (int f = 0; f < operaciones.rowCount(); ++f) {
+        const double preparacion = operaciones.value(f, 0).toDouble();
+        const double ejecucion = operaciones.value(f, 1).toDouble();
+        const double tarifa = operaciones.value(f, 3).toDouble();
+        coste += preparacion * tarifa;
+        if (ejecucion != 0) {
+            const bool piezasHora =
+                operaciones.value(f, 2).toString().trimmed() == QLatin1String("P/Hora");
+            coste += piezasHora ? tarifa / ejecucion : tarifa * ejecucion;
+        }
+    }
+    return coste;
 }

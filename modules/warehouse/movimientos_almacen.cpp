@@ -378,20 +378,21 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &Codigo
         return false;
     }
 
+    bool montaje = false;
     try {
         if (!registro::fechaValida(nuevo, MensajeError) ||
             !registro::almacenDelMovimiento(*this, nuevo.CodigoArticulo, nuevo.CodigoAlmacen,
                                             MensajeError)) {
             return false;
         }
+        montaje = registro::esTipoDeMontaje(nuevo.TipoMovimiento) &&
+                  TieneMontajeAutomatico(nuevo.CodigoArticulo);
     } catch (const std::exception &error) {
         MensajeError =
             QStringLiteral("Movimiento No Modificado. Motivo: ") + registro::motivo(error);
         return false;
     }
     NumeroMovimientoNuevo = NumeroMovimiento;
-    const bool montaje = registro::esTipoDeMontaje(nuevo.TipoMovimiento) &&
-                         TieneMontajeAutomatico(nuevo.CodigoArticulo);
 
     // In place: the row keeps its keys and its moment, so only its own figures change.
     const bool mismaClave =

@@ -283,10 +283,8 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
     else
         return;
 
-    const plat::Field *margenParametro =
-        Parametros->Active() ? Parametros->FindField(QStringLiteral("PorcentajeMargenTarifa"))
-                             : nullptr;
-    const double margenDefecto = margenParametro ? margenParametro->AsFloat() : 0;
+    const double margenDefecto =
+        TextoANumero(ParametroAlmacen(QStringLiteral("PorcentajeMargenTarifa")));
     const double iva = porcentajeIVA(int(articulo.numero(QStringLiteral("TipoIVA"))));
 
     const plat::sql::Result filas = conexion().execute(

@@ -51,8 +51,10 @@ target_sources(modulo_almacen PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/consultas_stock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/precios_almacen.cpp
 )
+# With them, the reads of every group that fail: each reaches its caller.
 duvurov_add_tests(modulo_almacen_consultas_stock_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/consultas_stock_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/lecturas_fallidas_almacen_db_test.cpp
     LIBS modulo_almacen genew)
 duvurov_add_tests(modulo_almacen_precios_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/precios_almacen_db_test.cpp

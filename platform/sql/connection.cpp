@@ -55,6 +55,11 @@ ConnectionListener setConnectionListener(ConnectionListener listener)
     return std::exchange(connection::listener(), std::move(listener));
 }
 
+bool serverAnswers(const ConnectionSettings &settings)
+{
+    return settings.engine == Engine::SQLite || postgresServerAnswers(settings);
+}
+
 QString ConnectionSettings::describe() const
 {
     if (engine == Engine::SQLite)

@@ -33,6 +33,12 @@ using ConnectionListener = std::function<void(Connection &, ConnectionEvent)>;
 // The one listener of the process, called on the thread that uses the connection, at each
 // change; an empty one hears nothing. Returns the previous listener.
 ConnectionListener setConnectionListener(ConnectionListener listener);
+
+struct ConnectionSettings;
+// Whether the server of `settings` answers now: a PostgreSQL ping (a new session that logs
+// nothing in and waits at most the connect time-out), always true for SQLite's files. Opens
+// nothing of any connection, so it may run on another thread while a lost connection waits.
+bool serverAnswers(const ConnectionSettings &settings);
 class EngineConnection;
 struct Translation;
 class Translator;

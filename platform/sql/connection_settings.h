@@ -60,10 +60,26 @@ struct ConnectionSettings
     // REPLICATE and SPACE make (a setting of the session that they read), the server keeping
     // its own limit for the rest.
     int valueLimitBytes = 0;
-    // With readOnly on SQLite: the columns no statement may read, asked with the table and the
-    // column as the file names them; a statement that reads one fails as it is prepared.
-    // PostgreSQL has no such hook: a caller that must hide columns there checks the plan.
+    // With readOnly: the columns no statement may read, asked with the table and the column as
+    // the engine names them. SQLite: a statement that reads one fails as it is prepared.
+    // PostgreSQL: readerRole is given no right to them; without a readerRole nothing hides them,
+    // and a caller that must hide them checks the plan.
     std::function<bool(const QString &table, const QString &column)> hiddenColumn;
+    // With readOnly, for statements that nobody in the program wrote (the assistant's): the
+    // only functions they may call, asked with the name as the engine knows it. SQLite's
+    // authorizer then also refuses every pragma, the schema tables (sqlite_*), the engine's
+    // views of its pages and statements (dbstat, sqlite_stmt) and everything of the temporary
+    // schema, which holds the layer's catalog views (sysobjects, sysprocesses, ...); the
+    // layer's own statements on the connection are not held to it. PostgreSQL has no such
+    // hook: a caller checks the plan, and readerRole limits what the functions can reach.
+    std::function<bool(const QString &function)> allowedFunction;
+    // PostgreSQL, with readOnly: the role the session's statements run as (SET ROLE once it is
+    // open), a role without login that the connection makes when it is missing and keeps at
+    // every opening: SELECT on the columns of the catalog's tables that hiddenColumn does not
+    // hide, and nothing else (postgres_reader_role.h). Opening fails (Denied, with the reason)
+    // when the login may neither make nor take it. Empty: the login's own rights. SQLite, which
+    // has no roles, ignores it.
+    QString readerRole;
 
     // The folder that holds the catalogs' files: SQLite's data folder; empty for a server,
     // whose files are its own business.

@@ -115,6 +115,8 @@ inline SqlError fullError(const QString &engineText)
 }
 
 std::unique_ptr<EngineConnection> makeSqliteConnection();
+// See serverAnswers() in connection.h.
+bool postgresServerAnswers(const ConnectionSettings &settings);
 std::unique_ptr<EngineConnection> makePostgresConnection();
 
 } // namespace plat::sql

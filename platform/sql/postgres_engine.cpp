@@ -6,6 +6,7 @@
 #include "identifiers.h"
 #include "postgres_catalog.h"
 #include "postgres_functions.h"
+#include "postgres_reader_role.h"
 #include "sql_error.h"
 #include "sqlserver_types.h"
 #include "values.h"
@@ -129,8 +130,8 @@ SqlError resultFailure(const PGresult *res, PGconn *conn)
     // 53100: disk_full; 54000 program_limit_exceeded is not a full disk.
     if (sqlstate == QLatin1String("53100"))
         return fullError(text);
-    // A change in a READ ONLY transaction.
-    if (sqlstate == QLatin1String("25006")) {
+    // A change in a READ ONLY transaction, or what the session's role has no right to.
+    if (sqlstate == QLatin1String("25006") || sqlstate == QLatin1String("42501")) {
         return SqlError(SqlError::Kind::Denied,
                         QStringLiteral("The permission was denied. La conexión no permite esta "
                                        "sentencia: %1")
@@ -283,9 +284,16 @@ public:
         // Read by the layer's REPLICATE and SPACE, which refuse to make a longer text.
         if (settings.valueLimitBytes > 0)
             exec("SET duv.value_limit_bytes = " + QByteArray::number(settings.valueLimitBytes));
+        // Made or kept by the login, before the session may only read.
+        if (!settings.readerRole.isEmpty()) {
+            preparePostgresReaderRole(m_conn, settings.readerRole,
+                                      master ? QString() : settings.catalog, settings.hiddenColumn);
+        }
         // Last: the layer's functions and views above are installed (or found) first.
         if (settings.readOnly)
             exec("SET default_transaction_read_only = on");
+        if (!settings.readerRole.isEmpty())
+            exec("SET ROLE " + quoteIdentifier(settings.readerRole).toUtf8());
     }
 
     void close() override
@@ -1286,6 +1294,18 @@ private:
 };
 
 } // namespace postgres_engine
+
+bool postgresServerAnswers(const ConnectionSettings &settings)
+{
+    const QByteArray conninfo = settings.server.toUtf8();
+    const QByteArray timeout = QByteArray::number(std::max(0, settings.connectTimeoutSeconds));
+    const char *keys[] = {"connect_timeout", "dbname", "fallback_application_name", nullptr};
+    const char *values[] = {settings.connectTimeoutSeconds > 0 ? timeout.constData() : nullptr,
+                            conninfo.constData(), "duvurov", nullptr};
+    // A server that refuses the session (starting up, too many sessions) answers all the same:
+    // opening it says why.
+    return PQpingParams(keys, values, 1) != PQPING_NO_RESPONSE;
+}
 
 std::unique_ptr<EngineConnection> makePostgresConnection()
 {

@@ -7,6 +7,8 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/identifiers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_catalog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_engine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/postgres_reader_role.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/report_functions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/secrets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sql_error.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlite_catalog.cpp

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
 
@@ -78,8 +79,10 @@ SqlError failure(sqlite3 *db, int code)
     // A text or blob longer than the connection's value limit (valueLimitBytes).
     if (primary == SQLITE_TOOBIG)
         return valueTooLongError(text);
-    // Only the authorizer of a read-only connection refuses statements.
-    if (primary == SQLITE_AUTH || primary == SQLITE_READONLY) {
+    // Only the authorizer of a read-only connection refuses statements; a function it refuses
+    // comes as a plain error, told by its words alone.
+    if (primary == SQLITE_AUTH || primary == SQLITE_READONLY ||
+        text.startsWith(QLatin1String("not authorized to use function"))) {
         return SqlError(SqlError::Kind::Denied,
                         QStringLiteral("The permission was denied. La conexión no permite esta "
                                        "sentencia: %1")
@@ -232,6 +235,8 @@ public:
         attachCatalogs(translation.catalogs);
         const QString text =
             statement.containsLookups.empty() ? statement.text : textWithContainsLookups(statement);
+        // The caller's statement, prepared (again, when the schema changed) while it steps.
+        const QScopedValueRollback<bool> callers(m_callersStatement, true);
         sqlite3_stmt *stmt = prepare(text);
         bindAll(stmt, params, text);
         // The columns are read after the first step: a cached statement whose tables changed
@@ -613,9 +618,12 @@ private:
     // hidden columns), call functions (not load_extension) and ask the schema's read-only
     // pragmas; everything else is refused as the statement is prepared.
     static int onAuthorize(void *self, int action, const char *first, const char *second,
-                           const char *, const char *)
+                           const char *database, const char *)
     {
         const auto *c = static_cast<const SqliteConnection *>(self);
+        if (const int narrower = authorizeUnwritten(c, action, first, second, database);
+            narrower >= 0)
+            return narrower;
         switch (action) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
@@ -651,6 +659,40 @@ private:
             return SQLITE_DENY;
         default:
             return SQLITE_DENY;
+        }
+    }
+
+    // The narrower rules of a caller's statement when the settings name the functions it may
+    // call (allowedFunction, for statements nobody in the program wrote): no function beyond
+    // them, no pragma, and no table but the catalog's own (not sqlite_* nor the engine's
+    // eponymous views of its pages and statements, nothing of the temporary schema, where
+    // the layer's catalog views tell the schema, the data folder, the host and the process).
+    // -1 where the general rules of onAuthorize decide.
+    static int authorizeUnwritten(const SqliteConnection *c, int action, const char *first,
+                                  const char *second, const char *database)
+    {
+        if (!c->m_settings.allowedFunction || !c->m_callersStatement)
+            return -1;
+        switch (action) {
+        case SQLITE_FUNCTION:
+            return second && c->m_settings.allowedFunction(QString::fromUtf8(second)) ? SQLITE_OK
+                                                                                      : SQLITE_DENY;
+        case SQLITE_PRAGMA:
+            return SQLITE_DENY;
+        case SQLITE_READ:
+            // A table read without its columns (count(*)) comes without its database.
+            if (database && qstricmp(database, "main") != 0)
+                return SQLITE_DENY;
+            // SQLite reads the schema table's rowid itself when it connects a module's
+            // table function; its text stays out of reach.
+            if (first && second && qstricmp(first, "sqlite_master") == 0 &&
+                qstricmp(second, "rowid") == 0)
+                return -1;
+            if (first && (qstrnicmp(first, "sqlite_", 7) == 0 || qstricmp(first, "dbstat") == 0))
+                return SQLITE_DENY;
+            return -1;
+        default:
+            return -1;
         }
     }
 
@@ -959,6 +1001,8 @@ private:
         m_stopAnswered = true;
         return true;
     };
+    // A caller's statement is being prepared or run, not one of the layer's own.
+    bool m_callersStatement = false;
 };
 
 } // namespace sqlite_engine
