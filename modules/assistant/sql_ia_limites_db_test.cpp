@@ -99,4 +99,30 @@ TEST_P(SqlIALimitesDbTest, RowsCutByTheirBytesSayHowManyWereRead)
                              "menos 1.)"));
 }
 
+// The functions that check the limits as they run answer an ordinary report as before, on
+// each engine: their checks, and what they are translated to, pass the runner's own checks.
+TEST_P(SqlIALimitesDbTest, GuardedFunctionsAnswerOrdinaryStatements)
+{
+    const struct
+    {
+        const char *sentencia;
+        const char *respuesta;
+    } casos[] = {
+        {"SELECT REPLACE('banana', 'an', 'o') AS x", "x\r\nbooa"},
+        {"SELECT CHARINDEX('na', 'banana') AS x", "x\r\n3"},
+        {"SELECT REPLICATE('ab', 3) + SPACE(2) + 'c' AS x", "x\r\nababab  c"},
+        {"SELECT CASE WHEN 'Camión rojo' LIKE '%CAMION%' THEN 1 ELSE 0 END AS x", "x\r\n1"},
+        {"SELECT LEN(REPLICATE('x', 100000)) AS x", "x\r\n100000"},
+    };
+    const auto sql = ejecutor({});
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.sentencia);
+        registro.clear();
+        EXPECT_EQ(sql->Ejecutar(QString::fromUtf8(caso.sentencia)),
+                  QString::fromUtf8(caso.respuesta));
+        ASSERT_EQ(registro.size(), 1);
+        EXPECT_TRUE(registro[0].contains(QLatin1String("|correcta|"))) << registro[0].toStdString();
+    }
+}
+
 } // namespace
