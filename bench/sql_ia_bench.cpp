@@ -148,8 +148,9 @@ MedidaLarga medirLarga(EjecutorSqlIA &Ejecutor, const QString &Sentencia)
     return m;
 }
 
-// Every statement of the list on each engine; `Medir` gets each measure. Named per engine and
-// statement in `Detalle` for the report.
+// Every statement of the list (sql_ia_limites_test_support.h) on each engine, through the
+// runner as the chat makes it; `Medir` gets each measure with the engine's and the statement's
+// names, for a counter of its own.
 template <typename Medir> void recorrerLargas(Medir &&medir)
 {
     QTemporaryDir carpeta;

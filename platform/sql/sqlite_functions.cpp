@@ -723,8 +723,10 @@ bool readDatePart(sqlite3_context *ctx, sqlite3_value *value, const char *functi
     const std::string_view name = textOf(value);
     const std::optional<DatePart> found = datePartNamed(name);
     if (!found) {
-        resultError(ctx,
-                    "'" + std::string(name) + "' no es una opción de " + function + " reconocida.");
+        // Appended one by one: g++ 12 sees a false overlap (-Wrestrict) in "'" + std::string.
+        std::string message = "'";
+        message.append(name).append("' no es una opción de ").append(function);
+        resultError(ctx, message.append(" reconocida."));
         return false;
     }
     part = *found;
