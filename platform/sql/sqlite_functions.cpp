@@ -1602,9 +1602,9 @@ void installSqliteFunctions(sqlite3 *db, const StatementStop *stop)
     ucol_setAttribute(ciAi->collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
     // SQLite does not call the destructor when it refuses the collation: it is released to
     // SQLite only once taken.
-    const int rc = sqlite3_create_collation_v2(
-        db, "CI_AI", SQLITE_UTF8, ciAi.get(), compareCiAi,
-        [](void *p) { delete static_cast<CiAiCollation *>(p); });
+    const int rc =
+        sqlite3_create_collation_v2(db, "CI_AI", SQLITE_UTF8, ciAi.get(), compareCiAi,
+                                    [](void *p) { delete static_cast<CiAiCollation *>(p); });
     if (rc != SQLITE_OK)
         throwRegistrationError(db);
     ciAi.release();
