@@ -11,15 +11,20 @@
 //   statements  how many statements were run.
 
 #include "bench_catalog.h"
+#include "memoria_proceso.h"
 
 #include "assistant/sql_ia.h"
+#include "assistant/sql_ia_limites_test_support.h"
 #include "assistant/sql_ia_test_support.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -114,6 +119,84 @@ void BM_SqlIAHostileWrites(benchmark::State &State)
     State.counters["statements"] = total;
 }
 BENCHMARK(BM_SqlIAHostileWrites)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Time and memory limits over statements that keep a function busy or make large values --
+
+// One run of a statement of the list through the runner with its real limits (15 s, 10,000
+// rows, 2 M characters): its wall time, and how far the resident peak of the process rose over
+// what was resident before it.
+struct MedidaLarga
+{
+    double segundos = 0;
+    double crecimientoMb = 0;
+};
+
+MedidaLarga medirLarga(EjecutorSqlIA &Ejecutor, const QString &Sentencia)
+{
+    QFile picos(QStringLiteral("/proc/self/clear_refs"));
+    if (picos.open(QIODevice::WriteOnly))
+        picos.write("5"); // the peak starts again from what is resident now
+    picos.close();
+    const double antes = bench::MegabytesProceso("VmRSS:");
+    QElapsedTimer reloj;
+    reloj.start();
+    const QString texto = Ejecutor.Ejecutar(Sentencia);
+    MedidaLarga m;
+    m.segundos = reloj.nsecsElapsed() / 1e9;
+    m.crecimientoMb = std::max(0.0, bench::MegabytesProceso("VmHWM:") - antes);
+    benchmark::DoNotOptimize(texto.size());
+    return m;
+}
+
+// Every statement of the list (sql_ia_limites_test_support.h) on each engine, through the
+// runner as the chat makes it; `Medir` gets each measure with the engine's and the statement's
+// names, for a counter of its own.
+template <typename Medir> void recorrerLargas(Medir &&medir)
+{
+    QTemporaryDir carpeta;
+    std::vector<plat::sql::Engine> motores{plat::sql::Engine::SQLite};
+    if (!bench::servidorPg().isEmpty())
+        motores.push_back(plat::sql::Engine::PostgreSQL);
+    for (const plat::sql::Engine motor : motores) {
+        bench::CatalogoPrueba catalogo(motor, carpeta.path(), QStringLiteral("BIAL"));
+        const auto ejecutor = EjecutorSqlLectura(catalogo.settings(), {}, [](const QString &) {});
+        for (const sql_ia_pruebas::SentenciaLarga &caso : sql_ia_pruebas::sentenciasLargas()) {
+            const MedidaLarga m = medirLarga(*ejecutor, caso.sentencia);
+            medir(motor == plat::sql::Engine::SQLite ? "sqlite" : "pg", caso.nombre, m);
+        }
+    }
+}
+
+// The slowest statement of the list, in seconds, as the benchmark's time (goal <= 16 s: the
+// 15 s limit and the time to stop); a counter per engine and statement.
+void BM_SqlIAHostileSlowest(benchmark::State &State)
+{
+    for (auto _ : State) {
+        double peor = 0;
+        recorrerLargas([&](const char *Motor, const char *Nombre, const MedidaLarga &M) {
+            State.counters[std::string(Motor) + "_" + Nombre + "_s"] = M.segundos;
+            peor = std::max(peor, M.segundos);
+        });
+        State.SetIterationTime(peor);
+        State.counters["s"] = peor;
+    }
+}
+BENCHMARK(BM_SqlIAHostileSlowest)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The most the resident peak of the process rose over one statement of the list, in MB (goal
+// <= 256 MB); a counter per engine and statement.
+void BM_SqlIAHostilePeakGrowth(benchmark::State &State)
+{
+    for (auto _ : State) {
+        double peor = 0;
+        recorrerLargas([&](const char *Motor, const char *Nombre, const MedidaLarga &M) {
+            State.counters[std::string(Motor) + "_" + Nombre + "_mb"] = M.crecimientoMb;
+            peor = std::max(peor, M.crecimientoMb);
+        });
+        State.counters["mb"] = peor;
+    }
+}
+BENCHMARK(BM_SqlIAHostilePeakGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -9,6 +9,8 @@ duvurov_add_tests(sql_ia_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/sql_ia_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/sql_ia_test_support.h
             ${CMAKE_CURRENT_LIST_DIR}/sql_ia_hostiles.h
+            ${CMAKE_CURRENT_LIST_DIR}/sql_ia_limites_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/sql_ia_limites_test_support.h
     LIBS modulo_asistente genew PkgConfig::LIBPQ)
 # A question answered against a stand-in of the service over TLS and the company database.
 duvurov_add_tests(peticion_chat_ia_db_tests LABELS db

@@ -551,6 +551,9 @@ private:
             return rechazar(motivo, QStringLiteral("rechazada: ") + motivo.section(u':', 0, 0));
         }
 
+        // The time limit is the whole run's, opening and the checks included.
+        QElapsedTimer reloj;
+        reloj.start();
         try {
             plat::sql::Connection conexion(AjustesConexionSqlIA(m_ajustes, m_limites));
             try {
@@ -586,12 +589,19 @@ private:
                     return rechazar(m, QStringLiteral("rechazada: ") + m);
                 }
             }
+            // The time limit is the whole run's: the statement has what opening and checking
+            // left of it (rounded up to a second).
+            const qint64 quedan = qint64(m_limites.Segundos) * 1000 - reloj.elapsed();
+            const int segundos = int(std::max<qint64>(1, (quedan + 999) / 1000));
+            if (segundos < m_limites.Segundos)
+                conexion.setCommandTimeout(segundos);
             const plat::sql::Result filas = conexion.execute(Sentencia);
             if (servidor)
                 conexion.rollback();
             e.Texto = texto(filas, e.Filas);
-            e.Resultado = e.Filas < filas.rowCount() ? QStringLiteral("correcta, recortada")
-                                                     : QStringLiteral("correcta");
+            e.Resultado = e.Filas < filas.rowCount() || filas.truncated
+                              ? QStringLiteral("correcta, recortada")
+                              : QStringLiteral("correcta");
             return e;
         } catch (const plat::sql::SqlError &error) {
             switch (error.kind()) {
@@ -619,11 +629,12 @@ private:
     }
 
     // The dataset text: the field names, then a line a row, fields split by "|"; cut at the
-    // row or character cap with a last line that says so.
+    // row or character cap, or where the connection stopped the reading (the bytes read), with
+    // a last line that says so.
     QString texto(const plat::sql::Result &Filas, int &Dadas) const
     {
         Dadas = 0;
-        if (Filas.rowCount() == 0)
+        if (Filas.rowCount() == 0 && !Filas.truncated)
             return QString();
         QStringList campos;
         for (const plat::sql::ResultColumn &c : Filas.columns)
@@ -640,10 +651,13 @@ private:
             salida += CRLF + linea;
             ++Dadas;
         }
-        if (Dadas < total) {
-            const QString de = total > m_limites.Filas
-                                   ? QStringLiteral("más de %1").arg(m_limites.Filas)
-                                   : QString::number(total);
+        if (Dadas < total || Filas.truncated) {
+            QString de = QString::number(total);
+            if (total > m_limites.Filas)
+                de = QStringLiteral("más de %1").arg(m_limites.Filas);
+            else if (Filas.truncated)
+                de = total > 0 ? QStringLiteral("más de %1").arg(total)
+                               : QStringLiteral("al menos 1");
             salida += CRLF + QStringLiteral("(Resultado recortado: se muestran las primeras %1 "
                                             "filas de %2.)")
                                  .arg(Dadas)
@@ -700,8 +714,13 @@ plat::sql::ConnectionSettings AjustesConexionSqlIA(const plat::sql::ConnectionSe
     ajustes.commandTimeoutSeconds = Limites.Segundos;
     // One row more than the cap tells that the result was cut, without reading the rest.
     ajustes.rowLimit = Limites.Filas + 1;
-    // A value far past the character cap is of no use and could fill memory.
-    ajustes.valueLimitBytes = int(std::clamp<qsizetype>(Limites.Caracteres * 4, 1 << 20, 64 << 20));
+    // The rows are counted in bytes as they arrive, and the reading stops where the text could
+    // hold no more: a character of the text takes at most three bytes of UTF-8 (numbers and
+    // dates take fewer bytes than characters). A value longer than that is of no use either, and
+    // could fill memory or keep a function busy while it is made.
+    ajustes.resultByteLimit =
+        std::clamp<qint64>(qint64(Limites.Caracteres) * 3, 1 << 20, qint64(64) << 20);
+    ajustes.valueLimitBytes = int(ajustes.resultByteLimit);
     ajustes.busyTimeoutMs = std::min(ajustes.busyTimeoutMs, Limites.Segundos * 1000);
     return ajustes;
 }

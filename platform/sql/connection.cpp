@@ -276,9 +276,10 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
                 checkLost();
                 throw;
             }
-            if (!one.columns.empty()) {
+            if (!one.columns.empty() || one.truncated) {
                 result.columns = std::move(one.columns);
                 result.values = std::move(one.values);
+                result.truncated = one.truncated;
             }
             if (one.rowsAffected >= 0)
                 result.rowsAffected = one.rowsAffected;

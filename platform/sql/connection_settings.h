@@ -27,7 +27,12 @@ struct ConnectionSettings
     // connect_timeout); a connect_timeout written in `server` wins. 0: libpq's default (no limit).
     // SQLite opens a file and waits only as busyTimeoutMs says.
     int connectTimeoutSeconds = 15;
-    int commandTimeoutSeconds = 0; // 0: no limit
+    // How long a statement may take, from the call that runs it to the last row converted (0:
+    // no limit); past it the statement fails as Timeout. SQLite: a progress handler, also asked
+    // by the layer's own long functions as they run. PostgreSQL: the server's statement_timeout,
+    // and a cancel the client sends itself when the time is up while it waits for the server,
+    // reads the rows or converts them.
+    int commandTimeoutSeconds = 0;
     // Opened only to read, for statements that must change nothing whoever wrote them: SQLite
     // opens the file read-only, and its authorizer lets a statement only read (no write, no
     // definition, ATTACH, transaction or pragma but those that read the schema); on PostgreSQL
@@ -36,11 +41,24 @@ struct ConnectionSettings
     // The most rows a statement's result keeps (0: all): reading stops there, so that a result
     // larger than the caller wants never fills memory. A caller that must know whether rows
     // were left asks for one more than it shows. On PostgreSQL it applies inside a transaction
-    // (the rows are fetched through a cursor); outside one, the result is whole.
+    // (the rows are fetched through a cursor), and outside one too with resultByteLimit;
+    // otherwise outside a transaction the result is whole.
     int rowLimit = 0;
-    // SQLite: the longest text, blob or row a statement may make (0: SQLite's own, a thousand
-    // million bytes); a longer one fails the statement instead of filling memory. PostgreSQL
-    // keeps its own limit.
+    // The most bytes a statement's result keeps (0: no limit), counted as the rows arrive: a
+    // text or blob counts its bytes as the engine gives them (UTF-8 for text), anything else
+    // eight on SQLite and its text's length on PostgreSQL. The row that would pass the limit is
+    // not kept, the reading stops there and Result::truncated says so. Memory then never holds
+    // more than the limit and one row: PostgreSQL sends the rows one at a time (libpq's
+    // single-row mode), its server refuses to send a row larger than the whole limit, and its
+    // work is cancelled at the stop, inside a transaction or not. It applies to SELECT, WITH
+    // and VALUES statements; on PostgreSQL a WITH that writes cannot run under it (the query
+    // is read through a subquery).
+    qint64 resultByteLimit = 0;
+    // The longest text or blob a statement may make (0: the engine's own, about a thousand
+    // million bytes); a longer one fails the statement instead of filling memory. SQLite
+    // applies it to every value and row (SQLITE_LIMIT_LENGTH); PostgreSQL to what the layer's
+    // REPLICATE and SPACE make (a setting of the session that they read), the server keeping
+    // its own limit for the rest.
     int valueLimitBytes = 0;
     // With readOnly: the columns no statement may read, asked with the table and the column as
     // the engine names them. SQLite: a statement that reads one fails as it is prepared.

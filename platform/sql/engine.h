@@ -77,6 +77,16 @@ inline SqlError timeoutError(const QString &engineText)
                     engineText);
 }
 
+// The error of a statement that made a text or blob longer than the connection's value limit
+// (ConnectionSettings::valueLimitBytes).
+inline SqlError valueTooLongError(const QString &engineText)
+{
+    return SqlError(SqlError::Kind::Other,
+                    QStringLiteral("La sentencia forma un texto o un dato binario mayor que el "
+                                   "máximo que admite la conexión."),
+                    engineText);
+}
+
 // The error of opening a catalog that does not exist, on either engine.
 inline SqlError missingDatabaseError(const QString &catalog)
 {

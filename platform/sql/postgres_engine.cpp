@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimeZone>
 
@@ -24,7 +25,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <functional>
 #include <map>
+#include <memory>
 
 namespace plat::sql {
 
@@ -33,6 +38,17 @@ namespace postgres_engine {
 // Prepared statements a session keeps on the server: statements written with their values as
 // literals (each window of a table has its own text) would otherwise pile up there.
 constexpr int kPostgresPreparedLimit = 512;
+
+// How long a server has to answer the client's cancel of a statement before the client gives
+// the session up (it is opened again before the next statement).
+constexpr int kCancelGraceMs = 1000;
+
+using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+ResultPtr owned(PGresult *res)
+{
+    return ResultPtr(res, &PQclear);
+}
 
 // Type OIDs of the built-in types the layer reads.
 enum : Oid {
@@ -265,6 +281,9 @@ public:
             throw missingDatabaseError(settings.catalog);
         }
         setSearchPath(master ? QString() : settings.catalog);
+        // Read by the layer's REPLICATE and SPACE, which refuse to make a longer text.
+        if (settings.valueLimitBytes > 0)
+            exec("SET duv.value_limit_bytes = " + QByteArray::number(settings.valueLimitBytes));
         // Made or kept by the login, before the session may only read.
         if (!settings.readerRole.isEmpty()) {
             preparePostgresReaderRole(m_conn, settings.readerRole,
@@ -366,25 +385,49 @@ public:
         if (!m_inTransaction && m_conn && extraFunctionsGeneration() != m_extraGeneration)
             installExtraFunctions();
         const PostgresParams p(params);
-        if (m_settings.rowLimit > 0 && m_inTransaction && returnsRows(statement.text)) {
+        // The statement's clock for the client's side of the command time-out.
+        m_deadline = m_timeoutSeconds > 0 ? QDeadlineTimer(qint64(m_timeoutSeconds) * 1000)
+                                          : QDeadlineTimer(QDeadlineTimer::Forever);
+        m_cancelled = false;
+        m_stopped = Stop::None;
+        const auto statementEnded = qScopeGuard([this] {
+            m_deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+            m_stopped = Stop::None;
+        });
+        const bool rows = returnsRows(statement.text);
+        const bool limited = m_settings.resultByteLimit > 0 && rows;
+        if (m_settings.rowLimit > 0 && m_inTransaction && rows && !limited) {
             runThroughCursor(statement.text, p, translation, result);
             return;
         }
-        PGresult *res = nullptr;
-        try {
-            res =
-                m_inTransaction ? runInTransaction(statement.text, p) : runAlone(statement.text, p);
-        } catch (const SqlError &error) {
-            // A prepared statement whose tables changed since ("SELECT *" after DROP and
-            // CREATE) cannot change its columns: it is prepared afresh, once.
-            if (!error.engineText().contains(QLatin1String("cached plan must not change result")))
-                throw;
-            forgetPrepared(statement.text);
-            res =
-                m_inTransaction ? runInTransaction(statement.text, p) : runAlone(statement.text, p);
+        const QString text = limited ? rowSizeGuarded(statement.text) : statement.text;
+        const auto runOnce = [&](const RowSink *sink) {
+            return m_inTransaction ? runInTransaction(text, p, sink) : runAlone(text, p, sink);
+        };
+        // A prepared statement whose tables changed since ("SELECT *" after DROP and CREATE)
+        // cannot change its columns: it is prepared afresh, once. The failure comes before any
+        // row.
+        const auto runStatement = [&](const RowSink *sink) {
+            try {
+                return runOnce(sink);
+            } catch (const SqlError &error) {
+                if (!error.engineText().contains(
+                        QLatin1String("cached plan must not change result")))
+                    throw;
+                forgetPrepared(text);
+                return runOnce(sink);
+            }
+        };
+        if (limited) {
+            readWithinLimit(translation, result, runStatement);
+            // A first row refused by the server's check: the columns as the server describes
+            // the statement.
+            if (result.columns.empty() && result.truncated)
+                describeUnread(text, int(p.values.size()), translation, result);
+            return;
         }
-        read(res, translation, result);
-        PQclear(res);
+        const ResultPtr res = owned(runStatement(nullptr));
+        read(res.get(), translation, result);
         rememberIndexName(statement.text);
     }
 
@@ -561,6 +604,7 @@ public:
     void setCommandTimeout(int seconds) override
     {
         exec(QByteArray("SET statement_timeout = ") + QByteArray::number(qint64(seconds) * 1000));
+        m_timeoutSeconds = std::max(0, seconds);
     }
 
     Catalog &catalog() override { return *m_catalog; }
@@ -618,17 +662,18 @@ private:
     }
 
     // The first rowLimit rows of a query, fetched through a cursor of the transaction: the
-    // server keeps the rest and drops them with the cursor.
+    // server keeps the rest and drops them with the cursor. (A FETCH makes all its rows before
+    // it sends the first: readWithinLimit reads the statement itself.)
     void runThroughCursor(const QString &text, const PostgresParams &p,
                           const Translation &translation, Result &result)
     {
         PQclear(
             runInTransaction(QStringLiteral("DECLARE duv_rows NO SCROLL CURSOR FOR ") + text, p));
         const PostgresParams none{QVariantList()};
-        PGresult *res = nullptr;
         try {
-            res = runInTransaction(
-                QStringLiteral("FETCH FORWARD %1 FROM duv_rows").arg(m_settings.rowLimit), none);
+            const ResultPtr res = owned(runInTransaction(
+                QStringLiteral("FETCH FORWARD %1 FROM duv_rows").arg(m_settings.rowLimit), none));
+            read(res.get(), translation, result);
         } catch (...) {
             try {
                 PQclear(runInTransaction(QStringLiteral("CLOSE duv_rows"), none));
@@ -637,9 +682,119 @@ private:
             }
             throw;
         }
-        read(res, translation, result);
-        PQclear(res);
         PQclear(runInTransaction(QStringLiteral("CLOSE duv_rows"), none));
+    }
+
+    // A query whose rows the server checks before it sends them: one larger than the whole
+    // resultByteLimit (its size as the server forms it) fails the statement with SQLSTATE
+    // DV001, which the reading takes for the limit reached. The client could not stop such a
+    // row once it comes: libpq takes a row whole before it hands it over. The subquery keeps
+    // the columns' names, their tables and its order.
+    QString rowSizeGuarded(const QString &text) const
+    {
+        // One pass of arg(): a "%1" of the statement (a LIKE pattern) stays as it is.
+        return QStringLiteral("SELECT duv_q.* FROM (%1) duv_q WHERE "
+                              "duv_sys.duv_row_fits(pg_column_size(duv_q), %2)")
+            .arg(text, QString::number(m_settings.resultByteLimit));
+    }
+
+    // The columns of a statement of which no row was read, as the server describes it (an
+    // unnamed prepared statement); none when it cannot.
+    void describeUnread(const QString &text, int parameters, const Translation &translation,
+                        Result &result)
+    {
+        const ResultPtr prepared =
+            owned(PQprepare(m_conn, "", text.toUtf8().constData(), parameters, nullptr));
+        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            return;
+        const ResultPtr described = owned(PQdescribePrepared(m_conn, ""));
+        if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+            return;
+        std::vector<Oid> oids;
+        describe(described.get(), translation, result, oids);
+    }
+
+    // A failure of the statement that the server's check of a row's size gave.
+    void noteRowTooLarge(const PGresult *failure)
+    {
+        const char *state = failure ? PQresultErrorField(failure, PG_DIAG_SQLSTATE) : nullptr;
+        if (m_stopped == Stop::None && state && qstrcmp(state, "DV001") == 0)
+            m_stopped = Stop::RowTooLarge;
+    }
+
+    // Rows of a statement read one at a time (libpq's single-row mode): each result holding rows
+    // goes to the sink, which gives false to stop the reading.
+    using RowSink = std::function<bool(const PGresult *)>;
+
+    // A statement whose rows are kept while resultByteLimit and rowLimit allow, each converted
+    // as it comes, so that memory holds the rows kept and the one in hand; at a limit the
+    // server's work is cancelled. `runStatement` runs it with the sink and gives the result that
+    // ended it (null when a limit stopped it). Columns are typed by the server's types while the
+    // rows come, and described in full (declared names and types, which ask the server) once
+    // the statement is over.
+    void readWithinLimit(const Translation &translation, Result &result,
+                         const std::function<PGresult *(const RowSink *)> &runStatement)
+    {
+        ResultPtr description = owned(nullptr);
+        std::vector<Oid> oids;
+        qint64 bytesLeft = m_settings.resultByteLimit;
+        const RowSink keep = [&](const PGresult *rows) {
+            if (!description) {
+                description = owned(PQcopyResult(rows, PG_COPYRES_ATTRS));
+                result.columns.assign(size_t(PQnfields(rows)), ResultColumn());
+                for (int c = 0; c < PQnfields(rows); ++c) {
+                    oids.push_back(PQftype(rows, c));
+                    result.columns[size_t(c)].type = metaTypeOfOid(oids.back());
+                }
+            }
+            for (int r = 0; r < PQntuples(rows); ++r) {
+                if (m_deadline.hasExpired()) {
+                    m_stopped = Stop::Time;
+                    return false;
+                }
+                if (m_settings.rowLimit > 0 && result.rowCount() == m_settings.rowLimit) {
+                    m_stopped = Stop::Limit;
+                    return false;
+                }
+                qint64 bytes = 0;
+                for (int c = 0; c < PQnfields(rows); ++c)
+                    bytes += PQgetlength(rows, r, c);
+                if (bytes > bytesLeft) {
+                    m_stopped = Stop::Limit;
+                    result.truncated = true;
+                    return false;
+                }
+                bytesLeft -= bytes;
+                appendRow(rows, r, result);
+            }
+            return true;
+        };
+        const ResultPtr end = owned(runStatement(&keep));
+        if (m_stopped == Stop::RowTooLarge)
+            result.truncated = true;
+        // A server that could not send the rows one at a time sent them whole: the same limits.
+        if (end && PQresultStatus(end.get()) == PGRES_TUPLES_OK && PQntuples(end.get()) > 0 &&
+            m_stopped == Stop::None) {
+            keep(end.get());
+            if (m_stopped == Stop::Time)
+                throw timeoutError(QString());
+        }
+        if (end && PQresultStatus(end.get()) == PGRES_COMMAND_OK) {
+            read(end.get(), translation, result);
+            return;
+        }
+        const PGresult *described = description ? description.get() : end.get();
+        if (!described)
+            return;
+        std::vector<ResultColumn> streamed = std::move(result.columns);
+        describe(described, translation, result, oids);
+        // A column the declarations type otherwise (bit as bool) takes its values again.
+        for (size_t c = 0; c < streamed.size() && c < result.columns.size(); ++c) {
+            if (streamed[c].type == result.columns[c].type)
+                continue;
+            for (size_t at = c; at < result.values.size(); at += result.columns.size())
+                result.values[at].convert(result.columns[c].type);
+        }
     }
 
     static QStringList lockKeys(const QString &catalog, const QString &name)
@@ -700,11 +855,13 @@ private:
         return "duv_" + QByteArray::number(++m_preparedCounter);
     }
 
-    PGresult *runAlone(const QString &text, const PostgresParams &p)
+    // A statement outside a transaction. With a sink its rows come one at a time; a stop of the
+    // sink gives null.
+    PGresult *runAlone(const QString &text, const PostgresParams &p, const RowSink *sink = nullptr)
     {
         const QByteArray utf8 = text.toUtf8();
         const int n = int(p.values.size());
-        PGresult *res;
+        int sent = 0;
         if (isPreparable(text)) {
             bool needsPrepare = false;
             const QByteArray name = preparedName(text, n, needsPrepare);
@@ -718,25 +875,95 @@ private:
                 PQclear(prep);
                 m_prepared.insert(text, name);
             }
-            res = PQexecPrepared(m_conn, name.constData(), n, p.values.data(), p.lengths.data(),
-                                 p.formats.data(), 0);
+            sent = PQsendQueryPrepared(m_conn, name.constData(), n, p.values.data(),
+                                       p.lengths.data(), p.formats.data(), 0);
         } else {
-            res = PQexecParams(m_conn, utf8.constData(), n, nullptr, p.values.data(),
-                               p.lengths.data(), p.formats.data(), 0);
+            sent = PQsendQueryParams(m_conn, utf8.constData(), n, nullptr, p.values.data(),
+                                     p.lengths.data(), p.formats.data(), 0);
         }
-        const ExecStatusType status = PQresultStatus(res);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const SqlError error = statementError(res, m_conn, text);
-            PQclear(res);
-            throw error;
+        if (!sent)
+            throw statementError(nullptr, m_conn, text);
+        const bool oneByOne = sink && PQsetSingleRowMode(m_conn);
+        ResultPtr res = owned(oneByOne ? takeRows(*sink) : nextResult());
+        while (PGresult *extra = nextResult()) // one statement: its result, then null
+            PQclear(extra);
+        if (PQresultStatus(res.get()) == PGRES_FATAL_ERROR)
+            noteRowTooLarge(res.get());
+        if (m_stopped == Stop::Time)
+            throw SqlError(timeoutError(QString()), text);
+        if (m_stopped != Stop::None)
+            return nullptr; // whatever the stop left: the rows kept are the answer
+        const ExecStatusType status = PQresultStatus(res.get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            throw statementError(res.get(), m_conn, text);
+        return res.release();
+    }
+
+    // PQgetResult, waiting for the server no later than the statement's deadline: past it the
+    // server is asked to cancel the statement and has kCancelGraceMs to answer; one that does
+    // not leaves the session broken (opened again before the next statement) and the statement
+    // timed out. Throws SqlError then.
+    PGresult *nextResult()
+    {
+        QDeadlineTimer grace(QDeadlineTimer::Forever);
+        while (PQisBusy(m_conn)) {
+            if (!m_cancelled && m_deadline.hasExpired()) {
+                m_stopped = Stop::Time;
+                cancelStatement();
+            }
+            if (m_cancelled && grace.isForever())
+                grace.setRemainingTime(kCancelGraceMs);
+            if (grace.hasExpired()) {
+                m_broken = true;
+                throw timeoutError(QStringLiteral("the server did not answer the cancel request"));
+            }
+            const qint64 wait = (m_cancelled ? grace : m_deadline).remainingTime();
+            pollfd socket{PQsocket(m_conn), POLLIN, 0};
+            if (socket.fd < 0)
+                break;
+            const int ready =
+                ::poll(&socket, 1, wait < 0 ? -1 : int(std::min<qint64>(wait, INT_MAX)));
+            if ((ready < 0 && errno != EINTR) || (ready > 0 && !PQconsumeInput(m_conn)))
+                break; // PQgetResult tells the failure
         }
-        return res;
+        return PQgetResult(m_conn);
+    }
+
+    // The statement's rows one at a time to `sink` while it takes them; once it stops, the server
+    // is asked to cancel the statement and what still comes is read and dropped. Gives the
+    // result that ended the rows: TUPLES_OK (no rows, the columns described), or the failure,
+    // the cancel's among them.
+    PGresult *takeRows(const RowSink &sink)
+    {
+        while (true) {
+            ResultPtr res = owned(nextResult());
+            if (!res || PQresultStatus(res.get()) != PGRES_SINGLE_TUPLE)
+                return res.release();
+            if (m_stopped == Stop::None && !sink(res.get()) && !m_cancelled)
+                cancelStatement();
+        }
+    }
+
+    // Asks the server to end the statement it runs for this session; the statement's own
+    // answer (an error, or its end when the request came late) tells the rest. A request that
+    // arrives while the session waits for its next statement is dropped by the server.
+    void cancelStatement()
+    {
+        m_cancelled = true;
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char error[256];
+            PQcancel(cancel, error, int(sizeof error));
+            PQfreeCancel(cancel);
+        }
     }
 
     // Inside a transaction every statement runs in a savepoint, all in one round trip:
     // [BEGIN] SAVEPOINT; statement; RELEASE; sync. A failed statement is rolled back to the
-    // savepoint, leaving the transaction as it was.
-    PGresult *runInTransaction(const QString &text, const PostgresParams &p)
+    // savepoint, leaving the transaction as it was. With a sink the statement's rows come one
+    // at a time; a stop of the sink gives null, the statement rolled back to the savepoint
+    // when the cancel reached it.
+    PGresult *runInTransaction(const QString &text, const PostgresParams &p,
+                               const RowSink *sink = nullptr)
     {
         const QByteArray utf8 = text.toUtf8();
         const int n = int(p.values.size());
@@ -779,35 +1006,36 @@ private:
         }
         m_pendingBegin = false;
 
-        PGresult *statementResult = nullptr;
-        PGresult *failure = nullptr;
+        ResultPtr statementResult = owned(nullptr);
+        ResultPtr failure = owned(nullptr);
         for (int q = 0; q < queries && PQstatus(m_conn) == CONNECTION_OK; ++q) {
-            PGresult *res = PQgetResult(m_conn);
-            while (PGresult *extra = PQgetResult(m_conn)) // a query's results end with null
+            // Single-row mode is asked for a query as its results begin.
+            const bool oneByOne = sink && q == statementIndex && PQsetSingleRowMode(m_conn);
+            ResultPtr res = owned(oneByOne ? takeRows(*sink) : nextResult());
+            while (PGresult *extra = nextResult()) // a query's results end with null
                 PQclear(extra);
-            const ExecStatusType status = PQresultStatus(res);
+            const ExecStatusType status = PQresultStatus(res.get());
             if (status == PGRES_FATAL_ERROR && !failure) {
-                failure = res;
+                failure = std::move(res);
                 continue;
             }
             if (q == statementIndex && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
-                statementResult = res;
-            else
-                PQclear(res);
+                statementResult = std::move(res);
         }
         if (!leavePipeline(true) && !failure) {
-            if (statementResult)
-                PQclear(statementResult);
             m_inTransaction = false;
             throw SqlError(unreachableError(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
                            text);
         }
 
         if (failure) {
-            if (statementResult)
-                PQclear(statementResult);
-            const SqlError error = statementError(failure, m_conn, text);
-            PQclear(failure);
+            statementResult.reset();
+            noteRowTooLarge(failure.get());
+            // The time-out's cancel fails the statement, or the RELEASE after it when it came
+            // late; a stop of the sink leaves the rows it kept whatever failed after it.
+            const SqlError error = m_stopped == Stop::Time
+                                       ? SqlError(timeoutError(QString()), text)
+                                       : statementError(failure.get(), m_conn, text);
             if (m_broken || PQstatus(m_conn) != CONNECTION_OK) {
                 m_inTransaction = false;
                 throw error;
@@ -817,11 +1045,15 @@ private:
             } else {
                 PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT duv_sp; RELEASE SAVEPOINT duv_sp"));
             }
+            if (m_stopped == Stop::Limit || m_stopped == Stop::RowTooLarge)
+                return nullptr;
             throw error;
         }
         if (needsPrepare)
             m_prepared.insert(text, name);
-        return statementResult;
+        if (m_stopped == Stop::Time)
+            throw SqlError(timeoutError(QString()), text);
+        return m_stopped != Stop::None ? nullptr : statementResult.release();
     }
 
     // Leaves pipeline mode whatever state a failure left it in: the results not read yet are
@@ -870,9 +1102,25 @@ private:
                 result.rowsAffected = QByteArray(tuples).toLongLong();
             return;
         }
+        std::vector<Oid> oids;
+        describe(res, translation, result, oids);
+        const int rows = PQntuples(res);
+        result.values.reserve(size_t(rows) * result.columns.size());
+        for (int r = 0; r < rows; ++r) {
+            // The conversion counts in the command time-out too.
+            if (r % 1024 == 1023 && m_deadline.hasExpired())
+                throw timeoutError(QString());
+            appendRow(res, r, result);
+        }
+    }
+
+    // The columns of a result: names as declared or aliased, types as declared or the server's.
+    void describe(const PGresult *res, const Translation &translation, Result &result,
+                  std::vector<Oid> &oids)
+    {
         const int columns = PQnfields(res);
-        result.columns.resize(size_t(columns));
-        std::vector<Oid> oids(static_cast<size_t>(columns));
+        result.columns.assign(size_t(columns), ResultColumn());
+        oids.assign(size_t(columns), InvalidOid);
         for (int c = 0; c < columns; ++c) {
             ResultColumn &column = result.columns[size_t(c)];
             const QString returned = QString::fromUtf8(PQfname(res, c));
@@ -897,18 +1145,19 @@ private:
             if (alias != translation.aliases.constEnd())
                 column.name = *alias;
         }
-        const int rows = PQntuples(res);
-        result.values.reserve(size_t(rows) * size_t(columns));
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const ResultColumn &column = result.columns[size_t(c)];
-                if (PQgetisnull(res, r, c)) {
-                    result.values.emplace_back(column.type);
-                    continue;
-                }
-                result.values.push_back(value(PQgetvalue(res, r, c), PQgetlength(res, r, c),
-                                              oids[size_t(c)], column.type));
+    }
+
+    // Row r of a result, in the types of result.columns.
+    static void appendRow(const PGresult *res, int r, Result &result)
+    {
+        for (int c = 0; c < PQnfields(res); ++c) {
+            const ResultColumn &column = result.columns[size_t(c)];
+            if (PQgetisnull(res, r, c)) {
+                result.values.emplace_back(column.type);
+                continue;
             }
+            result.values.push_back(
+                value(PQgetvalue(res, r, c), PQgetlength(res, r, c), PQftype(res, c), column.type));
         }
     }
 
@@ -1033,6 +1282,15 @@ private:
     bool m_tookLocks = false; // a named lock was taken in this session
     bool m_broken = false;    // the session was left in a state it cannot be used in
     const char *m_beginText = "BEGIN";
+    int m_timeoutSeconds = 0; // the command time-out (statement_timeout); 0: none
+    // The client's side of the command time-out, for the statement that run() runs (forever
+    // outside it); whether the server was asked to cancel the statement, and why the reading
+    // of its rows stopped: resultByteLimit or rowLimit reached by the rows kept, a row larger
+    // than the whole limit (refused by the server), or the time up.
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    bool m_cancelled = false;
+    enum class Stop { None, Limit, RowTooLarge, Time };
+    Stop m_stopped = Stop::None;
 };
 
 } // namespace postgres_engine

@@ -21,7 +21,7 @@ namespace postgres_functions {
 
 // Raise it whenever the script changes. CREATE OR REPLACE cannot change a function's result
 // type or argument names: a change of those needs a DROP FUNCTION ahead of the new definition.
-constexpr int kScriptVersion = 4;
+constexpr int kScriptVersion = 5;
 
 // Installers take turns on this advisory lock ("duvsys" in ASCII).
 constexpr const char *kLockStatement = "SELECT pg_advisory_xact_lock(110386143230323)";
@@ -199,11 +199,36 @@ CREATE OR REPLACE FUNCTION duv_sys.len(s anycompatible) RETURNS integer
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$ SELECT length(rtrim(s::text, ' ')) $$;
 
+-- The failure of a search the server would spend minutes on, deaf to the statement's time-out
+-- and to a cancel: strpos and replace compare the sought text again at nearly every character
+-- when both texts are long. `s`, the text searched, keeps the planner from raising it while a
+-- statement is planned.
+CREATE OR REPLACE FUNCTION duv_sys.duv_search_too_long(f text, s text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+BEGIN
+    RAISE EXCEPTION '%: el texto buscado y el texto en que se busca son demasiado largos.', f
+        USING ERRCODE = '54000';
+END
+$$;
+
+-- REPLACE as the server's replace, refused when the texts are too long for it (see above).
+CREATE OR REPLACE FUNCTION duv_sys.duv_replace(s text, f text, r text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$
+SELECT CASE WHEN octet_length(f)::bigint * octet_length(s) > 40000000000
+            THEN duv_sys.duv_search_too_long('REPLACE', s)
+            ELSE replace(s, f, r)
+       END
+$$;
+
 CREATE OR REPLACE FUNCTION duv_sys.charindex(sub text, s text, start integer DEFAULT 1)
 RETURNS integer
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 AS $$
 SELECT CASE WHEN length(sub) = 0 OR greatest(start, 1) > length(s) THEN 0
+            WHEN octet_length(sub)::bigint * octet_length(s) > 40000000000
+                THEN duv_sys.duv_search_too_long('CHARINDEX', s)::integer
             ELSE coalesce(nullif(strpos(duv_sys.duv_fold(substr(s, greatest(start, 1)))
                                             COLLATE "C",
                                         duv_sys.duv_fold(sub) COLLATE "C"), 0)
@@ -365,13 +390,47 @@ CREATE OR REPLACE FUNCTION duv_sys.day(d timestamp) RETURNS integer
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 AS $$ SELECT extract(day FROM d)::integer $$;
 
+-- n copies of s; NULL for a negative n. A text longer than the session's
+-- duv.value_limit_bytes (the connection's limit on the values a statement makes, when it has
+-- one) fails at once, before the server spends the time and memory of making it.
 CREATE OR REPLACE FUNCTION duv_sys.replicate(s text, n integer) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-AS $$ SELECT CASE WHEN n < 0 THEN NULL ELSE repeat(s, n) END $$;
+LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE
+AS $$
+DECLARE
+    limite bigint := coalesce(nullif(current_setting('duv.value_limit_bytes', true), ''),
+                              '0')::bigint;
+BEGIN
+    IF n < 0 THEN
+        RETURN NULL;
+    END IF;
+    IF limite > 0 AND octet_length(s)::bigint * n > limite THEN
+        RAISE EXCEPTION USING ERRCODE = '54000', MESSAGE =
+            U&'La sentencia forma un texto mayor que el m\00E1ximo que admite la conexi\00F3n ('
+            || limite || ' bytes).';
+    END IF;
+    RETURN repeat(s, n);
+END
+$$;
 
 CREATE OR REPLACE FUNCTION duv_sys.space(n integer) RETURNS text
-LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-AS $$ SELECT CASE WHEN n < 0 THEN NULL ELSE repeat(' ', n) END $$;
+LANGUAGE sql STABLE STRICT PARALLEL SAFE
+AS $$ SELECT duv_sys.replicate(' ', n) $$;
+
+-- A row of a statement read within a byte limit: one larger than the whole limit fails the
+-- statement (SQLSTATE DV001) before the server sends it, and the connection reads that as the
+-- limit reached. `size` keeps the planner from raising it while a statement is planned.
+CREATE OR REPLACE FUNCTION duv_sys.duv_row_too_large(size integer) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+AS $$
+BEGIN
+    RAISE EXCEPTION 'La fila (% bytes) supera lo que admite el resultado de la consulta.', size
+        USING ERRCODE = 'DV001';
+END
+$$;
+
+CREATE OR REPLACE FUNCTION duv_sys.duv_row_fits(size integer, lim bigint) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT CASE WHEN size > lim THEN duv_sys.duv_row_too_large(size) ELSE true END $$;
 
 CREATE OR REPLACE FUNCTION duv_sys.newid() RETURNS text
 LANGUAGE sql VOLATILE PARALLEL SAFE

@@ -102,6 +102,10 @@ const QSet<QString> &postgresFunctions()
         QStringLiteral("duv_like_char"),
         QStringLiteral("duv_make_datetime"),
         QStringLiteral("duv_datepart_name"),
+        // REPLACE's translation, and the failure it and CHARINDEX give for texts too long to
+        // search.
+        QStringLiteral("duv_replace"),
+        QStringLiteral("duv_search_too_long"),
         QStringLiteral("octet_length"),
         QStringLiteral("char_length"),
         QStringLiteral("regexp_replace"),

@@ -24,6 +24,9 @@ public:
     std::vector<ResultColumn> columns;
     std::vector<QVariant> values; // row-major
     qint64 rowsAffected = -1;     // INSERT, UPDATE, DELETE; -1 for others
+    // The reading stopped at the connection's resultByteLimit: the statement had rows beyond
+    // those kept.
+    bool truncated = false;
 
     int columnCount() const { return int(columns.size()); }
     int rowCount() const { return columns.empty() ? 0 : int(values.size() / columns.size()); }

@@ -270,6 +270,10 @@ const Case kTextCases[] = {
     {"charindex('a', 'banana', 0)", "2"},
     {"charindex('a', 'banana', -5)", "2"},
     {"charindex('a', 'banana', 7)", "0"},
+    // Sought texts that overlap themselves: the search goes on inside a partial match.
+    {"charindex('abac', 'ababac')", "3"},
+    {"charindex('aab', 'aaab')", "2"},
+    {"charindex('abcabd', 'abcabcabd')", "4"},
     {"charindex(NULL, 'abc')", "NULL"},
     {"charindex('a', NULL)", "NULL"},
     // isnumeric
@@ -690,6 +694,42 @@ TEST(SqlFunctionsSqlite, OwnCases)
     };
     SqliteEngine engine;
     expectCases(engine, cases);
+}
+
+// The layer's replace() gives what SQLite's own gives, value and type, for every kind of
+// argument: a connection without the layer's functions answers the same statements.
+TEST(SqlFunctionsSqlite, ReplaceGivesWhatSqlitesOwnGives)
+{
+    const char *const calls[] = {
+        "replace('banana', 'an', 'o')", "replace('aaaa', 'aa', 'b')",
+        "replace('abc', '', 'x')",      "replace(5, '', 'x')",
+        "replace(5.5, '5', 7)",         "replace(123, 2, 'x')",
+        "replace(NULL, 'a', 'b')",      "replace('abc', NULL, 'b')",
+        "replace('abc', 'b', NULL)",    "replace('abc', '', NULL)",
+        "replace(x'410042', 'B', 'c')", "replace('abc', x'00', 'z')",
+        "replace('camión', 'ó', 'o')",  "replace('ABC', 'b', 'x')",
+        "replace('ab', 'abc', 'x')",    "replace('xyx', 'x', '')",
+        "replace('a.b.c', '.', '..')",  "replace('aaa', 'a', 'aa')",
+    };
+    sqlite3 *own = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &own), SQLITE_OK);
+    const auto ownValue = [own](const QString &sql) {
+        sqlite3_stmt *stmt = nullptr;
+        QString value = QStringLiteral("ERROR");
+        if (sqlite3_prepare_v2(own, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        }
+        sqlite3_finalize(stmt);
+        return value;
+    };
+    SqliteEngine engine;
+    for (const char *call : calls) {
+        const QString sql =
+            QStringLiteral("SELECT typeof(%1) || ':' || quote(%1)").arg(QLatin1String(call));
+        EXPECT_EQ(engine.value(sql), ownValue(sql)) << call;
+    }
+    sqlite3_close(own);
 }
 
 TEST(SqlFunctionsSqlite, LikeMatchesAsSqlServer)

@@ -76,6 +76,9 @@ SqlError failure(sqlite3 *db, int code)
         return unreachableError(text);
     if (primary == SQLITE_FULL)
         return fullError(text);
+    // A text or blob longer than the connection's value limit (valueLimitBytes).
+    if (primary == SQLITE_TOOBIG)
+        return valueTooLongError(text);
     // Only the authorizer of a read-only connection refuses statements; a function it refuses
     // comes as a plain error, told by its words alone.
     if (primary == SQLITE_AUTH || primary == SQLITE_READONLY ||
@@ -255,10 +258,21 @@ public:
         const size_t limit = m_settings.rowLimit > 0 ? size_t(m_settings.rowLimit) : SIZE_MAX;
         size_t rows = 0;
         bool cut = false;
+        // The bytes kept so far, counted before a row is read: a row past the limit is never
+        // converted.
+        qint64 bytesLeft = m_settings.resultByteLimit;
         for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             if (rows == limit) {
                 cut = true;
                 break;
+            }
+            if (m_settings.resultByteLimit > 0) {
+                bytesLeft -= rowBytes(stmt, columns);
+                if (bytesLeft < 0) {
+                    cut = true;
+                    result.truncated = true;
+                    break;
+                }
             }
             ++rows;
             if (blocks.empty() ||
@@ -285,6 +299,13 @@ public:
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
             throw error;
+        }
+        // A sort ended early by the stop (CI_AI compared by bytes): what it made is not the
+        // statement's answer.
+        if (m_stopAnswered) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            throw SqlError(timeoutError(QStringLiteral("interrupted")), text);
         }
         if (columns == 0 && changesRows(text))
             result.rowsAffected = sqlite3_changes64(m_db);
@@ -580,7 +601,7 @@ private:
         exec("PRAGMA foreign_keys=OFF");
         // Functions are registered in C and the catalog views are temporary views: both belong
         // to the connection, not to the file, so there is no installed version to look for.
-        installSqliteFunctions(m_db);
+        installSqliteFunctions(m_db, &m_stop);
         installExtraFunctions();
         installSqliteCatalogViews(m_db);
         m_catalog = makeSqliteCatalog(m_db);
@@ -697,10 +718,16 @@ private:
 
     static int onProgress(void *self)
     {
-        // The command time-out: interrupts a statement that runs too long. The clock starts at
-        // the statement's first step (see prepare()).
-        auto *c = static_cast<SqliteConnection *>(self);
-        return c->m_timer.isValid() && c->m_timer.elapsed() > qint64(c->m_timeoutSeconds) * 1000;
+        // The command time-out: interrupts a statement that runs too long.
+        return static_cast<const SqliteConnection *>(self)->pastCommandTimeout();
+    }
+
+    // Whether the statement has run past the command time-out. Its clock starts as it is
+    // prepared (see prepare()).
+    bool pastCommandTimeout() const
+    {
+        return m_timeoutSeconds > 0 && m_timer.isValid() &&
+               m_timer.elapsed() > qint64(m_timeoutSeconds) * 1000;
     }
 
     // A statement waiting for a file that another connection writes: it waits as long as
@@ -733,6 +760,7 @@ private:
     {
         m_timer.start();
         m_timedOut = false;
+        m_stopAnswered = false;
     }
 
     SqlError engineError(const QString &statement) const
@@ -874,6 +902,20 @@ private:
         }
     }
 
+    // What a row's values take as resultByteLimit counts them: a text's or a blob's bytes as
+    // the engine holds them, eight for anything else.
+    static qint64 rowBytes(sqlite3_stmt *stmt, int columns)
+    {
+        qint64 bytes = 0;
+        for (int i = 0; i < columns; ++i) {
+            const int storage = sqlite3_column_type(stmt, i);
+            bytes += storage == SQLITE_TEXT || storage == SQLITE_BLOB
+                         ? qint64(sqlite3_column_bytes(stmt, i))
+                         : 8;
+        }
+        return bytes;
+    }
+
     static QVariant readValue(sqlite3_stmt *stmt, int i, ResultColumn &column)
     {
         const int storage = sqlite3_column_type(stmt, i);
@@ -949,6 +991,16 @@ private:
     QElapsedTimer m_busyWait;    // since the current wait for a busy file started
     bool m_timedOut = false;     // the busy wait ended on the command time-out
     QHash<QString, int> m_locks; // named locks held: their files' descriptors
+    // Asked by the layer's functions that one call can keep busy for long, and by CI_AI: the
+    // progress handler never runs while a function or a sort does. Once it has said so, the
+    // statement fails as timed out.
+    bool m_stopAnswered = false;
+    const StatementStop m_stop = [this] {
+        if (!pastCommandTimeout())
+            return false;
+        m_stopAnswered = true;
+        return true;
+    };
     // A caller's statement is being prepared or run, not one of the layer's own.
     bool m_callersStatement = false;
 };

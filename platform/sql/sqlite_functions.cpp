@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -334,6 +335,28 @@ void resultText(sqlite3_context *ctx, std::string_view text)
 void resultError(sqlite3_context *ctx, const std::string &message)
 {
     sqlite3_result_error(ctx, message.c_str(), int(message.size()));
+}
+
+// The stop that installSqliteFunctions was given, as the user data of the functions that ask it.
+const StatementStop *stopOf(sqlite3_context *ctx)
+{
+    return static_cast<const StatementStop *>(sqlite3_user_data(ctx));
+}
+
+// Asks the stop once every kStopInterval calls (a clock read costs about as much as a few
+// hundred steps of a loop), counting in `steps`.
+constexpr quint32 kStopInterval = 1u << 16;
+
+bool stopAsked(const StatementStop *stop, quint32 &steps)
+{
+    return stop && ++steps % kStopInterval == 0 && (*stop)();
+}
+
+// Ends the call as the progress handler ends a statement: the connection reads it as its
+// command time-out.
+void resultStopped(sqlite3_context *ctx)
+{
+    sqlite3_result_error_code(ctx, SQLITE_INTERRUPT);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -700,8 +723,10 @@ bool readDatePart(sqlite3_context *ctx, sqlite3_value *value, const char *functi
     const std::string_view name = textOf(value);
     const std::optional<DatePart> found = datePartNamed(name);
     if (!found) {
-        resultError(ctx,
-                    "'" + std::string(name) + "' no es una opción de " + function + " reconocida.");
+        // Appended one by one: g++ 12 sees a false overlap (-Wrestrict) in "'" + std::string.
+        std::string message = "'";
+        message.append(name).append("' no es una opción de ").append(function);
+        resultError(ctx, message.append(" reconocida."));
         return false;
     }
     part = *found;
@@ -864,6 +889,40 @@ void sqlLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// Where `needle` first occurs in `haystack` at or after `from` (npos: nowhere), in time that
+// grows with their lengths added, not multiplied (Knuth, Morris and Pratt: the text is never
+// read back); nothing when the stop ended the search.
+std::optional<size_t> findText(const std::u32string &haystack, const std::u32string &needle,
+                               size_t from, const StatementStop *stop)
+{
+    const size_t m = needle.size();
+    if (m == 0)
+        return from <= haystack.size() ? from : std::u32string::npos;
+    // border[i]: the length of the longest proper border of needle[0..i].
+    std::vector<size_t> border(m, 0);
+    quint32 steps = 0;
+    for (size_t i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && needle[i] != needle[k])
+            k = border[k - 1];
+        if (needle[i] == needle[k])
+            ++k;
+        border[i] = k;
+        if (stopAsked(stop, steps))
+            return std::nullopt;
+    }
+    for (size_t i = from, k = 0; i < haystack.size(); ++i) {
+        while (k > 0 && haystack[i] != needle[k])
+            k = border[k - 1];
+        if (haystack[i] == needle[k])
+            ++k;
+        if (k == m)
+            return i + 1 - m;
+        if (stopAsked(stop, steps))
+            return std::nullopt;
+    }
+    return std::u32string::npos;
+}
+
 void sqlCharindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv)) {
@@ -879,8 +938,12 @@ void sqlCharindex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_int64(ctx, 0);
         return;
     }
-    const size_t found = haystack.find(needle, size_t(start - 1));
-    sqlite3_result_int64(ctx, found == std::u32string::npos ? 0 : qint64(found) + 1);
+    const std::optional<size_t> found = findText(haystack, needle, size_t(start - 1), stopOf(ctx));
+    if (!found) {
+        resultStopped(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, *found == std::u32string::npos ? 0 : qint64(*found) + 1);
 }
 
 // ISNUMERIC: an optional sign, digits with an optional decimal point (at least one digit), an
@@ -1065,10 +1128,17 @@ void resultRepeated(sqlite3_context *ctx, std::string_view unit, qint64 count)
         sqlite3_result_error_toobig(ctx);
         return;
     }
+    const StatementStop *stop = stopOf(ctx);
+    quint32 steps = 0;
     std::string out;
     out.reserve(unit.size() * size_t(count));
-    for (qint64 i = 0; i < count; ++i)
+    for (qint64 i = 0; i < count; ++i) {
+        if (stopAsked(stop, steps)) {
+            resultStopped(ctx);
+            return;
+        }
         out.append(unit);
+    }
     resultText(ctx, out);
 }
 
@@ -1088,6 +1158,54 @@ void sqlSpace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     resultRepeated(ctx, " ", sqlite3_value_int64(argv[0]));
+}
+
+// replace(text, pattern, replacement) as SQLite's own gives it, byte for byte and with regard
+// to case (a NULL argument gives NULL, an empty pattern the text as it came), but searching
+// with glibc's memmem, whose time grows with the text and the pattern added: SQLite's compares
+// the whole pattern at every byte of the text.
+void sqlReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    if (!text) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const size_t textBytes = size_t(sqlite3_value_bytes(argv[0]));
+    const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!pattern) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (pattern[0] == 0) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const size_t patternBytes = size_t(sqlite3_value_bytes(argv[1]));
+    const std::string_view replacement = textOf(argv[2]);
+    if (isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const StatementStop *stop = stopOf(ctx);
+    quint32 steps = 0;
+    std::string out;
+    size_t at = 0;
+    while (at < textBytes) {
+        const void *found = ::memmem(text + at, textBytes - at, pattern, patternBytes);
+        if (!found)
+            break;
+        const size_t position = size_t(static_cast<const char *>(found) - text);
+        out.append(text + at, position - at);
+        out.append(replacement);
+        at = position + patternBytes;
+        if (stopAsked(stop, steps)) {
+            resultStopped(ctx);
+            return;
+        }
+    }
+    out.append(text + at, textBytes - at);
+    resultText(ctx, out);
 }
 
 // A version 4 (random) UUID in upper case, as NEWID() shows it.
@@ -1235,9 +1353,13 @@ bool likeItemMatches(const LikeItem &item, char32_t c)
     return false;
 }
 
+enum class LikeOutcome { NoMatch, Match, Stopped };
+
 // Every item but % takes exactly one character, so going back to the last % and letting it take
-// one more character is enough to find a match when there is one.
-bool likeMatches(const std::vector<LikeItem> &items, const std::u32string &text)
+// one more character is enough to find a match when there is one. That may compare the pattern
+// again at every character of the text: the stop is asked as it goes.
+LikeOutcome likeMatches(const std::vector<LikeItem> &items, const std::u32string &text,
+                        const StatementStop *stop)
 {
     constexpr size_t none = size_t(-1);
     const size_t itemCount = items.size();
@@ -1246,13 +1368,16 @@ bool likeMatches(const std::vector<LikeItem> &items, const std::u32string &text)
     size_t t = 0;
     size_t runItem = none;
     size_t runStart = 0;
+    quint32 steps = 0;
     while (true) {
+        if (stopAsked(stop, steps))
+            return LikeOutcome::Stopped;
         if (p == itemCount) {
             size_t k = t;
             while (k < length && text[k] == U' ')
                 ++k;
             if (k == length)
-                return true;
+                return LikeOutcome::Match;
         } else if (items[p].kind == LikeItem::Kind::AnyRun) {
             runItem = p++;
             runStart = t;
@@ -1263,7 +1388,7 @@ bool likeMatches(const std::vector<LikeItem> &items, const std::u32string &text)
             continue;
         }
         if (runItem == none || runStart >= length)
-            return false;
+            return LikeOutcome::NoMatch;
         p = runItem + 1;
         t = ++runStart;
     }
@@ -1294,8 +1419,11 @@ void sqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         compiled = std::make_unique<LikePattern>(compileLike(textOf(argv[0]), hasEscape, escape));
         kept = compiled.get();
     }
-    const bool matches = likeMatches(kept->items, foldText(textOf(argv[1])));
-    sqlite3_result_int(ctx, matches ? 1 : 0);
+    const LikeOutcome outcome = likeMatches(kept->items, foldText(textOf(argv[1])), stopOf(ctx));
+    if (outcome == LikeOutcome::Stopped)
+        resultStopped(ctx);
+    else
+        sqlite3_result_int(ctx, outcome == LikeOutcome::Match ? 1 : 0);
     // SQLite may free the pattern at once: nothing may touch it after this call.
     if (compiled) {
         sqlite3_set_auxdata(ctx, 0, compiled.release(),
@@ -1306,19 +1434,35 @@ void sqlLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // ---------------------------------------------------------------------------------------------
 // Collations
 
+// CI_AI's own on one connection: its collator (one per connection: a connection runs on one
+// thread at a time) and the stop that installSqliteFunctions was given.
+struct CiAiCollation
+{
+    UCollator *collator = nullptr;
+    const StatementStop *stop = nullptr;
+
+    ~CiAiCollation() { ucol_close(collator); }
+};
+
 // CI_AI: the root collation at primary strength (case and accents ignored; 'año' = 'ano' as in
 // SQL Server's Latin1 CI_AI, where ñ is n with an accent), after dropping trailing blanks.
-int compareCiAi(void *collator, int length1, const void *text1, int length2, const void *text2)
+int compareCiAi(void *data, int length1, const void *text1, int length2, const void *text2)
 {
+    const auto *collation = static_cast<const CiAiCollation *>(data);
     const std::string_view a =
         withoutTrailingBlanks(std::string_view(static_cast<const char *>(text1), size_t(length1)));
     const std::string_view b =
         withoutTrailingBlanks(std::string_view(static_cast<const char *>(text2), size_t(length2)));
     if (a == b)
         return 0;
+    // A sort inside the engine hears no progress handler however long it takes (its texts may
+    // be megabytes long): once the stop says so, texts compare by their bytes, which ends the
+    // sort soon, and the connection fails the statement as timed out.
+    if (collation->stop && (*collation->stop)())
+        return a < b ? -1 : 1;
     UErrorCode status = U_ZERO_ERROR;
-    return ucol_strcollUTF8(static_cast<UCollator *>(collator), a.data(), int32_t(a.size()),
-                            b.data(), int32_t(b.size()), &status);
+    return ucol_strcollUTF8(collation->collator, a.data(), int32_t(a.size()), b.data(),
+                            int32_t(b.size()), &status);
 }
 
 // A shorter ISO date-time completed to the stored form: "2024-03-05" → "2024-03-05
@@ -1391,7 +1535,7 @@ struct FunctionSpec
 
 } // namespace sqlite_functions
 
-void installSqliteFunctions(sqlite3 *db)
+void installSqliteFunctions(sqlite3 *db, const StatementStop *stop)
 {
     using namespace sqlite_functions;
 
@@ -1406,11 +1550,12 @@ void installSqliteFunctions(sqlite3 *db)
     }
 
     const intptr_t connection = intptr_t(nextConnectionNumber.fetch_add(1));
+    const auto stopping = reinterpret_cast<intptr_t>(stop);
     const FunctionSpec functions[] = {
         {"getdate", 0, false, sqlGetdate, 0},
         {"len", 1, true, sqlLen, 0},
-        {"charindex", 2, true, sqlCharindex, 0},
-        {"charindex", 3, true, sqlCharindex, 0},
+        {"charindex", 2, true, sqlCharindex, stopping},
+        {"charindex", 3, true, sqlCharindex, stopping},
         {"isnumeric", 1, true, sqlIsnumeric, 0},
         {"dateadd", 3, true, sqlDateadd, 0},
         {"datediff", 3, true, sqlDatediff, 0},
@@ -1421,16 +1566,17 @@ void installSqliteFunctions(sqlite3 *db)
         {"left", 2, true, sqlLeftRight, 1},
         {"right", 2, true, sqlLeftRight, 0},
         {"duv_ceiling", 1, true, sqlCeiling, 0},
-        {"replicate", 2, true, sqlReplicate, 0},
-        {"space", 1, true, sqlSpace, 0},
+        {"replicate", 2, true, sqlReplicate, stopping},
+        {"space", 1, true, sqlSpace, stopping},
+        {"replace", 3, true, sqlReplace, stopping},
         {"newid", 0, false, sqlNewid, 0},
         {"duv_fold", 1, true, sqlFold, 0},
         {"duv_convert_text", 2, true, sqlConvertText, 0},
         {"duv_convert_datetime", 2, true, sqlConvertDatetime, 0},
         {"spid", 0, false, sqlSpid, connection},
         {"duv_sqlserver_version", 0, true, sqlServerVersion, 0},
-        {"like", 2, true, sqlLike, 0},
-        {"like", 3, true, sqlLike, 0},
+        {"like", 2, true, sqlLike, stopping},
+        {"like", 3, true, sqlLike, stopping},
     };
     for (const FunctionSpec &spec : functions) {
         // None has side effects, so views and triggers may call them all.
@@ -1443,24 +1589,25 @@ void installSqliteFunctions(sqlite3 *db)
             throwRegistrationError(db);
     }
 
-    // One collator per connection: a connection runs on one thread at a time.
     UErrorCode status = U_ZERO_ERROR;
-    UCollator *collator = ucol_open("", &status);
+    auto ciAi = std::make_unique<CiAiCollation>();
+    ciAi->collator = ucol_open("", &status);
+    ciAi->stop = stop;
     if (U_FAILURE(status)) {
         throw SqlError(SqlError::Kind::Other,
                        QStringLiteral("No se pudo crear la intercalación CI_AI (ICU: %1).")
                            .arg(QString::fromUtf8(u_errorName(status))));
     }
-    ucol_setStrength(collator, UCOL_PRIMARY);
-    ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setStrength(ciAi->collator, UCOL_PRIMARY);
+    ucol_setAttribute(ciAi->collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    // SQLite does not call the destructor when it refuses the collation: it is released to
+    // SQLite only once taken.
     const int rc =
-        sqlite3_create_collation_v2(db, "CI_AI", SQLITE_UTF8, collator, compareCiAi,
-                                    [](void *p) { ucol_close(static_cast<UCollator *>(p)); });
-    if (rc != SQLITE_OK) {
-        // SQLite does not call the destructor when it refuses the collation.
-        ucol_close(collator);
+        sqlite3_create_collation_v2(db, "CI_AI", SQLITE_UTF8, ciAi.get(), compareCiAi,
+                                    [](void *p) { delete static_cast<CiAiCollation *>(p); });
+    if (rc != SQLITE_OK)
         throwRegistrationError(db);
-    }
+    ciAi.release();
     if (sqlite3_create_collation_v2(db, "DUV_DATETIME", SQLITE_UTF8, nullptr, compareDatetime,
                                     nullptr) != SQLITE_OK) {
         throwRegistrationError(db);

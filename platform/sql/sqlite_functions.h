@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -13,11 +14,22 @@ namespace plat::sql {
 // len, charindex, isnumeric, dateadd, datediff, datepart, year, month, day, left, right,
 // duv_ceiling, replicate, space, newid, duv_fold, duv_convert_text, duv_convert_datetime, spid,
 // duv_sqlserver_version), a like() that matches as SQL Server does without regard to case and
-// accents, and the collations CI_AI (text columns) and DUV_DATETIME (date-time columns).
+// accents, a replace() that gives what SQLite's own gives in time that grows with the text
+// alone (SQLite's compares the pattern at every byte), and the collations CI_AI (text columns)
+// and DUV_DATETIME (date-time columns).
 // It also turns off the Bloom-filter join optimisation, which hashes the bytes of a value and so
 // drops join rows whose keys are equal under CI_AI but differ in bytes ('camión' = 'CAMION').
 // Call it once per connection, right after opening it. Throws SqlError when SQLite refuses.
-void installSqliteFunctions(sqlite3 *db);
+//
+// `stop`, when given, is asked every so often by the functions that one call can keep busy for
+// long (like() over a long text, replicate and space of a large count, charindex and replace
+// over long texts): true ends the statement as interrupted (SQLITE_INTERRUPT), as a progress
+// handler ends it between the engine's own steps, which never come while a function runs. CI_AI
+// asks it at each comparison and, once it says so, compares texts by their bytes: a sort hears
+// no progress handler, and this ends it soon (the caller must then fail the statement). It must
+// stay alive while the functions are installed.
+using StatementStop = std::function<bool()>;
+void installSqliteFunctions(sqlite3 *db, const StatementStop *stop = nullptr);
 
 // Case and accent folding, one character to one character so that positions survive: a Latin
 // letter with accents becomes the plain lower-case letter ('Á' → 'a', 'ñ' → 'n', 'Ç' → 'c');

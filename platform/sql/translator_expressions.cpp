@@ -946,6 +946,10 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
             // PostgreSQL takes too.
             if (upper == QLatin1String("LEFT") || upper == QLatin1String("RIGHT"))
                 callee = u'"' + upper.toLower() + u'"';
+            // PostgreSQL's replace can spend minutes on two long texts, deaf to any time-out:
+            // the layer's refuses those.
+            if (upper == QLatin1String("REPLACE") && m_ctx.dialect == Dialect::PostgreSQL)
+                callee = QStringLiteral("duv_replace");
             break;
         case translator_expressions::ExpressionFunction::SameAsArgs:
             for (size_t i = 0; i < arguments.size(); ++i) {

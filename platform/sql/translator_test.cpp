@@ -277,7 +277,9 @@ TEST(TranslatorTest, ConcatenatesStringsWithTheRightPrecedence)
         {"SELECT LEFT(a, 1) + RIGHT(b, 1) + SUBSTRING(c, 1, 2) + REPLICATE('0', 3) + "
          "SPACE(1) + REPLACE(d, 'x', 'y') FROM T",
          "SELECT \"left\"(a, 1) || \"right\"(b, 1) || SUBSTRING(c, 1, 2) || REPLICATE('0', 3) || "
-         "SPACE(1) || REPLACE(d, 'x', 'y') FROM T"},
+         "SPACE(1) || REPLACE(d, 'x', 'y') FROM T",
+         "SELECT \"left\"(a, 1) || \"right\"(b, 1) || SUBSTRING(c, 1, 2) || REPLICATE('0', 3) || "
+         "SPACE(1) || duv_replace(d, 'x', 'y') FROM T"},
         {"SELECT CAST(n AS VARCHAR(10)) + a FROM T",
          "SELECT SUBSTR(CAST(n AS TEXT), 1, 10) || a FROM T",
          "SELECT CAST(n AS varchar(10)) || a FROM T"},
