@@ -25,7 +25,7 @@ bool isIdentifierChar(char16_t c)
 
 bool isReservedWord(QStringView name)
 {
-    return reservedWords().contains(name);
+    return tsql::reservedWords().contains(name);
 }
 
 bool isPlainIdentifier(QStringView name)
