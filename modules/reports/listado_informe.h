@@ -83,6 +83,15 @@ public:
 
     // The report's own properties: the records, the title and the orientation.
     plat::DataSet *DataSet = nullptr;
+    // Makes the listing own the rows it lists: from now on DataSet is a copy, kept by the
+    // listing, of the rows the data set given shows now (see filas_listado.h), so that the
+    // listing previews, prints and exports those rows whatever becomes of that data set (closed,
+    // run again for another listing, freed). The restrictions block keeps naming the statement
+    // of a query. Nothing happens without a data set or when the listing owns its rows already.
+    void TomarFilas();
+    // The table the listed rows belong to (DataSet's, or the one they were copied from), empty
+    // when they are not a table's.
+    QString TablaFilas() const;
     QString Titulo;
     QPageLayout::Orientation Orientacion = QPageLayout::Portrait;
 
