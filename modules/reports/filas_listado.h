@@ -10,14 +10,18 @@
 // designer dropped its work table, a query run again for the next listing, a caller that freed
 // its data set) prints and exports these rows, so what it shows is what goes out.
 //
-// The copy reads the rows without moving the other data set and without its events; the values
-// themselves are shared with it until either side changes them (QVariant's own sharing).
+// When the other data set shows every row it holds and its fields are its columns (a query), the
+// rows are shared with it until either side changes them (its next run, its closing); else they
+// are read into a copy of their own, without moving the other data set and without its events.
 class FilasListado : public plat::DataSet
 {
 public:
     // Copies the rows Origen shows, in its order, and opens on them. Origen must be open.
     explicit FilasListado(plat::DataSet &Origen, plat::Component *Propietario = nullptr);
     ~FilasListado() override;
+
+    // Closed, it keeps its rows, to open on them again.
+    void Close() override;
 
 protected:
     plat::sql::Result fetchResult() override;
