@@ -429,8 +429,9 @@ TEST_P(EjecutorInformesDb, AjustesDelListadoColumnasYFichas)
 }
 
 // Names that differ only in case or accents sort together in the database, so they are one
-// group with one subtotal; rows without a name are one group of their own. 67 rows alternate
-// "zeta", "Zeta" and "ZETA " (a trailing blank, equal in the database).
+// group with one subtotal; rows without a name are one group of their own, first on every
+// engine. 67 rows alternate "zeta", "Zeta", "ZETA " (a trailing blank, equal in the database) and
+// "Zéta".
 TEST_P(EjecutorInformesDb, UnGrupoQueSoloDifiereEnMayusculasTieneUnSubtotal)
 {
     empresaActual().execute(QStringLiteral("CREATE TABLE PARTIDA (Numero INT NOT NULL, Nombre "
@@ -472,11 +473,9 @@ TEST_P(EjecutorInformesDb, UnGrupoQueSoloDifiereEnMayusculasTieneUnSubtotal)
         if (total.match(t).hasMatch())
             totales.append(t);
     }
-    QStringList grupos = totales.mid(0, totales.size() - 1);
-    grupos.sort();
-    EXPECT_EQ(grupos, (QStringList{"10.000", "2.000", "300", "67"}))
-        << totales.join(u' ').toStdString();
-    EXPECT_EQ(totales.value(totales.size() - 1), QStringLiteral("12.367"));
+    // The rows without a name first, as SQL Server sorts them, on every engine; then the empty
+    // name, "alfa" and the zetas.
+    EXPECT_EQ(totales, (QStringList{"2.000", "10.000", "300", "67", "12.367"}));
 }
 
 // A variable with decimals compared with an integer column compares as numbers, in the report
