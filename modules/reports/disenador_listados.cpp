@@ -219,7 +219,9 @@ TfGENECPRO::~TfGENECPRO() = default;
 void TfGENECPRO::Construir()
 {
     namespace dl = disenador_listados;
-    resize(1180, 680);
+    // Within a 1280x720 screen also when the station's scaling enlarges it (AjustarAPantalla
+    // keeps it there whatever the scale).
+    resize(1120, 600);
     auto *raiz = new QVBoxLayout(this);
 
     // Formats, mode and font.
