@@ -542,6 +542,9 @@ TEST_P(ListadoEntradasDb, ElDisenadorYSuVistaPreviaCabenEnLaPantalla)
         EXPECT_EQ(vista->windowHandle()->transientParent(), disenador.windowHandle());
         EXPECT_TRUE(esperarFin(*vista));
         EXPECT_GE(vista->UltimaPagina, 1);
+        // In front, with its first page.
+        EXPECT_EQ(QApplication::activeWindow(), vista.data());
+        EXPECT_EQ(vista->PaginaActual(), 1);
         // A click on its zoom buttons reaches it through the window system while the designer
         // is modal.
         const int zoom = vista->Zoom();
