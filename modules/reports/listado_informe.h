@@ -157,6 +157,8 @@ private:
 };
 
 // Opens the report preview window over a listing and starts its run: the window owns the listing
-// from then on and frees it when it closes. Shown without waiting. The preview of the listing
+// and the rows it lists (TomarFilas) from then on and frees them when it closes. Shown without
+// waiting, in front: an MDI child of the main window, or, while a modal window is open (the
+// designer), a window of its own that the modal one does not block. The preview of the listing
 // road (the designer, the user queries, the custom reports) goes through here.
 QWidget *PrevisualizarListado(std::unique_ptr<TfGENELPRO> Listado);
