@@ -3,7 +3,8 @@
 //   BM_ListadoPDF             10,000 rows (about 170 pages, grand totals): from the call that
 //                             makes the listing to a closed PDF file (its PDF output).
 //   BM_ListadoPrimeraPagina   the same listing: from the call to its first page in the page
-//                             store (what the preview shows first).
+//                             store (what the preview shows first, the rows it takes as its
+//                             own included).
 //   BM_InformePersonalizado   a custom report over the 10,000 rows, grouped by family with a
 //                             list variable of every family and a sum: from its definition to a
 //                             closed PDF (the SQL built, the rows read, the listing written).
@@ -137,6 +138,8 @@ void BM_ListadoPrimeraPagina(benchmark::State &state)
     TAlmacenPaginas almacen;
     for (auto _ : state) {
         auto l = ListadoFixture::listado(*datos, true);
+        // The preview takes the rows it shows as its own first.
+        l->TomarFilas();
         l->IniciarGeneracion(almacen);
         l->GenerarPagina();
     }

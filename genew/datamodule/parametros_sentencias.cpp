@@ -117,6 +117,14 @@ bool despuesEs(const QString &texto, qsizetype posicion, QChar c)
     return posicion < texto.size() && texto.at(posicion) == c;
 }
 
+// A "#" value that is bound as an integer: a valid number without decimals that fits in one.
+bool numeroEntero(const QString &Texto)
+{
+    const double numero = TextoANumero(Texto);
+    return EsFloatValido(Texto, QString()) && std::trunc(numero) == numero &&
+           std::abs(numero) <= 2147483647.0;
+}
+
 } // namespace parametros_sentencias
 
 QString TModuloDatos::GetParametrosSentenciaSQL(const QString &SentenciaSQL,
@@ -203,6 +211,13 @@ void TModuloDatos::AsignaParametrosQuery(TOKTQuery &Query, const QStringList &Va
         sql += QStringView(original).mid(copiado, marca.inicio - copiado);
         copiado = marca.fin;
         const QChar tipo = nombre.front();
+        if (tipo == u'#' && !numeroEntero(valor)) {
+            // A number with decimals is compared as one whatever the column beside it: an
+            // engine that takes the mark's type from an integer column would refuse "2004.5".
+            sql += QStringLiteral("CAST(:") + nombre + QStringLiteral(" AS FLOAT)");
+            valores.push_back({nombre, tipo, valor});
+            continue;
+        }
         if (tipo != u'*') {
             sql += u':' + nombre;
             valores.push_back({nombre, tipo, valor});
@@ -238,8 +253,7 @@ void TModuloDatos::AsignaParametrosQuery(TOKTQuery &Query, const QStringList &Va
         }
         case u'#': {
             const double numero = TextoANumero(v.texto);
-            if (EsFloatValido(v.texto, QString()) && std::trunc(numero) == numero &&
-                std::abs(numero) <= 2147483647.0) {
+            if (numeroEntero(v.texto)) {
                 plat::Parameter &p = Query.Parameters().CreateParameter(
                     v.nombre, plat::FieldType::Integer, plat::ParamDirection::Input, 4);
                 p.SetValue(int(numero));

@@ -259,6 +259,13 @@ void TModuloDatos::ListadoProgramableDataSet(plat::DataSet &DataSet, const QStri
                 }
             }
             RefrescarTabla(temporal.get(), QStringLiteral("Apertura/Cierre"));
+            // The columns as wide as the caller shows them: a text of unknown length is stored
+            // in a column of the longest size, which would give it the whole listing's width.
+            for (int i = 0; i < DataSet.FieldCount(); ++i) {
+                const plat::Field *origen = DataSet.Fields(i);
+                if (plat::Field *campo = temporal->FindField(origen->FieldName()))
+                    campo->SetDisplayWidth(origen->DisplayWidth());
+            }
         } catch (...) {
             try {
                 if (!posicion.isEmpty())

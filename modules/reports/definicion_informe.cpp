@@ -191,6 +191,17 @@ QString OpcionesInforme::Texto() const
     return texto;
 }
 
+QStringList PiezasOrdenSQL(const DefinicionInforme &Definicion)
+{
+    QStringList orden;
+    for (const QString &elemento : Definicion.Ordenacion) {
+        const QString pedazo = definicion_informe::pedazoOrden(elemento, Definicion.Columnas);
+        if (!pedazo.isEmpty())
+            orden.append(pedazo);
+    }
+    return orden;
+}
+
 QString ConstruirSentenciaSQL(const DefinicionInforme &Definicion)
 {
     QString sql = QStringLiteral("SELECT ") + Definicion.Columnas.join(QStringLiteral(", ")) +
@@ -225,12 +236,7 @@ QString ConstruirSentenciaSQL(const DefinicionInforme &Definicion)
         sql += QStringLiteral("WHERE ") + Definicion.Restricciones.join(QStringLiteral(" AND ")) +
                definicion_informe::kCRLF;
 
-    QStringList orden;
-    for (const QString &elemento : Definicion.Ordenacion) {
-        const QString pedazo = definicion_informe::pedazoOrden(elemento, Definicion.Columnas);
-        if (!pedazo.isEmpty())
-            orden.append(pedazo);
-    }
+    const QStringList orden = PiezasOrdenSQL(Definicion);
     if (!orden.isEmpty())
         sql += QStringLiteral("ORDER BY ") + orden.join(QStringLiteral(", ")) +
                definicion_informe::kCRLF;

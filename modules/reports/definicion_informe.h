@@ -77,6 +77,9 @@ struct OpcionesInforme
 // A "_Expresion AS 'Title'" order element sorts by that column's expression (a quoted title
 // would sort by a constant). The empty text when there are no columns and no tables.
 QString ConstruirSentenciaSQL(const DefinicionInforme &Definicion);
+// The ORDER BY pieces of the definition's order elements as ConstruirSentenciaSQL writes them
+// ("T1.A", "(ISNULL(T1.B,0)*2) DESC"); an element whose expression column is gone gives none.
+QStringList PiezasOrdenSQL(const DefinicionInforme &Definicion);
 
 // The column of the description of the analysis group of category Categoria to which each row's
 // key is assigned (GRANTAB/GRANALIS): a sub-select titled with the category. The key is the

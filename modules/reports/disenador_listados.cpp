@@ -35,6 +35,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -217,7 +219,9 @@ TfGENECPRO::~TfGENECPRO() = default;
 void TfGENECPRO::Construir()
 {
     namespace dl = disenador_listados;
-    resize(1180, 680);
+    // Within a 1280x720 screen also when the station's scaling enlarges it (AjustarAPantalla
+    // keeps it there whatever the scale).
+    resize(1120, 600);
     auto *raiz = new QVBoxLayout(this);
 
     // Formats, mode and font.
@@ -493,6 +497,12 @@ void TfGENECPRO::ConstruirDesdeHasta(QWidget *Pagina)
     StringGrid->verticalHeader()->setVisible(false);
     StringGrid->verticalHeader()->setDefaultSectionSize(34);
     StringGrid->horizontalHeader()->setStretchLastSection(true);
+    // A value is checked as it is typed, against its field's type.
+    connect(StringGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *Item) {
+        if (m_cargando || !Item)
+            return;
+        plat::guarded([&] { ComprobarCeldaRango(Item->row(), Item->column()); }, this);
+    });
     capa->addWidget(StringGrid);
 }
 
@@ -838,6 +848,35 @@ void TfGENECPRO::FormClose()
     Query1->Close();
     LaTabla->Close();
     TablaOrigen = nullptr;
+}
+
+void TfGENECPRO::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    AjustarAPantalla();
+}
+
+void TfGENECPRO::AjustarAPantalla()
+{
+    QScreen *pantalla = screen();
+    if (!pantalla)
+        return;
+    // The size of the design, scaled for the station's resolution, may be more than a small
+    // screen holds (1180x680 at 112.5 % is 1328x765): the form keeps within the work area, frame
+    // included, and its layouts share out the rest.
+    const QRect zona = pantalla->availableGeometry();
+    const QSize marco = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
+    const QSize maximo = (zona.size() - marco).expandedTo(minimumSizeHint());
+    if (width() > maximo.width() || height() > maximo.height())
+        resize(size().boundedTo(maximo));
+    QRect situado = frameGeometry();
+    if (!zona.contains(situado)) {
+        situado.moveLeft(std::clamp(situado.left(), zona.left(),
+                                    std::max(zona.left(), zona.right() - situado.width() + 1)));
+        situado.moveTop(std::clamp(situado.top(), zona.top(),
+                                   std::max(zona.top(), zona.bottom() - situado.height() + 1)));
+        move(situado.topLeft());
+    }
 }
 
 void TfGENECPRO::closeEvent(QCloseEvent *event)

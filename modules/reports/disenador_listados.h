@@ -99,6 +99,16 @@ public:
     // The data-field range condition. With Parametros the values are "?" marks and their typed
     // values are appended to it in order; without, safe SQL literals.
     QString CondicionRangos(QVariantList *Parametros) const;
+    // The message for the from (Columna 1) or to (2) value of a range row that cannot be read
+    // in its field's type ("El valor '2001x' de Desde Valor no es válido para el campo Numero:
+    // se espera un número entero."); empty when it can, or is empty.
+    QString RangoNoValido(int Fila, int Columna) const;
+    // A cell as it is typed: a value that cannot be read is refused with its message and the
+    // cell emptied; false then.
+    bool ComprobarCeldaRango(int Fila, int Columna);
+    // Every range before a run: the first value that cannot be read is told and its cell
+    // chosen; false then, and nothing runs.
+    bool ComprobarRangos();
     QString CondicionRangosCalculados() const;
     // The filter text for the query: the builder's lines as "?" conditions with their values
     // appended to Parametros, the user's own lines as typed.
@@ -229,7 +239,13 @@ private:
     // The form is being shown by an entry (a second entry only prepares it again).
     bool m_enUso = false;
 
+public:
+    // Keeps the form within its screen's work area (frame included): a design size scaled for
+    // the station's resolution may not fit a 1280x720 screen. Done whenever it is shown.
+    void AjustarAPantalla();
+
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 };
 

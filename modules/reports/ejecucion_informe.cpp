@@ -20,6 +20,32 @@ QString campoResultado(const QString &Elemento)
     return Elemento.section(u'.', 1).trimmed();
 }
 
+// The SQL of a run: the definition's, with rows without a value sorted first (last in a
+// descending order) by every order piece, as SQL Server sorts them, so that a listing's group
+// of missing values falls in the same place on every engine (PostgreSQL sorts them last).
+QString sentenciaEjecucion(const DefinicionInforme &Definicion)
+{
+    const QStringList piezas = PiezasOrdenSQL(Definicion);
+    if (piezas.isEmpty())
+        return ConstruirSentenciaSQL(Definicion);
+    DefinicionInforme sinOrden = Definicion;
+    sinOrden.Ordenacion.clear();
+    QString sql = ConstruirSentenciaSQL(sinOrden);
+    if (sql.isEmpty())
+        return ConstruirSentenciaSQL(Definicion);
+    QStringList orden;
+    for (const QString &pieza : piezas) {
+        const bool descendente = pieza.endsWith(QLatin1String(" DESC"));
+        const QString expresion = descendente ? pieza.chopped(5) : pieza;
+        orden.append(QStringLiteral("CASE WHEN ") + expresion +
+                     QStringLiteral(" IS NULL THEN 0 ELSE 1 END") +
+                     (descendente ? QStringLiteral(" DESC") : QString()));
+        orden.append(pieza);
+    }
+    sql += QStringLiteral("ORDER BY ") + orden.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
+    return sql;
+}
+
 } // namespace ejecucion_informe
 
 void AjustarListadoInforme(TfGENELPRO &Listado, const QString &NombreInforme,
@@ -64,7 +90,7 @@ void AbrirConsultaInforme(TOKTQuery &Consulta, const DefinicionInforme &Definici
                           const QMap<QString, QString> &Valores)
 {
     Consulta.Close();
-    const QString sql = ConstruirSentenciaSQL(Definicion);
+    const QString sql = ejecucion_informe::sentenciaEjecucion(Definicion);
     Consulta.SetSQL(sql);
     // One value per place of a mark, in order: "$Serie", "&Desde", "$Serie_2" (a repeat).
     QStringList porMarca;

@@ -16,7 +16,8 @@ void AjustarListadoInforme(TfGENELPRO &Listado, const QString &NombreInforme,
                            const DefinicionInforme &Definicion, bool ListarSoloTotales);
 
 // Opens Consulta on the rows of a custom report's run: the SQL built from the definition for the
-// engine in use (never a stored text), only to read, each variable bound with the value typed for
+// engine in use (never a stored text; rows without a value sorted first, as SQL Server sorts
+// them, on every engine), only to read, each variable bound with the value typed for
 // its name (Valores, by name without its mark; a variable written again takes its first place's
 // value; a list variable's values separated by ",", bound one by one). The value is bound whole,
 // however long. Errors of the statement or of a value (plat::Error) reach the caller with the

@@ -12,6 +12,7 @@
 #include "app/modulos.h"
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
+#include "data/query.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/geneinic.h"
@@ -37,6 +38,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -424,6 +426,100 @@ TEST_P(EjecutorInformesDb, AjustesDelListadoColumnasYFichas)
     for (const plat::Field *campo : fichas.DataSet->FieldList())
         EXPECT_NE(campo->Tag(), TfGENELPRO::kTagOculto) << campo->FieldName().toStdString();
     EXPECT_EQ(fichas.DataSet->RecordCount(), 6);
+}
+
+// Names that differ only in case or accents sort together in the database, so they are one
+// group with one subtotal; rows without a name are one group of their own, first on every
+// engine. 67 rows alternate "zeta", "Zeta", "ZETA " (a trailing blank, equal in the database) and
+// "Zéta".
+TEST_P(EjecutorInformesDb, UnGrupoQueSoloDifiereEnMayusculasTieneUnSubtotal)
+{
+    empresaActual().execute(QStringLiteral("CREATE TABLE PARTIDA (Numero INT NOT NULL, Nombre "
+                                           "VARCHAR(20) NULL, Kilos FLOAT NULL, CONSTRAINT "
+                                           "PARTIDA_Clave1 PRIMARY KEY (Numero))"));
+    const QStringList zetas = {QStringLiteral("zeta"), QStringLiteral("Zeta"),
+                               QStringLiteral("ZETA "), QStringLiteral("Zéta")};
+    int numero = 0;
+    const auto insertar = [&](const QVariant &Nombre, double Kilos) {
+        empresaActual().execute(QStringLiteral("INSERT INTO PARTIDA VALUES (?, ?, ?)"),
+                                {++numero, Nombre, Kilos});
+    };
+    for (int i = 0; i < 67; ++i)
+        insertar(zetas.at(i % zetas.size()), 1);
+    for (int i = 0; i < 3; ++i)
+        insertar(QStringLiteral("alfa"), 100);
+    for (int i = 0; i < 2; ++i)
+        insertar(QVariant(QMetaType::fromType<QString>()), 1000);
+    insertar(QString(), 10000); // an empty name is not a missing one
+
+    DefinicionInforme d;
+    d.Tablas = {QStringLiteral("PARTIDA")};
+    d.Columnas = {QStringLiteral("PARTIDA.Nombre"), QStringLiteral("PARTIDA.Kilos")};
+    d.Ordenacion = {QStringLiteral("PARTIDA.Nombre")};
+    d.Grupos = {QStringLiteral("PARTIDA.Nombre")};
+    d.Sumatorios = {QStringLiteral("PARTIDA.Kilos")};
+    d.Opciones = QStringLiteral("FormatoColumnar,");
+    guardar(QStringLiteral("Partidas por nombre"), d);
+    TfGENEUINF *ventana = abrir(QStringLiteral("Partidas por nombre"));
+    ASSERT_TRUE(ventana);
+    ventana->ListarSoloTotales->setChecked(true);
+    const QString paginas = imprimir(*ventana);
+    ASSERT_FALSE(paginas.isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    // The totals printed, in the listing's order: one per group, then the grand total.
+    QStringList totales;
+    for (const QString &linea : paginas.split(u'\n')) {
+        const QString t = linea.trimmed();
+        static const QRegularExpression total(QStringLiteral("^[0-9.]+(,[0-9]+)?$"));
+        if (total.match(t).hasMatch())
+            totales.append(t);
+    }
+    // The rows without a name first, as SQL Server sorts them, on every engine; then the empty
+    // name, "alfa" and the zetas.
+    EXPECT_EQ(totales, (QStringList{"2.000", "10.000", "300", "67", "12.367"}));
+}
+
+// A variable with decimals compared with an integer column compares as numbers, in the report
+// runner and in a stored query alike (an engine that types the mark by the column would refuse
+// "2,5" as an integer).
+TEST_P(EjecutorInformesDb, UnaVariableConDecimalesFrenteAUnaColumnaEntera)
+{
+    guardar(QStringLiteral("Desde un numero"),
+            pedidos({QStringLiteral("PEDIDO.Numero >= :#Desde"),
+                     QStringLiteral("PEDIDO.Numero < :#Hasta")}));
+    TfGENEUINF *ventana = abrir(QStringLiteral("Desde un numero"));
+    ASSERT_TRUE(ventana);
+    ASSERT_EQ(visibles(*ventana).size(), 2);
+    const struct
+    {
+        const char *desde;
+        const char *hasta;
+        QStringList numeros;
+    } casos[] = {
+        {"2,5", "5", {"3", "4"}},
+        {"2", "4,0001", {"2", "3", "4"}},
+        {"-1,5", "1,5", {"1"}},
+        {"5,99", "100", {"6"}},
+    };
+    for (const auto &caso : casos) {
+        visibles(*ventana).at(0)->setText(QString::fromLatin1(caso.desde));
+        visibles(*ventana).at(1)->setText(QString::fromLatin1(caso.hasta));
+        ventana->pbListar->click();
+        EXPECT_EQ(numeros(*ventana), caso.numeros) << caso.desde << " " << caso.hasta;
+    }
+    EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty())
+        << presentador->texts().join(u'\n').toStdString();
+
+    // The stored queries bind through the same routine.
+    TOKTQuery consulta(&form());
+    consulta.SetDatabaseName(catalogName);
+    consulta.SetSQL(QStringLiteral("SELECT Numero FROM PEDIDO WHERE Numero > :#Minimo ORDER BY "
+                                   "Numero"));
+    TModuloDatos::AsignaParametrosQuery(consulta, QStringList{QStringLiteral("4,5")});
+    consulta.Open();
+    QStringList leidos;
+    for (consulta.First(); !consulta.Eof(); consulta.Next())
+        leidos.append(consulta.FieldByName(QStringLiteral("Numero"))->AsString());
+    EXPECT_EQ(leidos, (QStringList{"5", "6"}));
 }
 
 // A report that is not there, or whose definition gives no SQL, is unavailable: the window

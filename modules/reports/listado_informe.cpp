@@ -14,6 +14,7 @@
 
 #include "definicion_informe.h"
 
+#include "filas_listado.h"
 #include "restricciones_listado.h"
 
 #include "printing/almacen_paginas.h"
@@ -55,10 +56,15 @@
 #include <functional>
 #include <vector>
 
+#include <unicode/ucol.h>
+
 namespace listado_informe {
 
 // The fixed design, in report pixels.
 constexpr int kAltoCabecera = 99;
+// The display widths, in characters, that share out the title's width among the columns.
+constexpr int kAnchoMinimoCaracteres = 2;
+constexpr int kAnchoMaximoCaracteres = 80;
 constexpr int kTopCabecerasColumna = 79;
 constexpr int kAltoCabeceraColumna = 15;
 constexpr int kAltoCabeceraGrupo = 32;
@@ -478,7 +484,7 @@ struct Fila
     QStringList textos;
     std::vector<double> valores;
     std::vector<QImage> imagenes;
-    QString grupo;             // the group's value
+    QByteArray grupo;          // the group's key (claveGrupo of each group field)
     QStringList cabeceraGrupo; // caption and text pairs of the group header
     QStringList instrucciones; // the row's "InstruccionesListado" lines
     bool negrita = false;
@@ -502,6 +508,74 @@ QString tituloCampo(const QString &Nombre)
     if (Nombre.contains(u' '))
         return Nombre;
     return AbreviarTexto(Nombre, 1);
+}
+
+// The comparison of texts that the databases sort by: the root collation at primary strength
+// (case and accents ignored), as the SQL layer's text columns compare on every engine.
+class ComparacionTextos
+{
+public:
+    ComparacionTextos()
+    {
+        UErrorCode estado = U_ZERO_ERROR;
+        m_collator = ucol_open("", &estado);
+        if (U_FAILURE(estado)) {
+            m_collator = nullptr;
+            return;
+        }
+        ucol_setStrength(m_collator, UCOL_PRIMARY);
+        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &estado);
+    }
+    ~ComparacionTextos()
+    {
+        if (m_collator)
+            ucol_close(m_collator);
+    }
+    ComparacionTextos(const ComparacionTextos &) = delete;
+    ComparacionTextos &operator=(const ComparacionTextos &) = delete;
+
+    // The text's sort key: equal keys for texts the databases take as equal. Trailing blanks do
+    // not count, as in their "=".
+    QByteArray clave(QString Texto) const
+    {
+        while (Texto.endsWith(u' '))
+            Texto.chop(1);
+        if (!m_collator)
+            return Texto.toCaseFolded().toUtf8();
+        const auto *u = reinterpret_cast<const UChar *>(Texto.utf16());
+        QByteArray clave(64, Qt::Uninitialized);
+        int32_t n =
+            ucol_getSortKey(m_collator, u, int32_t(Texto.size()),
+                            reinterpret_cast<uint8_t *>(clave.data()), int32_t(clave.size()));
+        if (n > clave.size()) {
+            clave.resize(n);
+            n = ucol_getSortKey(m_collator, u, int32_t(Texto.size()),
+                                reinterpret_cast<uint8_t *>(clave.data()), int32_t(clave.size()));
+        }
+        clave.resize(std::max(0, n - 1)); // without the final zero
+        return clave;
+    }
+
+private:
+    UCollator *m_collator = nullptr;
+};
+
+// A group field's part of the group key: rows whose keys are equal are one group, as the
+// database's ORDER BY puts them together: texts by the databases' comparison, a Null apart from
+// every value (an empty text included), other values by their text.
+QByteArray claveGrupo(const plat::Field &Campo)
+{
+    static const ComparacionTextos comparacion;
+    if (Campo.IsNull())
+        return QByteArrayLiteral("\x01");
+    switch (Campo.DataType()) {
+    case plat::FieldType::String:
+    case plat::FieldType::WideString:
+    case plat::FieldType::Memo:
+        return 'T' + comparacion.clave(Campo.AsString());
+    default:
+        return 'V' + Campo.AsString().toUtf8();
+    }
 }
 
 } // namespace listado_informe
@@ -556,6 +630,12 @@ public:
     QString textoFormulario; // what the calling form gave when the listing was made
     CabeceraListado cabecera;
 
+    // --- The rows the listing owns (TomarFilas), and the statement of the query they came from
+    // (null when they did not come from one), which the restrictions block still names.
+    std::unique_ptr<FilasListado> filasPropias;
+    QString sentenciaOrigen;
+    QString tablaOrigen; // the table whose rows they are (a TOKTTable's), or empty
+
     // --- State of the run
     enum class Estado { Parado, Generando, Terminado };
     Estado estado = Estado::Parado;
@@ -566,7 +646,7 @@ public:
     int filas = 0;
     Fase fase = Fase::Fin;
     bool grupoAbierto = false;
-    QString grupoActual;
+    QByteArray grupoActual;
     bool hayFila = false;
     Fila fila; // the row read and not yet printed
     std::vector<double> sumaGrupo;
@@ -729,8 +809,13 @@ void TfGENELPRO::Impl::construirColumnas()
     // decimal comma of older texts both read.
     const QList<double> formato = LeerFormatoColumnas(q.FormatoColumnas);
     const auto f = [&](int Indice) -> double {
-        if (q.FormatoColumnas.isEmpty())
-            return ds.Fields(Indice)->DisplayWidth();
+        if (q.FormatoColumnas.isEmpty()) {
+            // A display width in characters, kept within what a column can show: a text of
+            // thousands of characters (a work table's column of unknown length) would leave the
+            // other columns no room, and a column of width 0 would not print.
+            return std::clamp(ds.Fields(Indice)->DisplayWidth(), kAnchoMinimoCaracteres,
+                              kAnchoMaximoCaracteres);
+        }
         return formato.value(Indice);
     };
     double suma = 0;
@@ -923,8 +1008,14 @@ void TfGENELPRO::Impl::prepararRestricciones()
                                         QString::number(kTopCabecerasColumna));
     if (!listado_informe::listarRestricciones())
         return;
-    cabecera.MemoRestricciones =
-        TextoRestriccionesListado(q.DataSet, textoFormulario, q.RestriccionesDisenador);
+    if (filasPropias && q.DataSet == filasPropias.get()) {
+        cabecera.MemoRestricciones = TextoRestriccionesListado(
+            nullptr, sentenciaOrigen.isNull() ? textoFormulario : sentenciaOrigen,
+            q.RestriccionesDisenador);
+    } else {
+        cabecera.MemoRestricciones =
+            TextoRestriccionesListado(q.DataSet, textoFormulario, q.RestriccionesDisenador);
+    }
     cabecera.RestriccionesPendientes = true;
 }
 
@@ -1008,8 +1099,10 @@ Fila TfGENELPRO::Impl::leer(int Posicion)
         if (c.numerica)
             r.valores[i] = c.campo->AsFloat();
     }
-    for (plat::Field *f : camposGrupoCampos)
-        r.grupo += f->AsString() + QChar(0x1f);
+    for (plat::Field *f : camposGrupoCampos) {
+        const QByteArray clave = claveGrupo(*f);
+        r.grupo += QByteArray::number(clave.size()) + ':' + clave;
+    }
     for (plat::Field *f : camposGrupoOcultos)
         r.cabeceraGrupo << tituloCampo(f->FieldName()) + u':' << f->DisplayText();
     if (campoInstrucciones) {
@@ -1291,6 +1384,38 @@ TfGENELPRO::TfGENELPRO(plat::Component *Propietario)
 }
 
 TfGENELPRO::~TfGENELPRO() = default;
+
+QString TfGENELPRO::TablaFilas() const
+{
+    if (d->filasPropias && DataSet == d->filasPropias.get())
+        return d->tablaOrigen;
+    const auto *tabla = dynamic_cast<const TOKTTable *>(DataSet);
+    return tabla ? tabla->TableName() : QString();
+}
+
+void TfGENELPRO::TomarFilas()
+{
+    if (!DataSet || (d->filasPropias && DataSet == d->filasPropias.get()))
+        return;
+    plat::DataSet &origen = *DataSet;
+    // A table is listed whole: all its rows in one window.
+    if (auto *tabla = dynamic_cast<TOKTTable *>(&origen); tabla && !tabla->Mostrar100Percent) {
+        tabla->Close();
+        tabla->Mostrar100Percent = true;
+        tabla->Open();
+    } else if (!origen.Active()) {
+        origen.Open();
+    }
+    // The statement is named as the restrictions block named it while the query was listed.
+    const QString conSentencia = TextoRestriccionesListado(&origen, QString(), QString());
+    const QString sinSentencia = TextoRestriccionesListado(nullptr, QString(), QString());
+    auto filas = std::make_unique<FilasListado>(origen);
+    d->sentenciaOrigen = conSentencia != sinSentencia ? conSentencia : QString();
+    const auto *tabla = dynamic_cast<const TOKTTable *>(&origen);
+    d->tablaOrigen = tabla ? tabla->TableName() : QString();
+    d->filasPropias = std::move(filas);
+    DataSet = d->filasPropias.get();
+}
 
 void TfGENELPRO::IniciarGeneracion(TAlmacenPaginas &Almacen)
 {

@@ -83,6 +83,15 @@ public:
 
     // The report's own properties: the records, the title and the orientation.
     plat::DataSet *DataSet = nullptr;
+    // Makes the listing own the rows it lists: from now on DataSet is a copy, kept by the
+    // listing, of the rows the data set given shows now (see filas_listado.h), so that the
+    // listing previews, prints and exports those rows whatever becomes of that data set (closed,
+    // run again for another listing, freed). The restrictions block keeps naming the statement
+    // of a query. Nothing happens without a data set or when the listing owns its rows already.
+    void TomarFilas();
+    // The table the listed rows belong to (DataSet's, or the one they were copied from), empty
+    // when they are not a table's.
+    QString TablaFilas() const;
     QString Titulo;
     QPageLayout::Orientation Orientacion = QPageLayout::Portrait;
 
@@ -148,6 +157,8 @@ private:
 };
 
 // Opens the report preview window over a listing and starts its run: the window owns the listing
-// from then on and frees it when it closes. Shown without waiting. The preview of the listing
+// and the rows it lists (TomarFilas) from then on and frees them when it closes. Shown without
+// waiting, in front: an MDI child of the main window, or, while a modal window is open (the
+// designer), a window of its own that the modal one does not block. The preview of the listing
 // road (the designer, the user queries, the custom reports) goes through here.
 QWidget *PrevisualizarListado(std::unique_ptr<TfGENELPRO> Listado);

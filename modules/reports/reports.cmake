@@ -11,9 +11,13 @@ target_include_directories(modulo_informes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # print module's page store and its PDF and printer outputs.
 target_link_libraries(modulo_informes PUBLIC genew_app modulo_impresion platform
     Qt6::PrintSupport)
+# Group breaks compare texts with the collation the databases sort by.
+target_link_libraries(modulo_informes PRIVATE ICU::uc ICU::i18n)
 
 # The run-time listing report: the banded engine over any data set.
 target_sources(modulo_informes PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/filas_listado.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/filas_listado.h
     ${CMAKE_CURRENT_LIST_DIR}/listado_informe.cpp
     ${CMAKE_CURRENT_LIST_DIR}/listado_informe.h
     ${CMAKE_CURRENT_LIST_DIR}/restricciones_listado.cpp
@@ -73,6 +77,12 @@ target_sources(modulo_informes PRIVATE
 )
 duvurov_add_tests(modulo_informes_disenador_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/disenador_listados_db_test.cpp
+            ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
+    LIBS modulo_informes genew)
+# The listing through the program's entries (the designer, a data set's work table, the general
+# search): the previews' own rows, every column, the ranges refused and the windows' size.
+duvurov_add_tests(modulo_informes_entradas_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/listado_entradas_db_test.cpp
             ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
     LIBS modulo_informes genew)
 

@@ -40,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -108,6 +109,28 @@ std::optional<QVariant> valorTipado(const QString &Texto, const QString &Tipo)
     return QVariant(Texto);
 }
 
+// What a value of a field of this type must be, when the text cannot be one; empty when it can
+// (an empty text is no value and always can).
+QString tipoEsperado(const QString &Texto, const QString &Tipo)
+{
+    if (Texto.trimmed().isEmpty() || valorTipado(Texto, Tipo))
+        return QString();
+    if (esFecha(Tipo))
+        return QStringLiteral("una fecha (dd/mm/aaaa)");
+    if (esEntero(Tipo))
+        return QStringLiteral("un número entero");
+    return QStringLiteral("un número");
+}
+
+// The message for a value refused in a field: Donde names the place ("de Desde Valor ") when the
+// value has one.
+QString mensajeValorNoValido(const QString &Texto, const QString &Donde, const QString &Campo,
+                             const QString &Esperado)
+{
+    return QStringLiteral("El valor '%1' %2no es válido para el campo %3: se espera %4.")
+        .arg(Texto.trimmed(), Donde, Campo, Esperado);
+}
+
 // A field name as the statement writes it: plain names as they are, others in brackets.
 QString nombreSQL(const QString &Campo)
 {
@@ -162,13 +185,17 @@ void TfGENECPRO::pbAgregarClick()
         Valor->setText(texto);
     }
     QVariant valor;
-    if (sl::esFecha(tipo) || sl::esReal(tipo)) {
+    if (sl::esFecha(tipo) || sl::esReal(tipo) || sl::esEntero(tipo)) {
         const std::optional<QVariant> tipado = sl::valorTipado(Valor->text(), tipo);
-        if (!tipado)
+        if (!tipado) {
+            // Refused here, where it was typed: no line is added that would list every row.
+            MensajeAviso(sl::mensajeValorNoValido(Valor->text(), QString(), campo,
+                                                  sl::tipoEsperado(Valor->text(), tipo)));
+            Valor->setFocus();
+            Valor->selectAll();
             return;
+        }
         valor = *tipado;
-    } else if (sl::esEntero(tipo)) {
-        valor = sl::valorTipado(Valor->text(), tipo).value_or(QVariant(Valor->text()));
     } else {
         valor = Valor->text();
     }
@@ -209,6 +236,51 @@ QString TfGENECPRO::FiltroConParametros(QVariantList &Parametros) const
     // Lines end with a line break of their own: a comment typed at the end of one stops there.
     QString texto = lineas.join(u'\n').trimmed();
     return texto;
+}
+
+QString TfGENECPRO::RangoNoValido(int Fila, int Columna) const
+{
+    namespace sl = seleccion_listado;
+    if (Fila < 0 || Fila >= ListaCampos.size() || (Columna != 1 && Columna != 2))
+        return QString();
+    const QString campo = ListaCampos.at(Fila);
+    const QString texto = sl::celda(*StringGrid, Fila, Columna);
+    const QString esperado = sl::tipoEsperado(texto, TipoCampo(campo));
+    if (esperado.isEmpty())
+        return QString();
+    const QString donde =
+        Columna == 1 ? QStringLiteral("de Desde Valor ") : QStringLiteral("de Hasta Valor ");
+    return sl::mensajeValorNoValido(texto, donde, campo, esperado);
+}
+
+bool TfGENECPRO::ComprobarCeldaRango(int Fila, int Columna)
+{
+    const QString motivo = RangoNoValido(Fila, Columna);
+    if (motivo.isEmpty())
+        return true;
+    MensajeAviso(motivo);
+    // The cell is emptied and chosen again, so that the range is typed anew.
+    if (QTableWidgetItem *item = StringGrid->item(Fila, Columna)) {
+        const QSignalBlocker bloqueo(StringGrid);
+        item->setText(QString());
+    }
+    StringGrid->setCurrentCell(Fila, Columna);
+    return false;
+}
+
+bool TfGENECPRO::ComprobarRangos()
+{
+    for (int i = 0; i < ListaCampos.size() && i < StringGrid->rowCount(); ++i) {
+        for (int columna : {1, 2}) {
+            const QString motivo = RangoNoValido(i, columna);
+            if (motivo.isEmpty())
+                continue;
+            MensajeAviso(motivo);
+            StringGrid->setCurrentCell(i, columna);
+            return false;
+        }
+    }
+    return true;
 }
 
 QString TfGENECPRO::CondicionRangos(QVariantList *Parametros) const
@@ -334,6 +406,9 @@ bool TfGENECPRO::EjecutarSentenciaListado()
     ParametrosListado = parametros;
 
     const QString motivo = QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ");
+    // A range that cannot be read is never left out: the listing would hold every row.
+    if (!ComprobarRangos())
+        return false;
     if (seleccion.isEmpty()) {
         MensajeAviso(motivo + QStringLiteral("no hay campos seleccionados"));
         return false;
@@ -379,6 +454,8 @@ bool TfGENECPRO::AplicarFiltrosTabla()
 {
     if (!TablaOrigen)
         return true;
+    if (!ComprobarRangos())
+        return false;
     QString texto = MemoFiltros->toPlainText();
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     while (texto.contains(QStringLiteral("\n\n")))

@@ -20,6 +20,7 @@
 #include "dataset/field.h"
 #include "forms/controls.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -33,6 +34,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -41,6 +43,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +107,9 @@ TfGENEPREV::TfGENEPREV(std::unique_ptr<TfGENELPRO> Listado, plat::Component *Pro
     using namespace vista_previa_informe;
     if (!m_listado)
         throw plat::Error(QStringLiteral("No hay listado que previsualizar."));
+    // What the window shows is what it prints and exports, whatever the caller does with its
+    // records once the window is open.
+    m_listado->TomarFilas();
     SetName(nombreLibre(Propietario));
     SetCaption(QStringLiteral("Previsualización de Informes"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -359,6 +365,19 @@ void TfGENEPREV::IniciarGeneracion()
     m_temporizador->start();
 }
 
+void TfGENEPREV::traerAlFrente()
+{
+    if (!isVisible())
+        return;
+    if (auto *subventana = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        if (QMdiArea *area = subventana->mdiArea())
+            area->setActiveSubWindow(subventana);
+        subventana->raise();
+    }
+    window()->raise();
+    window()->activateWindow();
+}
+
 bool TfGENEPREV::Generando() const
 {
     return m_generando;
@@ -409,6 +428,8 @@ void TfGENEPREV::QRPreview1PageAvailable(int Pagina)
     UltimaPagina = Pagina;
     if (EsPrimeraVez) {
         EsPrimeraVez = false;
+        // The first page is there: the window comes to the front to show it.
+        traerAlFrente();
         {
             const QSignalBlocker bloqueo(SpinEditPagina);
             SpinEditPagina->setRange(1, UltimaPagina);
@@ -727,10 +748,10 @@ void TfGENEPREV::pbIAGClick()
 
 void TfGENEPREV::CancelarelListado1Click()
 {
-    // A listing over a company table may not be cancelled from here: its records are read as
-    // the pages come, and the caller's table is left as it is.
-    const auto *tabla = dynamic_cast<const TOKTTable *>(m_listado->DataSet);
-    if (!ListadoNoCancelable && tabla && !EsTablaTemporal(tabla->TableName()))
+    // A listing of a company table's rows may not be cancelled from here (only those of a work
+    // table or a query).
+    const QString tabla = m_listado->TablaFilas();
+    if (!ListadoNoCancelable && !tabla.isEmpty() && !EsTablaTemporal(tabla))
         return;
     if (ListadoNoCancelable) {
         MensajeAviso(MensajeNoCancelable());
@@ -782,12 +803,31 @@ QWidget *PrevisualizarListado(std::unique_ptr<TfGENELPRO> Listado)
         throw;
     }
     QWidget *principal = FormularioPrincipal();
-    if (auto *area = principal ? principal->findChild<QMdiArea *>() : nullptr) {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal) {
+        // A modal window is open (the designer, the list that called it): an MDI child would lie
+        // behind it and take no clicks until it closes. The preview is a window of its own,
+        // over the modal one and not blocked by it (a window that the modal one stands for).
+        ventana->winId();
+        if (QWindow *sobre = modal->window()->windowHandle())
+            ventana->windowHandle()->setTransientParent(sobre);
+    } else if (auto *area = principal ? principal->findChild<QMdiArea *>() : nullptr) {
         QMdiSubWindow *subventana = area->addSubWindow(ventana);
         subventana->show();
         area->setActiveSubWindow(subventana);
     }
     ventana->show();
-    ventana->raise();
+    if (modal) {
+        // Sized for the main window's work area; on its own it stays within the screen.
+        if (QScreen *pantalla = ventana->screen()) {
+            const QRect zona = pantalla->availableGeometry();
+            const QSize marco = ventana->frameGeometry().size() - ventana->size();
+            ventana->resize(ventana->size().boundedTo(zona.size() - marco));
+            QRect situado = ventana->frameGeometry();
+            situado.moveCenter(zona.center());
+            ventana->move(situado.topLeft());
+        }
+    }
+    ventana->traerAlFrente();
     return ventana;
 }

@@ -47,7 +47,8 @@ class TfGENEPREV : public plat::Form
     Q_OBJECT
 
 public:
-    // The window over Listado, which it owns from now on; not shown, and no run started.
+    // The window over Listado, which it owns from now on with the rows it lists (a copy taken
+    // here: TfGENELPRO::TomarFilas); not shown, and no run started.
     explicit TfGENEPREV(std::unique_ptr<TfGENELPRO> Listado,
                         plat::Component *Propietario = nullptr);
     ~TfGENEPREV() override;
@@ -61,6 +62,9 @@ public:
     const TAlmacenPaginas &Paginas() const { return m_almacen; }
     // The listing is still generating pages.
     bool Generando() const;
+    // Raises the window (its MDI frame, or the window itself) over the others and activates it:
+    // done when it opens and again when its first page is there.
+    void traerAlFrente();
 
     static constexpr int kZoomMinimo = 10;
     static constexpr int kZoomMaximo = 300;
