@@ -281,8 +281,9 @@ bool TfGENELIMP::PublicarConRegistro(const std::function<bool()> &Publicar)
     for (const RegistroPendiente &r : registros)
         claves.append(QStringLiteral("N.") + r.Clave);
     const QString documentos =
-        registros.size() == 1 ? QStringLiteral("del documento ") + claves.first()
-                              : QStringLiteral("de los documentos ") + claves.join(QStringLiteral(", "));
+        registros.size() == 1
+            ? QStringLiteral("del documento ") + claves.first()
+            : QStringLiteral("de los documentos ") + claves.join(QStringLiteral(", "));
     const QString noSeImprime = registros.size() == 1
                                     ? QStringLiteral(". El documento no se imprime.")
                                     : QStringLiteral(". No se imprime ninguno de los documentos.");
@@ -309,7 +310,8 @@ bool TfGENELIMP::PublicarConRegistro(const std::function<bool()> &Publicar)
         for (const RegistroPendiente &r : registros) {
             if (!r.Bloqueo)
                 continue;
-            if (const auto ultima = control_impresion::ultimaImpresion(conexion, r.Formato, r.Clave))
+            if (const auto ultima =
+                    control_impresion::ultimaImpresion(conexion, r.Formato, r.Clave))
                 impresosEntretanto.append(control_impresion::yaImpreso(*ultima));
         }
         if (!impresosEntretanto.isEmpty()) {

@@ -428,8 +428,8 @@ TEST_P(ControlImpresionDb, RunCanceladoNoRegistraNada)
     for (const bool enImpresora : {false, true}) {
         SCOPED_TRACE(enImpresora ? "impresora" : "PDF");
         presentador->clear();
-        const QString archivo = pdf(enImpresora ? QStringLiteral("impresora.pdf")
-                                                : QStringLiteral("cancelado.pdf"));
+        const QString archivo =
+            pdf(enImpresora ? QStringLiteral("impresora.pdf") : QStringLiteral("cancelado.pdf"));
         {
             TfGENELIMP motor;
             llenarOrdenes(motor, ordenesHasta(1, 20));

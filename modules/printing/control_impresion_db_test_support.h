@@ -212,12 +212,13 @@ protected:
     std::unique_ptr<QProcess> puestoQueSePara(const QString &Ordenes, const QString &Destino,
                                               int Paginas)
     {
-        return lanzarPuesto(QStringLiteral("ControlImpresionPuestos.DISABLED_PuestoQueSePara"),
-                            {{QString::fromLatin1(kVarOrdenes), Ordenes},
-                             {QString::fromLatin1(kVarPuesto), QStringLiteral("9")},
-                             {QString::fromLatin1(kVarGeneral), general},
-                             {QString::fromLatin1(kVarDestino), Destino},
-                             {QString::fromLatin1(kVarPaginasHastaParar), QString::number(Paginas)}});
+        return lanzarPuesto(
+            QStringLiteral("ControlImpresionPuestos.DISABLED_PuestoQueSePara"),
+            {{QString::fromLatin1(kVarOrdenes), Ordenes},
+             {QString::fromLatin1(kVarPuesto), QStringLiteral("9")},
+             {QString::fromLatin1(kVarGeneral), general},
+             {QString::fromLatin1(kVarDestino), Destino},
+             {QString::fromLatin1(kVarPaginasHastaParar), QString::number(Paginas)}});
     }
 
     // Station p printing Ordenes (joined by ",") Veces times.

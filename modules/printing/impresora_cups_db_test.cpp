@@ -139,15 +139,15 @@ TEST_P(ImpresoraCupsDb, ImprimirAArchivoDesdeElDialogo)
     EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("elegido.pdf")}));
     EXPECT_TRUE(ServidorCUPS::Unico().TrabajosEscritos(0).isEmpty());
-
 }
 
 // Text mode: the job's bytes go to the queue as a raw job, form feeds between documents.
 TEST_P(ImpresoraCupsDb, ModoTextoEnCrudo)
 {
-    formato(QStringLiteral("TX"),
-            QStringLiteral("[SISTEMA]\n[CABECERA]\nText=0;1;0;Orden;I\nCamp=10;1;0;NumeroOrden;I\n"),
-            QStringLiteral("A4"), QStringLiteral("Texto"));
+    formato(
+        QStringLiteral("TX"),
+        QStringLiteral("[SISTEMA]\n[CABECERA]\nText=0;1;0;Orden;I\nCamp=10;1;0;NumeroOrden;I\n"),
+        QStringLiteral("A4"), QStringLiteral("Texto"));
     ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("TX");
     imprimirA(QStringLiteral("Matricial"), {QStringLiteral("OF-1"), QStringLiteral("OF-2")});
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();

@@ -289,7 +289,8 @@ bool TfGENELIMP::SepararInstrucciones()
     if (error.isEmpty())
         error = ComprobarTicketBAI();
     // The check's own opening says what the message below says already.
-    static const QString kYaDicho = QStringLiteral("El formato de impresión no se puede imprimir: ");
+    static const QString kYaDicho =
+        QStringLiteral("El formato de impresión no se puede imprimir: ");
     if (error.startsWith(kYaDicho))
         error = error.mid(kYaDicho.size());
     if (!error.isEmpty()) {
@@ -329,6 +330,7 @@ void TfGENELIMP::ProcesarImpreso()
 {
     GlobalesImpreso &g = ProtocoloImpreso();
     m_formatoInvalido = true;
+    m_trabajoAbandonado = false;
     m_pos.PosYModoTexto = 0;
     m_impresoraAdjuntos = kNinguna;
     m_simulacion = g.NombreFormLlamadaImpreso == QLatin1String("fGENEIMPR");
@@ -466,8 +468,9 @@ void TfGENELIMP::ProcesarImpreso()
         throw;
     }
     bool impreso = EnImpresora() && m_impresora;
-    // A cancelled printer run hands nothing over: no sheet comes out that the log would miss.
-    impreso = TerminarTrabajo(!Servicios().ListadoCancelado) && impreso;
+    // A cancelled or abandoned printer run hands nothing over: no sheet comes out that the log
+    // would miss.
+    impreso = TerminarTrabajo(!Servicios().ListadoCancelado && !m_trabajoAbandonado) && impreso;
     // The Word documents the format attaches follow on the printer used.
     if (impreso)
         ImprimirWord(m_impresoraAdjuntos);
@@ -799,7 +802,7 @@ bool TfGENELIMP::EnviarACola(const QStringList &Opciones, const QString &Archivo
 bool TfGENELIMP::EnviarCanalTexto()
 {
     const QString archivo = !m_destinoArchivoImpresora.isEmpty() ? m_destinoArchivoImpresora
-                                                                : m_impresora->outputFileName();
+                                                                 : m_impresora->outputFileName();
     if (!archivo.isEmpty()) {
         QSaveFile salida(archivo);
         if (!salida.open(QIODevice::WriteOnly) ||

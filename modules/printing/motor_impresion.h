@@ -56,15 +56,23 @@ GlobalesImpreso &ProtocoloImpreso();
 // of the header section, the line rows, the carried-totals footer on pages whose lines continue,
 // the document footer once and the page footer on every page. Pages go to one target:
 //
-//   Dispositivo "Impresora"  the printer, through Qt's print support (a QPrinter, which tests
-//                            point at a PDF file);
+//   Dispositivo "Impresora"  the printer: the job is drawn through Qt's print support into a
+//                            PDF file of the job's work folder and, once complete, handed to
+//                            the printer's queue by the CUPS client (lp), or copied whole to
+//                            the file chosen in the print dialog ("PDF:" and the file); a
+//                            printer the caller gives (UsarImpresora: tests, exports) is drawn
+//                            on directly. Text mode sends its bytes as one raw job;
 //   Dispositivo "Pantalla"   the page store (recorded pages for the preview), and for a "PDF:"
 //                            target the PDF writer as well, whose document is saved to the
-//                            target when the run ends (written whole, then renamed; a run that
-//                            is cancelled or fails leaves no file).
+//                            target when the run ends (written whole in the work folder, then
+//                            copied beside the target and renamed over it; a run that is
+//                            cancelled, fails or is killed leaves no file, and a run that
+//                            draws no page says that it wrote none).
 //
-// Every message is Spanish and shown through the presenter; a failed save throws plat::Error to
-// the caller, with the previous target file untouched.
+// The print control log (control_impresion.cpp) names the documents of a run in the step that
+// makes its output final. Symbols that could not be drawn are told when the run ends, each with
+// its document. Every message is Spanish and shown through the presenter; a failed save throws
+// plat::Error to the caller, with the previous target file untouched.
 // ---- TicketBAI block (ticketbai_impreso.cpp) ----
 // The paper width the TicketBAI block is placed on (millimetres) and whether it goes to the right
 // edge of the frames (landscape and wide custom sizes) instead of the paper's centre, by
@@ -287,6 +295,8 @@ private:
     QString m_destinoArchivoImpresora;
     // The run told the user that there was nothing to print.
     bool m_sinDatos = false;
+    // The run was stopped so that nothing of it comes out (a fiscal symbol missing).
+    bool m_trabajoAbandonado = false;
 
     // ---- Text, Word and PDF-merge outputs (salidas_impreso.cpp), documents with their stored
     // attachments (adjuntos_impreso.cpp) --------------------------------------------------------

@@ -96,9 +96,9 @@ private:
     {
         const QString cupsd = QStandardPaths::findExecutable(
             QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-        if (cupsd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("lpadmin"),
-                                                              {QStringLiteral("/usr/sbin")})
-                                   .isEmpty()) {
+        if (cupsd.isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")})
+                .isEmpty()) {
             m_motivo = QStringLiteral("falta cupsd o lpadmin (scripts/install-deps)");
             return;
         }
@@ -116,15 +116,16 @@ private:
         for (const char *c : {"daemon", "filter", "notifier", "cgi-bin", "monitor"})
             QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(c),
                         raiz.filePath(QStringLiteral("bin/") + QString::fromLatin1(c)));
-        escribir(QStringLiteral("bin/backend/prueba"),
-                 "#!/bin/sh\n"
-                 "# Each job's bytes into a file of the folder the device names (prueba:/folder),\n"
-                 "# renamed to trabajo-<job> once complete.\n"
-                 "if [ $# -eq 0 ]; then echo 'direct prueba \"Unknown\" \"Archivo\"'; exit 0; fi\n"
-                 "umask 022\n"
-                 "carpeta=\"${DEVICE_URI#prueba:}\"\n"
-                 "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$carpeta/trabajo-$1.tmp\" &&\n"
-                 "  mv \"$carpeta/trabajo-$1.tmp\" \"$carpeta/trabajo-$1\"\n");
+        escribir(
+            QStringLiteral("bin/backend/prueba"),
+            "#!/bin/sh\n"
+            "# Each job's bytes into a file of the folder the device names (prueba:/folder),\n"
+            "# renamed to trabajo-<job> once complete.\n"
+            "if [ $# -eq 0 ]; then echo 'direct prueba \"Unknown\" \"Archivo\"'; exit 0; fi\n"
+            "umask 022\n"
+            "carpeta=\"${DEVICE_URI#prueba:}\"\n"
+            "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$carpeta/trabajo-$1.tmp\" &&\n"
+            "  mv \"$carpeta/trabajo-$1.tmp\" \"$carpeta/trabajo-$1\"\n");
         QFile::setPermissions(raiz.filePath(QStringLiteral("bin/backend/prueba")),
                               QFileDevice::Permissions(0x7755));
         const QString socket = raiz.filePath(QStringLiteral("cups.sock"));

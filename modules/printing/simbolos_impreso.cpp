@@ -15,8 +15,8 @@
 #include "pdf/pdf_vectorial_writer.h"
 #include "sql/sql_error.h"
 
-#include <QLoggingCategory>
 #include <QFontMetricsF>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPrinter>
 #include <QTransform>
@@ -136,7 +136,8 @@ public:
             return;
         const QPointF p = m_giro.map(QPointF(Origen));
         const QFontMetricsF metricas(Fuente);
-        if (!m_caja.contains(QRectF(p, QSizeF(metricas.horizontalAdvance(Texto), metricas.height()))))
+        if (!m_caja.contains(
+                QRectF(p, QSizeF(metricas.horizontalAdvance(Texto), metricas.height()))))
             return;
         const double puntos = Fuente.pixelSize() > 0 ? Fuente.pixelSize() * m_mmPorPixel * 72 / 25.4
                                                      : Fuente.pointSizeF();
@@ -258,7 +259,11 @@ void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
         valido = c.DrawBarCode(destino, kResolucionCodigosPDF, kResolucionCodigosPDF) && valido;
         FuentePDF();
     }
-    if (!valido)
+    // An empty code is no code (the lines of a document without one): logged, not told.
+    if (!valido && datos.trimmed().isEmpty())
+        qCDebug(lcSimbolosImpreso, "Código de barras %s vacío en el impreso %s",
+                qUtf8Printable(simbologia), qUtf8Printable(m_codigoFormato));
+    else if (!valido)
         SimboloFallido(QStringLiteral("Código de barras ") + simbologia + u' ' + datos,
                        c.MotivoInvalido());
 }
@@ -324,10 +329,9 @@ void TfGENELIMP::SimboloFallido(const QString &Elemento, const QString &Motivo)
     }
     if (documento.isEmpty())
         documento = QString::number(Temporal->RecNo());
-    const QString aviso =
-        QStringLiteral("Documento N.") + documento + QStringLiteral(": ") + Elemento +
-        QStringLiteral(" (") + (Motivo.isEmpty() ? QStringLiteral("datos no válidos") : Motivo) +
-        u')';
+    const QString aviso = QStringLiteral("Documento N.") + documento + QStringLiteral(": ") +
+                          Elemento + QStringLiteral(" (") +
+                          (Motivo.isEmpty() ? QStringLiteral("datos no válidos") : Motivo) + u')';
     if (!m_simbolosFallidos.contains(aviso))
         m_simbolosFallidos.append(aviso);
 }
@@ -342,6 +346,8 @@ void TfGENELIMP::ElementoDMtx(const QStringList &Argumentos)
     const double y2 = NumeroFormato(Argumentos.value(3));
     try {
         const QString texto = EvaluarConcatenacion(Argumentos.value(4), *TablaDeDatos());
+        if (texto.isEmpty())
+            return; // no code to draw
         DibujarImagen(plat::CodificarDataMatrix(texto), x1, y1, x2, y2, x2 != 0 || y2 != 0);
     } catch (const plat::sql::SqlError &) {
         throw;
