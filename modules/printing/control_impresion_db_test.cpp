@@ -462,3 +462,49 @@ TEST_P(ControlImpresionDb, RunCanceladoNoRegistraNada)
     EXPECT_EQ(imprimir(ordenesHasta(1, 20)), ordenesHasta(1, 20));
     EXPECT_EQ(log().size(), 20);
 }
+
+// Under "Bloqueo" another station prints one of the documents while this run is drawing them:
+// when this run's file would be saved, the document is found printed, so no file is written and
+// nothing of this run is logged; the user is told which document and why. The next run prints
+// exactly the others.
+TEST_P(ControlImpresionDb, OtroPuestoImprimeUnDocumentoDuranteLaRun)
+{
+    modos(QStringLiteral("Bloqueo"), QString());
+    const QString archivo = pdf(QStringLiteral("carrera.pdf"));
+    {
+        TfGENELIMP motor;
+        llenarOrdenes(motor, ordenesHasta(1, 10));
+        motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+        QTimer otroPuesto;
+        bool impreso = false;
+        QObject::connect(&otroPuesto, &QTimer::timeout, [&] {
+            if (impreso || motor.ContadorPaginas() < 5)
+                return;
+            impreso = true;
+            empresaActual().execute(
+                QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, "
+                               "ClaveRegistro, Fecha, Hora, CodigoUsuario) VALUES (1, 'OT', "
+                               "'ORDENES', 'OF-002', ?, ?, 'OTRO')"),
+                {QVariant::fromValue(plat::DateTime::fromDateTime(QDate(2026, 3, 5), QTime())),
+                 QVariant::fromValue(plat::DateTime(0.25))});
+        });
+        otroPuesto.start(0);
+        motor.ImprimirDocumento();
+        EXPECT_TRUE(impreso);
+    }
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_EQ(filas(empresaActual(), QStringLiteral("SELECT ClaveRegistro FROM CTRLIMPR")),
+              QStringList({"OF-002"}));
+    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.at(0).startsWith(QStringLiteral(
+        "El documento actual N.OF-002 ya ha sido impreso el 05/03/2026 a las 06:00 por el "
+        "usuario OTRO mientras se preparaba esta impresión")))
+        << avisos.at(0).toStdString();
+
+    presentador->clear();
+    QStringList resto = ordenesHasta(1, 10);
+    resto.removeOne(QStringLiteral("OF-002"));
+    EXPECT_EQ(imprimir(ordenesHasta(1, 10)), resto);
+    EXPECT_EQ(log().size(), 10);
+}
