@@ -354,6 +354,11 @@ TEST_P(ListadoOrdenesDb, DocumentoDeLaOrdenPorF11EnUnPuestoSinImpresora)
     ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
     ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("DOCUTRON"), QStringLiteral("Database"),
                                           QString()));
+    // The order's attached document joins the file chosen.
+    EscribirPDF(pdf(QStringLiteral("anexo.pdf")), QStringLiteral("ANEXO DEL EJE"));
+    empresaActual().execute(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, "
+                                           "Nombre, Ubicacion) VALUES ('ORDENF', '1001', 'A', ?)"),
+                            {pdf(QStringLiteral("anexo.pdf"))});
     const QString archivo = pdf(QStringLiteral("elegido por el usuario.pdf"));
     int dialogos = 0;
     presentador->answerModal([&](QDialog &Dialogo) {
@@ -371,8 +376,9 @@ TEST_P(ListadoOrdenesDb, DocumentoDeLaOrdenPorF11EnUnPuestoSinImpresora)
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
 
     const QList<QStringList> paginas = PaginasPDF(archivo);
-    ASSERT_EQ(paginas.size(), 1);
+    ASSERT_EQ(paginas.size(), 2);
     EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("ORDEN DE TRABAJO 1001")));
+    EXPECT_EQ(paginas.at(1), QStringList{QStringLiteral("ANEXO DEL EJE")});
     const QImage pagina = plat::lectores::RasterizarPDF(archivo, 1, 300);
     for (const auto lector : {plat::lectores::Lector::Zbar, plat::lectores::Lector::ZXing}) {
         const auto leer = [&](const QRectF &Caja) {
