@@ -22,6 +22,7 @@
 
 #include "barcode/lectores_codigos.h"
 #include "base/errors.h"
+#include "base/scripted_presenter.h"
 #include "sql/connection.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -172,6 +174,9 @@ std::vector<Simbologia> Simbologias()
 
 struct SimbolosFixture
 {
+    // The engine's messages (a symbol it could not draw) are recorded and written to the
+    // standard error, never left on screen waiting for a user.
+    plat::ScopedScriptedPresenter presentador;
     QTemporaryDir folder;
     std::unique_ptr<AmbitoGENEINIC> servicios = std::make_unique<AmbitoGENEINIC>();
     ConnectionSettings settings;
@@ -216,6 +221,9 @@ struct SimbolosFixture
         motor.Temporal->Open();
         motor.ImpresoraIncondicional = QStringLiteral("PDF:") + Archivo;
         motor.ImprimirDocumento();
+        for (const QString &texto : presentador->texts())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(Codigo), qPrintable(texto));
+        presentador->clear();
     }
 };
 
@@ -255,35 +263,32 @@ double TasaLectura(benchmark::State &state, SimbolosFixture &fixture, const Simb
     fixture.imprimir(QString::fromLatin1(s.nombre).left(20), Elemento, datos, pdf);
     const int paginas = (Cantidad + kPorPagina - 1) / kPorPagina;
     const QRectF cajaElemento = CajaElemento(Elemento.toLatin1().constData());
-    // The pages in parallel; each rasterised once and read turned by every reader.
+    // The pages rasterised once, then the labels in parallel (a sample fills few pages), each
+    // read turned by every reader.
+    std::vector<QImage> imagenes(static_cast<size_t>(paginas));
+    for (int p = 0; p < paginas; ++p)
+        imagenes[size_t(p)] = plat::lectores::RasterizarPDF(pdf, p + 1, Dpi);
     const size_t combinaciones = Giros.size() * s.lectores.size();
     std::vector<int> leidas(combinaciones, 0);
     std::mutex cerrojo;
-    std::atomic<int> siguiente{1};
+    std::atomic<int> siguiente{0};
     const auto trabajar = [&] {
-        for (int pagina; (pagina = siguiente++) <= paginas;) {
-            const QImage imagen = plat::lectores::RasterizarPDF(pdf, pagina, Dpi);
-            const int primero = (pagina - 1) * kPorPagina;
-            const int ultimo = std::min(primero + kPorPagina, Cantidad);
+        for (int d; (d = siguiente++) < Cantidad;) {
+            const int celda = d % kPorPagina;
+            // Each label alone, as a scanner sees it.
+            const QRectF caja = cajaElemento.translated((celda % 3) * 70.0, (celda / 3) * 29.7);
+            const QImage etiqueta =
+                plat::lectores::Recortar(imagenes[size_t(d / kPorPagina)], caja, Dpi, 3);
+            const QStringList validas = s.lecturas(datos.at(d));
             for (size_t c = 0; c < combinaciones; ++c) {
                 const int giro = Giros[c / s.lectores.size()];
                 const Lector lector = s.lectores[c % s.lectores.size()];
-                int aciertos = 0;
-                // Each label alone, as a scanner sees it.
-                for (int d = primero; d < ultimo; ++d) {
-                    const int celda = d - primero;
-                    const QRectF caja =
-                        cajaElemento.translated((celda % 3) * 70.0, (celda / 3) * 29.7);
-                    const QStringList codigos =
-                        LeerSinFallo(plat::lectores::Recortar(imagen, caja, Dpi, 3)
-                                         .transformed(QTransform().rotate(giro)),
-                                     lector);
-                    const QStringList validas = s.lecturas(datos.at(d));
-                    if (codigos.size() == 1 && validas.contains(codigos.first()))
-                        ++aciertos;
+                const QStringList codigos =
+                    LeerSinFallo(etiqueta.transformed(QTransform().rotate(giro)), lector);
+                if (codigos.size() == 1 && validas.contains(codigos.first())) {
+                    const std::lock_guard<std::mutex> guarda(cerrojo);
+                    ++leidas[c];
                 }
-                const std::lock_guard<std::mutex> guarda(cerrojo);
-                leidas[c] += aciertos;
             }
         }
     };
