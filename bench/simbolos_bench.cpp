@@ -331,16 +331,32 @@ void BM_BarcodeDecodeRate(benchmark::State &state)
                          QStringList(kPorPagina, QStringLiteral("Orden 0123456789 |||| IIII")),
                          vacia);
         const QImage pagina = plat::lectores::RasterizarPDF(vacia, 1, 300);
+        // Every label by the barcode readers; dmtxread takes seconds on a label of text, three
+        // labels are enough for it. In parallel.
+        std::vector<std::pair<int, Lector>> lecturas;
         for (int celda = 0; celda < kPorPagina; ++celda) {
-            const QRectF caja((celda % 3) * 70.0, (celda / 3) * 29.7, 70, 29.7);
             for (Lector l : {Lector::Zbar, Lector::ZXing, Lector::Dmtx}) {
-                // dmtxread takes seconds on a label of text: three labels are enough for it.
-                if (l == Lector::Dmtx && celda >= 3)
-                    continue;
-                falsas +=
-                    int(LeerSinFallo(plat::lectores::Recortar(pagina, caja, 300, 0), l).size());
+                if (l != Lector::Dmtx || celda < 3)
+                    lecturas.emplace_back(celda, l);
             }
         }
+        std::atomic<size_t> siguiente{0};
+        std::atomic<int> leidas{0};
+        std::vector<std::thread> hilos;
+        for (unsigned h = 0; h < std::max(1u, std::thread::hardware_concurrency()); ++h) {
+            hilos.emplace_back([&] {
+                for (size_t i; (i = siguiente++) < lecturas.size();) {
+                    const int celda = lecturas[i].first;
+                    const QRectF caja((celda % 3) * 70.0, (celda / 3) * 29.7, 70, 29.7);
+                    leidas += int(LeerSinFallo(plat::lectores::Recortar(pagina, caja, 300, 0),
+                                               lecturas[i].second)
+                                      .size());
+                }
+            });
+        }
+        for (std::thread &h : hilos)
+            h.join();
+        falsas += leidas;
     }
     state.counters["rate"] = menor;
     state.counters["false_reads"] = falsas;
