@@ -32,9 +32,15 @@ inline const char kCrearImpreso[] =
     "ImpresoraPorDefecto VARCHAR(100) NULL, Instrucciones TEXT NULL, "
     "CONSTRAINT IMPRESO_Clave1 PRIMARY KEY (Codigo))";
 
-inline void UsarCatalogo(const plat::sql::ConnectionSettings &settings)
+// The register of the station's work-table names, kept in the general database.
+inline const char kCrearNombresTemporales[] =
+    "CREATE TABLE NOMBTTEM (Contador INTEGER NOT NULL, NombreTablaTemporalOrg VARCHAR(255) NULL, "
+    "NombreTablaTemporal VARCHAR(100) NULL, CONSTRAINT NOMBTTEM_Clave1 PRIMARY KEY (Contador))";
+
+// Database (by default the company's) pointed at the catalog of settings.
+inline void UsarCatalogo(const plat::sql::ConnectionSettings &settings,
+                         TOKTDatabase &database = *fGENEINIC().Database)
 {
-    TOKTDatabase &database = *fGENEINIC().Database;
     database.Close();
     Servicios().AjustesConexionSQL = settings;
     Servicios().AjustesConexionSQL.catalog = QStringLiteral("master");
@@ -47,8 +53,8 @@ inline void UsarCatalogo(const plat::sql::ConnectionSettings &settings)
 }
 
 // A new SQLite catalog with the print formats' table, which holds the work-order format "OT"
-// ("Orden de fabricación", graphic, A4) when Instrucciones is given, used by the services form;
-// its settings.
+// ("Orden de fabricación", graphic, A4) when Instrucciones is given, and the register of work-table
+// names, used by the services form as the company's and the general database; its settings.
 inline plat::sql::ConnectionSettings CatalogoImpresos(const QString &Carpeta,
                                                       const QString &Catalogo,
                                                       const QString &Instrucciones = QString())
@@ -57,6 +63,7 @@ inline plat::sql::ConnectionSettings CatalogoImpresos(const QString &Carpeta,
     {
         plat::sql::Connection c(settings);
         c.execute(QString::fromLatin1(kCrearImpreso));
+        c.execute(QString::fromLatin1(kCrearNombresTemporales));
         if (!Instrucciones.isEmpty())
             c.execute(QStringLiteral("INSERT INTO IMPRESO (Codigo, Descripcion, Modo, Formato, "
                                      "Instrucciones) VALUES ('OT', 'Orden de fabricación', "
@@ -64,6 +71,8 @@ inline plat::sql::ConnectionSettings CatalogoImpresos(const QString &Carpeta,
                       {Instrucciones});
     }
     UsarCatalogo(settings);
+    // The print engine's work tables are named in the general database: the same catalog.
+    UsarCatalogo(settings, *fGENEINIC().DatabaseGeneral);
     return settings;
 }
 

@@ -28,7 +28,15 @@ def main():
                 "",
                 name,
             )
-            for key in {name, bare}:
+            # Run options alone dropped, the kind of time kept ("BM_X/iterations:10/manual_time"
+            # as "BM_X/manual_time"), as comparisons.txt may name it.
+            timed = re.sub(
+                r"/(min_time:[0-9.]+s?|min_warmup_time:[0-9.]+|iterations:[0-9]+|repeats:[0-9]+"
+                r"|threads:[0-9]+)",
+                "",
+                name,
+            )
+            for key in {name, bare, timed}:
                 times[key] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
                 runs[key] = b
     # A benchmark that stopped with an error has no figure to give: say why instead.

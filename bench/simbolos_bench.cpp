@@ -1,10 +1,18 @@
 // Whether the symbols the print engine draws scan: for each symbology a label format (3 x 10
-// labels a page) prints random valid data from the header rows to a PDF, pdftoppm rasterises it at
-// 300 dpi, and two independent readers decode each page turned 0, 90, 180 and 270 degrees.
-//   BM_BarcodeDecodeRate  counter "rate": the smallest share of inputs read back exactly, over
-//                         every symbology, reader and turn (goal 1.0); counter "false_reads":
-//                         codes read on a page of text and rules without any symbol (goal 0).
-// DUVUROV_BENCH_SIMBOLOS sets the number of inputs per symbology (1,000 by default).
+// labels a page) prints random valid data from the header rows to a PDF, pdftoppm rasterises it,
+// and two independent readers decode each label.
+//   BM_BarcodeDecodeRate  at 300 dpi, each label turned 0, 90, 180 and 270 degrees. Counter
+//                         "rate": the smallest share of inputs read back exactly, over every
+//                         symbology, reader and turn (goal 1.0); counter "false_reads": codes
+//                         read on a page of text and rules without any symbol (goal 0).
+//   BM_BarcodePDF203dpi   every symbology at the smallest module its element allows (Code 128
+//                         and GS1-128 0.2 mm, the EAN family at 0.8 of its module), rasterised
+//                         at 203 dpi, a thermal label printer's resolution. Counter "rate": the
+//                         smallest share read back exactly over every symbology and reader
+//                         (goal 1.0).
+// Each reading starts a reader process per label: a sample of 60 inputs per symbology (two pages)
+// by default keeps the run to minutes. DUVUROV_BENCH_SIMBOLOS sets another number (1000 for the
+// full check).
 #include "bench_servicios.h"
 #include "printing/motor_impresion.h"
 
@@ -14,6 +22,7 @@
 
 #include "barcode/lectores_codigos.h"
 #include "base/errors.h"
+#include "base/scripted_presenter.h"
 #include "sql/connection.h"
 
 #include <QApplication>
@@ -25,6 +34,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -162,6 +174,9 @@ std::vector<Simbologia> Simbologias()
 
 struct SimbolosFixture
 {
+    // The engine's messages (a symbol it could not draw) are recorded and written to the
+    // standard error, never left on screen waiting for a user.
+    plat::ScopedScriptedPresenter presentador;
     QTemporaryDir folder;
     std::unique_ptr<AmbitoGENEINIC> servicios = std::make_unique<AmbitoGENEINIC>();
     ConnectionSettings settings;
@@ -206,6 +221,9 @@ struct SimbolosFixture
         motor.Temporal->Open();
         motor.ImpresoraIncondicional = QStringLiteral("PDF:") + Archivo;
         motor.ImprimirDocumento();
+        for (const QString &texto : presentador->texts())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(Codigo), qPrintable(texto));
+        presentador->clear();
     }
 };
 
@@ -219,77 +237,92 @@ QStringList LeerSinFallo(const QImage &Imagen, Lector Quien)
     }
 }
 
+// The number of inputs per symbology: the sample, or the number DUVUROV_BENCH_SIMBOLOS sets.
+int Entradas()
+{
+    constexpr int kMuestra = 60;
+    return qEnvironmentVariableIsSet("DUVUROV_BENCH_SIMBOLOS")
+               ? std::max(1, qEnvironmentVariableIntValue("DUVUROV_BENCH_SIMBOLOS"))
+               : kMuestra;
+}
+
+constexpr int kPorPagina = 30;
+
+// Prints Cantidad random inputs of the symbology with its format line Elemento, rasterises the
+// PDF at Dpi and reads each label turned by each of Giros with each reader. Sets a counter per
+// reader and turn (prefixed with Prefijo) and returns the smallest share read exactly.
+double TasaLectura(benchmark::State &state, SimbolosFixture &fixture, const Simbologia &s,
+                   const QString &Elemento, int Cantidad, int Dpi, const std::vector<int> &Giros,
+                   const std::string &Prefijo)
+{
+    QRandomGenerator g(20261215);
+    QStringList datos;
+    for (int i = 0; i < Cantidad; ++i)
+        datos.append(s.generar(g));
+    const QString pdf = fixture.folder.filePath(QString::fromLatin1(s.nombre) + ".pdf");
+    fixture.imprimir(QString::fromLatin1(s.nombre).left(20), Elemento, datos, pdf);
+    const int paginas = (Cantidad + kPorPagina - 1) / kPorPagina;
+    const QRectF cajaElemento = CajaElemento(Elemento.toLatin1().constData());
+    // The pages rasterised once, then the labels in parallel (a sample fills few pages), each
+    // read turned by every reader.
+    std::vector<QImage> imagenes(static_cast<size_t>(paginas));
+    for (int p = 0; p < paginas; ++p)
+        imagenes[size_t(p)] = plat::lectores::RasterizarPDF(pdf, p + 1, Dpi);
+    const size_t combinaciones = Giros.size() * s.lectores.size();
+    std::vector<int> leidas(combinaciones, 0);
+    std::mutex cerrojo;
+    std::atomic<int> siguiente{0};
+    const auto trabajar = [&] {
+        for (int d; (d = siguiente++) < Cantidad;) {
+            const int celda = d % kPorPagina;
+            // Each label alone, as a scanner sees it.
+            const QRectF caja = cajaElemento.translated((celda % 3) * 70.0, (celda / 3) * 29.7);
+            const QImage etiqueta =
+                plat::lectores::Recortar(imagenes[size_t(d / kPorPagina)], caja, Dpi, 3);
+            const QStringList validas = s.lecturas(datos.at(d));
+            for (size_t c = 0; c < combinaciones; ++c) {
+                const int giro = Giros[c / s.lectores.size()];
+                const Lector lector = s.lectores[c % s.lectores.size()];
+                const QStringList codigos =
+                    LeerSinFallo(etiqueta.transformed(QTransform().rotate(giro)), lector);
+                if (codigos.size() == 1 && validas.contains(codigos.first())) {
+                    const std::lock_guard<std::mutex> guarda(cerrojo);
+                    ++leidas[c];
+                }
+            }
+        }
+    };
+    std::vector<std::thread> hilos;
+    for (unsigned h = 0; h < std::max(1u, std::thread::hardware_concurrency()); ++h)
+        hilos.emplace_back(trabajar);
+    for (std::thread &h : hilos)
+        h.join();
+    double menor = 1.0;
+    for (size_t c = 0; c < combinaciones; ++c) {
+        const int giro = Giros[c / s.lectores.size()];
+        const Lector l = s.lectores[c % s.lectores.size()];
+        const double parte = double(leidas[c]) / Cantidad;
+        menor = std::min(menor, parte);
+        const std::string nombre = Prefijo + s.nombre + "_" +
+                                   (l == Lector::Zbar    ? "zbar"
+                                    : l == Lector::ZXing ? "zxing"
+                                                         : "dmtx") +
+                                   "_" + std::to_string(giro);
+        state.counters[nombre] = parte;
+    }
+    return menor;
+}
+
 void BM_BarcodeDecodeRate(benchmark::State &state)
 {
-    const int entradas = qEnvironmentVariableIsSet("DUVUROV_BENCH_SIMBOLOS")
-                             ? qEnvironmentVariableIntValue("DUVUROV_BENCH_SIMBOLOS")
-                             : 1000;
-    constexpr int kPorPagina = 30;
+    const int entradas = Entradas();
     SimbolosFixture fixture;
     double menor = 1.0;
     int falsas = 0;
     for (auto _ : state) {
-        QRandomGenerator g(20261215);
-        for (const Simbologia &s : Simbologias()) {
-            QStringList datos;
-            for (int i = 0; i < entradas; ++i)
-                datos.append(s.generar(g));
-            const QString pdf = fixture.folder.filePath(QString::fromLatin1(s.nombre) + ".pdf");
-            fixture.imprimir(QString::fromLatin1(s.nombre).left(20),
-                             QString::fromLatin1(s.elemento), datos, pdf);
-            const int paginas = (entradas + kPorPagina - 1) / kPorPagina;
-            // The pages in parallel; each rasterised once and read turned by every reader.
-            const std::vector<int> giros = {0, 90, 180, 270};
-            const size_t combinaciones = giros.size() * s.lectores.size();
-            std::vector<int> leidas(combinaciones, 0);
-            std::mutex cerrojo;
-            std::atomic<int> siguiente{1};
-            const auto trabajar = [&] {
-                for (int pagina; (pagina = siguiente++) <= paginas;) {
-                    const QImage imagen = plat::lectores::RasterizarPDF(pdf, pagina, 300);
-                    const int primero = (pagina - 1) * kPorPagina;
-                    const int ultimo = std::min(primero + kPorPagina, entradas);
-                    for (size_t c = 0; c < combinaciones; ++c) {
-                        const int giro = giros[c / s.lectores.size()];
-                        const Lector lector = s.lectores[c % s.lectores.size()];
-                        int aciertos = 0;
-                        // Each label alone, as a scanner sees it.
-                        for (int d = primero; d < ultimo; ++d) {
-                            const int celda = d - primero;
-                            const QRectF caja =
-                                CajaElemento(s.elemento)
-                                    .translated((celda % 3) * 70.0, (celda / 3) * 29.7);
-                            const QStringList codigos =
-                                LeerSinFallo(plat::lectores::Recortar(imagen, caja, 300, 3)
-                                                 .transformed(QTransform().rotate(giro)),
-                                             lector);
-                            const QStringList validas = s.lecturas(datos.at(d));
-                            if (codigos.size() == 1 && validas.contains(codigos.first()))
-                                ++aciertos;
-                        }
-                        const std::lock_guard<std::mutex> guarda(cerrojo);
-                        leidas[c] += aciertos;
-                    }
-                }
-            };
-            std::vector<std::thread> hilos;
-            for (unsigned h = 0; h < std::max(1u, std::thread::hardware_concurrency()); ++h)
-                hilos.emplace_back(trabajar);
-            for (std::thread &h : hilos)
-                h.join();
-            for (size_t c = 0; c < combinaciones; ++c) {
-                const int giro = giros[c / s.lectores.size()];
-                const Lector l = s.lectores[c % s.lectores.size()];
-                const double parte = double(leidas[c]) / entradas;
-                menor = std::min(menor, parte);
-                const std::string nombre = std::string(s.nombre) + "_" +
-                                           (l == Lector::Zbar    ? "zbar"
-                                            : l == Lector::ZXing ? "zxing"
-                                                                 : "dmtx") +
-                                           "_" + std::to_string(giro);
-                state.counters[nombre] = parte;
-            }
-        }
+        for (const Simbologia &s : Simbologias())
+            menor = std::min(menor, TasaLectura(state, fixture, s, QString::fromLatin1(s.elemento),
+                                                entradas, 300, {0, 90, 180, 270}, std::string()));
         // A page of text and rules without any symbol.
         const QString vacia = fixture.folder.filePath(QStringLiteral("vacia.pdf"));
         fixture.imprimir(QStringLiteral("VACIA"),
@@ -298,21 +331,66 @@ void BM_BarcodeDecodeRate(benchmark::State &state)
                          QStringList(kPorPagina, QStringLiteral("Orden 0123456789 |||| IIII")),
                          vacia);
         const QImage pagina = plat::lectores::RasterizarPDF(vacia, 1, 300);
+        // Every label by the barcode readers; dmtxread takes seconds on a label of text, three
+        // labels are enough for it. In parallel.
+        std::vector<std::pair<int, Lector>> lecturas;
         for (int celda = 0; celda < kPorPagina; ++celda) {
-            const QRectF caja((celda % 3) * 70.0, (celda / 3) * 29.7, 70, 29.7);
             for (Lector l : {Lector::Zbar, Lector::ZXing, Lector::Dmtx}) {
-                // dmtxread takes seconds on a label of text: three labels are enough for it.
-                if (l == Lector::Dmtx && celda >= 3)
-                    continue;
-                falsas +=
-                    int(LeerSinFallo(plat::lectores::Recortar(pagina, caja, 300, 0), l).size());
+                if (l != Lector::Dmtx || celda < 3)
+                    lecturas.emplace_back(celda, l);
             }
         }
+        std::atomic<size_t> siguiente{0};
+        std::atomic<int> leidas{0};
+        std::vector<std::thread> hilos;
+        for (unsigned h = 0; h < std::max(1u, std::thread::hardware_concurrency()); ++h) {
+            hilos.emplace_back([&] {
+                for (size_t i; (i = siguiente++) < lecturas.size();) {
+                    const int celda = lecturas[i].first;
+                    const QRectF caja((celda % 3) * 70.0, (celda / 3) * 29.7, 70, 29.7);
+                    leidas += int(LeerSinFallo(plat::lectores::Recortar(pagina, caja, 300, 0),
+                                               lecturas[i].second)
+                                      .size());
+                }
+            });
+        }
+        for (std::thread &h : hilos)
+            h.join();
+        falsas += leidas;
     }
     state.counters["rate"] = menor;
     state.counters["false_reads"] = falsas;
 }
 BENCHMARK(BM_BarcodeDecodeRate)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The element's line at its smallest module: the magnification (seventh value) replaced where
+// the symbology takes one.
+QString ModuloMinimo(const Simbologia &s)
+{
+    QStringList valores = QString::fromLatin1(s.elemento).split(u';');
+    const QString nombre = QString::fromLatin1(s.nombre);
+    if (valores.size() > 6) {
+        if (nombre == QLatin1String("Code128") || nombre == QLatin1String("EAN128"))
+            valores[6] = QStringLiteral("0,2");
+        else if (nombre.startsWith(QLatin1String("EAN")) || nombre == QLatin1String("UPCA"))
+            valores[6] = QStringLiteral("0,8");
+    }
+    return valores.join(u';');
+}
+
+void BM_BarcodePDF203dpi(benchmark::State &state)
+{
+    const int entradas = Entradas();
+    SimbolosFixture fixture;
+    double menor = 1.0;
+    for (auto _ : state) {
+        for (const Simbologia &s : Simbologias())
+            menor = std::min(menor, TasaLectura(state, fixture, s, ModuloMinimo(s), entradas, 203,
+                                                {0}, "203dpi_"));
+    }
+    state.counters["rate"] = menor;
+}
+BENCHMARK(BM_BarcodePDF203dpi)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -484,9 +484,13 @@ void TfFABRLORD::pbListarClick()
     }
 
     if (ImprimirDocElectronica->isChecked()) {
-        const QString destinoPDF = ImpresoraListado.startsWith(QLatin1String("PDF:"))
-                                       ? ImpresoraListado.mid(4).trimmed()
-                                       : QString();
+        // A PDF target named by the caller, or the file chosen in the print dialog (the engine
+        // gives it as the printer of the attachments): the documents join that file.
+        const QString destino = ImpresoraListado.startsWith(QLatin1String("PDF:"))
+                                    ? ImpresoraListado
+                                    : impresoraAdjuntos;
+        const QString destinoPDF =
+            destino.startsWith(QLatin1String("PDF:")) ? destino.mid(4).trimmed() : QString();
         ImprimirDocumentosAdjuntos(desde, hasta, impresoraAdjuntos, destinoPDF);
     }
 }

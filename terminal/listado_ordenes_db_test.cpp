@@ -1,6 +1,7 @@
 // The work-order listing on each engine: the documents it prints (read back from the PDF with
 // pdftotext and zbarimg), its checks, its guard while listing, the orders' attached documents,
-// and the Terminal's F11 printing the demo order through it.
+// and the Terminal's F11 printing the demo order through it, to a PDF or, on a station without a
+// printer, to the file chosen in the print dialog.
 #include "herramientas_terminal.h"
 #include "listado_ordenes.h"
 #include "terminal_db_test_support.h"
@@ -16,6 +17,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -333,4 +337,55 @@ TEST_P(ListadoOrdenesDb, DocumentoDeLaOrdenDemoPorF11)
     EXPECT_TRUE(
         lineas(QStringLiteral("SELECT Numero FROM MARCAJE WHERE CodigoOperario = 7")).isEmpty());
     EXPECT_TRUE(terminal->NumeroOrden.isEmpty());
+}
+
+// F11 on a station with no printer: the print dialog offers printing to a file; the work order of
+// demo order 1001 is written to the file chosen, and its Code 39 symbols read back with both
+// readers.
+TEST_P(ListadoOrdenesDb, DocumentoDeLaOrdenPorF11EnUnPuestoSinImpresora)
+{
+    if (!plat::lectores::Disponible(plat::lectores::Lector::Zbar) ||
+        !plat::lectores::Disponible(plat::lectores::Lector::ZXing))
+        GTEST_SKIP() << "falta zbarimg o el lector ZXing";
+    // No print server answers this station.
+    qputenv("CUPS_SERVER",
+            QDir(carpeta.path()).filePath(QStringLiteral("sin-servidor")).toLocal8Bit());
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty());
+    ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
+    ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("DOCUTRON"), QStringLiteral("Database"),
+                                          QString()));
+    // The order's attached document joins the file chosen.
+    EscribirPDF(pdf(QStringLiteral("anexo.pdf")), QStringLiteral("ANEXO DEL EJE"));
+    empresaActual().execute(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, "
+                                           "Nombre, Ubicacion) VALUES ('ORDENF', '1001', 'A', ?)"),
+                            {pdf(QStringLiteral("anexo.pdf"))});
+    const QString archivo = pdf(QStringLiteral("elegido por el usuario.pdf"));
+    int dialogos = 0;
+    presentador->answerModal([&](QDialog &Dialogo) {
+        auto *impresion = qobject_cast<QPrintDialog *>(&Dialogo);
+        if (!impresion)
+            return int(QDialog::Rejected);
+        ++dialogos;
+        impresion->printer()->setOutputFormat(QPrinter::PdfFormat);
+        impresion->printer()->setOutputFileName(archivo);
+        return int(QDialog::Accepted);
+    });
+    ImpresoraListadoInicial().clear();
+    accion("09:00:00", "F11", {QStringLiteral("1001")});
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+
+    const QList<QStringList> paginas = PaginasPDF(archivo);
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("ORDEN DE TRABAJO 1001")));
+    EXPECT_EQ(paginas.at(1), QStringList{QStringLiteral("ANEXO DEL EJE")});
+    const QImage pagina = plat::lectores::RasterizarPDF(archivo, 1, 300);
+    for (const auto lector : {plat::lectores::Lector::Zbar, plat::lectores::Lector::ZXing}) {
+        const auto leer = [&](const QRectF &Caja) {
+            return plat::lectores::Leer(plat::lectores::Recortar(pagina, Caja, 300, 3), lector);
+        };
+        EXPECT_EQ(leer(QRectF(125, 8, 75, 20)), QStringList{QStringLiteral("1001")});
+        EXPECT_EQ(leer(QRectF(145, 180, 55, 8)), QStringList{QStringLiteral("1001/010")});
+        EXPECT_EQ(leer(QRectF(145, 210, 55, 8)), QStringList{QStringLiteral("1001/040")});
+    }
 }

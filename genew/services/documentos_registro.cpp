@@ -51,6 +51,10 @@ std::optional<QString> dialogoImpresoraQt()
     dialogo.setWindowTitle(QStringLiteral("Imprimir"));
     if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
         return std::nullopt;
+    // "Print to file": the file chosen, as the print engines name a PDF target ("PDF:" and the
+    // file), so the choice reaches the engine instead of an empty printer name.
+    if (impresora.outputFormat() == QPrinter::PdfFormat && !impresora.outputFileName().isEmpty())
+        return QStringLiteral("PDF:") + impresora.outputFileName();
     return impresora.printerName();
 }
 

@@ -28,8 +28,9 @@ struct FormulariosDocumentosRegistro
     // Servicios().TablaResponsabilidadDocumental and ClaveResponsabilidadDocumental name, shows
     // it modally when it asks to be shown, and frees it.
     std::function<void()> ResponsabilidadDocumental;
-    // The printer dialog: the chosen printer's name, or none when it is cancelled. Until it is
-    // replaced, Qt's print dialog is shown through the presenter.
+    // The printer dialog: the chosen printer's name, "PDF:" followed by the file chosen when the
+    // user prints to a file, or none when it is cancelled. Until it is replaced, Qt's print
+    // dialog is shown through the presenter.
     std::function<std::optional<QString>()> DialogoImpresora;
     // Opens an address (the remote-support download page) with the desktop's browser; false
     // when it could not. Until it is replaced, the desktop's default handler of the address.

@@ -5,19 +5,27 @@
 // Which runs are controlled: a real print only, to the printer or to a "PDF:" target. The format
 // editor's simulation and a preview (pages to the page store only) neither check nor log.
 //
-// What is logged: only prints that go ahead. A refused attempt (answered "NO" under
-// "Advertencia", or blocked) leaves no row, so the log always names a real print; the question
-// of a later attempt names the last real print.
+// What is logged: only prints that came out. The documents a run lets through are kept and
+// logged in the step that makes the run's output final: for a PDF once its file is saved, for
+// the printer when its job is handed over to the print system. A run that is cancelled, fails
+// or is killed before that step leaves no row, so the log never names a print that did not come
+// out, and under "Bloqueo" the next run prints exactly what is still missing. A refused attempt
+// (answered "NO" under "Advertencia", or blocked) leaves no row either; the question of a later
+// attempt names the last real print.
 //
-// Two stations printing the same document under "Bloqueo" at the same moment: the reading of the
-// latest row and the insert of the new one are one step. They run in a transaction that holds
-// the table's write turn before it reads: on SQLite the transaction itself (BEGIN IMMEDIATE makes
-// it the catalog's only writer), on PostgreSQL the turn "CTRLIMPR" that every station's print
-// control takes (Connection::serializeTransaction). The second station waits for the first
-// one's commit, then sees its row and is refused. A unique constraint on (CodigoImpreso,
-// ClaveRegistro) could not do it: the log keeps one row per print, so reprints under
-// "Advertencia" and "solo para Eliminar" would need a second table. The write turn is never held
-// while a question is on screen: "Advertencia" asks first and then appends in its own step.
+// Two stations printing the same document under "Bloqueo": each checks the log when its run
+// reaches the document, and checks it again in the final step, which reads the latest rows and
+// appends the new ones in one transaction holding the table's write turn: on SQLite the
+// transaction itself (BEGIN IMMEDIATE makes it the catalog's only writer), on PostgreSQL the
+// turn "CTRLIMPR" that every station's print control takes (Connection::serializeTransaction).
+// The output is made final inside that transaction and the rows committed right after, so a
+// station whose run finds a document printed by another one in the meantime makes nothing
+// final: its file is not written, its printer job is cancelled, and the user is told which
+// documents to leave out. Each blocked document thus comes out once. A unique constraint on
+// (CodigoImpreso, ClaveRegistro) could not do it: the log keeps one row per print, so reprints
+// under "Advertencia" and "solo para Eliminar" would need a second table. The write turn is
+// never held while a question is on screen: "Advertencia" asks while the run goes through its
+// documents.
 //
 // Numbering: Id is the table's key, the highest in use plus one read inside the turn. A writer
 // that does not take the turn (another program) may still take the same number: the insert
@@ -42,6 +50,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace control_impresion {
 
@@ -127,41 +137,6 @@ void anadirFila(plat::sql::Connection &Conexion, QVariantList Valores)
                 throw;
         }
         QThread::msleep(QRandomGenerator::global()->bounded(1, 4 + std::min(intento, 20)));
-    }
-}
-
-// In one transaction holding the table's write turn: when Comprobar, the latest print of the
-// record (returned, and nothing written, when there is one); then the new row. Inside the
-// caller's transaction the turn lasts until the caller's transaction ends.
-std::optional<Impresion> comprobarYAnadir(plat::sql::Connection &Conexion, bool Comprobar,
-                                          const QVariantList &Valores)
-{
-    const bool propia = !Conexion.inTransaction();
-    if (propia)
-        Conexion.beginTransaction();
-    try {
-        Conexion.serializeTransaction(QStringLiteral("CTRLIMPR"));
-        std::optional<Impresion> ultima;
-        if (Comprobar)
-            ultima = ultimaImpresion(Conexion, Valores.at(1).toString(), Valores.at(3).toString());
-        if (!ultima)
-            anadirFila(Conexion, Valores);
-        if (propia) {
-            if (ultima)
-                Conexion.rollback();
-            else
-                Conexion.commit();
-        }
-        return ultima;
-    } catch (...) {
-        if (propia && Conexion.inTransaction()) {
-            try {
-                Conexion.rollback();
-            } catch (const std::exception &) {
-                // The connection is gone: nothing was committed.
-            }
-        }
-        throw;
     }
 }
 
@@ -251,38 +226,132 @@ bool TfGENELIMP::ComprobarControlImpresion()
 
     plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
     const QString tabla = Impreso->FieldByName(QStringLiteral("TablaControlImpresion"))->AsString();
-    const QVariantList valores = control_impresion::valoresAlta(m_codigoFormato, tabla, clave);
     const bool soloEliminar = modo.contains(control_impresion::kSoloEliminar);
     const bool advertencia = modo == control_impresion::kAdvertencia;
+    const bool bloqueo = !soloEliminar && !advertencia;
     try {
-        if (advertencia) {
-            // Asked outside the write turn: no station waits on a question left on screen.
-            if (const auto ultima =
-                    control_impresion::ultimaImpresion(conexion, m_codigoFormato, clave)) {
+        if (!soloEliminar) {
+            std::optional<control_impresion::Impresion> ultima =
+                control_impresion::ultimaImpresion(conexion, m_codigoFormato, clave);
+            // The same document twice in one run: its first copy counts as printed.
+            if (!ultima) {
+                for (const RegistroPendiente &r : m_registrosPendientes) {
+                    if (r.Formato == m_codigoFormato && r.Clave == clave) {
+                        const plat::DateTime ahora = plat::now();
+                        ultima = control_impresion::Impresion{
+                            clave, ahora.datePart(),
+                            plat::DateTime(ahora.value() - std::floor(ahora.value())),
+                            Servicios().UsuarioActual};
+                        break;
+                    }
+                }
+            }
+            if (ultima && advertencia) {
                 QString respuesta;
                 MensajePregunta(control_impresion::yaImpreso(*ultima) + QStringLiteral(". ") +
                                     QStringLiteral("¿Desea volverlo a imprimir en cualquier caso?"),
                                 QStringLiteral("NO"), respuesta);
                 if (respuesta == QLatin1String("NO"))
                     return false;
+            } else if (ultima) {
+                MensajeInformacion(control_impresion::yaImpreso(*ultima) +
+                                   QStringLiteral(" y ha sido bloqueado. Para desbloquearlo "
+                                                  "póngase en contacto con el Administrador."));
+                return false;
             }
         }
-        const auto ultima =
-            control_impresion::comprobarYAnadir(conexion, !soloEliminar && !advertencia, valores);
-        if (ultima) {
-            MensajeInformacion(control_impresion::yaImpreso(*ultima) +
-                               QStringLiteral(" y ha sido bloqueado. Para desbloquearlo póngase "
-                                              "en contacto con el Administrador."));
-            return false;
-        }
     } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("No se puede registrar la impresión del documento N.") + clave +
-                     QStringLiteral(" en el control de impresión: ") +
-                     control_impresion::motivo(error) +
+        MensajeAviso(QStringLiteral("No se puede comprobar el control de impresión del documento "
+                                    "N.") +
+                     clave + QStringLiteral(": ") + control_impresion::motivo(error) +
                      QStringLiteral(". El documento no se imprime."));
         return false;
     }
+    m_registrosPendientes.push_back({m_codigoFormato, tabla, clave, bloqueo});
     return true;
+}
+
+bool TfGENELIMP::PublicarConRegistro(const std::function<bool()> &Publicar)
+{
+    const std::vector<RegistroPendiente> registros = std::exchange(m_registrosPendientes, {});
+    if (registros.empty())
+        return Publicar();
+
+    QStringList claves;
+    for (const RegistroPendiente &r : registros)
+        claves.append(QStringLiteral("N.") + r.Clave);
+    const QString documentos =
+        registros.size() == 1
+            ? QStringLiteral("del documento ") + claves.first()
+            : QStringLiteral("de los documentos ") + claves.join(QStringLiteral(", "));
+    const QString noSeImprime = registros.size() == 1
+                                    ? QStringLiteral(". El documento no se imprime.")
+                                    : QStringLiteral(". No se imprime ninguno de los documentos.");
+
+    plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+    const bool propia = !conexion.inTransaction();
+    const auto deshacer = [&] {
+        if (propia && conexion.inTransaction()) {
+            try {
+                conexion.rollback();
+            } catch (const std::exception &) {
+                // The connection is gone: nothing was committed.
+            }
+        }
+    };
+    bool publicado = false;
+    bool enPublicar = false;
+    try {
+        if (propia)
+            conexion.beginTransaction();
+        conexion.serializeTransaction(QStringLiteral("CTRLIMPR"));
+        // A blocked document another station printed while this run went on.
+        QStringList impresosEntretanto;
+        for (const RegistroPendiente &r : registros) {
+            if (!r.Bloqueo)
+                continue;
+            if (const auto ultima =
+                    control_impresion::ultimaImpresion(conexion, r.Formato, r.Clave))
+                impresosEntretanto.append(control_impresion::yaImpreso(*ultima));
+        }
+        if (!impresosEntretanto.isEmpty()) {
+            deshacer();
+            MensajeAviso(impresosEntretanto.join(QStringLiteral(".\n")) +
+                         QStringLiteral(" mientras se preparaba esta impresión, que se ha "
+                                        "anulado entera para no imprimirlo dos veces. Vuelva a "
+                                        "imprimir los demás documentos."));
+            return false;
+        }
+        for (const RegistroPendiente &r : registros)
+            control_impresion::anadirFila(
+                conexion, control_impresion::valoresAlta(r.Formato, r.Tabla, r.Clave));
+        enPublicar = true;
+        publicado = Publicar();
+        enPublicar = false;
+        if (!publicado) {
+            deshacer();
+            return false;
+        }
+        if (propia)
+            conexion.commit();
+        return true;
+    } catch (const std::exception &error) {
+        deshacer();
+        // The output could not be made final: its own error goes to the caller.
+        if (enPublicar)
+            throw;
+        if (publicado) {
+            // The output came out but its rows could not be committed.
+            MensajeAviso(QStringLiteral("No se ha podido registrar la impresión ") + documentos +
+                         QStringLiteral(" en el control de impresión: ") +
+                         control_impresion::motivo(error) + u'.');
+            return true;
+        }
+        MensajeAviso(QStringLiteral("No se puede registrar la impresión ") + documentos +
+                     QStringLiteral(" en el control de impresión: ") +
+                     control_impresion::motivo(error) + noSeImprime);
+        return false;
+    }
 }
 
 bool TfGENELIMP::HayOtroDocumentoQueImprimir()

@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -318,4 +320,191 @@ TEST_P(ControlImpresionDb, CuatroPuestosNumeranSinRepetir)
     EXPECT_EQ(total.value(0, 1).toInt(), 60);
     EXPECT_EQ(total.value(0, 2).toInt(), 1);
     EXPECT_EQ(total.value(0, 3).toInt(), 60);
+}
+
+// ---- Runs that do not end: killed, cancelled -----------------------------------------------
+
+namespace {
+
+// Orders OF-001 to OF-<Hasta>.
+QStringList ordenesHasta(int Desde, int Hasta)
+{
+    QStringList ordenes;
+    for (int i = Desde; i <= Hasta; ++i)
+        ordenes.append(QStringLiteral("OF-%1").arg(i, 3, 10, QLatin1Char('0')));
+    return ordenes;
+}
+
+// The files of a folder, hidden ones too.
+QStringList archivosDe(const QString &Carpeta)
+{
+    return QDir(Carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+// A station of its own process that stops for good in the middle of its PDF run (after the pages
+// its parent names), to be killed there by its parent.
+TEST(ControlImpresionPuestos, DISABLED_PuestoQueSePara)
+{
+    if (AmbitoPuesto::Catalogo().isEmpty())
+        GTEST_SKIP() << "started only by the print control tests";
+    EstacionImpresion estacion;
+    const int parar = qEnvironmentVariableIntValue(kVarPaginasHastaParar);
+    TfGENELIMP motor;
+    llenarOrdenes(motor, qEnvironmentVariable(kVarOrdenes).split(u','));
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + qEnvironmentVariable(kVarDestino);
+    // The driver lets events through between documents: there the run is stopped.
+    QTimer vigilante;
+    QObject::connect(&vigilante, &QTimer::timeout, [&] {
+        if (motor.ContadorPaginas() < parar)
+            return;
+        std::printf("PARADO %d\n", motor.ContadorPaginas());
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    });
+    vigilante.start(0);
+    motor.ImprimirDocumento();
+    std::printf("TERMINADO\n");
+}
+
+// A PDF run under "Bloqueo" killed half-way: the target keeps what it held, nothing is left beside
+// it, and none of the documents the run had drawn is logged; the next run prints exactly the
+// documents that were not printed before.
+TEST_P(ControlImpresionDb, RunMatadoNoRegistraNadaYLaSiguienteImprimeElResto)
+{
+    modos(QStringLiteral("Bloqueo"), QString());
+    EXPECT_EQ(imprimir(ordenesHasta(1, 10)), ordenesHasta(1, 10));
+    ASSERT_EQ(log().size(), 10);
+
+    QTemporaryDir destino;
+    const QString archivo = destino.filePath(QStringLiteral("ordenes.pdf"));
+    {
+        QFile anterior(archivo);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("el archivo de antes");
+    }
+    std::unique_ptr<QProcess> proceso =
+        puestoQueSePara(ordenesHasta(1, 120).join(u','), archivo, 60);
+    QByteArray salida;
+    while (!salida.contains("PARADO") && !salida.contains("TERMINADO") &&
+           proceso->state() != QProcess::NotRunning) {
+        proceso->waitForReadyRead(1000);
+        salida += proceso->readAll();
+    }
+    ASSERT_TRUE(salida.contains("PARADO")) << salida.right(3000).toStdString();
+    proceso->kill();
+    ASSERT_TRUE(proceso->waitForFinished(60000));
+    EXPECT_EQ(proceso->exitStatus(), QProcess::CrashExit);
+
+    EXPECT_EQ(log().size(), 10);
+    EXPECT_EQ(archivosDe(destino.path()), QStringList({"ordenes.pdf"}));
+    QFile anterior(archivo);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("el archivo de antes"));
+    anterior.close();
+
+    presentador->clear();
+    {
+        TfGENELIMP motor;
+        llenarOrdenes(motor, ordenesHasta(1, 120));
+        motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+        motor.ImprimirDocumento();
+    }
+    EXPECT_EQ(ordenesImpresas(archivo), ordenesHasta(11, 120));
+    EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Information).size(), 10);
+    EXPECT_EQ(archivosDe(destino.path()), QStringList({"ordenes.pdf"}));
+    EXPECT_EQ(filas(empresaActual(),
+                    QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ClaveRegistro) FROM CTRLIMPR")),
+              QStringList({"120|120"}));
+}
+
+// Cancelled half-way, on the PDF and on the printer: no file, no sheet and no row; the user is
+// told. The next run prints every document.
+TEST_P(ControlImpresionDb, RunCanceladoNoRegistraNada)
+{
+    modos(QStringLiteral("Bloqueo"), QString());
+    for (const bool enImpresora : {false, true}) {
+        SCOPED_TRACE(enImpresora ? "impresora" : "PDF");
+        presentador->clear();
+        const QString archivo =
+            pdf(enImpresora ? QStringLiteral("impresora.pdf") : QStringLiteral("cancelado.pdf"));
+        {
+            TfGENELIMP motor;
+            llenarOrdenes(motor, ordenesHasta(1, 20));
+            QPrinter impresora(QPrinter::HighResolution);
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            impresora.setOutputFileName(archivo);
+            if (enImpresora)
+                motor.UsarImpresora(&impresora);
+            else
+                motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+            QTimer cancelar;
+            QObject::connect(&cancelar, &QTimer::timeout, [&] {
+                if (motor.ContadorPaginas() >= 5)
+                    Servicios().ListadoCancelado = true;
+            });
+            cancelar.start(0);
+            motor.ImprimirDocumento();
+            EXPECT_TRUE(Servicios().ListadoCancelado);
+            Servicios().ListadoCancelado = false;
+        }
+        EXPECT_TRUE(log().isEmpty());
+        if (!enImpresora) {
+            EXPECT_FALSE(QFile::exists(archivo));
+            EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Information),
+                      QStringList({QStringLiteral("Impresión cancelada: no se ha escrito el "
+                                                  "archivo ") +
+                                   archivo + u'.'}));
+        }
+    }
+    EXPECT_EQ(imprimir(ordenesHasta(1, 20)), ordenesHasta(1, 20));
+    EXPECT_EQ(log().size(), 20);
+}
+
+// Under "Bloqueo" another station prints one of the documents while this run is drawing them:
+// when this run's file would be saved, the document is found printed, so no file is written and
+// nothing of this run is logged; the user is told which document and why. The next run prints
+// exactly the others.
+TEST_P(ControlImpresionDb, OtroPuestoImprimeUnDocumentoDuranteLaRun)
+{
+    modos(QStringLiteral("Bloqueo"), QString());
+    const QString archivo = pdf(QStringLiteral("carrera.pdf"));
+    {
+        TfGENELIMP motor;
+        llenarOrdenes(motor, ordenesHasta(1, 10));
+        motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+        QTimer otroPuesto;
+        bool impreso = false;
+        QObject::connect(&otroPuesto, &QTimer::timeout, [&] {
+            if (impreso || motor.ContadorPaginas() < 5)
+                return;
+            impreso = true;
+            empresaActual().execute(
+                QStringLiteral("INSERT INTO CTRLIMPR (Id, CodigoImpreso, NombreTabla, "
+                               "ClaveRegistro, Fecha, Hora, CodigoUsuario) VALUES (1, 'OT', "
+                               "'ORDENES', 'OF-002', ?, ?, 'OTRO')"),
+                {QVariant::fromValue(plat::DateTime::fromDateTime(QDate(2026, 3, 5), QTime())),
+                 QVariant::fromValue(plat::DateTime(0.25))});
+        });
+        otroPuesto.start(0);
+        motor.ImprimirDocumento();
+        EXPECT_TRUE(impreso);
+    }
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_EQ(filas(empresaActual(), QStringLiteral("SELECT ClaveRegistro FROM CTRLIMPR")),
+              QStringList({"OF-002"}));
+    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.at(0).startsWith(QStringLiteral(
+        "El documento actual N.OF-002 ya ha sido impreso el 05/03/2026 a las 06:00 por el "
+        "usuario OTRO mientras se preparaba esta impresión")))
+        << avisos.at(0).toStdString();
+
+    presentador->clear();
+    QStringList resto = ordenesHasta(1, 10);
+    resto.removeOne(QStringLiteral("OF-002"));
+    EXPECT_EQ(imprimir(ordenesHasta(1, 10)), resto);
+    EXPECT_EQ(log().size(), 10);
 }

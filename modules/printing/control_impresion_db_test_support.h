@@ -30,6 +30,10 @@ inline const char *const kVarPuesto = "DUVUROV_CONTROL_PUESTO";
 inline const char *const kVarGeneral = "DUVUROV_CONTROL_GENERAL";
 // A file whose appearance starts every station's prints at the same moment.
 inline const char *const kVarSalida = "DUVUROV_CONTROL_SALIDA";
+// The PDF file a station writes, and the pages after which it stops where it stands (the
+// station that is killed half-way through its run).
+inline const char *const kVarDestino = "DUVUROV_CONTROL_DESTINO";
+inline const char *const kVarPaginasHastaParar = "DUVUROV_CONTROL_PARAR";
 
 inline const char *const kFormatoControl = R"([SISTEMA]
 Margenes=10;10
@@ -201,6 +205,20 @@ protected:
                     .join(u'|'));
         }
         return lineas;
+    }
+
+    // A station that prints Ordenes (joined by ",") to the PDF file Destino and stops for good
+    // once its run has drawn Paginas pages, saying "PARADO" (to be killed there).
+    std::unique_ptr<QProcess> puestoQueSePara(const QString &Ordenes, const QString &Destino,
+                                              int Paginas)
+    {
+        return lanzarPuesto(
+            QStringLiteral("ControlImpresionPuestos.DISABLED_PuestoQueSePara"),
+            {{QString::fromLatin1(kVarOrdenes), Ordenes},
+             {QString::fromLatin1(kVarPuesto), QStringLiteral("9")},
+             {QString::fromLatin1(kVarGeneral), general},
+             {QString::fromLatin1(kVarDestino), Destino},
+             {QString::fromLatin1(kVarPaginasHastaParar), QString::number(Paginas)}});
     }
 
     // Station p printing Ordenes (joined by ",") Veces times.

@@ -20,6 +20,8 @@
 #include "pdf/pdf_vectorial_writer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -144,7 +146,14 @@ void TfGENELIMP::ImprimirDocumento()
     const QString destinoPDF = ImpresoraIncondicional.mid(kPrefijoPDF.size()).trimmed();
     // The job's work folder and collected files go when the job ends, whatever happens.
     m_listaArchivosPDF.clear();
-    const auto limpieza = qScopeGuard([this] { LiberarArchivosTrabajo(); });
+    m_registrosPendientes.clear();
+    m_simbolosFallidos.clear();
+    m_sinDatos = false;
+    // Documents whose output was not made final are never logged.
+    const auto limpieza = qScopeGuard([this] {
+        DescartarRegistrosPendientes();
+        LiberarArchivosTrabajo();
+    });
     if (pdf && destinoPDF.isEmpty()) {
         MensajeAviso(QStringLiteral("No se ha indicado el archivo PDF que se debe escribir."));
         return;
@@ -172,16 +181,24 @@ void TfGENELIMP::ImprimirDocumento()
         // document comes first, then the Word documents the format attaches; the collected
         // files become the target.
         const bool cancelado = Servicios().ListadoCancelado;
+        const auto soltar = qScopeGuard([this] {
+            m_pdf.reset();
+            if (!ProtocoloImpreso().VisualizacionPreviaImpreso)
+                VaciarPaginas();
+        });
         if (!m_formatoInvalido && !cancelado && m_modo != QLatin1String("MSWord")) {
             if (m_contadorPaginas > 0)
                 RecogerPDFPropio(QStringLiteral("OKTPDFCreatorTempDoc.pdf"));
             ImprimirWord(QString());
         }
-        if (!m_formatoInvalido && !cancelado && !m_listaArchivosPDF.isEmpty())
+        if (!m_formatoInvalido && !cancelado && !m_listaArchivosPDF.isEmpty()) {
             FinalizarPDF(destinoPDF);
-        m_pdf.reset();
-        if (!ProtocoloImpreso().VisualizacionPreviaImpreso)
-            VaciarPaginas();
+        } else if (!m_formatoInvalido && !cancelado && !m_sinDatos) {
+            // Every document was refused or drew nothing: the user is told that no file was
+            // written, so an older file at the target is not taken for the result.
+            MensajeAviso(QStringLiteral("No se ha escrito el archivo ") + destinoPDF +
+                         QStringLiteral(": ningún documento ha dado páginas que imprimir."));
+        }
         if (cancelado)
             MensajeInformacion(QStringLiteral("Impresión cancelada: no se ha escrito el archivo ") +
                                destinoPDF + QStringLiteral("."));
@@ -271,6 +288,11 @@ bool TfGENELIMP::SepararInstrucciones()
     QString error = ComprobarGeometria(m_diseno, !m_instrucLin.isEmpty());
     if (error.isEmpty())
         error = ComprobarTicketBAI();
+    // The check's own opening says what the message below says already.
+    static const QString kYaDicho =
+        QStringLiteral("El formato de impresión no se puede imprimir: ");
+    if (error.startsWith(kYaDicho))
+        error = error.mid(kYaDicho.size());
     if (!error.isEmpty()) {
         MensajeAviso(QStringLiteral("El formato del impreso ") + m_codigoFormato +
                      QStringLiteral(" no se puede imprimir: ") + error);
@@ -308,6 +330,7 @@ void TfGENELIMP::ProcesarImpreso()
 {
     GlobalesImpreso &g = ProtocoloImpreso();
     m_formatoInvalido = true;
+    m_trabajoAbandonado = false;
     m_pos.PosYModoTexto = 0;
     m_impresoraAdjuntos = kNinguna;
     m_simulacion = g.NombreFormLlamadaImpreso == QLatin1String("fGENEIMPR");
@@ -388,9 +411,13 @@ void TfGENELIMP::ProcesarImpreso()
         return;
     }
     if (Temporal->Eof()) {
+        m_sinDatos = true;
         MensajeInformacion(QStringLiteral("¡No hay datos para procesar!"));
         return;
     }
+    // A printer run logs its own documents when its job is handed over.
+    if (EnImpresora())
+        m_registrosPendientes.clear();
     if (EnImpresora() && !PrepararImpresora(impresoraDeseada)) {
         m_formatoInvalido = true;
         return;
@@ -437,11 +464,13 @@ void TfGENELIMP::ProcesarImpreso()
             formatoAnterior = codigoFila;
         }
     } catch (...) {
-        TerminarTrabajo();
+        TerminarTrabajo(false);
         throw;
     }
-    const bool impreso = EnImpresora() && m_impresora;
-    TerminarTrabajo();
+    bool impreso = EnImpresora() && m_impresora;
+    // A cancelled or abandoned printer run hands nothing over: no sheet comes out that the log
+    // would miss.
+    impreso = TerminarTrabajo(!Servicios().ListadoCancelado && !m_trabajoAbandonado) && impreso;
     // The Word documents the format attaches follow on the printer used.
     if (impreso)
         ImprimirWord(m_impresoraAdjuntos);
@@ -633,59 +662,180 @@ void TfGENELIMP::NuevaHojaImpresora()
         m_impresora->newPage();
 }
 
-// Ends the printer's job and closes the last recorded page.
-void TfGENELIMP::TerminarTrabajo()
+// Ends the printer's job and closes the last recorded page. A complete job is handed over to the
+// print system (or its file written) together with the log of its documents; an incomplete one
+// is cancelled. True when the job came out.
+bool TfGENELIMP::TerminarTrabajo(bool Completo)
 {
     CerrarPintor();
+    bool salida = false;
+    const auto entregar = [this]() -> bool {
+        bool correcto = true;
+        if (m_pintorImpresora) {
+            correcto = m_pintorImpresora->end();
+            m_pintorImpresora.reset();
+            if (!correcto)
+                MensajeAviso(QStringLiteral("No se ha podido terminar el trabajo de la "
+                                            "impresora: no se ha impreso el documento."));
+        }
+        if (correcto && m_impresora && !m_canalTexto.isEmpty())
+            correcto = EnviarCanalTexto();
+        else if (correcto && !m_archivoImpresora.isEmpty() && QFile::exists(m_archivoImpresora))
+            correcto = EnviarTrabajoImpresora();
+        return correcto;
+    };
+    try {
+        if (Completo && (m_pintorImpresora || !m_canalTexto.isEmpty() ||
+                         (!m_archivoImpresora.isEmpty() && QFile::exists(m_archivoImpresora))))
+            salida = PublicarConRegistro(entregar);
+    } catch (const plat::Error &e) {
+        MensajeAviso(e.message());
+        salida = false;
+    }
     if (m_pintorImpresora) {
+        // Not handed over: the job is dropped (a job of the program's own is only a work file).
+        if (m_impresora && !m_impresoraPropia)
+            m_impresora->abort();
         m_pintorImpresora->end();
         m_pintorImpresora.reset();
     }
-    if (m_impresora && m_pos.EsModoTexto && !m_canalTexto.isEmpty())
-        EnviarCanalTexto();
+    // A PDF run logs its documents once its file is saved (ImprimirDocumento).
+    if (EnImpresora())
+        DescartarRegistrosPendientes();
+    AvisarSimbolosFallidos();
+    m_canalTexto.clear();
+    m_impresora = nullptr;
+    m_impresoraPropia.reset();
+    if (!m_archivoImpresora.isEmpty()) {
+        QFile::remove(m_archivoImpresora);
+        m_archivoImpresora.clear();
+    }
+    m_destinoArchivoImpresora.clear();
+    m_colaImpresora.clear();
+    return salida;
+}
+
+// The symbols that could not be drawn during the run, told once it ends with the document each
+// belonged to and why.
+void TfGENELIMP::AvisarSimbolosFallidos()
+{
     if (!m_avisosSimbolos.isEmpty()) {
         MensajeAviso(QStringLiteral("No se han podido dibujar los códigos del documento fiscal "
                                     "(impreso ") +
                      m_codigoFormato + QStringLiteral("):\n") + m_avisosSimbolos.join(u'\n'));
         m_avisosSimbolos.clear();
     }
-    m_canalTexto.clear();
-    m_impresora = nullptr;
-    m_impresoraPropia.reset();
+    if (!m_simbolosFallidos.isEmpty()) {
+        MensajeAviso(QStringLiteral("Estos documentos del impreso ") + m_codigoFormato +
+                     QStringLiteral(" han salido sin alguno de sus códigos, que no se ha podido "
+                                    "dibujar:\n") +
+                     m_simbolosFallidos.join(u'\n'));
+        m_simbolosFallidos.clear();
+    }
 }
 
-// The text-mode job's bytes, unchanged and in order: to the printer's file when it prints to
-// one, else to its queue as a raw job (the CUPS client's lp, with no shell between).
-void TfGENELIMP::EnviarCanalTexto()
+// A printer job written to a file (the print dialog's "print to file"): the file drawn in the
+// job's work folder is copied whole over the one the user chose.
+bool TfGENELIMP::PublicarArchivoImpresora()
 {
-    const QString archivo = m_impresora->outputFileName();
+    QSaveFile salida(m_destinoArchivoImpresora);
+    QFile origen(m_archivoImpresora);
+    if (!origen.open(QIODevice::ReadOnly) || !salida.open(QIODevice::WriteOnly)) {
+        MensajeAviso(QStringLiteral("No se puede escribir el archivo ") +
+                     m_destinoArchivoImpresora + QStringLiteral(": ") +
+                     (origen.isOpen() ? salida.errorString() : origen.errorString()) +
+                     QStringLiteral("."));
+        return false;
+    }
+    while (!origen.atEnd()) {
+        const QByteArray bloque = origen.read(1 << 20);
+        if (bloque.isEmpty() || salida.write(bloque) != bloque.size())
+            break;
+    }
+    if (!origen.atEnd() || !salida.commit()) {
+        MensajeAviso(QStringLiteral("No se puede escribir el archivo ") +
+                     m_destinoArchivoImpresora + QStringLiteral(": ") + salida.errorString() +
+                     QStringLiteral("."));
+        return false;
+    }
+    return true;
+}
+
+// A job to a printer's queue through the CUPS client's lp, with no shell between: the file
+// given, or the bytes given on its input; Opciones go before the file. False after a message
+// when the queue did not take it.
+bool TfGENELIMP::EnviarACola(const QStringList &Opciones, const QString &Archivo,
+                             const QByteArray &Datos)
+{
+    const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    if (lp.isEmpty()) {
+        MensajeAviso(QStringLiteral("No se puede enviar el trabajo a la impresora ") +
+                     m_colaImpresora +
+                     QStringLiteral(": falta el programa lp del sistema de impresión."));
+        return false;
+    }
+    QStringList argumentos{QStringLiteral("-d"), m_colaImpresora, QStringLiteral("-t"),
+                           m_impresora->docName()};
+    argumentos += Opciones;
+    argumentos.append(QStringLiteral("--"));
+    if (!Archivo.isEmpty())
+        argumentos.append(Archivo);
+    QProcess envio;
+    envio.start(lp, argumentos);
+    if (envio.waitForStarted(10000)) {
+        if (Archivo.isEmpty())
+            envio.write(Datos);
+        envio.closeWriteChannel();
+        envio.waitForFinished(120000);
+    }
+    if (envio.exitStatus() != QProcess::NormalExit || envio.exitCode() != 0) {
+        MensajeAviso(QStringLiteral("La impresora ") + m_colaImpresora +
+                     QStringLiteral(" no ha aceptado el trabajo: ") +
+                     QString::fromLocal8Bit(envio.readAllStandardError()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+// The text-mode job's bytes, unchanged and in order: to the chosen file or the printer's file
+// when it prints to one, else to its queue as a raw job.
+bool TfGENELIMP::EnviarCanalTexto()
+{
+    const QString archivo = !m_destinoArchivoImpresora.isEmpty() ? m_destinoArchivoImpresora
+                                                                 : m_impresora->outputFileName();
     if (!archivo.isEmpty()) {
         QSaveFile salida(archivo);
         if (!salida.open(QIODevice::WriteOnly) ||
-            salida.write(m_canalTexto) != m_canalTexto.size() || !salida.commit())
+            salida.write(m_canalTexto) != m_canalTexto.size() || !salida.commit()) {
             MensajeAviso(QStringLiteral("No se puede escribir el archivo ") + archivo +
                          QStringLiteral(": ") + salida.errorString());
-        return;
+            return false;
+        }
+        return true;
     }
-    const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
-    if (lp.isEmpty()) {
-        MensajeAviso(QStringLiteral("No se puede imprimir en modo texto: falta el programa lp "
-                                    "del sistema de impresión."));
-        return;
-    }
-    QProcess envio;
-    envio.start(lp, {QStringLiteral("-d"), m_impresora->printerName(), QStringLiteral("-o"),
-                     QStringLiteral("raw"), QStringLiteral("-t"), m_impresora->docName(),
-                     QStringLiteral("--")});
-    if (envio.waitForStarted(10000)) {
-        envio.write(m_canalTexto);
-        envio.closeWriteChannel();
-        envio.waitForFinished(60000);
-    }
-    if (envio.exitStatus() != QProcess::NormalExit || envio.exitCode() != 0)
-        MensajeAviso(QStringLiteral("La impresora ") + m_impresora->printerName() +
-                     QStringLiteral(" no ha aceptado el trabajo en modo texto: ") +
-                     QString::fromLocal8Bit(envio.readAllStandardError()).trimmed());
+    if (m_colaImpresora.isEmpty())
+        m_colaImpresora = m_impresora->printerName();
+    return EnviarACola({QStringLiteral("-o"), QStringLiteral("raw")}, QString(), m_canalTexto);
+}
+
+// The job drawn into the work folder's PDF, complete: copied whole over the chosen file, or
+// handed to the printer's queue on the paper of the format.
+bool TfGENELIMP::EnviarTrabajoImpresora()
+{
+    if (!m_destinoArchivoImpresora.isEmpty())
+        return PublicarArchivoImpresora();
+    QStringList opciones;
+    const QPageLayout hoja = m_impresora->pageLayout();
+    const QSizeF mm = hoja.pageSize().size(QPageSize::Millimeter);
+    const QString papel = hoja.pageSize().id() == QPageSize::Custom
+                              ? QStringLiteral("Custom.%1x%2mm")
+                                    .arg(std::lround(mm.width()))
+                                    .arg(std::lround(mm.height()))
+                              : hoja.pageSize().key();
+    opciones << QStringLiteral("-o") << QStringLiteral("media=") + papel;
+    if (hoja.orientation() == QPageLayout::Landscape)
+        opciones << QStringLiteral("-o") << QStringLiteral("landscape");
+    return EnviarACola(opciones, m_archivoImpresora, QByteArray());
 }
 
 // Chooses the printer and begins its job; false when the run must not go on (a printer that is
@@ -720,18 +870,42 @@ bool TfGENELIMP::PrepararImpresora(const QString &ImpresoraDeseada)
                 nombre = *elegida;
             }
         }
-        if (nombre.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
-            MensajeAviso(QStringLiteral("No hay ninguna impresora instalada en este equipo: no "
-                                        "se ha impreso el documento."));
-            return false;
+        // The dialog's "print to file": the job goes to the file the user chose.
+        if (nombre.startsWith(kPrefijoPDF)) {
+            m_destinoArchivoImpresora = nombre.mid(kPrefijoPDF.size()).trimmed();
+            nombre.clear();
+            if (m_destinoArchivoImpresora.isEmpty()) {
+                MensajeAviso(QStringLiteral("No se ha indicado el archivo en el que se debe "
+                                            "imprimir."));
+                return false;
+            }
+        } else if (nombre.isEmpty()) {
+            nombre = QPrinterInfo::defaultPrinterName();
+            if (nombre.isEmpty()) {
+                MensajeAviso(QStringLiteral("No hay ninguna impresora instalada en este equipo: "
+                                            "no se ha impreso el documento."));
+                return false;
+            }
         }
+        m_colaImpresora = nombre;
         m_impresoraPropia = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (!nombre.isEmpty())
             m_impresoraPropia->setPrinterName(nombre);
         m_impresora = m_impresoraPropia.get();
     }
     m_impresoraAdjuntos = m_impresora->printerName();
+    if (!m_destinoArchivoImpresora.isEmpty())
+        m_impresoraAdjuntos = kPrefijoPDF + m_destinoArchivoImpresora;
     m_canalTexto.clear();
+    // The program's own printer job is drawn into a PDF file of the job's work folder and
+    // handed to the printer's queue (or copied to the chosen file) only once it is complete:
+    // a run that is cancelled, fails or is killed sends nothing.
+    if (m_impresoraPropia && !m_pos.EsModoTexto) {
+        m_archivoImpresora =
+            QDir(CarpetaTrabajoImpreso()).filePath(QStringLiteral("OKTTrabajoImpresora.pdf"));
+        m_impresoraPropia->setOutputFormat(QPrinter::PdfFormat);
+        m_impresoraPropia->setOutputFileName(m_archivoImpresora);
+    }
     if (m_tieneInstrucciones && !m_pos.EsModoTexto) {
         ConfigurarImpresora();
         m_pintorImpresora = std::make_unique<QPainter>();

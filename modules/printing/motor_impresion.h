@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,15 +56,23 @@ GlobalesImpreso &ProtocoloImpreso();
 // of the header section, the line rows, the carried-totals footer on pages whose lines continue,
 // the document footer once and the page footer on every page. Pages go to one target:
 //
-//   Dispositivo "Impresora"  the printer, through Qt's print support (a QPrinter, which tests
-//                            point at a PDF file);
+//   Dispositivo "Impresora"  the printer: the job is drawn through Qt's print support into a
+//                            PDF file of the job's work folder and, once complete, handed to
+//                            the printer's queue by the CUPS client (lp), or copied whole to
+//                            the file chosen in the print dialog ("PDF:" and the file); a
+//                            printer the caller gives (UsarImpresora: tests, exports) is drawn
+//                            on directly. Text mode sends its bytes as one raw job;
 //   Dispositivo "Pantalla"   the page store (recorded pages for the preview), and for a "PDF:"
 //                            target the PDF writer as well, whose document is saved to the
-//                            target when the run ends (written whole, then renamed; a run that
-//                            is cancelled or fails leaves no file).
+//                            target when the run ends (written whole in the work folder, then
+//                            copied beside the target and renamed over it; a run that is
+//                            cancelled, fails or is killed leaves no file, and a run that
+//                            draws no page says that it wrote none).
 //
-// Every message is Spanish and shown through the presenter; a failed save throws plat::Error to
-// the caller, with the previous target file untouched.
+// The print control log (control_impresion.cpp) names the documents of a run in the step that
+// makes its output final. Symbols that could not be drawn are told when the run ends, each with
+// its document. Every message is Spanish and shown through the presenter; a failed save throws
+// plat::Error to the caller, with the previous target file untouched.
 // ---- TicketBAI block (ticketbai_impreso.cpp) ----
 // The paper width the TicketBAI block is placed on (millimetres) and whether it goes to the right
 // edge of the frames (landscape and wide custom sizes) instead of the paper's centre, by
@@ -151,8 +160,12 @@ private:
     void PasarPagina();
     void NuevaPagina(const QString &Destino);
     void NuevaHojaImpresora();
-    void TerminarTrabajo();
-    void EnviarCanalTexto();
+    bool TerminarTrabajo(bool Completo = true);
+    void AvisarSimbolosFallidos();
+    bool EnviarCanalTexto();
+    bool EnviarTrabajoImpresora();
+    bool EnviarACola(const QStringList &Opciones, const QString &Archivo, const QByteArray &Datos);
+    bool PublicarArchivoImpresora();
 
     // Sections.
     void EjecutarSeccion(const QStringList &Seccion);
@@ -271,8 +284,19 @@ private:
     std::unique_ptr<plat::TPrintBarcode> m_codigoBarras;
     // Symbols of a fiscal document that could not be drawn, told to the user when the run ends.
     QStringList m_avisosSimbolos;
+    // Other symbols that could not be drawn, each with its document, told when the run ends.
+    QStringList m_simbolosFallidos;
     // Text mode: the bytes of the job, sent to the printer whole when the job ends.
     QByteArray m_canalTexto;
+    // The printer's queue of the program's own job, the work file its pages are drawn into, and
+    // the file the user chose to print to instead of a queue (the print dialog's "to file").
+    QString m_colaImpresora;
+    QString m_archivoImpresora;
+    QString m_destinoArchivoImpresora;
+    // The run told the user that there was nothing to print.
+    bool m_sinDatos = false;
+    // The run was stopped so that nothing of it comes out (a fiscal symbol missing).
+    bool m_trabajoAbandonado = false;
 
     // ---- Text, Word and PDF-merge outputs (salidas_impreso.cpp), documents with their stored
     // attachments (adjuntos_impreso.cpp) --------------------------------------------------------
@@ -325,8 +349,9 @@ public:
     // Whether the current header row may be printed with the loaded format, by the effective
     // control mode of the format's control table and the latest row of CTRLIMPR for the format
     // and the row's key (the values of the header table's first key joined by "|"); a print
-    // that goes ahead is logged. A refusal has been told to the user. Always true for the
-    // editor's simulation, a preview, the mode "Ninguno" and a header table without a key.
+    // that goes ahead is logged once the run's output is final (PublicarConRegistro). A refusal
+    // has been told to the user. Always true for the editor's simulation, a preview, the mode
+    // "Ninguno" and a header table without a key.
     bool ComprobarControlImpresion();
     // The effective control mode of the loaded format ("Ninguno", "Advertencia", "Bloqueo",
     // "... solo para Eliminar"), read once per format.
@@ -337,6 +362,25 @@ private:
     // refuses are passed over first, so no sheet is started for them. A row of another format
     // counts as one (it is checked once its format is loaded).
     bool HayOtroDocumentoQueImprimir();
+    // The step that makes the run's output final (the PDF file saved, the printer's job handed
+    // over), run together with the log of the documents the run printed: one transaction holds
+    // the log's write turn, checks again that no other station printed a blocked document in
+    // the meantime, appends the rows, runs Publicar and commits. False, after a message, when
+    // the output was not made final (another station printed one of the documents first, the
+    // log cannot be written, Publicar failed or threw): nothing is then logged. Publicar returns
+    // false after telling the user why, or throws plat::Error.
+    bool PublicarConRegistro(const std::function<bool()> &Publicar);
+    // The run's documents logged so far are forgotten (a run that ends without output).
+    void DescartarRegistrosPendientes() { m_registrosPendientes.clear(); }
+    struct RegistroPendiente
+    {
+        QString Formato;
+        QString Tabla;
+        QString Clave;
+        bool Bloqueo = false;
+    };
+    // The documents of the current run that go ahead, to be logged when its output is final.
+    std::vector<RegistroPendiente> m_registrosPendientes;
     QString m_formatoControl; // the format whose mode m_controlImpresion holds
     QString m_controlImpresion;
     // The current row was checked already, by HayOtroDocumentoQueImprimir.

@@ -219,6 +219,59 @@ TEST_P(MotorImpresionDb, RunCanceladaNoEscribeElPDF)
     EXPECT_TRUE(presentador->texts().join(u'\n').contains(QStringLiteral("cancelada")));
 }
 
+// A run that draws no page writes no file and says so, naming the file: an older file at the
+// target is left as it was, and the message keeps it from being taken for the result. With no
+// documents at all, the one message says that.
+TEST_P(MotorImpresionDb, RunSinPaginasLoDiceYNoTocaElArchivo)
+{
+    const struct
+    {
+        const char *nombre;
+        const char *instrucciones;
+        QStringList ordenes;
+        plat::Presenter::Kind tipo;
+        QString mensaje;
+    } casos[] = {
+        {"formato sin secciones",
+         "[SISTEMA]\nMargenes=10;10\n",
+         {QStringLiteral("OF-1")},
+         plat::Presenter::Kind::Warning,
+         QStringLiteral("No se ha escrito el archivo %1: ningún documento ha dado páginas que "
+                        "imprimir.")},
+        {"sin documentos",
+         "[SISTEMA]\n[CABECERA]\nText=0;10;0;Orden;I\n",
+         {},
+         plat::Presenter::Kind::Information,
+         QStringLiteral("¡No hay datos para procesar!")},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        empresaActual().execute(QStringLiteral("DELETE FROM IMPRESO"));
+        formato(QStringLiteral("OT"), QString::fromUtf8(caso.instrucciones));
+        presentador->clear();
+        const QString archivo = pdf(QStringLiteral("vacio.pdf"));
+        {
+            QFile anterior(archivo);
+            ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+            anterior.write("anterior");
+        }
+        {
+            TfGENELIMP motor;
+            llenar(motor, caso.ordenes, 0);
+            motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+            EXPECT_NO_THROW(motor.ImprimirDocumento());
+        }
+        EXPECT_EQ(presentador->texts(), QStringList({caso.mensaje.arg(archivo)}));
+        ASSERT_FALSE(presentador->shown().empty());
+        EXPECT_EQ(presentador->shown().front().kind, caso.tipo);
+        QFile anterior(archivo);
+        ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+        EXPECT_EQ(anterior.readAll(), QByteArray("anterior"));
+        EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QStringLiteral("vacio.pdf")}));
+    }
+}
+
 // A header row may name its own format; "Por Defecto" takes the caller's.
 TEST_P(MotorImpresionDb, CadaDocumentoConSuFormato)
 {

@@ -36,6 +36,13 @@ duvurov_add_tests(modulo_impresion_db_tests LABELS db
     # Every symbology written, rasterised and read back on each target: minutes, not seconds.
     SLOW */SimbolosImpresoDb.CadaSimbologiaSeLeeEnElPDFYEnLaImpresora/*)
 
+# The printer path through a print server of the test's own (a private CUPS scheduler).
+duvurov_add_tests(modulo_impresion_cups_db_tests LABELS db gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/impresora_cups_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/servidor_cups_prueba.h
+            ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
+    LIBS modulo_impresion genew)
+
 # Text, Word and PDF-merge outputs, and documents printed with their stored attachments.
 target_sources(modulo_impresion PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/salidas_impreso.cpp

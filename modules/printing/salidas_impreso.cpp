@@ -388,13 +388,11 @@ bool TfGENELIMP::ImprimirTextoASCII(const QString &ImpresoraDeseada)
     }
 
     // A text queue takes the bytes as they are.
-    if (EnImpresora() && !m_impresoraFija &&
-        EsColaTextoCUPS(QPrinterInfo::printerInfo(m_impresora->printerName()).makeAndModel())) {
+    if (EnImpresora() && !m_impresoraFija && m_destinoArchivoImpresora.isEmpty() &&
+        EsColaTextoCUPS(QPrinterInfo::printerInfo(m_colaImpresora).makeAndModel())) {
         m_canalTexto = plat::TextoAAnsi(textos.join(QString()));
-        if (!m_canalTexto.isEmpty())
-            EnviarCanalTexto();
         m_contadorPaginas = m_canalTexto.isEmpty() ? 0 : 1;
-        TerminarTrabajo();
+        TerminarTrabajo(!Servicios().ListadoCancelado);
         return true;
     }
 
@@ -440,7 +438,7 @@ bool TfGENELIMP::ImprimirTextoASCII(const QString &ImpresoraDeseada)
             MensajeAviso(QStringLiteral("¡Error Imprimiendo!. Motivo: no se puede empezar a "
                                         "imprimir en la impresora ") +
                          m_impresora->printerName() + u'.');
-            TerminarTrabajo();
+            TerminarTrabajo(false);
             return false;
         }
     }
@@ -477,11 +475,12 @@ bool TfGENELIMP::ImprimirTextoASCII(const QString &ImpresoraDeseada)
                 m_pdf->DrawText(trozo.X * mmPorPixel, trozo.Y * mmPorPixel, trozo.Texto);
         }
     }
-    if (impresora && !impresora->end())
+    const bool terminado = !impresora || impresora->end();
+    if (!terminado)
         MensajeAviso(QStringLiteral("¡Error Imprimiendo!. Motivo: la impresora ") +
                      m_impresora->printerName() + QStringLiteral(" no ha aceptado el trabajo."));
     impresora.reset();
-    TerminarTrabajo();
+    TerminarTrabajo(terminado && !Servicios().ListadoCancelado);
     return true;
 }
 
@@ -595,16 +594,27 @@ bool TfGENELIMP::FinalizarPDF(const QString &Destino)
         borrar();
         return false;
     }
+    // The whole document is made in the work folder first; only the finished file is copied
+    // next to the target and renamed over it (nothing partial is ever left beside it), in the
+    // step that logs the run's documents.
+    bool publicado = false;
     try {
         plat::WaitCursor reloj;
-        if (archivos.size() == 1)
-            CopiarArchivoEntero(archivos.first(), Destino);
-        else
-            plat::UnirArchivosPDF(archivos, Destino);
+        QString completo = archivos.first();
+        if (archivos.size() > 1) {
+            completo = QDir(CarpetaTrabajoImpreso()).filePath(QStringLiteral("OKTPDFUnion.pdf"));
+            plat::UnirArchivosPDF(archivos, completo);
+        }
+        publicado = PublicarConRegistro([&] {
+            CopiarArchivoEntero(completo, Destino);
+            return true;
+        });
+        if (completo != archivos.first())
+            QFile::remove(completo);
     } catch (const plat::Error &e) {
         borrar();
         throw plat::Error(kErrorPDF + e.message());
     }
     borrar();
-    return true;
+    return publicado;
 }

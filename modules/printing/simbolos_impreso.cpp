@@ -1,11 +1,13 @@
 // The print engine's machine-readable symbols: linear barcodes drawn as bars of whole dots of the
-// output (vector rectangles in a PDF), DataMatrix and QR codes, and the joined texts they encode.
+// output (vector rectangles in a PDF, at the symbology's exact module widths), always cut to the
+// element's box, DataMatrix and QR codes, and the joined texts they encode.
 #include "motor_impresion.h"
 
 #include "geometria_impreso.h"
 #include "instrucciones_impreso.h"
 
 #include "data/table.h"
+#include "datamodule/modulo_datos.h"
 
 #include "barcode/codigo_barras.h"
 #include "barcode/simbolos_2d.h"
@@ -13,6 +15,7 @@
 #include "pdf/pdf_vectorial_writer.h"
 #include "sql/sql_error.h"
 
+#include <QFontMetricsF>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPrinter>
@@ -96,24 +99,31 @@ private:
     QTransform m_giro;
 };
 
-// A barcode into the PDF writer: each bar a filled rectangle in millimetres. The pixels are those
-// of the run's resolution, so a module is a whole number of its dots. A turned symbol stays a set
-// of axis-aligned bars; its digits are not written (the writer sets text upright only).
+// The resolution a barcode is laid out at in a PDF: a hundred dots a millimetre, so every module
+// width a format or a symbology asks for (in hundredths of a millimetre) is drawn exactly,
+// whatever the resolution of the printer the PDF is later printed on.
+constexpr int kResolucionCodigosPDF = 2540;
+
+// A barcode into the PDF writer: each bar a filled rectangle in millimetres, cut to the element's
+// box (Caja, in the same pixels). A turned symbol stays a set of axis-aligned bars; its digits are
+// not written (the writer sets text upright only), nor digits that would leave the box.
 class DestinoPDF : public plat::DestinoCodigoBarras
 {
 public:
     DestinoPDF(plat::TPdfVectorialWriter &Pdf, const QTransform &Giro, double MmPorPixel,
-               QSize Pagina, bool Girado)
+               const QRectF &Caja, bool Girado)
         : m_pdf(Pdf)
         , m_giro(Giro)
         , m_mmPorPixel(MmPorPixel)
-        , m_pagina(Pagina)
+        , m_caja(Caja)
         , m_girado(Girado)
     {}
 
     void Rectangulo(const QRect &Area, const QColor &Color) override
     {
-        const QRectF r = m_giro.mapRect(QRectF(Area));
+        const QRectF r = m_giro.mapRect(QRectF(Area)).intersected(m_caja);
+        if (r.isEmpty())
+            return;
         m_pdf.DrawRect(r.left() * m_mmPorPixel, r.top() * m_mmPorPixel, r.right() * m_mmPorPixel,
                        r.bottom() * m_mmPorPixel, 0, 0, 0, 0, Color, plat::PenStyle::Clear, Color,
                        plat::BrushStyle::Solid);
@@ -125,6 +135,10 @@ public:
         if (m_girado)
             return;
         const QPointF p = m_giro.map(QPointF(Origen));
+        const QFontMetricsF metricas(Fuente);
+        if (!m_caja.contains(
+                QRectF(p, QSizeF(metricas.horizontalAdvance(Texto), metricas.height()))))
+            return;
         const double puntos = Fuente.pixelSize() > 0 ? Fuente.pixelSize() * m_mmPorPixel * 72 / 25.4
                                                      : Fuente.pointSizeF();
         m_pdf.SetFont(Fuente.family(), int(std::lround(puntos)), Color, Fuente.bold(),
@@ -132,13 +146,13 @@ public:
         m_pdf.DrawText(p.x() * m_mmPorPixel, p.y() * m_mmPorPixel, Texto);
     }
 
-    QRect Recorte() const override { return QRect(QPoint(0, 0), m_pagina); }
+    QRect Recorte() const override { return m_caja.toAlignedRect(); }
 
 private:
     plat::TPdfVectorialWriter &m_pdf;
     QTransform m_giro;
     double m_mmPorPixel;
-    QSize m_pagina;
+    QRectF m_caja;
     bool m_girado;
 };
 
@@ -200,8 +214,8 @@ void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
     const double ancho = DispositivoX(PosX(x2)) - izquierda;
     const double alto = DispositivoY(PosY(y2)) - arriba;
     if (ancho <= 0 || alto <= 0) {
-        qCWarning(lcSimbolosImpreso, "Código de barras %s sin espacio en el impreso %s",
-                  qUtf8Printable(datos), qUtf8Printable(m_codigoFormato));
+        SimboloFallido(QStringLiteral("Código de barras ") + datos,
+                       QStringLiteral("su recuadro no tiene anchura ni altura"));
         return;
     }
     const bool cuarto =
@@ -219,20 +233,39 @@ void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
     const int resolucionY = resolucionX;
     bool valido = true;
     if (QPainter *p = Lienzo()) {
+        // Whatever its size, the symbol never leaves its box: a symbol longer than the box is
+        // cut, never drawn over its neighbours.
+        p->save();
+        p->setClipRect(QRectF(izquierda, arriba, ancho, alto), Qt::IntersectClip);
         DestinoPintor destino(*p, giro);
         valido = c.DrawBarCode(destino, resolucionX, resolucionY);
+        p->restore();
     }
     if (EsSalidaPDF()) {
-        DestinoPDF destino(*m_pdf, giro, 25.4 / m_pos.DPI,
-                           QSize(m_pos.PantallaVisualWidth, m_pos.PantallaVisualHeight),
-                           !rotacion.isEmpty());
-        valido = c.DrawBarCode(destino, m_pos.DPI, m_pos.DPI) && valido;
+        // The box in millimetres of the PDF's page, then in dots of the barcodes' resolution.
+        const double porMm = kResolucionCodigosPDF / 25.4;
+        const double cx = m_diseno.CompresionX;
+        const double cy = m_diseno.CompresionY;
+        const QRectF caja(QPointF(cx * PosX(x1) * porMm, cy * PosY(y1) * porMm),
+                          QPointF(cx * PosX(x2) * porMm, cy * PosY(y2) * porMm));
+        c.SetBounds(0, 0, int(std::lround(cuarto ? caja.height() : caja.width())),
+                    int(std::lround(cuarto ? caja.width() : caja.height())));
+        c.SetDensidadX(porMm);
+        c.SetDensidadY(porMm);
+        DestinoPDF destino(
+            *m_pdf,
+            GiroCodigoBarras(rotacion, caja.left(), caja.top(), caja.width(), caja.height()),
+            1 / porMm, caja, !rotacion.isEmpty());
+        valido = c.DrawBarCode(destino, kResolucionCodigosPDF, kResolucionCodigosPDF) && valido;
         FuentePDF();
     }
-    if (!valido)
-        qCWarning(lcSimbolosImpreso, "Código de barras no válido en el impreso %s (%s): %s",
-                  qUtf8Printable(m_codigoFormato), qUtf8Printable(datos),
-                  qUtf8Printable(c.MotivoInvalido()));
+    // An empty code is no code (the lines of a document without one): logged, not told.
+    if (!valido && datos.trimmed().isEmpty())
+        qCDebug(lcSimbolosImpreso, "Código de barras %s vacío en el impreso %s",
+                qUtf8Printable(simbologia), qUtf8Printable(m_codigoFormato));
+    else if (!valido)
+        SimboloFallido(QStringLiteral("Código de barras ") + simbologia + u' ' + datos,
+                       c.MotivoInvalido());
 }
 
 // A picture into an element's box: stretched when the far corner is given, else at its own
@@ -267,14 +300,40 @@ void TfGENELIMP::DibujarImagen(const QImage &Imagen, double X1, double Y1, doubl
     }
 }
 
-// A symbol that cannot be drawn leaves its place empty and says why in the log; in a fiscal
-// document the user is told as well, since its code is required.
+// A symbol that cannot be drawn leaves its place empty; the user is told when the run ends, with
+// the document it belonged to and why. In a fiscal document its code is required: the run is
+// stopped instead (DetenerPorSimbolosFiscales).
 void TfGENELIMP::SimboloFallido(const QString &Elemento, const QString &Motivo)
 {
     qCWarning(lcSimbolosImpreso, "%s no dibujado en el impreso %s: %s", qUtf8Printable(Elemento),
               qUtf8Printable(m_codigoFormato), qUtf8Printable(Motivo));
-    if (m_diseno.Directiva.contains(QLatin1String("TicketBAI")))
+    if (m_diseno.Directiva.contains(QLatin1String("TicketBAI"))) {
         m_avisosSimbolos.append(Elemento + QStringLiteral(": ") + Motivo);
+        return;
+    }
+    if (m_simulacion)
+        return;
+    QString documento;
+    try {
+        const QStringList campos =
+            TModuloDatos::NombreCamposIndice(*Temporal, QStringLiteral("Clave1"))
+                .split(u';', Qt::SkipEmptyParts);
+        QStringList valores;
+        for (const QString &campo : campos) {
+            if (const plat::Field *f = Temporal->FindField(campo))
+                valores.append(f->AsString());
+        }
+        documento = valores.join(u'|');
+    } catch (const plat::Error &) {
+        // Named by its position below.
+    }
+    if (documento.isEmpty())
+        documento = QString::number(Temporal->RecNo());
+    const QString aviso = QStringLiteral("Documento N.") + documento + QStringLiteral(": ") +
+                          Elemento + QStringLiteral(" (") +
+                          (Motivo.isEmpty() ? QStringLiteral("datos no válidos") : Motivo) + u')';
+    if (!m_simbolosFallidos.contains(aviso))
+        m_simbolosFallidos.append(aviso);
 }
 
 void TfGENELIMP::ElementoDMtx(const QStringList &Argumentos)
@@ -287,6 +346,8 @@ void TfGENELIMP::ElementoDMtx(const QStringList &Argumentos)
     const double y2 = NumeroFormato(Argumentos.value(3));
     try {
         const QString texto = EvaluarConcatenacion(Argumentos.value(4), *TablaDeDatos());
+        if (texto.isEmpty())
+            return; // no code to draw
         DibujarImagen(plat::CodificarDataMatrix(texto), x1, y1, x2, y2, x2 != 0 || y2 != 0);
     } catch (const plat::sql::SqlError &) {
         throw;

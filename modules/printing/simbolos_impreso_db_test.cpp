@@ -4,6 +4,7 @@
 
 #include "barcode/lectores_codigos.h"
 
+#include <QDialog>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QTransform>
@@ -151,7 +152,132 @@ TEST_P(SimbolosImpresoDb, DatosMalosNoDibujanNadaYLoDicen)
                     .value(0)
                     .contains(QStringLiteral("Sigue la página")));
     EXPECT_GE(registro.mensajes.size(), 4) << registro.mensajes.join(u'\n').toStdString();
-    for (const Lector quien : {Lector::Zbar, Lector::ZXing})
-        EXPECT_TRUE(LeidosEnCaja(pdf(QStringLiteral("malos.pdf")), QRectF(0, 0, 100, 170), quien)
-                        .isEmpty());
+    // The user is told once the run ends: each symbol with its document and why (an empty code
+    // is no code, and not told).
+    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+    const QStringList lineas = avisos.at(0).split(u'\n');
+    EXPECT_TRUE(lineas.at(0).startsWith(QStringLiteral("Estos documentos del impreso OT han salido "
+                                                       "sin alguno de sus códigos")))
+        << lineas.at(0).toStdString();
+    EXPECT_EQ(lineas.mid(1).size(), 3) << avisos.at(0).toStdString();
+    for (const char *simbolo : {"EAN13 ABC (", "Code39 minúsculas (", "EAN8 NoExiste ("}) {
+        const QString buscado =
+            QStringLiteral("Documento N.OF-1: Código de barras ") + QString::fromUtf8(simbolo);
+        EXPECT_EQ(lineas.filter(buscado).size(), 1) << buscado.toStdString();
+    }
+}
+
+namespace {
+
+// The dark pixels of a box (millimetres) of an image of a page drawn at PorMm pixels a millimetre.
+int PixelesOscuros(const QImage &Pagina, const QRectF &Caja, double PorMm)
+{
+    int oscuros = 0;
+    const QRect r = QRectF(Caja.topLeft() * PorMm, Caja.bottomRight() * PorMm)
+                        .toAlignedRect()
+                        .intersected(Pagina.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            oscuros += qGray(Pagina.pixel(x, y)) < 100 ? 1 : 0;
+    return oscuros;
+}
+
+} // namespace
+
+// A Code 128 four times longer than its box, upright and turned each way: it is cut to its box on
+// the PDF, the printer and the preview, so the neighbour where its bars would run still reads,
+// and nothing is drawn beyond the neighbour either.
+TEST_P(SimbolosImpresoDb, SimboloMayorQueSuCajaQuedaDentro)
+{
+    if (!plat::lectores::Disponible(Lector::Zbar) || !plat::lectores::Disponible(Lector::ZXing))
+        GTEST_SKIP() << "faltan los lectores de códigos";
+    const QString largo = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+    const struct
+    {
+        const char *elemento;
+        QRectF caja;
+        QRectF vecino; // where the symbol's bars would run first
+        QRectF mas;    // further on, beyond the neighbour
+    } casos[] = {
+        {"CBar=20;150;35;190;%1;Code128;0,5;Girar+90", QRectF(20, 150, 15, 40),
+         QRectF(10, 120, 50, 25), QRectF(20, 60, 15, 55)},
+        {"CBar=100;150;115;190;%1;Code128;0,5;Girar-90", QRectF(100, 150, 15, 40),
+         QRectF(90, 195, 50, 25), QRectF(100, 225, 15, 55)},
+        {"CBar=80;40;120;55;%1;Code128;0,5;Girar180", QRectF(80, 40, 40, 15),
+         QRectF(20, 40, 55, 15), QRectF(2, 40, 16, 15)},
+        {"CBar=80;80;120;95;%1;Code128;0,5;", QRectF(80, 80, 40, 15), QRectF(125, 80, 65, 15),
+         QRectF(192, 80, 16, 15)},
+    };
+    QString instrucciones = QStringLiteral("[SISTEMA]\n[CABECERA]\n");
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const QRectF &v = casos[i].vecino;
+        instrucciones += QString::fromLatin1(casos[i].elemento).arg(largo) + u'\n' +
+                         QStringLiteral("CBar=%1;%2;%3;%4;VECINO%5;Code39;1;\n")
+                             .arg(v.left())
+                             .arg(v.top())
+                             .arg(v.right())
+                             .arg(v.bottom())
+                             .arg(i + 1);
+    }
+    formato(QStringLiteral("OT"), instrucciones);
+
+    const auto comprobar = [&](const QImage &Pagina, double PorMm, const std::string &Salida) {
+        for (size_t i = 0; i < std::size(casos); ++i) {
+            SCOPED_TRACE(Salida + " " + casos[i].elemento);
+            EXPECT_GT(PixelesOscuros(Pagina, casos[i].caja, PorMm), 0);
+            EXPECT_EQ(PixelesOscuros(Pagina, casos[i].mas, PorMm), 0);
+            const QImage vecino =
+                plat::lectores::Recortar(Pagina, casos[i].vecino, int(PorMm * 25.4 + 0.5), 3);
+            for (const Lector quien : {Lector::Zbar, Lector::ZXing}) {
+                EXPECT_EQ(plat::lectores::Leer(vecino, quien),
+                          QStringList{QStringLiteral("VECINO%1").arg(i + 1)})
+                    << int(quien);
+            }
+        }
+    };
+
+    // The PDF run.
+    {
+        TfGENELIMP motor;
+        llenar(motor, {QStringLiteral("OF-1")}, 0);
+        motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("cajas.pdf"));
+        motor.ImprimirDocumento();
+    }
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("cajas.pdf"))));
+    comprobar(plat::lectores::RasterizarPDF(pdf(QStringLiteral("cajas.pdf")), 1, 300), 300 / 25.4,
+              "PDF");
+
+    // The printer (its job written to a PDF file).
+    {
+        TfGENELIMP motor;
+        llenar(motor, {QStringLiteral("OF-1")}, 0);
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setResolution(300);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(pdf(QStringLiteral("cajas-impresora.pdf")));
+        motor.UsarImpresora(&impresora);
+        motor.ImprimirDocumento();
+    }
+    comprobar(plat::lectores::RasterizarPDF(pdf(QStringLiteral("cajas-impresora.pdf")), 1, 300),
+              300 / 25.4, "impresora");
+
+    // The preview's page, painted at 300 dpi.
+    ProtocoloImpreso().VisualizacionPreviaImpreso = true;
+    {
+        TfGENELIMP motor;
+        llenar(motor, {QStringLiteral("OF-1")}, 0);
+        QImage pagina;
+        presentador->answerModal([&](QDialog &) {
+            const double porMm = 300 / 25.4;
+            pagina = QImage(QSize(int(210 * porMm), int(297 * porMm)), QImage::Format_RGB32);
+            pagina.fill(Qt::white);
+            QPainter lienzo(&pagina);
+            motor.Paginas().Pintar(lienzo, 1, QRectF(QPointF(0, 0), QSizeF(pagina.size())));
+            return int(QDialog::Rejected);
+        });
+        motor.ImprimirDocumento();
+        ASSERT_FALSE(pagina.isNull());
+        comprobar(pagina, 300 / 25.4, "vista previa");
+    }
 }

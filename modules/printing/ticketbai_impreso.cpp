@@ -224,6 +224,7 @@ bool TfGENELIMP::DetenerPorSimbolosFiscales()
     // Nothing of the run may reach the customer without its fiscal codes: no PDF is written and
     // the printer's job is abandoned.
     m_formatoInvalido = true;
+    m_trabajoAbandonado = true;
     if (m_impresora && m_pintorImpresora && m_pintorImpresora->isActive())
         m_impresora->abort();
     MensajeAviso(QStringLiteral("No se ha impreso el documento: no se han podido dibujar los "
