@@ -20,7 +20,7 @@ namespace terminal_startup_bench {
 
 // The demo user and his password (structure/demo/DEMO.TXT).
 const QString kUsuario = QStringLiteral("DEMO");
-const QString kClave = QStringLiteral("demo");
+const QString kClave = QStringLiteral("1234");
 
 // The data folder: DAZEVE.INI for SQLite in "datos", with the demo data loaded by the demo
 // tool as scripts/demo-data does. False, with the reason in error, when it cannot be made.

@@ -48,15 +48,19 @@ QString textoCelda(const QVariant &valor, bool hora)
     return ValorATextoFila(valor.toString().trimmed());
 }
 
+// The columns share the list's width by their characters: each is given the characters its
+// values take (an operator's code five, an order's ten, the hours as the list writes them seven),
+// so that all of them, Tiempo the last, fit a 1280-pixel screen in the touch station's large
+// letter. A report without an order shows no order number.
 QString parametrosLista(const QString &Titulo)
 {
-    return QStringList({QStringLiteral("Titulo=") + Titulo, QStringLiteral("Formato=0,0,800,300"),
+    return QStringList({QStringLiteral("Titulo=") + Titulo, QStringLiteral("Formato=0,0,1000,420"),
                         QStringLiteral("Modo=Consulta"), QStringLiteral("NumeroCampos=8"),
-                        QStringLiteral("DefinicionCampos=CodigoOPerario,ftInteger,0;"
+                        QStringLiteral("DefinicionCampos=CodigoOPerario,ftSmallint,0;"
                                        "HoraInicio,ftString,8;HoraFinal,ftString,8;"
-                                       "CodigoProceso,ftString,8;DescripcionProceso,ftString,20;"
-                                       "NumeroOrden,ftInteger,0;Descripcion,ftString,20;"
-                                       "Tiempo,ftFloat,0;")})
+                                       "CodigoProceso,ftString,8;DescripcionProceso,ftString,18;"
+                                       "NumeroOrden,ftString,10;Descripcion,ftString,20;"
+                                       "Tiempo,ftString,7;")})
         .join(QStringLiteral("\r\n"));
 }
 

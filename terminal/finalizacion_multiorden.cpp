@@ -11,6 +11,8 @@
 #include "data/data_source.h"
 #include "data/database.h"
 #include "data/grid.h"
+#include "data/grid_model.h"
+#include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/teclado_pantalla.h"
@@ -26,10 +28,12 @@
 #include "sql/connection.h"
 #include "sql/values.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -264,8 +268,12 @@ TfZULTMULT::TfZULTMULT(TfZULTPRIN &Terminal, QWidget *parent)
     fuenteTitulos.setPixelSize(ScaleValue(16));
     fuenteTitulos.setBold(true);
     DBGrid1->horizontalHeader()->setFont(fuenteTitulos);
+    // The style sheet holds the titles' letter too: the look applied when the dialog is shown
+    // would otherwise give them the framework's small letter.
     DBGrid1->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView { color: %1; }").arg(AzulMarinoLegible().name()));
+        QStringLiteral("QHeaderView { color: %1; font-weight: bold; font-size: %2px; }")
+            .arg(AzulMarinoLegible().name())
+            .arg(ScaleValue(16)));
     DBGrid1->SetCustomRowHeight(ScaleValue(kAlturaFila));
     DBGrid1->SetUseCustomRowHeight(true);
     Temporal->SetOnNewRecord([this](plat::DataSet &) { TemporalNewRecord(); });
@@ -405,6 +413,28 @@ void TfZULTMULT::FormKeyPress(QChar &Key)
 {
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->FormKeyPressStandard(this, Key);
+    if (!Key.isNull() && Key.isPrint() && !celdaAdmite(Key))
+        Key = QChar(); // the cell would hold more than its field, or not a number
+}
+
+bool TfZULTMULT::celdaAdmite(QChar Caracter) const
+{
+    const QModelIndex actual = DBGrid1->currentIndex();
+    const ColumnaRejilla *columna = DBGrid1->Modelo().Columna(actual.column());
+    const plat::Field *campo = columna ? columna->Field() : nullptr;
+    if (!campo)
+        return true;
+    // The cell's text once the character is typed: into the open cell, over its selection; a
+    // cell not open yet opens with the character alone.
+    QString texto(Caracter);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (editor && DBGrid1->isAncestorOf(editor)) {
+        texto = editor->text();
+        const int inicio =
+            editor->hasSelectedText() ? editor->selectionStart() : editor->cursorPosition();
+        texto.replace(inicio, int(editor->selectedText().size()), Caracter);
+    }
+    return TextoAdmitidoPorCampo(*campo, texto);
 }
 
 void TfZULTMULT::done(int r)
@@ -482,6 +512,13 @@ bool TfZULTMULT::LineasValidas()
         if (!m_terminal.ExisteOrden(linea.NumeroOrden)) {
             MensajeAviso(QStringLiteral("La Orden de Trabajo ") + linea.NumeroOrden +
                          QStringLiteral(" no existe"));
+            validas = false;
+        } else if (m_terminal.Orden->FieldByName(QStringLiteral("Situacion"))
+                       ->AsString()
+                       .trimmed() == QLatin1String("Cerrada")) {
+            // No work is reported on a closed order, here as in the start and the finish.
+            MensajeAviso(QStringLiteral("¡La Orden de Trabajo ") + linea.NumeroOrden +
+                         QStringLiteral(" está cerrada!"));
             validas = false;
         } else if (!linea.UnidadInterna.isEmpty() &&
                    ConsultaTerminal(QStringLiteral("SELECT TOP 1 1 FROM UDADINT WHERE "

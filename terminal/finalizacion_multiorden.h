@@ -87,6 +87,8 @@ private:
     bool LineasValidas();
     // An order/unit code scanned into the order column: the unit goes to its own column.
     void separarOrdenUnidad();
+    // Whether the current cell can take Caracter: its field's length and type.
+    bool celdaAdmite(QChar Caracter) const;
 
     TfZULTPRIN &m_terminal;
     std::vector<Linea> m_lineas;

@@ -228,6 +228,7 @@ TEST_P(FinalizacionMultiordenDb, LineasNoValidasYRejillaVaciaNoEscribenNada)
         {{"99999999999", "", "1", "0", ""}, "La Orden de Trabajo 99999999999 no existe"},
         {{"5001 OR 1=1", "", "1", "0", ""}, "La Orden de Trabajo 5001 OR 1=1 no existe"},
         {{"5001", "99", "1", "0", ""}, "La Unidad Interna 5001/99 no existe"},
+        {{"5002", "", "1", "0", ""}, "¡La Orden de Trabajo 5002 está cerrada!"},
         {{"5001", "10", "1", "0", "1"}, "El Grado de Avance debe ser 2 ó 3"},
         {{"5001", "10", "1e12", "0", ""}, kCantidades},
         {{"5001", "10", "1", "99999999999", ""}, kCantidades},
@@ -425,6 +426,74 @@ TEST_P(FinalizacionMultiordenDb, UnaLineaRechazadaDejaElDialogoAbierto)
 
 // With the on-screen keypad on, the dialog shows it at its right while open and drops it on
 // closing.
+// Each cell takes what its field holds: no more characters than its length (the degree of
+// progress is one), and only a number in a numeric cell; a key beyond that is not taken.
+TEST_P(FinalizacionMultiordenDb, CadaCeldaTomaLoQueCabeEnSuCampo)
+{
+    iniciarMultimarcaje();
+    finalizar([](TfZULTMULT &dialogo) {
+        TecladoDialogo teclado(dialogo);
+        teclado.escribir("5001").tecla(Qt::Key_Tab).escribir("10").tecla(Qt::Key_Tab);
+        teclado.escribir("3x5").tecla(Qt::Key_Tab).escribir("a1").tecla(Qt::Key_Tab);
+        teclado.escribir("31003/0103"); // a scan in the wrong cell
+        EXPECT_TRUE(dialogo.DBGrid1->EscribirCelda());
+        EXPECT_EQ(campo(dialogo, "CantidadTerminada"), QStringLiteral("35"));
+        EXPECT_EQ(campo(dialogo, "CantidadDefectuosas"), QStringLiteral("1"));
+        EXPECT_EQ(campo(dialogo, "GradoAvance"), QStringLiteral("3"));
+        teclado.tecla(Qt::Key_F8);
+        return dialogo.result();
+    });
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(u'\n').toStdString();
+    EXPECT_EQ(marcajes().size(), 2);
+}
+
+// The keypad types into the grid's cells as into a prompt: the first key replaces the value the
+// cell holds (the proposed degree of progress), the next ones add to it, and a key beyond the
+// field's length or type is not taken.
+TEST_P(FinalizacionMultiordenDb, ElTecladoEnPantallaReemplazaElValorPropuesto)
+{
+    iniciarMultimarcaje();
+    KeyPadEnPantalla() = QStringLiteral("SI");
+    QStringList vistos;
+    finalizar([&vistos](TfZULTMULT &dialogo) {
+        TecladoDialogo teclado(dialogo);
+        for (int i = 0; i < 100 && !(fGENEKPAD() && fGENEKPAD()->isVisible()); ++i)
+            QTest::qWait(10);
+        TfGENEKPAD *kp = fGENEKPAD();
+        if (!kp) {
+            ADD_FAILURE() << "sin teclado";
+            return int(QDialog::Rejected);
+        }
+        const auto teclas = [kp](const char *Teclas) {
+            for (const char *c = Teclas; *c; ++c)
+                kp->BotonClick(QString(QChar::fromLatin1(*c)));
+        };
+        const auto intro = [kp] { kp->BotonClick(QStringLiteral("Intro")); };
+        teclas("5001/10");
+        intro();
+        intro();
+        teclas("4-0");
+        vistos.append(campo(dialogo, "CantidadTerminada"));
+        intro();
+        intro();
+        teclas("32");
+        vistos.append(campo(dialogo, "GradoAvance"));
+        kp->BotonClick(QStringLiteral("Supr"));
+        vistos.append(campo(dialogo, "GradoAvance"));
+        teclas("2");
+        vistos.append(campo(dialogo, "GradoAvance"));
+        // Back in the pieces cell: the first key replaces its 40.
+        dialogo.DBGrid1->setCurrentIndex(dialogo.DBGrid1->model()->index(0, 2));
+        teclas("7");
+        vistos.append(campo(dialogo, "CantidadTerminada"));
+        teclado.tecla(Qt::Key_F8);
+        return dialogo.result();
+    });
+    KeyPadEnPantalla() = QStringLiteral("NO");
+    EXPECT_EQ(vistos, (QStringList{QStringLiteral("40"), QStringLiteral("3"), QString(),
+                                   QStringLiteral("2"), QStringLiteral("7")}));
+}
+
 TEST_P(FinalizacionMultiordenDb, ElTecladoEnPantallaAcompanaAlDialogo)
 {
     iniciarMultimarcaje();

@@ -253,9 +253,9 @@ TEST_P(HerramientasTerminalDb, ConsultaDePartes)
                                "(5003, 'Bastidor | soporte largo para la cabina', 'Abierta')"));
     parte(7, "12:00:00", "12:30:00", 5003, "SOLD", 0.5, 11);
     const QStringList delOperario7 = {
-        QStringLiteral("7|7:00:00|7:30:00|GONE||0||0,25"),
+        QStringLiteral("7|7:00:00|7:30:00|GONE||||0,25"),
         QStringLiteral("7|8:10:00|9:00:00|SOLD|Soldadura|5001|Bastidor|0,83"),
-        QStringLiteral("7|9:00:00|9:30:00|CORTE|Corte láser|0||0,5"),
+        QStringLiteral("7|9:00:00|9:30:00|CORTE|Corte láser|||0,5"),
         QStringLiteral("7|11:30:00|11:30:00|SOLD|Soldadura|4711||1,5"),
         QStringLiteral("7|12:00:00|12:30:00|SOLD|Soldadura|5003|Bastidor ¦ soporte l|0,5"),
     };

@@ -13,6 +13,9 @@
 //   DUVUROV_CAPTURA           once the Terminal is open, save a picture of the screen (or of the
 //                             frame where the platform has no screen to grab) in this PNG file
 //                             and end
+//   DUVUROV_CAPTURA_INICIO    with DUVUROV_CAPTURA: the picture is taken once the sign-on's
+//                             first prompt (and the keypad beside it, when the station asks for
+//                             it) is on the screen, and the program ends there
 //   DUVUROV_TECLAS            before the picture, these keys are typed at the Terminal, keys
 //                             separated by "," as Qt writes them ("Shift+F3" opens the monitor)
 //   DUVUROV_TRAZA_VENTANAS    each window or dialog that opens is written to the standard
@@ -36,11 +39,15 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QList>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace entrada_programa {
 
@@ -125,17 +132,22 @@ void prepararEjecucionDesatendida(TfZULTMENU &menu)
     if (captura.isEmpty() && !salir)
         return;
     QObject::connect(&menu, &TfZULTMENU::TerminalAbierto, &menu, [&menu, captura, salir] {
-        const QKeySequence teclas(qEnvironmentVariable("DUVUROV_TECLAS"),
-                                  QKeySequence::PortableText);
+        // Each key read on its own: a key sequence holds four keys at most.
+        QList<QKeyCombination> teclas;
+        for (const QString &texto : qEnvironmentVariable("DUVUROV_TECLAS").split(u',')) {
+            const QKeySequence tecla(texto.trimmed(), QKeySequence::PortableText);
+            if (!tecla.isEmpty())
+                teclas.append(tecla[0]);
+        }
         // Queued, so that the Terminal's show, layout and paint events are done first.
         const int inicio = captura.isEmpty() ? 0 : 500;
-        for (int i = 0; i < teclas.count(); ++i) {
+        for (qsizetype i = 0; i < teclas.size(); ++i) {
             const QKeyCombination tecla = teclas[i];
-            QTimer::singleShot(inicio + 300 * (i + 1), &menu,
+            QTimer::singleShot(inicio + 300 * int(i + 1), &menu,
                                [&menu, tecla] { teclear(menu, tecla); });
         }
         // The windows the keys opened are laid out and painted before the picture.
-        const int final = inicio + (teclas.count() > 0 ? 300 * teclas.count() + 700 : 0);
+        const int final = inicio + (teclas.isEmpty() ? 0 : 300 * int(teclas.size()) + 700);
         QTimer::singleShot(final, &menu, [&menu, captura, salir] {
             if (!captura.isEmpty())
                 capturar(menu, captura);
@@ -147,6 +159,47 @@ void prepararEjecucionDesatendida(TfZULTMENU &menu)
             QCoreApplication::exit(0);
         });
     });
+}
+
+// The picture of the sign-on (DUVUROV_CAPTURA_INICIO): the first window that shows a value prompt
+// is pictured once it and the keypad are painted; the program ends there, inside the prompt.
+class CapturaInicio : public QObject
+{
+public:
+    CapturaInicio(TfZULTMENU &Menu, QString Archivo)
+        : QObject(&Menu)
+        , m_menu(Menu)
+        , m_archivo(std::move(Archivo))
+    {}
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (m_pedida || evento->type() != QEvent::Show || !objeto->isWidgetType() ||
+            !static_cast<QWidget *>(objeto)->isWindow() ||
+            !static_cast<QWidget *>(objeto)->findChild<QLineEdit *>())
+            return false;
+        m_pedida = true;
+        QTimer::singleShot(1000, this, [this] {
+            capturar(m_menu, m_archivo);
+            std::fflush(nullptr);
+            // The prompt's own loop runs: nothing after the picture is wanted.
+            std::_Exit(0);
+        });
+        return false;
+    }
+
+private:
+    TfZULTMENU &m_menu;
+    QString m_archivo;
+    bool m_pedida = false;
+};
+
+void prepararCapturaInicio(QApplication &app, TfZULTMENU &menu)
+{
+    const QString captura = qEnvironmentVariable("DUVUROV_CAPTURA");
+    if (!captura.isEmpty() && qEnvironmentVariableIsSet("DUVUROV_CAPTURA_INICIO"))
+        app.installEventFilter(new CapturaInicio(menu, captura));
 }
 
 // Writes each window and dialog that opens to the standard error (DUVUROV_TRAZA_VENTANAS).
@@ -211,6 +264,7 @@ int main(int argc, char *argv[])
         RegistrarModulosPrograma();
         entrada_programa::tomarClaveDelEntorno();
         entrada_programa::prepararEjecucionDesatendida(*menu);
+        entrada_programa::prepararCapturaInicio(app, *menu);
         menu->show();
         result = app.exec();
         if (menu->TerminacionSolicitada())

@@ -14,6 +14,7 @@
 #include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/teclado_pantalla.h"
 #include "services/geneinic.h"
 
 #include "base/exception_guard.h"
@@ -30,8 +31,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace marco_principal {
 
@@ -255,11 +259,18 @@ bool TfZULTMENU::EjecutarInicio()
     ValoresServicios &valores = Servicios();
     servicios.InstalarApplicationOnMessage();
 
-    // 1-2. The frame configured; the general data module (no company is active yet).
+    // 1-2. The frame configured, and fitted to the screen from the start (configured, it is
+    // scaled beyond it); the general data module (no company is active yet).
     servicios.ConfigurarForm(*this);
+    servicios.SetFormDimensionStd(*this, u"Fit"_s);
+    LimitarAPantalla();
     CrearModulosDatos();
 
-    // 3-4. Sign-on and the right to this program.
+    // 3-4. Sign-on and the right to this program. A station without a keyboard signs on by the
+    // on-screen keypad: its configuration asks for it, as no company's attendance parameters are
+    // known yet (the Terminal sets the switch from them once it opens).
+    if (TecladoEnPantallaAlIniciar())
+        KeyPadEnPantalla() = u"SI"_s;
     QString usuario;
     if (!IdentificarUsuario(usuario)) {
         Terminar(kAvisoAcceso);
@@ -329,9 +340,40 @@ bool TfZULTMENU::EjecutarInicio()
     // 11-12. The frame fitted, and the Terminal opened in it.
     valores.ModalidadInterfazOperativa.clear();
     servicios.SetFormDimensionStd(*this, u"Fit"_s);
+    LimitarAPantalla();
     AbrirTerminal();
     ZULTPRINCreado = true;
     return true;
+}
+
+bool TecladoEnPantallaAlIniciar()
+{
+    return TModuloDatos::LeerValorArchivoINI(QString(), QStringLiteral("Configuración"),
+                                             QStringLiteral("ActivarKeyPadEnPantalla"),
+                                             QStringLiteral("NO"))
+               .trimmed()
+               .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+}
+
+void TfZULTMENU::LimitarAPantalla()
+{
+    const QScreen *pantalla = screen();
+    if (!pantalla)
+        return;
+    // The window's frame counts: the whole window stays on the screen's free area.
+    const QRect libre = pantalla->availableGeometry();
+    const QSize marco = frameGeometry().size() - size();
+    const QSize maximo = (libre.size() - marco).expandedTo(QSize(1, 1));
+    if (width() > maximo.width() || height() > maximo.height())
+        resize(size().boundedTo(maximo));
+    QRect ventana = frameGeometry();
+    if (!libre.contains(ventana)) {
+        ventana.moveLeft(std::clamp(ventana.left(), libre.left(),
+                                    std::max(libre.left(), libre.right() + 1 - ventana.width())));
+        ventana.moveTop(std::clamp(ventana.top(), libre.top(),
+                                   std::max(libre.top(), libre.bottom() + 1 - ventana.height())));
+        move(ventana.topLeft());
+    }
 }
 
 bool TfZULTMENU::IdentificarUsuario(QString &Usuario)

@@ -107,6 +107,8 @@ private:
     // The sign-on, asked again after a wrong password (see the definition).
     bool IdentificarUsuario(QString &Usuario);
     void CrearSalida();
+    // Shrinks and moves the frame, its window frame included, into the screen's free area.
+    void LimitarAPantalla();
     void MostrarSesion();
     void AbrirTerminal();
     void Terminar(const QString &Aviso);
@@ -120,6 +122,10 @@ private:
 
 // The application's title, shown by the task bar and by the main frame.
 QString TituloAplicacion();
+
+// Whether the station's configuration file asks for the on-screen keypad at the sign-on, before a
+// company is active: ActivarKeyPadEnPantalla=SI in [Configuración] of DAZEVE.INI.
+bool TecladoEnPantallaAlIniciar();
 
 // The company codes of a user's "Empresas" value (one a line) as the list of an SQL "IN (...)":
 // the lines that are whole numbers, trimmed and joined by ", ". Any other line (letters, signs,

@@ -13,9 +13,12 @@
 #include "app/composicion.h"
 #include "app/inicio_aplicacion.h"
 #include "app/modulos.h"
+#include "common/claves_usuario.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "datamodule/modulo_datos.h"
+#include "dialogs/mensaje_general.h"
+#include "dialogs/teclado_pantalla.h"
 #include "production/modulo_produccion.h"
 #include "quality/modulo_calidad.h"
 #include "services/geneinic.h"
@@ -24,6 +27,7 @@
 #include "base/scripted_presenter.h"
 #include "sql/connection.h"
 #include "testing/sql_fixture.h"
+#include "testing/test_support.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,6 +37,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -617,6 +623,75 @@ TEST_P(MarcoPrincipalDb, IdentificacionEnLosDialogosDelPrograma)
                                             u"Introduzca la Clave de Acceso:|"_s}));
     EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("ANA"));
     EXPECT_NE(marco->Terminal(), nullptr);
+}
+
+// A station without a keyboard: its DAZEVE.INI asks for the on-screen keypad, which stands beside
+// both sign-on prompts before any company is known; the proposed user is kept by a tap on
+// "Intro" and the password, hidden, typed by taps on the keys. The frame stays within the screen
+// from the first prompt on.
+TEST_P(MarcoPrincipalDb, IdentificacionConElTecladoEnPantalla)
+{
+    using namespace marco_principal_db_test;
+    const QString ini = Servicios().ArchivoINI;
+    ASSERT_FALSE(ini.isEmpty());
+    QFile archivo(ini);
+    ASSERT_TRUE(archivo.open(QIODevice::Append));
+    archivo.write("ActivarKeyPadEnPantalla=SI\r\n");
+    archivo.close();
+    EXPECT_TRUE(TecladoEnPantallaAlIniciar());
+    fGENEINIC().DatabaseGeneral->Conexion().execute(
+        QStringLiteral("UPDATE USUARIO SET ClaveAcceso = ? WHERE Codigo = 'ANA'"),
+        {HashClaveUsuario(QStringLiteral("2580"))});
+    Servicios().UsuarioLineaComandos = QStringLiteral("ANA");
+    KeyPadEnPantalla() = QStringLiteral("NO");
+    const auto restaurar = qScopeGuard([] {
+        DesactivarKeyPad();
+        KeyPadEnPantalla() = QStringLiteral("NO");
+    });
+
+    std::unique_ptr<plat::Presenter> guionizado = plat::setPresenter(nullptr);
+    QStringList vistos;
+    QRect pantalla;
+    QRect marcoAlPedir;
+    int atendidas = 0;
+    QTimer operario;
+    QObject::connect(&operario, &QTimer::timeout, [&] {
+        auto *caja = qobject_cast<TfGENEMENS *>(QApplication::activeModalWidget());
+        TfGENEKPAD *teclado = fGENEKPAD();
+        if (!caja || !caja->isVisible() || !caja->EditRespuesta->isVisible() || !teclado ||
+            !teclado->isVisible() || teclado->ParentForm != caja)
+            return;
+        const QString texto = caja->TextoMensaje->text();
+        vistos.append(texto + u'|' + caja->EditRespuesta->text());
+        if (atendidas++ == 0) {
+            pantalla = marco->screen()->availableGeometry();
+            marcoAlPedir = marco->frameGeometry();
+            testsupport::tap(teclado->Tecla(u"Intro"_s));
+            return;
+        }
+        EXPECT_EQ(caja->EditRespuesta->echoMode(), QLineEdit::Password);
+        for (const QChar c : u"2580"_s)
+            testsupport::tap(teclado->Tecla(QString(c)));
+        EXPECT_EQ(caja->EditRespuesta->text(), u"2580"_s);
+        testsupport::tap(teclado->Tecla(u"Intro"_s));
+    });
+    operario.start(20);
+    marco = new TfZULTMENU(&plat::Component::Application());
+    // Larger than the screen, as a scaled configuration makes it.
+    marco->resize(marco->screen()->availableGeometry().size() + QSize(200, 200));
+    marco->show();
+    const bool correcto = marco->FormShow();
+    operario.stop();
+    plat::setPresenter(std::move(guionizado));
+    ASSERT_TRUE(correcto) << vistos.join(u'\n').toStdString();
+    EXPECT_EQ(vistos, (QStringList{u"Introduzca el Código de Usuario:|ANA"_s,
+                                   u"Introduzca la Clave de Acceso:|"_s}));
+    EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("ANA"));
+    EXPECT_NE(marco->Terminal(), nullptr);
+    EXPECT_TRUE(pantalla.contains(marcoAlPedir))
+        << marcoAlPedir.width() << "x" << marcoAlPedir.height() << " en " << pantalla.width() << "x"
+        << pantalla.height();
+    EXPECT_TRUE(marco->screen()->availableGeometry().contains(marco->frameGeometry()));
 }
 
 // Leaving: Alt+F4 at the Terminal and the frame's button ask, and "SI" closes the frame without

@@ -1,13 +1,18 @@
-// A whole shift at the Terminal by touch alone, through the program's own message box and
-// on-screen keypad: taps on the action buttons, values typed by taps on the keypad beside each
-// prompt, questions answered by tapping their buttons, three orders typed into the multi-order
-// grid. The marks it leaves are the ones the actions write.
+// A whole shift at the Terminal by touch alone, through the program's own message box, lists and
+// on-screen keypad: the sign-on with its password typed on the keypad, taps on the action
+// buttons, values typed by taps on the keypad beside each prompt, centres picked from their list,
+// questions answered by tapping their buttons, orders typed into the multi-order grid (where a
+// closed order is refused). The marks it leaves are the ones the actions write.
 #include "finalizacion_multiorden.h"
 #include "terminal_db_test_support.h"
 
 #include "testing/test_support.h"
 
 #include "app/composicion.h"
+#include "common/claves_usuario.h"
+#include "data/grid.h"
+#include "data/table.h"
+#include "dialogs/mantenimiento_lista.h"
 #include "dialogs/mensaje_general.h"
 #include "dialogs/teclado_pantalla.h"
 
@@ -15,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +60,22 @@ TfGENEMENS *cajaAbierta(bool Pregunta)
     return (Pregunta ? siNo : valor) ? caja : nullptr;
 }
 
+// The list open now (a centre to pick), with the caption Titulo.
+TfGENEMLIS *listaAbierta(const QString &Titulo)
+{
+    auto *lista = qobject_cast<TfGENEMLIS *>(QApplication::activeModalWidget());
+    return lista && lista->isVisible() && lista->windowTitle() == Titulo ? lista : nullptr;
+}
+
+// A tap on the grid's cell of row Fila and column Columna.
+void tocarCelda(TOKTDBGrid &Rejilla, int Fila, int Columna)
+{
+    const QModelIndex celda = Rejilla.model()->index(Fila, Columna);
+    QWidget *ventana = Rejilla.window();
+    QTest::mouseClick(ventana->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      Rejilla.viewport()->mapTo(ventana, Rejilla.visualRect(celda).center()));
+}
+
 } // namespace turno_tactil_db_test
 
 using namespace turno_tactil_db_test;
@@ -66,13 +88,16 @@ protected:
         TerminalDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // A centre with a numeric code (the keypad types no letters), the keypad switched on
-        // and the degree of progress asked.
-        db->execute(QStringLiteral("INSERT INTO PROCESO (Codigo, Descripcion) VALUES ('30', "
-                                   "'Pintura')"));
+        // The keypad switched on, the degree of progress asked, and the centres (whose codes
+        // are letters, which the keypad does not type) picked from their list.
         db->execute(QStringLiteral("UPDATE PARAPRES SET ActivarKeyPadEnPantalla = 'SI', "
                                    "CfgCapturaDatos = ?"),
-                    {QStringLiteral("SolicitarConformidad=NO\r\nSolicitarGradoAvance=SI")});
+                    {QStringLiteral("SolicitarConformidad=NO\r\nSolicitarGradoAvance=SI\r\n"
+                                    "CentroProcesoDesdeLista=SI")});
+        // The user signs on with a password of digits.
+        baseGeneral().execute(QStringLiteral("UPDATE USUARIO SET ClaveAcceso = ? WHERE Codigo = "
+                                             "'ADMIN'"),
+                              {HashClaveUsuario(QStringLiteral("2468"))});
         presencia->Parametros->Close();
         presencia->Parametros->Open();
         // The program's own composition: its message box and keypad, not a scripted presenter.
@@ -109,6 +134,79 @@ protected:
         });
     }
 
+    // The prompt Texto, its proposed value Propuesto kept by a tap on "Intro".
+    void aceptar(const QString &Texto, const QString &Propuesto)
+    {
+        pasos.push_back([this, Texto, Propuesto] {
+            TfGENEMENS *caja = cajaAbierta(false);
+            if (!caja || !teclado())
+                return false;
+            vistos.append(caja->TextoMensaje->text());
+            EXPECT_EQ(caja->TextoMensaje->text(), Texto);
+            EXPECT_EQ(caja->EditRespuesta->text(), Propuesto) << Texto.toStdString();
+            testsupport::tap(teclado()->Tecla(QStringLiteral("Intro")));
+            return true;
+        });
+    }
+
+    // The password prompt Texto: the keypad beside it types Clave, which the entry hides.
+    void clave(const QString &Texto, const QString &Clave)
+    {
+        pasos.push_back([this, Texto, Clave] {
+            TfGENEMENS *caja = cajaAbierta(false);
+            if (!caja || !teclado())
+                return false;
+            vistos.append(caja->TextoMensaje->text());
+            EXPECT_EQ(caja->TextoMensaje->text(), Texto);
+            EXPECT_EQ(caja->EditRespuesta->echoMode(), QLineEdit::Password);
+            // The keypad stands beside the box, not over it.
+            EXPECT_FALSE(teclado()->frameGeometry().intersects(caja->frameGeometry()));
+            teclear(Clave);
+            EXPECT_EQ(caja->EditRespuesta->text(), Clave);
+            EXPECT_NE(caja->EditRespuesta->displayText(), Clave);
+            testsupport::tap(teclado()->Tecla(QStringLiteral("Intro")));
+            return true;
+        });
+    }
+
+    // The centre Codigo picked by a tap on its row of the list of centres and one on "Conforme".
+    void centro(const QString &Codigo)
+    {
+        pasos.push_back([this, Codigo] {
+            TfGENEMLIS *lista = listaAbierta(QStringLiteral("Consulta de Centros de Proceso: "));
+            if (!lista)
+                return false;
+            vistos.append(lista->windowTitle());
+            QAbstractItemModel *modelo = lista->DBGrid1->model();
+            int fila = -1;
+            for (int f = 0; f < modelo->rowCount() && fila < 0; ++f) {
+                for (int c = 0; c < modelo->columnCount(); ++c) {
+                    if (modelo->index(f, c).data().toString().trimmed() == Codigo)
+                        fila = f;
+                }
+            }
+            EXPECT_GE(fila, 0) << Codigo.toStdString();
+            tocarCelda(*lista->DBGrid1, std::max(fila, 0), 1);
+            testsupport::tap(lista->pbAceptar);
+            return true;
+        });
+    }
+
+    // A warning Texto, closed by a tap on its button.
+    void aviso(const QString &Texto)
+    {
+        pasos.push_back([this, Texto] {
+            auto *caja = qobject_cast<TfGENEMENS *>(QApplication::activeModalWidget());
+            if (!caja || !caja->isVisible() || caja->EditRespuesta->isVisible() ||
+                caja->pbSI->isVisible())
+                return false;
+            vistos.append(caja->TextoMensaje->text());
+            EXPECT_EQ(caja->TextoMensaje->text(), Texto);
+            testsupport::tap(caja->pbAceptar);
+            return true;
+        });
+    }
+
     // The question Texto answered by a tap on "SI" or "No".
     void pregunta(const QString &Texto, bool Si)
     {
@@ -123,8 +221,9 @@ protected:
         });
     }
 
-    // The multi-order grid filled by taps on the keypad, a line per "order/unit|pieces|GA",
-    // then confirmed by a tap on "F9 = Conforme".
+    // The multi-order grid filled by taps on the keypad, a line per "order/unit|pieces|GA"
+    // (the keys of GA tapped one by one: the cell takes one character), then confirmed by a tap
+    // on "F9 = Conforme".
     void rejilla(const QStringList &Lineas)
     {
         pasos.push_back([this, Lineas] {
@@ -132,7 +231,12 @@ protected:
             if (!dialogo || !dialogo->isVisible() || !teclado())
                 return false;
             vistos.append(dialogo->windowTitle());
+            // The titles as large as the cells' text reads at the machine: 16 pixels, bold.
+            const QFont titulos = dialogo->DBGrid1->horizontalHeader()->font();
+            EXPECT_TRUE(titulos.bold());
+            EXPECT_GE(QFontInfo(titulos).pixelSize(), 16);
             const auto intro = [] { testsupport::tap(teclado()->Tecla(QStringLiteral("Intro"))); };
+            plat::Field *grado = dialogo->Temporal->FieldByName(QStringLiteral("GradoAvance"));
             for (qsizetype i = 0; i < Lineas.size(); ++i) {
                 const QStringList celdas = Lineas[i].split(u'|');
                 teclear(celdas[0]); // N.Orden with its unit: split as the cell is left
@@ -141,23 +245,48 @@ protected:
                 teclear(celdas[1]);
                 intro();
                 intro(); // Defectuosas: none
-                // GA holds its default: "Supr" takes it away before the new degree.
-                testsupport::tap(teclado()->Tecla(QStringLiteral("Supr")));
+                // GA holds its proposed degree: the first tap replaces it.
+                EXPECT_EQ(grado->AsString(), QStringLiteral("2"));
                 teclear(celdas[2]);
+                EXPECT_EQ(grado->AsString(), celdas[2].left(1));
                 if (i + 1 < Lineas.size())
                     intro(); // the last cell of the last line: a new line
             }
-            testsupport::tap(dialogo->pb_Conforme);
+            // After this step: a refusal opens a warning, which the next step closes.
+            QTimer::singleShot(0, dialogo, [dialogo] { testsupport::tap(dialogo->pb_Conforme); });
             return true;
         });
     }
 
-    // Taps the action button of Tecla at Hora; the steps queued run as the windows they wait
-    // for open. A window left open with no step for it fails the test after five seconds and is
-    // closed, so the test never hangs.
+    // The line under the cursor of the multi-order grid taken away by a tap on "F7", then the
+    // grid confirmed by a tap on "F9".
+    void quitarLineaYConfirmar()
+    {
+        pasos.push_back([this] {
+            auto *dialogo = qobject_cast<TfZULTMULT *>(QApplication::activeModalWidget());
+            if (!dialogo || !dialogo->isVisible())
+                return false;
+            vistos.append(dialogo->windowTitle());
+            testsupport::tap(dialogo->pb_EliminarLinea);
+            QTimer::singleShot(0, dialogo, [dialogo] { testsupport::tap(dialogo->pb_Conforme); });
+            return true;
+        });
+    }
+
+    // Taps the action button of Tecla at Hora (see atender).
     void tocarAccion(const char *Hora, const char *Tecla)
     {
         hora(Hora);
+        atender(Tecla, [this, Tecla] {
+            testsupport::tap(terminal->BotonAccion(QString::fromLatin1(Tecla)));
+        });
+    }
+
+    // Runs Accion; the steps queued run as the windows they wait for open. A window left open
+    // with no step for it fails the test after five seconds and is closed, so the test never
+    // hangs.
+    void atender(const char *Tecla, const std::function<void()> &Accion)
+    {
         QTimer operario;
         QElapsedTimer espera;
         espera.start();
@@ -180,7 +309,7 @@ protected:
             }
         });
         operario.start(20);
-        testsupport::tap(terminal->BotonAccion(QString::fromLatin1(Tecla)));
+        Accion();
         operario.stop();
         EXPECT_TRUE(pasos.empty()) << Tecla << ": " << pasos.size() << " pasos sin hacer";
         pasos.clear();
@@ -206,6 +335,18 @@ TEST_P(TurnoTactilDb, UnTurnoEnteroSoloConToques)
     const QString operario = QStringLiteral("Introduzca su Código de Operario:");
     const QString orden = QStringLiteral("Introduzca el Número de OT/Unidad:");
 
+    // The sign-on, as the frame asks for it with the keypad on: the user proposed, the password
+    // typed on the keypad.
+    bool dentro = false;
+    aceptar(QStringLiteral("Introduzca el Código de Usuario:"), QStringLiteral("ADMIN"));
+    clave(QStringLiteral("Introduzca la Clave de Acceso:"), QStringLiteral("2468"));
+    atender("acceso", [this, &dentro] {
+        QString usuario = QStringLiteral("ADMIN");
+        dentro = modulo->AccesoAutorizado(usuario);
+    });
+    ASSERT_TRUE(dentro) << vistos.join(u'\n').toStdString();
+    EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("ADMIN"));
+
     valor(operario, QStringLiteral("7"));
     tocarAccion("06:00:00", "F1");
 
@@ -221,26 +362,30 @@ TEST_P(TurnoTactilDb, UnTurnoEnteroSoloConToques)
     pregunta(QStringLiteral("¿Queda la operación terminada?"), false);
     tocarAccion("08:00:00", "F7");
 
-    // A stop for a breakdown, with no centre, and its end.
+    // A stop for a breakdown on the welding centre, picked from the list, and its end.
     valor(operario, QStringLiteral("7"));
     valor(QStringLiteral("Introduzca el Código de Incidencia/Parada:"), QStringLiteral("5"));
-    valor(QStringLiteral("Introduzca el Centro de Proceso:"), QString());
+    centro(QStringLiteral("SOLD"));
     tocarAccion("09:00:00", "F8");
     valor(operario, QStringLiteral("7"));
     tocarAccion("09:20:00", "F9");
 
-    // Work on centre 30 without an order, finished on three orders in the grid.
+    // Work on the cutting centre without an order, finished on the orders of the grid: the
+    // closed order 5002 is refused as the start and finish refuse it, its line taken away, and
+    // the other three registered.
     valor(operario, QStringLiteral("7"));
     valor(orden, QString());
     pregunta(QStringLiteral("¿Desea iniciar un Multimarcaje?"), true);
-    valor(QStringLiteral("Introduzca el Centro de Proceso:"), QStringLiteral("30"));
+    centro(QStringLiteral("CORTE"));
     tocarAccion("09:30:00", "F6");
     valor(operario, QStringLiteral("7"));
-    pregunta(QStringLiteral("¿Desea finalizar el trabajo del C.Proceso: 30 en el que estaba "
+    pregunta(QStringLiteral("¿Desea finalizar el trabajo del C.Proceso: CORTE en el que estaba "
                             "trabajando?"),
              true);
-    rejilla({QStringLiteral("5001/10|30|2"), QStringLiteral("5001/20|10|3"),
-             QStringLiteral("5001/10|0|2")});
+    rejilla({QStringLiteral("5001/10|30|2"), QStringLiteral("5001/20|10|32"),
+             QStringLiteral("5001/10|0|2"), QStringLiteral("5002|5|3")});
+    aviso(QStringLiteral("¡La Orden de Trabajo 5002 está cerrada!"));
+    quitarLineaYConfirmar();
     tocarAccion("11:30:00", "F7");
 
     valor(operario, QStringLiteral("7"));
@@ -250,16 +395,19 @@ TEST_P(TurnoTactilDb, UnTurnoEnteroSoloConToques)
                             QStringLiteral("Entrada|7|06:00:00|-|-|-|-|-|-"),
                             QStringLiteral("Inicio Trabajo|7|06:05:00|5001|10|SOLD|-|-|-"),
                             QStringLiteral("Final Trabajo|7|08:00:00|5001|10|SOLD|-|40|2"),
-                            QStringLiteral("Inicio Parada|7|09:00:00|-|-|-|5|-|-"),
-                            QStringLiteral("Final Parada|7|09:20:00|-|-|-|5|-|-"),
-                            QStringLiteral("Inicio Trabajo|7|09:30:00|-|-|30|-|-|-"),
-                            QStringLiteral("Final Trabajo|7|11:30:00|5001|10|30|-|30|2"),
-                            QStringLiteral("Final Trabajo|7|11:30:00|5001|20|30|-|10|3"),
-                            QStringLiteral("Final Trabajo|7|11:30:00|5001|10|30|-|0|2"),
+                            QStringLiteral("Inicio Parada|7|09:00:00|-|-|SOLD|5|-|-"),
+                            QStringLiteral("Final Parada|7|09:20:00|-|-|SOLD|5|-|-"),
+                            QStringLiteral("Inicio Trabajo|7|09:30:00|-|-|CORTE|-|-|-"),
+                            QStringLiteral("Final Trabajo|7|11:30:00|5001|10|CORTE|-|30|2"),
+                            QStringLiteral("Final Trabajo|7|11:30:00|5001|20|CORTE|-|10|3"),
+                            QStringLiteral("Final Trabajo|7|11:30:00|5001|10|CORTE|-|0|2"),
                             QStringLiteral("Salida|7|14:00:00|-|-|-|-|-|-"),
                         }))
         << marcas().join(u'\n').toStdString() << "\n"
         << vistos.join(u'\n').toStdString();
+    // No work report for the closed order.
+    EXPECT_EQ(lineas(QStringLiteral("SELECT COUNT(*) FROM MARCAJE WHERE NumeroOrden = 5002")),
+              QStringList{QStringLiteral("0")});
     // The confirmation stays in the Display after the last action, and the focus is back on
     // the Terminal for the next operator.
     EXPECT_EQ(terminal->TextoDisplay(), QStringLiteral("Marcaje registrado correctamente"));

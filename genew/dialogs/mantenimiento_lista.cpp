@@ -49,6 +49,9 @@ namespace mantenimiento_lista {
 const QString kSeleccionDesdeHasta = QStringLiteral("SeleccionDesdeHasta");
 const QString kLinea = QStringLiteral("GENEMLISLinea");
 constexpr int kAnchoBoton = 90;
+// The buttons on a touch station (the on-screen keypad on), before scaling.
+constexpr int kAnchoBotonTactil = 160;
+constexpr int kAltoBotonTactil = 56;
 
 // The progress window of a load: open while the object lives, closed however the load ends.
 class ProgresoCarga
@@ -463,6 +466,16 @@ void TfGENEMLIS::FormShow()
         QFont fuente = DBGrid1->font();
         fuente.setPointSize(ScaleValue(14));
         DBGrid1->setFont(fuente);
+        // A touch station: buttons a finger hits, as the message box's.
+        QFont letra = pbAceptar->font();
+        letra.setBold(true);
+        letra.setPixelSize(ScaleValue(16));
+        for (plat::SpeedButton *b : {pbAceptar, pbRestablecer, pbCancelar}) {
+            b->setFont(letra);
+            b->setFixedSize(ScaleValue(mantenimiento_lista::kAnchoBotonTactil),
+                            ScaleValue(mantenimiento_lista::kAltoBotonTactil));
+        }
+        PanelControl->setFixedHeight(ScaleValue(mantenimiento_lista::kAltoBotonTactil + 8));
     }
     if (!DBGrid1->Options().testFlag(OpcionRejilla::Edicion) && TfGENEINIC::Instancia())
         fGENEINIC().SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
@@ -567,16 +580,17 @@ void TfGENEMLIS::ensancharParaColumnas()
 void TfGENEMLIS::colocarBotones()
 {
     const int w = PanelControl->width();
-    const int y = (PanelControl->height() - 27) / 2;
+    const int ancho = pbAceptar->width();
+    const int y = (PanelControl->height() - pbAceptar->height()) / 2;
     if (pbRestablecer->isVisibleTo(this)) {
-        const int x = (w - 3 * kAnchoBoton - 4) / 2;
+        const int x = (w - 3 * ancho - 4) / 2;
         pbAceptar->move(x, y);
-        pbRestablecer->move(x + kAnchoBoton + 2, y);
-        pbCancelar->move(x + 2 * (kAnchoBoton + 2), y);
+        pbRestablecer->move(x + ancho + 2, y);
+        pbCancelar->move(x + 2 * (ancho + 2), y);
     } else {
-        const int x = (w - 2 * kAnchoBoton - 2) / 2;
+        const int x = (w - 2 * ancho - 2) / 2;
         pbAceptar->move(x, y);
-        pbCancelar->move(x + kAnchoBoton + 2, y);
+        pbCancelar->move(x + ancho + 2, y);
     }
 }
 

@@ -14,8 +14,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+
+#include <limits>
 
 namespace teclado_pantalla {
 
@@ -150,6 +153,7 @@ void teclaEnRejilla(TfGENEKPAD &teclado, TOKTDBGrid &rejilla, const QString &cap
             rejilla.setCurrentIndex(rejilla.model()->index(nueva.row() < 0 ? 0 : nueva.row(), 0));
         }
         teclado.ComaPendiente.clear();
+        teclado.OlvidarCelda();
         return;
     }
     if (caption == QLatin1String(",")) {
@@ -159,14 +163,28 @@ void teclaEnRejilla(TfGENEKPAD &teclado, TOKTDBGrid &rejilla, const QString &cap
     }
     if (!campo)
         return;
-    ds->Edit();
-    QString texto = campo->AsString();
+    // The first key in a cell replaces what it holds (a proposed value, as a prompt shows it
+    // selected); the next ones add to what the keypad typed there.
+    const bool nueva = !teclado.EsCeldaTecleada(rejilla, actual);
+    QString texto = nueva ? QString() : campo->AsString();
     if (caption == QLatin1String("Supr"))
         texto.chop(1);
     else
         texto += teclado.ComaPendiente + caption;
     teclado.ComaPendiente.clear();
+    // A key that would give a text the field cannot hold (too long, not a number for a numeric
+    // field) is not taken.
+    if (!TextoAdmitidoPorCampo(*campo, texto))
+        return;
+    // The keypad writes each key into the field: a numeric field cannot hold a sign alone.
+    const bool numerico = campo->DataType() != plat::FieldType::String &&
+                          campo->DataType() != plat::FieldType::WideString &&
+                          campo->DataType() != plat::FieldType::Memo;
+    if (numerico && texto == u'-')
+        return;
+    ds->Edit();
     campo->SetAsString(texto);
+    teclado.RecordarCelda(rejilla, actual);
 }
 
 // The grid that Control belongs to (itself, or the grid whose cell editor it is), or nullptr.
@@ -280,6 +298,26 @@ plat::SpeedButton *TfGENEKPAD::Tecla(const QString &Caption) const
     return nullptr;
 }
 
+bool TfGENEKPAD::EsCeldaTecleada(const TOKTDBGrid &Rejilla, const QModelIndex &Celda) const
+{
+    return m_rejillaTecleada == &Rejilla && m_filaTecleada == Celda.row() &&
+           m_columnaTecleada == Celda.column() && Celda.isValid();
+}
+
+void TfGENEKPAD::RecordarCelda(TOKTDBGrid &Rejilla, const QModelIndex &Celda)
+{
+    m_rejillaTecleada = &Rejilla;
+    m_filaTecleada = Celda.row();
+    m_columnaTecleada = Celda.column();
+}
+
+void TfGENEKPAD::OlvidarCelda()
+{
+    m_rejillaTecleada = nullptr;
+    m_filaTecleada = -1;
+    m_columnaTecleada = -1;
+}
+
 void TfGENEKPAD::BotonClick(const QString &Caption)
 {
     if (!ParentForm)
@@ -372,4 +410,41 @@ void DesactivarKeyPad()
     if (!e.teclado || !e.teclado->isVisible())
         return;
     delete e.teclado.data();
+}
+
+bool TextoAdmitidoPorCampo(const plat::Field &Campo, const QString &Texto)
+{
+    switch (Campo.DataType()) {
+    case plat::FieldType::String:
+    case plat::FieldType::WideString:
+        return Campo.Size() <= 0 || Texto.size() <= Campo.Size();
+    case plat::FieldType::SmallInt:
+    case plat::FieldType::Integer:
+    case plat::FieldType::LargeInt:
+    case plat::FieldType::AutoInc: {
+        // Digits after an optional sign, within the type's range once there is a digit.
+        static const QRegularExpression entero(QStringLiteral("^-?[0-9]*$"));
+        if (!entero.match(Texto).hasMatch())
+            return false;
+        if (Texto.isEmpty() || Texto == u'-')
+            return true;
+        bool correcto = false;
+        const qlonglong valor = Texto.toLongLong(&correcto);
+        if (!correcto)
+            return false;
+        if (Campo.DataType() == plat::FieldType::SmallInt)
+            return valor >= -32768 && valor <= 32767;
+        if (Campo.DataType() == plat::FieldType::LargeInt)
+            return true;
+        return valor >= std::numeric_limits<qint32>::min() &&
+               valor <= std::numeric_limits<qint32>::max();
+    }
+    case plat::FieldType::Float: {
+        // Digits with one decimal separator (the comma, or a point read as it).
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]*([,.][0-9]*)?$"));
+        return decimal.match(Texto).hasMatch();
+    }
+    default:
+        return true;
+    }
 }

@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QString>
 
+class QModelIndex;
 class QTimer;
+class TOKTDBGrid;
 namespace plat {
+class Field;
 class Panel;
 class SpeedButton;
 } // namespace plat
@@ -37,6 +40,18 @@ public:
     void BotonClick(const QString &Caption);
     // The key button of a caption, or nullptr.
     plat::SpeedButton *Tecla(const QString &Caption) const;
+
+    // The grid cell the keypad typed into last: a key in any other cell starts from an empty
+    // text, so that the first key replaces a value the cell was given (its default, or what it
+    // held), as a prompt's proposed value is replaced. Intro, which leaves the cell, forgets it.
+    bool EsCeldaTecleada(const TOKTDBGrid &Rejilla, const QModelIndex &Celda) const;
+    void RecordarCelda(TOKTDBGrid &Rejilla, const QModelIndex &Celda);
+    void OlvidarCelda();
+
+private:
+    QPointer<TOKTDBGrid> m_rejillaTecleada;
+    int m_filaTecleada = -1;
+    int m_columnaTecleada = -1;
 };
 
 // The process-wide switch of the keypad ("NO" at start; the Terminal sets it from its
@@ -60,6 +75,10 @@ void TimerKeyPadTimer();
 // Frees the keypad when one exists and is visible; a keypad asked for and not shown yet is no
 // longer wanted either (the timer stops).
 void DesactivarKeyPad();
+// Whether a field can hold Texto as typed so far: a text field no longer than its size, a whole
+// number field digits after an optional minus within its range, a decimal field digits with one
+// decimal separator; other fields take any text. An empty text is always held.
+bool TextoAdmitidoPorCampo(const plat::Field &Campo, const QString &Texto);
 // The form that the keypad shown now types into, and the options it was asked for with (when
 // Opciones is given); nullptr when no keypad is shown.
 QWidget *FormularioKeyPadActual(QString *Opciones = nullptr);

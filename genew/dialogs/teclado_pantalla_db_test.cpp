@@ -112,8 +112,13 @@ TEST_P(TecladoPantalla, EscribeEnUnaCeldaDeLaRejilla)
     ASSERT_GE(cantidad, 0);
     rejilla->setCurrentIndex(rejilla->model()->index(0, cantidad));
     tabla->Edit();
-    tabla->FieldByName(QStringLiteral("Cantidad"))->SetAsFloat(12);
-    pulsar({QStringLiteral(","), QStringLiteral("5")});
+    tabla->FieldByName(QStringLiteral("Cantidad"))->SetAsFloat(7);
+    // The first key replaces the value the cell held; the next ones add to it; a key that
+    // would make it no number (a second comma, a sign inside) is not taken.
+    pulsar({QStringLiteral("1")});
+    EXPECT_DOUBLE_EQ(tabla->FieldByName(QStringLiteral("Cantidad"))->AsFloat(), 1);
+    pulsar({QStringLiteral("2"), QStringLiteral(","), QStringLiteral("5"), QStringLiteral(","),
+            QStringLiteral("-")});
     EXPECT_DOUBLE_EQ(tabla->FieldByName(QStringLiteral("Cantidad"))->AsFloat(), 12.5);
     EXPECT_EQ(QApplication::focusWidget(), rejilla);
 

@@ -613,6 +613,12 @@ bool TfGENEVLIS::eventFilter(QObject *watched, QEvent *event)
             plat::guarded(
                 [&] { StringGridMouseUp(int(static_cast<QMouseEvent *>(event)->position().x())); });
             break;
+        case QEvent::Resize:
+            // The values take the width the names leave whenever the grid's inside changes: its
+            // size is known only once the dialog is laid out on show, after FormShow ran.
+            StringGrid->setColumnWidth(
+                1, std::max(0, StringGrid->viewport()->width() - StringGrid->columnWidth(0)));
+            break;
         case QEvent::MouseButtonDblClick: {
             const int fila =
                 StringGrid->rowAt(int(static_cast<QMouseEvent *>(event)->position().y()));

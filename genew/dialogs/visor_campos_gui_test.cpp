@@ -238,6 +238,37 @@ TEST_F(VisorCampos, AnchoDeLaPrimeraColumna)
     v->MostrarModal();
 }
 
+// Shown on the screen, the values take the width the names leave, the title "Valor" too, and
+// keep it as the viewer is resized: the grid's size is known only once the viewer is laid out.
+TEST_F(VisorCampos, LosValoresSeVenAlMostrarse)
+{
+    for (const char *modo : {"VisorCampos", "VisorCamposUsuario"}) {
+        SCOPED_TRACE(modo);
+        auto v = visor(modo, {{QStringLiteral("CodigoOperario"), QStringLiteral("7")},
+                              {QStringLiteral("CodigoProceso"), QStringLiteral("TORNO")}});
+        v->FormShow();
+        v->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+        const auto valoresVisibles = [&v] {
+            QTableWidget &rejilla = *v->StringGrid;
+            const int ancho = rejilla.viewport()->width();
+            EXPECT_GT(rejilla.columnWidth(1), ancho / 3);
+            EXPECT_EQ(rejilla.columnWidth(0) + rejilla.columnWidth(1), ancho);
+            for (int fila : {0, 1, 2})
+                EXPECT_TRUE(rejilla.viewport()->rect().contains(
+                    rejilla.visualRect(rejilla.model()->index(fila, 1)).center()))
+                    << fila;
+        };
+        valoresVisibles();
+        EXPECT_EQ(v->StringGrid->item(0, 1)->text(), QStringLiteral("Valor"));
+        EXPECT_EQ(v->StringGrid->item(2, 1)->text(), QStringLiteral("TORNO"));
+        v->resize(v->width() + 120, v->height());
+        QCoreApplication::processEvents();
+        valoresVisibles();
+        v->hide();
+    }
+}
+
 // The check of "&Grabar": fixed lists without regard to case, an empty value only when the list
 // has one; a trailing comma of a multiple choice is removed; "NoValidar" passes; every row is
 // checked and the viewer stays open while any fails.

@@ -53,7 +53,7 @@ TEST_P(DatosDemoDb, SeCargaYSeLeeDeVuelta)
               QStringLiteral("SELECT Codigo, Categoria, Empresas, ClaveAcceso FROM USUARIO"));
     ASSERT_EQ(usuario.size(), 1);
     EXPECT_TRUE(usuario.at(0).startsWith(QStringLiteral("DEMO|Administrador|1|$argon2id$")));
-    EXPECT_EQ(ComprobarClaveUsuario(QStringLiteral("demo"), usuario.at(0).section(u'|', 3)),
+    EXPECT_EQ(ComprobarClaveUsuario(QStringLiteral("1234"), usuario.at(0).section(u'|', 3)),
               ResultadoClave::Correcta);
 
     // The company's database, which the load made and left active.
