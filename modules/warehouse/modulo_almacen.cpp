@@ -1,4 +1,5 @@
 #include "modulo_almacen.h"
+#include "movimientos_almacen_internos.h"
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
@@ -86,6 +87,9 @@ TMDAlmacen::TMDAlmacen(plat::Component *owner)
     Articulo->SetName(QStringLiteral("Articulo"));
     Articulo->SetTableName(QStringLiteral("ARTICULO"));
     s_instancia = this;
+    // The numbering of movements is the company database's function: given to the SQL layer
+    // before any connection writes one, whatever started the module.
+    movimientos_almacen::registrarNumeracionMovimientos();
     ModuloDatosCreate();
 }
 

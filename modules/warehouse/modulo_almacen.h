@@ -271,8 +271,9 @@ public:
     //
     // The company database's functions (funciones_servidor_almacen.cpp): fnBrelto_StockArticulo,
     // fnBrelto_StockConsignacion, fnBrelto_StockAlmacen, fnBrelto_StockLote and
-    // fnBrelto_StockVersion, given to the SQL layer for both engines. Called once by the
-    // module's start-up (ModuloSistemaAlmacen::InstalarServicios).
+    // fnBrelto_StockVersion, and the numbering of movements, fnBrelto_NumeroMovimientoLibre,
+    // given to the SQL layer for both engines. Called once by the module's start-up
+    // (ModuloSistemaAlmacen::InstalarServicios).
     static void RegistrarFuncionesServidor();
 
     // Present stocks, from the company database's functions (no "Sin Stock" test; an empty
