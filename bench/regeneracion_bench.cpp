@@ -249,7 +249,7 @@ void BM_OtroArticulo(benchmark::State &state, Engine engine)
         const double segundos = double(reloj.nsecsElapsed()) / 1e9;
         pasada.join();
         if (!fallo.isEmpty() || !falloPasada.isEmpty()) {
-            state.SkipWithError((fallo + falloPasada).toStdString());
+            state.SkipWithError((fallo + falloPasada).toUtf8().constData());
             return;
         }
         state.SetIterationTime(segundos);

@@ -96,4 +96,5 @@ void TMDAlmacen::RegistrarFuncionesServidor()
         funciones_servidor_almacen::registrar(f);
     RegistrarFuncionesPedidos();
     movimientos_almacen::registrarNumeracionMovimientos();
+    RegistrarFuncionRegeneracion();
 }

@@ -275,6 +275,10 @@ public:
     // given to the SQL layer for both engines. Called once by the module's start-up
     // (ModuloSistemaAlmacen::InstalarServicios).
     static void RegistrarFuncionesServidor();
+    // The table function fnBrelto_FilasRegeneradas(text) that a stock pass writes its rows
+    // back through (regeneracion_almacen.cpp); once per process, by RegistrarFuncionesServidor
+    // and when the module is created.
+    static void RegistrarFuncionRegeneracion();
 
     // Present stocks, from the company database's functions (no "Sin Stock" test; an empty
     // article is passed on).
