@@ -119,6 +119,16 @@ struct Catalogo
         c.commit();
         // The planner's statistics, as a working database has them.
         bench::analizarTabla(catalogo, "MOVIMTO");
+        // One pass over each article first, as on a database in use: its running columns
+        // filled, and the engine done with the load (SQLite copies its write-ahead log of the
+        // whole table into the file at the first commit after it), which no iteration should
+        // pay for.
+        for (int f : filas) {
+            TMDAlmacen::RegenerarStocks(
+                c, TMDAlmacen::ControlesStock{true, false, false, false},
+                QStringLiteral("R%1").arg(f), QStringLiteral("A"), QString(), QString(), QString(),
+                plat::DateTime::encodeDate(2024, 12, 1), plat::DateTime::encodeTime(9, 0, 0), 0);
+        }
     }
 };
 

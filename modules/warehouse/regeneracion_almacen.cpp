@@ -11,10 +11,12 @@
 //      that the start state already accounts for are passed over, but still feed the sums of the
 //      day's inventory counts, which are worked out from the rows read instead of queried.
 //   3. Each row from the start on gets its new values from the carried state; the rows whose
-//      values change are written back by one UPDATE, joined with the list of (Numero, values)
-//      that the company database's table function fnBrelto_FilasRegeneradas reads out of one
-//      text (a JSON array of rows), whatever their number: one statement, planned once, instead
-//      of one per few dozen rows.
+//      values change are written back by an UPDATE joined with a list of (Numero, values). On
+//      PostgreSQL that is one UPDATE for the whole pass, joined with the company database's
+//      table function fnBrelto_FilasRegeneradas, which reads the rows out of one text (a JSON
+//      array): one statement planned once, where batches cost a round trip and a plan each. On
+//      SQLite, in the program's own process, the rows go in batches of bound values, which it
+//      reads faster than it parses JSON.
 //
 // The whole pass is one transaction holding the article's turn among writers, so two stations
 // back-dating movements of one article end as if one had come after the other, and a failure
@@ -78,6 +80,42 @@ const char *const kColumnasEscritas[] = {"Cantidad",     "Precio",         "Impo
                                          "PrecioMedio",  "StockArticulo",  "StockAlmacen",
                                          "StockVersion", "StockUbicacion", "StockLote"};
 constexpr int kValoresPorFila = 10;
+// The batch sizes on SQLite: a pass writes as many full batches as it can, then the rest by
+// smaller ones, so that only these few statement texts are ever prepared (a compound SELECT
+// takes at most 500 terms).
+constexpr int kLotes[] = {250, 50, 10, 1};
+
+// One UPDATE of n rows: MOVIMTO joined with a list of (Numero, new values).
+QString actualizacion(int n)
+{
+    thread_local QHash<int, QString> cache;
+    const auto it = cache.constFind(n);
+    if (it != cache.constEnd())
+        return *it;
+    QString lista;
+    for (int i = 0; i < n; ++i) {
+        if (i == 0) {
+            lista += QStringLiteral("SELECT CAST(? AS INT) AS Numero");
+            for (const char *columna : kColumnasEscritas)
+                lista += QStringLiteral(", CAST(? AS FLOAT) AS ") + QLatin1String(columna);
+        } else {
+            lista += QStringLiteral(" UNION ALL SELECT CAST(? AS INT)");
+            for (int c = 1; c < kValoresPorFila; ++c)
+                lista += QStringLiteral(", CAST(? AS FLOAT)");
+        }
+    }
+    QString asignaciones;
+    for (const char *columna : kColumnasEscritas) {
+        if (!asignaciones.isEmpty())
+            asignaciones += QStringLiteral(", ");
+        asignaciones += QStringLiteral("M.%1 = V.%1").arg(QLatin1String(columna));
+    }
+    const QString texto = QStringLiteral("UPDATE M SET %1 FROM MOVIMTO M INNER JOIN (%2) V ON "
+                                         "M.Numero = V.Numero")
+                              .arg(asignaciones, lista);
+    cache.insert(n, texto);
+    return texto;
+}
 
 // The UPDATE of the changed rows: MOVIMTO joined with the rows of the text given.
 QString actualizacion()
@@ -179,18 +217,27 @@ struct InventarioDia
     }
 };
 
-// The rows to write, as the JSON array of arrays [Numero, values...] that
-// fnBrelto_FilasRegeneradas reads; sent by one statement at the end of the pass.
+// The rows to write: on PostgreSQL the JSON array of arrays [Numero, values...] that
+// fnBrelto_FilasRegeneradas reads, sent by one statement at the end of the pass; on SQLite
+// batches of bound values.
 class Escritura
 {
 public:
     explicit Escritura(plat::sql::Connection &Conexion)
         : m_conexion(Conexion)
+        , m_unaSentencia(Conexion.engine() == plat::sql::Engine::PostgreSQL)
     {}
 
     void anadir(const QVariantList &Valores)
     {
-        m_texto += m_filas == 0 ? u'[' : u',';
+        ++m_filas;
+        if (!m_unaSentencia) {
+            m_pendientes += Valores;
+            if (m_pendientes.size() >= kLotes[0] * kValoresPorFila)
+                enviarLotes();
+            return;
+        }
+        m_texto += m_filas == 1 ? u'[' : u',';
         for (qsizetype i = 0; i < Valores.size(); ++i) {
             m_texto += i == 0 ? u'[' : u',';
             const QVariant &v = Valores.at(i);
@@ -202,25 +249,50 @@ public:
             }
         }
         m_texto += u']';
-        ++m_filas;
     }
 
     void enviar()
     {
+        if (!m_unaSentencia) {
+            enviarLotes();
+            return;
+        }
         if (m_filas == 0)
             return;
         m_texto += u']';
-        const plat::sql::Result r = m_conexion.execute(actualizacion(), {m_texto});
-        if (r.rowsAffected >= 0 && r.rowsAffected != m_filas) {
-            throw plat::Error(QStringLiteral("Un movimiento ha desaparecido mientras se "
-                                             "recalculaban los stocks."));
-        }
+        comprobar(m_conexion.execute(actualizacion(), {m_texto}), m_filas);
         m_texto.clear();
         m_filas = 0;
     }
 
 private:
+    void enviarLotes()
+    {
+        qsizetype desde = 0;
+        qsizetype quedan = m_pendientes.size() / kValoresPorFila;
+        for (int lote : kLotes) {
+            while (quedan >= lote) {
+                comprobar(m_conexion.execute(actualizacion(lote),
+                                             m_pendientes.mid(desde, lote * kValoresPorFila)),
+                          lote);
+                desde += lote * kValoresPorFila;
+                quedan -= lote;
+            }
+        }
+        m_pendientes.clear();
+    }
+
+    static void comprobar(const plat::sql::Result &R, qsizetype Filas)
+    {
+        if (R.rowsAffected >= 0 && R.rowsAffected != Filas) {
+            throw plat::Error(QStringLiteral("Un movimiento ha desaparecido mientras se "
+                                             "recalculaban los stocks."));
+        }
+    }
+
     plat::sql::Connection &m_conexion;
+    const bool m_unaSentencia;
+    QVariantList m_pendientes;
     QString m_texto;
     qsizetype m_filas = 0;
 };
