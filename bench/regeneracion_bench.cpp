@@ -5,20 +5,36 @@
 // iteration changes the quantity of a movement dated before all of them and runs the pass its
 // recording runs: one transaction that rewrites every later row of the article.
 //   BM_Regeneracion/Sqlite10k, Sqlite100k, Pg10k, Pg100k
+// Against it, the floor: one plain UPDATE of the running columns of the same 100,000 rows.
+//   BM_UpdatePlano/Sqlite100k, Pg100k
+// A station recording a movement of another article (numbered, with its own pass) while a
+// back-dated recording of the 100,000-row article runs its pass on another connection: the time
+// the recording takes (manual time).
+//   BM_OtroArticulo/Sqlite, Pg
+// Stations back-dating movements of one article of 500 rows at once, each with its own
+// connection and thread, 600 recordings in all: the counter "refused" is how many failed.
+//   BM_PuestosAtrasados/Sqlite2, Sqlite10, Pg2, Pg10
 
 #include "bench_catalogos_motor.h"
 
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_sistema_almacen.h"
+#include "warehouse/movimientos_almacen_internos.h"
 
 #include "base/datetime.h"
+#include "base/errors.h"
 #include "sql/connection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -103,6 +119,16 @@ struct Catalogo
         c.commit();
         // The planner's statistics, as a working database has them.
         bench::analizarTabla(catalogo, "MOVIMTO");
+        // One pass over each article first, as on a database in use: its running columns
+        // filled, and the engine done with the load (SQLite copies its write-ahead log of the
+        // whole table into the file at the first commit after it), which no iteration should
+        // pay for.
+        for (int f : filas) {
+            TMDAlmacen::RegenerarStocks(
+                c, TMDAlmacen::ControlesStock{true, false, false, false},
+                QStringLiteral("R%1").arg(f), QStringLiteral("A"), QString(), QString(), QString(),
+                plat::DateTime::encodeDate(2024, 12, 1), plat::DateTime::encodeTime(9, 0, 0), 0);
+        }
     }
 };
 
@@ -137,12 +163,173 @@ void BM_Regeneracion(benchmark::State &state, Engine engine, int filas)
         state.SkipWithError("the pass left rows without their running stock");
 }
 
+// One plain UPDATE of the running columns of the article's rows, each time to other values.
+void BM_UpdatePlano(benchmark::State &state, Engine engine, int filas)
+{
+    Catalogo *const slot = catalogos().de(state, engine);
+    if (!slot)
+        return;
+    Connection &c = *slot->conexion;
+    int vuelta = 0;
+    for (auto _ : state) {
+        const double d = ++vuelta % 2 ? 1 : -1;
+        c.beginTransaction();
+        c.execute(QStringLiteral("UPDATE MOVIMTO SET StockArticulo = StockArticulo + ?, "
+                                 "StockAlmacen = StockAlmacen + ?, PrecioMedio = PrecioMedio + ? "
+                                 "WHERE CodigoArticulo = ?"),
+                  {d, d, d / 100, QStringLiteral("R%1").arg(filas)});
+        c.commit();
+    }
+}
+
+// A movement recorded as the warehouse records one: its number and its row, then its pass, in
+// one transaction. Throws on any failure.
+int grabarYRegenerar(Connection &C, const QString &Articulo, const QString &Almacen,
+                     plat::DateTime Fecha, plat::DateTime Hora, const char *Tipo,
+                     std::atomic<bool> *Escrito = nullptr)
+{
+    movimientos_almacen::DatosMovimiento fila;
+    fila.CodigoArticulo = Articulo;
+    fila.Fecha = Fecha;
+    fila.Hora = Hora;
+    fila.TipoMovimiento = QString::fromLatin1(Tipo);
+    fila.CodigoAlmacen = Almacen;
+    fila.Cantidad = 1;
+    fila.Precio = 3;
+    fila.Importe = 3;
+    C.beginTransaction();
+    try {
+        const movimientos_almacen::ResultadoGrabacion g =
+            movimientos_almacen::GrabarMovimientos(C, {fila});
+        if (!g.Correcto)
+            throw plat::Error(g.Motivo);
+        if (Escrito)
+            *Escrito = true;
+        TMDAlmacen::RegenerarStocks(C, TMDAlmacen::ControlesStock{true, false, false, false},
+                                    Articulo, Almacen, QString(), QString(), QString(), Fecha, Hora,
+                                    g.Numeros.front());
+        C.commit();
+        return g.Numeros.front();
+    } catch (...) {
+        if (Escrito)
+            *Escrito = true;
+        try {
+            C.rollback();
+        } catch (const std::exception &) {
+            // the connection is gone, and the transaction with it
+        }
+        throw;
+    }
+}
+
+// The recording of another article while a 100,000-row pass runs on another connection.
+void BM_OtroArticulo(benchmark::State &state, Engine engine)
+{
+    Catalogo *const slot = catalogos().de(state, engine);
+    if (!slot)
+        return;
+    Connection otra(slot->catalogo.settings());
+    otra.open();
+    const plat::DateTime atras = plat::DateTime::encodeDate(2024, 12, 1);
+    for (auto _ : state) {
+        std::atomic<bool> escrito{false};
+        QString falloPasada;
+        std::thread pasada([&] {
+            try {
+                grabarYRegenerar(*slot->conexion, QStringLiteral("R100000"), QStringLiteral("A"),
+                                 atras, plat::DateTime::encodeTime(10, 0, 0), "EC", &escrito);
+            } catch (const std::exception &error) {
+                falloPasada = QString::fromUtf8(error.what());
+            }
+        });
+        while (!escrito)
+            QThread::msleep(1);
+        // The pass has begun: it runs for hundreds of milliseconds more.
+        QThread::msleep(20);
+        QElapsedTimer reloj;
+        reloj.start();
+        QString fallo;
+        try {
+            grabarYRegenerar(otra, QStringLiteral("ART7"), QStringLiteral("A"),
+                             plat::DateTime::encodeDate(2026, 1, 1),
+                             plat::DateTime::encodeTime(12, 0, 0), "EC");
+        } catch (const std::exception &error) {
+            fallo = QString::fromUtf8(error.what());
+        }
+        const double segundos = double(reloj.nsecsElapsed()) / 1e9;
+        pasada.join();
+        if (!fallo.isEmpty() || !falloPasada.isEmpty()) {
+            state.SkipWithError((fallo + falloPasada).toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(segundos);
+    }
+}
+
+// Stations back-dating movements of one article at once: 600 recordings in all.
+void BM_PuestosAtrasados(benchmark::State &state, Engine engine, int puestos)
+{
+    Catalogo *const slot = catalogos().de(state, engine);
+    if (!slot)
+        return;
+    constexpr int kRecordings = 600;
+    std::atomic<int> rechazados{0};
+    // An article of its own for each number of stations.
+    const QString articulo = QStringLiteral("ART%1").arg(100 + puestos);
+    for (auto _ : state) {
+        std::vector<std::thread> hilos;
+        for (int p = 0; p < puestos; ++p) {
+            hilos.emplace_back([&, p] {
+                Connection c(slot->catalogo.settings());
+                c.open();
+                for (int k = 0; k < kRecordings / puestos; ++k) {
+                    // Back to the first days of the article's 500 rows, in both warehouses.
+                    try {
+                        grabarYRegenerar(c, articulo, QString::fromLatin1(p % 2 ? "A" : "B"),
+                                         plat::DateTime::encodeDate(2024, 12, 1 + k % 28),
+                                         plat::DateTime::encodeTime(9, p, 0), k % 3 ? "EC" : "SV");
+                    } catch (const std::exception &) {
+                        ++rechazados;
+                    }
+                }
+            });
+        }
+        for (std::thread &h : hilos)
+            h.join();
+    }
+    state.counters["refused"] = double(rechazados.load());
+}
+
 BENCHMARK_CAPTURE(BM_Regeneracion, Sqlite10k, Engine::SQLite, 10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regeneracion, Sqlite100k, Engine::SQLite, 100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regeneracion, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regeneracion, Pg100k, Engine::PostgreSQL, 100000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UpdatePlano, Sqlite100k, Engine::SQLite, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UpdatePlano, Pg100k, Engine::PostgreSQL, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OtroArticulo, Sqlite, Engine::SQLite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_OtroArticulo, Pg, Engine::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_PuestosAtrasados, Sqlite2, Engine::SQLite, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_PuestosAtrasados, Sqlite10, Engine::SQLite, 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_PuestosAtrasados, Pg2, Engine::PostgreSQL, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_PuestosAtrasados, Pg10, Engine::PostgreSQL, 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -298,5 +298,9 @@ TEST_P(JornadaProduccionDb, MarcajesPartesYProduccionDeUnDia)
     EXPECT_EQ(situacion(1002, 20), QStringLiteral("40|0|1.83|3"));
     EXPECT_EQ(produccion->GradoAvanceOperacion(1001, 10), QStringLiteral("3"));
     EXPECT_EQ(produccion->GradoAvanceOperacion(1002, 10), QStringLiteral("0"));
+    // The cost of a shaft turned, counted over all 50 pieces: Ana's last report, whose defective
+    // pieces were left empty, counts its 29. Work 30 x 3.92 + 18.5 x 3.92 and 30 x 2.92 +
+    // 18.5 x 2.92, bars 60 at 4.2: 583.74 over 50.
+    EXPECT_NEAR(produccion->CalculaPrecioCosteUnitario(1001, 10, DateTime()), 583.74 / 50, 1e-6);
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }

@@ -160,20 +160,23 @@ public:
     // entries "quantity/type" separated by ";", one row per entry, each with its share of the
     // time. The same number twice on a mark whose order operation exists writes the default
     // report that starts the operation instead. Parametros holds "Tiempo=" and
-    // "TiempoPreparacion=" (hours, decimal comma) for a direct report. The rows and the flag
+    // "TiempoPreparacion=" (hours, decimal comma) for a direct report. The rows, their
+    // postings (ActualizarParte, joining the transfer's transaction) and the flag
     // TraspasadoProduccion "SI" on both marks (or the removal of the direct report's mark) are
-    // stored in one transaction, and then each row is posted (ActualizarParte, all or nothing
-    // on its own). A missing mark, operator or table writes nothing and says nothing; a row
-    // that cannot be stored stores nothing and throws ParteProduccionNoRegistrado
-    // ("¡Parte no registrado!. Motivo: ..."); a posting that fails leaves its report stored and
-    // not posted, and throws ParteProduccionNoRegistrado with the posting's message.
+    // one transaction: all of it or nothing. A missing mark, operator or table writes nothing
+    // and says nothing; a mark already transferred, a row that cannot be stored ("¡Parte no
+    // registrado!. Motivo: ..." with the mark named or the reason) and a posting that fails
+    // (the posting's message) store nothing, leave the marks as they were and throw
+    // ParteProduccionNoRegistrado.
     void TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,
                                      const QString &Parametros);
     // Turns a stop (its start and end marks) into one BONO row: "Parada Imputable" unless the
     // end mark's incidence exists and is not imputable, the activity of that kind from PARAPRIM,
-    // the calendar time in hours. The row and the flags of both marks are one transaction;
-    // failures are shown as warnings ("¡No ha sido posible grabar el bono!", "¡Diario de
-    // marcajes no actualizado!") and leave the marks ready for another transfer.
+    // the calendar time in hours. The row and the flags of both marks are one transaction.
+    // Failures are shown as warnings: a bonus that cannot be worked out or stored ("¡No ha
+    // sido posible grabar el bono!", a key clash tried once more) leaves the marks flagged all
+    // the same; a mark that cannot be flagged ("¡Diario de marcajes no actualizado!") leaves
+    // neither the bonus nor a flag; a stop already transferred is refused, named.
     void TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMarcajeFinal);
 
     // Stamps the schedule of the day on the exit mark NumeroMarcaje and on the nearest entry

@@ -2,13 +2,18 @@
 // and stops into bonus records (BONO).
 //
 // Everything is read and written with bound values on the company connection. A transfer into
-// production stores its PARTE rows and what it does to the marks (the flags, or the removal of
-// a direct report's mark) in one transaction: all of it or none. Were the rows written one by
-// one, a failure half-way would leave reports whose marks are not flagged, and the next
-// transfer of those marks would write them again. The stored rows are then posted by the
-// production module, each posting all or nothing on its own. A bonus record and the flags of
-// its marks are one transaction the same way: a stop whose bonus could not be stored stays
-// ready for another transfer.
+// production stores its PARTE rows, posts each of them (the production module's posting joins
+// the transfer's transaction) and does what it does to the marks (the flags, or the removal of
+// a direct report's mark) in one transaction: all of it or none. A posting that fails leaves
+// no report, no movement and no flag, and the caller is told; the same marks can be
+// transferred again once the cause is gone. A pair whose reports are stored already is refused
+// with a message naming its marks; the transfers of one pair take turns among the stations, so
+// two stations transferring it at once book it once. (The marks' flag does not tell: the
+// transfer into work reports sets it as well.)
+//
+// A stop becomes a bonus record in one transaction with the flags of its marks. A bonus that
+// cannot be stored is said, and its marks are flagged all the same; a stop whose bonus is stored
+// already is refused, named.
 #include "alta_numerada.h"
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
@@ -63,12 +68,23 @@ const QString kSentenciaIncidencia =
 const QString kSentenciaPrimas = QStringLiteral(
     "SELECT ActParadaImputable, ActParadaNoImputable FROM PARAPRIM WHERE IdRegistro = 1");
 
+// What a transfer of an end mark wrote, as a pair's end or as a direct report: the reports of its
+// operator, order and operation that end at its moment. The marks' flag cannot tell, as the
+// transfer into work reports sets it too.
+const QString kSentenciaPartesDelPar = QStringLiteral(
+    "SELECT COUNT(*) FROM PARTE WHERE CodigoOperario = ? AND NumeroParte = 0 AND FechaFinal = ? "
+    "AND HoraFinal = ? AND COALESCE(NumeroOrden, 0) = ? AND COALESCE(NumeroSecuencia, 0) = ?");
+// What a stop's transfer wrote: its bonus, from the start mark's moment to the end mark's.
+const QString kSentenciaBonoDeLaParada = QStringLiteral(
+    "SELECT COUNT(*) FROM BONO WHERE CodigoOperario = ? AND Fecha = ? AND Hora = ? AND "
+    "FechaFinal = ? AND HoraFinal = ? AND TipoTrabajo IN ('Parada Imputable', "
+    "'Parada No Imputable')");
+
 const QString kMarcaDefectos = QStringLiteral("Def:");
 
-// The clashes of one report's key tried with its time a second later: a report of the same
-// operator that starts in the same second (another station's, or a direct report's defect
-// rows, which share the mark's time).
-constexpr int kMaximoSegundosAdelante = 60;
+// A clash on a report's key (a report of the same operator that starts in the same second) is
+// tried once more with the time a second later; a second clash ends the transfer.
+constexpr int kReintentosClave = 1;
 
 // A mark as the transfer reads it: column i of kSentenciaMarcaje.
 struct Marca
@@ -160,6 +176,16 @@ bool planCuentaPiezas(plat::sql::Connection &c, const QString &Gamas)
 [[noreturn]] void abortar(const QString &Motivo)
 {
     throw TMDPresencia::ParteProduccionNoRegistrado(kParteNoRegistrado + Motivo);
+}
+
+// The message that refuses marks already transferred: the pair (or the one mark) named.
+QString yaTraspasados(int Inicio, int Final)
+{
+    if (Inicio == 0 || Inicio == Final)
+        return QStringLiteral("El marcaje %1 ya está traspasado a producción.").arg(Final);
+    return QStringLiteral("Los marcajes %1 y %2 ya están traspasados a producción.")
+        .arg(Inicio)
+        .arg(Final);
 }
 
 } // namespace modulo_presencia_produccion
@@ -259,18 +285,34 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
         QLatin1String("SI");
     const bool conOrden = !orden.isNull() && VariantAFloat(orden) != 0;
 
-    // The keys of the rows written, to post them once they are stored.
-    struct Clave
-    {
-        plat::DateTime fecha;
-        plat::DateTime hora;
-    };
-    QList<Clave> escritos;
     try {
         EnTransaccion(conexion(), [&](plat::sql::Connection &c) {
-            escritos.clear();
+            // One transfer of a pair at a time among the stations; a pair whose reports are
+            // stored already is not booked again.
+            c.serializeTransaction(QStringLiteral("MARCAJE produccion %1").arg(NumeroMarcajeFinal));
+            const plat::sql::Result hechos =
+                c.execute(kSentenciaPartesDelPar,
+                          {operario, valor(marca.fecha()), valor(marca.hora()),
+                           conOrden ? orden.toInt() : 0, conOrden ? secuencia.toInt() : 0});
+            if (hechos.rowCount() > 0 && hechos.value(0, 0).toInt() > 0)
+                abortar(yaTraspasados(directo ? 0 : NumeroMarcajeInicio, NumeroMarcajeFinal));
             const bool piezasContables =
                 !(hayOperacion && planCuentaPiezas(c, operacion.value(0, 3).toString()));
+            // A pair of one mark (start and end the same) is flagged once.
+            QList<int> marcas{NumeroMarcajeFinal};
+            if (!directo && NumeroMarcajeInicio != NumeroMarcajeFinal)
+                marcas.append(NumeroMarcajeInicio);
+            for (int numero : std::as_const(marcas)) {
+                qint64 filas = 0;
+                try {
+                    filas = c.execute(directo ? kSentenciaBorrado : kSentenciaTraspasado, {numero})
+                                .rowsAffected;
+                } catch (const std::exception &error) {
+                    abortar(QString::fromUtf8(error.what()));
+                }
+                if (filas != 1)
+                    abortar(QStringLiteral("El marcaje %1 ya no existe.").arg(numero));
+            }
             for (qsizetype i = 0; i < lineas.size(); ++i) {
                 const LineaDefectos &linea = lineas.at(i);
                 const QVariant terminada =
@@ -315,48 +357,28 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
                         break;
                     } catch (const plat::sql::SqlError &error) {
                         if (error.kind() != plat::sql::SqlError::Kind::DuplicateKey ||
-                            intento >= kMaximoSegundosAdelante)
+                            intento >= kReintentosClave)
                             abortar(error.message());
                         horaParte = horaParte.addSeconds(1);
                     }
                 }
-                escritos.append({fechaParte, horaParte});
-            }
-            const QList<int> marcas = directo ? QList<int>{NumeroMarcajeFinal}
-                                              : QList<int>{NumeroMarcajeFinal, NumeroMarcajeInicio};
-            for (int numero : marcas) {
-                qint64 filas = 0;
+                // The posting, in this transaction: a failure undoes the report, the earlier
+                // rows of the call and the marks' flags with it.
+                QString motivo;
                 try {
-                    filas = c.execute(directo ? kSentenciaBorrado : kSentenciaTraspasado, {numero})
-                                .rowsAffected;
+                    if (produccion.ActualizarParte(operario.toInt(), 0, fechaParte, horaParte))
+                        continue;
+                    motivo = QStringLiteral("Error actualizando el parte de trabajo!");
                 } catch (const std::exception &error) {
-                    abortar(QString::fromUtf8(error.what()));
+                    motivo = QString::fromUtf8(error.what());
                 }
-                // A pair of one mark (start and end the same) is flagged once.
-                if (filas != 1 && !(numero == NumeroMarcajeInicio && numero == NumeroMarcajeFinal))
-                    abortar(QStringLiteral("El marcaje %1 ya no existe.").arg(numero));
+                throw ParteProduccionNoRegistrado(motivo);
             }
         });
     } catch (const ParteProduccionNoRegistrado &) {
         throw;
     } catch (const std::exception &error) {
         abortar(QString::fromUtf8(error.what()));
-    }
-
-    // The posting, report by report, each all or nothing in its own transaction: it asks its
-    // questions (batches, manual quantities) before it writes, so it runs outside the
-    // transfer's. A report whose posting fails stays stored, with its marks flagged, and can be
-    // posted again; the failure ends the call with the posting's own message.
-    for (const Clave &clave : std::as_const(escritos)) {
-        QString motivo;
-        try {
-            if (produccion.ActualizarParte(operario.toInt(), 0, clave.fecha, clave.hora))
-                continue;
-            motivo = QStringLiteral("Error actualizando el parte de trabajo!");
-        } catch (const std::exception &error) {
-            motivo = QString::fromUtf8(error.what());
-        }
-        throw ParteProduccionNoRegistrado(motivo);
     }
 }
 
@@ -372,6 +394,9 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
     if (!leerMarca(NumeroMarcajeInicio, inicio) || !leerMarca(NumeroMarcajeFinal, marca))
         return;
 
+    // The bonus: a failure to work it out or to store it is said, and the marks are flagged all
+    // the same.
+    QString falloBono;
     QString tipoTrabajo = QStringLiteral("Parada Imputable");
     QVariant actividad;
     double tiempo = 0;
@@ -392,37 +417,63 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
             2);
     } catch (const plat::SilentAbort &) {
         // The calendar has said why.
-        MensajeAviso(QStringLiteral("¡No ha sido posible grabar el bono!"));
-        return;
+        falloBono = QStringLiteral("¡No ha sido posible grabar el bono!");
     } catch (const std::exception &error) {
-        MensajeAviso(QStringLiteral("¡No ha sido posible grabar el bono!\r\nMotivo: ") +
-                     QString::fromUtf8(error.what()));
-        return;
+        falloBono = QStringLiteral("¡No ha sido posible grabar el bono!\r\nMotivo: ") +
+                    QString::fromUtf8(error.what());
     }
 
-    // The bonus and the flags of its marks: a bonus not stored leaves the stop to transfer
-    // again, a flag not set undoes the bonus.
-    enum class Paso { Bono, Marcas };
-    Paso paso = Paso::Bono;
+    // The bonus and the flags of its marks, one transaction: a flag not set undoes the bonus.
+    // A clash on the bonus number is tried once more.
+    QString falloMarcas;
+    bool repetida = false;
     try {
         EnTransaccion(conexion(), [&](plat::sql::Connection &c) {
-            const ResultadoAltaNumerada alta =
-                AltaNumerada(c, kSentenciaNumeroBono, kSentenciaBono,
-                             {QVariant(), marca[Marca::CodigoOperario], valor(inicio.fecha()),
-                              valor(inicio.hora()), valor(marca.fecha()), valor(marca.hora()),
-                              tipoTrabajo, actividad, tiempo});
-            if (alta.Numero == 0)
-                throw plat::Error(alta.Motivo);
-            paso = Paso::Marcas;
-            for (int numero : {NumeroMarcajeFinal, NumeroMarcajeInicio}) {
+            // One transfer of a stop at a time among the stations; a stop whose bonus is stored
+            // already is not booked again.
+            c.serializeTransaction(QStringLiteral("MARCAJE produccion %1").arg(NumeroMarcajeFinal));
+            const plat::sql::Result hecho =
+                c.execute(kSentenciaBonoDeLaParada,
+                          {marca[Marca::CodigoOperario], valor(inicio.fecha()),
+                           valor(inicio.hora()), valor(marca.fecha()), valor(marca.hora())});
+            if (hecho.rowCount() > 0 && hecho.value(0, 0).toInt() > 0) {
+                repetida = true;
+                throw plat::Error(QStringLiteral("La parada de los marcajes %1 y %2 ya está "
+                                                 "traspasada a primas.")
+                                      .arg(NumeroMarcajeInicio)
+                                      .arg(NumeroMarcajeFinal));
+            }
+            if (falloBono.isEmpty()) {
+                const ResultadoAltaNumerada alta =
+                    AltaNumerada(c, kSentenciaNumeroBono, kSentenciaBono,
+                                 {QVariant(), marca[Marca::CodigoOperario], valor(inicio.fecha()),
+                                  valor(inicio.hora()), valor(marca.fecha()), valor(marca.hora()),
+                                  tipoTrabajo, actividad, tiempo},
+                                 1 + kReintentosClave);
+                if (alta.Numero == 0) {
+                    falloBono =
+                        QStringLiteral("¡No ha sido posible grabar el bono!") +
+                        (alta.Motivo.isEmpty() ? QString()
+                                               : QStringLiteral("\r\nMotivo: ") + alta.Motivo);
+                }
+            }
+            QList<int> marcas{NumeroMarcajeFinal};
+            if (NumeroMarcajeInicio != NumeroMarcajeFinal)
+                marcas.append(NumeroMarcajeInicio);
+            for (int numero : std::as_const(marcas)) {
                 if (c.execute(kSentenciaTraspasado, {numero}).rowsAffected != 1)
                     throw plat::Error(QStringLiteral("El marcaje %1 ya no existe.").arg(numero));
             }
         });
     } catch (const std::exception &error) {
         const QString motivo = QString::fromUtf8(error.what());
-        MensajeAviso((paso == Paso::Bono ? QStringLiteral("¡No ha sido posible grabar el bono!")
-                                         : QStringLiteral("¡Diario de marcajes no actualizado!")) +
-                     (motivo.isEmpty() ? QString() : QStringLiteral("\r\nMotivo: ") + motivo));
+        falloMarcas = (repetida ? QStringLiteral("¡No ha sido posible grabar el bono!")
+                                : QStringLiteral("¡Diario de marcajes no actualizado!")) +
+                      (motivo.isEmpty() ? QString() : QStringLiteral("\r\nMotivo: ") + motivo);
     }
+    // The marks not flagged undid the bonus too: that is the one thing to say then.
+    if (!falloMarcas.isEmpty())
+        MensajeAviso(falloMarcas);
+    else if (!falloBono.isEmpty())
+        MensajeAviso(falloBono);
 }

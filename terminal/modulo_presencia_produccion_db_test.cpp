@@ -132,8 +132,8 @@ TEST_P(ProduccionMarcajesDb, DirectoArranqueYAusencias)
 
 // A row that cannot be stored leaves nothing of the call: no report, no posting, no flag; the
 // same marks transfer whole once it can. A report of another station in the start's second
-// moves the rows on by a second each. A posting that fails leaves its stored report to post
-// again.
+// moves the rows on by a second each. A posting that fails leaves nothing either: no report, no
+// movement, no flag; the same marks transfer and post once the cause is gone.
 TEST_P(ProduccionMarcajesDb, UnFalloNoDejaNadaYUnaColisionAdelantaLaHora)
 {
     marcar({1, 7, dia(), hora(9), "Inicio Trabajo", 6001, 10});
@@ -171,8 +171,8 @@ TEST_P(ProduccionMarcajesDb, UnFalloNoDejaNadaYUnaColisionAdelantaLaHora)
               QStringList({"09:00:00|0|0", "09:00:01|10|0", "09:00:02|0|2", "09:00:03|0|1"}));
     EXPECT_EQ(marcajes(), QStringList({"1|SI", "2|SI"}));
 
-    // A posting that fails (its material issue cannot be written) leaves its report stored and
-    // its marks flagged, unposted: posted again later, it issues the material.
+    // A posting that fails (its material issue cannot be written) leaves no report and no flag;
+    // transferred again later, the report is stored and issues the material.
     marcar({3, 7, dia(), hora(11, 30), "Inicio Trabajo", 6001, 10});
     marcar({4, 7, dia(), hora(12), "Final Trabajo", 6001, 10, 5, 0, QStringLiteral("2")});
     ASSERT_NO_FATAL_FAILURE(
@@ -190,22 +190,96 @@ TEST_P(ProduccionMarcajesDb, UnFalloNoDejaNadaYUnaColisionAdelantaLaHora)
         EXPECT_TRUE(fallo.Texto().contains("parte bloqueado")) << fallo.Texto().toStdString();
     }
     EXPECT_FALSE(empresaActual().inTransaction());
-    EXPECT_EQ(lineas(QStringLiteral("SELECT CantidadTerminada, COALESCE(NumeroMovimientoSalida, "
-                                    "'') FROM PARTE WHERE Hora = ?"),
-                     {}, {valor(hora(11, 30))}),
-              QStringList{"5|"});
-    EXPECT_EQ(marcajes().mid(2), QStringList({"3|SI", "4|SI"}));
+    const QString parte = QStringLiteral("SELECT CantidadTerminada, COALESCE("
+                                         "NumeroMovimientoSalida, '') FROM PARTE WHERE Hora = ?");
+    EXPECT_TRUE(lineas(parte, {}, {valor(hora(11, 30))}).isEmpty());
+    EXPECT_EQ(marcajes().mid(2), QStringList({"3|NO", "4|NO"}));
     EXPECT_EQ(contar(salidas), antes);
     ASSERT_NO_FATAL_FAILURE(
         runNative("DROP TRIGGER bloqueo", "DROP TRIGGER bloqueo ON $S.movimto"));
-    EXPECT_TRUE(produccion->ActualizarParte(7, 0, dia(), hora(11, 30)));
+    presencia->TraspasarMarcajeAProduccion(3, 4, QString());
     EXPECT_EQ(contar(salidas), antes + 1);
+    const QStringList posteado = lineas(parte, {}, {valor(hora(11, 30))});
+    ASSERT_EQ(posteado.size(), 1);
+    EXPECT_TRUE(posteado.at(0).startsWith("5|") && posteado.at(0).size() > 2)
+        << posteado.at(0).toStdString();
+    EXPECT_EQ(marcajes().mid(2), QStringList({"3|SI", "4|SI"}));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
+// A pair transferred once is refused with its marks named, as a pair again or its end mark as a
+// direct report, and nothing of a second booking is written: no report, material issue, bonus
+// or movement. The flag the transfer into work reports sets on the marks refuses nothing.
+TEST_P(ProduccionMarcajesDb, UnaParejaTraspasadaNoSeReserva)
+{
+    marcar({1, 7, dia(), hora(9), "Inicio Trabajo", 6001, 10});
+    marcar({2, 7, dia(), hora(11), "Final Trabajo", 6001, 10, 10, 2, QStringLiteral("2")});
+    presencia->TraspasarMarcajeAProduccion(1, 2, QString());
+    const auto cuentas = [this] {
+        QStringList n;
+        for (const char *tabla : {"PARTE", "PARTMAT", "BONO", "MOVIMTO"})
+            n.append(QString::number(
+                contar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla))));
+        return n.join(u'|');
+    };
+    const QString despues = cuentas();
+    ASSERT_NE(despues, QStringLiteral("0|0|0|0"));
+    const struct
+    {
+        int inicio;
+        int final;
+        const char *nombrado;
+    } casos[] = {
+        {1, 2, "Los marcajes 1 y 2 ya están traspasados"},
+        {0, 2, "El marcaje 2 ya está traspasado"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombrado);
+        try {
+            presencia->TraspasarMarcajeAProduccion(caso.inicio, caso.final, QString());
+            ADD_FAILURE() << "the second transfer should have been refused";
+        } catch (const TMDPresencia::ParteProduccionNoRegistrado &fallo) {
+            EXPECT_TRUE(fallo.Texto().contains(QString::fromUtf8(caso.nombrado)))
+                << fallo.Texto().toStdString();
+        }
+        EXPECT_EQ(cuentas(), despues);
+        EXPECT_EQ(marcajes(), QStringList({"1|SI", "2|SI"}));
+    }
+    EXPECT_FALSE(empresaActual().inTransaction());
+
+    marcar({3, 7, dia(), hora(12), "Inicio Trabajo", 6001, 10});
+    marcar({4, 7, dia(), hora(12, 30), "Final Trabajo", 6001, 10, 1, 0, QStringLiteral("2")});
+    db->execute(QStringLiteral("UPDATE MARCAJE SET TraspasadoProduccion = 'SI' WHERE Numero IN "
+                               "(3, 4)"));
+    presencia->TraspasarMarcajeAProduccion(3, 4, QString());
+    EXPECT_EQ(lineas(QStringLiteral("SELECT CantidadTerminada, CodigoComponente FROM PARTE WHERE "
+                                    "Hora = ?"),
+                     {}, {valor(hora(12))}),
+              QStringList{"1|EJE"});
+    EXPECT_FALSE(empresaActual().inTransaction());
+}
+
+// A clash on a report's key is tried once, a second later; a second clash ends the transfer
+// with nothing written.
+TEST_P(ProduccionMarcajesDb, UnaColisionSeReintentaUnaVez)
+{
+    for (int segundo : {0, 1}) {
+        db->execute(QStringLiteral("INSERT INTO PARTE (CodigoOperario, Fecha, Hora, NumeroParte, "
+                                   "NumeroOrden, NumeroSecuencia, PiezasContables) VALUES "
+                                   "(7, ?, ?, 0, 6001, 10, 'NO')"),
+                    {valor(dia()), valor(hora(9, 0, segundo))});
+    }
+    marcar({1, 7, dia(), hora(9), "Inicio Trabajo", 6001, 10});
+    marcar({2, 7, dia(), hora(11), "Final Trabajo", 6001, 10, 3, 0, QStringLiteral("2")});
+    EXPECT_THROW(presencia->TraspasarMarcajeAProduccion(1, 2, QString()),
+                 TMDPresencia::ParteProduccionNoRegistrado);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM PARTE")), 2);
+    EXPECT_EQ(marcajes(), QStringList({"1|NO", "2|NO"}));
+}
+
 // Stops become bonus records by the kind of their incidence, numbered after the highest; a
-// bonus that cannot be stored, or a mark that cannot be flagged, leaves neither the record nor
-// a flag, and says which.
+// mark that cannot be flagged leaves neither the record nor a flag, a bonus that cannot be
+// stored leaves the marks flagged; each says which.
 TEST_P(ProduccionMarcajesDb, ParadasEnBonos)
 {
     db->execute(QStringLiteral("INSERT INTO BONO (NumeroBono, CodigoOperario) VALUES (41, 8)"));
@@ -264,25 +338,29 @@ TEST_P(ProduccionMarcajesDb, ParadasEnBonos)
     EXPECT_EQ(marcajes(), QStringList({"10|SI", "11|SI", "20|SI", "21|SI", "30|SI", "31|SI"}));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 
-    // The bonus cannot be stored, then the start mark cannot be flagged.
+    // The start mark cannot be flagged: neither the bonus nor a flag stays. Then the bonus
+    // cannot be stored: it is said, and the stop's marks are flagged all the same (the stop is
+    // dealt with), so a later transfer of it is refused, named.
     marcar({40, 7, dia(), hora(16), "Inicio Parada", {}, {}, {}, {}, {}, {}, 3});
     marcar({41, 7, dia(), hora(16, 30), "Final Parada", {}, {}, {}, {}, {}, {}, 3});
     const struct
     {
         const char *sqlite;
         const char *postgres;
+        const char *tabla;
         const char *aviso;
+        QStringList marcas;
     } fallos[] = {
-        {"CREATE TRIGGER bloqueo BEFORE INSERT ON BONO BEGIN SELECT RAISE(ABORT, 'bloqueado'); "
-         "END",
-         "CREATE TRIGGER bloqueo BEFORE INSERT ON $S.bono FOR EACH ROW EXECUTE FUNCTION "
-         "$S.bloqueo()",
-         "¡No ha sido posible grabar el bono!"},
         {"CREATE TRIGGER bloqueo BEFORE UPDATE ON MARCAJE WHEN NEW.Numero = 40 BEGIN SELECT "
          "RAISE(ABORT, 'bloqueado'); END",
          "CREATE TRIGGER bloqueo BEFORE UPDATE ON $S.marcaje FOR EACH ROW WHEN (NEW.numero = 40) "
          "EXECUTE FUNCTION $S.bloqueo()",
-         "¡Diario de marcajes no actualizado!"},
+         "marcaje", "¡Diario de marcajes no actualizado!", QStringList({"40|NO", "41|NO"})},
+        {"CREATE TRIGGER bloqueo BEFORE INSERT ON BONO BEGIN SELECT RAISE(ABORT, 'bloqueado'); "
+         "END",
+         "CREATE TRIGGER bloqueo BEFORE INSERT ON $S.bono FOR EACH ROW EXECUTE FUNCTION "
+         "$S.bloqueo()",
+         "bono", "¡No ha sido posible grabar el bono!", QStringList({"40|SI", "41|SI"})},
     };
     ASSERT_NO_FATAL_FAILURE(runNative("SELECT 1", "CREATE FUNCTION $S.bloqueo() RETURNS trigger "
                                                   "LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION "
@@ -298,29 +376,40 @@ TEST_P(ProduccionMarcajesDb, ParadasEnBonos)
             << avisos.at(0).toStdString();
         EXPECT_TRUE(avisos.at(0).contains("bloqueado")) << avisos.at(0).toStdString();
         EXPECT_EQ(lineas(sentenciaBonos, {2, 4}), bonos);
-        EXPECT_EQ(marcajes().mid(6), QStringList({"40|NO", "41|NO"}));
-        ASSERT_NO_FATAL_FAILURE(
-            runNative("DROP TRIGGER bloqueo",
-                      QByteArray("DROP TRIGGER bloqueo ON $S.") +
-                          (QByteArray(fallo.postgres).contains("bono") ? "bono" : "marcaje")));
+        EXPECT_EQ(marcajes().mid(6), fallo.marcas);
+        ASSERT_NO_FATAL_FAILURE(runNative("DROP TRIGGER bloqueo",
+                                          QByteArray("DROP TRIGGER bloqueo ON $S.") + fallo.tabla));
     }
+    EXPECT_FALSE(empresaActual().inTransaction());
+
+    // A stop whose bonus is stored is not booked again; one whose bonus could not be stored is,
+    // once the cause is gone.
+    presentador->clear();
+    presencia->TraspasarMarcajeAPrimas(10, 11);
+    QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(avisos.at(0).contains(
+        QStringLiteral("La parada de los marcajes 10 y 11 ya está traspasada a primas.")))
+        << avisos.at(0).toStdString();
+    EXPECT_EQ(lineas(sentenciaBonos, {2, 4}), bonos);
     presentador->clear();
     presencia->TraspasarMarcajeAPrimas(40, 41);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM BONO WHERE NumeroBono = 45")), 1);
-    EXPECT_EQ(marcajes().mid(6), QStringList({"40|SI", "41|SI"}));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 
-    // The bonus parameters cannot be read: no bonus is written without its activity.
+    // The bonus parameters cannot be read: no bonus is written without its activity, and the
+    // stop's marks are flagged as for any bonus that cannot be stored.
+    presentador->clear();
     marcar({50, 7, dia(), hora(17), "Inicio Parada", {}, {}, {}, {}, {}, {}, 3});
     marcar({51, 7, dia(), hora(17, 30), "Final Parada", {}, {}, {}, {}, {}, {}, 3});
     db->execute(QStringLiteral("DROP TABLE PARAPRIM"));
     presencia->TraspasarMarcajeAPrimas(50, 51);
-    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
     EXPECT_TRUE(avisos.at(0).startsWith(QStringLiteral("¡No ha sido posible grabar el bono!")))
         << avisos.at(0).toStdString();
     EXPECT_TRUE(avisos.at(0).contains(QLatin1String("PARAPRIM"), Qt::CaseInsensitive))
         << avisos.at(0).toStdString();
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM BONO WHERE NumeroBono > 45")), 0);
-    EXPECT_EQ(marcajes().mid(8), QStringList({"50|NO", "51|NO"}));
+    EXPECT_EQ(marcajes().mid(8), QStringList({"50|SI", "51|SI"}));
 }

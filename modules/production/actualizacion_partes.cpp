@@ -554,6 +554,11 @@ void escribirEntradas(TMDProduccion &Modulo, const QString &Almacen, PlanParte &
         Plan.PrecioStandard
             ? Plan.CosteStandard
             : Modulo.CalculaPrecioCosteUnitario(p.NumeroOrden, p.NumeroSecuencia, plat::DateTime());
+    const double piezas = (Plan.Ultima ? p.CantidadTerminada : 0) + p.CantidadDefectuosas;
+    // With the automatic recalculation the repricing that follows says it, once per entry.
+    if (!Plan.PrecioStandard && coste == 0 && piezas != 0 &&
+        !Modulo.ParametroActivo(QStringLiteral("RecalculoCosteAutomatico")))
+        avisarCosteCero(p.NumeroOrden, op.CodigoComponente, piezas);
     if (Plan.Ultima && (p.CantidadTerminada != 0 || p.NumeroMovimientoEntrada > 0)) {
         int numero = 0;
         QString motivo;
@@ -649,8 +654,11 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
         }
     }
 
-    // 2. The write, all or nothing.
-    c.beginTransaction();
+    // 2. The write, all or nothing: in a transaction of its own, or in the caller's (a transfer
+    // that stores the report and posts it as one), which stays the caller's to end.
+    const bool propia = !c.inTransaction();
+    if (propia)
+        c.beginTransaction();
     try {
         // Two stations posting reports of one order take turns.
         c.serializeTransaction(QStringLiteral("PARTE ") +
@@ -662,9 +670,10 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
                 reescribirGenerado(c, planes[i].Parte);
             escribirParte(*this, c, almacen, planes[i]);
         }
-        c.commit();
+        if (propia)
+            c.commit();
     } catch (...) {
-        if (c.inTransaction()) {
+        if (propia && c.inTransaction()) {
             try {
                 c.rollback();
             } catch (const std::exception &) {

@@ -87,16 +87,19 @@ struct CostesOperacion
 CostesOperacion costesOperacion(int NumeroOrden, const QString &Componente, int Operacion,
                                 plat::DateTime Fecha)
 {
-    // A report from an inspection report carries no set-up or run time cost of its own.
+    // A report from an inspection report carries no set-up or run time cost of its own. An
+    // empty column (a mark with no answer for its defective pieces, a report without operator
+    // time) counts 0: left NULL it would drop the whole report out of the sums.
     QString sentencia = QStringLiteral(
-        "SELECT SUM(CASE WHEN CodigoOperario = 0 THEN Importe ELSE 0 END) AS "
+        "SELECT SUM(CASE WHEN CodigoOperario = 0 THEN COALESCE(Importe, 0) ELSE 0 END) AS "
         "CosteTrabajosExternos, SUM(CASE WHEN CodigoOperario > 0 THEN (CASE WHEN "
-        "NumeroInformeInspeccion = 0 OR NumeroInformeInspeccion IS NULL THEN (Tarifa * "
-        "(TiempoPreparacion + TiempoEjecucion)) + (TiempoOperario * TarifaOperario) + Importe "
-        "ELSE (TiempoOperario * TarifaOperario) + Importe END) ELSE 0 END) AS "
-        "CosteTrabajosInternos, SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadTerminada + "
-        "CantidadDefectuosas ELSE 0 END) AS Cantidad FROM PARTE WHERE NumeroOrden = ? AND "
-        "CodigoComponente = ? AND NumeroOperacion = ?");
+        "NumeroInformeInspeccion = 0 OR NumeroInformeInspeccion IS NULL THEN (COALESCE(Tarifa, "
+        "0) * (COALESCE(TiempoPreparacion, 0) + COALESCE(TiempoEjecucion, 0))) ELSE 0 END) + "
+        "(COALESCE(TiempoOperario, 0) * COALESCE(TarifaOperario, 0)) + COALESCE(Importe, 0) "
+        "ELSE 0 END) AS CosteTrabajosInternos, SUM(CASE WHEN PiezasContables = 'SI' THEN "
+        "COALESCE(CantidadTerminada, 0) + COALESCE(CantidadDefectuosas, 0) ELSE 0 END) AS "
+        "Cantidad FROM PARTE WHERE NumeroOrden = ? AND CodigoComponente = ? AND "
+        "NumeroOperacion = ?");
     QVariantList valores{NumeroOrden, Componente, Operacion};
     if (conLimite(Fecha)) {
         sentencia += QStringLiteral(" AND Fecha <= ?");
@@ -275,6 +278,18 @@ bool repreciarEntrada(const Entrada &E, const QString &CodigoArticulo, double Pr
     }
 }
 
+} // namespace costes_produccion
+
+void produccion::avisarCosteCero(int NumeroOrden, const QString &CodigoArticulo, double Piezas)
+{
+    MensajeAviso(QStringLiteral("El coste unitario calculado de la orden %1 (artículo %2) es 0: "
+                                "sus %3 piezas fabricadas entran en el almacén a precio 0.")
+                     .arg(NumeroOrden)
+                     .arg(CodigoArticulo, produccion::textoNumero(Piezas)));
+}
+
+namespace costes_produccion {
+
 void avisarFallo(int NumeroOrden, const QString &CodigoArticulo, const QString &Motivo)
 {
     MensajeAviso(QStringLiteral("No se han podido recalcular las entradas de fabricación de la "
@@ -329,6 +344,8 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoArti
             const double precio =
                 aStandard ? precioStandard
                           : CalculaPrecioCosteUnitario(NumeroOrden, e.linea, plat::DateTime());
+            if (!aStandard && precio == 0 && e.cantidad != 0)
+                produccion::avisarCosteCero(NumeroOrden, CodigoArticulo, e.cantidad);
             if (!repreciarEntrada(e, CodigoArticulo, precio, conStock))
                 return false;
         }

@@ -161,6 +161,36 @@ TEST_P(CostesProduccionDbTest, RecalculoDeEntradas)
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
+// An empty column of a report counts 0 wherever it is summed or multiplied: a report whose
+// defective pieces or operator time were left empty (a mark with no answer) keeps its good
+// pieces and the rest of its cost. 20 pieces with run time 2 at 10 and empty defective pieces,
+// operator time and amount, and 30 pieces costing 30 + 15: 65 over 50.
+TEST_P(CostesProduccionDbTest, ColumnasVaciasCuentanCero)
+{
+    operacion(10, "C", 10);
+    parte({.buenas = 20, .tarifa = 10, .ejecucion = 2, .tarifaOperario = 15});
+    db->execute(QStringLiteral("UPDATE PARTE SET CantidadDefectuosas = NULL, TiempoOperario = "
+                               "NULL, Importe = NULL, TiempoPreparacion = NULL, "
+                               "NumeroInformeInspeccion = NULL"));
+    parte({.buenas = 30, .tarifa = 10, .ejecucion = 3, .tiempoOperario = 1, .tarifaOperario = 15});
+    EXPECT_EQ(desglose(10), QStringLiteral("1.3 = 1.3 + 0 + 0"));
+}
+
+// A unit cost of 0 worked out for pieces that were made is not written silently: the
+// repricing says so, naming the order and the article, and prices them at 0.
+TEST_P(CostesProduccionDbTest, CosteCeroDePiezasFabricadasSeAvisa)
+{
+    operacion(10, "C", 10);
+    articulo("C", 9);
+    movimiento(1, "C", "EOF", 2, 5, 4, 100, 10, 5, 4);
+    EXPECT_TRUE(produccion->RecalculaEntradas(100, QStringLiteral("C")));
+    EXPECT_EQ(columnas(1).section(u'|', 0, 1), QStringLiteral("0|0"));
+    const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(avisos.at(0).contains(QStringLiteral("orden 100 (artículo C) es 0")))
+        << avisos.at(0).toStdString();
+}
+
 // An entry whose stock cannot be rebuilt stops the repricing and keeps its old price: the new
 // price and the rebuild are written together or not at all.
 TEST_P(CostesProduccionDbTest, RecalculoSinReconstruirNoCambiaElPrecio)

@@ -68,7 +68,10 @@ public:
     // its operation, writes its bonus record, consumes its materials, books its finished and
     // defective pieces into stock, reprices the order's entries when the parameters ask for it
     // and writes and posts the next operation's report where the operation asks for one. True
-    // when posted; a failure throws plat::Error with the reason.
+    // when posted; a failure throws plat::Error with the reason. Inside a transaction of the
+    // caller's (a transfer that stores the report and posts it as one step) it writes in that
+    // transaction and leaves its end, commit or rollback, to the caller; its questions are then
+    // asked with that transaction open.
     bool ActualizarParte(int CodigoOperario, int NumeroParte, plat::DateTime Fecha,
                          plat::DateTime Hora);
 

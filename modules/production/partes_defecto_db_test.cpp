@@ -133,7 +133,12 @@ TEST_P(PartesDefectoDbTest, FinalizarConDatosStandard)
         EXPECT_TRUE(generar(7, orden, "Finalizar Operacion con Datos Standard")) << c.caso;
         EXPECT_EQ(generados(orden), QStringList{QString::fromLatin1(c.esperado)}) << c.caso;
     }
-    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+    // The operation without a planned rate finishes 40 pieces that cost nothing: they enter
+    // stock at 0, and that is said.
+    EXPECT_EQ(presentador->texts(),
+              QStringList{QStringLiteral("El coste unitario calculado de la orden 204 (artículo C) "
+                                         "es 0: sus 40 piezas fabricadas entran en el almacén a "
+                                         "precio 0.")});
 }
 
 // The operator of an outside operation is 0; a finish carries nothing done; any other mode

@@ -129,6 +129,10 @@ PlanMateriales planificarMateriales(TMDProduccion &Modulo, const DatosParte &Par
 QString escribirMateriales(TMDProduccion &Modulo, const DatosParte &Parte, const Operacion &Op,
                            const QString &Almacen, const PlanMateriales &Plan);
 
+// Warns that the unit cost worked out for pieces of an order that were made is 0: they enter
+// stock at price 0, which is said rather than written silently.
+void avisarCosteCero(int NumeroOrden, const QString &CodigoArticulo, double Piezas);
+
 // Bounded retries of a numbered insert that clashes with another station's.
 inline constexpr int kIntentosNumeracion = 100;
 

@@ -13,31 +13,36 @@
 
 namespace situacion_produccion {
 
-// The aggregate a name of Campos reads (with the column it answers as), or none.
+// The aggregate a name of Campos reads (with the column it answers as), or none. An empty column
+// of a report counts 0, so that a report with one empty value still adds the others.
 std::optional<QString> agregado(const QString &Nombre)
 {
     static const QHash<QString, QString> agregados = {
         {QStringLiteral("CantidadTerminada"),
-         QStringLiteral("SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadTerminada ELSE 0 END) "
-                        "AS CantidadTerminada")},
+         QStringLiteral(
+             "SUM(CASE WHEN PiezasContables = 'SI' THEN COALESCE(CantidadTerminada, 0) ELSE 0 END) "
+             "AS CantidadTerminada")},
         {QStringLiteral("CantidadDefectuosas"),
-         QStringLiteral("SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadDefectuosas ELSE 0 "
-                        "END) AS CantidadDefectuosas")},
+         QStringLiteral("SUM(CASE WHEN PiezasContables = 'SI' THEN COALESCE(CantidadDefectuosas, "
+                        "0) ELSE 0 END) AS CantidadDefectuosas")},
         {QStringLiteral("CantidadRecuperable"),
-         QStringLiteral("SUM(CASE WHEN PiezasContables = 'SI' THEN CantidadRecuperable ELSE 0 "
-                        "END) AS CantidadRecuperable")},
+         QStringLiteral("SUM(CASE WHEN PiezasContables = 'SI' THEN COALESCE(CantidadRecuperable, "
+                        "0) ELSE 0 END) AS CantidadRecuperable")},
         {QStringLiteral("TiempoPreparacion"),
          QStringLiteral("SUM(TiempoPreparacion) AS TiempoPreparacion")},
         {QStringLiteral("TiempoEjecucion"),
          QStringLiteral("SUM(TiempoEjecucion) AS TiempoEjecucion")},
         {QStringLiteral("TiempoOperario"), QStringLiteral("SUM(TiempoOperario) AS TiempoOperario")},
         {QStringLiteral("CostePreparacion"),
-         QStringLiteral("SUM(TiempoPreparacion * Tarifa) AS CostePreparacion")},
+         QStringLiteral(
+             "SUM(COALESCE(TiempoPreparacion, 0) * COALESCE(Tarifa, 0)) AS CostePreparacion")},
         {QStringLiteral("CosteEjecucion"),
-         QStringLiteral("SUM(CASE WHEN NumeroInformeInspeccion = 0 THEN (TiempoEjecucion * "
-                        "Tarifa) + Importe ELSE Importe END) AS CosteEjecucion")},
+         QStringLiteral("SUM(CASE WHEN COALESCE(NumeroInformeInspeccion, 0) = 0 THEN "
+                        "COALESCE(TiempoEjecucion, 0) * COALESCE(Tarifa, 0) ELSE 0 END + "
+                        "COALESCE(Importe, 0)) AS CosteEjecucion")},
         {QStringLiteral("CosteOperario"),
-         QStringLiteral("SUM(TiempoOperario * TarifaOperario) AS CosteOperario")},
+         QStringLiteral(
+             "SUM(COALESCE(TiempoOperario, 0) * COALESCE(TarifaOperario, 0)) AS CosteOperario")},
         {QStringLiteral("GradoAvance"), QStringLiteral("MAX(GradoAvance) AS GradoAvance")},
         {QStringLiteral("FechaFinalizacion"), QStringLiteral("MAX(Fecha) AS FechaFinalizacion")},
     };

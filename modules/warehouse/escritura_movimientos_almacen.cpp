@@ -1,11 +1,22 @@
 // The writing of stock movements: the numbered INSERT with its retry on a clash, the reading of
 // a stored movement and the deletion of a movement with its fellow serial rows.
+//
+// A movement's number is the highest in use plus one, skipping the numbers that other stations
+// have taken and not yet committed. Those stations may be in the middle of a long stock pass
+// (a back-dated movement rewrites every later row of its article): were a station to take the
+// same number, its INSERT would wait on the database's key until that pass ends and then clash.
+// So the number is taken by the company database's function fnBrelto_NumeroMovimientoLibre in
+// a short step of its own: on PostgreSQL it reads the highest number and takes the first one
+// above it that no open transaction holds (a lock of the transaction on the number, released at
+// its end); on SQLite, whose one writer at a time has seen every committed row, it is the
+// highest plus one.
 #include "movimientos_almacen_internos.h"
 
 #include "data/database.h"
 #include "services/geneinic.h"
 
 #include "sql/connection.h"
+#include "sql/extra_functions.h"
 #include "sql/sql_error.h"
 
 #include "base/errors.h"
@@ -16,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 namespace movimientos_almacen {
 
@@ -53,6 +65,23 @@ QVariantList valoresInsert(const DatosMovimiento &m)
             m.Ubicacion};
 }
 
+const QString kSentenciaNumeroLibre =
+    QStringLiteral("SELECT dbo.fnBrelto_NumeroMovimientoLibre(?)");
+
+// The next number for a row: the reserving function's, or SentenciaMaximo's highest plus one.
+int siguienteNumero(plat::sql::Connection &Conexion, const QString &SentenciaMaximo)
+{
+    if (SentenciaMaximo.isEmpty()) {
+        const plat::sql::Result r =
+            Conexion.execute(kSentenciaNumeroLibre, {Conexion.currentCatalog()});
+        return r.rowCount() > 0 ? r.value(0, 0).toInt() : 0;
+    }
+    const plat::sql::Result maximo = Conexion.execute(SentenciaMaximo);
+    return (maximo.rowCount() > 0 && !maximo.value(0, 0).isNull() ? maximo.value(0, 0).toInt()
+                                                                  : 0) +
+           1;
+}
+
 // Writes one row under the next free number; returns it. Throws for any failure but a clash on
 // the number, and for the last clash.
 int grabarFila(plat::sql::Connection &Conexion, const DatosMovimiento &Fila,
@@ -61,15 +90,14 @@ int grabarFila(plat::sql::Connection &Conexion, const DatosMovimiento &Fila,
     QVariantList valores = valoresInsert(Fila);
     for (int intento = 1;; ++intento) {
         ++Intentos;
-        const plat::sql::Result maximo = Conexion.execute(SentenciaMaximo);
-        const int numero =
-            (maximo.rowCount() > 0 && !maximo.value(0, 0).isNull() ? maximo.value(0, 0).toInt()
-                                                                   : 0) +
-            1;
+        // 0: every number above the highest was held by another station (a clash).
+        const int numero = siguienteNumero(Conexion, SentenciaMaximo);
         valores[0] = numero;
         try {
-            Conexion.execute(kInsert, valores);
-            return numero;
+            if (numero > 0) {
+                Conexion.execute(kInsert, valores);
+                return numero;
+            }
         } catch (const plat::sql::SqlError &error) {
             if (error.kind() != plat::sql::SqlError::Kind::DuplicateKey)
                 throw;
@@ -81,20 +109,46 @@ int grabarFila(plat::sql::Connection &Conexion, const DatosMovimiento &Fila,
                     .rowCount() == 0) {
                 throw;
             }
-            if (intento >= kIntentosNumeroMovimiento) {
-                throw plat::Error(
-                    QStringLiteral("Otros puestos han ocupado el número de movimiento %1 veces "
-                                   "seguidas; inténtelo de nuevo.")
-                        .arg(kIntentosNumeroMovimiento));
-            }
-            // Another station took the number at the same moment: wait a moment at random so
-            // that the two do not meet again, and read the highest number anew.
-            QThread::msleep(QRandomGenerator::global()->bounded(1, 3 + std::min(intento, 20)));
         }
+        if (intento >= kIntentosNumeroMovimiento) {
+            throw plat::Error(
+                QStringLiteral("Otros puestos han ocupado el número de movimiento %1 veces "
+                               "seguidas; inténtelo de nuevo.")
+                    .arg(kIntentosNumeroMovimiento));
+        }
+        // Another station took the number at the same moment: wait a moment at random so that
+        // the two do not meet again, and read the highest number anew.
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 3 + std::min(intento, 20)));
     }
 }
 
 } // namespace escritura
+
+void registrarNumeracionMovimientos()
+{
+    static std::once_flag registrada;
+    std::call_once(registrada, [] {
+        plat::sql::ExtraFunction f;
+        f.name = QStringLiteral("fnBrelto_NumeroMovimientoLibre");
+        f.argumentCount = 1;
+        // The argument (the catalog) only scopes PostgreSQL's locks to the company.
+        f.sqliteQuery = QStringLiteral(
+            "SELECT coalesce(max(Numero), 0) + 1 + 0 * coalesce(length(?1), 0) FROM MOVIMTO");
+        // The locks are the transaction's: a number stays taken until the row written under it
+        // is committed (or its transaction rolled back, which frees it again).
+        f.postgresDefinition =
+            QStringLiteral(
+                "CREATE OR REPLACE FUNCTION fnBrelto_NumeroMovimientoLibre(p_catalogo text) "
+                "RETURNS "
+                "double precision LANGUAGE plpgsql VOLATILE AS $body$ DECLARE n integer; k "
+                "integer; "
+                "BEGIN SELECT coalesce(max(Numero), 0) INTO n FROM MOVIMTO; FOR k IN 1..%1 LOOP IF "
+                "pg_try_advisory_xact_lock(hashtext('MOVIMTO.Numero ' || p_catalogo), n + k) THEN "
+                "RETURN n + k; END IF; END LOOP; RETURN 0; END $body$")
+                .arg(kNumerosOcupadosSeguidos);
+        plat::sql::registerExtraFunction(f);
+    });
+}
 
 using escritura::fecha;
 
@@ -131,8 +185,9 @@ ResultadoGrabacion GrabarMovimientos(plat::sql::Connection &Conexion,
                 escritura::grabarFila(Conexion, fila, SentenciaMaximo, resultado.Intentos));
     };
     try {
-        // One row needs no transaction of its own: its INSERT is all or nothing.
-        if (Filas.size() == 1 && !Conexion.inTransaction())
+        // One row with a number read as the highest needs no transaction of its own: its
+        // INSERT is all or nothing. A reserved number is held by the transaction that writes it.
+        if (Filas.size() == 1 && !Conexion.inTransaction() && !SentenciaMaximo.isEmpty())
             grabar();
         else
             enTransaccion(Conexion, grabar);

@@ -5,6 +5,7 @@
 // the movements in the consignment warehouses (NALMACEN.Consignacion "SI").
 #include "funciones_servidor_internos.h"
 #include "modulo_almacen.h"
+#include "movimientos_almacen_internos.h"
 
 #include "sql/extra_functions.h"
 
@@ -94,4 +95,6 @@ void TMDAlmacen::RegistrarFuncionesServidor()
     for (const funciones_servidor_almacen::Funcion &f : funciones_servidor_almacen::funciones())
         funciones_servidor_almacen::registrar(f);
     RegistrarFuncionesPedidos();
+    movimientos_almacen::registrarNumeracionMovimientos();
+    RegistrarFuncionRegeneracion();
 }

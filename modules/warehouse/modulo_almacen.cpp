@@ -1,4 +1,5 @@
 #include "modulo_almacen.h"
+#include "movimientos_almacen_internos.h"
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
@@ -86,6 +87,11 @@ TMDAlmacen::TMDAlmacen(plat::Component *owner)
     Articulo->SetName(QStringLiteral("Articulo"));
     Articulo->SetTableName(QStringLiteral("ARTICULO"));
     s_instancia = this;
+    // The numbering of movements and the write-back of a stock pass are the company database's
+    // functions: given to the SQL layer before any connection writes one, whatever started the
+    // module.
+    movimientos_almacen::registrarNumeracionMovimientos();
+    RegistrarFuncionRegeneracion();
     ModuloDatosCreate();
 }
 

@@ -271,9 +271,14 @@ public:
     //
     // The company database's functions (funciones_servidor_almacen.cpp): fnBrelto_StockArticulo,
     // fnBrelto_StockConsignacion, fnBrelto_StockAlmacen, fnBrelto_StockLote and
-    // fnBrelto_StockVersion, given to the SQL layer for both engines. Called once by the
-    // module's start-up (ModuloSistemaAlmacen::InstalarServicios).
+    // fnBrelto_StockVersion, and the numbering of movements, fnBrelto_NumeroMovimientoLibre,
+    // given to the SQL layer for both engines. Called once by the module's start-up
+    // (ModuloSistemaAlmacen::InstalarServicios).
     static void RegistrarFuncionesServidor();
+    // The table function fnBrelto_FilasRegeneradas(text) that a stock pass writes its rows
+    // back through (regeneracion_almacen.cpp); once per process, by RegistrarFuncionesServidor
+    // and when the module is created.
+    static void RegistrarFuncionRegeneracion();
 
     // Present stocks, from the company database's functions (no "Sin Stock" test; an empty
     // article is passed on).

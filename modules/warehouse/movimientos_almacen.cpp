@@ -425,8 +425,15 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &Codigo
                      nuevo.NumeroDocumento, nuevo.LineaDocumento, nuevo.NumeroLote,
                      QVariant::fromValue(nuevo.FechaCaducidad), nuevo.Version, nuevo.Ubicacion,
                      nuevo.Observaciones, NumeroMovimiento});
+                // The pass ends right after a new defective-pieces entry, which changes no
+                // stock; a row changed into one has taken away what it did before, so the pass
+                // runs from its moment to the end (no row named as the one just written).
                 if (comportamiento != registro::kSinStock && regenerar)
-                    registro::regenerar(*this, c, {registro::claveDe(nuevo, NumeroMovimiento)});
+                    registro::regenerar(
+                        *this, c,
+                        {registro::claveDe(nuevo, EsMovimientoDefectuosas(nuevo.TipoMovimiento)
+                                                      ? 0
+                                                      : NumeroMovimiento)});
             });
         } catch (const registro::Deshecho &deshecho) {
             MensajeError = QStringLiteral("Movimiento No Modificado. Motivo: ") + deshecho.Motivo;

@@ -614,6 +614,44 @@ TEST_P(MovimientosAlmacenDb, ModificarPrecioEnSitioYFechaConNumeroNuevo)
     EXPECT_EQ(movimientos(QStringLiteral("Numero, Cantidad")).last(), QStringLiteral("4|9"));
 }
 
+// An earlier row changed in place into a defective-pieces entry takes back what it did to the
+// stock, and every later row and the article's stock follow, whichever row is changed: EC 10,
+// EC 5, SV 4, then one entry changed into EDF.
+TEST_P(MovimientosAlmacenDb, CambioAEntradaDeDefectuosasRegeneraLoPosterior)
+{
+    const struct
+    {
+        int cambiada; // 1 or 2: which entry becomes EDF
+        QStringList stocks;
+    } casos[] = {
+        {2, {QStringLiteral("1|EC|10"), QStringLiteral("2|EDF|10"), QStringLiteral("3|SV|6")}},
+        {1, {QStringLiteral("1|EDF|0"), QStringLiteral("2|EC|5"), QStringLiteral("3|SV|1")}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.cambiada);
+        db->execute(QStringLiteral("DELETE FROM MOVIMTO"));
+        std::vector<Mov> movs(3);
+        movs[0].cantidad = 10;
+        movs[0].importe = 25;
+        movs[1].cantidad = 5;
+        movs[1].importe = 12.5;
+        movs[1].hora = hora(11, 0);
+        movs[2].tipo = QStringLiteral("SV");
+        movs[2].hora = hora(12, 0);
+        for (const Mov &m : movs)
+            ASSERT_TRUE(insertar(m).correcto);
+        ASSERT_EQ(movimientos(QStringLiteral("Numero, TipoMovimiento, StockArticulo")).last(),
+                  QStringLiteral("3|SV|11"));
+        Mov edf = movs[size_t(caso.cambiada - 1)];
+        edf.tipo = QStringLiteral("EDF");
+        const Hecho h = modificar(caso.cambiada, edf);
+        ASSERT_TRUE(h.correcto) << h.mensaje.toStdString();
+        EXPECT_EQ(h.numero, caso.cambiada);
+        EXPECT_EQ(movimientos(QStringLiteral("Numero, TipoMovimiento, StockArticulo")),
+                  caso.stocks);
+    }
+}
+
 // The replacement is one transaction: when the new row cannot be written the old one stays.
 // A duplicate of another unique key is not taken for a clash of numbers: no new number is
 // tried.

@@ -19,6 +19,8 @@ inline constexpr int kLongitudNumeroLote = 20;
 // A clash on the movement's number (another station wrote the same number at the same moment)
 // is tried again with a new number up to this many attempts in all.
 inline constexpr int kIntentosNumeroMovimiento = 100;
+// The numbers above the highest that the reserving function tries before it gives up (a clash).
+inline constexpr int kNumerosOcupadosSeguidos = 1000;
 
 // One row of MOVIMTO as these methods write it (the running columns are the regeneration's).
 struct DatosMovimiento
@@ -85,6 +87,12 @@ QString comportamientoArticulo(plat::sql::Connection &Conexion, const QString &C
 // Whether the article's ARTICULO.ControlNumerosSerie is "SI". Throws SqlError.
 bool articuloConNumerosSerie(plat::sql::Connection &Conexion, const QString &CodigoArticulo);
 
+// Gives the SQL layer the company database's function fnBrelto_NumeroMovimientoLibre(catalog),
+// which takes the next free movement number for the calling transaction (see
+// escritura_movimientos_almacen.cpp). Once per process; the warehouse module calls it when it
+// is created and at start-up.
+void registrarNumeracionMovimientos();
+
 // What GrabarMovimientos did.
 struct ResultadoGrabacion
 {
@@ -94,14 +102,15 @@ struct ResultadoGrabacion
     QString Motivo;           // why nothing was written
 };
 // Writes the rows, all or none (in a transaction of its own, or in the caller's): each takes
-// the highest number in use plus one and is written by one INSERT with bound values and Auto
-// "SI". Only a clash on the number is tried again, with a new number, up to
+// the next free number (fnBrelto_NumeroMovimientoLibre: the highest in use plus one, past the
+// numbers other stations hold uncommitted) and is written by one INSERT with bound values and
+// Auto "SI". Only a clash on the number is tried again, with a new number, up to
 // kIntentosNumeroMovimiento attempts per row; any other failure ends the call with its reason,
-// as does the last clash. Usable from any thread with a connection of its own. SentenciaMaximo
-// gives the highest number in use.
-ResultadoGrabacion GrabarMovimientos(
-    plat::sql::Connection &Conexion, const std::vector<DatosMovimiento> &Filas,
-    const QString &SentenciaMaximo = QStringLiteral("SELECT MAX(Numero) FROM MOVIMTO"));
+// as does the last clash. Usable from any thread with a connection of its own. SentenciaMaximo,
+// when given, reads the highest number in use instead (plus one, no reservation).
+ResultadoGrabacion GrabarMovimientos(plat::sql::Connection &Conexion,
+                                     const std::vector<DatosMovimiento> &Filas,
+                                     const QString &SentenciaMaximo = QString());
 
 // What borrarMovimiento found and deleted.
 struct Borrado

@@ -10,8 +10,13 @@
 //   2. The rows from the start of the moment's day on are read once, in order. Rows of that day
 //      that the start state already accounts for are passed over, but still feed the sums of the
 //      day's inventory counts, which are worked out from the rows read instead of queried.
-//   3. Each row from the start on gets its new values from the carried state; the rows are
-//      written in batches by one reused UPDATE that joins a list of (Numero, values).
+//   3. Each row from the start on gets its new values from the carried state; the rows whose
+//      values change are written back by an UPDATE joined with a list of (Numero, values). On
+//      PostgreSQL that is one UPDATE for the whole pass, joined with the company database's
+//      table function fnBrelto_FilasRegeneradas, which reads the rows out of one text (a JSON
+//      array): one statement planned once, where batches cost a round trip and a plan each. On
+//      SQLite, in the program's own process, the rows go in batches of bound values, which it
+//      reads faster than it parses JSON.
 //
 // The whole pass is one transaction holding the article's turn among writers, so two stations
 // back-dating movements of one article end as if one had come after the other, and a failure
@@ -29,12 +34,14 @@
 #include "base/regional.h"
 #include "base/wait_cursor.h"
 #include "sql/connection.h"
+#include "sql/extra_functions.h"
 
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 namespace regeneracion_almacen {
@@ -73,11 +80,10 @@ const char *const kColumnasEscritas[] = {"Cantidad",     "Precio",         "Impo
                                          "PrecioMedio",  "StockArticulo",  "StockAlmacen",
                                          "StockVersion", "StockUbicacion", "StockLote"};
 constexpr int kValoresPorFila = 10;
-// The batch sizes: a pass writes as many full batches as it can, then the rest by smaller ones,
-// so that only these few statement texts are ever prepared. Larger batches cost more to plan
-// than they save (PostgreSQL plans the first executions of a prepared text one by one, and a
-// list of 500 rows takes it over half a second).
-constexpr int kLotes[] = {50, 10, 1};
+// The batch sizes on SQLite: a pass writes as many full batches as it can, then the rest by
+// smaller ones, so that only these few statement texts are ever prepared (a compound SELECT
+// takes at most 500 terms).
+constexpr int kLotes[] = {250, 50, 10, 1};
 
 // One UPDATE of n rows: MOVIMTO joined with a list of (Numero, new values).
 QString actualizacion(int n)
@@ -109,6 +115,20 @@ QString actualizacion(int n)
                               .arg(asignaciones, lista);
     cache.insert(n, texto);
     return texto;
+}
+
+// The UPDATE of the changed rows: MOVIMTO joined with the rows of the text given.
+QString actualizacion()
+{
+    QString asignaciones;
+    for (const char *columna : kColumnasEscritas) {
+        if (!asignaciones.isEmpty())
+            asignaciones += QStringLiteral(", ");
+        asignaciones += QStringLiteral("M.%1 = V.%1").arg(QLatin1String(columna));
+    }
+    return QStringLiteral("UPDATE M SET %1 FROM MOVIMTO M INNER JOIN "
+                          "dbo.fnBrelto_FilasRegeneradas(?) V ON M.Numero = V.Numero")
+        .arg(asignaciones);
 }
 
 double redondeo6(double Valor)
@@ -197,34 +217,64 @@ struct InventarioDia
     }
 };
 
-// The rows written, sent in batches.
+// The rows to write: on PostgreSQL the JSON array of arrays [Numero, values...] that
+// fnBrelto_FilasRegeneradas reads, sent by one statement at the end of the pass; on SQLite
+// batches of bound values.
 class Escritura
 {
 public:
     explicit Escritura(plat::sql::Connection &Conexion)
         : m_conexion(Conexion)
+        , m_unaSentencia(Conexion.engine() == plat::sql::Engine::PostgreSQL)
     {}
 
     void anadir(const QVariantList &Valores)
     {
-        m_pendientes += Valores;
-        if (m_pendientes.size() >= kLotes[0] * kValoresPorFila)
-            enviar();
+        ++m_filas;
+        if (!m_unaSentencia) {
+            m_pendientes += Valores;
+            if (m_pendientes.size() >= kLotes[0] * kValoresPorFila)
+                enviarLotes();
+            return;
+        }
+        m_texto += m_filas == 1 ? u'[' : u',';
+        for (qsizetype i = 0; i < Valores.size(); ++i) {
+            m_texto += i == 0 ? u'[' : u',';
+            const QVariant &v = Valores.at(i);
+            if (v.isNull()) {
+                m_texto += QLatin1String("null");
+            } else {
+                const double d = v.toDouble();
+                m_texto += std::isfinite(d) ? QString::number(d, 'g', 17) : QStringLiteral("0");
+            }
+        }
+        m_texto += u']';
     }
 
     void enviar()
     {
+        if (!m_unaSentencia) {
+            enviarLotes();
+            return;
+        }
+        if (m_filas == 0)
+            return;
+        m_texto += u']';
+        comprobar(m_conexion.execute(actualizacion(), {m_texto}), m_filas);
+        m_texto.clear();
+        m_filas = 0;
+    }
+
+private:
+    void enviarLotes()
+    {
         qsizetype desde = 0;
-        const qsizetype filas = m_pendientes.size() / kValoresPorFila;
-        qsizetype quedan = filas;
+        qsizetype quedan = m_pendientes.size() / kValoresPorFila;
         for (int lote : kLotes) {
             while (quedan >= lote) {
-                const plat::sql::Result r = m_conexion.execute(
-                    actualizacion(lote), m_pendientes.mid(desde, lote * kValoresPorFila));
-                if (r.rowsAffected >= 0 && r.rowsAffected != lote) {
-                    throw plat::Error(QStringLiteral("Un movimiento ha desaparecido mientras se "
-                                                     "recalculaban los stocks."));
-                }
+                comprobar(m_conexion.execute(actualizacion(lote),
+                                             m_pendientes.mid(desde, lote * kValoresPorFila)),
+                          lote);
                 desde += lote * kValoresPorFila;
                 quedan -= lote;
             }
@@ -232,9 +282,19 @@ public:
         m_pendientes.clear();
     }
 
-private:
+    static void comprobar(const plat::sql::Result &R, qsizetype Filas)
+    {
+        if (R.rowsAffected >= 0 && R.rowsAffected != Filas) {
+            throw plat::Error(QStringLiteral("Un movimiento ha desaparecido mientras se "
+                                             "recalculaban los stocks."));
+        }
+    }
+
     plat::sql::Connection &m_conexion;
+    const bool m_unaSentencia;
     QVariantList m_pendientes;
+    QString m_texto;
+    qsizetype m_filas = 0;
 };
 
 bool esAlgunoDe(const QString &Tipo, std::initializer_list<const char *> Tipos)
@@ -424,6 +484,44 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
             break;
     }
     escritura.enviar();
+}
+
+// Gives the SQL layer fnBrelto_FilasRegeneradas, for both engines.
+void registrarFuncionRegeneracion();
+
+} // namespace regeneracion_almacen
+
+void TMDAlmacen::RegistrarFuncionRegeneracion()
+{
+    static std::once_flag registrada;
+    std::call_once(registrada, regeneracion_almacen::registrarFuncionRegeneracion);
+}
+
+namespace regeneracion_almacen {
+
+void registrarFuncionRegeneracion()
+{
+    plat::sql::ExtraFunction f;
+    f.name = QStringLiteral("fnBrelto_FilasRegeneradas");
+    f.argumentCount = 1;
+    f.columns = QStringList{QStringLiteral("Numero")};
+    QString sqlite = QStringLiteral("SELECT CAST(value ->> 0 AS INTEGER)");
+    QString columnasPg = QStringLiteral("Numero integer");
+    QString valoresPg = QStringLiteral("(e ->> 0)::integer");
+    for (int c = 0; c < kValoresPorFila - 1; ++c) {
+        const QString columna = QLatin1String(kColumnasEscritas[c]);
+        f.columns.append(columna);
+        sqlite += QStringLiteral(", CAST(value ->> %1 AS REAL)").arg(c + 1);
+        columnasPg += QStringLiteral(", %1 double precision").arg(columna);
+        valoresPg += QStringLiteral(", (e ->> %1)::double precision").arg(c + 1);
+    }
+    f.sqliteQuery = sqlite + QStringLiteral(" FROM json_each(?1)");
+    f.postgresDefinition =
+        QStringLiteral("CREATE OR REPLACE FUNCTION fnBrelto_FilasRegeneradas(p_filas text) "
+                       "RETURNS TABLE (%1) LANGUAGE sql IMMUTABLE AS $body$ SELECT %2 FROM "
+                       "jsonb_array_elements(p_filas::jsonb) e $body$")
+            .arg(columnasPg, valoresPg);
+    plat::sql::registerExtraFunction(f);
 }
 
 } // namespace regeneracion_almacen

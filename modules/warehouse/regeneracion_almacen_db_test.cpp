@@ -3,6 +3,7 @@
 // stations back-dating movements of one article at once, and a database that fails mid-pass.
 #include "modulo_almacen.h"
 #include "modulo_sistema_almacen.h"
+#include "movimientos_almacen_internos.h"
 
 #include "common/valores_servicios.h"
 #include "data/database.h"
@@ -19,10 +20,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -532,6 +536,115 @@ TEST_P(RegeneracionDb, DosPuestosALaVezTerminanEnElResultadoSerie)
     }
     const QStringList fuera = diferencias(leer(empresaActual()), recalculo(movs, config));
     EXPECT_TRUE(fuera.isEmpty()) << fuera.join(u'\n').toStdString();
+}
+
+// Ten stations record movements of one article at the same time, each with its own connection,
+// every movement back-dated and numbered by the module: each recording takes its number and
+// runs its pass in one transaction, as the recording routine does. None is refused or lost,
+// every number is used once, and the rows end as a full recompute of them all.
+TEST_P(RegeneracionDb, DiezPuestosNumeranYRegeneranSinRechazos)
+{
+    const TMDAlmacen::ControlesStock config{true, false, false, false};
+    controles(config);
+    constexpr int kPuestos = 10;
+    constexpr int kPorPuesto = 30;
+    std::mutex guarda;
+    std::vector<Mov> movs;
+    QStringList errores;
+    const auto puesto = [&](int Puesto) {
+        try {
+            plat::sql::Connection conexion(settings(catalogName));
+            conexion.open();
+            for (int k = 0; k < kPorPuesto; ++k) {
+                Mov m;
+                m.Dia = 1 + (k * 7 + Puesto) % 20;
+                m.Minuto = 480 + 10 * ((k + Puesto) % 30);
+                m.Tipo = k % 3 ? QStringLiteral("EC") : QStringLiteral("SV");
+                m.Almacen = Puesto % 2 ? QStringLiteral("A") : QStringLiteral("B");
+                m.Cantidad = 1 + k % 4;
+                m.Precio = 2 + (k + Puesto) % 5;
+                m.Importe = m.Cantidad * m.Precio;
+                movimientos_almacen::DatosMovimiento fila;
+                fila.CodigoArticulo = QStringLiteral("P1");
+                fila.Fecha = fecha(m.Dia);
+                fila.Hora = hora(m.Minuto);
+                fila.TipoMovimiento = m.Tipo;
+                fila.CodigoAlmacen = m.Almacen;
+                fila.Cantidad = m.Cantidad;
+                fila.Precio = m.Precio;
+                fila.Importe = m.Importe;
+                conexion.beginTransaction();
+                const movimientos_almacen::ResultadoGrabacion g =
+                    movimientos_almacen::GrabarMovimientos(conexion, {fila});
+                if (!g.Correcto) {
+                    conexion.rollback();
+                    const std::lock_guard<std::mutex> bloqueo(guarda);
+                    errores << QStringLiteral("puesto %1: %2").arg(Puesto).arg(g.Motivo);
+                    continue;
+                }
+                m.Numero = g.Numeros.front();
+                TMDAlmacen::RegenerarStocks(conexion, config, QStringLiteral("P1"), m.Almacen,
+                                            QString(), QString(), QString(), fila.Fecha, fila.Hora,
+                                            m.Numero);
+                conexion.commit();
+                const std::lock_guard<std::mutex> bloqueo(guarda);
+                movs.push_back(m);
+            }
+        } catch (const std::exception &error) {
+            const std::lock_guard<std::mutex> bloqueo(guarda);
+            errores << QStringLiteral("puesto %1: %2").arg(Puesto).arg(error.what());
+        }
+    };
+    std::vector<std::thread> puestos;
+    for (int p = 0; p < kPuestos; ++p)
+        puestos.emplace_back(puesto, p);
+    for (std::thread &t : puestos)
+        t.join();
+    ASSERT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+    ASSERT_EQ(movs.size(), size_t(kPuestos * kPorPuesto));
+    std::set<int> numeros;
+    for (const Mov &m : movs)
+        numeros.insert(m.Numero);
+    EXPECT_EQ(numeros.size(), movs.size());
+    const QStringList fuera = diferencias(leer(empresaActual()), recalculo(movs, config));
+    EXPECT_TRUE(fuera.isEmpty()) << fuera.join(u'\n').toStdString();
+}
+
+// A station recording a movement while another station's recording of another article has not
+// ended (its number taken and its row written, its pass still running) neither waits for it nor
+// clashes with it: it takes the next number. On SQLite one station writes at a time, so only
+// PostgreSQL lets the two overlap.
+TEST_P(RegeneracionDb, OtroArticuloNoEsperaAlNumeroDeUnaPasada)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "SQLite: one writer at a time";
+    plat::sql::Connection otro(settings(catalogName));
+    otro.open();
+    movimientos_almacen::DatosMovimiento fila;
+    fila.CodigoArticulo = QStringLiteral("P1");
+    fila.Fecha = fecha(1);
+    fila.TipoMovimiento = QStringLiteral("EC");
+    fila.Cantidad = 1;
+    otro.beginTransaction();
+    const movimientos_almacen::ResultadoGrabacion abierto =
+        movimientos_almacen::GrabarMovimientos(otro, {fila});
+    ASSERT_TRUE(abierto.Correcto) << abierto.Motivo.toStdString();
+
+    // Were the number read as the highest committed one, this INSERT would wait on the other
+    // station's uncommitted row until the statement's time-out.
+    empresaActual().setCommandTimeout(5);
+    fila.CodigoArticulo = QStringLiteral("OTRO");
+    const movimientos_almacen::ResultadoGrabacion g =
+        movimientos_almacen::GrabarMovimientos(empresaActual(), {fila});
+    ASSERT_TRUE(g.Correcto) << g.Motivo.toStdString();
+    EXPECT_EQ(g.Numeros.front(), abierto.Numeros.front() + 1);
+    EXPECT_EQ(g.Intentos, 1);
+    otro.commit();
+    EXPECT_EQ(empresaActual()
+                  .execute(QStringLiteral("SELECT COUNT(DISTINCT Numero) FROM MOVIMTO"))
+                  .value(0, 0)
+                  .toInt(),
+              2);
 }
 
 // A row whose UPDATE the database refuses half-way through the pass: a clear message, false,
