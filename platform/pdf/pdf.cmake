@@ -1,6 +1,9 @@
 # The PDF writer: the library platform_pdf. Drawing calls in millimetres become a PDF 1.4 file of
-# standard Type 1 fonts, vectors and uncompressed RGB images; no business rules.
+# standard Type 1 fonts or embedded TrueType subsets, vectors and uncompressed RGB images; no
+# business rules.
 add_library(platform_pdf STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_fuentes.h
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_fuentes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pdf_sintaxis.h
     ${CMAKE_CURRENT_LIST_DIR}/pdf_sintaxis.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer.h
