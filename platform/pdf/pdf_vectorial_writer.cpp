@@ -293,14 +293,17 @@ void TPdfVectorialWriter::componerPrefijoTexto()
     m_tamanoTexto = " ";
     AnadirNumero(m_tamanoTexto, m_tamano);
     m_tamanoTexto += " Tf ";
-    m_prefijoTexto = "BT ";
+    m_prefijoIncrustado = "BT ";
+    AnadirColor(m_prefijoIncrustado, m_color);
+    m_prefijoIncrustado += " rg ";
+    m_prefijoTexto.clear();
     if (m_seleccion->estandar >= 0) {
-        m_prefijoTexto += "/F";
+        m_prefijoTexto = "BT /F";
         escritor_pdf::anadirEntero(m_prefijoTexto, m_seleccion->estandar + 1);
         m_prefijoTexto += m_tamanoTexto;
+        AnadirColor(m_prefijoTexto, m_color);
+        m_prefijoTexto += " rg ";
     }
-    AnadirColor(m_prefijoTexto, m_color);
-    m_prefijoTexto += " rg ";
 }
 
 int TPdfVectorialWriter::cara(const QRawFont &Fuente)
@@ -424,14 +427,15 @@ void TPdfVectorialWriter::DrawText(double XMM, double YMM, const QString &Text)
 {
     if (!m_actual || Text.isEmpty())
         return;
+    const bool estandar = m_seleccion->estandar >= 0 && EsTextoAnsi(Text);
     QByteArray &c = m_actual->contenido;
-    c += m_prefijoTexto;
+    c += estandar ? m_prefijoTexto : m_prefijoIncrustado;
     AnadirNumero(c, Puntos(XMM));
     c += ' ';
     // The baseline lies 0.82 times the size below the top of the text.
     AnadirNumero(c, m_actual->altoPt - Puntos(YMM) - m_tamano * 0.82);
     c += " Td ";
-    if (m_seleccion->estandar >= 0 && EsTextoAnsi(Text)) {
+    if (estandar) {
         AnadirCadena(c, Text);
         c += " Tj ET\r\n";
         return;

@@ -109,7 +109,9 @@ private:
     QColor m_color = Qt::black;
     bool m_negrita = false;
     bool m_cursiva = false;
-    QByteArray m_prefijoTexto;        // "BT /F1 10.000 Tf 0.000 0.000 0.000 rg " for the settings
+    // "BT /F1 10.000 Tf 0.000 0.000 0.000 rg " for the settings, when they have a standard font
+    QByteArray m_prefijoTexto;
+    QByteArray m_prefijoIncrustado;   // "BT 0.000 0.000 0.000 rg " for texts in embedded faces
     QByteArray m_tamanoTexto;         // " 10.000 Tf "
     Seleccion *m_seleccion = nullptr; // of the settings
 

@@ -306,6 +306,21 @@ INSTANTIATE_TEST_SUITE_P(
                       [](auto &e) { e.DrawText(0, 0, QStringLiteral("(a)\\ ñ\n€ü\x7f~")); },
                       "BT /F1 10.000 Tf 0.000 0.000 0.000 rg 0.000 558.729 Td "
                       "(\\(a\\)\\\\ \\361\\012\\200\\374\\177~) Tj ET\r\n"},
+        // Outside code page 1252: two-byte codes in the face embedded for the setting (E1,
+        // Liberation Sans), numbered in the order of first use, and a character it lacks from
+        // the Chinese fallback (E3; E2 is DejaVu Sans), continuing on the same line.
+        CasoContenido{"FueraDe1252EnLaCaraIncrustada",
+                      [](auto &e) { e.DrawText(0, 0, QStringLiteral("ΩΩa\t日")); },
+                      "BT 0.000 0.000 0.000 rg 0.000 558.729 Td /E1 10.000 Tf <0001000100020003> "
+                      "Tj /E3 10.000 Tf <0001> Tj ET\r\n"},
+        // A face without a standard twin is embedded even for plain text.
+        CasoContenido{"CaraSinGemelaEstandar",
+                      [](auto &e) {
+                          e.SetFont(QStringLiteral("DejaVu Sans"), 9.5, kRojo, false, false);
+                          e.DrawText(0, 0, QStringLiteral("aba"));
+                      },
+                      "BT 1.000 0.000 0.000 rg 0.000 559.139 Td /E1 9.500 Tf <000100020001> Tj "
+                      "ET\r\n"},
         CasoContenido{"SetFontVacioConservaNombreYTamano",
                       [](auto &e) {
                           e.SetFont(kCourier, 12, kNegro, false, false);
@@ -417,6 +432,48 @@ TEST(PdfVectorialWriter, LasImagenesSeNumeranPorPagina)
     EXPECT_TRUE(pdf.contains("/Length 3 >>\nstream\n\xff\xff\xff\nendstream"));
     EXPECT_TRUE(pdf.contains("trailer << /Size 19 /Root 1 0 R >>"));
     EXPECT_TRUE(referenciasCorrectas(pdf));
+}
+
+// The embedded fonts are written after the pages at every save, from the glyphs used so far: a
+// second save gives the same bytes, a page drawn after it extends the subsets, and Clear forgets
+// them with the pages.
+TEST(PdfVectorialWriter, LasFuentesIncrustadasSeEscribenEnCadaGuardado)
+{
+    QTemporaryDir carpeta;
+    TPdfVectorialWriter escritor;
+    escritor.BeginPage(210, 297);
+    escritor.DrawText(10, 10, QStringLiteral("Ωμέγα"));
+    const QByteArray primero = guardar(escritor, carpeta, QStringLiteral("a.pdf"));
+    EXPECT_EQ(guardar(escritor, carpeta, QStringLiteral("b.pdf")), primero);
+    EXPECT_TRUE(referenciasCorrectas(primero));
+    // The page's content and page objects, 12 and 13, then the five objects of Liberation Sans
+    // from 14 on.
+    EXPECT_TRUE(primero.contains("11 0 obj\n<< /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R "
+                                 "/F6 8 0 R /F7 9 0 R /F8 10 0 R /E1 14 0 R >>"));
+    EXPECT_TRUE(primero.contains("14 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont "
+                                 "/AAAAAA+LiberationSans /Encoding /Identity-H /DescendantFonts "
+                                 "[15 0 R] /ToUnicode 18 0 R >>"));
+    EXPECT_TRUE(primero.contains("/CIDToGIDMap /Identity /W [0 [")) << primero.data();
+    EXPECT_TRUE(primero.contains("5 beginbfchar\n<0001> <03A9>\n<0002> <03BC>\n<0003> "
+                                 "<03AD>\n<0004> <03B3>\n<0005> <03B1>\nendbfchar"))
+        << primero.data();
+    EXPECT_TRUE(primero.contains("trailer << /Size 19 /Root 1 0 R >>"));
+
+    escritor.BeginPage(210, 297);
+    escritor.DrawText(10, 10, QStringLiteral("Ωβ"));
+    const QByteArray segundo = guardar(escritor, carpeta, QStringLiteral("a.pdf"));
+    EXPECT_TRUE(referenciasCorrectas(segundo));
+    // "έ" is a composite of two glyphs, which took the codes 6 and 7 at the first save.
+    EXPECT_TRUE(segundo.contains("<0005> <03B1>\n<0008> <03B2>\nendbfchar"));
+    EXPECT_TRUE(contenido(segundo, 14).contains("/E1 10.000 Tf <00010008> Tj"));
+
+    escritor.Clear();
+    escritor.BeginPage(210, 297);
+    escritor.DrawText(10, 10, QStringLiteral("β"));
+    const QByteArray tercero = guardar(escritor, carpeta, QStringLiteral("a.pdf"));
+    EXPECT_TRUE(referenciasCorrectas(tercero));
+    EXPECT_TRUE(tercero.contains("1 beginbfchar\n<0001> <03B2>\nendbfchar"));
+    EXPECT_TRUE(contenido(tercero, 12).contains("/E1 10.000 Tf <0001> Tj"));
 }
 
 // The files this process holds open inside Carpeta, as /proc/self/fd links to them (a file
