@@ -163,6 +163,13 @@ TEST(PdfLectores, CualquierCaracterSeLeeYSeDibuja)
         {QStringLiteral("Courier New"), false, false, QStringLiteral("Код ΑΒΓ mezcla ñ 東京")},
         {QStringLiteral("DejaVu Sans"), false, false, QStringLiteral("Año (1) \\ € sólo 1252")},
         {QStringLiteral("DejaVu Sans"), true, true, QStringLiteral("Ελλάδα 北京 España")},
+        // Codes past 13, 40, 41 and 92 in one face: bytes a literal string escapes.
+        {QStringLiteral("DejaVu Sans"), false, false,
+         QStringLiteral("ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ αβγδεζηθικλμνξοπρστυφχψω")},
+        {QStringLiteral("DejaVu Sans"), false, false,
+         QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ")},
+        {QStringLiteral("DejaVu Sans"), false, false,
+         QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюя")},
     };
     QTemporaryDir carpeta;
     const QString ruta = carpeta.filePath(QStringLiteral("unicode.pdf"));

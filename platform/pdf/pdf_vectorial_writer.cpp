@@ -13,6 +13,9 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <charconv>
+#include <cstring>
+
 namespace plat {
 
 using pdf::AnadirCadena;
@@ -377,14 +380,40 @@ quint32 TPdfVectorialWriter::buscarGlifo(Seleccion &S, char32_t Caracter)
 }
 
 // The text in the embedded faces: one run of two-byte codes per face, each run continuing where
-// the last one ended.
+// the last one ended. The codes go in literal strings as bytes, "(", ")" and "\\" escaped and a
+// carriage return written "\\r" (a bare one would be read as a line feed): half the size of
+// hexadecimal.
 void TPdfVectorialWriter::textoIncrustado(const QString &Text)
 {
     Seleccion &s = *m_seleccion;
     if (!s.preparada)
         prepararCaras(s);
-    static constexpr char kHex[] = "0123456789ABCDEF";
     QByteArray &c = m_actual->contenido;
+    qsizetype en = c.size();
+    c.resize(en + Text.size() * 4 + 64);
+    char *q = c.data() + en;
+    const auto sitio = [&](qsizetype Bytes) {
+        en = q - c.constData();
+        if (en + Bytes > c.size()) {
+            c.resize(std::max(c.size() * 2, en + Bytes));
+            q = c.data() + en;
+        }
+    };
+    const auto poner = [&](const char *Texto, qsizetype Longitud) {
+        std::memcpy(q, Texto, size_t(Longitud));
+        q += Longitud;
+    };
+    const auto byte = [&](uchar B) {
+        if (B == '(' || B == ')' || B == '\\') {
+            *q++ = '\\';
+            *q++ = char(B);
+        } else if (B == '\r') {
+            *q++ = '\\';
+            *q++ = 'r';
+        } else {
+            *q++ = char(B);
+        }
+    };
     int caraActual = -1;
     const char16_t *p = reinterpret_cast<const char16_t *>(Text.utf16());
     const char16_t *fin = p + Text.size();
@@ -392,22 +421,29 @@ void TPdfVectorialWriter::textoIncrustado(const QString &Text)
         char32_t caracter = *p++;
         if (QChar::isHighSurrogate(caracter) && p < fin && QChar::isLowSurrogate(*p))
             caracter = QChar::surrogateToUcs4(char16_t(caracter), *p++);
-        const quint32 valor = buscarGlifo(s, caracter);
+        quint32 valor = caracter < 0x10000 ? s.basico[caracter] : 0;
+        if (valor == 0)
+            valor = buscarGlifo(s, caracter);
         const int indice = int(valor >> 16);
         if (indice != caraActual) {
+            sitio(40 + m_tamanoTexto.size());
             if (caraActual >= 0)
-                c += "> Tj ";
-            c += "/E";
-            escritor_pdf::anadirEntero(c, indice);
-            c += m_tamanoTexto;
-            c += '<';
+                poner(") Tj ", 5);
+            char nombre[16];
+            const auto r = std::to_chars(nombre, nombre + sizeof nombre, indice);
+            poner("/E", 2);
+            poner(nombre, r.ptr - nombre);
+            poner(m_tamanoTexto.constData(), m_tamanoTexto.size());
+            *q++ = '(';
             caraActual = indice;
         }
-        const char hex[4] = {kHex[(valor >> 12) & 0xF], kHex[(valor >> 8) & 0xF],
-                             kHex[(valor >> 4) & 0xF], kHex[valor & 0xF]};
-        c.append(hex, 4);
+        sitio(4);
+        byte(uchar((valor >> 8) & 0xFF));
+        byte(uchar(valor & 0xFF));
     }
-    c += "> Tj ET\r\n";
+    sitio(16);
+    poner(") Tj ET\r\n", 9);
+    c.resize(q - c.constData());
 }
 
 void TPdfVectorialWriter::SetFont(const QString &Name, double Size, const QColor &Color, bool Bold,

@@ -311,16 +311,17 @@ INSTANTIATE_TEST_SUITE_P(
         // the Chinese fallback (E3; E2 is DejaVu Sans), continuing on the same line.
         CasoContenido{"FueraDe1252EnLaCaraIncrustada",
                       [](auto &e) { e.DrawText(0, 0, QStringLiteral("ΩΩa\t日")); },
-                      "BT 0.000 0.000 0.000 rg 0.000 558.729 Td /E1 10.000 Tf <0001000100020003> "
-                      "Tj /E3 10.000 Tf <0001> Tj ET\r\n"},
+                      QByteArrayLiteral("BT 0.000 0.000 0.000 rg 0.000 558.729 Td /E1 10.000 Tf "
+                                        "(\0\1\0\1\0\2\0\3) Tj /E3 10.000 Tf (\0\1) Tj "
+                                        "ET\r\n")},
         // A face without a standard twin is embedded even for plain text.
         CasoContenido{"CaraSinGemelaEstandar",
                       [](auto &e) {
                           e.SetFont(QStringLiteral("DejaVu Sans"), 9.5, kRojo, false, false);
                           e.DrawText(0, 0, QStringLiteral("aba"));
                       },
-                      "BT 1.000 0.000 0.000 rg 0.000 559.139 Td /E1 9.500 Tf <000100020001> Tj "
-                      "ET\r\n"},
+                      QByteArrayLiteral("BT 1.000 0.000 0.000 rg 0.000 559.139 Td /E1 9.500 Tf "
+                                        "(\0\1\0\2\0\1) Tj ET\r\n")},
         CasoContenido{"SetFontVacioConservaNombreYTamano",
                       [](auto &e) {
                           e.SetFont(kCourier, 12, kNegro, false, false);
@@ -465,7 +466,7 @@ TEST(PdfVectorialWriter, LasFuentesIncrustadasSeEscribenEnCadaGuardado)
     EXPECT_TRUE(referenciasCorrectas(segundo));
     // "έ" is a composite of two glyphs, which took the codes 6 and 7 at the first save.
     EXPECT_TRUE(segundo.contains("<0005> <03B1>\n<0008> <03B2>\nendbfchar"));
-    EXPECT_TRUE(contenido(segundo, 14).contains("/E1 10.000 Tf <00010008> Tj"));
+    EXPECT_TRUE(contenido(segundo, 14).contains(QByteArrayLiteral("/E1 10.000 Tf (\0\1\0\10) Tj")));
 
     escritor.Clear();
     escritor.BeginPage(210, 297);
@@ -473,7 +474,33 @@ TEST(PdfVectorialWriter, LasFuentesIncrustadasSeEscribenEnCadaGuardado)
     const QByteArray tercero = guardar(escritor, carpeta, QStringLiteral("a.pdf"));
     EXPECT_TRUE(referenciasCorrectas(tercero));
     EXPECT_TRUE(tercero.contains("1 beginbfchar\n<0001> <03B2>\nendbfchar"));
-    EXPECT_TRUE(contenido(tercero, 12).contains("/E1 10.000 Tf <0001> Tj"));
+    EXPECT_TRUE(contenido(tercero, 12).contains(QByteArrayLiteral("/E1 10.000 Tf (\0\1) Tj")));
+}
+
+// The codes' bytes that a literal string cannot hold as they are: a carriage return (13) and the
+// brackets and backslash (40, 41, 92) are escaped, every other byte, a line feed included, goes
+// as it is.
+TEST(PdfVectorialWriter, LosCodigosSeEscapanEnLaCadena)
+{
+    QString texto;
+    for (int i = 0; i < 100; ++i)
+        texto += QChar(char16_t(0x4E00 + i)); // a hundred distinct characters: codes 1 to 100
+    QTemporaryDir carpeta;
+    TPdfVectorialWriter escritor;
+    escritor.BeginPage(100, 200);
+    escritor.DrawText(0, 0, texto);
+    QByteArray esperado = "BT 0.000 0.000 0.000 rg 0.000 558.729 Td /E3 10.000 Tf (";
+    for (int codigo = 1; codigo <= 100; ++codigo) {
+        esperado += '\0';
+        if (codigo == 13)
+            esperado += "\\r";
+        else if (codigo == 40 || codigo == 41 || codigo == 92)
+            esperado += '\\' + QByteArray(1, char(codigo));
+        else
+            esperado += char(codigo);
+    }
+    esperado += ") Tj ET\r\n";
+    EXPECT_EQ(contenido(guardar(escritor, carpeta), 12), esperado);
 }
 
 // The files this process holds open inside Carpeta, as /proc/self/fd links to them (a file
