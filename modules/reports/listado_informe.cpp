@@ -432,8 +432,9 @@ private:
         for (const Texto &t : textos) {
             if (t.fuente != fuente || t.color != color) {
                 const FuenteMedida &f = fuentes[t.fuente];
-                pdf->SetFont(f.fuente.family(), f.puntos, QColor::fromRgba(t.color),
-                             f.fuente.bold(), false);
+                // The size the page was measured with: whole pixels at 96 an inch.
+                pdf->SetFont(f.fuente.family(), f.fuente.pixelSize() * 72.0 / 96,
+                             QColor::fromRgba(t.color), f.fuente.bold(), false);
                 fuente = t.fuente;
                 color = t.color;
             }

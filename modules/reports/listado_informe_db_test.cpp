@@ -891,3 +891,57 @@ TEST_P(ListadoInformeDb, InformePersonalizadoConVariablesYGrupo)
         << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Pieza5 ")));
 }
+
+// Texts in any script print from the listing's own PDF output and from the module's print
+// service alike, and pdftotext reads every one back exactly, in its row, beside its code.
+TEST_P(ListadoInformeDb, CualquierEscrituraSeLeeDelPDF)
+{
+    const QStringList textos = {
+        QStringLiteral("Ωμέγα αντίσταση"), QStringLiteral("東京 部品"),
+        QStringLiteral("Łódź Őrség ł"),    QStringLiteral("한국어 カタカナ"),
+        QStringLiteral("Ελληνικά 中文 ñ"), QStringLiteral("Año € ü"),
+    };
+    for (int i = 0; i < textos.size(); ++i) {
+        db->execute(QStringLiteral("INSERT INTO PIEZA (Codigo, Familia, Descripcion) "
+                                   "VALUES (?, 'FamU', ?)"),
+                    {101 + i, textos[i]});
+    }
+    const HerramientasInformesModulo guardadas = HerramientasInformes();
+    RegistroModulos modulos;
+    modulos.Registrar(std::make_unique<ModuloSistemaInformes>());
+    modulos.InstalarServicios();
+
+    auto datos = consulta(
+        QStringLiteral("SELECT Codigo, Descripcion FROM PIEZA WHERE Codigo > 100 ORDER BY Codigo"));
+    TfGENELPRO listado;
+    listado.DataSet = datos.get();
+    listado.Titulo = QStringLiteral("Κατάλογος 部品一覧");
+
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(carpeta.filePath(QStringLiteral("servicio.pdf")));
+    HerramientasInformes().GenerarPaginas(listado.Informe(), impresora);
+    HerramientasInformes() = guardadas;
+
+    for (const QString &archivo :
+         {pdf(listado), carpeta.filePath(QStringLiteral("servicio.pdf"))}) {
+        SCOPED_TRACE(archivo.toStdString());
+        ASSERT_TRUE(PdfValido(archivo));
+        const QList<CajaPalabra> palabras = Palabras(archivo);
+        EXPECT_EQ(Buscar(palabras, QStringLiteral("Κατάλογος")).size(), 1);
+        EXPECT_EQ(Buscar(palabras, QStringLiteral("部品一覧")).size(), 1);
+        for (int i = 0; i < textos.size(); ++i) {
+            const QList<CajaPalabra> codigo = Buscar(palabras, QString::number(101 + i));
+            ASSERT_EQ(codigo.size(), 1) << 101 + i;
+            // The words right of the code on its line, in order (rows lie 11 points apart; a
+            // reader puts the top of a word by its face's ascent).
+            QStringList fila;
+            for (const CajaPalabra &p : palabras) {
+                if (p.pagina == codigo[0].pagina && std::abs(p.yMin - codigo[0].yMin) < 4 &&
+                    p.xMin > codigo[0].xMax)
+                    fila << p.texto;
+            }
+            EXPECT_EQ(fila.join(u' '), textos[i]);
+        }
+    }
+}
