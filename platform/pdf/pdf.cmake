@@ -17,9 +17,11 @@ target_link_libraries(platform_pdf PUBLIC platform PRIVATE PkgConfig::LIBQPDF)
 # qpdf 11 asks its users to say how far they moved off its old smart pointer; we use none of it.
 target_compile_definitions(platform_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
 
-# Golden bytes, the drawing calls' content lines, and every file read back by qpdf and pdftotext.
+# Golden bytes, the drawing calls' content lines, every file read back by qpdf and pdftotext, and
+# the embedded subsets read back by FreeType.
 duvurov_add_tests(platform_pdf_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/pdf_lectores_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/pdf_fuentes_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/pdf_union_test.cpp
     LIBS platform_pdf)

@@ -286,7 +286,12 @@ void TPdfVectorialWriter::componerPrefijoTexto()
     if (!m_seleccion) {
         auto nueva = std::make_unique<Seleccion>();
         nueva->cara = escritor_pdf::caraDe(m_fuente, m_negrita, m_cursiva);
-        const int base = escritor_pdf::fuenteEstandar(nueva->cara.familyName());
+        // Without any face to resolve to (a machine without fonts), texts of the code page
+        // still print in the standard font the name suggests.
+        const int base =
+            nueva->cara.isValid()
+                ? escritor_pdf::fuenteEstandar(nueva->cara.familyName())
+                : (m_fuente.contains(QLatin1String("courier"), Qt::CaseInsensitive) ? 4 : 0);
         if (base >= 0)
             nueva->estandar = base + (m_negrita ? 1 : 0) + (m_cursiva ? 2 : 0);
         m_seleccion = nueva.get();
