@@ -945,3 +945,38 @@ TEST_P(ListadoInformeDb, CualquierEscrituraSeLeeDelPDF)
         }
     }
 }
+
+// A text cut at its column's edge on the page reaches that edge in the PDF too, in a face with no
+// standard twin (DejaVu Sans, as "MS Sans Serif" or Verdana resolve without the print module's
+// substitutions): the PDF draws the face the page was measured with.
+TEST_P(ListadoInformeDb, ElTextoLlenaSuColumnaEnElPDF)
+{
+    db->execute(QStringLiteral("INSERT INTO PIEZA (Codigo, Familia, Descripcion) VALUES (201, "
+                               "'FamZ', ?)"),
+                {QStringLiteral("Descripción larga de una pieza que no cabe entera en la columna "
+                                "del listado")});
+    auto datos = consulta(
+        QStringLiteral("SELECT Codigo, Descripcion, Familia FROM PIEZA WHERE Codigo = 201"));
+    TfGENELPRO listado;
+    listado.DataSet = datos.get();
+    listado.FormatoColumnas = QStringLiteral("1|1|1");
+    for (const QString &familia : {QStringLiteral("DejaVu Sans"), QStringLiteral("Arial")}) {
+        SCOPED_TRACE(familia.toStdString());
+        listado.LBFont = QFont(familia);
+        const QList<CajaPalabra> palabras = Palabras(pdf(listado));
+        const QList<CajaPalabra> codigo = Buscar(palabras, QStringLiteral("201"));
+        const QList<CajaPalabra> cabecera = Buscar(palabras, QStringLiteral("Familia"));
+        ASSERT_EQ(codigo.size(), 1);
+        ASSERT_EQ(cabecera.size(), 1);
+        double fin = 0;
+        for (const CajaPalabra &p : palabras) {
+            if (std::abs(p.yMin - codigo[0].yMin) < 4 && p.xMin > codigo[0].xMax &&
+                p.xMin < cabecera[0].xMin)
+                fin = std::max(fin, p.xMax);
+        }
+        // Cut before the character that would cross the edge: short of the next column by less
+        // than one character and the gap between columns.
+        EXPECT_LE(fin, cabecera[0].xMin);
+        EXPECT_GE(fin, cabecera[0].xMin - 12);
+    }
+}
