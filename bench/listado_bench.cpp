@@ -1,5 +1,6 @@
 // The run-time listing on SQLite, offscreen, over an open query of 8 columns (a code, two texts,
-// two floats, an integer, a date and a time):
+// two floats, an integer, a date and a time; the description holds a Greek letter, so its column
+// goes through the PDF writer's embedded face):
 //   BM_ListadoPDF             10,000 rows (about 170 pages, grand totals): from the call that
 //                             makes the listing to a closed PDF file (its PDF output).
 //   BM_ListadoPrimeraPagina   the same listing: from the call to its first page in the page
@@ -63,7 +64,7 @@ struct ListadoFixture
             for (int i = 1; i <= 10000; ++i)
                 c.execute(QStringLiteral("INSERT INTO PIEZA VALUES (?, ?, ?, ?, ?, ?, "
                                          "'2026-03-14 00:00:00', '1899-12-30 08:30:05')"),
-                          {i, QStringLiteral("Pieza torneada %1 con control").arg(i),
+                          {i, QStringLiteral("Resistencia %1 de 4,7 kΩ").arg(i),
                            QStringLiteral("Familia %1").arg(i % 7), i * 3, i * 1.25, i * 0.5});
             for (int n = 1; n <= 60; ++n)
                 c.execute(QStringLiteral("INSERT INTO VUELTA VALUES (?)"), {n});

@@ -1,7 +1,9 @@
 // The vector PDF writer against Qt's own PDF writer on the same A4 listing page (60 rows of about
-// 100 characters at 8 points, accents and the euro sign included, and 60 rules), 1,000 pages
-// each, saved to a file; and the growth of the process's peak resident memory while the vector
-// writer writes and saves 10,000 such pages (the counter "mb").
+// 100 characters at 8 points, accents, the euro sign and a Greek letter included, so every row is
+// written in the embedded face, and 60 rules), 1,000 pages each, saved to a file; the growth of
+// the process's peak resident memory while the vector writer writes and saves 10,000 such pages
+// (the counter "mb"); and the same growth for 10,000 pages whose rows mix Spanish, Greek and
+// Chinese, Japanese and Korean text (two embedded faces, thousands of distinct glyphs).
 
 #include "pdf/pdf_vectorial_writer.h"
 
@@ -34,7 +36,7 @@ const QStringList &filas()
     static const QStringList lista = [] {
         QStringList l;
         for (int i = 0; i < kFilas; ++i) {
-            l << QStringLiteral("%1  ART-%2  Pieza mecanizada ñ/Á (lote %3)  Operación "
+            l << QStringLiteral("%1  ART-%2  Resistencia ñ/Á 4,7 kΩ (lote %3)  Operación "
                                 "fresado  %4 uds  %5,%6 €  Almacén Norte")
                      .arg(i + 1, 3, 10, QLatin1Char('0'))
                      .arg(4711 + i * 37, 6, 10, QLatin1Char('0'))
@@ -48,10 +50,30 @@ const QStringList &filas()
     return lista;
 }
 
-void paginaVectorial(TPdfVectorialWriter &Escritor)
+// Rows in three scripts, drawn from the common Chinese characters so that 10,000 pages use
+// several thousand distinct glyphs.
+QStringList filasUnicode(int Pagina)
+{
+    static const QString kGriego = QStringLiteral("Παραγγελία εργασίας Ωμέγα αποθήκη");
+    static const QString kJapones = QStringLiteral("東京工場の部品");
+    QStringList l;
+    for (int i = 0; i < kFilas; ++i) {
+        QString chino;
+        for (int k = 0; k < 8; ++k)
+            chino += QChar(char16_t(0x4E00 + (Pagina * kFilas * 8 + i * 8 + k) % 6000));
+        l << QStringLiteral("%1  Pieza ñ/Á %2  %3  %4  %5  한국어 %6 €")
+                 .arg(i + 1, 3, 10, QLatin1Char('0'))
+                 .arg(4711 + i * 37)
+                 .arg(kGriego, chino, kJapones)
+                 .arg(1000 + i * 91);
+    }
+    return l;
+}
+
+void paginaVectorial(TPdfVectorialWriter &Escritor, const QStringList &Filas = filas())
 {
     Escritor.BeginPage(210, 297);
-    const QStringList &lista = filas();
+    const QStringList &lista = Filas;
     for (int i = 0; i < kFilas; ++i) {
         const double y = kArriba + i * kPaso;
         Escritor.DrawText(kIzquierda, y, lista[i]);
@@ -130,9 +152,36 @@ void BM_PdfVectorialMemory(benchmark::State &state)
     state.counters["bytes"] = double(QFile(ruta).size());
 }
 
+void BM_PdfUnicodeMemory(benchmark::State &state)
+{
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("unicode.pdf"));
+    QVector<QStringList> paginas;
+    for (int p = 0; p < 100; ++p)
+        paginas << filasUnicode(p);
+    double crecimiento = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        QFile pico(QStringLiteral("/proc/self/clear_refs"));
+        if (pico.open(QIODevice::WriteOnly))
+            pico.write("5");
+        pico.close();
+        const double antes = bench::MegabytesProceso("VmHWM:");
+        TPdfVectorialWriter escritor;
+        escritor.SetFont(QStringLiteral("Arial"), 8, Qt::black, false, false);
+        for (int p = 0; p < 10000; ++p)
+            paginaVectorial(escritor, paginas[p % paginas.size()]);
+        escritor.SaveToFile(ruta);
+        crecimiento = bench::MegabytesProceso("VmHWM:") - antes;
+    }
+    state.counters["mb"] = crecimiento;
+    state.counters["bytes"] = double(QFile(ruta).size());
+}
+
 BENCHMARK(BM_PdfVectorialPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPdfWriterPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfVectorialMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PdfUnicodeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -506,3 +506,40 @@ TEST_P(MotorImpresionDb, VistaPreviaLargaPreguntaYPdfNo)
         EXPECT_EQ(PaginasPDF(pdf(QStringLiteral("largo.pdf"))).size(), 30);
     }
 }
+
+// Texts in any script, the format's own and the lines' data, print to the PDF and are read back
+// exactly.
+TEST_P(MotorImpresionDb, CualquierEscrituraSeLeeDelPDF)
+{
+    formato(QStringLiteral("OT"), QString::fromUtf8(kFormatoOrden)
+                                      .replace(QStringLiteral("FIN"), QStringLiteral("250"))
+                                      .replace(QStringLiteral("Orden de fabricación"),
+                                               QStringLiteral("Παραγγελία 製造指示 Łódź")));
+    TfGENELIMP motor;
+    llenar(motor, {QStringLiteral("OF-0001")}, 3);
+    const QStringList lineas = {QStringLiteral("Ωμέγα 東京 ł"), QStringLiteral("한국어 Őrség"),
+                                QStringLiteral("Ελληνικά 中文 ñ")};
+    plat::sql::Connection &c = *motor.LTemporal->Connection();
+    for (int l = 0; l < lineas.size(); ++l)
+        c.execute(QStringLiteral("UPDATE ") + motor.LTemporal->TableName() +
+                      QStringLiteral(" SET Descripcion = ? WHERE Linea = ?"),
+                  {lineas[l], l + 1});
+    motor.LTemporal->Close();
+    motor.LTemporal->Open();
+    motor.ImpresoraIncondicional = QStringLiteral("PDF:") + pdf(QStringLiteral("orden.pdf"));
+    motor.ImprimirDocumento();
+    EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
+
+    ASSERT_TRUE(PdfValido(pdf(QStringLiteral("orden.pdf"))));
+    const QStringList paginas = PaginasPDF(pdf(QStringLiteral("orden.pdf")));
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_TRUE(paginas[0].contains(QStringLiteral("Παραγγελία 製造指示 Łódź")))
+        << paginas[0].toStdString();
+    for (int l = 0; l < lineas.size(); ++l) {
+        EXPECT_TRUE(paginas[0].contains(QRegularExpression(QStringLiteral("\\b%1\\s+").arg(l + 1) +
+                                                           QRegularExpression::escape(lineas[l]))))
+            << lineas[l].toStdString() << '\n'
+            << paginas[0].toStdString();
+    }
+    EXPECT_FALSE(paginas[0].contains(u'?')) << paginas[0].toStdString();
+}

@@ -54,6 +54,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <unicode/ucol.h>
@@ -137,18 +138,50 @@ struct FuenteMedida
             avances[size_t(c)] = c < 32 ? 0 : metricas.horizontalAdvance(QChar(c));
         ascenso = metricas.ascent();
         lineas = metricas.lineSpacing();
+        otros.clear();
     }
 
     qreal ancho(const QString &Texto) const
     {
         qreal total = 0;
         for (const QChar c : Texto) {
-            if (c.unicode() >= 128)
+            if (c.unicode() < 128) {
+                total += avances[c.unicode()];
+                continue;
+            }
+            // Other characters of scripts whose letters are not joined or reshaped by their
+            // neighbours are measured once each; any other text is measured whole.
+            if (!solo(c))
                 return metricas.horizontalAdvance(Texto);
-            total += avances[c.unicode()];
+            auto otro = otros.find(c.unicode());
+            if (otro == otros.end())
+                otro = otros.emplace(c.unicode(), metricas.horizontalAdvance(c)).first;
+            total += otro->second;
         }
         return total;
     }
+
+    static bool solo(QChar C)
+    {
+        if (C.isSurrogate() || C.isMark() || C.category() == QChar::Other_Format)
+            return false;
+        switch (C.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+            return true;
+        case QChar::Script_Hangul:
+            return C.unicode() >= 0xAC00 && C.unicode() <= 0xD7A3; // whole syllables
+        default:
+            return false;
+        }
+    }
+
+    mutable std::unordered_map<char16_t, qreal> otros;
 };
 
 // One text drawn on a page, for the text filters.
@@ -438,8 +471,9 @@ private:
         for (const Texto &t : textos) {
             if (t.fuente != fuente || t.color != color) {
                 const FuenteMedida &f = fuentes[t.fuente];
-                pdf->SetFont(f.fuente.family(), f.puntos, QColor::fromRgba(t.color),
-                             f.fuente.bold(), false);
+                // The size the page was measured with: whole pixels at 96 an inch.
+                pdf->SetFont(f.fuente.family(), f.fuente.pixelSize() * 72.0 / 96,
+                             QColor::fromRgba(t.color), f.fuente.bold(), false);
                 fuente = t.fuente;
                 color = t.color;
             }

@@ -891,3 +891,92 @@ TEST_P(ListadoInformeDb, InformePersonalizadoConVariablesYGrupo)
         << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Pieza5 ")));
 }
+
+// Texts in any script print from the listing's own PDF output and from the module's print
+// service alike, and pdftotext reads every one back exactly, in its row, beside its code.
+TEST_P(ListadoInformeDb, CualquierEscrituraSeLeeDelPDF)
+{
+    const QStringList textos = {
+        QStringLiteral("Ωμέγα αντίσταση"), QStringLiteral("東京 部品"),
+        QStringLiteral("Łódź Őrség ł"),    QStringLiteral("한국어 カタカナ"),
+        QStringLiteral("Ελληνικά 中文 ñ"), QStringLiteral("Año € ü"),
+    };
+    for (int i = 0; i < textos.size(); ++i) {
+        db->execute(QStringLiteral("INSERT INTO PIEZA (Codigo, Familia, Descripcion) "
+                                   "VALUES (?, 'FamU', ?)"),
+                    {101 + i, textos[i]});
+    }
+    const HerramientasInformesModulo guardadas = HerramientasInformes();
+    RegistroModulos modulos;
+    modulos.Registrar(std::make_unique<ModuloSistemaInformes>());
+    modulos.InstalarServicios();
+
+    auto datos = consulta(
+        QStringLiteral("SELECT Codigo, Descripcion FROM PIEZA WHERE Codigo > 100 ORDER BY Codigo"));
+    TfGENELPRO listado;
+    listado.DataSet = datos.get();
+    listado.Titulo = QStringLiteral("Κατάλογος 部品一覧");
+
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(carpeta.filePath(QStringLiteral("servicio.pdf")));
+    HerramientasInformes().GenerarPaginas(listado.Informe(), impresora);
+    HerramientasInformes() = guardadas;
+
+    for (const QString &archivo :
+         {pdf(listado), carpeta.filePath(QStringLiteral("servicio.pdf"))}) {
+        SCOPED_TRACE(archivo.toStdString());
+        ASSERT_TRUE(PdfValido(archivo));
+        const QList<CajaPalabra> palabras = Palabras(archivo);
+        EXPECT_EQ(Buscar(palabras, QStringLiteral("Κατάλογος")).size(), 1);
+        EXPECT_EQ(Buscar(palabras, QStringLiteral("部品一覧")).size(), 1);
+        for (int i = 0; i < textos.size(); ++i) {
+            const QList<CajaPalabra> codigo = Buscar(palabras, QString::number(101 + i));
+            ASSERT_EQ(codigo.size(), 1) << 101 + i;
+            // The words right of the code on its line, in order (rows lie 11 points apart; a
+            // reader puts the top of a word by its face's ascent).
+            QStringList fila;
+            for (const CajaPalabra &p : palabras) {
+                if (p.pagina == codigo[0].pagina && std::abs(p.yMin - codigo[0].yMin) < 4 &&
+                    p.xMin > codigo[0].xMax)
+                    fila << p.texto;
+            }
+            EXPECT_EQ(fila.join(u' '), textos[i]);
+        }
+    }
+}
+
+// A text cut at its column's edge on the page reaches that edge in the PDF too, in a face with no
+// standard twin (DejaVu Sans, as "MS Sans Serif" or Verdana resolve without the print module's
+// substitutions): the PDF draws the face the page was measured with.
+TEST_P(ListadoInformeDb, ElTextoLlenaSuColumnaEnElPDF)
+{
+    db->execute(QStringLiteral("INSERT INTO PIEZA (Codigo, Familia, Descripcion) VALUES (201, "
+                               "'FamZ', ?)"),
+                {QStringLiteral("Descripción larga de una pieza que no cabe entera en la columna "
+                                "del listado")});
+    auto datos = consulta(
+        QStringLiteral("SELECT Codigo, Descripcion, Familia FROM PIEZA WHERE Codigo = 201"));
+    TfGENELPRO listado;
+    listado.DataSet = datos.get();
+    listado.FormatoColumnas = QStringLiteral("1|1|1");
+    for (const QString &familia : {QStringLiteral("DejaVu Sans"), QStringLiteral("Arial")}) {
+        SCOPED_TRACE(familia.toStdString());
+        listado.LBFont = QFont(familia);
+        const QList<CajaPalabra> palabras = Palabras(pdf(listado));
+        const QList<CajaPalabra> codigo = Buscar(palabras, QStringLiteral("201"));
+        const QList<CajaPalabra> cabecera = Buscar(palabras, QStringLiteral("Familia"));
+        ASSERT_EQ(codigo.size(), 1);
+        ASSERT_EQ(cabecera.size(), 1);
+        double fin = 0;
+        for (const CajaPalabra &p : palabras) {
+            if (std::abs(p.yMin - codigo[0].yMin) < 4 && p.xMin > codigo[0].xMax &&
+                p.xMin < cabecera[0].xMin)
+                fin = std::max(fin, p.xMax);
+        }
+        // Cut before the character that would cross the edge: short of the next column by less
+        // than one character and the gap between columns.
+        EXPECT_LE(fin, cabecera[0].xMin);
+        EXPECT_GE(fin, cabecera[0].xMin - 12);
+    }
+}

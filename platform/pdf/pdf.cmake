@@ -1,6 +1,9 @@
 # The PDF writer: the library platform_pdf. Drawing calls in millimetres become a PDF 1.4 file of
-# standard Type 1 fonts, vectors and uncompressed RGB images; no business rules.
+# standard Type 1 fonts or embedded TrueType subsets, vectors and uncompressed RGB images; no
+# business rules.
 add_library(platform_pdf STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_fuentes.h
+    ${CMAKE_CURRENT_LIST_DIR}/pdf_fuentes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pdf_sintaxis.h
     ${CMAKE_CURRENT_LIST_DIR}/pdf_sintaxis.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer.h
@@ -14,9 +17,11 @@ target_link_libraries(platform_pdf PUBLIC platform PRIVATE PkgConfig::LIBQPDF)
 # qpdf 11 asks its users to say how far they moved off its old smart pointer; we use none of it.
 target_compile_definitions(platform_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
 
-# Golden bytes, the drawing calls' content lines, and every file read back by qpdf and pdftotext.
+# Golden bytes, the drawing calls' content lines, every file read back by qpdf and pdftotext, and
+# the embedded subsets read back by FreeType.
 duvurov_add_tests(platform_pdf_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/pdf_lectores_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/pdf_fuentes_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/pdf_union_test.cpp
     LIBS platform_pdf)

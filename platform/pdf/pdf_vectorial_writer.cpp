@@ -1,13 +1,20 @@
 #include "pdf_vectorial_writer.h"
 
+#include "base/cp1252.h"
 #include "base/errors.h"
+#include "pdf_fuentes.h"
 #include "pdf_sintaxis.h"
 
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QTemporaryFile>
+
+#include <charconv>
+#include <cstring>
 
 namespace plat {
 
@@ -23,9 +30,50 @@ constexpr const char *kFuentesBase[8] = {
     "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
     "Courier",   "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
 };
-constexpr char kRecursos[] = "<< /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R "
-                             "/F6 8 0 R /F7 9 0 R /F8 10 0 R >>";
+constexpr char kFuentesEstandar[] = "/F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R "
+                                    "/F6 8 0 R /F7 9 0 R /F8 10 0 R";
+constexpr char kRecursos[] = "<< /Font 11 0 R";
 constexpr qint64 kBloqueCopia = 1 << 20;
+// The faces asked for a character the setting's own face lacks, in this order.
+constexpr const char *kCarasDeReserva[] = {"DejaVu Sans", "WenQuanYi Micro Hei"};
+
+// The standard font whose metrics the face has: 0 Helvetica, 4 Courier, -1 none.
+int fuenteEstandar(const QString &Familia)
+{
+    static const char *const kHelvetica[] = {"Liberation Sans", "Arial",       "Helvetica",
+                                             "Arimo",           "Nimbus Sans", "Nimbus Sans L"};
+    static const char *const kCourier[] = {"Liberation Mono", "Courier New",    "Courier",
+                                           "Cousine",         "Nimbus Mono PS", "Nimbus Mono L"};
+    for (const char *f : kHelvetica) {
+        if (Familia.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return 0;
+    }
+    for (const char *f : kCourier) {
+        if (Familia.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return 4;
+    }
+    return -1;
+}
+
+QRawFont caraDe(const QString &Familia, bool Negrita, bool Cursiva)
+{
+    QFont fuente(Familia);
+    fuente.setBold(Negrita);
+    fuente.setItalic(Cursiva);
+    fuente.setPixelSize(100);
+    return QRawFont::fromFont(fuente);
+}
+
+// Six capital letters naming the subset of the embedded font number Indice.
+QByteArray etiqueta(int Indice)
+{
+    QByteArray texto(6, 'A');
+    for (int i = 5; i >= 0 && Indice > 0; --i) {
+        texto[i] = char('A' + Indice % 26);
+        Indice /= 26;
+    }
+    return texto;
+}
 
 // Line width in points: a width of 0 or less counts as one pixel, a resolution of 0 or less as
 // 150 dots per inch.
@@ -141,6 +189,19 @@ struct TPdfVectorialWriter::PaginaActual
     }
 };
 
+// A font setting (name and style) as resolved: the standard font it may use, the faces its texts
+// are embedded in, and each character's face and code once looked up.
+struct TPdfVectorialWriter::Seleccion
+{
+    QRawFont cara;     // the face Qt resolved for the name and style
+    int estandar = -1; // F1 to F8 as 0 to 7, or -1 when the face has no standard twin
+    bool preparada = false;
+    QVector<int> caras; // indexes in m_caras: the face itself, then the fallbacks
+    // (index in m_caras + 1) << 16 | code in the subset; 0 = not looked up yet.
+    std::vector<quint32> basico; // the basic plane, allocated on the first embedded text
+    QHash<char32_t, quint32> resto;
+};
+
 TPdfVectorialWriter::TPdfVectorialWriter()
 {
     componerPrefijoTexto();
@@ -150,6 +211,15 @@ TPdfVectorialWriter::~TPdfVectorialWriter() = default;
 
 void TPdfVectorialWriter::Clear()
 {
+    // The subsets hold the glyphs of the document being forgotten.
+    m_caras.clear();
+    m_caraPorNombre.clear();
+    for (const auto &s : m_selecciones) {
+        s->preparada = false;
+        s->caras.clear();
+        s->basico.clear();
+        s->resto.clear();
+    }
     m_actual.reset();
     m_spool.reset(); // removes the file
     m_tamanoSpool = 0;
@@ -210,18 +280,178 @@ void TPdfVectorialWriter::BeginPage(double PageWidthMM, double PageHeightMM)
 
 void TPdfVectorialWriter::componerPrefijoTexto()
 {
-    const int indice = (m_fuente.toUpper().contains(QLatin1String("COURIER")) ? 4 : 0) +
-                       (m_negrita ? 1 : 0) + (m_cursiva ? 2 : 0);
-    m_prefijoTexto = "BT /F";
-    escritor_pdf::anadirEntero(m_prefijoTexto, indice + 1);
-    m_prefijoTexto += ' ';
-    AnadirNumero(m_prefijoTexto, m_tamano);
-    m_prefijoTexto += " Tf ";
-    AnadirColor(m_prefijoTexto, m_color);
-    m_prefijoTexto += " rg ";
+    const QString clave =
+        m_fuente + QChar(m_negrita ? u'1' : u'0') + QChar(m_cursiva ? u'1' : u'0');
+    m_seleccion = m_seleccionPorClave.value(clave);
+    if (!m_seleccion) {
+        auto nueva = std::make_unique<Seleccion>();
+        nueva->cara = escritor_pdf::caraDe(m_fuente, m_negrita, m_cursiva);
+        // Without any face to resolve to (a machine without fonts), texts of the code page
+        // still print in the standard font the name suggests.
+        const int base =
+            nueva->cara.isValid()
+                ? escritor_pdf::fuenteEstandar(nueva->cara.familyName())
+                : (m_fuente.contains(QLatin1String("courier"), Qt::CaseInsensitive) ? 4 : 0);
+        if (base >= 0)
+            nueva->estandar = base + (m_negrita ? 1 : 0) + (m_cursiva ? 2 : 0);
+        m_seleccion = nueva.get();
+        m_seleccionPorClave.insert(clave, m_seleccion);
+        m_selecciones.push_back(std::move(nueva));
+    }
+    m_tamanoTexto = " ";
+    AnadirNumero(m_tamanoTexto, m_tamano);
+    m_tamanoTexto += " Tf ";
+    m_prefijoIncrustado = "BT ";
+    AnadirColor(m_prefijoIncrustado, m_color);
+    m_prefijoIncrustado += " rg ";
+    m_prefijoTexto.clear();
+    if (m_seleccion->estandar >= 0) {
+        m_prefijoTexto = "BT /F";
+        escritor_pdf::anadirEntero(m_prefijoTexto, m_seleccion->estandar + 1);
+        m_prefijoTexto += m_tamanoTexto;
+        AnadirColor(m_prefijoTexto, m_color);
+        m_prefijoTexto += " rg ";
+    }
 }
 
-void TPdfVectorialWriter::SetFont(const QString &Name, int Size, const QColor &Color, bool Bold,
+int TPdfVectorialWriter::cara(const QRawFont &Fuente)
+{
+    const QString nombre = Fuente.familyName() + u'|' + Fuente.styleName();
+    const auto encontrada = m_caraPorNombre.constFind(nombre);
+    if (encontrada != m_caraPorNombre.cend())
+        return *encontrada;
+    m_caras.push_back(std::make_unique<pdf::CaraIncrustada>(Fuente));
+    const int indice = int(m_caras.size()) - 1;
+    m_caraPorNombre.insert(nombre, indice);
+    return indice;
+}
+
+void TPdfVectorialWriter::prepararCaras(Seleccion &S)
+{
+    S.caras.clear();
+    if (S.cara.isValid()) {
+        const int propia = cara(S.cara);
+        if (m_caras[size_t(propia)]->Embebible())
+            S.caras << propia;
+    }
+    for (const char *familia : escritor_pdf::kCarasDeReserva) {
+        const QRawFont reserva =
+            escritor_pdf::caraDe(QString::fromLatin1(familia), m_negrita, m_cursiva);
+        // A family that is not installed resolves to another face: not a fallback.
+        if (!reserva.isValid() ||
+            reserva.familyName().compare(QLatin1String(familia), Qt::CaseInsensitive) != 0)
+            continue;
+        const int indice = cara(reserva);
+        if (m_caras[size_t(indice)]->Embebible() && !S.caras.contains(indice))
+            S.caras << indice;
+    }
+    if (S.caras.isEmpty()) {
+        throw Error(QStringLiteral("No hay ninguna fuente TrueType instalada con la que escribir "
+                                   "en el PDF el texto de la fuente %1.")
+                        .arg(m_fuente));
+    }
+    S.basico.assign(0x10000, 0);
+    S.preparada = true;
+}
+
+quint32 TPdfVectorialWriter::buscarGlifo(Seleccion &S, char32_t Caracter)
+{
+    quint32 *entrada = nullptr;
+    if (Caracter < 0x10000) {
+        entrada = &S.basico[Caracter];
+        if (*entrada)
+            return *entrada;
+    } else {
+        const auto encontrada = S.resto.constFind(Caracter);
+        if (encontrada != S.resto.cend())
+            return *encontrada;
+    }
+    // A control character shows as a blank.
+    const char32_t mostrado = Caracter < 0x20 ? U' ' : Caracter;
+    quint32 valor = quint32(S.caras.first() + 1) << 16; // .notdef of the face itself
+    for (const int indice : std::as_const(S.caras)) {
+        pdf::CaraIncrustada &c = *m_caras[size_t(indice)];
+        const quint16 glifo = c.GlifoDe(mostrado);
+        if (glifo != 0) {
+            valor = (quint32(indice + 1) << 16) | c.Usar(glifo, mostrado);
+            break;
+        }
+    }
+    if (entrada)
+        *entrada = valor;
+    else
+        S.resto.insert(Caracter, valor);
+    return valor;
+}
+
+// The text in the embedded faces: one run of two-byte codes per face, each run continuing where
+// the last one ended. The codes go in literal strings as bytes, "(", ")" and "\\" escaped and a
+// carriage return written "\\r" (a bare one would be read as a line feed): half the size of
+// hexadecimal.
+void TPdfVectorialWriter::textoIncrustado(const QString &Text)
+{
+    Seleccion &s = *m_seleccion;
+    if (!s.preparada)
+        prepararCaras(s);
+    QByteArray &c = m_actual->contenido;
+    qsizetype en = c.size();
+    c.resize(en + Text.size() * 4 + 64);
+    char *q = c.data() + en;
+    const auto sitio = [&](qsizetype Bytes) {
+        en = q - c.constData();
+        if (en + Bytes > c.size()) {
+            c.resize(std::max(c.size() * 2, en + Bytes));
+            q = c.data() + en;
+        }
+    };
+    const auto poner = [&](const char *Texto, qsizetype Longitud) {
+        std::memcpy(q, Texto, size_t(Longitud));
+        q += Longitud;
+    };
+    const auto byte = [&](uchar B) {
+        if (B == '(' || B == ')' || B == '\\') {
+            *q++ = '\\';
+            *q++ = char(B);
+        } else if (B == '\r') {
+            *q++ = '\\';
+            *q++ = 'r';
+        } else {
+            *q++ = char(B);
+        }
+    };
+    int caraActual = -1;
+    const char16_t *p = reinterpret_cast<const char16_t *>(Text.utf16());
+    const char16_t *fin = p + Text.size();
+    while (p < fin) {
+        char32_t caracter = *p++;
+        if (QChar::isHighSurrogate(caracter) && p < fin && QChar::isLowSurrogate(*p))
+            caracter = QChar::surrogateToUcs4(char16_t(caracter), *p++);
+        quint32 valor = caracter < 0x10000 ? s.basico[caracter] : 0;
+        if (valor == 0)
+            valor = buscarGlifo(s, caracter);
+        const int indice = int(valor >> 16);
+        if (indice != caraActual) {
+            sitio(40 + m_tamanoTexto.size());
+            if (caraActual >= 0)
+                poner(") Tj ", 5);
+            char nombre[16];
+            const auto r = std::to_chars(nombre, nombre + sizeof nombre, indice);
+            poner("/E", 2);
+            poner(nombre, r.ptr - nombre);
+            poner(m_tamanoTexto.constData(), m_tamanoTexto.size());
+            *q++ = '(';
+            caraActual = indice;
+        }
+        sitio(4);
+        byte(uchar((valor >> 8) & 0xFF));
+        byte(uchar(valor & 0xFF));
+    }
+    sitio(16);
+    poner(") Tj ET\r\n", 9);
+    c.resize(q - c.constData());
+}
+
+void TPdfVectorialWriter::SetFont(const QString &Name, double Size, const QColor &Color, bool Bold,
                                   bool Italic)
 {
     if (!Name.isEmpty())
@@ -238,15 +468,20 @@ void TPdfVectorialWriter::DrawText(double XMM, double YMM, const QString &Text)
 {
     if (!m_actual || Text.isEmpty())
         return;
+    const bool estandar = m_seleccion->estandar >= 0 && EsTextoAnsi(Text);
     QByteArray &c = m_actual->contenido;
-    c += m_prefijoTexto;
+    c += estandar ? m_prefijoTexto : m_prefijoIncrustado;
     AnadirNumero(c, Puntos(XMM));
     c += ' ';
     // The baseline lies 0.82 times the size below the top of the text.
     AnadirNumero(c, m_actual->altoPt - Puntos(YMM) - m_tamano * 0.82);
     c += " Td ";
-    AnadirCadena(c, Text);
-    c += " Tj ET\r\n";
+    if (estandar) {
+        AnadirCadena(c, Text);
+        c += " Tj ET\r\n";
+        return;
+    }
+    textoIncrustado(Text);
 }
 
 void TPdfVectorialWriter::DrawLine(double X1MM, double Y1MM, double X2MM, double Y2MM, int WidthPx,
@@ -416,6 +651,24 @@ void TPdfVectorialWriter::SaveToFile(const QString &FileName)
         objetoFijo(3 + f, QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /") +
                               kFuentesBase[f] + " /Encoding /WinAnsiEncoding >>");
     }
+    // The embedded fonts follow the pages, five objects each; their subsets are complete only
+    // now.
+    QVector<QByteArray> incrustadas;
+    QByteArray diccionario = QByteArray("<< ") + kFuentesEstandar;
+    for (size_t i = 0; i < m_caras.size(); ++i) {
+        pdf::CaraIncrustada &c = *m_caras[i];
+        if (!c.Embebible() || !c.Usada())
+            continue;
+        const int primero = total + int(incrustadas.size());
+        diccionario += " /E";
+        anadirEntero(diccionario, qint64(i) + 1);
+        diccionario += ' ';
+        anadirEntero(diccionario, primero);
+        diccionario += " 0 R";
+        incrustadas += c.Objetos(primero, etiqueta(int(i)));
+    }
+    diccionario += " >>";
+    objetoFijo(11, diccionario);
 
     QSaveFile archivo(FileName);
     if (!archivo.open(QIODevice::WriteOnly)) {
@@ -431,24 +684,34 @@ void TPdfVectorialWriter::SaveToFile(const QString &FileName)
     const QByteArray pendiente =
         m_actual ? m_actual->objetos(contenidoActual, paginaEn) : QByteArray();
     escribir(archivo, pendiente, FileName);
+    const qint64 finSpool = desplazamiento + m_tamanoSpool;
+    QVector<qint64> desplazamientosFuentes;
+    QByteArray fuentes;
+    for (int i = 0; i < incrustadas.size(); ++i) {
+        desplazamientosFuentes << finSpool + pendiente.size() + fuentes.size();
+        anadirObjeto(fuentes, total + i, incrustadas[i]);
+    }
+    escribir(archivo, fuentes, FileName);
+    const int objetos = total + int(incrustadas.size());
 
     QByteArray cola = "xref\n0 ";
-    cola.reserve(total * 20 + 200);
-    anadirEntero(cola, total);
+    cola.reserve(objetos * 20 + 200);
+    anadirEntero(cola, objetos);
     cola += "\n0000000000 65535 f \n";
     for (const qint64 d : std::as_const(desplazamientosFijos))
         anadirEntrada(cola, d);
     for (const qint64 d : std::as_const(m_desplazamientos))
         anadirEntrada(cola, desplazamiento + d);
-    const qint64 finSpool = desplazamiento + m_tamanoSpool;
     if (m_actual) {
         anadirEntrada(cola, finSpool);
         anadirEntrada(cola, finSpool + paginaEn);
     }
+    for (const qint64 d : std::as_const(desplazamientosFuentes))
+        anadirEntrada(cola, d);
     cola += "trailer << /Size ";
-    anadirEntero(cola, total);
+    anadirEntero(cola, objetos);
     cola += " /Root 1 0 R >>\nstartxref\n";
-    anadirEntero(cola, finSpool + pendiente.size());
+    anadirEntero(cola, finSpool + pendiente.size() + fuentes.size());
     cola += "\n%%EOF";
     escribir(archivo, cola, FileName);
 

@@ -74,7 +74,8 @@ bool referenciasCorrectas(const QByteArray &Pdf)
     return true;
 }
 
-// The eight font objects, 3 to 10, in the text every file repeats.
+// The eight font objects, 3 to 10, and the font dictionary, 11, in the text every file repeats
+// that embeds no font.
 const char kFuentes[] =
     "3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
     ">>\nendobj\n"
@@ -91,13 +92,15 @@ const char kFuentes[] =
     "9 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Oblique /Encoding "
     "/WinAnsiEncoding >>\nendobj\n"
     "10 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Courier-BoldOblique /Encoding "
-    "/WinAnsiEncoding >>\nendobj\n";
+    "/WinAnsiEncoding >>\nendobj\n"
+    "11 0 obj\n<< /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R /F6 8 0 R /F7 9 0 R /F8 10 0 R "
+    ">>\nendobj\n";
 
 const QByteArray kVacio = QByteArray("%PDF-1.4\n%GENELIMP vector PDF\n"
                                      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                                      "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n") +
                           kFuentes +
-                          "xref\n0 11\n"
+                          "xref\n0 12\n"
                           "0000000000 65535 f \n"
                           "0000000030 00000 n \n"
                           "0000000079 00000 n \n"
@@ -109,7 +112,8 @@ const QByteArray kVacio = QByteArray("%PDF-1.4\n%GENELIMP vector PDF\n"
                           "0000000639 00000 n \n"
                           "0000000739 00000 n \n"
                           "0000000842 00000 n \n"
-                          "trailer << /Size 11 /Root 1 0 R >>\nstartxref\n950\n%%EOF";
+                          "0000000950 00000 n \n"
+                          "trailer << /Size 12 /Root 1 0 R >>\nstartxref\n1053\n%%EOF";
 
 // One A4 page: a text with an accent, brackets and a backslash at (10, 20); a red dotted line of
 // 2 pixels at 300 dpi; a rectangle filled with (0, 128, 255) and a black pen of 1 pixel at 72 dpi;
@@ -125,19 +129,18 @@ const QByteArray kContenidoUnaPagina =
 const QByteArray kUnaPagina =
     QByteArray("%PDF-1.4\n%GENELIMP vector PDF\n"
                "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-               "2 0 obj\n<< /Type /Pages /Kids [13 0 R ] /Count 1 >>\nendobj\n") +
+               "2 0 obj\n<< /Type /Pages /Kids [14 0 R ] /Count 1 >>\nendobj\n") +
     kFuentes +
-    "11 0 obj\n<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
+    "12 0 obj\n<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
     "/BitsPerComponent 8 /Length 6 >>\nstream\n" +
     QByteArray("\xff\x00\x00\x00\x00\xff", 6) +
     "\nendstream\nendobj\n"
-    "12 0 obj\n<< /Length 309 >>\nstream\n" +
+    "13 0 obj\n<< /Length 309 >>\nstream\n" +
     kContenidoUnaPagina +
     "endstream\nendobj\n"
-    "13 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.276 841.890] /Resources << /Font "
-    "<< /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R /F6 8 0 R /F7 9 0 R /F8 10 0 R >> "
-    "/XObject << /Im1 11 0 R  >> >> /Contents 12 0 R >>\nendobj\n"
-    "xref\n0 14\n"
+    "14 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.276 841.890] /Resources << /Font "
+    "11 0 R /XObject << /Im1 12 0 R  >> >> /Contents 13 0 R >>\nendobj\n"
+    "xref\n0 15\n"
     "0000000000 65535 f \n"
     "0000000030 00000 n \n"
     "0000000079 00000 n \n"
@@ -150,9 +153,10 @@ const QByteArray kUnaPagina =
     "0000000746 00000 n \n"
     "0000000849 00000 n \n"
     "0000000957 00000 n \n"
-    "0000001106 00000 n \n"
-    "0000001466 00000 n \n"
-    "trailer << /Size 14 /Root 1 0 R >>\nstartxref\n1701\n%%EOF";
+    "0000001060 00000 n \n"
+    "0000001209 00000 n \n"
+    "0000001569 00000 n \n"
+    "trailer << /Size 15 /Root 1 0 R >>\nstartxref\n1724\n%%EOF";
 
 QImage dosPixeles()
 {
@@ -259,10 +263,10 @@ TEST(PdfVectorialWriter, GuardarOtraVezDaLosMismosBytesYSigueLaPagina)
     escritor.BeginPage(100, 50);
     const QByteArray pdf = guardar(escritor, carpeta, QStringLiteral("a.pdf"));
     EXPECT_EQ(escritor.PageCount(), 2);
-    EXPECT_TRUE(contenido(pdf, 12).endsWith("(despu\\351s) Tj ET\r\n"))
-        << contenido(pdf, 12).data();
+    EXPECT_TRUE(contenido(pdf, 13).endsWith("(despu\\351s) Tj ET\r\n"))
+        << contenido(pdf, 13).data();
     EXPECT_TRUE(referenciasCorrectas(pdf));
-    EXPECT_TRUE(pdf.contains("/Kids [13 0 R 15 0 R ] /Count 2"));
+    EXPECT_TRUE(pdf.contains("/Kids [14 0 R 16 0 R ] /Count 2"));
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 283.465 141.732]"));
 
     escritor.Clear();
@@ -289,7 +293,7 @@ TEST_P(ContenidoDePagina, EscribeLaLineaEsperada)
     TPdfVectorialWriter escritor;
     escritor.BeginPage(100, 200);
     GetParam().dibujar(escritor);
-    EXPECT_EQ(contenido(guardar(escritor, carpeta), 11), GetParam().esperado);
+    EXPECT_EQ(contenido(guardar(escritor, carpeta), 12), GetParam().esperado);
 }
 
 const QString kCourier = QStringLiteral("Courier New");
@@ -299,9 +303,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoContenido{"TextoVacio", [](auto &e) { e.DrawText(10, 10, QString()); }, ""},
         CasoContenido{"EscapesDeTexto",
-                      [](auto &e) { e.DrawText(0, 0, QStringLiteral("(a)\\ ñ\n€ü日\x7f~")); },
+                      [](auto &e) { e.DrawText(0, 0, QStringLiteral("(a)\\ ñ\n€ü\x7f~")); },
                       "BT /F1 10.000 Tf 0.000 0.000 0.000 rg 0.000 558.729 Td "
-                      "(\\(a\\)\\\\ \\361\\012\\200\\374?\\177~) Tj ET\r\n"},
+                      "(\\(a\\)\\\\ \\361\\012\\200\\374\\177~) Tj ET\r\n"},
+        // Outside code page 1252: two-byte codes in the face embedded for the setting (E1,
+        // Liberation Sans), numbered in the order of first use, and a character it lacks from
+        // the Chinese fallback (E3; E2 is DejaVu Sans), continuing on the same line.
+        CasoContenido{"FueraDe1252EnLaCaraIncrustada",
+                      [](auto &e) { e.DrawText(0, 0, QStringLiteral("ΩΩa\t日")); },
+                      QByteArrayLiteral("BT 0.000 0.000 0.000 rg 0.000 558.729 Td /E1 10.000 Tf "
+                                        "(\0\1\0\1\0\2\0\3) Tj /E3 10.000 Tf (\0\1) Tj "
+                                        "ET\r\n")},
+        // A face without a standard twin is embedded even for plain text.
+        CasoContenido{"CaraSinGemelaEstandar",
+                      [](auto &e) {
+                          e.SetFont(QStringLiteral("DejaVu Sans"), 9.5, kRojo, false, false);
+                          e.DrawText(0, 0, QStringLiteral("aba"));
+                      },
+                      QByteArrayLiteral("BT 1.000 0.000 0.000 rg 0.000 559.139 Td /E1 9.500 Tf "
+                                        "(\0\1\0\2\0\1) Tj ET\r\n")},
         CasoContenido{"SetFontVacioConservaNombreYTamano",
                       [](auto &e) {
                           e.SetFont(kCourier, 12, kNegro, false, false);
@@ -403,16 +423,84 @@ TEST(PdfVectorialWriter, LasImagenesSeNumeranPorPagina)
     escritor.DrawGraphic(0, 0, 10, 10, transparente);
     const QByteArray pdf = guardar(escritor, carpeta);
 
-    EXPECT_TRUE(contenido(pdf, 13).contains(" cm /Im1 Do Q\r\nq ")) << contenido(pdf, 13).data();
-    EXPECT_TRUE(contenido(pdf, 13).endsWith(" cm /Im2 Do Q\r\n"));
-    EXPECT_TRUE(contenido(pdf, 16).endsWith(" cm /Im1 Do Q\r\n")) << contenido(pdf, 16).data();
-    EXPECT_TRUE(pdf.contains("14 0 obj\n<< /Type /Page "));
-    EXPECT_TRUE(pdf.contains("/XObject << /Im1 11 0 R /Im2 12 0 R  >> >> /Contents 13 0 R >>"));
-    EXPECT_TRUE(pdf.contains("/XObject << /Im1 15 0 R  >> >> /Contents 16 0 R >>"));
-    EXPECT_TRUE(pdf.contains("/Kids [14 0 R 17 0 R ] /Count 2"));
+    EXPECT_TRUE(contenido(pdf, 14).contains(" cm /Im1 Do Q\r\nq ")) << contenido(pdf, 14).data();
+    EXPECT_TRUE(contenido(pdf, 14).endsWith(" cm /Im2 Do Q\r\n"));
+    EXPECT_TRUE(contenido(pdf, 17).endsWith(" cm /Im1 Do Q\r\n")) << contenido(pdf, 17).data();
+    EXPECT_TRUE(pdf.contains("15 0 obj\n<< /Type /Page "));
+    EXPECT_TRUE(pdf.contains("/XObject << /Im1 12 0 R /Im2 13 0 R  >> >> /Contents 14 0 R >>"));
+    EXPECT_TRUE(pdf.contains("/XObject << /Im1 16 0 R  >> >> /Contents 17 0 R >>"));
+    EXPECT_TRUE(pdf.contains("/Kids [15 0 R 18 0 R ] /Count 2"));
     EXPECT_TRUE(pdf.contains("/Length 3 >>\nstream\n\xff\xff\xff\nendstream"));
-    EXPECT_TRUE(pdf.contains("trailer << /Size 18 /Root 1 0 R >>"));
+    EXPECT_TRUE(pdf.contains("trailer << /Size 19 /Root 1 0 R >>"));
     EXPECT_TRUE(referenciasCorrectas(pdf));
+}
+
+// The embedded fonts are written after the pages at every save, from the glyphs used so far: a
+// second save gives the same bytes, a page drawn after it extends the subsets, and Clear forgets
+// them with the pages.
+TEST(PdfVectorialWriter, LasFuentesIncrustadasSeEscribenEnCadaGuardado)
+{
+    QTemporaryDir carpeta;
+    TPdfVectorialWriter escritor;
+    escritor.BeginPage(210, 297);
+    escritor.DrawText(10, 10, QStringLiteral("Ωμέγα"));
+    const QByteArray primero = guardar(escritor, carpeta, QStringLiteral("a.pdf"));
+    EXPECT_EQ(guardar(escritor, carpeta, QStringLiteral("b.pdf")), primero);
+    EXPECT_TRUE(referenciasCorrectas(primero));
+    // The page's content and page objects, 12 and 13, then the five objects of Liberation Sans
+    // from 14 on.
+    EXPECT_TRUE(primero.contains("11 0 obj\n<< /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R "
+                                 "/F6 8 0 R /F7 9 0 R /F8 10 0 R /E1 14 0 R >>"));
+    EXPECT_TRUE(primero.contains("14 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont "
+                                 "/AAAAAA+LiberationSans /Encoding /Identity-H /DescendantFonts "
+                                 "[15 0 R] /ToUnicode 18 0 R >>"));
+    EXPECT_TRUE(primero.contains("/CIDToGIDMap /Identity /W [0 [")) << primero.data();
+    EXPECT_TRUE(primero.contains("5 beginbfchar\n<0001> <03A9>\n<0002> <03BC>\n<0003> "
+                                 "<03AD>\n<0004> <03B3>\n<0005> <03B1>\nendbfchar"))
+        << primero.data();
+    EXPECT_TRUE(primero.contains("trailer << /Size 19 /Root 1 0 R >>"));
+
+    escritor.BeginPage(210, 297);
+    escritor.DrawText(10, 10, QStringLiteral("Ωβ"));
+    const QByteArray segundo = guardar(escritor, carpeta, QStringLiteral("a.pdf"));
+    EXPECT_TRUE(referenciasCorrectas(segundo));
+    // "έ" is a composite of two glyphs, which took the codes 6 and 7 at the first save.
+    EXPECT_TRUE(segundo.contains("<0005> <03B1>\n<0008> <03B2>\nendbfchar"));
+    EXPECT_TRUE(contenido(segundo, 14).contains(QByteArrayLiteral("/E1 10.000 Tf (\0\1\0\10) Tj")));
+
+    escritor.Clear();
+    escritor.BeginPage(210, 297);
+    escritor.DrawText(10, 10, QStringLiteral("β"));
+    const QByteArray tercero = guardar(escritor, carpeta, QStringLiteral("a.pdf"));
+    EXPECT_TRUE(referenciasCorrectas(tercero));
+    EXPECT_TRUE(tercero.contains("1 beginbfchar\n<0001> <03B2>\nendbfchar"));
+    EXPECT_TRUE(contenido(tercero, 12).contains(QByteArrayLiteral("/E1 10.000 Tf (\0\1) Tj")));
+}
+
+// The codes' bytes that a literal string cannot hold as they are: a carriage return (13) and the
+// brackets and backslash (40, 41, 92) are escaped, every other byte, a line feed included, goes
+// as it is.
+TEST(PdfVectorialWriter, LosCodigosSeEscapanEnLaCadena)
+{
+    QString texto;
+    for (int i = 0; i < 100; ++i)
+        texto += QChar(char16_t(0x4E00 + i)); // a hundred distinct characters: codes 1 to 100
+    QTemporaryDir carpeta;
+    TPdfVectorialWriter escritor;
+    escritor.BeginPage(100, 200);
+    escritor.DrawText(0, 0, texto);
+    QByteArray esperado = "BT 0.000 0.000 0.000 rg 0.000 558.729 Td /E3 10.000 Tf (";
+    for (int codigo = 1; codigo <= 100; ++codigo) {
+        esperado += '\0';
+        if (codigo == 13)
+            esperado += "\\r";
+        else if (codigo == 40 || codigo == 41 || codigo == 92)
+            esperado += '\\' + QByteArray(1, char(codigo));
+        else
+            esperado += char(codigo);
+    }
+    esperado += ") Tj ET\r\n";
+    EXPECT_EQ(contenido(guardar(escritor, carpeta), 12), esperado);
 }
 
 // The files this process holds open inside Carpeta, as /proc/self/fd links to them (a file
@@ -546,7 +634,7 @@ TEST(PdfVectorialWriter, UnFalloDeEscrituraConservaElArchivoAnterior)
     EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files), QStringList{"doc.pdf"});
     // With the limit lifted the same pages save.
     escritor.SaveToFile(ruta);
-    EXPECT_TRUE(leer(ruta).contains("/Kids [13 0 R ] /Count 1"));
+    EXPECT_TRUE(leer(ruta).contains("/Kids [14 0 R ] /Count 1"));
 }
 
 // A page that cannot be spooled is reported and stays current; the pages before it are kept.
@@ -577,9 +665,9 @@ TEST(PdfVectorialWriter, UnFalloDelArchivoTemporalNoEstropeaLasPaginas)
     escritor.DrawText(10, 10, QStringLiteral("dos"));
     const QByteArray pdf = guardar(escritor, carpeta);
     EXPECT_TRUE(referenciasCorrectas(pdf));
-    EXPECT_TRUE(pdf.contains("/Kids [13 0 R 15 0 R ] /Count 2"));
-    EXPECT_TRUE(contenido(pdf, 12).endsWith("(uno) Tj ET\r\n"));
-    EXPECT_TRUE(contenido(pdf, 14).endsWith("(dos) Tj ET\r\n"));
+    EXPECT_TRUE(pdf.contains("/Kids [14 0 R 16 0 R ] /Count 2"));
+    EXPECT_TRUE(contenido(pdf, 13).endsWith("(uno) Tj ET\r\n"));
+    EXPECT_TRUE(contenido(pdf, 15).endsWith("(dos) Tj ET\r\n"));
 }
 
 TEST(Cp1252, CaracteresDeLaPaginaDeCodigos)
