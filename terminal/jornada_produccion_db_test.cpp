@@ -30,7 +30,8 @@ using plat::DateTime;
 
 using Contestacion = std::optional<QString>;
 
-// A Wednesday: the demo's marks of the day (its {HOY}) are on it.
+// A Wednesday: the demo's marks, of the day before the one it is loaded on (its {HOY-1}), are on
+// it when it is loaded the day after.
 const QDate kHoy(2025, 3, 12);
 
 // One action at the Terminal: when, the key, the prompts answered in order and the questions.
@@ -60,9 +61,12 @@ protected:
         BasesDatosDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        reloj = std::make_unique<plat::ScopedClock>(DateTime::fromDateTime(kHoy, QTime(9, 30)));
+        reloj = std::make_unique<plat::ScopedClock>(
+            DateTime::fromDateTime(kHoy.addDays(1), QTime(9, 30)));
         empresa(1); // dropped at the end
         ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
+        reloj.reset();
+        reloj = std::make_unique<plat::ScopedClock>(DateTime::fromDateTime(kHoy, QTime(9, 30)));
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
         // The tables the day writes that the demo leaves empty, made from the structure files.
         for (const char *tabla : {"PARTEF", "PARTE", "PARTMAT", "BONO", "LPEDIDOC"}) {
