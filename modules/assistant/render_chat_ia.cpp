@@ -76,6 +76,10 @@ void AnadirEscapado(QByteArray &Html, QByteArrayView Texto)
         case '\n':
             Html += "<br>";
             break;
+        case '\0':
+            // As md4c writes a NUL of the Markdown: the page holds none.
+            Html += "\xEF\xBF\xBD";
+            break;
         default:
             Html += c;
         }

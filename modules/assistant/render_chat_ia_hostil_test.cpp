@@ -272,6 +272,21 @@ TEST(RenderChatIAHostil, MarkersInAQuestionAreText)
                           TRenderChatIA::RenderSqlToggles(TRenderChatIA::MarkdownToHtml(md)))));
 }
 
+// A NUL typed in a question reaches the page as md4c writes one of an answer: the replacement
+// character, never the NUL itself.
+TEST(RenderChatIAHostil, ANulInAQuestionIsNotInThePage)
+{
+    TRenderChatIA render = Renderizador();
+    const QString md =
+        QStringLiteral("---\r\n### <div class=\"ai-question\" data-question-id=\"question-1\">a") +
+        QChar(0) + QStringLiteral("b</div>\r\n\r\nc") + QChar(0);
+    const QString pagina = render.MarkdownToPage(md);
+    EXPECT_FALSE(pagina.contains(QChar(0)));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("data-question-id=\"question-1\">a\uFFFDb</div>")))
+        << pagina.toStdString();
+    EXPECT_EQ(estructura_html::Esqueleto(Arbol(pagina)), QStringLiteral("hr h3(div button) p"));
+}
+
 // What a page takes has a limit: 50 maps and 1,000 SQL buttons; the markers past them stay
 // text. A coordinate or a statement of a megabyte is read no further than it needs.
 TEST(RenderChatIAHostil, LimitsOfAPage)

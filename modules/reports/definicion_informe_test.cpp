@@ -1,4 +1,7 @@
+#include "reports/almacen_informes.h"
 #include "reports/definicion_informe.h"
+
+#include "datamodule/modulo_datos.h"
 
 #include <gtest/gtest.h>
 
@@ -163,3 +166,35 @@ TEST(DefinicionInforme, VariablesTitulosYNombres)
 }
 
 } // namespace
+
+// A definition read from an exchange file builds its SQL from the file's pieces as they stand: one
+// that would write (a second statement, a write inside a piece) builds a text that the check
+// before every run (a report's and the designer's test alike) refuses, so nothing is run.
+TEST(DefinicionInforme, UnaDefinicionQueEscribiriaNoPasaLaComprobacion)
+{
+    const QByteArray cabecera = "NombreTabla=GeneradorInformes\r\nDescripcion=Malo\r\n"
+                                "Instrucciones=ListaTablas=T,\xb7";
+    const struct
+    {
+        const char *nombre;
+        QByteArray linea;
+    } casos[] = {
+        {"a second statement after a restriction",
+         "ListaColumnas=T.A,\xb7ListaRestricciones=T.A = 1; DELETE FROM T,"},
+        {"a statement after a column", "ListaColumnas=T.A; DROP TABLE T,"},
+        {"a write inside a column", "ListaColumnas=(SELECT 1) INTO X,"},
+        {"a second statement after a link",
+         "ListaColumnas=T.A,\xb7ListaVinculos=T.A = T2.A; UPDATE T SET A = 0,"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const InformeAlmacenado informe = LeerIntercambioInforme(cabecera + caso.linea + "\r\n");
+        const QString sql = ConstruirSentenciaSQL(DefinicionInforme::Leer(informe.Definicion));
+        EXPECT_FALSE(TModuloDatos::EsConsultaDeLectura(sql)) << sql.toStdString();
+    }
+    // The same file without the writing piece passes.
+    const InformeAlmacenado bueno =
+        LeerIntercambioInforme(cabecera + "ListaColumnas=T.A,\xb7ListaRestricciones=T.A = 1,\r\n");
+    EXPECT_TRUE(TModuloDatos::EsConsultaDeLectura(
+        ConstruirSentenciaSQL(DefinicionInforme::Leer(bueno.Definicion))));
+}

@@ -816,3 +816,127 @@ TEST(SoapEscritura, DerivedItemsAndTextItemsInTheirOwnNamespace)
     EXPECT_EQ(leido.Valores(QStringLiteral("Codigos")), QVariantList{QStringLiteral("x")});
     EXPECT_EQ(leido.Valores(QStringLiteral("Notas")), QVariantList{QStringLiteral("y")});
 }
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace soap_marco_test {
+
+// A service whose answer holds an XML fragment as it came.
+struct TablasFragmento
+{
+    Tipo Respuesta{
+        DefTipo{.Nombre = QStringLiteral("Respuesta"),
+                .Espacio = QStringLiteral("svc"),
+                .Miembros = {Miembro::De(QStringLiteral("Libre"), Clase::Fragmento).Opcional()},
+                .ParametroLiteral = true}};
+    Puerto Servicio{DefPuerto{.Nombre = QStringLiteral("IFragmento"),
+                              .Espacio = QStringLiteral("svc"),
+                              .EstiloPuerto = Estilo::Literal,
+                              .Operaciones = {Operacion{.Nombre = QStringLiteral("Pedir"),
+                                                        .Peticion = &Respuesta,
+                                                        .Respuesta = &Respuesta}}}};
+};
+
+const TablasFragmento &TF()
+{
+    static const TablasFragmento t;
+    return t;
+}
+
+// The elements of an XML text, each as "{namespace}name", and whether it reads without error.
+QStringList ElementosXml(const QString &Xml, bool &Valido)
+{
+    QStringList elementos;
+    QXmlStreamReader r(Xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement)
+            elementos << u'{' + r.namespaceUri().toString() + u'}' + r.name().toString();
+    }
+    Valido = !r.hasError();
+    return elementos;
+}
+
+} // namespace soap_marco_test
+
+// A fragment read from an answer and written again is the same XML each time, its elements in
+// their namespaces, however its prefixes are named: declarations of the fragment's own used to
+// stand beside the ones the writer made for the same names (twice "xmlns:n1", no XML at all).
+TEST(SoapLectura, FragmentsWrittenBackAreTheSameXml)
+{
+    const struct
+    {
+        const char *nombre;
+        QByteArray contenido; // of the element Libre
+        QStringList elementos;
+    } casos[] = {
+        {"elements in the answer's default namespace",
+         "<a x=\"1\">b<c/></a>",
+         {u"{urn:prueba:servicio/}a"_s, u"{urn:prueba:servicio/}c"_s}},
+        {"a prefix named as the writer names its own",
+         "<n1:a xmlns:n1=\"urn:prueba:servicio/\"><n1:c/></n1:a>",
+         {u"{urn:prueba:servicio/}a"_s, u"{urn:prueba:servicio/}c"_s}},
+        {"the writer's name for another namespace",
+         "<x:a xmlns:x=\"urn:a\" xmlns:n1=\"urn:b\"><n1:c n1:t=\"v\"/></x:a>",
+         {u"{urn:a}a"_s, u"{urn:b}c"_s}},
+        {"declarations on an element the writer still has open",
+         "<a><b xmlns:n2=\"urn:c\"><n2:c/></b><n2:d xmlns:n2=\"urn:d\"/></a>",
+         {u"{urn:prueba:servicio/}a"_s, u"{urn:prueba:servicio/}b"_s, u"{urn:c}c"_s,
+          u"{urn:d}d"_s}},
+    };
+    const Espacios espacios = EspaciosPrueba();
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QString xml = QString::fromUtf8("<Respuesta xmlns=\"urn:prueba:servicio/\"><Libre>" +
+                                        caso.contenido + "</Libre></Respuesta>");
+        QString anterior;
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            SCOPED_TRACE(xml.toStdString());
+            QXmlStreamReader r(xml);
+            ASSERT_TRUE(r.readNextStartElement());
+            Objeto o(TF().Respuesta);
+            LeerObjeto(r, o, espacios);
+            ASSERT_FALSE(r.hasError());
+            bool valido = false;
+            const QStringList elementos =
+                ElementosXml(u"<f xmlns=\"urn:prueba:servicio/\">"_s +
+                                 o.Texto(QStringLiteral("Libre")) + u"</f>"_s,
+                             valido);
+            EXPECT_TRUE(valido);
+            EXPECT_EQ(elementos.mid(1), caso.elementos);
+
+            QString escrito;
+            QXmlStreamWriter w(&escrito);
+            Escritura e{espacios};
+            EscribirObjeto(w, o, QStringLiteral("svc"), QStringLiteral("Respuesta"), e);
+            ElementosXml(escrito, valido);
+            EXPECT_TRUE(valido);
+            if (vuelta > 0) {
+                EXPECT_EQ(escrito, anterior);
+            }
+            anterior = escrito;
+            xml = escrito;
+        }
+    }
+}
+
+// An answer whose XML breaks inside a fragment is an answer that is not a SOAP envelope, of the
+// answer's status, as a break anywhere else.
+TEST(SoapLectura, AFragmentCutByBrokenXmlIsTheAnswersError)
+{
+    const QByteArray sobre =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+        "<Respuesta xmlns=\"urn:prueba:servicio/\"><Libre><a>roto</b></Libre></Respuesta>"
+        "</s:Body></s:Envelope>";
+    AjustesSoap ajustes;
+    ajustes.EspaciosServicio = EspaciosPrueba();
+    const ClienteSoap cliente(TF().Servicio, ajustes);
+    const Operacion &op = TF().Servicio.Op(QStringLiteral("Pedir"));
+    const ErrorSoap roto = ErrorDe([&] { cliente.Leer(op, sobre, "text/xml; charset=utf-8"); });
+    EXPECT_EQ(roto.TipoError(), ErrorSoap::Tipo::RespuestaNoValida);
+    EXPECT_TRUE(roto.message().startsWith(u"La respuesta del servicio web no es un sobre SOAP"_s))
+        << roto.message().toStdString();
+    const ErrorSoap conEstado =
+        ErrorDe([&] { cliente.Leer(op, sobre, "text/xml; charset=utf-8", 502); });
+    EXPECT_EQ(conEstado.TipoError(), ErrorSoap::Tipo::Estado);
+    EXPECT_EQ(conEstado.Estado(), 502);
+}

@@ -323,14 +323,26 @@ std::pair<QString, QString> NombreElemento(const Miembro &m, const Espacios &esp
     return {EspacioElemento(m, espacios), m.Xml()};
 }
 
+// The start of the element the reader stands on, with its namespace declarations. They go before
+// the start: the writer then names the element with them and declares no prefix of its own, which
+// could take a name the element declares as well (a repeated attribute, and no XML).
+void EscribirInicio(QXmlStreamReader &r, QXmlStreamWriter &w)
+{
+    const QXmlStreamNamespaceDeclarations declaraciones = r.namespaceDeclarations();
+    // A start tag still open would take them as its own: it is closed first.
+    if (!declaraciones.isEmpty())
+        w.writeCharacters(QString());
+    for (const auto &d : declaraciones)
+        w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
+    w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
+}
+
 // The element itself, as XML text, the reader on its start.
 QString ElementoXml(QXmlStreamReader &r)
 {
     QString texto;
     QXmlStreamWriter w(&texto);
-    w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
-    for (const auto &d : r.namespaceDeclarations())
-        w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
+    EscribirInicio(r, w);
     for (const auto &a : r.attributes())
         w.writeAttribute(a.namespaceUri().toString(), a.name().toString(), a.value().toString());
     CopiarContenido(r, w);
@@ -439,6 +451,10 @@ void LeerMiembro(QXmlStreamReader &r, Objeto &o, int i, const Miembro &m, const 
     QVariant valor;
     if (m.ClaseValor == Clase::Fragmento) {
         valor = m.Tiene(Referencia) ? ElementoXml(r) : ContenidoXml(r);
+        // A fragment that the answer's broken XML cut short is no value: the reader of the
+        // answer tells the error, as for any other part of it.
+        if (r.hasError())
+            return;
     } else if (m.ClaseValor == Clase::Cualquiera) {
         const QString tipo = r.attributes().value(kEspacioXsi, QStringLiteral("type")).toString();
         valor = ValorDe(ClaseXsd(tipo), m, r.readElementText(QXmlStreamReader::SkipChildElements));
@@ -575,9 +591,7 @@ void CopiarContenido(QXmlStreamReader &r, QXmlStreamWriter &w)
         switch (r.tokenType()) {
         case QXmlStreamReader::StartElement:
             ++profundidad;
-            w.writeStartElement(r.namespaceUri().toString(), r.name().toString());
-            for (const auto &d : r.namespaceDeclarations())
-                w.writeNamespace(d.namespaceUri().toString(), d.prefix().toString());
+            EscribirInicio(r, w);
             for (const auto &a : r.attributes())
                 w.writeAttribute(a.namespaceUri().toString(), a.name().toString(),
                                  a.value().toString());

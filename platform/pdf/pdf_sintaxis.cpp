@@ -63,7 +63,10 @@ const TablaFracciones &fracciones()
 void AnadirNumero(QByteArray &Destino, double Valor)
 {
     char buffer[64];
-    if (!std::isfinite(Valor)) {
+    // A reader's real number reaches the range of single precision (about 3.4e38): a larger
+    // value is no position or size a page can have, and the file would not parse.
+    constexpr double kRealMaximo = 3.4e38;
+    if (!std::isfinite(Valor) || std::fabs(Valor) > kRealMaximo) {
         Destino += "0.000";
         return;
     }

@@ -16,7 +16,7 @@ inline double Puntos(double Milimetros)
 
 // The number in fixed notation with exactly three decimals and "." as decimal separator
 // (28.346, -1.000). A value that rounds to zero is written "0.000", never "-0.000"; a value
-// that is not finite is written "0.000".
+// that is not finite, or past a reader's real number (3.4e38 either way), is written "0.000".
 void AnadirNumero(QByteArray &Destino, double Valor);
 QByteArray Numero(double Valor);
 

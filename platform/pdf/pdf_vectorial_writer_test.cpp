@@ -1,3 +1,4 @@
+#include "pdf/pdf_sintaxis.h"
 #include "pdf/pdf_vectorial_writer.h"
 
 #include "base/cp1252.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -408,6 +410,40 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
         CasoContenido{"ImagenVacia", [](auto &e) { e.DrawGraphic(0, 0, 10, 10, QImage()); }, ""}),
     [](const auto &Info) { return std::string(Info.param.nombre); });
+
+// Numbers a reader takes: three decimals, no sign on a zero, and "0.000" for what is no number or
+// lies past the range of a reader's real (a coordinate of 1e50 made a file no reader parses).
+TEST(PdfSintaxis, NumerosQueUnLectorToma)
+{
+    const struct
+    {
+        double valor;
+        const char *escrito;
+    } casos[] = {
+        {28.3464567, "28.346"},
+        {-1, "-1.000"},
+        {-0.0004, "0.000"},
+        {-0.0, "0.000"},
+        {3e38, "300000000000000012135895401846682943488.000"},
+        {-3e38, "-300000000000000012135895401846682943488.000"},
+        {3.5e38, "0.000"},
+        {-1e50, "0.000"},
+        {1e300, "0.000"},
+        {std::numeric_limits<double>::quiet_NaN(), "0.000"},
+        {std::numeric_limits<double>::infinity(), "0.000"},
+        {-std::numeric_limits<double>::infinity(), "0.000"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(plat::pdf::Numero(c.valor), QByteArray(c.escrito)) << c.valor;
+
+    // A text drawn far out of the page stays a file whose numbers parse.
+    QTemporaryDir carpeta;
+    TPdfVectorialWriter escritor;
+    escritor.BeginPage(100, 200);
+    escritor.DrawText(1e50, -1e45, QStringLiteral("x"));
+    EXPECT_EQ(contenido(guardar(escritor, carpeta), 11),
+              "BT /F1 10.000 Tf 0.000 0.000 0.000 rg 0.000 0.000 Td (x) Tj ET\r\n");
+}
 
 TEST(PdfVectorialWriter, LasImagenesSeNumeranPorPagina)
 {
