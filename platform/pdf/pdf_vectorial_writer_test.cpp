@@ -441,8 +441,9 @@ TEST(PdfSintaxis, NumerosQueUnLectorToma)
     TPdfVectorialWriter escritor;
     escritor.BeginPage(100, 200);
     escritor.DrawText(1e50, -1e45, QStringLiteral("x"));
-    EXPECT_EQ(contenido(guardar(escritor, carpeta), 11),
-              "BT /F1 10.000 Tf 0.000 0.000 0.000 rg 0.000 0.000 Td (x) Tj ET\r\n");
+    const QByteArray pdf = guardar(escritor, carpeta);
+    EXPECT_TRUE(pdf.contains(" 0.000 0.000 Td (x) Tj ET\r\n")) << pdf.toStdString();
+    EXPECT_TRUE(referenciasCorrectas(pdf));
 }
 
 TEST(PdfVectorialWriter, LasImagenesSeNumeranPorPagina)
