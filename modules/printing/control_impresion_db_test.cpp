@@ -440,15 +440,7 @@ TEST_P(ControlImpresionDb, RunCanceladoNoRegistraNada)
                 motor.UsarImpresora(&impresora);
             else
                 motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
-            QTimer cancelar;
-            QObject::connect(&cancelar, &QTimer::timeout, [&] {
-                if (motor.ContadorPaginas() >= 5)
-                    Servicios().ListadoCancelado = true;
-            });
-            cancelar.start(0);
-            motor.ImprimirDocumento();
-            EXPECT_TRUE(Servicios().ListadoCancelado);
-            Servicios().ListadoCancelado = false;
+            EXPECT_TRUE(ImprimirCancelandoTrasPaginas(motor, 5));
         }
         EXPECT_TRUE(log().isEmpty());
         if (!enImpresora) {

@@ -12,7 +12,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTimer>
 
 using servidor_cups_prueba::ServidorCUPS;
 
@@ -171,14 +170,7 @@ TEST_P(ImpresoraCupsDb, TrabajoCanceladoNoLlegaALaCola)
         TfGENELIMP motor;
         llenar(motor, ordenes, 2);
         motor.ImpresoraIncondicional = QStringLiteral("Laser");
-        QTimer cancelar;
-        QObject::connect(&cancelar, &QTimer::timeout, [&] {
-            if (motor.ContadorPaginas() >= 5)
-                Servicios().ListadoCancelado = true;
-        });
-        cancelar.start(0);
-        motor.ImprimirDocumento();
-        Servicios().ListadoCancelado = false;
+        ImprimirCancelandoTrasPaginas(motor, 5);
     }
     // Then a run that ends: only its job is there.
     imprimirA(QStringLiteral("Laser"), {QStringLiteral("OF-99")});

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace motor_impresion_prueba {
 
@@ -91,6 +92,22 @@ inline bool PdfValido(const QString &Archivo)
     p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), Archivo});
     p.waitForFinished(60000);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Runs Motor's print and cancels it, as the user's Cancelar does, once Paginas pages are drawn;
+// the cancel flag is cleared afterwards. Answers whether the run saw the cancel.
+inline bool ImprimirCancelandoTrasPaginas(TfGENELIMP &Motor, int Paginas)
+{
+    QTimer cancelar;
+    QObject::connect(&cancelar, &QTimer::timeout, [&] {
+        if (Motor.ContadorPaginas() >= Paginas)
+            Servicios().ListadoCancelado = true;
+    });
+    cancelar.start(0);
+    Motor.ImprimirDocumento();
+    const bool cancelado = Servicios().ListadoCancelado;
+    Servicios().ListadoCancelado = false;
+    return cancelado;
 }
 
 } // namespace motor_impresion_prueba
