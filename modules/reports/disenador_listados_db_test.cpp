@@ -2,6 +2,7 @@
 // the selection, ranges and filters that reach the query as bound values, saved formats, the
 // listing's PDF, the sorted work table of the logical-table mode and the spreadsheet export.
 #include "reports/disenador_listados.h"
+#include "reports/disenador_listados_db_test_support.h"
 #include "reports/listado_informe.h"
 #include "reports/modulo_sistema_informes.h"
 
@@ -32,6 +33,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+
+using namespace disenador_listados_prueba;
 
 namespace disenador_listados_db_test {
 
@@ -105,32 +108,6 @@ protected:
         for (int i = 0; i < Lista.count(); ++i)
             nombres.append(Lista.item(i)->text());
         return nombres;
-    }
-
-    // Marks the named fields of the available list and presses "Añadir >".
-    static void elegir(TfGENECPRO &D, const QStringList &Campos)
-    {
-        D.pbNingunCampo->click();
-        for (const QString &campo : Campos) {
-            D.LBDisponible->clearSelection();
-            const auto items = D.LBDisponible->findItems(campo, Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1) << campo.toStdString();
-            items.first()->setSelected(true);
-            D.pbAnadirCampos->click();
-        }
-    }
-
-    static void rango(TfGENECPRO &D, const QString &Campo, const QString &Desde,
-                      const QString &Hasta)
-    {
-        for (int f = 0; f < D.StringGrid->rowCount(); ++f) {
-            if (D.StringGrid->item(f, 0)->text() == Campo) {
-                D.StringGrid->item(f, 1)->setText(Desde);
-                D.StringGrid->item(f, 2)->setText(Hasta);
-                return;
-            }
-        }
-        ADD_FAILURE() << "sin fila " << Campo.toStdString();
     }
 
     static void filtro(TfGENECPRO &D, const QString &Campo, const QString &Operador,

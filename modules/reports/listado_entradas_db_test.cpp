@@ -5,6 +5,7 @@
 // where it is typed; the windows fit a 1280x720 screen and the preview is not held behind the
 // modal designer.
 #include "reports/disenador_listados.h"
+#include "reports/disenador_listados_db_test_support.h"
 #include "reports/listado_informe.h"
 #include "reports/modulo_sistema_informes.h"
 #include "reports/vista_previa_informe.h"
@@ -44,6 +45,8 @@
 #include <QWindow>
 
 #include <functional>
+
+using namespace disenador_listados_prueba;
 
 namespace listado_entradas_db_test {
 
@@ -141,33 +144,6 @@ protected:
         HerramientasDocumentos() = anteriores;
         HerramientasTeclas().ConsultarIA = nullptr;
         RegistrosDbTest::TearDown();
-    }
-
-    // Marks the named fields of the available list and presses "Añadir >".
-    static void elegir(TfGENECPRO &D, const QStringList &Campos)
-    {
-        D.pbNingunCampo->click();
-        for (const QString &campo : Campos) {
-            D.LBDisponible->clearSelection();
-            const auto items = D.LBDisponible->findItems(campo, Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1) << campo.toStdString();
-            items.first()->setSelected(true);
-            D.pbAnadirCampos->click();
-        }
-    }
-
-    // Types a from/to range into the "Desde-Hasta" grid, as the cell editor commits it.
-    static void rango(TfGENECPRO &D, const QString &Campo, const QString &Desde,
-                      const QString &Hasta)
-    {
-        for (int f = 0; f < D.StringGrid->rowCount(); ++f) {
-            if (D.StringGrid->item(f, 0)->text() == Campo) {
-                D.StringGrid->item(f, 1)->setText(Desde);
-                D.StringGrid->item(f, 2)->setText(Hasta);
-                return;
-            }
-        }
-        ADD_FAILURE() << "sin fila " << Campo.toStdString();
     }
 
     // Runs the "Conforme" of the designer and answers for the preview it opens: the new one.
