@@ -57,13 +57,17 @@ const QString kNulRefused = QStringLiteral(
     "El texto contiene un carácter nulo (U+0000), que la base de datos no admite: no se ha "
     "hecho nada.");
 
-void refuseNul(const QString &tsql, const QVariantList &params)
+void refuseNul(const QString &text)
 {
-    if (tsql.contains(QChar(0)))
+    if (text.contains(QChar(0)))
         throw SqlError(SqlError::Kind::Other, kNulRefused);
+}
+
+void refuseNul(const QVariantList &params)
+{
     for (const QVariant &value : params) {
-        if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
-            throw SqlError(SqlError::Kind::Other, kNulRefused);
+        if (value.typeId() == QMetaType::QString)
+            refuseNul(value.toString());
     }
 }
 
@@ -211,6 +215,8 @@ const Translation &Connection::translate(const QString &tsql)
     auto it = m_translations.constFind(key);
     if (it != m_translations.constEnd())
         return **it;
+    // A statement is looked at once, before it is translated and kept.
+    connection::refuseNul(tsql);
     if (m_translations.size() >= connection::kTranslationCacheLimit)
         m_translations.clear();
     auto translation =
@@ -248,7 +254,7 @@ bool Connection::createContainsIndex(const QString &table, const QString &rowTex
 Result Connection::execute(const QString &tsql, const QVariantList &params)
 {
     ++m_executedCount;
-    connection::refuseNul(tsql, params);
+    connection::refuseNul(params);
     ensureOpen();
     // Keep the translation alive even if running it clears the cache (DDL).
     const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
@@ -323,7 +329,7 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
 
 QString Connection::plan(const QString &tsql, const QVariantList &params)
 {
-    connection::refuseNul(tsql, params);
+    connection::refuseNul(params);
     ensureOpen();
     const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
     translate(tsql);
