@@ -392,6 +392,8 @@ void TfGENELIMP::ProcesarImpreso()
         m_paginaVisualDimensionada = true;
     }
     if (EsSalidaPDF()) {
+        m_resolucionCodigosPDF = ResolucionCodigosPDF(
+            Impreso->FieldByName(QStringLiteral("ImpresoraPorDefecto"))->AsString());
         const int resolucion =
             ParametroGeneralImpreso(QStringLiteral("ResolucionImpresosPDF")).toInt();
         m_pos.DPI = resolucion > 0 ? resolucion : 150;

@@ -87,6 +87,22 @@ AnchoTicketBAI AnchoPapelTicketBAI(const QString &Formato);
 // become Trunc(value + 1) - Distancia; Maximo grows to the largest Trunc(value + 1) read.
 QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo);
 
+// ---- Barcodes of a PDF run (simbolos_impreso.cpp) ----
+// A PDF is printed later on some printer, which draws each bar and space in whole dots of its
+// own: a module that is not a whole number of its dots comes out one dot wider or narrower
+// from bar to bar, and at a thermal label printer's 203 dpi a 0.2 mm module (1.6 dots) no
+// longer reads. So a PDF run lays its linear barcodes out on the dot grid of the printer the
+// format names (IMPRESO.ImpresoraPorDefecto, when this computer has it): every module a whole
+// number of its dots, every edge on a dot boundary of the page. A format that names no such
+// printer gets 203 dpi, the coarsest resolution labels are printed at: modules whole at 203
+// dpi are at least two of its dots and stay at least 2.9 dots on any finer printer, whereas
+// whole dots of a finer grid fall between a label printer's dots.
+inline constexpr int kResolucionCodigosPDFPredeterminada = 203;
+// The resolution of the printer Impresora of this computer (its default resolution in high
+// resolution mode), or kResolucionCodigosPDFPredeterminada when the name is empty, "PDF:...",
+// or names no printer here.
+int ResolucionCodigosPDF(const QString &Impresora);
+
 class TfGENELIMP : public plat::Component
 {
 public:
@@ -282,6 +298,9 @@ private:
     std::unique_ptr<plat::TPdfVectorialWriter> m_pdf;
     // The linear barcode drawn by every CBar element, made on first use.
     std::unique_ptr<plat::TPrintBarcode> m_codigoBarras;
+    // The printer resolution (dots per inch) whose dots a PDF run's barcodes are laid out on
+    // (ResolucionCodigosPDF).
+    int m_resolucionCodigosPDF = kResolucionCodigosPDFPredeterminada;
     // Symbols of a fiscal document that could not be drawn, told to the user when the run ends.
     QStringList m_avisosSimbolos;
     // Other symbols that could not be drawn, each with its document, told when the run ends.
