@@ -98,9 +98,9 @@ QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo);
 // dpi are at least two of its dots and stay at least 2.9 dots on any finer printer, whereas
 // whole dots of a finer grid fall between a label printer's dots.
 inline constexpr int kResolucionCodigosPDFPredeterminada = 203;
-// The resolution of the printer Impresora of this computer (its default resolution in high
-// resolution mode), or kResolucionCodigosPDFPredeterminada when the name is empty, "PDF:...",
-// or names no printer here.
+// The resolution of the printer Impresora of this computer (the coarsest its model supports),
+// or kResolucionCodigosPDFPredeterminada when the name is empty, "PDF:...", names no printer
+// here, or a printer whose model gives no resolution (a raw queue).
 int ResolucionCodigosPDF(const QString &Impresora);
 
 class TfGENELIMP : public plat::Component

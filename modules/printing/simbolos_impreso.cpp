@@ -23,6 +23,7 @@
 #include <QPrinterInfo>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcSimbolosImpreso, "duvurov.impresion.simbolos")
@@ -163,10 +164,14 @@ int ResolucionCodigosPDF(const QString &Impresora)
         Impresora.startsWith(destinos_impreso::kPrefijoPDF))
         return kResolucionCodigosPDFPredeterminada;
     const QPrinterInfo informacion = QPrinterInfo::printerInfo(Impresora);
-    if (informacion.isNull())
+    QList<int> resoluciones =
+        informacion.isNull() ? QList<int>() : informacion.supportedResolutions();
+    resoluciones.removeIf([](int r) { return r <= 0; });
+    if (resoluciones.isEmpty())
         return kResolucionCodigosPDFPredeterminada;
-    const int resolucion = QPrinter(informacion, QPrinter::HighResolution).resolution();
-    return resolucion > 0 ? resolucion : kResolucionCodigosPDFPredeterminada;
+    // Whole dots of its coarsest resolution are whole dots of the finer ones it is set to (300,
+    // 600, 1200).
+    return *std::min_element(resoluciones.begin(), resoluciones.end());
 }
 
 void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
