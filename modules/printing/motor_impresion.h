@@ -21,6 +21,7 @@ class QPainter;
 class QPrinter;
 class TOKTDataSource;
 class TOKTTable;
+class TfVistaPreviaImpreso;
 namespace plat {
 class DataSet;
 class Field;
@@ -286,6 +287,12 @@ private:
     QString ClaveDocumentoActual();
     bool SaltarDocumentoVistaPrevia();
     std::unique_ptr<TAlmacenPaginas> m_almacen = std::make_unique<TAlmacenPaginas>();
+    // The preview's window over m_almacen with the run's actions.
+    std::unique_ptr<TfVistaPreviaImpreso> CrearVentanaVistaPrevia();
+    // Once a preview run has recorded its first page, the window opens over it while the run
+    // draws the rest (MostrarVistaPrevia then makes it modal); nothing for any other run.
+    void AbrirVistaPreviaConPrimeraPagina();
+    std::unique_ptr<TfVistaPreviaImpreso> m_ventanaPrevia;
     bool m_imprimirDocumentoDePaginaActual = false;
     bool m_exportandoVistaPrevia = false;
     QString m_clavePaginaActual;
