@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -26,8 +27,10 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -222,7 +225,16 @@ void TfVistaPreviaImpreso::MostrarMientrasSeDibuja()
     ActivarAcciones(false);
     show();
     SpinEditPagina->setFocus();
-    // Painted now: the run draws its next pages without returning to the event loop.
+    // Painted now: the run draws its next pages without returning to the event loop. A window
+    // system maps the window and exposes it a moment after show(); the page is painted once it
+    // is exposed, waited for a little at most (the run must go on).
+    QElapsedTimer espera;
+    espera.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (windowHandle() && !windowHandle()->isExposed() && espera.elapsed() < 250) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
