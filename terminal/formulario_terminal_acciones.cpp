@@ -7,10 +7,10 @@
 //
 //   idle     no recent mark, or the last one is an entry, exit, incidence, finish or report;
 //            he may start work (F6) or a stop (F8).
-//   working  the last mark is an "Inicio Trabajo": a new start or stop first offers to finish
-//            it; F7 finishes or advances it, an exit offers to finish it.
-//   stopped  the last mark is an "Inicio Parada": F9 finishes it; a new start or stop first
-//            offers to finish it; an exit offers to finish it.
+//   working  the last mark is a start of work (kInicioTrabajo): a new start or stop first
+//            offers to finish it; F7 finishes or advances it, an exit offers to finish it.
+//   stopped  the last mark is a start of a stop (kInicioParada): F9 finishes it; a new start
+//            or stop first offers to finish it; an exit offers to finish it.
 //   absent   the attendance module says he is not present: nothing is started.
 //
 // Entry, exit and incidence check the order of presence marks (an entry after an entry, an
@@ -25,6 +25,7 @@
 #include "finalizacion_multiorden.h"
 #include "formulario_terminal.h"
 #include "formulario_terminal_conexion.h"
+#include "marcaje.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 #include "parametros_captura.h"
@@ -53,14 +54,14 @@
 
 namespace formulario_terminal_acciones {
 
-const QString kEntrada = QStringLiteral("Entrada");
-const QString kSalida = QStringLiteral("Salida");
-const QString kIncidencia = QStringLiteral("Incidencia");
-const QString kInicioTrabajo = QStringLiteral("Inicio Trabajo");
-const QString kFinalTrabajo = QStringLiteral("Final Trabajo");
-const QString kInicioParada = QStringLiteral("Inicio Parada");
-const QString kFinalParada = QStringLiteral("Final Parada");
-const QString kParte = QStringLiteral("Parte");
+using marcajes::kEntrada;
+using marcajes::kFinalParada;
+using marcajes::kFinalTrabajo;
+using marcajes::kIncidencia;
+using marcajes::kInicioParada;
+using marcajes::kInicioTrabajo;
+using marcajes::kParte;
+using marcajes::kSalida;
 const QString kSi = QStringLiteral("SI");
 const QString kNo = QStringLiteral("NO");
 const QString kOk = QStringLiteral("OK");
@@ -498,7 +499,7 @@ void Acciones::Salida()
 
 void Acciones::Incidencia()
 {
-    if (t.PedirOperario() && PedirIncidencia(QStringLiteral("Incidencia")))
+    if (t.PedirOperario() && PedirIncidencia(kIncidencia))
         registrar(kIncidencia);
     t.InicializarDatosMarcaje();
 }
