@@ -165,22 +165,17 @@ std::vector<Marca> leerMarcas(const TfZULTPRIN &t, plat::DateTime Desde, bool Di
          QVariant::fromValue(DiaEntero ? Desde.datePart() : hasta)},
         consecuencias_terminal::MarcasOperario());
     std::vector<Marca> marcas;
-    for (int f = 0; f < filas.rowCount(); ++f) {
-        if (!DiaEntero) {
-            plat::DateTime fecha;
-            plat::DateTime hora;
-            if (plat::sql::dateTimeOf(filas.value(f, 6), fecha) &&
-                plat::sql::dateTimeOf(filas.value(f, 7), hora) &&
-                fecha.datePart().value() >= hasta.value() && hora.time() > limite)
-                continue;
-        }
+    for (const marcajes::Marcaje &leida : marcajes::marcajesDe(filas)) {
+        if (!DiaEntero && leida.Fecha && leida.Hora &&
+            leida.Fecha->datePart().value() >= hasta.value() && leida.Hora->time() > limite)
+            continue;
         Marca marca;
-        marca.Numero = filas.value(f, 0).toInt();
-        marca.Tipo = texto(filas.value(f, 1));
-        marca.Incidencia = texto(filas.value(f, 2));
-        marca.Orden = texto(filas.value(f, 3));
-        marca.Unidad = texto(filas.value(f, 4));
-        marca.Centro = texto(filas.value(f, 5));
+        marca.Numero = leida.Numero;
+        marca.Tipo = leida.TipoMarcaje;
+        marca.Incidencia = texto(marcajes::valorNulo(leida.CodigoIncidencia));
+        marca.Orden = texto(marcajes::valorNulo(leida.NumeroOrden));
+        marca.Unidad = marcajes::texto(leida.UnidadInterna);
+        marca.Centro = marcajes::texto(leida.CodigoProceso);
         marcas.push_back(marca);
     }
     return marcas;
