@@ -97,9 +97,12 @@ bool leerPar(int Inicio, int Final, marcajes::Marcaje &inicio, marcajes::Marcaje
             const auto columna = [&r, fila](const char *Nombre) {
                 return r.value(fila, r.columnIndex(QLatin1String(Nombre)));
             };
-            Extra = {columna("OperarioDefinido"), columna("TarifaHoraria"),
-                     columna("OrdenUnidad"),      columna("CodigoOperacion"),
-                     columna("CentroUnidad"),     columna("TarifaUnidad")};
+            Extra = {.Operario = columna("OperarioDefinido"),
+                     .TarifaOperario = columna("TarifaHoraria"),
+                     .Unidad = columna("OrdenUnidad"),
+                     .OperacionUnidad = columna("CodigoOperacion"),
+                     .CentroUnidad = columna("CentroUnidad"),
+                     .TarifaUnidad = columna("TarifaUnidad")};
         }
         if (leida.Numero == Inicio) {
             hayInicio = true;

@@ -137,8 +137,9 @@ plat::DateTime hora(const QVariant &v)
     return hora(v.value<plat::DateTime>());
 }
 
-// A pending reading is read as a mark: LECTURA's columns carry MARCAJE's names, and Numero is
-// the reading's number.
+// Pending readings are read as marks: LECTURA's columns carry MARCAJE's names, and Numero is
+// the reading's number. A reading's order as text (empty without one), as starts and ends are
+// paired on it.
 QString textoOrden(const Marcaje &l)
 {
     return l.NumeroOrden ? QString::number(*l.NumeroOrden) : QString();
