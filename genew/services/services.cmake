@@ -54,7 +54,8 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
             ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_gui_test.cpp
-    LIBS genew)
+    # The theme's information image opens the browser window.
+    LIBS genew genew_web)
 
 # The installation's test installs the build into a folder of its own and runs the program there:
 # both programs and the SQLite extension that the build installs must be built before it runs.
