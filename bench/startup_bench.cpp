@@ -4,8 +4,8 @@
 // read.
 //   BM_StartupToServicesReady  one start and its end, per iteration
 
-#include "app/inicio_aplicacion.h"
 #include "common/valores_servicios.h"
+#include "inicio/inicio_aplicacion.h"
 #include "services/geneinic.h"
 
 #include "base/scripted_presenter.h"

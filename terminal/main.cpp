@@ -27,11 +27,11 @@
 #include "marco_principal.h"
 #include "modulos_programa.h"
 
-#include "app/inicio_aplicacion.h"
-#include "app/modulos.h"
 #include "busqueda/entradas_busqueda.h"
 #include "common/claves_usuario.h"
 #include "common/valores_servicios.h"
+#include "inicio/inicio_aplicacion.h"
+#include "modulos/modulos.h"
 #include "services/aplicacion.h"
 #include "services/geneinic.h"
 

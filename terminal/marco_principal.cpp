@@ -5,7 +5,6 @@
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
 
-#include "app/modulos.h"
 #include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -15,6 +14,7 @@
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/teclado_pantalla.h"
+#include "modulos/modulos.h"
 #include "services/geneinic.h"
 
 #include "base/exception_guard.h"

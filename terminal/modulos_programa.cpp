@@ -1,7 +1,7 @@
 #include "modulos_programa.h"
 
-#include "app/modulos.h"
 #include "assistant/modulo_sistema_asistente.h"
+#include "modulos/modulos.h"
 #include "printing/modulo_sistema_impresion.h"
 #include "production/modulo_sistema_produccion.h"
 #include "quality/modulo_sistema_calidad.h"

@@ -12,8 +12,6 @@
 #include "modulos_programa.h"
 #include "monitor_centros.h"
 
-#include "app/inicio_aplicacion.h"
-#include "app/modulos.h"
 #include "common/valores_servicios.h"
 #include "data/data_db_test_support.h"
 #include "data/database.h"
@@ -21,6 +19,8 @@
 #include "data/grid.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "inicio/inicio_aplicacion.h"
+#include "modulos/modulos.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"

@@ -2,6 +2,7 @@
 #include "traducciones_qt.h"
 
 #include "busqueda/busqueda_clasica.h"
+#include "busqueda/editor_registro_ini.h"
 #include "busqueda/entradas_busqueda.h"
 #include "data/estado_conexion.h"
 #include "datamodule/herramientas_dialogos.h"
@@ -13,7 +14,6 @@
 #include "dialogs/copia_empresas.h"
 #include "dialogs/diagnostico_instalacion.h"
 #include "dialogs/dialogos_generales.h"
-#include "dialogs/editor_registro_ini.h"
 #include "dialogs/grabadora_audio.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "dialogs/presentador_mensajes.h"
@@ -22,17 +22,15 @@
 #include "dialogs/visor_campos.h"
 #include "dialogs/visor_detalle.h"
 #include "dialogs/visor_graficos.h"
-#include "dialogs/visor_texto.h"
 #include "dialogs/visores_registro.h"
-#include "dialogs/vista_crm.h"
 #include "services/documentos_oficina.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
 #include "services/herramientas_servicios.h"
-#include "services/instalacion_navegador.h"
 #include "services/instalacion_teclas.h"
 #include "services/menus_usuario.h"
 #include "services/teclas_estandar.h"
+#include "services/visor_texto.h"
 
 namespace composicion {
 
@@ -95,11 +93,10 @@ void InstalarServicios()
     InstalarDialogosGenerales();
     InstalarDocumentosRegistro();
     InstalarVisoresRegistro();
-    // The document-responsibility dialog behind Ctrl+R and the after-post handler, and the CRM's
-    // web view behind the general data module's AbrirURLWebCRM.
+    // The document-responsibility dialog behind Ctrl+R and the after-post handler. The web
+    // pages' entries (AbrirURLWebCRM, MostrarNavegadorWeb) are the start-up's
+    // (inicio/inicio_aplicacion.cpp), which links the browser.
     InstalarResponsabilidadDocumental();
-    InstalarVistaCRM();
-    InstalarNavegadorWeb();
     // The record dialog that stored texts fill in is the record editor of the field viewer.
     HerramientasDocumentos().MantenimientoRegistro = [](const QString &Parametros,
                                                         const QString &Datos) {

@@ -20,11 +20,13 @@
 //   HerramientasServicios()       services/herramientas_servicios.h      the services form
 //
 // InstalarServicios fills them at start-up (IniciarServiciosAplicacion calls it before the
-// services form connects); the registry below lists every entry, so that a test of the real
-// start-up finds any entry left empty.
+// services form connects), all but the two entries of the web pages (AbrirURLWebCRM,
+// MostrarNavegadorWeb), which the start-up fills from genew/web so that the composition does not
+// link the browser; the registry below lists every entry, so that a test of the real start-up
+// finds any entry left empty.
 
-// Installs every service the framework's own layers provide. Called once at start-up; calling it
-// again installs the same again.
+// Installs every service the framework's own layers provide but the web pages'. Called once at
+// start-up; calling it again installs the same again.
 void InstalarServicios();
 
 // One entry of the registry: "Table.Entry" and whether something is installed there.

@@ -42,3 +42,29 @@ duvurov_add_tests(genew_busqueda_clasica_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/busqueda_clasica_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/filtro_registros_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
+
+# The name-and-value record editor behind the general data module's INI-record editing and the
+# search's settings and filters (it fills the search's EnlaceEditorRegistroINI).
+target_sources(genew_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.h
+)
+
+duvurov_add_tests(genew_editor_registro_ini_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_gui_test.cpp
+    LIBS genew)
+
+duvurov_add_tests(genew_editor_registro_ini_db_tests LABELS db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_db_test.cpp
+    LIBS genew PkgConfig::LIBPQ)
+
+# The memo viewer: the long text of one memo field shown read-only or for editing, and the
+# data-aware memo it is built on, whose search button opens a search on a table.
+target_sources(genew_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/visor_memo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_memo.h
+)
+
+duvurov_add_tests(genew_visor_memo_gui_tests LABELS gui db
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_memo_gui_test.cpp
+    LIBS genew PkgConfig::LIBPQ)

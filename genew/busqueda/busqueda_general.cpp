@@ -3,6 +3,7 @@
 #include "busqueda/configuracion_busqueda.h"
 #include "busqueda/consulta_busqueda.h"
 
+#include "busqueda/visor_memo.h"
 #include "common/campos_no_visibles.h"
 #include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
@@ -18,10 +19,9 @@
 #include "data/rutinas_rejilla.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/seleccion_opciones.h"
 #include "dialogs/visor_detalle.h"
-#include "dialogs/visor_memo.h"
 #include "services/geneinic.h"
+#include "services/seleccion_opciones.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"

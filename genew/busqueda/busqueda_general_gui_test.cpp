@@ -8,7 +8,7 @@
 
 #include "datamodule/registros_db_test_support.h"
 
-#include "dialogs/visor_memo.h"
+#include "busqueda/visor_memo.h"
 
 #include "data/data_source.h"
 #include "data/grid.h"

@@ -1440,7 +1440,7 @@ public:
         int Height = 0;
     };
     // The record editor: edits Edicion's values and position in place; true when accepted. The
-    // name-and-value editor form (dialogs/editor_registro_ini.h) unless replaced.
+    // name-and-value editor form (busqueda/editor_registro_ini.h) unless replaced.
     static std::function<bool(EdicionRegistroINI &Edicion)> &FormularioRegistroINI();
     // The text of an INI file made readable: a line break before every "[", runs of three line
     // breaks made two (one pass), and no line break at the very start.

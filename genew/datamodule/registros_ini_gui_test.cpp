@@ -1,8 +1,8 @@
 // INI records: the merge against the default lines, the editor driven through the scripted
 // presenter, the record written into an INI file and read back, and the text of an INI file
 // made readable.
+#include "busqueda/editor_registro_ini.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/editor_registro_ini.h"
 
 #include "app/composicion.h"
 #include "common/opciones.h"

@@ -1,6 +1,6 @@
 #include "diagnostico_instalacion.h"
 
-#include "visor_texto.h"
+#include "services/visor_texto.h"
 
 #include "common/mensajes.h"
 #include "common/opciones.h"

@@ -1,12 +1,12 @@
 // The small dialogs driven through the scripted presenter: the calculator's arithmetic, the
 // option picker's asterisks, modes and geometry, the text editor, the list exchanger and the
 // search-and-select form; and the calculator behind F2.
-#include "dialogs/busqueda_seleccion.h"
 #include "dialogs/calculadora.h"
 #include "dialogs/dialogos_generales.h"
 #include "dialogs/editor_textos.h"
-#include "dialogs/intercambio_listas.h"
-#include "dialogs/seleccion_opciones.h"
+#include "services/busqueda_seleccion.h"
+#include "services/intercambio_listas.h"
+#include "services/seleccion_opciones.h"
 #include "services/teclas_estandar.h"
 
 #include "base/scripted_presenter.h"

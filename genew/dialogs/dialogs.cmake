@@ -1,24 +1,18 @@
 # General dialogs of the suite: viewers, pickers, list maintenance and the on-screen keypad.
 # Each dialog adds its own target_sources block and its tests below.
 
-# The small dialogs (calculator, text editor, option picker, list exchanger, search and select),
-# list maintenance with the from/to selection, and the on-screen keypad. The general data module's
+# The small dialogs (calculator, text editor), the general dialogs' installation, list
+# maintenance with the from/to selection, and the on-screen keypad. The general data module's
 # from/to clause lives with the data module but needs the from/to dialog.
 target_sources(genew_ui PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/busqueda_seleccion.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/busqueda_seleccion.h
     ${CMAKE_CURRENT_LIST_DIR}/calculadora.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calculadora.h
     ${CMAKE_CURRENT_LIST_DIR}/dialogos_generales.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialogos_generales.h
     ${CMAKE_CURRENT_LIST_DIR}/editor_textos.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor_textos.h
-    ${CMAKE_CURRENT_LIST_DIR}/intercambio_listas.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/intercambio_listas.h
     ${CMAKE_CURRENT_LIST_DIR}/mantenimiento_lista.cpp
     ${CMAKE_CURRENT_LIST_DIR}/mantenimiento_lista.h
-    ${CMAKE_CURRENT_LIST_DIR}/seleccion_opciones.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/seleccion_opciones.h
     ${CMAKE_CURRENT_LIST_DIR}/teclado_pantalla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/teclado_pantalla.h
     ${CMAKE_CURRENT_LIST_DIR}/clausula_where_tabla.cpp
@@ -72,12 +66,6 @@ duvurov_add_tests(genew_visores_registro_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/visores_registro_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
 
-# The detail text viewer: long texts, error lists and reports shown to the user.
-target_sources(genew_ui PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/visor_texto.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/visor_texto.h
-)
-
 # The installation diagnostics and the personal configuration (the user's own settings and
 # password).
 target_sources(genew_ui PRIVATE
@@ -114,19 +102,6 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental.h
 )
 
-# The personal dashboard and the CRM's web view: web pages in the embedded browser.
-target_sources(genew_web PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/panel_personal.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/panel_personal.h
-    ${CMAKE_CURRENT_LIST_DIR}/vista_crm.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/vista_crm.h
-)
-
-duvurov_add_tests(genew_panel_personal_gui_tests LABELS gui
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/panel_personal_gui_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/vista_crm_gui_test.cpp
-    LIBS genew Qt6::WebEngineWidgets)
-
 duvurov_add_tests(genew_responsabilidad_documental_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/responsabilidad_documental_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
@@ -144,35 +119,6 @@ duvurov_add_tests(genew_graficos_audio_gui_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_graficos_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/grabadora_audio_gui_test.cpp
     LIBS genew Qt6::Charts Qt6::PrintSupport)
-
-duvurov_add_tests(genew_visor_texto_gui_tests LABELS gui
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_texto_gui_test.cpp
-    LIBS genew Qt6::PrintSupport)
-
-# The name-and-value record editor behind the general data module's INI-record editing.
-target_sources(genew_ui PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini.h
-)
-
-duvurov_add_tests(genew_editor_registro_ini_gui_tests LABELS gui
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_gui_test.cpp
-    LIBS genew)
-
-duvurov_add_tests(genew_editor_registro_ini_db_tests LABELS db
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_registro_ini_db_test.cpp
-    LIBS genew PkgConfig::LIBPQ)
-
-# The memo viewer: the long text of one memo field shown read-only or for editing, and the
-# data-aware memo it is built on.
-target_sources(genew_ui PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/visor_memo.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/visor_memo.h
-)
-
-duvurov_add_tests(genew_visor_memo_gui_tests LABELS gui db
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_memo_gui_test.cpp
-    LIBS genew PkgConfig::LIBPQ)
 
 # The plain progress window of long operations, installed behind the services form's
 # MensajeProgreso.

@@ -1,9 +1,9 @@
 #include "mantenimiento_lista.h"
 
 #include "dialogos_generales.h"
-#include "seleccion_opciones.h"
+#include "services/seleccion_opciones.h"
+#include "services/visor_texto.h"
 #include "teclado_pantalla.h"
-#include "visor_texto.h"
 
 #include "common/colores_fuentes.h"
 #include "common/escala_pantalla.h"

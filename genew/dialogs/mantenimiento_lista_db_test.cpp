@@ -3,7 +3,7 @@
 // breaks and "|", the from/to checks, and the WHERE clause the general data module builds from
 // the ranges.
 #include "dialogs/mantenimiento_lista.h"
-#include "dialogs/visor_texto.h"
+#include "services/visor_texto.h"
 
 #include "common/colores_fuentes.h"
 #include "common/valores_servicios.h"

@@ -1,6 +1,6 @@
 #include "tablas_conexion.h"
 
-#include "seleccion_opciones.h"
+#include "services/seleccion_opciones.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"

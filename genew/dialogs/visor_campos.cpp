@@ -2,7 +2,7 @@
 
 #include "dialogos_generales.h"
 #include "editor_textos.h"
-#include "seleccion_opciones.h"
+#include "services/seleccion_opciones.h"
 #include "tablas_conexion.h"
 
 #include "common/mensajes.h"

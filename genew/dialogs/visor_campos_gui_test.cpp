@@ -5,11 +5,11 @@
 // that older texts used as separators.
 #include "common/valores_servicios.h"
 #include "dialogs/editor_textos.h"
-#include "dialogs/seleccion_opciones.h"
 #include "dialogs/visor_campos.h"
 #include "dialogs/visores_registro.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
+#include "services/seleccion_opciones.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

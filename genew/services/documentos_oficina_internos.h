@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion_libreoffice.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,13 +24,6 @@ QString programaInstalado(const QString &Nombre);
 ResultadoPrograma ejecutarPrograma(const QString &Programa, const QStringList &Argumentos,
                                    int Segundos, const QString &Descripcion);
 
-// Converts Archivo with LibreOffice, without a window, to Formato ("pdf", "docx") in the folder
-// Carpeta; the converted file's path. LibreOffice's profile is private to this process, so
-// parallel runs do not clash, and no macro of the document runs (prepararPerfilSinMacros). A
-// missing LibreOffice or a failed conversion throws plat::Error with the reason in Spanish.
-QString convertirConLibreOffice(const QString &Archivo, const QString &Formato,
-                                const QString &Carpeta);
-
 // Writes into the LibreOffice profile folder Perfil the settings that disable every macro
 // (DisableMacrosExecution, and MacroSecurityLevel 3); the one line that marks them is
 // kMacrosDesactivadas. plat::Error when the file cannot be written.
@@ -36,8 +31,5 @@ extern const QString kMacrosDesactivadas;
 void prepararPerfilSinMacros(const QString &Perfil);
 // The profile folder the conversions of this process use.
 QString perfilLibreOffice();
-
-// A text file's content, or the error of the operation named by Descripcion.
-QByteArray leerArchivo(const QString &Ruta, const QString &Descripcion);
 
 } // namespace documentos_oficina

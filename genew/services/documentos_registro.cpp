@@ -12,7 +12,7 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/seleccion_opciones.h"
+#include "services/seleccion_opciones.h"
 
 #include "base/presenter.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/seleccion_opciones.h"
+#include "services/seleccion_opciones.h"
 
 #include "forms/controls.h"
 #include "forms/form.h"

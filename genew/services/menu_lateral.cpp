@@ -12,8 +12,8 @@
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/busqueda_seleccion.h"
-#include "dialogs/intercambio_listas.h"
+#include "services/busqueda_seleccion.h"
+#include "services/intercambio_listas.h"
 
 #include "base/wait_cursor.h"
 

@@ -4,9 +4,9 @@
 #include "services/menu_lateral.h"
 
 #include "common/rutinas_sistema.h"
-#include "dialogs/busqueda_seleccion.h"
-#include "dialogs/intercambio_listas.h"
 #include "forms/controls.h"
+#include "services/busqueda_seleccion.h"
+#include "services/intercambio_listas.h"
 
 #include <QAction>
 #include <QIcon>

@@ -9,17 +9,6 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/navegador_web.h
 )
 
-# The embedded browser, the window "Explorador Web" and the browser services (QtWebEngine).
-target_sources(genew_web PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/navegador_web_incrustado.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/navegador_web_incrustado.h
-    ${CMAKE_CURRENT_LIST_DIR}/instalacion_navegador.h
-)
-target_link_libraries(genew_web PRIVATE Qt6::PrintSupport)
-
-duvurov_add_tests(genew_navegador_web_gui_tests LABELS gui
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/navegador_web_incrustado_gui_test.cpp
-    LIBS genew Qt6::WebEngineWidgets Qt6::PrintSupport)
 # PDF printing and viewing.
 target_link_libraries(genew_ui PUBLIC Qt6::Pdf Qt6::PdfWidgets Qt6::PrintSupport)
 
@@ -39,6 +28,7 @@ duvurov_add_tests(genew_oficina_db_tests LABELS db
 # Word documents filled by their XML, PDF signatures through pdfsig, and the programs behind
 # them (LibreOffice headless, the NSS tools).
 target_sources(genew_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/conversion_libreoffice.h
     ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina_firma.cpp
     ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina_internos.h
     ${CMAKE_CURRENT_LIST_DIR}/documentos_oficina_procesos.cpp

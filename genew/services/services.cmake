@@ -54,7 +54,8 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
             ${CMAKE_CURRENT_LIST_DIR}/servicios_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/manejadores_estandar_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/menus_usuario_gui_test.cpp
-    LIBS genew)
+    # The theme's information image opens the browser window.
+    LIBS genew genew_web)
 
 # The installation's test installs the build into a folder of its own and runs the program there:
 # both programs and the SQLite extension that the build installs must be built before it runs.
@@ -117,8 +118,23 @@ duvurov_add_tests(genew_services_vistas_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/informe_rapido_db_test.cpp
     LIBS genew)
 
-# The personal dashboard's entry and menu in the main window, with the dashboard in genew_web.
-target_sources(genew_web PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/mi_dashboard.h
+# The services form's small dialogs, which its menus and record documents open: the option
+# picker, the list exchanger, the search-and-select form and the detail text viewer (long texts,
+# error lists and reports shown to the user), with the geometry that their callers give as
+# "Formato".
+target_sources(genew_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/busqueda_seleccion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/busqueda_seleccion.h
+    ${CMAKE_CURRENT_LIST_DIR}/geometria_dialogos.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/geometria_dialogos.h
+    ${CMAKE_CURRENT_LIST_DIR}/intercambio_listas.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/intercambio_listas.h
+    ${CMAKE_CURRENT_LIST_DIR}/seleccion_opciones.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/seleccion_opciones.h
+    ${CMAKE_CURRENT_LIST_DIR}/visor_texto.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visor_texto.h
 )
+
+duvurov_add_tests(genew_visor_texto_gui_tests LABELS gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/visor_texto_gui_test.cpp
+    LIBS genew Qt6::PrintSupport)

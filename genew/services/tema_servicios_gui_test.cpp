@@ -14,6 +14,7 @@
 #include "services/menus_usuario.h"
 #include "services/teclas_estandar.h"
 #include "services/temas.h"
+#include "web/instalacion_navegador.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"
@@ -218,6 +219,7 @@ TEST(TemaServiciosGui, ImagenDeInformacionDelTema)
     // The click opens the program's browser window, as the start-up installs it, on the address.
     const ServiciosGuardados guardados;
     InstalarServicios();
+    InstalarNavegadorWeb();
     QString titulo;
     QString direccion;
     presentador->answerModal([&](QDialog &ventana) {

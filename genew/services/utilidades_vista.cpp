@@ -13,7 +13,7 @@
 #include "common/rutinas_sistema.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/visor_texto.h"
+#include "services/visor_texto.h"
 
 #include "base/exception_guard.h"
 #include "base/presenter.h"

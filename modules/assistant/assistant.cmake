@@ -8,8 +8,8 @@ add_library(modulo_asistente STATIC
     ${CMAKE_CURRENT_LIST_DIR}/texto_chat_ia.h
 )
 target_include_directories(modulo_asistente PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The module interface is in the framework's composition layer.
-target_link_libraries(modulo_asistente PUBLIC genew_app platform)
+# The module interface and the framework's forms, dialogs and data module; not the composition.
+target_link_libraries(modulo_asistente PUBLIC genew_modulos genew_ui platform)
 
 # The client of the AI service: questions and answers, and the vector store of a conversation's
 # files. It talks to the service over HTTPS through the platform's HTTP client.

@@ -4,8 +4,8 @@
 
 #include "ajustes_ia.h"
 
+#include "busqueda/visor_memo.h"
 #include "common/mensajes.h"
-#include "dialogs/visor_memo.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

@@ -6,9 +6,9 @@
 #include "dictado_ia_test_support.h"
 #include "modulo_sistema_asistente.h"
 
+#include "busqueda/visor_memo.h"
 #include "common/valores_servicios.h"
 #include "datamodule/registros_db_test_support.h"
-#include "dialogs/visor_memo.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 

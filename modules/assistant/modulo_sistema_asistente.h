@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/modulos.h"
+#include "modulos/modulos.h"
 
 // The AI assistant's module as the program creates and frees it.
 class ModuloSistemaAsistente : public ModuloSistema

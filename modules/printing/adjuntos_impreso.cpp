@@ -16,8 +16,8 @@
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "datamodule/transacciones_registros.h"
+#include "services/conversion_libreoffice.h"
 #include "services/documentos_oficina.h"
-#include "services/documentos_oficina_internos.h"
 
 #include "base/errors.h"
 #include "base/wait_cursor.h"

@@ -6,9 +6,9 @@
 #include "printing/modulo_sistema_impresion.h"
 #include "printing/vista_previa_impreso.h"
 
-#include "app/modulos.h"
 #include "data/grid.h"
 #include "data/table.h"
+#include "modulos/modulos.h"
 #include "services/teclas_estandar.h"
 
 #include "base/cp1252.h"

@@ -3,8 +3,8 @@
 #include "fuentes_impreso.h"
 #include "modulo_sistema_impresion.h"
 
-#include "app/modulos.h"
 #include "base/component.h"
+#include "modulos/modulos.h"
 
 #include <QFont>
 #include <QFontDatabase>

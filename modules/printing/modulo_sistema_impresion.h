@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/modulos.h"
+#include "modulos/modulos.h"
 
 // The print engine's module as the program creates and frees it.
 class ModuloSistemaImpresion : public ModuloSistema

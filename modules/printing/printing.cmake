@@ -16,8 +16,8 @@ target_sources(modulo_impresion PRIVATE ${CMAKE_CURRENT_LIST_DIR}/datos_impreso.
 # The TicketBAI block of invoices.
 target_sources(modulo_impresion PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ticketbai_impreso.cpp)
 target_include_directories(modulo_impresion PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The module interface is in the framework's composition layer.
-target_link_libraries(modulo_impresion PUBLIC genew_app platform platform_pdf platform_barcode
+# The module interface and the framework's forms, dialogs and data module; not the composition.
+target_link_libraries(modulo_impresion PUBLIC genew_modulos genew_ui platform platform_pdf platform_barcode
     Qt6::PrintSupport)
 
 # The instruction language of a print format and its text formatting tags.

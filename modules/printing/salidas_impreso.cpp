@@ -18,8 +18,8 @@
 #include "common/rutinas_maquina.h"
 #include "common/valores_servicios.h"
 #include "data/table.h"
+#include "services/conversion_libreoffice.h"
 #include "services/documentos_oficina.h"
-#include "services/documentos_oficina_internos.h"
 #include "services/documentos_oficina_word.h"
 
 #include "base/cp1252.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/modulos.h"
+#include "modulos/modulos.h"
 
 // The production module as the program creates and frees it: its data module TMDProduccion, one
 // for the active company. It is registered after the warehouse module, whose movements it

@@ -9,7 +9,7 @@ add_library(modulo_produccion STATIC
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_produccion.h
 )
 target_include_directories(modulo_produccion PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(modulo_produccion PUBLIC modulo_almacen genew_app platform)
+target_link_libraries(modulo_produccion PUBLIC modulo_almacen genew_modulos genew_ui platform)
 
 # The situation of an order operation; posting a work report and its material consumption.
 target_sources(modulo_produccion PRIVATE

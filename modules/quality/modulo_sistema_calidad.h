@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/modulos.h"
+#include "modulos/modulos.h"
 
 // The quality module as the program creates and frees it: its data module TMDCalidad, one for
 // the active company.

@@ -10,8 +10,8 @@ add_library(modulo_calidad STATIC
     ${CMAKE_CURRENT_LIST_DIR}/calibraciones_calidad.cpp
 )
 target_include_directories(modulo_calidad PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The module interface is in the framework's composition layer.
-target_link_libraries(modulo_calidad PUBLIC genew_app platform)
+# The module interface and the framework's forms, dialogs and data module; not the composition.
+target_link_libraries(modulo_calidad PUBLIC genew_modulos genew_ui platform)
 # The tests share the fixture of calidad_db_test_support.h.
 duvurov_add_tests(proveedores_calidad_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/proveedores_calidad_db_test.cpp

@@ -4,6 +4,7 @@
 
 #include "listado_informe.h"
 
+#include "busqueda/visor_memo.h"
 #include "common/colores_fuentes.h"
 #include "common/escala_pantalla.h"
 #include "common/literales_sql.h"
@@ -19,7 +20,6 @@
 #include "data/grid.h"
 #include "data/rutinas_rejilla.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/visor_memo.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"

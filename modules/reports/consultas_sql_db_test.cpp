@@ -5,12 +5,12 @@
 #include "reports/consultas_sql.h"
 #include "reports/modulo_sistema_informes.h"
 
-#include "app/modulos.h"
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/grid.h"
 #include "data/xlsx_test_reader.h"
 #include "datamodule/modulo_datos.h"
+#include "modulos/modulos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/geneinic.h"
 #include "services/menus_usuario.h"

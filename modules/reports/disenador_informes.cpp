@@ -11,10 +11,10 @@
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/seleccion_opciones.h"
-#include "dialogs/visor_texto.h"
 #include "services/geneinic.h"
-#include "services/navegador_web_incrustado.h"
+#include "services/seleccion_opciones.h"
+#include "services/visor_texto.h"
+#include "web/navegador_web_incrustado.h"
 
 #include "data/database.h"
 

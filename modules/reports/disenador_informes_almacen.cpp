@@ -16,8 +16,8 @@
 #include "datamodule/dialogo_archivo_texto.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/copia_empresas.h"
-#include "dialogs/seleccion_opciones.h"
 #include "services/geneinic.h"
+#include "services/seleccion_opciones.h"
 
 #include "base/errors.h"
 #include "base/wait_cursor.h"

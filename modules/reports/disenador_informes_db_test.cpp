@@ -7,14 +7,14 @@
 #include "reports/formato_informe.h"
 #include "reports/modulo_sistema_informes.h"
 
-#include "app/modulos.h"
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
-#include "dialogs/seleccion_opciones.h"
+#include "modulos/modulos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/geneinic.h"
 #include "services/menus_usuario.h"
+#include "services/seleccion_opciones.h"
 
 #include "base/presenter.h"
 #include "forms/controls.h"

@@ -9,7 +9,6 @@
 #include "../printing/control_impresion_db_test_support.h"
 #include "printing/editor_impresos.h"
 
-#include "app/modulos.h"
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
@@ -17,6 +16,7 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/registros_db_test_support.h"
 #include "dialogs/mantenimiento_lista.h"
+#include "modulos/modulos.h"
 
 #include "dataset/field.h"
 

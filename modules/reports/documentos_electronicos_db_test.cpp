@@ -6,12 +6,12 @@
 #include "reports/modulo_sistema_informes.h"
 #include "services/lecturas_fallidas_db_test_support.h"
 
-#include "app/modulos.h"
 #include "common/clave_almacenada.h"
 #include "common/rutinas_sistema.h"
 #include "correo/servidor_smtp_prueba.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
+#include "modulos/modulos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/documentos_registro.h"
 

@@ -14,7 +14,7 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/herramientas_servicios.h"
-#include "services/navegador_web_incrustado.h"
+#include "web/navegador_web_incrustado.h"
 
 #include "base/errors.h"
 #include "base/presenter.h"

@@ -9,11 +9,11 @@
 #include "reports/modulo_sistema_informes.h"
 #include "services/lecturas_fallidas_db_test_support.h"
 
-#include "app/modulos.h"
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/query.h"
 #include "datamodule/modulo_datos.h"
+#include "modulos/modulos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/geneinic.h"
 #include "services/menus_usuario.h"

@@ -12,7 +12,6 @@
 
 #include "printing/motor_impresion_db_test_support.h"
 
-#include "app/modulos.h"
 #include "busqueda/busqueda_general.h"
 #include "busqueda/entradas_busqueda.h"
 #include "data/query.h"
@@ -21,6 +20,7 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/registros_db_test_support.h"
 #include "dialogs/visor_detalle.h"
+#include "modulos/modulos.h"
 #include "services/teclas_estandar.h"
 
 #include "base/scripted_presenter.h"

@@ -8,12 +8,12 @@
 #include "printing/almacen_paginas.h"
 #include "printing/motor_impresion_db_test_support.h"
 
-#include "app/modulos.h"
 #include "common/valores_servicios.h"
 #include "data/query.h"
 #include "data/xlsx_test_reader.h"
 #include "datamodule/modulo_datos.h"
 #include "datamodule/servicios_informes.h"
+#include "modulos/modulos.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/errors.h"

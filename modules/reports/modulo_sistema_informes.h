@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/modulos.h"
+#include "modulos/modulos.h"
 
 // The module of listings and custom reports as the program creates and frees it.
 class ModuloSistemaInformes : public ModuloSistema

@@ -7,9 +7,9 @@ add_library(modulo_informes STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ventanas_informes.h
 )
 target_include_directories(modulo_informes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The module interface is in the framework's composition layer; the listings' pages go to the
-# print module's page store and its PDF and printer outputs.
-target_link_libraries(modulo_informes PUBLIC genew_app modulo_impresion platform
+# The module interface and the framework's forms; the listings' pages go to the print module's
+# page store and its PDF and printer outputs.
+target_link_libraries(modulo_informes PUBLIC genew_modulos genew_ui modulo_impresion platform
     Qt6::PrintSupport)
 # Group breaks compare texts with the collation the databases sort by.
 target_link_libraries(modulo_informes PRIVATE ICU::uc ICU::i18n)
@@ -98,8 +98,9 @@ duvurov_add_tests(modulo_informes_consultas_sql_db_tests LABELS db gui
 
 # The documents of a record (DOCUTRON links and BLOBTAB objects): the window, its preview pane
 # (QtPdf for PDF files) and its mailing. Web pages show in the framework's embedded browser
-# (genew_web, already below the composition layer); its header is a QWebEngineView, so the
-# window's sources compile with QtWebEngine's headers.
+# (genew_web, as the report designer's SQL view does); its header is a QWebEngineView, so the
+# window's sources compile with QtWebEngine's headers. The module shows web pages: every program
+# that links it loads QtWebEngine.
 find_package(Qt6 REQUIRED COMPONENTS Pdf PdfWidgets WebEngineWidgets)
 target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos.cpp
@@ -107,7 +108,7 @@ target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_comun.h
     ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_vista.cpp
 )
-target_link_libraries(modulo_informes PRIVATE Qt6::Pdf Qt6::PdfWidgets Qt6::WebEngineWidgets)
+target_link_libraries(modulo_informes PRIVATE genew_web Qt6::Pdf Qt6::PdfWidgets Qt6::WebEngineWidgets)
 duvurov_add_tests(modulo_informes_documentos_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_db_test.cpp
     LIBS modulo_informes genew Qt6::Pdf Qt6::PdfWidgets)

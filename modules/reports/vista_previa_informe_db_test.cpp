@@ -11,12 +11,12 @@
 
 #include "datamodule/registros_db_test_support.h"
 
-#include "app/modulos.h"
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/xlsx_test_reader.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/servicios_informes.h"
+#include "modulos/modulos.h"
 #include "services/teclas_estandar.h"
 
 #include "base/scripted_presenter.h"

@@ -6,7 +6,7 @@
 #include "app/composicion.h"
 #include "data/table.h"
 #include "dialogs/mantenimiento_lista.h"
-#include "dialogs/seleccion_opciones.h"
+#include "services/seleccion_opciones.h"
 
 #include "base/scripted_presenter.h"
 #include "dataset/field.h"

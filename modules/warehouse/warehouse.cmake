@@ -14,8 +14,8 @@ target_sources(modulo_almacen PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/versiones_almacen.cpp
 )
 target_include_directories(modulo_almacen PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The module interface is in the framework's composition layer.
-target_link_libraries(modulo_almacen PUBLIC genew_app platform)
+# The module interface and the framework's forms, dialogs and data module; not the composition.
+target_link_libraries(modulo_almacen PUBLIC genew_modulos genew_ui platform)
 duvurov_add_tests(modulo_almacen_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/modulo_almacen_test.cpp
     LIBS modulo_almacen genew)

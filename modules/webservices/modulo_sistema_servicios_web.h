@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/modulos.h"
+#include "modulos/modulos.h"
 
 // The module of the outside web-service clients as the program creates and frees it.
 class ModuloSistemaServiciosWeb : public ModuloSistema

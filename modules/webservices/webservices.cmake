@@ -21,9 +21,9 @@ add_library(modulo_servicios_web STATIC
     ${CMAKE_CURRENT_LIST_DIR}/servicios_web.h
 )
 target_include_directories(modulo_servicios_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The module interface is in the framework's composition layer; the calls to outside services go
-# through the platform's transfers.
-target_link_libraries(modulo_servicios_web PUBLIC genew_app platform platform_net
+# The module interface and the framework's forms; the calls to outside services go through the
+# platform's transfers.
+target_link_libraries(modulo_servicios_web PUBLIC genew_modulos genew_ui platform platform_net
     PRIVATE Qt6::Network)
 
 # Against stand-ins of the services on loopback, plain and over TLS with the tests' authority.

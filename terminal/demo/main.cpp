@@ -3,8 +3,8 @@
 // standard error; the exit code is 0 when the data was loaded.
 #include "cargador_demo.h"
 
-#include "app/inicio_aplicacion.h"
 #include "data/component_routines.h"
+#include "inicio/inicio_aplicacion.h"
 #include "services/aplicacion.h"
 
 #include "base/component.h"

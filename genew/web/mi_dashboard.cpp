@@ -3,7 +3,7 @@
 #include "common/rutinas_sistema.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/configuracion_personal.h"
-#include "dialogs/panel_personal.h"
+#include "web/panel_personal.h"
 
 #include "base/component.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
-#include "dialogos_generales.h"
+#include "geometria_dialogos.h"
 #include "services/geneinic.h"
 
 #include "common/opciones.h"

@@ -3,10 +3,10 @@
 // and found at the next, a company's database activated, and a configuration that stops the start
 // before any database is touched.
 #include "app/composicion.h"
-#include "app/inicio_aplicacion.h"
 #include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
+#include "inicio/inicio_aplicacion.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
 

@@ -1,15 +1,15 @@
 // The personal dashboard on the offscreen screen: its menu and opening by the start-up
 // situation, its parts and their addresses, and the arrangement kept per user.
-#include "dialogs/panel_personal.h"
+#include "web/panel_personal.h"
 
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/configuracion_personal.h"
 #include "services/geneinic.h"
-#include "services/mi_dashboard.h"
-#include "services/navegador_web_incrustado.h"
-#include "services/navegador_web_incrustado_test_support.h"
+#include "web/mi_dashboard.h"
+#include "web/navegador_web_incrustado.h"
+#include "web/navegador_web_incrustado_test_support.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

@@ -1,9 +1,9 @@
 #include "navegador_web_incrustado.h"
 
-#include "geneinic.h"
-#include "herramientas_servicios.h"
 #include "instalacion_navegador.h"
-#include "navegador_web.h"
+#include "services/geneinic.h"
+#include "services/herramientas_servicios.h"
+#include "services/navegador_web.h"
 
 #include "common/cp1252.h"
 #include "common/mensajes.h"

@@ -4,7 +4,7 @@
 // application's own (which runs even where the page's scripts are off), a loopback web server
 // with a few pages, and pictures of the forms for a person to look at.
 
-#include "services/navegador_web_incrustado.h"
+#include "web/navegador_web_incrustado.h"
 
 #include "net/http_test_server.h"
 

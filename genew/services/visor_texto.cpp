@@ -1,6 +1,6 @@
 #include "visor_texto.h"
 
-#include "dialogos_generales.h"
+#include "geometria_dialogos.h"
 
 #include "common/conversiones_texto.h"
 #include "common/escala_pantalla.h"

@@ -1,9 +1,9 @@
 // The name-and-value record editor's look-ups on each engine: the check of "&Aceptar" against a
 // fixed list and against the keys of a table, the double click that picks from either, and a
 // memo text shown read only.
-#include "dialogs/editor_registro_ini.h"
-#include "dialogs/seleccion_opciones.h"
-#include "dialogs/visor_texto.h"
+#include "busqueda/editor_registro_ini.h"
+#include "services/seleccion_opciones.h"
+#include "services/visor_texto.h"
 
 #include "datamodule/registros_db_test_support.h"
 #include "services/manejadores_estandar.h"

@@ -1,15 +1,15 @@
 // The CRM's web view on the offscreen screen: the address it opens, the pages it loads from a
 // loopback server, the refresh, the navigation state its browser events keep, and its entry
 // through the general data module.
-#include "dialogs/vista_crm.h"
+#include "web/vista_crm.h"
 
 #include "common/clave_almacenada.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
-#include "services/navegador_web_incrustado.h"
-#include "services/navegador_web_incrustado_test_support.h"
+#include "web/navegador_web_incrustado.h"
+#include "web/navegador_web_incrustado_test_support.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

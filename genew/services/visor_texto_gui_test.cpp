@@ -1,7 +1,7 @@
 // The detail text viewer driven through the scripted presenter: what opens it, its font and
 // size options, HTML from memory without scripts or files, the plain-text policy, Esc, printing
 // read back from a PDF, and a text too long to show offered as a file.
-#include "dialogs/visor_texto.h"
+#include "services/visor_texto.h"
 
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"

@@ -1,12 +1,12 @@
 // The name-and-value record editor driven through the scripted presenter by the general data
 // module's entry: the cells its options make, the buttons of ranges and of several values, the
 // lines its defaults do not name, its size and place between uses, and the hooks that reach it.
-#include "dialogs/editor_registro_ini.h"
+#include "busqueda/editor_registro_ini.h"
 
 #include "app/composicion.h"
 #include "busqueda/busqueda_general.h"
-#include "dialogs/seleccion_opciones.h"
 #include "services/geneinic.h"
+#include "services/seleccion_opciones.h"
 
 #include "base/scripted_presenter.h"
 #include "forms/controls.h"

@@ -1,11 +1,11 @@
 // The embedded browser on the offscreen screen: our HTML shown without its scripts, web pages
 // from a loopback server with theirs, the window "Explorador Web" and its history, refused and
 // unreachable addresses, and the printing of a page.
-#include "services/navegador_web_incrustado.h"
+#include "web/navegador_web_incrustado.h"
 
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
-#include "services/navegador_web_incrustado_test_support.h"
+#include "web/navegador_web_incrustado_test_support.h"
 
 #include "common/cp1252.h"
 #include "forms/controls.h"

@@ -5,7 +5,7 @@
 class QMenuBar;
 
 // The personal dashboard's entry in the main window (the dashboard itself is TfGENEDASH,
-// genew/dialogs/panel_personal.h).
+// genew/web/panel_personal.h).
 
 // The dashboard's situation for the run: "Activado", "Desactivado", "Oculto" or "Minimizado";
 // empty until the entry first reads SituacionInicialMiDashboard of the user's section.

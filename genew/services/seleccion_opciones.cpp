@@ -1,7 +1,7 @@
 #include "seleccion_opciones.h"
 
 #include "common/escala_pantalla.h"
-#include "dialogos_generales.h"
+#include "geometria_dialogos.h"
 #include "services/geneinic.h"
 
 #include "common/opciones.h"

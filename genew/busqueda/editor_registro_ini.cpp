@@ -1,9 +1,9 @@
 #include "editor_registro_ini.h"
 
-#include "dialogos_generales.h"
-#include "seleccion_opciones.h"
-#include "tablas_conexion.h"
-#include "visor_texto.h"
+#include "dialogs/dialogos_generales.h"
+#include "dialogs/tablas_conexion.h"
+#include "services/seleccion_opciones.h"
+#include "services/visor_texto.h"
 
 #include "busqueda/busqueda_general.h"
 #include "common/escala_pantalla.h"

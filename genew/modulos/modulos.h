@@ -56,7 +56,7 @@ public:
     virtual void Crear(plat::Component &Propietario) = 0;
     // Frees the module's data modules that exist.
     virtual void Finalizar() = 0;
-    // Fills the entries of the framework's tables of installed services (composicion.h) that
+    // Fills the entries of the framework's tables of installed services (app/composicion.h) that
     // this module provides, such as the print-format editor behind Ctrl+P. The program's
     // start-up calls it once per module, right after registering them; the entries it fills
     // are listed in ServiciosDeModulos(). The default provides nothing.

@@ -1,6 +1,6 @@
 // The registry of the system's modules: creation in the order of registration, shutdown in the
 // reverse order, each module's data module a real component of the owner it is given.
-#include "app/modulos.h"
+#include "modulos/modulos.h"
 
 #include "base/component.h"
 #include "base/errors.h"

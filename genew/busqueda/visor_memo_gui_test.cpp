@@ -1,7 +1,7 @@
 // The memo viewer driven offscreen on each engine: editing and reading a memo field, the caret,
 // the trailing empty lines, line endings kept as stored, a text of 10 MB edited and stored whole,
 // texts the editor cannot represent kept untouched, the caption's translation and the search key.
-#include "dialogs/visor_memo.h"
+#include "busqueda/visor_memo.h"
 
 #include "busqueda/busqueda_general.h"
 #include "datamodule/registros_db_test_support.h"

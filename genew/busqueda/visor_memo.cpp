@@ -1,4 +1,4 @@
-#include "dialogs/visor_memo.h"
+#include "busqueda/visor_memo.h"
 
 #include "busqueda/entradas_busqueda.h"
 #include "common/escala_pantalla.h"

@@ -1,4 +1,4 @@
-#include "dialogs/panel_personal.h"
+#include "web/panel_personal.h"
 
 #include "common/escala_pantalla.h"
 #include "common/mensajes.h"
@@ -6,9 +6,9 @@
 #include "datamodule/modulo_datos.h"
 #include "dialogs/configuracion_personal.h"
 #include "services/geneinic.h"
-#include "services/mi_dashboard.h"
 #include "services/navegador_web.h"
-#include "services/navegador_web_incrustado.h"
+#include "web/mi_dashboard.h"
+#include "web/navegador_web_incrustado.h"
 
 #include "base/errors.h"
 #include "forms/controls.h"

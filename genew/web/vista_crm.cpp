@@ -1,4 +1,4 @@
-#include "dialogs/vista_crm.h"
+#include "web/vista_crm.h"
 
 #include "common/clave_almacenada.h"
 #include "common/mensajes.h"
@@ -7,7 +7,7 @@
 #include "dialogs/dialogos_generales.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
-#include "services/navegador_web_incrustado.h"
+#include "web/navegador_web_incrustado.h"
 
 #include "base/exception_guard.h"
 #include "base/presenter.h"

@@ -1,7 +1,9 @@
 #include "inicio_aplicacion.h"
 
-#include "composicion.h"
-#include "traducciones_qt.h"
+#include "app/composicion.h"
+#include "app/traducciones_qt.h"
+#include "web/instalacion_navegador.h"
+#include "web/vista_crm.h"
 
 #include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
@@ -25,6 +27,12 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
     if (!TfGENEINIC::Instancia())
         TfGENEINIC::Crear();
     InstalarServicios();
+    // The pages of the web: the CRM's web view behind the general data module's AbrirURLWebCRM
+    // and the browser window behind the services form's MostrarNavegadorWeb. They are installed
+    // here, not by the composition, so that only the programs that start this way link the
+    // browser.
+    InstalarVistaCRM();
+    InstalarNavegadorWeb();
     if (fGENEINIC().FormCreate())
         return true;
     FinalizarServiciosAplicacion();
