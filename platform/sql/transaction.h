@@ -93,9 +93,10 @@ void run(Connection &connection, const TransactionOptions &options,
 
 // Runs work in a transaction of connection (work(connection), or work() when it takes no
 // argument): committed when work returns, rolled back when it throws, joined and tried again as
-// the rules above say. Gives what work returns; throws what work or the commit threw.
+// the rules above and options say. Gives what work returns; throws what work or the commit
+// threw.
 template <typename F>
-auto runInTransaction(Connection &connection, F &&work, const TransactionOptions &options = {})
+auto runInTransaction(Connection &connection, const TransactionOptions &options, F &&work)
 {
     const auto call = [&]() -> decltype(auto) {
         if constexpr (std::is_invocable_v<F &, Connection &>)
@@ -111,6 +112,12 @@ auto runInTransaction(Connection &connection, F &&work, const TransactionOptions
         transaction::run(connection, options, [&] { result.emplace(call()); });
         return std::move(*result);
     }
+}
+
+// The same with the default options: joins an open transaction, never tried again.
+template <typename F> auto runInTransaction(Connection &connection, F &&work)
+{
+    return runInTransaction(connection, TransactionOptions(), std::forward<F>(work));
 }
 
 } // namespace plat::sql

@@ -131,18 +131,15 @@ TEST_P(Transactions, CommitsRollsBackAndJoins)
         bool fallaSql = false;
         bool fallaAjena = false;
         try {
-            const int devuelto = plat::sql::runInTransaction(
-                *a,
-                [&](Connection &c) {
-                    ++ejecuciones;
-                    c.execute(kApunte, {2, QStringLiteral("trabajo")});
-                    if (caso.trabajo == Trabajo::EscribeYChoca)
-                        c.execute(kApunte, {2, QStringLiteral("otra vez")});
-                    if (caso.trabajo == Trabajo::EscribeYFallaAjeno)
-                        throw std::runtime_error("ajeno");
-                    return 7;
-                },
-                opciones);
+            const int devuelto = plat::sql::runInTransaction(*a, opciones, [&](Connection &c) {
+                ++ejecuciones;
+                c.execute(kApunte, {2, QStringLiteral("trabajo")});
+                if (caso.trabajo == Trabajo::EscribeYChoca)
+                    c.execute(kApunte, {2, QStringLiteral("otra vez")});
+                if (caso.trabajo == Trabajo::EscribeYFallaAjeno)
+                    throw std::runtime_error("ajeno");
+                return 7;
+            });
             EXPECT_EQ(devuelto, 7);
         } catch (const SqlError &) {
             fallaSql = true;
@@ -258,18 +255,15 @@ TEST_P(Transactions, BusyAndSerialisationFailuresAreTriedAgain)
         int ejecuciones = 0;
         bool termina = true;
         try {
-            plat::sql::runInTransaction(
-                *a,
-                [&](Connection &c) {
-                    ++ejecuciones;
-                    const int leido = saldo(c);
-                    c.execute(kApunte, {1, QStringLiteral("apunte")});
-                    if (caso.causa == Causa::Serializable && ejecuciones == 1)
-                        b->execute(QStringLiteral("UPDATE CUENTA SET Saldo = 10"));
-                    c.execute(QStringLiteral("UPDATE CUENTA SET Saldo = ? WHERE Codigo = 1"),
-                              {leido + 1});
-                },
-                opciones);
+            plat::sql::runInTransaction(*a, opciones, [&](Connection &c) {
+                ++ejecuciones;
+                const int leido = saldo(c);
+                c.execute(kApunte, {1, QStringLiteral("apunte")});
+                if (caso.causa == Causa::Serializable && ejecuciones == 1)
+                    b->execute(QStringLiteral("UPDATE CUENTA SET Saldo = 10"));
+                c.execute(QStringLiteral("UPDATE CUENTA SET Saldo = ? WHERE Codigo = 1"),
+                          {leido + 1});
+            });
         } catch (const SqlError &fallo) {
             termina = false;
             EXPECT_EQ(fallo.kind(), SqlError::Kind::Busy) << fallo.what();
@@ -305,16 +299,13 @@ TEST_P(PostgresTransactions, ALostConnectionIsNotReplayed)
     opciones.attempts = 3;
     int ejecuciones = 0;
     try {
-        plat::sql::runInTransaction(
-            *a,
-            [&] {
-                ++ejecuciones;
-                a->execute(kApunte, {1, QStringLiteral("perdido")});
-                if (ejecuciones == 1)
-                    runNative("", "SELECT pg_terminate_backend(" + sesion + ")");
-                a->execute(kCargo);
-            },
-            opciones);
+        plat::sql::runInTransaction(*a, opciones, [&] {
+            ++ejecuciones;
+            a->execute(kApunte, {1, QStringLiteral("perdido")});
+            if (ejecuciones == 1)
+                runNative("", "SELECT pg_terminate_backend(" + sesion + ")");
+            a->execute(kCargo);
+        });
         ADD_FAILURE() << "the work was committed";
     } catch (const SqlError &fallo) {
         EXPECT_EQ(fallo.kind(), SqlError::Kind::Unreachable) << fallo.what();
