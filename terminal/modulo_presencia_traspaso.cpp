@@ -29,6 +29,7 @@
 #include "sql/connection.h"
 #include "sql/result.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <exception>
 
@@ -129,11 +130,6 @@ QVariant fechaSinHora(const QVariant &Valor)
     return QVariant::fromValue(Valor.value<plat::DateTime>().datePart());
 }
 
-template <typename F> void enTransaccion(F &&Trabajo)
-{
-    EnTransaccion(conexion(), std::forward<F>(Trabajo));
-}
-
 // A failure of a step of the transaction, with the text that tells the user what was not done.
 struct FalloPaso
 {
@@ -232,7 +228,7 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     };
 
     try {
-        enTransaccion([&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(conexion(), [&](plat::sql::Connection &c) {
             try {
                 c.execute(kSentenciaAlta, valores);
             } catch (const std::exception &error) {

@@ -26,6 +26,7 @@
 #include "dataset/field.h"
 #include "sql/connection.h"
 #include "sql/result.h"
+#include "sql/transaction.h"
 
 #include <QDate>
 #include <QSet>
@@ -193,7 +194,7 @@ template <typename F> bool paso(int LecturaPrincipal, F &&Trabajo)
     int lectura = LecturaPrincipal;
     QString motivo;
     try {
-        EnTransaccion(conexion(), std::forward<F>(Trabajo));
+        plat::sql::runInTransaction(conexion(), std::forward<F>(Trabajo));
         return true;
     } catch (const FalloMarcaje &fallo) {
         lectura = fallo.lectura;
