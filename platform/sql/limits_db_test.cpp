@@ -199,8 +199,15 @@ TEST_P(ConnectionLimits, HugeRowsStopAtTheByteLimit)
 // added rather than multiplied.
 TEST_P(ConnectionLimits, LongFunctionsEndWithinTheCommandTimeout)
 {
-    auto c = conexion([](ConnectionSettings &a) {
+    // A statement that must be stopped runs with a short command time-out; one that must end
+    // runs with a long one, still far below what a search trying the sought text at each
+    // character would take, so that a slow machine (or a sanitized build) does not fail it.
+    auto corta = conexion([](ConnectionSettings &a) {
         a.commandTimeoutSeconds = 1;
+        a.valueLimitBytes = 8 << 20;
+    });
+    auto larga = conexion([](ConnectionSettings &a) {
+        a.commandTimeoutSeconds = 60;
         a.valueLimitBytes = 8 << 20;
     });
     enum class Fin { Tiempo, Valor, Busqueda, Resultado };
@@ -231,6 +238,7 @@ TEST_P(ConnectionLimits, LongFunctionsEndWithinTheCommandTimeout)
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.sentencia);
         const Fin esperado = isPostgres() ? caso.postgres : caso.sqlite;
+        auto &c = esperado == Fin::Tiempo ? corta : larga;
         try {
             const Result r = c->execute(QString::fromUtf8(caso.sentencia));
             EXPECT_EQ(esperado, Fin::Resultado) << "it ran to the end";
