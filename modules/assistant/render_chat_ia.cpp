@@ -436,6 +436,8 @@ SustitucionMarcador BotonSql(const MarcadorChat &Marcador)
     constexpr qsizetype kLongitudFormato = 64 * 1024;
     QString sentencia =
         QUrl::fromPercentEncoding(HtmlUnescape(Marcador.Campos[1].toString()).toUtf8());
+    // "%00" decodes to a NUL: written as md4c writes a NUL of the Markdown, the page holds none.
+    sentencia.replace(QChar(0), QChar::ReplacementCharacter);
     if (sentencia.size() <= kLongitudFormato)
         sentencia = texto_chat_ia::FormatSQL(sentencia);
     SustitucionMarcador boton;

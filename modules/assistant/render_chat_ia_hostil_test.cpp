@@ -201,6 +201,13 @@ TEST(RenderChatIAHostil, MarkersWhereverTheAnswerPutsThem)
         {"the program's dataset line",
          QStringLiteral("<b>Id dataset: @3</b> [[SQLTOGGLE|ai-sql-3|select%201]]"),
          QStringLiteral("p(strong button) div(pre)"), QString()},
+        {"only blanks between a SQL panel and a map",
+         QStringLiteral("a [[SQLTOGGLE|ai-sql-1|x]]  [[MAP|1|2|x]] b"),
+         QStringLiteral("p(button) div(pre) ") + mapa + QStringLiteral(" p"), QString()},
+        {"only blanks between a SQL panel and a map whose statement runs over a line",
+         QStringLiteral("l\r\n[[SQLTOGGLE|ai-sql-1|\r\n") + nul +
+             QStringLiteral("2|xx]]  [[MAP|1|2|x]]1quq"),
+         QStringLiteral("p(button) div(pre) ") + mapa + QStringLiteral(" p"), QString()},
         {"a map out of range inside a sentence", QStringLiteral("a [[MAP|91|2|x]] b"),
          QStringLiteral("p"), QStringLiteral("a  b\n")},
         {"a map out of range alone", QStringLiteral("[[MAP|91|2|x]]"), QString(), QString()},
@@ -208,6 +215,8 @@ TEST(RenderChatIAHostil, MarkersWhereverTheAnswerPutsThem)
          QStringLiteral("a") + nul + QStringLiteral("b [[MAP|1|2|x") + nul +
              QStringLiteral("]]\r\n\r\n[[MAP|") + nul + QStringLiteral("|2|y]]"),
          QStringLiteral("p ") + mapa, QString()},
+        {"a NUL encoded in a statement", QStringLiteral("[[SQLTOGGLE|ai-sql-1|SELECT%00x]]"), sql,
+         QStringLiteral("Mostrar SQLSELECT\uFFFDx\n")},
         {"markup in a map's label", QStringLiteral("[[MAP|1|2|<b onclick=\"x\">]]"), mapa,
          QString()},
         {"markup in a statement",

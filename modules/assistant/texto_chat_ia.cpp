@@ -499,24 +499,30 @@ void PaginaMarcadores::Reabrir()
     blancos.clear();
 }
 
-// Whether the elements from the outermost paragraph or link up hold nothing but each other (or
-// are closed already). The output is whole up to the point reached.
+// Whether the elements from the outermost paragraph or link up hold nothing but each other and
+// blanks (or are closed already). The output is whole up to the point reached.
+//
+// Blanks count as nothing: blanks that follow a block are held and dropped before the next one,
+// so a paragraph the program opens again after a block with only blanks before the next block
+// is never written; a paragraph of the input that holds only blanks before a block goes the same
+// way, and the page is the same whether the marker steps run in one pass or one after the other
+// (the later step reads the earlier one's reopened paragraph as the input's).
 bool PaginaMarcadores::CadenaVacia() const
 {
     for (qsizetype j = cadena; j < cerrados; ++j) {
         const qsizetype fin = j + 1 < cerrados ? pila[j + 1].Inicio : salida.size();
-        if (pila[j].Contenido != fin)
+        if (!EsBlanco(QStringView(salida).sliced(pila[j].Contenido, fin - pila[j].Contenido)))
             return false;
     }
     return true;
 }
 
-// Closes in the output the elements from the outermost paragraph or link up; an empty one is
-// taken out instead. The output is whole up to the point reached.
+// Closes in the output the elements from the outermost paragraph or link up; an empty one (or
+// one of blanks only) is taken out instead. The output is whole up to the point reached.
 void PaginaMarcadores::CerrarCadena()
 {
     for (qsizetype j = cerrados - 1; j >= cadena; --j) {
-        if (salida.size() == pila[j].Contenido) {
+        if (EsBlanco(QStringView(salida).sliced(pila[j].Contenido))) {
             salida.truncate(pila[j].Inicio);
         } else {
             salida += u"</";

@@ -323,18 +323,30 @@ QVariant Field::toStorage(const QVariant &value) const
     switch (m_type) {
     case FieldType::String:
     case FieldType::WideString:
-    case FieldType::Memo:
+    case FieldType::Memo: {
+        QString stored;
         if (text)
-            return value.toString();
-        if (sql::dateTimeOf(value, dt))
-            return regional::dateTimeToStr(dt);
-        if (field::isFloatValue(value))
-            return regional::floatToStr(value.toDouble());
-        if (value.typeId() == QMetaType::Bool)
-            return field::booleanText(value.toBool());
-        if (value.typeId() == QMetaType::QByteArray)
-            return QString::fromLatin1(value.toByteArray());
-        return value.toString();
+            stored = value.toString();
+        else if (sql::dateTimeOf(value, dt))
+            stored = regional::dateTimeToStr(dt);
+        else if (field::isFloatValue(value))
+            stored = regional::floatToStr(value.toDouble());
+        else if (value.typeId() == QMetaType::Bool)
+            stored = field::booleanText(value.toBool());
+        else if (value.typeId() == QMetaType::QByteArray)
+            stored = QString::fromLatin1(value.toByteArray());
+        else
+            stored = value.toString();
+        // The database layer refuses such a text when the row is written, in its own words; a
+        // name typed or pasted by the user is refused here, as the field's, when it is given.
+        if (stored.contains(QChar(0))) {
+            throw ConversionError(
+                QStringLiteral("El texto del campo %1 contiene un carácter nulo, que no se puede "
+                               "guardar: quítelo y vuelva a escribirlo.")
+                    .arg(m_fieldName));
+        }
+        return stored;
+    }
 
     case FieldType::SmallInt:
     case FieldType::Integer:

@@ -142,6 +142,36 @@ TEST_F(DataSetFields, TextsAreReadIntoEachTypeOrRefusedNamingTheField)
     EXPECT_FALSE(f("Texto")->IsNull());
 }
 
+// A NUL would be cut by one engine and kept by the other; the field refuses it when it is given,
+// in Spanish and naming the field, and keeps its value.
+TEST_F(DataSetFields, ATextHoldingANulIsRefusedNamingTheField)
+{
+    const QString nul(QChar(0));
+    const struct
+    {
+        const char *caso;
+        QVariant value;
+    } cases[] = {
+        {"after the text", QVariant(QStringLiteral("Ventas") + nul)},
+        {"in the middle", QVariant(QStringLiteral("Ventas") + nul + QStringLiteral("2"))},
+        {"alone", QVariant(nul)},
+        {"in bytes given to a text", QVariant(QByteArray("a\0b", 3))},
+    };
+    for (const auto &c : cases) {
+        try {
+            f("Texto")->SetValue(c.value);
+            ADD_FAILURE() << c.caso << ": taken";
+        } catch (const plat::ConversionError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Texto"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("carácter nulo"))) << e.what();
+        }
+        EXPECT_EQ(f("Texto")->Value(), QVariant(QStringLiteral("uno"))) << c.caso;
+    }
+    EXPECT_THROW(f("Texto")->SetAsString(QStringLiteral("a") + nul), plat::ConversionError);
+    f("Texto")->SetAsString(QStringLiteral("Ventas 2"));
+    EXPECT_EQ(f("Texto")->AsString(), QStringLiteral("Ventas 2"));
+}
+
 TEST_F(DataSetFields, ValuesOfOtherTypesAreConverted)
 {
     f("Texto")->SetAsFloat(2.5);
