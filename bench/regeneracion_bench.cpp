@@ -128,8 +128,8 @@ struct Catalogo
         for (int f : filas) {
             TMDAlmacen::RegenerarStocks(
                 c, TMDAlmacen::ControlesStock{true, false, false, false},
-                QStringLiteral("R%1").arg(f), QStringLiteral("A"), QString(), QString(), QString(),
-                plat::DateTime::encodeDate(2024, 12, 1), plat::DateTime::encodeTime(9, 0, 0), 0);
+                {QStringLiteral("R%1").arg(f), QStringLiteral("A"), QString(), QString(), QString(),
+                 plat::DateTime::encodeDate(2024, 12, 1), plat::DateTime::encodeTime(9, 0, 0), 0});
         }
     }
 };
@@ -153,9 +153,10 @@ void BM_Regeneracion(benchmark::State &state, Engine engine, int filas)
         // The back-dated entry changes every time, so that every later row changes too.
         c.execute(QStringLiteral("UPDATE MOVIMTO SET Cantidad = ?, Importe = ? WHERE Numero = ?"),
                   {100 + ++vuelta % 2, 3 * (100 + vuelta % 2), -filas});
-        TMDAlmacen::RegenerarStocks(c, controles, articulo, QStringLiteral("A"), QString(),
-                                    QString(), QString(), plat::DateTime::encodeDate(2024, 12, 1),
-                                    plat::DateTime::encodeTime(9, 0, 0), 0);
+        TMDAlmacen::RegenerarStocks(c, controles,
+                                    {articulo, QStringLiteral("A"), QString(), QString(), QString(),
+                                     plat::DateTime::encodeDate(2024, 12, 1),
+                                     plat::DateTime::encodeTime(9, 0, 0), 0});
     }
     const plat::sql::Result r =
         c.execute(QStringLiteral("SELECT COUNT(*) FROM MOVIMTO WHERE CodigoArticulo = ? AND "
@@ -207,9 +208,9 @@ int grabarYRegenerar(Connection &C, const QString &Articulo, const QString &Alma
             throw plat::Error(g.Motivo);
         if (Escrito)
             *Escrito = true;
-        TMDAlmacen::RegenerarStocks(C, TMDAlmacen::ControlesStock{true, false, false, false},
-                                    Articulo, Almacen, QString(), QString(), QString(), Fecha, Hora,
-                                    g.Numeros.front());
+        TMDAlmacen::RegenerarStocks(
+            C, TMDAlmacen::ControlesStock{true, false, false, false},
+            {Articulo, Almacen, QString(), QString(), QString(), Fecha, Hora, g.Numeros.front()});
         C.commit();
         return g.Numeros.front();
     } catch (...) {

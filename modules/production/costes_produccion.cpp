@@ -254,8 +254,8 @@ bool repreciarEntrada(const Entrada &E, const QString &CodigoArticulo, double Pr
     // An entry deleted meanwhile has nothing left to price.
     bool hecho = true;
     if (r.rowsAffected != 0 && ConStock) {
-        hecho = MDAlmacen().RegeneraMovimientos(CodigoArticulo, E.almacen, E.lote, E.version,
-                                                E.ubicacion, E.fecha, E.hora, E.numero);
+        hecho = MDAlmacen().RegeneraMovimientos(
+            {CodigoArticulo, E.almacen, E.lote, E.version, E.ubicacion, E.fecha, E.hora, E.numero});
     }
     if (hecho)
         transaccion.commit();

@@ -444,10 +444,23 @@ QString escribirMateriales(TMDProduccion &Modulo, const DatosParte &Parte, const
             l.Tipo == QLatin1String("Desperdicio") ? QStringLiteral("EDE") : QStringLiteral("SOF");
         int numero = 0;
         QString motivo;
-        if (!almacen.InsertarMovimiento(l.CodigoArticulo, Parte.Fecha, Parte.Hora, tipo, 0, Almacen,
-                                        l.Cantidad, 0, 0, Parte.NumeroOrden, Parte.NumeroSecuencia,
-                                        l.NumeroLote, plat::DateTime(), l.Version, QString(),
-                                        Plan.Ubicacion, numero, motivo)) {
+        const TMDAlmacen::MovimientoAlmacen movimiento{l.CodigoArticulo,
+                                                       Parte.Fecha,
+                                                       Parte.Hora,
+                                                       tipo,
+                                                       0,
+                                                       Almacen,
+                                                       l.Cantidad,
+                                                       0,
+                                                       0,
+                                                       Parte.NumeroOrden,
+                                                       Parte.NumeroSecuencia,
+                                                       l.NumeroLote,
+                                                       plat::DateTime(),
+                                                       l.Version,
+                                                       QString(),
+                                                       Plan.Ubicacion};
+        if (!almacen.InsertarMovimiento(movimiento, numero, motivo)) {
             abortar(QStringLiteral("¡Error insertando movimiento!. Motivo: ") + motivo);
         }
 

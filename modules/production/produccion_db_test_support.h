@@ -185,9 +185,10 @@ protected:
         int numero = 0;
         QString motivo;
         ASSERT_TRUE(almacen->InsertarMovimiento(
-            Articulo, dia(2026, 3, Dia), plat::DateTime::encodeTime(8, 0, 0), QStringLiteral("EC"),
-            1, Almacen, Cantidad, 1, Cantidad, 0, 0, Lote, plat::DateTime(), QString(), QString(),
-            QString(), numero, motivo))
+            {Articulo, dia(2026, 3, Dia), plat::DateTime::encodeTime(8, 0, 0), QStringLiteral("EC"),
+             1, Almacen, Cantidad, 1, Cantidad, 0, 0, Lote, plat::DateTime(), QString(), QString(),
+             QString()},
+            numero, motivo))
             << motivo.toStdString();
     }
 

@@ -153,8 +153,8 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         // The running average price of the movements after it depends on this price.
         bool regenerado = false;
         try {
-            regenerado = RegeneraMovimientos(m->articulo, m->almacen, m->lote, m->version,
-                                             m->ubicacion, m->fecha, m->hora, NumeroMovimiento);
+            regenerado = RegeneraMovimientos({m->articulo, m->almacen, m->lote, m->version,
+                                              m->ubicacion, m->fecha, m->hora, NumeroMovimiento});
         } catch (const plat::Error &) {
             escribirPrecio(NumeroMovimiento, m->precio, m->importe);
             throw;

@@ -366,8 +366,8 @@ TEST_P(ComprobacionesAlmacenDb, PrecioDeEntradaAlCosteDeLaOrden)
                              "Numero = 2"),
               QStringLiteral("UPDATE MOVIMTO SET NumeroDocumento = 12, LineaDocumento = 30 WHERE "
                              "Numero IN (3, 4)")});
-    ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("P"), QString(), QString(), QString(),
-                                             QString(), dia(1), hora(0), 0));
+    ASSERT_TRUE(almacen->RegeneraMovimientos(
+        {QStringLiteral("P"), QString(), QString(), QString(), QString(), dia(1), hora(0), 0}));
 
     // The order's cost, not the standard price; the running average follows it.
     almacen->AsignarPrecioMovimiento(2);
@@ -401,9 +401,9 @@ TEST_P(ComprobacionesAlmacenDb, PrecioDeEntradaRegeneraLosMovimientos)
     almacen->AsignarPrecioMovimiento(11);
     empresaActual().execute(
         QStringLiteral("UPDATE MOVIMTO SET Precio = 3, Importe = 6 WHERE Numero = 21"));
-    ASSERT_TRUE(almacen->RegeneraMovimientos(QStringLiteral("G"), QStringLiteral("A1"),
-                                             QStringLiteral("L1"), QString(), QString(), dia(2),
-                                             hora(8), 21));
+    ASSERT_TRUE(almacen->RegeneraMovimientos({QStringLiteral("G"), QStringLiteral("A1"),
+                                              QStringLiteral("L1"), QString(), QString(), dia(2),
+                                              hora(8), 21}));
     for (int n = 10; n <= 12; ++n)
         EXPECT_EQ(columnas(n), columnas(n + 10)) << n;
     EXPECT_EQ(columnas(11).value(0).section(u'|', 0, 1), QStringLiteral("3|6"));

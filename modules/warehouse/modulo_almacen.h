@@ -103,50 +103,8 @@ public:
     // escritura_movimientos_almacen.cpp (the numbered INSERT and the deletions);
     // movimientos_almacen_internos.h joins them.
     //
-    // Records a movement: one row of MOVIMTO, or one row of quantity 1 (-1) per serial number
-    // for the EOF and EDF movements of a serial-numbered article. Nothing is recorded (true,
-    // number 0) for an empty article, a work-order reference ("OF:") or an article "Sin
-    // Movimientos". NumeroLote "AUTOMATICO" takes the automatic lot; "MANUAL" offers it for
-    // editing. While warehouses are controlled, a missing warehouse is asked for once and an
-    // unknown one (not in NALMACEN) refused. A date before 1900 is refused. The rows are
-    // written together; each is then regenerated unless the article is
-    // "Sin Stock" or Opciones holds "SinRegeneracion". NumeroMovimiento is the (first) row's
-    // number. False, with the reason in MensajeError, when nothing could be written or a
-    // regeneration failed (the rows written stay).
-    bool InsertarMovimiento(const QString &CodigoArticulo, plat::DateTime Fecha,
-                            plat::DateTime Hora, const QString &TipoMovimiento, int CodigoCuenta,
-                            const QString &CodigoAlmacen, double Cantidad, double Precio,
-                            double Importe, int NumeroDocumento, int LineaDocumento,
-                            const QString &NumeroLote, plat::DateTime FechaCaducidad,
-                            const QString &Version, const QString &Observaciones,
-                            const QString &Ubicacion, const QString &Opciones,
-                            int &NumeroMovimiento, QString &MensajeError);
-    bool InsertarMovimiento(const QString &CodigoArticulo, plat::DateTime Fecha,
-                            plat::DateTime Hora, const QString &TipoMovimiento, int CodigoCuenta,
-                            const QString &CodigoAlmacen, double Cantidad, double Precio,
-                            double Importe, int NumeroDocumento, int LineaDocumento,
-                            const QString &NumeroLote, plat::DateTime FechaCaducidad,
-                            const QString &Version, const QString &Observaciones,
-                            const QString &Ubicacion, int &NumeroMovimiento, QString &MensajeError);
-    // Deletes a movement (with its fellow serial rows: same document line, moment, article and
-    // type) and regenerates from its moment every lot deleted. True for number 0 and for a
-    // movement that no longer exists; false, with a message, when the database fails.
-    bool EliminarMovimiento(int NumeroMovimiento);
-    // Changes a movement: in place when its article, warehouse, lot, version, location and
-    // moment stay (regenerating only when the stocks or the average price change), else by
-    // deleting it and recording it again in one transaction under a new number
-    // (NumeroMovimientoNuevo). False with the reason in MensajeError.
-    bool ModificarMovimiento(int NumeroMovimiento, const QString &CodigoArticulo,
-                             plat::DateTime Fecha, plat::DateTime Hora,
-                             const QString &TipoMovimiento, int CodigoCuenta,
-                             const QString &CodigoAlmacen, double Cantidad, double Precio,
-                             double Importe, int NumeroDocumento, int LineaDocumento,
-                             const QString &NumeroLote, plat::DateTime FechaCaducidad,
-                             const QString &Version, const QString &Observaciones,
-                             const QString &Ubicacion, int &NumeroMovimientoNuevo,
-                             QString &MensajeError);
-    // A movement's own values, as ActualizarMovimiento records or changes them (one MOVIMTO
-    // row's columns of the same names).
+    // A movement's own values, as InsertarMovimiento, ModificarMovimiento and
+    // ActualizarMovimiento record or change them (one MOVIMTO row's columns of the same names).
     struct MovimientoAlmacen
     {
         QString CodigoArticulo;
@@ -166,6 +124,30 @@ public:
         QString Observaciones;
         QString Ubicacion;
     };
+    // Records a movement: one row of MOVIMTO, or one row of quantity 1 (-1) per serial number
+    // for the EOF and EDF movements of a serial-numbered article. Nothing is recorded (true,
+    // number 0) for an empty article, a work-order reference ("OF:") or an article "Sin
+    // Movimientos". NumeroLote "AUTOMATICO" takes the automatic lot; "MANUAL" offers it for
+    // editing. While warehouses are controlled, a missing warehouse is asked for once and an
+    // unknown one (not in NALMACEN) refused. A date before 1900 is refused. The rows are
+    // written together; each is then regenerated unless the article is
+    // "Sin Stock" or Opciones holds "SinRegeneracion". NumeroMovimiento is the (first) row's
+    // number. False, with the reason in MensajeError, when nothing could be written or a
+    // regeneration failed (the rows written stay).
+    bool InsertarMovimiento(const MovimientoAlmacen &Movimiento, const QString &Opciones,
+                            int &NumeroMovimiento, QString &MensajeError);
+    bool InsertarMovimiento(const MovimientoAlmacen &Movimiento, int &NumeroMovimiento,
+                            QString &MensajeError);
+    // Deletes a movement (with its fellow serial rows: same document line, moment, article and
+    // type) and regenerates from its moment every lot deleted. True for number 0 and for a
+    // movement that no longer exists; false, with a message, when the database fails.
+    bool EliminarMovimiento(int NumeroMovimiento);
+    // Changes a movement: in place when its article, warehouse, lot, version, location and
+    // moment stay (regenerating only when the stocks or the average price change), else by
+    // deleting it and recording it again in one transaction under a new number
+    // (NumeroMovimientoNuevo). False with the reason in MensajeError.
+    bool ModificarMovimiento(int NumeroMovimiento, const MovimientoAlmacen &Movimiento,
+                             int &NumeroMovimientoNuevo, QString &MensajeError);
     // ModificarMovimiento for a number other than 0; else InsertarMovimiento, followed for SV
     // and EOF by the assembly movements (whose result is not used).
     bool ActualizarMovimiento(int NumeroMovimiento, const MovimientoAlmacen &Movimiento,
@@ -182,15 +164,24 @@ public:
     bool AltaArticuloAlmacen(const QString &CodigoArticulo, const QString &CodigoAlmacen);
 
     // === Regeneration of running stocks and average price (regeneracion_almacen.cpp) ============
-    // Recomputes the running stocks and the average price of the article's movements from the
-    // moment (Fecha, Hora) on, in one pass; NumeroMovimientoActual is the movement just written
-    // (0 for none). The warehouse, lot, version and location given (empty: not given) have their
-    // running columns recomputed too. Opciones: "DesdeUltimoInventario". True when the pass ran to
-    // its end.
-    bool RegeneraMovimientos(const QString &CodigoArticulo, const QString &CodigoAlmacen,
-                             const QString &NumeroLote, const QString &Version,
-                             const QString &Ubicacion, plat::DateTime Fecha, plat::DateTime Hora,
-                             int NumeroMovimientoActual, const QString &Opciones = QString());
+    // What a regeneration recomputes: the article's movements from the moment (Fecha, Hora) on;
+    // NumeroMovimientoActual is the movement just written (0 for none). The warehouse, lot,
+    // version and location given (empty: not given) have their running columns recomputed too.
+    struct AlcanceRegeneracion
+    {
+        QString CodigoArticulo;
+        QString CodigoAlmacen;
+        QString NumeroLote;
+        QString Version;
+        QString Ubicacion;
+        plat::DateTime Fecha;
+        plat::DateTime Hora;
+        int NumeroMovimientoActual = 0;
+    };
+    // Recomputes the running stocks and the average price of Alcance in one pass. Opciones:
+    // "DesdeUltimoInventario". True when the pass ran to its end.
+    bool RegeneraMovimientos(const AlcanceRegeneracion &Alcance,
+                             const QString &Opciones = QString());
     // Regenerates a list of articles: one line per article, its code and a date (short date
     // format) separated by "|". Always the empty text.
     QString RegeneraMovimientos(const QString &Datos, const QString &Opciones = QString());
@@ -209,10 +200,7 @@ public:
     // article's turn among writers. Throws plat::Error when a statement fails: in its own
     // transaction nothing stays written; in the caller's, the caller rolls back.
     static void RegenerarStocks(plat::sql::Connection &Conexion, const ControlesStock &Controles,
-                                const QString &CodigoArticulo, const QString &CodigoAlmacen,
-                                const QString &NumeroLote, const QString &Version,
-                                const QString &Ubicacion, plat::DateTime Fecha, plat::DateTime Hora,
-                                int NumeroMovimientoActual);
+                                const AlcanceRegeneracion &Alcance);
 
     // === Taxes and commissions (impuestos_almacen.cpp) ==========================================
     // Tax percentages of a document line: the VAT (IVA) or the equivalence surcharge (Rgo) of
@@ -679,12 +667,22 @@ public:
                                           const QString &CodigoRuta, int NumeroOperacion,
                                           int NumeroOrden, int NumeroSecuencia,
                                           const QString &Campos, int LineaOperacionAlt);
-    // Price, "SI"/"NO" (a range row gave the price), preparation and execution times.
-    QVariant MirarEspecificacionRangoOperacion(int CodigoProveedor, const QString &CodigoArticulo,
-                                               const QString &CodigoRuta, int NumeroOperacion,
-                                               int NumeroOrden, int NumeroSecuencia,
-                                               plat::DateTime Fecha, double Cantidad, double Cambio,
-                                               int LineaOpAlternativa);
+    // An operation done outside, as MirarEspecificacionOperacion names it.
+    struct OperacionExterior
+    {
+        int CodigoProveedor = 0;
+        QString CodigoArticulo;
+        QString CodigoRuta;
+        int NumeroOperacion = 0;
+        int NumeroOrden = 0;
+        int NumeroSecuencia = 0;
+        int LineaOperacionAlt = 0;
+    };
+    // Price, "SI"/"NO" (a range row gave the price), preparation and execution times, for a
+    // purchase of the operation on Fecha of Cantidad.
+    QVariant MirarEspecificacionRangoOperacion(const OperacionExterior &Exterior,
+                                               plat::DateTime Fecha, double Cantidad,
+                                               double Cambio);
     // Recalculates the article's automatic tariffs from its cost (PARAALMA's switch and price
     // type) and proposes the tariffs marked "I" to the user in the list editor.
     void RecalculaTarifaAuto(const QString &CodigoArticulo);

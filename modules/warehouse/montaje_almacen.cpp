@@ -199,10 +199,12 @@ bool TMDAlmacen::InsertarMovimientosMontaje(int NumeroMovimiento)
                             double Precio, const QString &Lote, const QString &Version) {
         int numero = 0;
         QString mensaje;
-        if (!InsertarMovimiento(Articulo, m.fecha, m.hora, Tipo, d->cuenta, d->almacen, Cantidad,
-                                Precio, Cantidad * Precio, d->documento, d->linea, Lote,
-                                d->caducidad, Version, d->observaciones, QString(), numero,
-                                mensaje)) {
+        const MovimientoAlmacen movimiento{
+            Articulo,          m.fecha,      m.hora,           Tipo,
+            d->cuenta,         d->almacen,   Cantidad,         Precio,
+            Cantidad * Precio, d->documento, d->linea,         Lote,
+            d->caducidad,      Version,      d->observaciones, QString()};
+        if (!InsertarMovimiento(movimiento, numero, mensaje)) {
             throw plat::Error(
                 QStringLiteral("el movimiento %1 de %2 no se ha grabado (%3)")
                     .arg(Tipo, Articulo,

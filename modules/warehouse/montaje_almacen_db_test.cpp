@@ -51,10 +51,11 @@ protected:
     {
         int numero = 0;
         QString mensaje;
-        EXPECT_TRUE(almacen->InsertarMovimiento(
-            Articulo, Fecha, Hora, Tipo, Cuenta, QStringLiteral("GEN"), Cantidad, Precio,
-            Cantidad * Precio, Documento, Linea, QString(), plat::DateTime(), QString(), QString(),
-            QString(), numero, mensaje))
+        EXPECT_TRUE(almacen->InsertarMovimiento({Articulo, Fecha, Hora, Tipo, Cuenta,
+                                                 QStringLiteral("GEN"), Cantidad, Precio,
+                                                 Cantidad * Precio, Documento, Linea, QString(),
+                                                 plat::DateTime(), QString(), QString(), QString()},
+                                                numero, mensaje))
             << mensaje.toStdString();
         return numero;
     }

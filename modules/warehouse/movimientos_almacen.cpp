@@ -19,6 +19,7 @@
 
 #include "base/errors.h"
 #include "sql/connection.h"
+#include "sql/transaction.h"
 
 #include <cmath>
 #include <exception>
@@ -34,17 +35,12 @@ constexpr int kLongitudCodigoAlmacen = 8;
 // Differences of price, amount or quantity below this are no change.
 constexpr double kTolerancia = 0.00001;
 
-DatosMovimiento datos(const QString &CodigoArticulo, plat::DateTime Fecha, plat::DateTime Hora,
-                      const QString &TipoMovimiento, int CodigoCuenta, const QString &CodigoAlmacen,
-                      double Cantidad, double Precio, double Importe, int NumeroDocumento,
-                      int LineaDocumento, const QString &NumeroLote, plat::DateTime FechaCaducidad,
-                      const QString &Version, const QString &Observaciones,
-                      const QString &Ubicacion)
+DatosMovimiento datos(const TMDAlmacen::MovimientoAlmacen &M)
 {
-    return DatosMovimiento{CodigoArticulo, Fecha,           Hora,           TipoMovimiento,
-                           CodigoCuenta,   CodigoAlmacen,   Cantidad,       Precio,
-                           Importe,        NumeroDocumento, LineaDocumento, NumeroLote,
-                           FechaCaducidad, Version,         Observaciones,  Ubicacion};
+    return DatosMovimiento{M.CodigoArticulo, M.Fecha,           M.Hora,           M.TipoMovimiento,
+                           M.CodigoCuenta,   M.CodigoAlmacen,   M.Cantidad,       M.Precio,
+                           M.Importe,        M.NumeroDocumento, M.LineaDocumento, M.NumeroLote,
+                           M.FechaCaducidad, M.Version,         M.Observaciones,  M.Ubicacion};
 }
 
 QString textoFecha(plat::DateTime Fecha)
@@ -227,9 +223,9 @@ void regenerar(TMDAlmacen &Modulo, plat::sql::Connection &Conexion,
     const TMDAlmacen::ControlesStock controles = Modulo.ControlesStockActuales();
     for (const ClaveRegeneracion &c : Claves) {
         try {
-            TMDAlmacen::RegenerarStocks(Conexion, controles, c.CodigoArticulo, c.CodigoAlmacen,
-                                        c.NumeroLote, c.Version, c.Ubicacion, c.Fecha, c.Hora,
-                                        c.Numero);
+            TMDAlmacen::RegenerarStocks(Conexion, controles,
+                                        {c.CodigoArticulo, c.CodigoAlmacen, c.NumeroLote, c.Version,
+                                         c.Ubicacion, c.Fecha, c.Hora, c.Numero});
         } catch (const std::exception &error) {
             throw Deshecho{QStringLiteral("no se han podido recalcular los stocks del artículo ") +
                            c.CodigoArticulo + QStringLiteral(" desde el ") + textoFecha(c.Fecha) +
@@ -247,27 +243,18 @@ bool esTipoDeMontaje(const QString &Tipo)
 
 } // namespace movimientos_almacen
 
-bool TMDAlmacen::InsertarMovimiento(const QString &CodigoArticulo, plat::DateTime Fecha,
-                                    plat::DateTime Hora, const QString &TipoMovimiento,
-                                    int CodigoCuenta, const QString &CodigoAlmacen, double Cantidad,
-                                    double Precio, double Importe, int NumeroDocumento,
-                                    int LineaDocumento, const QString &NumeroLote,
-                                    plat::DateTime FechaCaducidad, const QString &Version,
-                                    const QString &Observaciones, const QString &Ubicacion,
-                                    const QString &Opciones, int &NumeroMovimiento,
-                                    QString &MensajeError)
+bool TMDAlmacen::InsertarMovimiento(const MovimientoAlmacen &Movimiento, const QString &Opciones,
+                                    int &NumeroMovimiento, QString &MensajeError)
 {
     using namespace movimientos_almacen;
     NumeroMovimiento = 0;
     MensajeError.clear();
     if (TieneExtension(QStringLiteral("InsertarMovimiento")))
         return true;
+    const QString &CodigoArticulo = Movimiento.CodigoArticulo;
     if (CodigoArticulo.isEmpty() || CodigoArticulo.contains(QLatin1String("OF:")))
         return true;
-    DatosMovimiento m =
-        registro::datos(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
-                        Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote,
-                        FechaCaducidad, Version, Observaciones, Ubicacion);
+    DatosMovimiento m = registro::datos(Movimiento);
     try {
         plat::sql::Connection &c = conexion();
         const QString comportamiento = comportamientoArticulo(c, CodigoArticulo);
@@ -283,7 +270,7 @@ bool TMDAlmacen::InsertarMovimiento(const QString &CodigoArticulo, plat::DateTim
         const bool regenerar = comportamiento != registro::kSinStock &&
                                !Opciones.contains(QLatin1String("SinRegeneracion"));
         ResultadoGrabacion grabacion;
-        enTransaccion(c, [&] {
+        plat::sql::runInTransaction(c, [&] {
             grabacion = GrabarMovimientos(c, filas);
             if (!grabacion.Correcto)
                 throw registro::Deshecho{grabacion.Motivo};
@@ -303,19 +290,10 @@ bool TMDAlmacen::InsertarMovimiento(const QString &CodigoArticulo, plat::DateTim
     }
 }
 
-bool TMDAlmacen::InsertarMovimiento(const QString &CodigoArticulo, plat::DateTime Fecha,
-                                    plat::DateTime Hora, const QString &TipoMovimiento,
-                                    int CodigoCuenta, const QString &CodigoAlmacen, double Cantidad,
-                                    double Precio, double Importe, int NumeroDocumento,
-                                    int LineaDocumento, const QString &NumeroLote,
-                                    plat::DateTime FechaCaducidad, const QString &Version,
-                                    const QString &Observaciones, const QString &Ubicacion,
-                                    int &NumeroMovimiento, QString &MensajeError)
+bool TMDAlmacen::InsertarMovimiento(const MovimientoAlmacen &Movimiento, int &NumeroMovimiento,
+                                    QString &MensajeError)
 {
-    return InsertarMovimiento(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta,
-                              CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento,
-                              LineaDocumento, NumeroLote, FechaCaducidad, Version, Observaciones,
-                              Ubicacion, QString(), NumeroMovimiento, MensajeError);
+    return InsertarMovimiento(Movimiento, QString(), NumeroMovimiento, MensajeError);
 }
 
 bool TMDAlmacen::EliminarMovimiento(int NumeroMovimiento)
@@ -328,7 +306,7 @@ bool TMDAlmacen::EliminarMovimiento(int NumeroMovimiento)
     QString motivo;
     try {
         plat::sql::Connection &c = conexion();
-        enTransaccion(c, [&] {
+        plat::sql::runInTransaction(c, [&] {
             const Borrado borrado = borrarMovimiento(
                 c, NumeroMovimiento, ParametroActivo(QStringLiteral("ControlNumeroLote")));
             if (borrado.Encontrado && borrado.Comportamiento != registro::kSinStock)
@@ -346,29 +324,19 @@ bool TMDAlmacen::EliminarMovimiento(int NumeroMovimiento)
     return false;
 }
 
-bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &CodigoArticulo,
-                                     plat::DateTime Fecha, plat::DateTime Hora,
-                                     const QString &TipoMovimiento, int CodigoCuenta,
-                                     const QString &CodigoAlmacen, double Cantidad, double Precio,
-                                     double Importe, int NumeroDocumento, int LineaDocumento,
-                                     const QString &NumeroLote, plat::DateTime FechaCaducidad,
-                                     const QString &Version, const QString &Observaciones,
-                                     const QString &Ubicacion, int &NumeroMovimientoNuevo,
-                                     QString &MensajeError)
+bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const MovimientoAlmacen &Movimiento,
+                                     int &NumeroMovimientoNuevo, QString &MensajeError)
 {
     using namespace movimientos_almacen;
     using registro::kTolerancia;
     NumeroMovimientoNuevo = 0;
     MensajeError.clear();
-    DatosMovimiento nuevo =
-        registro::datos(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta, CodigoAlmacen,
-                        Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote,
-                        FechaCaducidad, Version, Observaciones, Ubicacion);
+    DatosMovimiento nuevo = registro::datos(Movimiento);
     plat::sql::Connection &c = conexion();
     QString comportamiento;
     DatosMovimiento guardado;
     try {
-        comportamiento = comportamientoArticulo(c, CodigoArticulo);
+        comportamiento = comportamientoArticulo(c, Movimiento.CodigoArticulo);
         if (comportamiento == registro::kSinMovimientos)
             return true;
         if (!leerMovimiento(c, NumeroMovimiento, guardado))
@@ -411,7 +379,7 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &Codigo
                                  std::abs(guardado.Importe - nuevo.Importe) > kTolerancia) &&
                                 !EsMovimientoValoradoAMedio(nuevo.TipoMovimiento));
         try {
-            enTransaccion(c, [&] {
+            plat::sql::runInTransaction(c, [&] {
                 c.execute(
                     QStringLiteral(
                         "UPDATE MOVIMTO SET CodigoArticulo = ?, Fecha = ?, Hora = ?, "
@@ -464,7 +432,7 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &Codigo
     }
     ResultadoGrabacion grabacion;
     try {
-        enTransaccion(c, [&] {
+        plat::sql::runInTransaction(c, [&] {
             const Borrado borrado = borrarMovimiento(
                 c, NumeroMovimiento, ParametroActivo(QStringLiteral("ControlNumeroLote")));
             grabacion = GrabarMovimientos(c, filas);
@@ -497,22 +465,13 @@ bool TMDAlmacen::ActualizarMovimiento(int NumeroMovimiento, const MovimientoAlma
                                       int &NumeroMovimientoNuevo, QString &MensajeError)
 {
     using namespace movimientos_almacen;
-    const MovimientoAlmacen &m = Movimiento;
-    if (NumeroMovimiento != 0) {
-        return ModificarMovimiento(NumeroMovimiento, m.CodigoArticulo, m.Fecha, m.Hora,
-                                   m.TipoMovimiento, m.CodigoCuenta, m.CodigoAlmacen, m.Cantidad,
-                                   m.Precio, m.Importe, m.NumeroDocumento, m.LineaDocumento,
-                                   m.NumeroLote, m.FechaCaducidad, m.Version, m.Observaciones,
-                                   m.Ubicacion, NumeroMovimientoNuevo, MensajeError);
-    }
-    if (!InsertarMovimiento(m.CodigoArticulo, m.Fecha, m.Hora, m.TipoMovimiento, m.CodigoCuenta,
-                            m.CodigoAlmacen, m.Cantidad, m.Precio, m.Importe, m.NumeroDocumento,
-                            m.LineaDocumento, m.NumeroLote, m.FechaCaducidad, m.Version,
-                            m.Observaciones, m.Ubicacion, NumeroMovimientoNuevo, MensajeError)) {
+    if (NumeroMovimiento != 0)
+        return ModificarMovimiento(NumeroMovimiento, Movimiento, NumeroMovimientoNuevo,
+                                   MensajeError);
+    if (!InsertarMovimiento(Movimiento, NumeroMovimientoNuevo, MensajeError))
         return false;
-    }
     // The movement stands whether or not its assembly could be recorded (the assembly warns).
-    if (registro::esTipoDeMontaje(m.TipoMovimiento))
+    if (registro::esTipoDeMontaje(Movimiento.TipoMovimiento))
         InsertarMovimientosMontaje(NumeroMovimientoNuevo);
     return true;
 }

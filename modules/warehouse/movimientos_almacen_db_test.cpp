@@ -120,46 +120,45 @@ protected:
         TModuloDatos::RefrescarTabla(almacen->Parametros);
     }
 
+    // The movement's values as the module takes them.
+    static TMDAlmacen::MovimientoAlmacen movimiento(const Mov &m)
+    {
+        return {.CodigoArticulo = m.articulo,
+                .Fecha = m.fecha,
+                .Hora = m.hora,
+                .TipoMovimiento = m.tipo,
+                .CodigoCuenta = m.cuenta,
+                .CodigoAlmacen = m.almacen,
+                .Cantidad = m.cantidad,
+                .Precio = m.precio,
+                .Importe = m.importe,
+                .NumeroDocumento = m.documento,
+                .LineaDocumento = m.linea,
+                .NumeroLote = m.lote,
+                .FechaCaducidad = m.caducidad,
+                .Version = m.version,
+                .Observaciones = m.observaciones,
+                .Ubicacion = m.ubicacion};
+    }
+
     Hecho insertar(const Mov &m)
     {
         Hecho h;
-        h.correcto = almacen->InsertarMovimiento(
-            m.articulo, m.fecha, m.hora, m.tipo, m.cuenta, m.almacen, m.cantidad, m.precio,
-            m.importe, m.documento, m.linea, m.lote, m.caducidad, m.version, m.observaciones,
-            m.ubicacion, m.opciones, h.numero, h.mensaje);
+        h.correcto = almacen->InsertarMovimiento(movimiento(m), m.opciones, h.numero, h.mensaje);
         return h;
     }
 
     Hecho modificar(int Numero, const Mov &m)
     {
         Hecho h;
-        h.correcto = almacen->ModificarMovimiento(
-            Numero, m.articulo, m.fecha, m.hora, m.tipo, m.cuenta, m.almacen, m.cantidad, m.precio,
-            m.importe, m.documento, m.linea, m.lote, m.caducidad, m.version, m.observaciones,
-            m.ubicacion, h.numero, h.mensaje);
+        h.correcto = almacen->ModificarMovimiento(Numero, movimiento(m), h.numero, h.mensaje);
         return h;
     }
 
     Hecho actualizar(int Numero, const Mov &m)
     {
         Hecho h;
-        const TMDAlmacen::MovimientoAlmacen movimiento{.CodigoArticulo = m.articulo,
-                                                       .Fecha = m.fecha,
-                                                       .Hora = m.hora,
-                                                       .TipoMovimiento = m.tipo,
-                                                       .CodigoCuenta = m.cuenta,
-                                                       .CodigoAlmacen = m.almacen,
-                                                       .Cantidad = m.cantidad,
-                                                       .Precio = m.precio,
-                                                       .Importe = m.importe,
-                                                       .NumeroDocumento = m.documento,
-                                                       .LineaDocumento = m.linea,
-                                                       .NumeroLote = m.lote,
-                                                       .FechaCaducidad = m.caducidad,
-                                                       .Version = m.version,
-                                                       .Observaciones = m.observaciones,
-                                                       .Ubicacion = m.ubicacion};
-        h.correcto = almacen->ActualizarMovimiento(Numero, movimiento, h.numero, h.mensaje);
+        h.correcto = almacen->ActualizarMovimiento(Numero, movimiento(m), h.numero, h.mensaje);
         return h;
     }
 

@@ -7,7 +7,6 @@
 
 #include <QString>
 
-#include <exception>
 #include <vector>
 
 class TMDAlmacen;
@@ -61,27 +60,6 @@ struct ClaveRegeneracion
 // The company connection.
 plat::sql::Connection &conexion();
 
-// Runs Trabajo in a transaction of its own (committed when it returns, rolled back when it
-// throws, the exception passed on) or in the caller's, which stays the caller's to end.
-template <typename F> void enTransaccion(plat::sql::Connection &Conexion, F &&Trabajo)
-{
-    if (Conexion.inTransaction()) {
-        Trabajo();
-        return;
-    }
-    Conexion.beginTransaction();
-    try {
-        Trabajo();
-        Conexion.commit();
-    } catch (...) {
-        try {
-            Conexion.rollback();
-        } catch (const std::exception &) {
-            // The connection is gone: nothing was committed.
-        }
-        throw;
-    }
-}
 // ARTICULO.Comportamiento of an article ("" when it has none or does not exist). Throws SqlError.
 QString comportamientoArticulo(plat::sql::Connection &Conexion, const QString &CodigoArticulo);
 // Whether the article's ARTICULO.ControlNumerosSerie is "SI". Throws SqlError.

@@ -58,9 +58,10 @@ protected:
         });
         int numero = 0;
         return almacen->InsertarMovimiento(
-            QStringLiteral("MOTOR"), plat::DateTime::encodeDate(2026, 3, 2),
-            plat::DateTime::encodeTime(10, 0, 0), QStringLiteral("EOF"), 0, QString(), 3, 20, 60,
-            124, 10, QString(), plat::DateTime(), QString(), QString(), QString(), numero, Mensaje);
+            {QStringLiteral("MOTOR"), plat::DateTime::encodeDate(2026, 3, 2),
+             plat::DateTime::encodeTime(10, 0, 0), QStringLiteral("EOF"), 0, QString(), 3, 20, 60,
+             124, 10, QString(), plat::DateTime(), QString(), QString(), QString()},
+            numero, Mensaje);
     }
 
     QStringList movimientos()
@@ -123,9 +124,10 @@ TEST_P(MovimientosAlmacenListaDb, ModoSilenciosoSinDialogo)
     int numero = 0;
     QString mensaje;
     const bool correcto = almacen->InsertarMovimiento(
-        QStringLiteral("MOTOR"), plat::DateTime::encodeDate(2026, 3, 2),
-        plat::DateTime::encodeTime(10, 0, 0), QStringLiteral("EOF"), 0, QString(), 2, 20, 40, 124,
-        10, QString(), plat::DateTime(), QString(), QString(), QString(), numero, mensaje);
+        {QStringLiteral("MOTOR"), plat::DateTime::encodeDate(2026, 3, 2),
+         plat::DateTime::encodeTime(10, 0, 0), QStringLiteral("EOF"), 0, QString(), 2, 20, 40, 124,
+         10, QString(), plat::DateTime(), QString(), QString(), QString()},
+        numero, mensaje);
     form().SetGradoSilencioProceso(QString());
     ASSERT_TRUE(correcto) << mensaje.toStdString();
     EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Modal).isEmpty());

@@ -37,6 +37,7 @@
 #include "base/wait_cursor.h"
 #include "sql/connection.h"
 #include "sql/extra_functions.h"
+#include "sql/transaction.h"
 
 #include <QHash>
 #include <QList>
@@ -609,26 +610,25 @@ TMDAlmacen::ControlesStock TMDAlmacen::ControlesStockActuales() const
 }
 
 void TMDAlmacen::RegenerarStocks(plat::sql::Connection &Conexion, const ControlesStock &Controles,
-                                 const QString &CodigoArticulo, const QString &CodigoAlmacen,
-                                 const QString &NumeroLote, const QString &Version,
-                                 const QString &Ubicacion, plat::DateTime Fecha,
-                                 plat::DateTime Hora, int NumeroMovimientoActual)
+                                 const AlcanceRegeneracion &Alcance)
 {
     using namespace regeneracion_almacen;
-    const bool propia = !Conexion.inTransaction();
-    if (propia)
-        Conexion.beginTransaction();
-    try {
+    const QString &CodigoArticulo = Alcance.CodigoArticulo;
+    const int NumeroMovimientoActual = Alcance.NumeroMovimientoActual;
+    // Joins the caller's transaction, else runs in one of its own; never tried again here.
+    plat::sql::runInTransaction(Conexion, [&] {
         // The article's turn: another station's pass over the same article waits until this
         // transaction ends, and then reads what it wrote.
         Conexion.serializeTransaction(QStringLiteral("MOVIMTO ") + CodigoArticulo);
 
-        const double dia = std::floor(Fecha.value());
-        const double hora = Hora.timePart().value();
-        Dimension almacen{CodigoAlmacen, Controles.Almacenes && !CodigoAlmacen.isEmpty()};
-        Dimension lote{NumeroLote, Controles.Lotes && !NumeroLote.isEmpty()};
-        Dimension version{Version, Controles.Versiones && !Version.isEmpty()};
-        Dimension ubicacion{Ubicacion, Controles.Ubicaciones && !Ubicacion.isEmpty()};
+        const double dia = std::floor(Alcance.Fecha.value());
+        const double hora = Alcance.Hora.timePart().value();
+        Dimension almacen{Alcance.CodigoAlmacen,
+                          Controles.Almacenes && !Alcance.CodigoAlmacen.isEmpty()};
+        Dimension lote{Alcance.NumeroLote, Controles.Lotes && !Alcance.NumeroLote.isEmpty()};
+        Dimension version{Alcance.Version, Controles.Versiones && !Alcance.Version.isEmpty()};
+        Dimension ubicacion{Alcance.Ubicacion,
+                            Controles.Ubicaciones && !Alcance.Ubicacion.isEmpty()};
 
         // The state after the latest row before the moment (one second before Hora).
         const QString antes = QStringLiteral(
@@ -673,39 +673,24 @@ void TMDAlmacen::RegenerarStocks(plat::sql::Connection &Conexion, const Controle
         }
         recorrer(Conexion, Controles, CodigoArticulo, almacen, lote, version, ubicacion, S, P,
                  numeroPrevio, fechaPrevia, dia, hora, NumeroMovimientoActual);
-        if (propia)
-            Conexion.commit();
-    } catch (...) {
-        if (propia) {
-            try {
-                Conexion.rollback();
-            } catch (const std::exception &) {
-                // the connection is gone, and the transaction with it
-            }
-        }
-        throw;
-    }
+    });
 }
 
-bool TMDAlmacen::RegeneraMovimientos(const QString &CodigoArticulo, const QString &CodigoAlmacen,
-                                     const QString &NumeroLote, const QString &Version,
-                                     const QString &Ubicacion, plat::DateTime Fecha,
-                                     plat::DateTime Hora, int NumeroMovimientoActual,
-                                     const QString &Opciones)
+bool TMDAlmacen::RegeneraMovimientos(const AlcanceRegeneracion &Alcance, const QString &Opciones)
 {
     if (TieneExtension(QStringLiteral("RegeneraMovimientos")))
         return true;
+    const QString &CodigoArticulo = Alcance.CodigoArticulo;
     if (CodigoArticulo.isEmpty())
         return false;
     const plat::WaitCursor reloj;
     try {
+        AlcanceRegeneracion alcance = Alcance;
         if (Opciones.contains(QLatin1String("DesdeUltimoInventario"))) {
-            Fecha = FechaUltimoInventario(CodigoArticulo, plat::now());
-            Hora = HoraInventario(CodigoArticulo, Fecha);
+            alcance.Fecha = FechaUltimoInventario(CodigoArticulo, plat::now());
+            alcance.Hora = HoraInventario(CodigoArticulo, alcance.Fecha);
         }
-        RegenerarStocks(fGENEINIC().Database->Conexion(), ControlesStockActuales(), CodigoArticulo,
-                        CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
-                        NumeroMovimientoActual);
+        RegenerarStocks(fGENEINIC().Database->Conexion(), ControlesStockActuales(), alcance);
         return true;
     } catch (const plat::Error &error) {
         MensajeAviso(QStringLiteral("No se han podido recalcular los stocks del artículo %1: los "
@@ -761,11 +746,15 @@ QString TMDAlmacen::RegeneraMovimientos(const QString &Datos, const QString &Opc
             continue;
         }
         for (int f = 0; f < combinaciones.rowCount(); ++f) {
-            RegeneraMovimientos(articulo, combinaciones.value(f, 1).toString().trimmed(),
-                                combinaciones.value(f, 2).toString().trimmed(),
-                                combinaciones.value(f, 3).toString().trimmed(),
-                                combinaciones.value(f, 4).toString().trimmed(), fecha,
-                                plat::DateTime(), 0, Opciones);
+            const AlcanceRegeneracion alcance{articulo,
+                                              combinaciones.value(f, 1).toString().trimmed(),
+                                              combinaciones.value(f, 2).toString().trimmed(),
+                                              combinaciones.value(f, 3).toString().trimmed(),
+                                              combinaciones.value(f, 4).toString().trimmed(),
+                                              fecha,
+                                              plat::DateTime(),
+                                              0};
+            RegeneraMovimientos(alcance, Opciones);
         }
     }
     return QString();

@@ -265,8 +265,8 @@ protected:
     // The regeneration as the recording of m runs it.
     bool regenerar(const Mov &m, int Actual)
     {
-        return almacen->RegeneraMovimientos(QStringLiteral("P1"), m.Almacen, m.Lote, m.Version,
-                                            m.Ubicacion, fecha(m.Dia), hora(m.Minuto), Actual);
+        return almacen->RegeneraMovimientos({QStringLiteral("P1"), m.Almacen, m.Lote, m.Version,
+                                             m.Ubicacion, fecha(m.Dia), hora(m.Minuto), Actual});
     }
 
     std::unique_ptr<TModuloDatos> modulo;
@@ -511,9 +511,9 @@ TEST_P(RegeneracionDb, DosPuestosALaVezTerminanEnElResultadoSerie)
                 m.Cantidad = 2, m.Precio = 3 + k, m.Importe = 2 * (3 + k);
                 conexion.beginTransaction();
                 insertar(conexion, m);
-                TMDAlmacen::RegenerarStocks(conexion, config, QStringLiteral("P1"), m.Almacen,
-                                            QString(), QString(), QString(), fecha(m.Dia),
-                                            hora(m.Minuto), m.Numero);
+                TMDAlmacen::RegenerarStocks(conexion, config,
+                                            {QStringLiteral("P1"), m.Almacen, QString(), QString(),
+                                             QString(), fecha(m.Dia), hora(m.Minuto), m.Numero});
                 conexion.commit();
             }
         } catch (const std::exception &error) {
@@ -583,9 +583,9 @@ TEST_P(RegeneracionDb, DiezPuestosNumeranYRegeneranSinRechazos)
                     continue;
                 }
                 m.Numero = g.Numeros.front();
-                TMDAlmacen::RegenerarStocks(conexion, config, QStringLiteral("P1"), m.Almacen,
-                                            QString(), QString(), QString(), fila.Fecha, fila.Hora,
-                                            m.Numero);
+                TMDAlmacen::RegenerarStocks(conexion, config,
+                                            {QStringLiteral("P1"), m.Almacen, QString(), QString(),
+                                             QString(), fila.Fecha, fila.Hora, m.Numero});
                 conexion.commit();
                 const std::lock_guard<std::mutex> bloqueo(guarda);
                 movs.push_back(m);
@@ -702,8 +702,9 @@ TEST_P(RegeneracionDb, UnaRegeneracionFallidaDeshaceElMovimiento)
     int numero = -1;
     QString mensaje;
     EXPECT_FALSE(almacen->InsertarMovimiento(
-        QStringLiteral("P1"), fecha(1), hora(400), QStringLiteral("EC"), 0, QString(), 5, 2, 10, 0,
-        0, QString(), plat::DateTime(), QString(), QString(), QString(), numero, mensaje));
+        {QStringLiteral("P1"), fecha(1), hora(400), QStringLiteral("EC"), 0, QString(), 5, 2, 10, 0,
+         0, QString(), plat::DateTime(), QString(), QString(), QString()},
+        numero, mensaje));
     EXPECT_EQ(numero, 0);
     EXPECT_TRUE(mensaje.contains(QStringLiteral("no se han podido recalcular los stocks del "
                                                 "artículo P1")))
@@ -715,8 +716,10 @@ TEST_P(RegeneracionDb, UnaRegeneracionFallidaDeshaceElMovimiento)
 
     int nuevo = 0;
     EXPECT_FALSE(almacen->ModificarMovimiento(
-        3, QStringLiteral("P1"), fecha(1), hora(483), QStringLiteral("EC"), 0, QString(), 7, 2, 14,
-        0, 0, QString(), plat::DateTime(), QString(), QString(), QString(), nuevo, mensaje));
+        3,
+        {QStringLiteral("P1"), fecha(1), hora(483), QStringLiteral("EC"), 0, QString(), 7, 2, 14, 0,
+         0, QString(), plat::DateTime(), QString(), QString(), QString()},
+        nuevo, mensaje));
     EXPECT_EQ(leer(empresaActual()), antes);
 
     runNative("DROP TRIGGER falla_movimto;", "DROP TRIGGER falla_movimto ON $S.movimto;");
@@ -753,8 +756,9 @@ TEST_P(RegeneracionDb, UnaConsultaPreviaFallidaNoEscribeNada)
     controles({false, true, false, false});
     runNative("ALTER TABLE MOVIMTO DROP COLUMN StockLote;",
               "ALTER TABLE $S.movimto DROP COLUMN stocklote;");
-    EXPECT_FALSE(almacen->RegeneraMovimientos(QStringLiteral("P1"), QString(), QStringLiteral("L1"),
-                                              QString(), QString(), fecha(2), hora(600), 2));
+    EXPECT_FALSE(
+        almacen->RegeneraMovimientos({QStringLiteral("P1"), QString(), QStringLiteral("L1"),
+                                      QString(), QString(), fecha(2), hora(600), 2}));
     EXPECT_EQ(presentador->texts().size(), 1);
     const plat::sql::Result r = empresaActual().execute(
         QStringLiteral("SELECT StockArticulo FROM MOVIMTO ORDER BY Numero"));

@@ -195,11 +195,17 @@ QVariant TMDAlmacen::MirarEspecificacionOperacion(int CodigoProveedor,
     return resultado;
 }
 
-QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(
-    int CodigoProveedor, const QString &CodigoArticulo, const QString &CodigoRuta,
-    int NumeroOperacion, int NumeroOrden, int NumeroSecuencia, plat::DateTime Fecha,
-    double Cantidad, double Cambio, int LineaOpAlternativa)
+QVariant TMDAlmacen::MirarEspecificacionRangoOperacion(const OperacionExterior &Exterior,
+                                                       plat::DateTime Fecha, double Cantidad,
+                                                       double Cambio)
 {
+    const int CodigoProveedor = Exterior.CodigoProveedor;
+    const QString &CodigoArticulo = Exterior.CodigoArticulo;
+    const QString &CodigoRuta = Exterior.CodigoRuta;
+    const int NumeroOperacion = Exterior.NumeroOperacion;
+    const int NumeroOrden = Exterior.NumeroOrden;
+    const int NumeroSecuencia = Exterior.NumeroSecuencia;
+    const int LineaOpAlternativa = Exterior.LineaOperacionAlt;
     using namespace tarifas_almacen;
     using especificaciones_almacen::comoNumero;
     QVariantList resultado{QVariant(), QStringLiteral("NO"), QVariant(), QVariant()};

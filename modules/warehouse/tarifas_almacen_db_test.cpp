@@ -145,10 +145,10 @@ TEST_P(TarifasAlmacenDb, EspecificacionDeOperacionConRangos)
 {
     const auto rango = [&](int Proveedor, int Orden, plat::DateTime Fecha, double Cantidad,
                            double Cambio) {
-        return almacen
-            ->MirarEspecificacionRangoOperacion(Proveedor, QStringLiteral("A1"),
-                                                QStringLiteral("R1"), 10, Orden,
-                                                Orden == 0 ? 0 : 10, Fecha, Cantidad, Cambio, 0)
+        const TMDAlmacen::OperacionExterior operacion{
+            Proveedor, QStringLiteral("A1"), QStringLiteral("R1"), 10, Orden, Orden == 0 ? 0 : 10,
+            0};
+        return almacen->MirarEspecificacionRangoOperacion(operacion, Fecha, Cantidad, Cambio)
             .toList();
     };
     EXPECT_EQ(rango(2, 0, dia(2026, 3, 1), 5, 0),
