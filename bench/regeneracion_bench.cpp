@@ -7,6 +7,8 @@
 //   BM_Regeneracion/Sqlite10k, Sqlite100k, Pg10k, Pg100k
 // Against it, the floor: one plain UPDATE of the running columns of the same 100,000 rows.
 //   BM_UpdatePlano/Sqlite100k, Pg100k
+// The 100,000-row cases run three times each: one run of a second or more on a shared machine
+// gives a figure that moves by half from one run to the next.
 // A station recording a movement of another article (numbered, with its own pass) while a
 // back-dated recording of the 100,000-row article runs its pass on another connection: the time
 // the recording takes (manual time).
@@ -302,14 +304,18 @@ void BM_PuestosAtrasados(benchmark::State &state, Engine engine, int puestos)
 
 BENCHMARK_CAPTURE(BM_Regeneracion, Sqlite10k, Engine::SQLite, 10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regeneracion, Sqlite100k, Engine::SQLite, 100000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_Regeneracion, Pg10k, Engine::PostgreSQL, 10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Regeneracion, Pg100k, Engine::PostgreSQL, 100000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_UpdatePlano, Sqlite100k, Engine::SQLite, 100000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_UpdatePlano, Pg100k, Engine::PostgreSQL, 100000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_OtroArticulo, Sqlite, Engine::SQLite)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

@@ -2,7 +2,10 @@
 // opens over its page store.
 //   BM_VistaPreviaPrimeraPagina  a work order of 500 lines (14 pages): from the call to
 //                                ImprimirDocumento until the window has painted its first page
-//                                (after one run that loads the fonts and styles).
+//                                (after one run that loads the fonts and styles). The window
+//                                opens over the first page while the run draws the rest: it
+//                                is painted (at a desktop's size) when it is shown, whenever
+//                                that is, and the run then goes on to its end.
 //   BM_VistaPreviaMilPaginas     1,000 one-page orders: how much more resident memory the
 //                                process holds while the window shows them (counter "mb").
 #include "bench_servicios.h"
@@ -18,7 +21,9 @@
 #include "sql/connection.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -143,6 +148,44 @@ void pintarPrimeraPagina(QDialog &Dialogo)
     Dialogo.grab();
 }
 
+// Paints the preview window the first time it is shown, during the run or at its end, and
+// keeps the time from the reloj's start to that painting.
+class PrimeraPintura : public QObject
+{
+public:
+    explicit PrimeraPintura(const QElapsedTimer &Reloj)
+        : m_reloj(Reloj)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PrimeraPintura() override { qApp->removeEventFilter(this); }
+
+    // Milliseconds to the first painting; negative while there has been none.
+    double ms = -1;
+
+    void pintar(QDialog &Dialogo)
+    {
+        if (ms >= 0)
+            return;
+        pintarPrimeraPagina(Dialogo);
+        ms = double(m_reloj.nsecsElapsed()) / 1e6;
+    }
+
+protected:
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override
+    {
+        if (Evento->type() == QEvent::Show && ms < 0 &&
+            Objeto->objectName() == QLatin1String("fGENELIMP")) {
+            if (auto *dialogo = qobject_cast<QDialog *>(Objeto))
+                pintar(*dialogo);
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_reloj;
+};
+
 void BM_VistaPreviaPrimeraPagina(benchmark::State &state)
 {
     VistaPreviaFixture &f = fixture();
@@ -161,16 +204,15 @@ void BM_VistaPreviaPrimeraPagina(benchmark::State &state)
         TfGENELIMP motor;
         VistaPreviaFixture::llenar(motor, 1, 500);
         QElapsedTimer reloj;
-        double ms = 0;
+        PrimeraPintura primera(reloj);
         f.presentador->answerModal([&](QDialog &d) {
-            pintarPrimeraPagina(d);
-            ms = double(reloj.nsecsElapsed()) / 1e6;
+            primera.pintar(d);
             paginas = motor.Paginas().Cantidad();
             return int(QDialog::Accepted);
         });
         reloj.start();
         motor.ImprimirDocumento();
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(primera.ms / 1000.0);
     }
     state.counters["pages"] = paginas;
     if (paginas != 14)

@@ -3,6 +3,7 @@
 #include "formulario_terminal.h"
 #include "formulario_terminal_acciones.h"
 #include "formulario_terminal_conexion.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 
 #include "common/escala_pantalla.h"
@@ -42,8 +43,8 @@
 
 namespace finalizacion_multiorden {
 
-const QString kInicioTrabajo = QStringLiteral("Inicio Trabajo");
-const QString kFinalMultimarcaje = QStringLiteral("Final Multimarcaje");
+using marcajes::kFinalMultimarcaje;
+using marcajes::kInicioTrabajo;
 const QString kOk = QStringLiteral("OK");
 // What a database that does not serve the grid's lines means for the finish.
 const QString kConsecuenciaLineas = QStringLiteral("no se han podido comprobar las líneas");

@@ -3,6 +3,7 @@
 #include "formulario_terminal_acciones.h"
 #include "formulario_terminal_conexion.h"
 #include "herramientas_terminal.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 #include "monitor_centros.h"
 
@@ -86,22 +87,22 @@ bool numeroOrdenValido(const QString &orden)
 struct DefinicionAccion
 {
     const char *tecla;
-    const char *titulo;
+    QString titulo;
     int panel; // 0 presence, 1 quality, 2 right
     bool parada;
 };
 const DefinicionAccion kAcciones[] = {
-    {"F1", "Entrada", 0, false},
-    {"F2", "Salida", 0, false},
-    {"F3", "Incidencia", 0, false},
-    {"SF3", "Monitorización", 1, false},
-    {"SF6", "Parte", 1, false},
-    {"F6", "Inicio Trabajo", 2, false},
-    {"F7", "Adelanto/Final Trabajo", 2, false},
-    {"F8", "Inicio Parada", 2, true},
-    {"F9", "Final Parada", 2, true},
-    {"F11", "Emitir Documento OT", 2, false},
-    {"F12", "Consulta de Partes", 2, false},
+    {"F1", marcajes::kEntrada, 0, false},
+    {"F2", marcajes::kSalida, 0, false},
+    {"F3", marcajes::kIncidencia, 0, false},
+    {"SF3", QStringLiteral("Monitorización"), 1, false},
+    {"SF6", marcajes::kParte, 1, false},
+    {"F6", marcajes::kInicioTrabajo, 2, false},
+    {"F7", QStringLiteral("Adelanto/Final Trabajo"), 2, false},
+    {"F8", marcajes::kInicioParada, 2, true},
+    {"F9", marcajes::kFinalParada, 2, true},
+    {"F11", QStringLiteral("Emitir Documento OT"), 2, false},
+    {"F12", QStringLiteral("Consulta de Partes"), 2, false},
 };
 
 const char *const kNombresAcciones[] = {
@@ -284,7 +285,7 @@ void TfZULTPRIN::construirControles()
         auto *botonAccion =
             new plat::SpeedButton(this, par, QString::fromLatin1(kNombresAcciones[i]));
         botonTecla->setText(tecla);
-        botonAccion->setText(QString::fromUtf8(accion.titulo));
+        botonAccion->setText(accion.titulo);
         for (plat::SpeedButton *boton : {botonTecla, botonAccion}) {
             boton->setFont(fuenteBotones);
             boton->setFocusPolicy(Qt::StrongFocus);
@@ -593,14 +594,14 @@ void TfZULTPRIN::accionPresencia(const QString &TipoMarcaje)
         });                                                                                        \
     }
 
-DUVUROV_ACCION(pb_EntradaClick, "F1", accionPresencia(QStringLiteral("Entrada")))
-DUVUROV_ACCION(pb_SalidaClick, "F2", accionPresencia(QStringLiteral("Salida")))
-DUVUROV_ACCION(pb_IncidenciaClick, "F3", accionPresencia(QStringLiteral("Incidencia")))
-DUVUROV_ACCION(pb_InicioTrabajoClick, "F6", accionPresencia(QStringLiteral("Inicio Trabajo")))
-DUVUROV_ACCION(pb_FinalTrabajoClick, "F7", accionPresencia(QStringLiteral("Final Trabajo")))
-DUVUROV_ACCION(pb_InicioParadaClick, "F8", accionPresencia(QStringLiteral("Inicio Parada")))
-DUVUROV_ACCION(pb_FinalParadaClick, "F9", accionPresencia(QStringLiteral("Final Parada")))
-DUVUROV_ACCION(pb_IntroducirParteClick, "SF6", accionPresencia(QStringLiteral("Parte")))
+DUVUROV_ACCION(pb_EntradaClick, "F1", accionPresencia(marcajes::kEntrada))
+DUVUROV_ACCION(pb_SalidaClick, "F2", accionPresencia(marcajes::kSalida))
+DUVUROV_ACCION(pb_IncidenciaClick, "F3", accionPresencia(marcajes::kIncidencia))
+DUVUROV_ACCION(pb_InicioTrabajoClick, "F6", accionPresencia(marcajes::kInicioTrabajo))
+DUVUROV_ACCION(pb_FinalTrabajoClick, "F7", accionPresencia(marcajes::kFinalTrabajo))
+DUVUROV_ACCION(pb_InicioParadaClick, "F8", accionPresencia(marcajes::kInicioParada))
+DUVUROV_ACCION(pb_FinalParadaClick, "F9", accionPresencia(marcajes::kFinalParada))
+DUVUROV_ACCION(pb_IntroducirParteClick, "SF6", accionPresencia(marcajes::kParte))
 DUVUROV_ACCION(pb_EmitirDocumentoOTClick, "F11", (void)0)
 DUVUROV_ACCION(pb_ConsultaPartesOTClick, "F12", (void)0)
 DUVUROV_ACCION(pb_MonitorizacionClick, "SF3", (void)AbrirMonitorCentros())

@@ -7,10 +7,10 @@
 //
 //   idle     no recent mark, or the last one is an entry, exit, incidence, finish or report;
 //            he may start work (F6) or a stop (F8).
-//   working  the last mark is an "Inicio Trabajo": a new start or stop first offers to finish
-//            it; F7 finishes or advances it, an exit offers to finish it.
-//   stopped  the last mark is an "Inicio Parada": F9 finishes it; a new start or stop first
-//            offers to finish it; an exit offers to finish it.
+//   working  the last mark is a start of work (kInicioTrabajo): a new start or stop first
+//            offers to finish it; F7 finishes or advances it, an exit offers to finish it.
+//   stopped  the last mark is a start of a stop (kInicioParada): F9 finishes it; a new start
+//            or stop first offers to finish it; an exit offers to finish it.
 //   absent   the attendance module says he is not present: nothing is started.
 //
 // Entry, exit and incidence check the order of presence marks (an entry after an entry, an
@@ -25,6 +25,7 @@
 #include "finalizacion_multiorden.h"
 #include "formulario_terminal.h"
 #include "formulario_terminal_conexion.h"
+#include "marcaje.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 #include "parametros_captura.h"
@@ -53,14 +54,14 @@
 
 namespace formulario_terminal_acciones {
 
-const QString kEntrada = QStringLiteral("Entrada");
-const QString kSalida = QStringLiteral("Salida");
-const QString kIncidencia = QStringLiteral("Incidencia");
-const QString kInicioTrabajo = QStringLiteral("Inicio Trabajo");
-const QString kFinalTrabajo = QStringLiteral("Final Trabajo");
-const QString kInicioParada = QStringLiteral("Inicio Parada");
-const QString kFinalParada = QStringLiteral("Final Parada");
-const QString kParte = QStringLiteral("Parte");
+using marcajes::kEntrada;
+using marcajes::kFinalParada;
+using marcajes::kFinalTrabajo;
+using marcajes::kIncidencia;
+using marcajes::kInicioParada;
+using marcajes::kInicioTrabajo;
+using marcajes::kParte;
+using marcajes::kSalida;
 const QString kSi = QStringLiteral("SI");
 const QString kNo = QStringLiteral("NO");
 const QString kOk = QStringLiteral("OK");
@@ -164,22 +165,17 @@ std::vector<Marca> leerMarcas(const TfZULTPRIN &t, plat::DateTime Desde, bool Di
          QVariant::fromValue(DiaEntero ? Desde.datePart() : hasta)},
         consecuencias_terminal::MarcasOperario());
     std::vector<Marca> marcas;
-    for (int f = 0; f < filas.rowCount(); ++f) {
-        if (!DiaEntero) {
-            plat::DateTime fecha;
-            plat::DateTime hora;
-            if (plat::sql::dateTimeOf(filas.value(f, 6), fecha) &&
-                plat::sql::dateTimeOf(filas.value(f, 7), hora) &&
-                fecha.datePart().value() >= hasta.value() && hora.time() > limite)
-                continue;
-        }
+    for (const marcajes::Marcaje &leida : marcajes::marcajesDe(filas)) {
+        if (!DiaEntero && leida.Fecha && leida.Hora &&
+            leida.Fecha->datePart().value() >= hasta.value() && leida.Hora->time() > limite)
+            continue;
         Marca marca;
-        marca.Numero = filas.value(f, 0).toInt();
-        marca.Tipo = texto(filas.value(f, 1));
-        marca.Incidencia = texto(filas.value(f, 2));
-        marca.Orden = texto(filas.value(f, 3));
-        marca.Unidad = texto(filas.value(f, 4));
-        marca.Centro = texto(filas.value(f, 5));
+        marca.Numero = leida.Numero;
+        marca.Tipo = leida.TipoMarcaje;
+        marca.Incidencia = texto(marcajes::valorNulo(leida.CodigoIncidencia));
+        marca.Orden = texto(marcajes::valorNulo(leida.NumeroOrden));
+        marca.Unidad = marcajes::texto(leida.UnidadInterna);
+        marca.Centro = marcajes::texto(leida.CodigoProceso);
         marcas.push_back(marca);
     }
     return marcas;
@@ -498,7 +494,7 @@ void Acciones::Salida()
 
 void Acciones::Incidencia()
 {
-    if (t.PedirOperario() && PedirIncidencia(QStringLiteral("Incidencia")))
+    if (t.PedirOperario() && PedirIncidencia(kIncidencia))
         registrar(kIncidencia);
     t.InicializarDatosMarcaje();
 }

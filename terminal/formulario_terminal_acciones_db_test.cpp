@@ -1,5 +1,6 @@
 #include "formulario_terminal.h"
 #include "formulario_terminal_acciones.h"
+#include "marcaje.h"
 #include "marco_principal.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
@@ -563,7 +564,7 @@ TEST_P(AccionesTerminalDb, UnFinalConSuTraspasoEnviaPocasSentencias)
     };
     quint64 sentencias = 0;
     for (const char *inicio : {"08:00:00", "10:00:00"}) {
-        const int numero = marcar(QStringLiteral("Inicio Trabajo"), inicio, 0);
+        const int numero = marcar(marcajes::kInicioTrabajo, inicio, 0);
         const quint64 antes = conexion.executedCount();
         marcar(QStringLiteral("Final Trabajo"), inicio[1] == '8' ? "09:00:00" : "11:00:00", numero);
         sentencias = conexion.executedCount() - antes;

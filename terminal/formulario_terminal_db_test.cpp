@@ -1,5 +1,6 @@
 #include "confirmacion_marcaje.h"
 #include "formulario_terminal.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 
 #include "data/table.h"
@@ -356,7 +357,7 @@ TEST_P(TerminalDb, ColumnasPorTipoDeMarcaje)
     TfZULTPRIN &t = abrir();
     struct Caso
     {
-        const char *tipo;
+        QString tipo;
         bool solicitarCentro;
         // The columns after Numero, CodigoOperario, Fecha and Hora; those a mark does not
         // write keep the table's defaults (0 and the empty text), "-" is null.
@@ -367,7 +368,7 @@ TEST_P(TerminalDb, ColumnasPorTipoDeMarcaje)
         {"Incidencia", false, "Incidencia|5|-|0|-|-||0|-|-|0|0||0|0||-"},
         {"Inicio Parada", false, "Inicio Parada|5|-|0|-|CORTE||0|-|-|0|0||0|0||-"},
         // The unit's centre, unless the site asks for the centre.
-        {"Inicio Trabajo", false, "Inicio Trabajo|-|1001|0|U1|SOLD||0|-|-|0|0||0|0||-"},
+        {marcajes::kInicioTrabajo, false, "Inicio Trabajo|-|1001|0|U1|SOLD||0|-|-|0|0||0|0||-"},
         {"Final Trabajo", true, "Final Trabajo|-|1001|0|U1|CORTE||0|12.5|1|0|0||0|0||3"},
         {"Parte", false, "Parte|-|1001|0|U1|SOLD||0|12.5|1|0|0||0|0||3"},
         {"Final Multimarcaje", false, "Final Trabajo|-|1001|0|U1|CORTE||0|12.5|1|0|0||0|0||3"},
@@ -384,8 +385,8 @@ TEST_P(TerminalDb, ColumnasPorTipoDeMarcaje)
         t.GradoAvance = QStringLiteral("3");
         t.SolicitarCodigoProceso = caso.solicitarCentro;
         QString resultado;
-        t.RegistrarMarcaje(QString::fromUtf8(caso.tipo), resultado);
-        EXPECT_EQ(resultado, QStringLiteral("OK")) << caso.tipo;
+        t.RegistrarMarcaje(caso.tipo, resultado);
+        EXPECT_EQ(resultado, QStringLiteral("OK")) << caso.tipo.toStdString();
         EXPECT_EQ(t.IntentosGrabacion(), 1);
         ++numero;
         EXPECT_EQ(t.NumeroUltimoMarcaje(), numero);
@@ -393,7 +394,7 @@ TEST_P(TerminalDb, ColumnasPorTipoDeMarcaje)
                   QString::number(numero) +
                       QStringLiteral("|8|17/03/2026 00:00:00|30/12/1899 08:05:09|") +
                       QString::fromUtf8(caso.esperado))
-            << caso.tipo;
+            << caso.tipo.toStdString();
     }
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
@@ -482,7 +483,7 @@ TEST_P(TerminalDb, ResumenDeInicioYDeParada)
     t.UnidadInterna = QStringLiteral("U1");
     t.PiezasBuenas = QStringLiteral("3");
     EXPECT_EQ(
-        t.ResumenMarcaje(QStringLiteral("Inicio Trabajo")),
+        t.ResumenMarcaje(marcajes::kInicioTrabajo),
         QStringLiteral("Tipo de Marcaje: ;Inicio Trabajo\r\nNúmero de OT: ;1001 - Bastidor\r\n"
                        "Unidad - Operación: ;U1 - OP10 - Soldar largueros\r\n"
                        "Piezas Buenas - Defectuosas (realizadas): ;130 - 4\r\n"

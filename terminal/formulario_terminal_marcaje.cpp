@@ -12,6 +12,7 @@
 #include "confirmacion_marcaje.h"
 #include "formulario_terminal.h"
 #include "formulario_terminal_conexion.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 
 #include "common/escala_pantalla.h"
@@ -36,39 +37,44 @@
 
 namespace formulario_terminal_marcaje {
 
-const QString kTipoMultimarcaje = QStringLiteral("Final Multimarcaje");
-const QString kTipoFinalTrabajo = QStringLiteral("Final Trabajo");
+using namespace marcajes;
 
 // The append, the same text every time so the SQL layer translates it once: one INSERT that
 // takes the number itself. The number's statement names the turn, shared with the marks made
 // from the clocking terminals' readings.
 const QString kSentenciaNumero = QStringLiteral("SELECT MAX(Numero) FROM MARCAJE");
-const QString kSentenciaAlta =
-    SentenciaAltaNumerada(QStringLiteral("MARCAJE"),
-                          {QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"),
-                           QStringLiteral("Hora"), QStringLiteral("TipoMarcaje"),
-                           QStringLiteral("CodigoIncidencia"), QStringLiteral("NumeroOrden"),
-                           QStringLiteral("NumeroSecuencia"), QStringLiteral("UnidadInterna"),
-                           QStringLiteral("CodigoProceso"), QStringLiteral("PiezasBuenas"),
-                           QStringLiteral("PiezasDefectuosas"), QStringLiteral("GradoAvance")});
+// The columns the Terminal writes; the others take the table's defaults.
+const QStringList kColumnasAlta = {QStringLiteral("CodigoOperario"),
+                                   QStringLiteral("Fecha"),
+                                   QStringLiteral("Hora"),
+                                   QStringLiteral("TipoMarcaje"),
+                                   QStringLiteral("CodigoIncidencia"),
+                                   QStringLiteral("NumeroOrden"),
+                                   QStringLiteral("NumeroSecuencia"),
+                                   QStringLiteral("UnidadInterna"),
+                                   QStringLiteral("CodigoProceso"),
+                                   QStringLiteral("PiezasBuenas"),
+                                   QStringLiteral("PiezasDefectuosas"),
+                                   QStringLiteral("GradoAvance")};
+const QString kSentenciaAlta = SentenciaAltaNumerada(QStringLiteral("MARCAJE"), kColumnasAlta);
 
-// An integer column's value from an entry text: null when empty or not a whole number.
-QVariant entero(const QString &texto)
+// An integer column's value from an entry text: none when empty or not a whole number.
+std::optional<int> entero(const QString &texto)
 {
     if (texto.isEmpty())
-        return QVariant();
+        return std::nullopt;
     const std::optional<qint64> valor = EnteroSQL(texto.trimmed());
     if (!valor || *valor < INT_MIN || *valor > INT_MAX)
-        return QVariant();
-    return QVariant(int(*valor));
+        return std::nullopt;
+    return int(*valor);
 }
 
-// A float column's value from an entry text, read the Spanish way; null when empty.
-QVariant decimal(const QString &texto)
+// A float column's value from an entry text, read the Spanish way; none when empty.
+std::optional<double> decimal(const QString &texto)
 {
     if (texto.isEmpty())
-        return QVariant();
-    return QVariant(VariantAFloat(texto));
+        return std::nullopt;
+    return VariantAFloat(texto);
 }
 
 // The sequence of the order's operation that a unit names. An operation unit is numbered by its
@@ -82,9 +88,9 @@ int secuenciaUnidad(const QString &Unidad)
     return valor ? int(*valor) : 0;
 }
 
-QVariant textoNulo(const QString &texto)
+std::optional<QString> textoNulo(const QString &texto)
 {
-    return texto.isEmpty() ? QVariant() : QVariant(texto);
+    return texto.isEmpty() ? std::nullopt : std::optional<QString>(texto);
 }
 
 // The attendance parameter Nombre, as the attendance data module holds PARAPRES; empty while the
@@ -145,14 +151,14 @@ void TfZULTPRIN::registrarMarcaje(const QString &TipoMarcaje, QString &Resultado
     }
     // A refused summary writes nothing and asks nothing more; the Display says so, so that
     // the operator knows the mark was not taken.
-    if (TipoMarcaje != kTipoMultimarcaje && SolicitarConformidad && !PedirConformidad(resumen)) {
+    if (TipoMarcaje != kFinalMultimarcaje && SolicitarConformidad && !PedirConformidad(resumen)) {
         Resultado = QStringLiteral("No Aceptado");
         MostrarMensajeDisplay(QStringLiteral("Error"), Resultado);
         return;
     }
     // While the operator looked at the summary the unit's row may have been read for another
     // purpose: read it again.
-    if (TipoMarcaje != kTipoMultimarcaje && SolicitarConformidad)
+    if (TipoMarcaje != kFinalMultimarcaje && SolicitarConformidad)
         m_unidadResumen.clear();
     Resultado = QStringLiteral("No Registrado");
     if (!GrabarMarcaje(TipoMarcaje)) {
@@ -175,8 +181,8 @@ QString TfZULTPRIN::ResumenMarcaje(const QString &TipoMarcaje)
     else if (GradoAvance == QLatin1String("1"))
         avance = QStringLiteral("La operación está iniciada");
 
-    const bool trabajo = TipoMarcaje == QLatin1String("Inicio Trabajo") ||
-                         TipoMarcaje == kTipoFinalTrabajo || TipoMarcaje == QLatin1String("Parte");
+    const bool trabajo =
+        TipoMarcaje == kInicioTrabajo || TipoMarcaje == kFinalTrabajo || TipoMarcaje == kParte;
     bool ordenEncontrada = false;
     bool unidadEncontrada = false;
     QString textoOperacion;
@@ -203,7 +209,7 @@ QString TfZULTPRIN::ResumenMarcaje(const QString &TipoMarcaje)
     const QString valorUnidad = UnidadInterna + QStringLiteral(" - ") + textoOperacion;
     const QString valorCentro = CodigoProceso + QStringLiteral(" - ") + textoOperacion;
 
-    if (TipoMarcaje == QLatin1String("Inicio Trabajo")) {
+    if (TipoMarcaje == kInicioTrabajo) {
         linea("Tipo de Marcaje: ", TipoMarcaje);
         if (ordenEncontrada && unidadEncontrada) {
             const SeguimientosMarcaje &servicios = Seguimientos();
@@ -228,7 +234,7 @@ QString TfZULTPRIN::ResumenMarcaje(const QString &TipoMarcaje)
         } else {
             linea("Centro Proceso: ", valorCentro);
         }
-    } else if (TipoMarcaje == kTipoFinalTrabajo || TipoMarcaje == QLatin1String("Parte")) {
+    } else if (TipoMarcaje == kFinalTrabajo || TipoMarcaje == kParte) {
         linea("Tipo de Marcaje: ", TipoMarcaje);
         linea("Número de OT: ", valorOrden);
         if (!UnidadInterna.isEmpty())
@@ -238,8 +244,7 @@ QString TfZULTPRIN::ResumenMarcaje(const QString &TipoMarcaje)
         linea("Piezas Buenas - Defectuosas: ",
               PiezasBuenas + QStringLiteral(" - ") + PiezasDefectuosas);
         linea("Situación de la operación: ", avance);
-    } else if (TipoMarcaje == QLatin1String("Inicio Parada") ||
-               TipoMarcaje == QLatin1String("Final Parada")) {
+    } else if (TipoMarcaje == kInicioParada || TipoMarcaje == kFinalParada) {
         // The incidence's description, looked up only for a code that can be one.
         QString descripcion;
         if (!ExisteIncidencia(CodigoIncidencia, &descripcion))
@@ -258,17 +263,14 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
     m_ultimoNumero = 0;
 
     // The kind's own columns.
-    const bool multimarcaje = TipoMarcaje == kTipoMultimarcaje;
-    const QString tipo = multimarcaje ? kTipoFinalTrabajo : TipoMarcaje;
-    const bool conIncidencia = TipoMarcaje == QLatin1String("Incidencia") ||
-                               TipoMarcaje == QLatin1String("Inicio Parada") ||
-                               TipoMarcaje == QLatin1String("Final Parada");
-    const bool parada = TipoMarcaje == QLatin1String("Inicio Parada") ||
-                        TipoMarcaje == QLatin1String("Final Parada");
-    const bool trabajo = TipoMarcaje == QLatin1String("Inicio Trabajo") ||
-                         TipoMarcaje == QLatin1String("Parte") || TipoMarcaje == kTipoFinalTrabajo;
-    const bool conPiezas =
-        TipoMarcaje == QLatin1String("Parte") || TipoMarcaje == kTipoFinalTrabajo || multimarcaje;
+    const bool multimarcaje = TipoMarcaje == kFinalMultimarcaje;
+    const QString tipo = multimarcaje ? kFinalTrabajo : TipoMarcaje;
+    const bool conIncidencia =
+        TipoMarcaje == kIncidencia || TipoMarcaje == kInicioParada || TipoMarcaje == kFinalParada;
+    const bool parada = TipoMarcaje == kInicioParada || TipoMarcaje == kFinalParada;
+    const bool trabajo =
+        TipoMarcaje == kInicioTrabajo || TipoMarcaje == kParte || TipoMarcaje == kFinalTrabajo;
+    const bool conPiezas = TipoMarcaje == kParte || TipoMarcaje == kFinalTrabajo || multimarcaje;
     QString centro;
     if (parada || multimarcaje) {
         centro = CodigoProceso;
@@ -294,25 +296,31 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
     const plat::DateTime horaMarcaje =
         plat::DateTime::encodeTime(hora.hour(), hora.minute(), hora.second());
 
-    const QVariantList valores = {
-        entero(CodigoOperario),
-        QVariant::fromValue(fecha),
-        QVariant::fromValue(horaMarcaje),
-        tipo,
-        conIncidencia ? entero(CodigoIncidencia) : QVariant(),
-        trabajo || multimarcaje ? entero(NumeroOrden) : QVariant(),
-        trabajo || multimarcaje ? secuenciaUnidad(UnidadInterna) : 0,
-        trabajo || multimarcaje ? textoNulo(UnidadInterna) : QVariant(),
-        textoNulo(centro),
-        conPiezas ? decimal(PiezasBuenas) : QVariant(),
-        conPiezas ? decimal(PiezasDefectuosas) : QVariant(),
-        conPiezas ? textoNulo(GradoAvance) : QVariant(),
-    };
+    marcajes::Marcaje marca;
+    marca.CodigoOperario = entero(CodigoOperario);
+    marca.Fecha = fecha;
+    marca.Hora = horaMarcaje;
+    marca.TipoMarcaje = tipo;
+    if (conIncidencia)
+        marca.CodigoIncidencia = entero(CodigoIncidencia);
+    const bool conOrden = trabajo || multimarcaje;
+    if (conOrden) {
+        marca.NumeroOrden = entero(NumeroOrden);
+        marca.UnidadInterna = textoNulo(UnidadInterna);
+    }
+    marca.NumeroSecuencia = conOrden ? secuenciaUnidad(UnidadInterna) : 0;
+    marca.CodigoProceso = textoNulo(centro);
+    if (conPiezas) {
+        marca.PiezasBuenas = decimal(PiezasBuenas);
+        marca.PiezasDefectuosas = decimal(PiezasDefectuosas);
+        marca.GradoAvance = textoNulo(GradoAvance);
+    }
 
     ResultadoAltaNumerada alta;
     try {
         alta = AltaNumeradaEnUnaSentencia(fGENEINIC().Database->Conexion(), kSentenciaNumero,
-                                          kSentenciaAlta, valores, kMaximoIntentos);
+                                          kSentenciaAlta, marcajes::valores(marca, kColumnasAlta),
+                                          kMaximoIntentos);
     } catch (const std::exception &) {
         // No connection to write on.
         alta.Fallo = std::current_exception();
@@ -343,16 +351,15 @@ void TfZULTPRIN::LanzarSeguimientos(const QString &TipoMarcaje, int Numero)
     const bool traspasoAutomatico =
         parametroPresencia(QStringLiteral("TraspasoMarcajesAuto")) == QLatin1String("SI");
     try {
-        if (TipoMarcaje == QLatin1String("Salida")) {
+        if (TipoMarcaje == kSalida) {
             if (seguimientos.ReasignarHorarios)
                 seguimientos.ReasignarHorarios(Numero);
-        } else if (TipoMarcaje == kTipoFinalTrabajo ||
-                   TipoMarcaje == QLatin1String("Final Parada") ||
-                   TipoMarcaje == kTipoMultimarcaje) {
+        } else if (TipoMarcaje == kFinalTrabajo || TipoMarcaje == kFinalParada ||
+                   TipoMarcaje == kFinalMultimarcaje) {
             if (traspasoAutomatico && seguimientos.TraspasarMarcajeAFabricacion)
                 seguimientos.TraspasarMarcajeAFabricacion(
                     NumeroMarcajeInicio, Numero, QStringLiteral("FactorTiempo=") + FactorTiempo);
-        } else if (TipoMarcaje == QLatin1String("Parte")) {
+        } else if (TipoMarcaje == kParte) {
             if (traspasoAutomatico && seguimientos.TraspasarMarcajeAFabricacion)
                 seguimientos.TraspasarMarcajeAFabricacion(
                     0, Numero, QStringLiteral("Tiempo=") + TiempoInvertido);

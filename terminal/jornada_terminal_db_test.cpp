@@ -3,6 +3,7 @@
 // each value worked out from the rules of the actions, the registration, the transfer and the
 // calendar. And every prompt of the actions given what an operator should not type.
 #include "formulario_terminal.h"
+#include "marcaje.h"
 #include "marco_principal.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
@@ -649,7 +650,7 @@ TEST_P(JornadaTerminalDb, SalidaCierraCadaParadaYTrabajoAbiertos)
     db->execute(QStringLiteral("INSERT INTO INCIDENC (Codigo, Descripcion) VALUES (6, 'Sin "
                                "material')"));
     db->execute(marca, {1, hoy, hora(8), QStringLiteral("Entrada"), n, n, n, n});
-    db->execute(marca, {2, hoy, hora(8, 10), QStringLiteral("Inicio Trabajo"), n, 5001,
+    db->execute(marca, {2, hoy, hora(8, 10), marcajes::kInicioTrabajo, n, 5001,
                         QStringLiteral("10"), QStringLiteral("SOLD")});
     db->execute(
         marca, {3, hoy, hora(9), QStringLiteral("Inicio Parada"), 5, n, n, QStringLiteral("SOLD")});

@@ -128,9 +128,9 @@ public:
 
     // --- Transfer of marks into work reports (modulo_presencia_traspaso.cpp) ---------------------
     // Turns a finished work or stop into one PARTEF row: NumeroMarcajeInicio is the start mark
-    // ("Inicio Trabajo" or "Inicio Parada"), NumeroMarcajeFinal the end mark; a start of 0 makes
-    // the end mark a direct report ("Parte"). Parametros holds "FactorTiempo=" (the share of the
-    // time this report carries, 1 when missing or not a number) and, for a direct report,
+    // (marcajes::kInicioTrabajo or kInicioParada), NumeroMarcajeFinal the end mark; a start of
+    // 0 makes the end mark a direct report (kParte). Parametros holds "FactorTiempo=" (the share of
+    // the time this report carries, 1 when missing or not a number) and, for a direct report,
     // "Tiempo=" (its hours, 0 when missing), both with the Spanish decimal comma.
     // The report, and the flag TraspasadoProduccion "SI" on both marks of a pair (or the removal
     // of the direct report's mark), are written in one transaction: either all of it or none.

@@ -161,8 +161,9 @@ void TMDPresencia::CalculaHorasOperario(int CodigoOperario, plat::DateTime Fecha
         // The day's incidences, one line per code.
         QList<int> codigos;
         for (const presencia::Marca &marca : std::as_const(marcas)) {
-            const bool ausencia = marca.es("Incidencia");
-            if ((!ausencia && !marca.es("Final Parada")) || codigos.contains(marca.Incidencia))
+            const bool ausencia = marca.es(marcajes::kIncidencia);
+            if ((!ausencia && !marca.es(marcajes::kFinalParada)) ||
+                codigos.contains(marca.Incidencia))
                 continue;
             codigos.append(marca.Incidencia);
             const double horasIncidencia = CalculaHorasIncidencia(
@@ -219,11 +220,11 @@ double TMDPresencia::CalculaTiempoSegunMarcajes(int CodigoOperario, plat::DateTi
              conexion.execute(modulo_presencia_horas::marcasDiaSQL(),
                               {CodigoOperario, QVariant::fromValue(presencia::fecha(primero)),
                                QVariant::fromValue(presencia::fecha(ultimo + 1))}))) {
-        if (!m.es("Entrada") && !m.es("Salida"))
+        if (!m.es(marcajes::kEntrada) && !m.es(marcajes::kSalida))
             continue;
         if ((m.Fecha == primero && m.Hora < inicio) || (m.Fecha == ultimo && m.Hora > final_))
             continue;
-        elementos.append({m.Fecha, m.Hora, m.es("Entrada"), m.NumeroHorario});
+        elementos.append({m.Fecha, m.Hora, m.es(marcajes::kEntrada), m.NumeroHorario});
     }
     const auto horarioEn = [&](int dia, double horas) {
         const plat::DateTime hora(horas / 24.0);

@@ -15,6 +15,7 @@
 // cannot be stored is said, and its marks are flagged all the same; a stop whose bonus is stored
 // already is refused, named.
 #include "alta_numerada.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 #include "modulo_presencia_ext.h"
 #include "production/modulo_produccion.h"
@@ -86,44 +87,26 @@ const QString kMarcaDefectos = QStringLiteral("Def:");
 // tried once more with the time a second later; a second clash ends the transfer.
 constexpr int kReintentosClave = 1;
 
-// A mark as the transfer reads it: column i of kSentenciaMarcaje.
-struct Marca
+// A mark's day, and its time of day in whole seconds, as reports keep them.
+plat::DateTime fechaDe(const marcajes::Marcaje &Marca)
 {
-    enum Columna {
-        Numero,
-        CodigoOperario,
-        Fecha,
-        Hora,
-        TipoMarcaje,
-        CodigoIncidencia,
-        NumeroOrden,
-        NumeroSecuencia,
-        CodigoProceso,
-        Observaciones,
-        PiezasBuenas,
-        PiezasDefectuosas,
-        PiezasRecuperables,
-        GradoAvance,
-    };
-    QVariantList valores;
-    const QVariant &operator[](Columna c) const { return valores.at(c); }
-    QString texto(Columna c) const { return valores.at(c).toString().trimmed(); }
-    plat::DateTime fecha() const { return valores.at(Fecha).value<plat::DateTime>().datePart(); }
-    plat::DateTime hora() const
-    {
-        const QTime t = valores.at(Hora).value<plat::DateTime>().time();
-        return plat::DateTime::encodeTime(t.hour(), t.minute(), t.second());
-    }
-};
+    return Marca.Fecha.value_or(plat::DateTime()).datePart();
+}
+
+plat::DateTime horaDe(const marcajes::Marcaje &Marca)
+{
+    const QTime t = Marca.Hora.value_or(plat::DateTime()).time();
+    return plat::DateTime::encodeTime(t.hour(), t.minute(), t.second());
+}
 
 QVariant valor(plat::DateTime d)
 {
     return QVariant::fromValue(d);
 }
 
-bool leerMarca(int Numero, Marca &marca)
+bool leerMarca(int Numero, marcajes::Marcaje &marca)
 {
-    return leerFilaMarca(kSentenciaMarcaje, Numero, marca.valores);
+    return leerFilaMarca(kSentenciaMarcaje, Numero, marca);
 }
 
 // One line of the pieces of a report: the good pieces' row (line 0) or one defect entry.
@@ -135,13 +118,13 @@ struct LineaDefectos
 
 // The lines of the report from the mark: with "Def:" in its remarks the row of the good pieces
 // and one row per entry after it ("quantity/type" separated by ";"); otherwise one row.
-QList<LineaDefectos> lineasDefectos(const Marca &marca, bool &ConDesglose)
+QList<LineaDefectos> lineasDefectos(const marcajes::Marcaje &marca, bool &ConDesglose)
 {
-    const QString observaciones = marca[Marca::Observaciones].toString();
+    const QString observaciones = marcajes::texto(marca.Observaciones);
     const qsizetype posicion = observaciones.indexOf(kMarcaDefectos);
     ConDesglose = posicion >= 0;
     if (!ConDesglose)
-        return {LineaDefectos{VariantAFloat(marca[Marca::PiezasDefectuosas]), 0}};
+        return {LineaDefectos{VariantAFloat(marcajes::valorNulo(marca.PiezasDefectuosas)), 0}};
     QList<LineaDefectos> lineas{LineaDefectos{0, 0}};
     const QStringList entradas =
         observaciones.mid(posicion + kMarcaDefectos.size()).split(u';', Qt::SkipEmptyParts);
@@ -213,30 +196,31 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
 
     // The same mark twice starts its operation with the default report.
     if (NumeroMarcajeInicio == NumeroMarcajeFinal) {
-        Marca marca;
+        marcajes::Marcaje marca;
         if (leerMarca(NumeroMarcajeFinal, marca)) {
             const plat::sql::Result operacion = conexion().execute(
-                kSentenciaOperacion, {marca[Marca::NumeroOrden], marca[Marca::NumeroSecuencia]});
+                kSentenciaOperacion, {marcajes::valorNulo(marca.NumeroOrden),
+                                      marcajes::valorNulo(marca.NumeroSecuencia)});
             if (operacion.rowCount() > 0) {
                 produccion.GenerarPartePorDefecto(
-                    marca[Marca::CodigoOperario].toInt(), marca[Marca::NumeroOrden].toInt(),
-                    marca[Marca::NumeroSecuencia].toInt(), marca.fecha(), marca.hora(),
-                    marca.fecha(), marca.hora(), QStringLiteral("Iniciar Operacion"));
+                    marca.CodigoOperario.value_or(0), marca.NumeroOrden.value_or(0),
+                    marca.NumeroSecuencia.value_or(0), fechaDe(marca), horaDe(marca),
+                    fechaDe(marca), horaDe(marca), QStringLiteral("Iniciar Operacion"));
                 return;
             }
         }
     }
 
     const bool directo = NumeroMarcajeInicio == 0 && NumeroMarcajeFinal != 0;
-    Marca inicio;
+    marcajes::Marcaje inicio;
     if (!directo && !leerMarca(NumeroMarcajeInicio, inicio))
         return;
-    Marca marca;
+    marcajes::Marcaje marca;
     if (!leerMarca(NumeroMarcajeFinal, marca))
         return;
     if (directo)
         inicio = marca;
-    const QVariant operario = marca[Marca::CodigoOperario];
+    const QVariant operario = marcajes::valorNulo(marca.CodigoOperario);
     const plat::sql::Result filaOperario = operario.isNull()
                                                ? plat::sql::Result()
                                                : conexion().execute(kSentenciaOperario, {operario});
@@ -250,20 +234,20 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
         tiempo = numeroOpcion(QStringLiteral("Tiempo"), Parametros, 0);
         tiempoPreparacion = numeroOpcion(QStringLiteral("TiempoPreparacion"), Parametros, 0);
     } else {
-        tiempo = CalculaTiempoSegunCalendario(operario.toInt(), inicio.fecha(), inicio.hora(),
-                                              marca.fecha(), marca.hora());
+        tiempo = CalculaTiempoSegunCalendario(operario.toInt(), fechaDe(inicio), horaDe(inicio),
+                                              fechaDe(marca), horaDe(marca));
     }
     tiempo = RedondearDecimales(tiempo, 2);
 
-    const QVariant orden = marca[Marca::NumeroOrden];
-    const QVariant secuencia = marca[Marca::NumeroSecuencia];
+    const QVariant orden = marcajes::valorNulo(marca.NumeroOrden);
+    const QVariant secuencia = marcajes::valorNulo(marca.NumeroSecuencia);
     const plat::sql::Result operacion =
         orden.isNull() ? plat::sql::Result()
                        : conexion().execute(kSentenciaOperacion, {orden, secuencia});
     const bool hayOperacion = operacion.rowCount() > 0;
 
     // The centre and its rate.
-    QString centro = marca.texto(Marca::CodigoProceso);
+    QString centro = marcajes::texto(marca.CodigoProceso).trimmed();
     if (centro.isEmpty() && hayOperacion)
         centro = operacion.value(0, 0).toString().trimmed();
     QVariant tarifaCentro;
@@ -275,11 +259,11 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
 
     bool conDesglose = false;
     const QList<LineaDefectos> lineas = lineasDefectos(marca, conDesglose);
-    double total = VariantAFloat(marca[Marca::PiezasBuenas]);
+    double total = VariantAFloat(marcajes::valorNulo(marca.PiezasBuenas));
     for (const LineaDefectos &linea : lineas)
         total += linea.cantidad;
 
-    const bool preparacion = marca.texto(Marca::TipoMarcaje) == QLatin1String("Final Preparacion");
+    const bool preparacion = marca.TipoMarcaje.trimmed() == marcajes::kFinalPreparacion;
     const bool tiempoOperarioAuto =
         produccion.ParametroProduccion(QStringLiteral("AsignarTiempoOperarioAuto")).trimmed() ==
         QLatin1String("SI");
@@ -292,7 +276,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
             c.serializeTransaction(QStringLiteral("MARCAJE produccion %1").arg(NumeroMarcajeFinal));
             const plat::sql::Result hechos =
                 c.execute(kSentenciaPartesDelPar,
-                          {operario, valor(marca.fecha()), valor(marca.hora()),
+                          {operario, valor(fechaDe(marca)), valor(horaDe(marca)),
                            conOrden ? orden.toInt() : 0, conOrden ? secuencia.toInt() : 0});
             if (hechos.rowCount() > 0 && hechos.value(0, 0).toInt() > 0)
                 abortar(yaTraspasados(directo ? 0 : NumeroMarcajeInicio, NumeroMarcajeFinal));
@@ -316,14 +300,14 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
             for (qsizetype i = 0; i < lineas.size(); ++i) {
                 const LineaDefectos &linea = lineas.at(i);
                 const QVariant terminada =
-                    i == 0 ? marca[Marca::PiezasBuenas] : QVariant::fromValue(0.0);
-                const QVariant defectuosas =
-                    i == 0 ? marca[Marca::PiezasDefectuosas] : QVariant::fromValue(linea.cantidad);
+                    i == 0 ? marcajes::valorNulo(marca.PiezasBuenas) : QVariant::fromValue(0.0);
+                const QVariant defectuosas = i == 0 ? marcajes::valorNulo(marca.PiezasDefectuosas)
+                                                    : QVariant::fromValue(linea.cantidad);
                 const double piezas = VariantAFloat(terminada) + VariantAFloat(defectuosas);
                 const double parte = total == 0 ? tiempo : tiempo * piezas / total;
                 // The rows of one call follow each other by a second from the start.
-                plat::DateTime horaParte = inicio.hora().addSeconds(int(i));
-                const plat::DateTime fechaParte = inicio.fecha();
+                plat::DateTime horaParte = horaDe(inicio).addSeconds(int(i));
+                const plat::DateTime fechaParte = fechaDe(inicio);
                 const auto valores = [&] {
                     return QVariantList{
                         operario,
@@ -334,13 +318,13 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
                         centro,
                         tarifaCentro,
                         tarifaOperario,
-                        marca[Marca::GradoAvance],
-                        valor(marca.fecha()),
-                        valor(marca.hora()),
-                        marca[Marca::CodigoIncidencia],
+                        marcajes::valorNulo(marca.GradoAvance),
+                        valor(fechaDe(marca)),
+                        valor(horaDe(marca)),
+                        marcajes::valorNulo(marca.CodigoIncidencia),
                         terminada,
                         defectuosas,
-                        i == 0 ? marca[Marca::PiezasRecuperables] : QVariant(),
+                        i == 0 ? marcajes::valorNulo(marca.PiezasRecuperables) : QVariant(),
                         i == 0 ? QVariant() : QVariant(linea.tipo),
                         piezasContables ? QStringLiteral("SI") : QStringLiteral("NO"),
                         hayOperacion ? operacion.value(0, 1) : QVariant(),
@@ -348,7 +332,8 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
                         preparacion ? tiempo : tiempoPreparacion,
                         preparacion ? 0.0 : parte,
                         tiempoOperarioAuto ? QVariant(parte) : QVariant(),
-                        conDesglose ? QVariant(QStringLiteral("")) : marca[Marca::Observaciones],
+                        conDesglose ? QVariant(QStringLiteral(""))
+                                    : marcajes::valorNulo(marca.Observaciones),
                     };
                 };
                 for (int intento = 0;; ++intento) {
@@ -389,8 +374,8 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
         if (!tablaAbierta(*tabla))
             return;
     }
-    Marca inicio;
-    Marca marca;
+    marcajes::Marcaje inicio;
+    marcajes::Marcaje marca;
     if (!leerMarca(NumeroMarcajeInicio, inicio) || !leerMarca(NumeroMarcajeFinal, marca))
         return;
 
@@ -402,7 +387,7 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
     double tiempo = 0;
     try {
         const plat::sql::Result incidencia =
-            conexion().execute(kSentenciaIncidencia, {marca[Marca::CodigoIncidencia]});
+            conexion().execute(kSentenciaIncidencia, {marcajes::valorNulo(marca.CodigoIncidencia)});
         if (incidencia.rowCount() > 0 &&
             incidencia.value(0, 1).toString().trimmed() != QLatin1String("SI"))
             tipoTrabajo = QStringLiteral("Parada No Imputable");
@@ -411,10 +396,10 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
         const plat::sql::Result primas = conexion().execute(kSentenciaPrimas);
         if (primas.rowCount() > 0)
             actividad = primas.value(0, tipoTrabajo == QLatin1String("Parada Imputable") ? 0 : 1);
-        tiempo = RedondearDecimales(
-            CalculaTiempoSegunCalendario(marca[Marca::CodigoOperario].toInt(), inicio.fecha(),
-                                         inicio.hora(), marca.fecha(), marca.hora()),
-            2);
+        tiempo = RedondearDecimales(CalculaTiempoSegunCalendario(marca.CodigoOperario.value_or(0),
+                                                                 fechaDe(inicio), horaDe(inicio),
+                                                                 fechaDe(marca), horaDe(marca)),
+                                    2);
     } catch (const plat::SilentAbort &) {
         // The calendar has said why.
         falloBono = QStringLiteral("¡No ha sido posible grabar el bono!");
@@ -434,8 +419,8 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
             c.serializeTransaction(QStringLiteral("MARCAJE produccion %1").arg(NumeroMarcajeFinal));
             const plat::sql::Result hecho =
                 c.execute(kSentenciaBonoDeLaParada,
-                          {marca[Marca::CodigoOperario], valor(inicio.fecha()),
-                           valor(inicio.hora()), valor(marca.fecha()), valor(marca.hora())});
+                          {marcajes::valorNulo(marca.CodigoOperario), valor(fechaDe(inicio)),
+                           valor(horaDe(inicio)), valor(fechaDe(marca)), valor(horaDe(marca))});
             if (hecho.rowCount() > 0 && hecho.value(0, 0).toInt() > 0) {
                 repetida = true;
                 throw plat::Error(QStringLiteral("La parada de los marcajes %1 y %2 ya está "
@@ -444,12 +429,12 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
                                       .arg(NumeroMarcajeFinal));
             }
             if (falloBono.isEmpty()) {
-                const ResultadoAltaNumerada alta =
-                    AltaNumerada(c, kSentenciaNumeroBono, kSentenciaBono,
-                                 {QVariant(), marca[Marca::CodigoOperario], valor(inicio.fecha()),
-                                  valor(inicio.hora()), valor(marca.fecha()), valor(marca.hora()),
-                                  tipoTrabajo, actividad, tiempo},
-                                 1 + kReintentosClave);
+                const ResultadoAltaNumerada alta = AltaNumerada(
+                    c, kSentenciaNumeroBono, kSentenciaBono,
+                    {QVariant(), marcajes::valorNulo(marca.CodigoOperario), valor(fechaDe(inicio)),
+                     valor(horaDe(inicio)), valor(fechaDe(marca)), valor(horaDe(marca)),
+                     tipoTrabajo, actividad, tiempo},
+                    1 + kReintentosClave);
                 if (alta.Numero == 0) {
                     falloBono =
                         QStringLiteral("¡No ha sido posible grabar el bono!") +

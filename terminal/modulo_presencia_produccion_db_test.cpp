@@ -1,5 +1,6 @@
 // Marks into production reports and stops into bonus records, on each engine, with the real
 // production and warehouse modules posting the reports.
+#include "marcaje.h"
 #include "produccion_db_test_support.h"
 
 #include "base/errors.h"
@@ -75,7 +76,7 @@ TEST_P(ProduccionMarcajesDb, UnaParejaDeMarcajesDaSusPartes)
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nombre);
         vaciar();
-        marcar({1, 7, dia(), hora(9), "Inicio Trabajo", 6001, caso.secuencia});
+        marcar({1, 7, dia(), hora(9), marcajes::kInicioTrabajo, 6001, caso.secuencia});
         marcar({2, 7, dia(), hora(11), caso.tipoFinal, 6001, caso.secuencia, caso.buenas,
                 caso.defectuosas, QStringLiteral("2"), caso.observaciones});
         presencia->TraspasarMarcajeAProduccion(1, 2, QString());
@@ -107,7 +108,7 @@ TEST_P(ProduccionMarcajesDb, DirectoArranqueYAusencias)
               QStringList({"8|2025-03-10|10:00:00|4|0.25|1.5|1.5|10|3"}));
     EXPECT_TRUE(marcajes().isEmpty());
 
-    marcar({6, 7, dia(), hora(12), "Inicio Trabajo", 6001, 10});
+    marcar({6, 7, dia(), hora(12), marcajes::kInicioTrabajo, 6001, 10});
     presencia->TraspasarMarcajeAProduccion(6, 6, QString());
     EXPECT_EQ(lineas(QStringLiteral("SELECT CodigoOperario, Hora, NumeroSecuencia, GradoAvance, "
                                     "CantidadTerminada FROM PARTE WHERE NumeroParte > 0")),
@@ -136,7 +137,7 @@ TEST_P(ProduccionMarcajesDb, DirectoArranqueYAusencias)
 // movement, no flag; the same marks transfer and post once the cause is gone.
 TEST_P(ProduccionMarcajesDb, UnFalloNoDejaNadaYUnaColisionAdelantaLaHora)
 {
-    marcar({1, 7, dia(), hora(9), "Inicio Trabajo", 6001, 10});
+    marcar({1, 7, dia(), hora(9), marcajes::kInicioTrabajo, 6001, 10});
     marcar({2, 7, dia(), hora(11), "Final Trabajo", 6001, 10, 10, 0, QStringLiteral("2"),
             QStringLiteral("Def:2/5;1/7")});
     ASSERT_NO_FATAL_FAILURE(runNative(
@@ -173,7 +174,7 @@ TEST_P(ProduccionMarcajesDb, UnFalloNoDejaNadaYUnaColisionAdelantaLaHora)
 
     // A posting that fails (its material issue cannot be written) leaves no report and no flag;
     // transferred again later, the report is stored and issues the material.
-    marcar({3, 7, dia(), hora(11, 30), "Inicio Trabajo", 6001, 10});
+    marcar({3, 7, dia(), hora(11, 30), marcajes::kInicioTrabajo, 6001, 10});
     marcar({4, 7, dia(), hora(12), "Final Trabajo", 6001, 10, 5, 0, QStringLiteral("2")});
     ASSERT_NO_FATAL_FAILURE(
         runNative("CREATE TRIGGER bloqueo BEFORE INSERT ON MOVIMTO BEGIN SELECT RAISE(ABORT, "
@@ -212,7 +213,7 @@ TEST_P(ProduccionMarcajesDb, UnFalloNoDejaNadaYUnaColisionAdelantaLaHora)
 // or movement. The flag the transfer into work reports sets on the marks refuses nothing.
 TEST_P(ProduccionMarcajesDb, UnaParejaTraspasadaNoSeReserva)
 {
-    marcar({1, 7, dia(), hora(9), "Inicio Trabajo", 6001, 10});
+    marcar({1, 7, dia(), hora(9), marcajes::kInicioTrabajo, 6001, 10});
     marcar({2, 7, dia(), hora(11), "Final Trabajo", 6001, 10, 10, 2, QStringLiteral("2")});
     presencia->TraspasarMarcajeAProduccion(1, 2, QString());
     const auto cuentas = [this] {
@@ -247,7 +248,7 @@ TEST_P(ProduccionMarcajesDb, UnaParejaTraspasadaNoSeReserva)
     }
     EXPECT_FALSE(empresaActual().inTransaction());
 
-    marcar({3, 7, dia(), hora(12), "Inicio Trabajo", 6001, 10});
+    marcar({3, 7, dia(), hora(12), marcajes::kInicioTrabajo, 6001, 10});
     marcar({4, 7, dia(), hora(12, 30), "Final Trabajo", 6001, 10, 1, 0, QStringLiteral("2")});
     db->execute(QStringLiteral("UPDATE MARCAJE SET TraspasadoProduccion = 'SI' WHERE Numero IN "
                                "(3, 4)"));
@@ -269,7 +270,7 @@ TEST_P(ProduccionMarcajesDb, UnaColisionSeReintentaUnaVez)
                                    "(7, ?, ?, 0, 6001, 10, 'NO')"),
                     {valor(dia()), valor(hora(9, 0, segundo))});
     }
-    marcar({1, 7, dia(), hora(9), "Inicio Trabajo", 6001, 10});
+    marcar({1, 7, dia(), hora(9), marcajes::kInicioTrabajo, 6001, 10});
     marcar({2, 7, dia(), hora(11), "Final Trabajo", 6001, 10, 3, 0, QStringLiteral("2")});
     EXPECT_THROW(presencia->TraspasarMarcajeAProduccion(1, 2, QString()),
                  TMDPresencia::ParteProduccionNoRegistrado);

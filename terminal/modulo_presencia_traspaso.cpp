@@ -11,6 +11,7 @@
 // mark's number (NumeroMarcaje), so two reports of one operator that start in the same second
 // (a multi-order finish, two terminals) are two different rows and never clash.
 #include "alta_numerada.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 #include "traspaso_marcas_internos.h"
 
@@ -39,13 +40,13 @@ const QString kSentenciaMarcaje = QStringLiteral(
     "SELECT Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, NumeroOrden, "
     "CodigoProceso, PiezasBuenas, PiezasDefectuosas, GradoAvance, UnidadInterna "
     "FROM MARCAJE WHERE Numero = ?");
-// Both marks of a pair (or the one of a direct report), each with its operator's rate and its
-// unit's operation, centre and rate: columns after the mark's own are kOperario onwards.
+// Both marks of a pair (or the one of a direct report), each with its operator's code and rate
+// and its unit's order, operation, centre and rate, named apart from the mark's own columns.
 const QString kSentenciaPar = QStringLiteral(
     "SELECT M.Numero, M.CodigoOperario, M.Fecha, M.Hora, M.TipoMarcaje, M.CodigoIncidencia, "
     "M.NumeroOrden, M.CodigoProceso, M.PiezasBuenas, M.PiezasDefectuosas, M.GradoAvance, "
-    "M.UnidadInterna, O.Codigo, O.TarifaHoraria, U.NumeroOrden, "
-    "U.CodigoOperacion, U.CodigoProceso, U.Tarifa "
+    "M.UnidadInterna, O.Codigo AS OperarioDefinido, O.TarifaHoraria, U.NumeroOrden AS OrdenUnidad, "
+    "U.CodigoOperacion, U.CodigoProceso AS CentroUnidad, U.Tarifa AS TarifaUnidad "
     "FROM MARCAJE M LEFT OUTER JOIN OPERARIO O ON O.Codigo = M.CodigoOperario "
     "LEFT OUTER JOIN UDADINT U ON U.NumeroOrden = M.NumeroOrden AND "
     "U.Unidad = COALESCE(M.UnidadInterna, '') WHERE M.Numero IN (?, ?)");
@@ -63,65 +64,49 @@ const QString kSentenciaDia = QStringLiteral(
 const QString kSentenciaHorario =
     QStringLiteral("UPDATE MARCAJE SET NumeroHorario = ? WHERE Numero = ?");
 
-// A mark as the transfer reads it: column i of kSentenciaMarcaje.
-struct Marca
+bool leerMarca(int Numero, marcajes::Marcaje &marca)
 {
-    enum Columna {
-        Numero,
-        CodigoOperario,
-        Fecha,
-        Hora,
-        TipoMarcaje,
-        CodigoIncidencia,
-        NumeroOrden,
-        CodigoProceso,
-        PiezasBuenas,
-        PiezasDefectuosas,
-        GradoAvance,
-        UnidadInterna,
-    };
-    QVariantList valores;
-    const QVariant &operator[](Columna c) const { return valores.at(c); }
-    QString texto(Columna c) const { return valores.at(c).toString(); }
-};
-
-bool leerMarca(int Numero, Marca &marca)
-{
-    return leerFilaMarca(kSentenciaMarcaje, Numero, marca.valores);
+    return leerFilaMarca(kSentenciaMarcaje, Numero, marca);
 }
 
-// What kSentenciaPar gives after the mark's columns.
-enum ColumnaPar {
-    kOperario = Marca::UnidadInterna + 1,
-    kTarifaOperario,
-    kUnidad,
-    kOperacionUnidad,
-    kCentroUnidad,
-    kTarifaUnidad,
+// What kSentenciaPar reads of the end mark's operator and unit.
+struct DatosPar
+{
+    QVariant Operario;
+    QVariant TarifaOperario;
+    QVariant Unidad;
+    QVariant OperacionUnidad;
+    QVariant CentroUnidad;
+    QVariant TarifaUnidad;
 };
 
 // The marks Inicio and Final (the same number for a direct report) with what the transfer reads
 // of the end mark's operator and unit, in one statement; false when either mark is missing.
-bool leerPar(int Inicio, int Final, Marca &inicio, Marca &marca, QVariantList &Extra)
+bool leerPar(int Inicio, int Final, marcajes::Marcaje &inicio, marcajes::Marcaje &marca,
+             DatosPar &Extra)
 {
     const plat::sql::Result r = conexion().execute(kSentenciaPar, {Inicio, Final});
+    const QList<marcajes::Marcaje> marcas = marcajes::marcajesDe(r);
     bool hayInicio = false;
     bool hayFinal = false;
-    for (int fila = 0; fila < r.rowCount(); ++fila) {
-        QVariantList valores;
-        for (int c = 0; c <= Marca::UnidadInterna; ++c)
-            valores.append(r.value(fila, c));
-        const int numero = valores.at(Marca::Numero).toInt();
-        if (numero == Final) {
+    for (int fila = 0; fila < marcas.size(); ++fila) {
+        const marcajes::Marcaje &leida = marcas.at(fila);
+        if (leida.Numero == Final) {
             hayFinal = true;
-            marca.valores = valores;
-            Extra.clear();
-            for (int c = kOperario; c <= kTarifaUnidad; ++c)
-                Extra.append(r.value(fila, c));
+            marca = leida;
+            const auto columna = [&r, fila](const char *Nombre) {
+                return r.value(fila, r.columnIndex(QLatin1String(Nombre)));
+            };
+            Extra = {.Operario = columna("OperarioDefinido"),
+                     .TarifaOperario = columna("TarifaHoraria"),
+                     .Unidad = columna("OrdenUnidad"),
+                     .OperacionUnidad = columna("CodigoOperacion"),
+                     .CentroUnidad = columna("CentroUnidad"),
+                     .TarifaUnidad = columna("TarifaUnidad")};
         }
-        if (numero == Inicio) {
+        if (leida.Numero == Inicio) {
             hayInicio = true;
-            inicio.valores = std::move(valores);
+            inicio = leida;
         }
     }
     return hayInicio && hayFinal;
@@ -167,24 +152,24 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     }
     const bool directo = NumeroMarcajeInicio == 0 && NumeroMarcajeFinal != 0;
 
-    Marca inicio;
-    Marca marca;
-    QVariantList extra;
+    marcajes::Marcaje inicio;
+    marcajes::Marcaje marca;
+    DatosPar extra;
     if (!leerPar(directo ? NumeroMarcajeFinal : NumeroMarcajeInicio, NumeroMarcajeFinal, inicio,
                  marca, extra))
         return;
 
     // The operator and his rate. A mark whose operator is not defined is not transferred, and
     // the user is told why: the mark stays untransferred for a later run.
-    const QVariant operario = marca[Marca::CodigoOperario];
-    if (operario.isNull() || extra.at(kOperario - kOperario).isNull()) {
+    const QVariant operario = marcajes::valorNulo(marca.CodigoOperario);
+    if (operario.isNull() || extra.Operario.isNull()) {
         MensajeAviso(kParteNoRegistrado +
                      QStringLiteral("El operario %1 del marcaje %2 no está definido.")
                          .arg(operario.toString())
                          .arg(NumeroMarcajeFinal));
         return;
     }
-    const double tarifaOperario = VariantAFloat(extra.at(kTarifaOperario - kOperario));
+    const double tarifaOperario = VariantAFloat(extra.TarifaOperario);
 
     // The time: the scheduled hours (2 decimals) or the direct report's own, then its share.
     const double factor = numeroOpcion(QStringLiteral("FactorTiempo"), Parametros, 1);
@@ -192,30 +177,28 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     if (directo) {
         tiempo = numeroOpcion(QStringLiteral("Tiempo"), Parametros, 0);
     } else {
-        tiempo =
-            RedondearDecimales(CalculaTiempoSegunCalendario(
-                                   operario.toInt(), inicio[Marca::Fecha].value<plat::DateTime>(),
-                                   inicio[Marca::Hora].value<plat::DateTime>(),
-                                   marca[Marca::Fecha].value<plat::DateTime>(),
-                                   marca[Marca::Hora].value<plat::DateTime>()),
-                               2);
+        tiempo = RedondearDecimales(
+            CalculaTiempoSegunCalendario(operario.toInt(), inicio.Fecha.value_or(plat::DateTime()),
+                                         inicio.Hora.value_or(plat::DateTime()),
+                                         marca.Fecha.value_or(plat::DateTime()),
+                                         marca.Hora.value_or(plat::DateTime())),
+            2);
     }
     tiempo = RedondearDecimales(tiempo * factor, 2);
 
     // The unit, the process centre and the rate.
-    const QVariant orden = marca[Marca::NumeroOrden];
-    const QString unidad = marca.texto(Marca::UnidadInterna);
+    const QVariant orden = marcajes::valorNulo(marca.NumeroOrden);
+    const QString unidad = marcajes::texto(marca.UnidadInterna);
     // The unit's key is never null in UDADINT: null here means no such unit.
-    const bool hayUnidad = !orden.isNull() && !extra.at(kUnidad - kOperario).isNull();
-    const QVariant codigoOperacion =
-        hayUnidad ? extra.at(kOperacionUnidad - kOperario) : QVariant();
-    QString centro = marca.texto(Marca::CodigoProceso);
+    const bool hayUnidad = !orden.isNull() && !extra.Unidad.isNull();
+    const QVariant codigoOperacion = hayUnidad ? extra.OperacionUnidad : QVariant();
+    QString centro = marcajes::texto(marca.CodigoProceso);
     if (centro.isEmpty() && hayUnidad)
-        centro = extra.at(kCentroUnidad - kOperario).toString();
+        centro = extra.CentroUnidad.toString();
     QVariant tarifa;
     if (!unidad.isEmpty()) {
         if (hayUnidad)
-            tarifa = extra.at(kTarifaUnidad - kOperario);
+            tarifa = extra.TarifaUnidad;
     } else {
         double tarifaCentro = 0;
         if (!centro.isEmpty()) {
@@ -230,10 +213,10 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
 
     const QVariantList valores = {
         operario,
-        fechaSinHora(inicio[Marca::Fecha]),
-        horaSegundos(inicio[Marca::Hora]),
-        fechaSinHora(marca[Marca::Fecha]),
-        horaSegundos(marca[Marca::Hora]),
+        fechaSinHora(marcajes::valorNulo(inicio.Fecha)),
+        horaSegundos(marcajes::valorNulo(inicio.Hora)),
+        fechaSinHora(marcajes::valorNulo(marca.Fecha)),
+        horaSegundos(marcajes::valorNulo(marca.Hora)),
         conOrden ? orden : QVariant(),
         conOrden && !unidad.isEmpty() ? QVariant(unidad) : QVariant(),
         centro,
@@ -241,10 +224,10 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
         tiempo,
         tarifa,
         importe,
-        marca[Marca::GradoAvance],
-        marca[Marca::PiezasBuenas],
-        marca[Marca::PiezasDefectuosas],
-        marca[Marca::CodigoIncidencia],
+        marcajes::valorNulo(marca.GradoAvance),
+        marcajes::valorNulo(marca.PiezasBuenas),
+        marcajes::valorNulo(marca.PiezasDefectuosas),
+        marcajes::valorNulo(marca.CodigoIncidencia),
         NumeroMarcajeFinal,
     };
 
@@ -292,30 +275,30 @@ void TMDPresencia::ReasignarHorarios(int NumeroMarcaje)
     using namespace modulo_presencia_traspaso;
     if (!tablaAbierta(*Marcaje))
         return;
-    Marca salida;
-    if (!leerMarca(NumeroMarcaje, salida) || salida[Marca::CodigoOperario].isNull() ||
-        salida[Marca::Fecha].isNull())
+    marcajes::Marcaje salida;
+    if (!leerMarca(NumeroMarcaje, salida) || !salida.CodigoOperario || !salida.Fecha)
         return;
-    const plat::DateTime fecha = salida[Marca::Fecha].value<plat::DateTime>().datePart();
+    const plat::DateTime fecha = salida.Fecha.value_or(plat::DateTime()).datePart();
     const int horizonte = int(VariantAFloat(Parametro(QStringLiteral("DiasHorizonte"))));
 
     // The operator's marks of the window, latest first: from the exit back to the nearest entry.
-    const plat::sql::Result dia =
-        conexion().execute(kSentenciaDia, {salida[Marca::CodigoOperario],
+    const QList<marcajes::Marcaje> dia = marcajes::marcajesDe(
+        conexion().execute(kSentenciaDia, {marcajes::valorNulo(salida.CodigoOperario),
                                            QVariant::fromValue(fecha.addDays(-(horizonte + 1))),
-                                           QVariant::fromValue(fecha)});
-    int fila = 0;
-    while (fila < dia.rowCount() && dia.value(fila, 0).toInt() != NumeroMarcaje)
+                                           QVariant::fromValue(fecha)}));
+    qsizetype fila = 0;
+    while (fila < dia.size() && dia.at(fila).Numero != NumeroMarcaje)
         ++fila;
-    while (fila < dia.rowCount() && dia.value(fila, 1).toString() != QLatin1String("Entrada"))
+    while (fila < dia.size() && dia.at(fila).TipoMarcaje != marcajes::kEntrada)
         ++fila;
-    if (fila >= dia.rowCount())
+    if (fila >= dia.size())
         return;
-    const int entrada = dia.value(fila, 0).toInt();
+    const marcajes::Marcaje &entradaDia = dia.at(fila);
+    const int entrada = entradaDia.Numero;
 
     const int horario = CalculaNumeroHorario(
-        salida[Marca::CodigoOperario].toInt(), dia.value(fila, 2).value<plat::DateTime>(),
-        dia.value(fila, 3).value<plat::DateTime>(), salida[Marca::Hora].value<plat::DateTime>());
+        salida.CodigoOperario.value_or(0), entradaDia.Fecha.value_or(plat::DateTime()),
+        entradaDia.Hora.value_or(plat::DateTime()), salida.Hora.value_or(plat::DateTime()));
     const auto estampar = [horario](int Numero, const QString &Aviso) {
         QString motivo;
         try {

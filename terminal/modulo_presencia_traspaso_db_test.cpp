@@ -1,3 +1,4 @@
+#include "marcaje.h"
 #include "modulo_presencia.h"
 
 #include "common/valores_servicios.h"
@@ -35,7 +36,7 @@ protected:
         int operario;
         DateTime fecha;
         DateTime hora;
-        const char *tipo;
+        QString tipo;
         QVariant incidencia;
         QVariant orden;
         QVariant unidad;
@@ -96,9 +97,8 @@ protected:
                                    "TipoMarcaje, CodigoIncidencia, NumeroOrden, UnidadInterna, "
                                    "CodigoProceso, PiezasBuenas, PiezasDefectuosas, GradoAvance) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {m.numero, m.operario, valor(m.fecha), valor(m.hora),
-                     QString::fromLatin1(m.tipo), m.incidencia, m.orden, m.unidad, m.centro,
-                     m.buenas, m.defectuosas, m.avance});
+                    {m.numero, m.operario, valor(m.fecha), valor(m.hora), m.tipo, m.incidencia,
+                     m.orden, m.unidad, m.centro, m.buenas, m.defectuosas, m.avance});
     }
 
     // The reports, one line each in key order: operator, start, end, order, unit, centre,
@@ -150,13 +150,13 @@ TEST_P(TraspasoDb, UnParTrasOtroSonPartesConLosValoresDeSusMarcajes)
 {
     const QVariant n;
     // 1-2: work on unit 10 of order 5001, 08:00:00 to 09:30:00, without centre in the marks.
-    marcar({1, 7, dia(), hora(8), "Inicio Trabajo", n, 5001, "10", n, n, n, "1"});
+    marcar({1, 7, dia(), hora(8), marcajes::kInicioTrabajo, n, 5001, "10", n, n, n, "1"});
     marcar({2, 7, dia(), hora(9, 30), "Final Trabajo", n, 5001, "10", n, 12.0, 1.0, "3"});
     // 3-4: a stop with incidence 3 on centre PRENSA, 10:00:00 to 10:30:00.
     marcar({3, 7, dia(), hora(10), "Inicio Parada", 3, n, n, "PRENSA", n, n, n});
     marcar({4, 7, dia(), hora(10, 30), "Final Parada", 3, n, n, "PRENSA", n, n, n});
     // 5-6: work of operator 8 on order 5001 without unit and without centre, 08:00 to 08:10.
-    marcar({5, 8, dia(), hora(8), "Inicio Trabajo", n, 5001, n, n, n, n, "1"});
+    marcar({5, 8, dia(), hora(8), marcajes::kInicioTrabajo, n, 5001, n, n, n, n, "1"});
     marcar({6, 8, dia(), hora(8, 10), "Final Trabajo", n, 5001, n, n, 4.0, 0.0, "2"});
 
     presencia->TraspasarMarcajeAFabricacion(1, 2, QStringLiteral("FactorTiempo=0,5"));
@@ -215,8 +215,8 @@ TEST_P(TraspasoDb, ParteDirectoConTiempoDado)
 TEST_P(TraspasoDb, DosTraspasosDelMismoSegundoNoChocan)
 {
     const QVariant n;
-    marcar({1, 7, dia(), hora(8), "Inicio Trabajo", n, 5001, "10", n, n, n, "1"});
-    marcar({2, 7, dia(), hora(8), "Inicio Trabajo", n, 5002, "20", "TORNO", n, n, "1"});
+    marcar({1, 7, dia(), hora(8), marcajes::kInicioTrabajo, n, 5001, "10", n, n, n, "1"});
+    marcar({2, 7, dia(), hora(8), marcajes::kInicioTrabajo, n, 5002, "20", "TORNO", n, n, "1"});
     marcar({3, 7, dia(), hora(9), "Final Trabajo", n, 5001, "10", n, 6.0, 0.0, "2"});
     marcar({4, 7, dia(), hora(9), "Final Trabajo", n, 5002, "20", "TORNO", 6.0, 0.0, "2"});
 
@@ -240,7 +240,7 @@ TEST_P(TraspasoDb, DosTraspasosDelMismoSegundoNoChocan)
 TEST_P(TraspasoDb, OperarioInexistenteSeAvisaYMarcajeInexistenteNo)
 {
     const QVariant n;
-    marcar({1, 99, dia(), hora(8), "Inicio Trabajo", n, 5001, "10", n, n, n, "1"});
+    marcar({1, 99, dia(), hora(8), marcajes::kInicioTrabajo, n, 5001, "10", n, n, n, "1"});
     marcar({2, 99, dia(), hora(9), "Final Trabajo", n, 5001, "10", n, 1.0, 0.0, "3"});
 
     presencia->TraspasarMarcajeAFabricacion(1, 2, QString());
@@ -260,7 +260,7 @@ TEST_P(TraspasoDb, OperarioInexistenteSeAvisaYMarcajeInexistenteNo)
 TEST_P(TraspasoDb, FalloAMitadNoDejaParteNiMarca)
 {
     const QVariant n;
-    marcar({1, 7, dia(), hora(8), "Inicio Trabajo", n, 5001, "10", n, n, n, "1"});
+    marcar({1, 7, dia(), hora(8), marcajes::kInicioTrabajo, n, 5001, "10", n, n, n, "1"});
     marcar({2, 7, dia(), hora(9), "Final Trabajo", n, 5001, "10", n, 1.0, 0.0, "3"});
     // The start mark refuses every update (the end mark's flag is set first).
     ASSERT_NO_FATAL_FAILURE(

@@ -2,6 +2,7 @@
 
 #include "formulario_terminal.h"
 #include "formulario_terminal_conexion.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 
 #include "busqueda/filtro_registros.h"
@@ -553,6 +554,7 @@ void TfPRESMONC::FormKeyPress(QChar &Key)
 QString TfPRESMONC::SentenciaEstados()
 {
     using namespace monitor_centros;
+    using namespace marcajes;
     const QString columnas = QString::fromLatin1(kColumnasMarca);
     return QStringLiteral("SELECT 1 AS Clase, P.Codigo AS Centro, ") + columnas +
            QStringLiteral(" FROM PROCESO P"
@@ -566,12 +568,16 @@ QString TfPRESMONC::SentenciaEstados()
                           " LEFT JOIN OPERARIO O ON O.Codigo = M.CodigoOperario"
                           " WHERE P.ModoTrabajo LIKE '%VO-VOF%' AND M.CodigoProceso = P.Codigo"
                           " AND M.Fecha >= :Desde"
-                          " AND M.TipoMarcaje IN ('Inicio Trabajo', 'Inicio Preparacion')"
+                          " AND M.TipoMarcaje IN (") +
+           literal(kInicioTrabajo) + QStringLiteral(", ") + literal(kInicioPreparacion) +
+           QStringLiteral(")"
                           " AND NOT EXISTS (SELECT 1 FROM MARCAJE F"
                           " WHERE F.CodigoProceso = M.CodigoProceso AND F.Fecha >= M.Fecha"
                           " AND F.CodigoOperario = M.CodigoOperario"
-                          " AND F.TipoMarcaje = (CASE WHEN M.TipoMarcaje = 'Inicio Trabajo'"
-                          " THEN 'Final Trabajo' ELSE 'Final Preparacion' END)"
+                          " AND F.TipoMarcaje = (CASE WHEN M.TipoMarcaje = ") +
+           literal(kInicioTrabajo) + QStringLiteral(" THEN ") + literal(kFinalTrabajo) +
+           QStringLiteral(" ELSE ") + literal(kFinalPreparacion) +
+           QStringLiteral(" END)"
                           " AND (COALESCE(M.NumeroOrden, 0) = 0 OR (F.NumeroOrden = M.NumeroOrden"
                           " AND COALESCE(F.UnidadInterna, '') = COALESCE(M.UnidadInterna, '')))"
                           " AND (F.Fecha > M.Fecha OR (F.Fecha = M.Fecha AND (F.Hora > M.Hora"
@@ -614,17 +620,6 @@ void TfPRESMONC::leerEstados()
     };
     plat::Field *clase = campo("Clase");
     plat::Field *centro = campo("Centro");
-    plat::Field *numero = campo("Numero");
-    plat::Field *operario = campo("CodigoOperario");
-    plat::Field *fecha = campo("Fecha");
-    plat::Field *hora = campo("Hora");
-    plat::Field *tipo = campo("TipoMarcaje");
-    plat::Field *incidencia = campo("CodigoIncidencia");
-    plat::Field *orden = campo("NumeroOrden");
-    plat::Field *secuencia = campo("NumeroSecuencia");
-    plat::Field *unidad = campo("UnidadInterna");
-    plat::Field *observaciones = campo("Observaciones");
-    plat::Field *avance = campo("GradoAvance");
     plat::Field *nombre = campo("NombreOperario");
     plat::Field *modo = campo("ModoTrabajo");
 
@@ -633,43 +628,38 @@ void TfPRESMONC::leerEstados()
     QHash<QString, QString> nombres;
     for (Marcaje->First(); !Marcaje->Eof(); Marcaje->Next()) {
         const QString codigo = centro->AsString();
-        if (!operario->IsNull())
-            nombres.insert(textoEntero(operario->Value()), nombre->AsString().trimmed());
+        const marcajes::Marcaje marca = marcajes::marcajeDe(*Marcaje);
+        const QVariant operario = marcajes::valorNulo(marca.CodigoOperario);
+        const QVariant orden = marcajes::valorNulo(marca.NumeroOrden);
+        const QVariant secuencia = marcajes::valorNulo(marca.NumeroSecuencia);
+        if (!operario.isNull())
+            nombres.insert(textoEntero(operario), nombre->AsString().trimmed());
         if (clase->AsInteger() == 1) {
             EstadoCentroProceso &e = estados[codigo];
-            e.NumeroMarcaje = numero->AsInteger();
-            e.CodigoOperario = operario->Value();
-            e.Fecha = fecha->Value();
-            e.Hora = hora->Value();
-            e.TipoMarcaje = tipo->Value();
-            e.CodigoIncidencia = incidencia->Value();
-            e.NumeroOrden = orden->Value();
-            e.NumeroSecuencia = secuencia->Value();
-            e.Observaciones = observaciones->Value();
-            e.GradoAvance = avance->Value();
+            e.Ultima = marca;
             e.NombreOperario = nombre->AsString();
             if (EsCentroMultioperario(modo->AsString()))
                 multioperario.append(codigo);
-            e.VariosOperarios = textoEntero(e.CodigoOperario);
-            if (!sinOrden(e.NumeroOrden))
-                e.VariasOF = textoEntero(e.NumeroOrden) + u'/' + textoEntero(e.NumeroSecuencia);
-            const QString t = tipo->AsString();
-            if (t == QLatin1String("Inicio Trabajo") || t == QLatin1String("Inicio Preparacion"))
+            e.VariosOperarios = textoEntero(operario);
+            if (!sinOrden(orden))
+                e.VariasOF = textoEntero(orden) + u'/' + textoEntero(secuencia);
+            const QString &t = marca.TipoMarcaje;
+            if (t == marcajes::kInicioTrabajo || t == marcajes::kInicioPreparacion)
                 e.Situacion = kInicio;
-            else if (t == QLatin1String("Final Trabajo") || t == QLatin1String("Final Preparacion"))
+            else if (t == marcajes::kFinalTrabajo || t == marcajes::kFinalPreparacion)
                 e.Situacion = kFinal;
             else
                 e.Situacion = kInactivo;
         } else {
             InicioAbierto inicio;
-            inicio.fecha = momento(fecha->Value());
-            inicio.hora = momento(hora->Value());
-            inicio.numero = numero->AsInteger();
-            inicio.operario = textoEntero(operario->Value());
-            if (!sinOrden(orden->Value())) {
-                inicio.orden = textoEntero(orden->Value());
-                inicio.unidad = unidad->AsString().trimmed();
-                inicio.secuencia = textoEntero(secuencia->Value());
+            inicio.fecha = momento(marcajes::valorNulo(marca.Fecha));
+            inicio.hora = momento(marcajes::valorNulo(marca.Hora));
+            inicio.numero = marca.Numero;
+            inicio.operario = textoEntero(operario);
+            if (!sinOrden(orden)) {
+                inicio.orden = textoEntero(orden);
+                inicio.unidad = marcajes::texto(marca.UnidadInterna).trimmed();
+                inicio.secuencia = textoEntero(secuencia);
             }
             abiertos[codigo].push_back(inicio);
         }
@@ -913,16 +903,12 @@ void TfPRESMONC::ProcesoCalcFields(plat::DataSet &DataSet)
     const auto fijar = [&DataSet](const char *nombre, const QVariant &valor) {
         DataSet.FieldByName(QString::fromLatin1(nombre))->SetValue(valor);
     };
-    fijar("NumeroMarcaje", e->NumeroMarcaje ? QVariant(e->NumeroMarcaje) : QVariant());
-    fijar("CodigoOperario", e->CodigoOperario);
-    fijar("Fecha", e->Fecha);
-    fijar("Hora", e->Hora);
-    fijar("TipoMarcaje", e->TipoMarcaje);
-    fijar("CodigoIncidencia", e->CodigoIncidencia);
-    fijar("NumeroOrden", e->NumeroOrden);
-    fijar("NumeroSecuencia", e->NumeroSecuencia);
-    fijar("Observaciones", e->Observaciones);
-    fijar("GradoAvance", e->GradoAvance);
+    fijar("NumeroMarcaje", e->Ultima.Numero ? QVariant(e->Ultima.Numero) : QVariant());
+    // The last mark's own columns, under the same names.
+    for (const char *columna :
+         {"CodigoOperario", "Fecha", "Hora", "TipoMarcaje", "CodigoIncidencia", "NumeroOrden",
+          "NumeroSecuencia", "Observaciones", "GradoAvance"})
+        fijar(columna, marcajes::valor(e->Ultima, QLatin1String(columna)));
     fijar("VariosOperarios", e->VariosOperarios);
     fijar("Situacion", e->Situacion);
     fijar("VariasOF", e->VariasOF);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "marcaje.h"
+
 #include "base/datetime.h"
 #include "forms/form.h"
 
@@ -34,16 +36,8 @@ class SpeedButton;
 // "Inactivo").
 struct EstadoCentroProceso
 {
-    int NumeroMarcaje = 0;
-    QVariant CodigoOperario;
-    QVariant Fecha;
-    QVariant Hora;
-    QVariant TipoMarcaje;
-    QVariant CodigoIncidencia;
-    QVariant NumeroOrden;
-    QVariant NumeroSecuencia;
-    QVariant Observaciones;
-    QVariant GradoAvance;
+    // The centre's last mark (Numero 0: none), as the state statement read it.
+    marcajes::Marcaje Ultima;
     QString NombreOperario;
     // The operators' codes as the centre's row keeps them (joined by ","); the grid shows their
     // names (NombresOperarios).
@@ -57,11 +51,13 @@ struct EstadoCentroProceso
 //
 // The situation and light of a centre, by its last mark (a multi-operator centre: by its open
 // starts, see below):
-//   "Inicio Trabajo", "Inicio Preparacion"   Inicio    green
-//   "Final Trabajo", "Final Preparacion"     Final     red    (whatever its GradoAvance: an
-//                                                             advance of pieces ends the mark too)
-//   anything else ("Inicio Parada" for a     Inactivo  amber  (the kind, the incident and the
-//   breakdown, "Parte", ...) and no mark                      degree show in their columns)
+//   a start of work or of a setting-up     Inicio    green
+//   (kInicioTrabajo, kInicioPreparacion)
+//   a finish of either (kFinalTrabajo,     Final     red    (whatever its GradoAvance: an
+//   kFinalPreparacion)                                      advance of pieces ends the mark too)
+//   anything else (kInicioParada for a     Inactivo  amber  (the kind, the incident and the
+//   breakdown, kParte, ...) and no mark                     degree show in their columns)
+// (the kinds of mark are named in marcaje.h)
 //
 // A refresh sends two statements whatever the number of centres: one reads the state of every
 // centre (the last mark of each, and the open starts of the multi-operator centres), one reads
@@ -71,12 +67,12 @@ struct EstadoCentroProceso
 // due: the timer ticks every second and refreshes once kIntervaloRefrescoSegundos have passed on
 // the clock since the last refresh (or the clock went back).
 //
-// An open start, at a multi-operator centre (ModoTrabajo holding "VO-VOF"), is an "Inicio
-// Trabajo" or "Inicio Preparacion" mark of the horizon (today less DiasHorizonte days) with no
-// later matching finish: a "Final Trabajo" (or "Final Preparacion") of the same operator at the
-// same centre for the same order and unit (for a start without order, any such finish). Later
-// means after it in the order Fecha, Hora, Numero. Whether the marks were transferred to work
-// reports does not count.
+// An open start, at a multi-operator centre (ModoTrabajo holding "VO-VOF"), is a start of work
+// or of a setting-up of the horizon (today less DiasHorizonte days) with no later matching
+// finish: a finish of its kind (kFinalTrabajo for kInicioTrabajo, kFinalPreparacion for
+// kInicioPreparacion) of the same operator at the same centre for the same order and unit (for a
+// start without order, any such finish). Later means after it in the order Fecha, Hora, Numero.
+// Whether the marks were transferred to work reports does not count.
 //
 // While the database does not answer the monitor runs nothing and opens no box; a banner over
 // the grid (AvisoConexion) says so and how old the data shown are:

@@ -1,4 +1,5 @@
 #include "formulario_terminal.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 #include "monitor_centros.h"
 
@@ -68,7 +69,7 @@ struct Marca
     int operario;
     int diasAntes;
     const char *hora;
-    const char *tipo;
+    QString tipo;
     const char *centro;
     int orden = 0;
     int secuencia = 0;
@@ -139,7 +140,7 @@ protected:
                  monitor_centros_db_test::kHoy.addDays(-m.diasAntes), {})),
              QVariant::fromValue(plat::DateTime::fromDateTime(
                  QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(m.hora)))),
-             QString::fromLatin1(m.tipo), QString::fromLatin1(m.centro), m.orden, m.secuencia,
+             m.tipo, QString::fromLatin1(m.centro), m.orden, m.secuencia,
              QString::fromLatin1(m.unidad), QString::fromLatin1(m.traspasado),
              m.incidencia ? QVariant(m.incidencia) : QVariant(),
              m.avance ? QVariant(QString::fromLatin1(m.avance)) : QVariant()});
@@ -238,19 +239,19 @@ protected:
     {
         marcar({
             // Ana turning at CORTE since 6:05.
-            {1, 7, 0, "06:05:00", "Inicio Trabajo", "CORTE", 1001, 10, "010"},
+            {1, 7, 0, "06:05:00", marcajes::kInicioTrabajo, "CORTE", 1001, 10, "010"},
             // SOLD stopped for a breakdown (incident 1).
-            {2, 8, 0, "06:00:00", "Inicio Trabajo", "SOLD", 1002, 10, "010"},
+            {2, 8, 0, "06:00:00", marcajes::kInicioTrabajo, "SOLD", 1002, 10, "010"},
             {3, 8, 0, "07:40:00", "Inicio Parada", "SOLD", 0, 0, "", "NO", 1},
             // PRENSA: pieces advanced, the operation goes on (degree "2").
-            {4, 9, 0, "06:10:00", "Inicio Trabajo", "PRENSA", 1003, 20, "020"},
+            {4, 9, 0, "06:10:00", marcajes::kInicioTrabajo, "PRENSA", 1003, 20, "020"},
             {5, 9, 0, "07:55:00", "Final Trabajo", "PRENSA", 1003, 20, "020", "NO", 0, "2"},
             // ACABADO: the operation finished (degree "3").
-            {6, 7, 1, "13:00:00", "Inicio Trabajo", "ACABADO", 1001, 30, "030"},
+            {6, 7, 1, "13:00:00", marcajes::kInicioTrabajo, "ACABADO", 1001, 30, "030"},
             {7, 7, 1, "13:50:00", "Final Trabajo", "ACABADO", 1001, 30, "030", "NO", 0, "3"},
             // LINEA, a multi-operator centre: Eva and Luis on order 1004.
-            {8, 9, 0, "06:15:00", "Inicio Trabajo", "LINEA", 1004, 40, "040"},
-            {9, 8, 0, "06:30:00", "Inicio Trabajo", "LINEA", 1004, 40, "040"},
+            {8, 9, 0, "06:15:00", marcajes::kInicioTrabajo, "LINEA", 1004, 40, "040"},
+            {9, 8, 0, "06:30:00", marcajes::kInicioTrabajo, "LINEA", 1004, 40, "040"},
         });
     }
 
@@ -270,20 +271,20 @@ INSTANTIATE_FOR_ENGINES(MonitorCentrosDb);
 TEST_P(MonitorCentrosDb, CentrosEnCadaEstado)
 {
     marcar({
-        {1, 7, 1, "07:00:00", "Inicio Trabajo", "CORTE", 1001, 10, "U1"},
-        {2, 7, 0, "08:00:00", "Inicio Trabajo", "SOLD", 1001, 20, "U2"},
-        {3, 8, 0, "07:00:00", "Inicio Trabajo", "PRENSA", 1002, 10, "U1"},
+        {1, 7, 1, "07:00:00", marcajes::kInicioTrabajo, "CORTE", 1001, 10, "U1"},
+        {2, 7, 0, "08:00:00", marcajes::kInicioTrabajo, "SOLD", 1001, 20, "U2"},
+        {3, 8, 0, "07:00:00", marcajes::kInicioTrabajo, "PRENSA", 1002, 10, "U1"},
         {4, 8, 0, "07:30:00", "Final Trabajo", "PRENSA", 1002, 10, "U1"},
         {5, 9, 0, "06:00:00", "Inicio Parada", "ACABADO"},
         // The line: Ana on two orders, Luis on one, Eva started and finished.
-        {10, 7, 1, "22:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"},
-        {11, 8, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2002, 30, "B"},
+        {10, 7, 1, "22:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"},
+        {11, 8, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2002, 30, "B"},
         {12, 9, 0, "06:10:00", "Inicio Preparacion", "LINEA", 2003, 10, "C"},
         {13, 9, 0, "06:40:00", "Final Preparacion", "LINEA", 2003, 10, "C"},
-        {14, 7, 0, "07:00:00", "Inicio Trabajo", "LINEA", 2004, 10, "D"},
+        {14, 7, 0, "07:00:00", marcajes::kInicioTrabajo, "LINEA", 2004, 10, "D"},
         // The paint booth: both starts finished.
-        {20, 7, 0, "05:00:00", "Inicio Trabajo", "PINTURA", 3001, 10, "A"},
-        {21, 8, 0, "05:10:00", "Inicio Trabajo", "PINTURA", 3001, 20, "B"},
+        {20, 7, 0, "05:00:00", marcajes::kInicioTrabajo, "PINTURA", 3001, 10, "A"},
+        {21, 8, 0, "05:10:00", marcajes::kInicioTrabajo, "PINTURA", 3001, 20, "B"},
         {22, 7, 0, "06:00:00", "Final Trabajo", "PINTURA", 3001, 10, "A"},
         {23, 8, 0, "06:30:00", "Final Trabajo", "PINTURA", 3001, 20, "B"},
     });
@@ -298,16 +299,16 @@ TEST_P(MonitorCentrosDb, CentrosEnCadaEstado)
         const char *luz;
         const char *operarios;
         const char *ordenes;
-        const char *tipo;
+        QString tipo;
         const char *marcaje;
     } casos[] = {
         {"ACABADO", "ACABADO", "Inactivo", "Ambar", "9", "", "Inicio Parada", "5"},
-        {"CORTE", "CORTE", "Inicio", "Verde", "7", "1001/10", "Inicio Trabajo", "1"},
+        {"CORTE", "CORTE", "Inicio", "Verde", "7", "1001/10", marcajes::kInicioTrabajo, "1"},
         {"LINEA", "LINEA *", "Inicio", "Verde", "7,8",
-         "2004/D,2004/10,2002/B,2002/30,2001/A,2001/10", "Inicio Trabajo", "14"},
+         "2004/D,2004/10,2002/B,2002/30,2001/A,2001/10", marcajes::kInicioTrabajo, "14"},
         {"PINTURA", "PINTURA *", "Inactivo", "Ambar", "", "", "Final Trabajo", "23"},
         {"PRENSA", "PRENSA", "Final", "Rojo", "8", "1002/10", "Final Trabajo", "4"},
-        {"SOLD", "SOLD", "Inicio", "Verde", "7", "1001/20", "Inicio Trabajo", "2"},
+        {"SOLD", "SOLD", "Inicio", "Verde", "7", "1001/20", marcajes::kInicioTrabajo, "2"},
     };
     for (const auto &c : casos) {
         const QString codigo = QString::fromLatin1(c.codigo);
@@ -318,7 +319,7 @@ TEST_P(MonitorCentrosDb, CentrosEnCadaEstado)
                   QString::fromLatin1(c.texto));
         EXPECT_EQ(operarios(codigo), QString::fromLatin1(c.operarios));
         EXPECT_EQ(valor(codigo, "VariasOF"), QString::fromLatin1(c.ordenes));
-        EXPECT_EQ(valor(codigo, "TipoMarcaje"), QString::fromLatin1(c.tipo));
+        EXPECT_EQ(valor(codigo, "TipoMarcaje"), c.tipo);
         EXPECT_EQ(valor(codigo, "NumeroMarcaje"), QString::fromLatin1(c.marcaje));
     }
     // The operator's name follows the row.
@@ -335,7 +336,7 @@ TEST_P(MonitorCentrosDb, CentrosEnCadaEstado)
     EXPECT_EQ(valor(QStringLiteral("NUEVO"), "Situacion"), QStringLiteral("Inactivo"));
     for (const char *campo : {"VariosOperarios", "VariasOF", "NumeroMarcaje", "Fecha", "Hora"})
         EXPECT_EQ(valor(QStringLiteral("NUEVO"), campo), QString()) << campo;
-    EXPECT_EQ(m.EstadoCentro(QStringLiteral("NUEVO")).NumeroMarcaje, 0);
+    EXPECT_EQ(m.EstadoCentro(QStringLiteral("NUEVO")).Ultima.Numero, 0);
     EXPECT_TRUE(presentador->texts().isEmpty());
 
     // Scrolling and painting the grid run no statement: the calculated fields come from the
@@ -358,7 +359,7 @@ TEST_P(MonitorCentrosDb, RefrescoPorElReloj)
     EXPECT_EQ(valor(QStringLiteral("CORTE"), "Situacion"), QStringLiteral("Inactivo"));
     const int refrescos = m.Refrescos();
 
-    marcar({{1, 7, 0, "08:05:00", "Inicio Trabajo", "CORTE", 1001, 10, "U1"}});
+    marcar({{1, 7, 0, "08:05:00", marcajes::kInicioTrabajo, "CORTE", 1001, 10, "U1"}});
     reloj->clock().advanceSeconds(9);
     m.Timer1Timer();
     EXPECT_EQ(m.Refrescos(), refrescos);
@@ -390,47 +391,47 @@ TEST_P(MonitorCentrosDb, InicioAbiertoPorFinalPosterior)
         const char *operarios;
     } casos[] = {
         {"finalizado sin traspasar",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"},
           {2, 7, 0, "07:00:00", "Final Trabajo", "LINEA", 2001, 10, "A"}},
          ""},
         {"sin finalizar y traspasado",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A", "SI"}},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A", "SI"}},
          "7"},
         {"final de otra unidad",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"},
           {2, 7, 0, "07:00:00", "Final Trabajo", "LINEA", 2001, 10, "B"}},
          "7"},
         {"final de otro operario",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"},
           {2, 8, 0, "07:00:00", "Final Trabajo", "LINEA", 2001, 10, "A"}},
          "7"},
         {"final anterior al inicio",
          {{1, 7, 1, "06:00:00", "Final Trabajo", "LINEA", 2001, 10, "A"},
-          {2, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"}},
+          {2, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"}},
          "7"},
         {"final en el mismo segundo, escrito después",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"},
           {2, 7, 0, "06:00:00", "Final Trabajo", "LINEA", 2001, 10, "A"}},
          ""},
         {"final de preparación no cierra un trabajo",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"},
           {2, 7, 0, "07:00:00", "Final Preparacion", "LINEA", 2001, 10, "A"}},
          "7"},
         {"inicio sin orden cerrado por cualquier final",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA"},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA"},
           {2, 7, 0, "07:00:00", "Final Trabajo", "LINEA", 2001, 10, "A"}},
          ""},
         {"final en otro centro",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"},
           {2, 7, 0, "07:00:00", "Final Trabajo", "CORTE", 2001, 10, "A"}},
          "7"},
         {"inicio más allá del horizonte",
-         {{1, 7, 8, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"}},
+         {{1, 7, 8, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"}},
          ""},
         {"reinicio tras un final",
-         {{1, 7, 0, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"},
+         {{1, 7, 0, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"},
           {2, 7, 0, "07:00:00", "Final Trabajo", "LINEA", 2001, 10, "A"},
-          {3, 7, 0, "07:30:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"}},
+          {3, 7, 0, "07:30:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"}},
          "7"},
     };
     TfPRESMONC &m = abrir();
@@ -451,7 +452,7 @@ TEST_P(MonitorCentrosDb, InicioAbiertoPorFinalPosterior)
 // would leave the mark out.
 TEST_P(MonitorCentrosDb, HorizonteDesdeHoy)
 {
-    marcar({{1, 7, 3, "06:00:00", "Inicio Trabajo", "LINEA", 2001, 10, "A"}});
+    marcar({{1, 7, 3, "06:00:00", marcajes::kInicioTrabajo, "LINEA", 2001, 10, "A"}});
     parametros(2, QString());
     abrir();
     EXPECT_EQ(operarios(QStringLiteral("LINEA")), QString());
@@ -515,8 +516,8 @@ TEST_P(MonitorCentrosDb, DocumentoDeLaOrdenEnCurso)
     // From the menu: the order in progress at the centre, the document named by the capture
     // parameters for the table ORDEN.
     parametros(7, QStringLiteral("TablaDocAVisualizar=ORDEN\r\nNombreDocAVisualizar=Plano"));
-    marcar({{1, 7, 0, "07:00:00", "Inicio Trabajo", "CORTE", 1001, 10, "U1"},
-            {2, 8, 0, "07:00:00", "Inicio Trabajo", "SOLD", 1002, 10, "U1"}});
+    marcar({{1, 7, 0, "07:00:00", marcajes::kInicioTrabajo, "CORTE", 1001, 10, "U1"},
+            {2, 8, 0, "07:00:00", marcajes::kInicioTrabajo, "SOLD", 1002, 10, "U1"}});
     db->execute(QStringLiteral("INSERT INTO DOCUTRON (NombreTabla, ClaveTabla, Nombre, Ubicacion) "
                                "VALUES ('ORDEN', '1001', 'Plano', ?)"),
                 {casos[0].ubicacion});
@@ -594,8 +595,8 @@ TEST_P(MonitorCentrosDb, DocumentoPorArticuloRutaOrdenYGama)
     const QString ruta = documento("RUTA", QStringLiteral("EJE'S|R-1"));
     const QString orden = documento("ORDEN", QStringLiteral("1001"));
     const QString gama = documento("GCNTROL", QStringLiteral("G7"));
-    marcar({{1, 7, 0, "07:00:00", "Inicio Trabajo", "CORTE", 1001, 10, "010"},
-            {2, 8, 0, "07:00:00", "Inicio Trabajo", "SOLD", 1009, 20, "020"}});
+    marcar({{1, 7, 0, "07:00:00", marcajes::kInicioTrabajo, "CORTE", 1001, 10, "010"},
+            {2, 8, 0, "07:00:00", marcajes::kInicioTrabajo, "SOLD", 1009, 20, "020"}});
     QStringList abiertos;
     TfPRESMONC::AbrirDocumento() = [&abiertos](const QString &Ubicacion) {
         abiertos.append(Ubicacion);
@@ -713,7 +714,7 @@ TEST_P(MonitorCentrosDb, MayusculasF3EnElTerminal)
 // is cancelled.
 TEST_P(MonitorCentrosDb, FiltroDeRegistrosSobreLosCentros)
 {
-    marcar({{1, 7, 0, "07:00:00", "Inicio Trabajo", "PRENSA", 1001, 10, "U1"}});
+    marcar({{1, 7, 0, "07:00:00", marcajes::kInicioTrabajo, "PRENSA", 1001, 10, "U1"}});
     TfPRESMONC &m = abrir();
     ASSERT_TRUE(m.PopupMenu1->actions().contains(m.FiltrarRegistros1));
     presentador->answerModal([](QDialog &d) {
@@ -874,7 +875,7 @@ TEST_P(MonitorCentrosDb, LucesPorSituacion)
 TEST_P(MonitorCentrosDb, NombresDeLosOperarios)
 {
     jornadaDeDemostracion();
-    marcar({{30, 42, 0, "07:00:00", "Inicio Trabajo", "PINTURA", 1005, 10, "010"}});
+    marcar({{30, 42, 0, "07:00:00", marcajes::kInicioTrabajo, "PINTURA", 1005, 10, "010"}});
     TfPRESMONC &m = abrir();
     const struct
     {
@@ -949,8 +950,9 @@ TEST_P(MonitorCentrosDb, RejillaLegibleSinTextosCortados)
     comprobarAnchos();
 
     // Longer values after a refresh: the columns follow them.
-    marcar({{40, 7, 0, "07:00:00", "Inicio Trabajo", "PINTURA", 123456, 7890, "0123456789"},
-            {41, 8, 0, "07:01:00", "Inicio Trabajo", "PINTURA", 654321, 9870, "9876543210"}});
+    marcar(
+        {{40, 7, 0, "07:00:00", marcajes::kInicioTrabajo, "PINTURA", 123456, 7890, "0123456789"},
+         {41, 8, 0, "07:01:00", marcajes::kInicioTrabajo, "PINTURA", 654321, 9870, "9876543210"}});
     reloj->clock().advanceSeconds(TfPRESMONC::kIntervaloRefrescoSegundos);
     m.Timer1Timer();
     EXPECT_EQ(celda(QStringLiteral("PINTURA"), "VariosOperarios"),

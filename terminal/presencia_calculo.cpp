@@ -108,7 +108,7 @@ DatosHorario datosHorarioDia(const QList<Marca> &marcasDia, const Horarios &hora
             continue;
         datos.NumeroHorario = horario->Numero;
         datos.CodigoGrupoAnalisis = horario->GrupoAnalisis;
-        datos.EsNocturno = horario->nocturno() || marca.es("Salida");
+        datos.EsNocturno = horario->nocturno() || marca.es(marcajes::kSalida);
         datos.EsSimple = horario->I2 == 0;
         datos.EsVariable = horario->variable();
         datos.TiempoSuplementario = horario->TiempoSuplementario;
@@ -144,13 +144,13 @@ double horasActividad(const QList<Marca> &marcas, const DatosHorario &datos, con
     double entradaReal = 0;
     double entradaContada = 0;
     for (const Marca &marca : marcas) {
-        if (marca.es("Entrada")) {
+        if (marca.es(marcajes::kEntrada)) {
             abierta = true;
             entradaReal = marca.Hora;
             entradaContada = redondeos.entrada(toleranciaEntrada(horario, marca.Hora, Tolerancia));
             continue;
         }
-        if (!marca.es("Salida") || !abierta)
+        if (!marca.es(marcajes::kSalida) || !abierta)
             continue;
         // The exit closes the pair: a second exit finds none open.
         abierta = false;
@@ -182,9 +182,9 @@ double horasIncidencia(const QList<Marca> &marcas, int Codigo, double Multiplo,
     for (const Marca &marca : marcas) {
         if (marca.Incidencia != Codigo)
             continue;
-        if (marca.es("Inicio Parada")) {
+        if (marca.es(marcajes::kInicioParada)) {
             inicio = marca.Hora;
-        } else if (marca.es("Final Parada") && inicio != -1) {
+        } else if (marca.es(marcajes::kFinalParada) && inicio != -1) {
             total += marca.Hora >= inicio ? marca.Hora - inicio : marca.Hora + 24 - inicio;
             inicio = -1;
         }
@@ -198,7 +198,7 @@ double horasIncidencia(const QList<Marca> &marcas, int Codigo, double Multiplo,
     }
     for (qsizetype i = 0; i < presencia.size(); ++i) {
         const Marca &marca = *presencia.at(i);
-        if (!marca.es("Incidencia") || marca.Incidencia != Codigo)
+        if (!marca.es(marcajes::kIncidencia) || marca.Incidencia != Codigo)
             continue;
         const double p = redondeos.incidencia(marca.Hora);
         const int d = marca.Fecha;
@@ -206,7 +206,7 @@ double horasIncidencia(const QList<Marca> &marcas, int Codigo, double Multiplo,
         const double F1 = h.HoraFinal1, I2 = h.HoraInicio2, F2 = h.HoraFinal2;
         const Marca *siguiente = i + 1 < presencia.size() ? presencia.at(i + 1) : nullptr;
         // A next mark that is not an entry ends nothing: the incidence adds nothing.
-        if (siguiente && !siguiente->es("Entrada"))
+        if (siguiente && !siguiente->es(marcajes::kEntrada))
             continue;
         const bool fin = siguiente == nullptr;
         const bool mismoDia = !fin && siguiente->Fecha == d;
@@ -271,22 +271,22 @@ double horasPresenciaFranja(double Desde, double Hasta, const QList<MarcaFranja>
                             const QString &UltimaAnterior)
 {
     if (marcas.isEmpty())
-        return UltimaAnterior == QLatin1String("Entrada") ? (Hasta - Desde) * 24 : 0;
+        return UltimaAnterior == marcajes::kEntrada ? (Hasta - Desde) * 24 : 0;
     // Presence is taken as open at the band's start: the first exit counts from there.
     double inicio = Desde;
     bool abierta = true;
     double total = 0;
     for (const MarcaFranja &marca : marcas) {
-        if (marca.Tipo == QLatin1String("Salida")) {
+        if (marca.Tipo == marcajes::kSalida) {
             if (abierta)
                 total += (marca.Instante - inicio) * 24;
             abierta = false;
-        } else if (marca.Tipo == QLatin1String("Entrada")) {
+        } else if (marca.Tipo == marcajes::kEntrada) {
             inicio = marca.Instante;
             abierta = true;
         }
     }
-    if (marcas.last().Tipo == QLatin1String("Entrada"))
+    if (marcas.last().Tipo == marcajes::kEntrada)
         total += (Hasta - inicio) * 24;
     return total;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "marcaje.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -58,8 +60,11 @@ struct Marca
     int Incidencia = 0;
     int NumeroHorario = 0;
 
-    bool es(const char *tipo) const { return Tipo == QLatin1String(tipo); }
-    bool presencia() const { return es("Entrada") || es("Salida") || es("Incidencia"); }
+    bool es(const QString &tipo) const { return Tipo == tipo; }
+    bool presencia() const
+    {
+        return es(marcajes::kEntrada) || es(marcajes::kSalida) || es(marcajes::kIncidencia);
+    }
 };
 
 // Rounding of times to the quantum CuantificacionHoras, one method per kind of mark: "Ninguno"

@@ -1,6 +1,7 @@
 // What the attendance computations read from the company's database.
 #include "presencia_lecturas.h"
 
+#include "marcaje.h"
 #include "modulo_presencia.h"
 
 #include "common/mensajes.h"
@@ -102,14 +103,14 @@ QList<Marca> marcasDe(const plat::sql::Result &resultado)
 {
     QList<Marca> marcas;
     marcas.reserve(resultado.rowCount());
-    for (int f = 0; f < resultado.rowCount(); ++f) {
+    for (const marcajes::Marcaje &leida : marcajes::marcajesDe(resultado)) {
         Marca m;
-        m.Numero = resultado.value(f, 0).toInt();
-        m.Fecha = dia(resultado.value(f, 2));
-        m.Hora = horas(resultado.value(f, 3));
-        m.Tipo = resultado.value(f, 4).toString().trimmed();
-        m.Incidencia = resultado.value(f, 5).toInt();
-        m.NumeroHorario = resultado.value(f, 6).toInt();
+        m.Numero = leida.Numero;
+        m.Fecha = dia(marcajes::valorNulo(leida.Fecha));
+        m.Hora = horas(marcajes::valorNulo(leida.Hora));
+        m.Tipo = leida.TipoMarcaje.trimmed();
+        m.Incidencia = leida.CodigoIncidencia.value_or(0);
+        m.NumeroHorario = leida.NumeroHorario.value_or(0);
         marcas.append(m);
     }
     return marcas;
@@ -118,7 +119,7 @@ QList<Marca> marcasDe(const plat::sql::Result &resultado)
 DatosHorario datosDe(const Horario &horario)
 {
     Marca marca;
-    marca.Tipo = QStringLiteral("Entrada");
+    marca.Tipo = marcajes::kEntrada;
     marca.NumeroHorario = horario.Numero;
     return datosHorarioDia({marca}, {{horario.Numero, horario}});
 }

@@ -125,7 +125,7 @@ protected:
         int operario;
         plat::DateTime fecha;
         plat::DateTime hora;
-        const char *tipo;
+        QString tipo;
         QVariant orden = QVariant();
         QVariant secuencia = QVariant();
         QVariant buenas = QVariant();
@@ -143,9 +143,9 @@ protected:
                                    "PiezasDefectuosas, GradoAvance, Observaciones, "
                                    "CodigoIncidencia, CodigoProceso, TraspasadoProduccion) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'NO')"),
-                    {m.numero, m.operario, valor(m.fecha), valor(m.hora),
-                     QString::fromLatin1(m.tipo), m.orden, m.secuencia, m.buenas, m.defectuosas,
-                     m.avance, m.observaciones, m.incidencia, m.centro});
+                    {m.numero, m.operario, valor(m.fecha), valor(m.hora), m.tipo, m.orden,
+                     m.secuencia, m.buenas, m.defectuosas, m.avance, m.observaciones, m.incidencia,
+                     m.centro});
     }
 
     // A value as the expectations write it: "-" for null, dates as yyyy-MM-dd, times as

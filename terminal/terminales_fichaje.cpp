@@ -2,6 +2,8 @@
 // the reading of answers and the reading record.
 #include "terminales_fichaje.h"
 
+#include "marcaje.h"
+
 #include "common/cp1252.h"
 
 #include <QDate>
@@ -326,13 +328,13 @@ std::optional<Lectura> LeerRegistroLectura(const QString &Mensaje, QString *Moti
     Lectura l;
     const QString tipo = campo(0);
     if (tipo == QLatin1String("E"))
-        l.TipoMarcaje = QStringLiteral("Indefinido");
+        l.TipoMarcaje = marcajes::kLecturaIndefinida;
     else if (tipo == QLatin1String("P"))
-        l.TipoMarcaje = QStringLiteral("Produccion");
+        l.TipoMarcaje = marcajes::kLecturaProduccion;
     else if (tipo == QLatin1String("F"))
-        l.TipoMarcaje = QStringLiteral("Fabricacion");
+        l.TipoMarcaje = marcajes::kLecturaFabricacion;
     else if (tipo == QLatin1String("I"))
-        l.TipoMarcaje = QStringLiteral("Incidencia");
+        l.TipoMarcaje = marcajes::kIncidencia;
     else
         return fallo("tipo de lectura desconocido");
 
@@ -368,11 +370,11 @@ std::optional<Lectura> LeerRegistroLectura(const QString &Mensaje, QString *Moti
 QString EscribirRegistroLectura(const Lectura &Lectura)
 {
     QString tipo = QStringLiteral("E");
-    if (Lectura.TipoMarcaje == QLatin1String("Produccion"))
+    if (Lectura.TipoMarcaje == marcajes::kLecturaProduccion)
         tipo = QStringLiteral("P");
-    else if (Lectura.TipoMarcaje == QLatin1String("Fabricacion"))
+    else if (Lectura.TipoMarcaje == marcajes::kLecturaFabricacion)
         tipo = QStringLiteral("F");
-    else if (Lectura.TipoMarcaje == QLatin1String("Incidencia"))
+    else if (Lectura.TipoMarcaje == marcajes::kIncidencia)
         tipo = QStringLiteral("I");
     const auto numero = [](const QVariant &v) {
         return v.isNull() ? QString() : QString::number(v.toLongLong());

@@ -9,6 +9,7 @@
 // run; the walk goes on with the next step. The readings consumed by the run are kept in memory
 // (they are flagged as they are consumed), so the walk passes over them.
 #include "alta_numerada.h"
+#include "marcaje.h"
 #include "modulo_presencia.h"
 #include "presencia_lecturas.h"
 
@@ -34,16 +35,21 @@
 
 namespace terminales_fichaje_traspaso {
 
+using marcajes::Marcaje;
+
 const QString kSentenciaOperarios = QStringLiteral("SELECT Codigo FROM OPERARIO");
 const QString kSentenciaOperario = QStringLiteral("SELECT Codigo FROM OPERARIO WHERE Codigo = ?");
-const QString kSentenciaPlanas = QStringLiteral(
-    "SELECT Numero, Fecha, Hora FROM LECTURA WHERE CodigoOperario = ? AND MarcajeTraspasado = "
-    "'NO' AND TipoMarcaje = 'Indefinido' AND Fecha >= ? AND Fecha <= ? ORDER BY Fecha, Hora, "
-    "Numero");
-const QString kSentenciaUltimaPresencia = QStringLiteral(
-    "SELECT TOP 1 Numero, TipoMarcaje, Hora FROM MARCAJE WHERE CodigoOperario = ? AND Fecha = ? "
-    "AND (TipoMarcaje = 'Entrada' OR TipoMarcaje = 'Salida') AND Hora <= ? ORDER BY Hora DESC, "
-    "Numero DESC");
+const QString kSentenciaPlanas =
+    QStringLiteral("SELECT Numero, Fecha, Hora FROM LECTURA WHERE CodigoOperario = ? AND "
+                   "MarcajeTraspasado = 'NO' AND TipoMarcaje = ") +
+    marcajes::literal(marcajes::kLecturaIndefinida) +
+    QStringLiteral(" AND Fecha >= ? AND Fecha <= ? ORDER BY Fecha, Hora, Numero");
+const QString kSentenciaUltimaPresencia =
+    QStringLiteral("SELECT TOP 1 Numero, TipoMarcaje, Hora FROM MARCAJE WHERE CodigoOperario = ? "
+                   "AND Fecha = ? AND (TipoMarcaje = ") +
+    marcajes::literal(marcajes::kEntrada) + QStringLiteral(" OR TipoMarcaje = ") +
+    marcajes::literal(marcajes::kSalida) +
+    QStringLiteral(") AND Hora <= ? ORDER BY Hora DESC, Numero DESC");
 const QString kColumnasLectura = QStringLiteral(
     "Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, NumeroOrden, "
     "NumeroSecuencia, CodigoProceso, UnidadInterna, PiezasBuenas, PiezasDefectuosas, "
@@ -56,14 +62,44 @@ const QString kSentenciaPendientesOperario =
     QStringLiteral(" FROM LECTURA WHERE MarcajeTraspasado = 'NO' AND CodigoOperario = ? "
                    "ORDER BY CodigoOperario, Fecha, Hora, Numero");
 const QString kSentenciaNumero = QStringLiteral("SELECT MAX(Numero) FROM MARCAJE");
-const QString kSentenciaPresencia = QStringLiteral(
-    "INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, NumeroLectura) "
-    "VALUES (?, ?, ?, ?, ?, ?)");
-const QString kSentenciaTrabajo = QStringLiteral(
-    "INSERT INTO MARCAJE (Numero, CodigoOperario, Fecha, Hora, TipoMarcaje, CodigoIncidencia, "
-    "NumeroOrden, NumeroSecuencia, UnidadInterna, CodigoProceso, PiezasBuenas, "
-    "PiezasDefectuosas, PiezasRecuperables, GradoAvance, NumeroLectura, TraspasadoProduccion) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'NO')");
+// The columns of a mark made from a reading, after its number: an entry or exit, or a work or
+// incidence mark (never transferred yet).
+const QStringList kColumnasPresencia = {QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"),
+                                        QStringLiteral("Hora"), QStringLiteral("TipoMarcaje"),
+                                        QStringLiteral("NumeroLectura")};
+const QStringList kColumnasTrabajo = {QStringLiteral("CodigoOperario"),
+                                      QStringLiteral("Fecha"),
+                                      QStringLiteral("Hora"),
+                                      QStringLiteral("TipoMarcaje"),
+                                      QStringLiteral("CodigoIncidencia"),
+                                      QStringLiteral("NumeroOrden"),
+                                      QStringLiteral("NumeroSecuencia"),
+                                      QStringLiteral("UnidadInterna"),
+                                      QStringLiteral("CodigoProceso"),
+                                      QStringLiteral("PiezasBuenas"),
+                                      QStringLiteral("PiezasDefectuosas"),
+                                      QStringLiteral("PiezasRecuperables"),
+                                      QStringLiteral("GradoAvance"),
+                                      QStringLiteral("NumeroLectura")};
+
+// The INSERT of a mark: its number first, then Columnas, then at most one column with a fixed
+// literal.
+QString sentenciaAlta(const QStringList &Columnas, const QString &FijaColumna = QString(),
+                      const QString &FijaValor = QString())
+{
+    QStringList nombres = QStringList{QStringLiteral("Numero")} + Columnas;
+    QStringList marcas(nombres.size(), QStringLiteral("?"));
+    if (!FijaColumna.isEmpty()) {
+        nombres.append(FijaColumna);
+        marcas.append(FijaValor);
+    }
+    return QStringLiteral("INSERT INTO MARCAJE (") + nombres.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + u')';
+}
+
+const QString kSentenciaPresencia = sentenciaAlta(kColumnasPresencia);
+const QString kSentenciaTrabajo =
+    sentenciaAlta(kColumnasTrabajo, QStringLiteral("TraspasadoProduccion"), QStringLiteral("'NO'"));
 const QString kSentenciaHorario =
     QStringLiteral("UPDATE MARCAJE SET NumeroHorario = ? WHERE Numero = ?");
 const QString kSentenciaTraspasada =
@@ -90,37 +126,24 @@ plat::DateTime fecha(const QVariant &v)
 }
 
 // A time of day in whole seconds, on the day the system counts times from.
-plat::DateTime hora(const QVariant &v)
+plat::DateTime hora(plat::DateTime v)
 {
-    const QTime t = v.value<plat::DateTime>().time();
+    const QTime t = v.time();
     return plat::DateTime::encodeTime(t.hour(), t.minute(), t.second());
 }
 
-// A pending reading, column i of kColumnasLectura.
-struct Pendiente
+plat::DateTime hora(const QVariant &v)
 {
-    enum Columna {
-        Numero,
-        CodigoOperario,
-        Fecha,
-        Hora,
-        TipoMarcaje,
-        CodigoIncidencia,
-        NumeroOrden,
-        NumeroSecuencia,
-        CodigoProceso,
-        UnidadInterna,
-        PiezasBuenas,
-        PiezasDefectuosas,
-        PiezasRecuperables,
-        GradoAvance,
-    };
-    QVariantList valores;
-    const QVariant &operator[](Columna c) const { return valores.at(c); }
-    QString texto(Columna c) const { return valores.at(c).toString().trimmed(); }
-    int numero() const { return valores.at(Numero).toInt(); }
-    int entero(Columna c) const { return valores.at(c).toInt(); }
-};
+    return hora(v.value<plat::DateTime>());
+}
+
+// Pending readings are read as marks: LECTURA's columns carry MARCAJE's names, and Numero is
+// the reading's number. A reading's order as text (empty without one), as starts and ends are
+// paired on it.
+QString textoOrden(const Marcaje &l)
+{
+    return l.NumeroOrden ? QString::number(*l.NumeroOrden) : QString();
+}
 
 // Whether a reading's order, operation, unit or incidence exists. Only a row that is not there
 // is written into the reading as missing: a question that fails ends the run (the database is
@@ -147,14 +170,15 @@ struct FalloMarcaje
     QString motivo;
 };
 
-// Writes one mark; FalloMarcaje names the reading when it cannot be.
-int escribirMarca(plat::sql::Connection &c, const QString &Sentencia, int NumeroLectura,
-                  QVariantList Valores)
+// Writes one mark (its columns Columnas); FalloMarcaje names the reading when it cannot be.
+int escribirMarca(plat::sql::Connection &c, const QString &Sentencia, const QStringList &Columnas,
+                  const Marcaje &Marca)
 {
-    Valores.prepend(QVariant());
-    const ResultadoAltaNumerada alta = AltaNumerada(c, kSentenciaNumero, Sentencia, Valores);
+    QVariantList valores = marcajes::valores(Marca, Columnas);
+    valores.prepend(QVariant());
+    const ResultadoAltaNumerada alta = AltaNumerada(c, kSentenciaNumero, Sentencia, valores);
     if (alta.Numero == 0)
-        throw FalloMarcaje{NumeroLectura, alta.Motivo};
+        throw FalloMarcaje{Marca.NumeroLectura.value_or(0), alta.Motivo};
     return alta.Numero;
 }
 
@@ -183,23 +207,29 @@ template <typename F> bool paso(int LecturaPrincipal, F &&Trabajo)
     return false;
 }
 
-// The values of a work or incidence mark made from a reading.
-QVariantList valoresTrabajo(const Pendiente &l, const QString &Tipo, bool Incidencia)
+// A work or incidence mark made from a reading: an incidence takes the reading's incidence,
+// work its order, unit, centre and pieces.
+Marcaje marcaDeLectura(const Marcaje &l, const QString &Tipo, bool Incidencia)
 {
-    return {l[Pendiente::CodigoOperario],
-            valor(fecha(l[Pendiente::Fecha])),
-            valor(hora(l[Pendiente::Hora])),
-            Tipo,
-            Incidencia ? l[Pendiente::CodigoIncidencia] : QVariant(),
-            Incidencia ? QVariant() : l[Pendiente::NumeroOrden],
-            Incidencia ? QVariant() : l[Pendiente::NumeroSecuencia],
-            Incidencia ? QVariant() : l[Pendiente::UnidadInterna],
-            Incidencia ? QVariant() : l[Pendiente::CodigoProceso],
-            Incidencia ? QVariant() : l[Pendiente::PiezasBuenas],
-            Incidencia ? QVariant() : l[Pendiente::PiezasDefectuosas],
-            Incidencia ? QVariant() : l[Pendiente::PiezasRecuperables],
-            Incidencia ? QVariant() : l[Pendiente::GradoAvance],
-            l.numero()};
+    Marcaje m;
+    m.CodigoOperario = l.CodigoOperario;
+    m.Fecha = l.Fecha.value_or(plat::DateTime()).datePart();
+    m.Hora = hora(l.Hora.value_or(plat::DateTime()));
+    m.TipoMarcaje = Tipo;
+    if (Incidencia) {
+        m.CodigoIncidencia = l.CodigoIncidencia;
+    } else {
+        m.NumeroOrden = l.NumeroOrden;
+        m.NumeroSecuencia = l.NumeroSecuencia;
+        m.UnidadInterna = l.UnidadInterna;
+        m.CodigoProceso = l.CodigoProceso;
+        m.PiezasBuenas = l.PiezasBuenas;
+        m.PiezasDefectuosas = l.PiezasDefectuosas;
+        m.PiezasRecuperables = l.PiezasRecuperables;
+        m.GradoAvance = l.GradoAvance;
+    }
+    m.NumeroLectura = l.Numero;
+    return m;
 }
 
 // The dispatch of one run: the pending readings in the order of their index (operator, date,
@@ -207,7 +237,7 @@ QVariantList valoresTrabajo(const Pendiente &l, const QString &Tipo, bool Incide
 class Reparto
 {
 public:
-    explicit Reparto(QList<Pendiente> Lecturas)
+    explicit Reparto(QList<Marcaje> Lecturas)
         : m_lecturas(std::move(Lecturas))
     {}
 
@@ -216,15 +246,15 @@ public:
     bool repartir()
     {
         for (qsizetype i = 0; i < m_lecturas.size(); ++i) {
-            if (m_consumidas.contains(m_lecturas.at(i).numero()))
+            if (m_consumidas.contains(m_lecturas.at(i).Numero))
                 continue;
-            const QString tipo = m_lecturas.at(i).texto(Pendiente::TipoMarcaje);
+            const QString tipo = m_lecturas.at(i).TipoMarcaje.trimmed();
             bool seguir = true;
-            if (tipo == QLatin1String("Produccion"))
+            if (tipo == marcajes::kLecturaProduccion)
                 seguir = trabajo(i, false);
-            else if (tipo == QLatin1String("Fabricacion"))
+            else if (tipo == marcajes::kLecturaFabricacion)
                 seguir = trabajo(i, true);
-            else if (tipo == QLatin1String("Incidencia"))
+            else if (tipo == marcajes::kIncidencia)
                 seguir = incidencia(i);
             if (!seguir)
                 return false;
@@ -234,16 +264,16 @@ public:
 
 private:
     // Writes Texto into the reading's remarks; false (told) when it cannot be written.
-    bool observacion(const Pendiente &l, const QString &Texto)
+    bool observacion(const Marcaje &l, const QString &Texto)
     {
         try {
-            conexion().execute(kSentenciaObservaciones, {Texto, l.numero()});
+            conexion().execute(kSentenciaObservaciones, {Texto, l.Numero});
             return true;
         } catch (const std::exception &error) {
             MensajeAviso(QStringLiteral("¡No se ha podido anotar \"%1\" en la lectura número %2! "
                                         "Se detiene el traspaso de lecturas.\r\nMotivo: ")
                              .arg(Texto)
-                             .arg(l.numero()) +
+                             .arg(l.Numero) +
                          QString::fromUtf8(error.what()));
             return false;
         }
@@ -253,19 +283,19 @@ private:
     // centre without a unit) start, paired with the operator's next matching reading.
     bool trabajo(qsizetype i, bool Fabricacion)
     {
-        const Pendiente &inicio = m_lecturas.at(i);
-        const QString orden = inicio.texto(Pendiente::NumeroOrden);
-        const QString secuencia = QString::number(inicio.entero(Pendiente::NumeroSecuencia));
-        const QString unidad = inicio.texto(Pendiente::UnidadInterna);
-        const QString centro = inicio.texto(Pendiente::CodigoProceso);
-        const QVariant &numeroOrden = inicio[Pendiente::NumeroOrden];
+        const Marcaje &inicio = m_lecturas.at(i);
+        const QString orden = textoOrden(inicio);
+        const int secuencia = inicio.NumeroSecuencia.value_or(0);
+        const QString unidad = marcajes::texto(inicio.UnidadInterna).trimmed();
+        const QString centro = marcajes::texto(inicio.CodigoProceso).trimmed();
+        const QVariant numeroOrden = marcajes::valorNulo(inicio.NumeroOrden);
         QString falta;
         if (!Fabricacion) {
-            if (inicio.entero(Pendiente::NumeroSecuencia) == 0) {
+            if (secuencia == 0) {
                 if (!existe(kSentenciaExisteOrden, {numeroOrden}))
                     falta = QStringLiteral("No Existe La Orden");
             } else if (!existe(kSentenciaExisteOperacion,
-                               {numeroOrden, inicio[Pendiente::NumeroSecuencia]})) {
+                               {numeroOrden, marcajes::valorNulo(inicio.NumeroSecuencia)})) {
                 falta = QStringLiteral("No Existe la Orden/Secuencia");
             }
         } else if (unidad.isEmpty()) {
@@ -277,33 +307,36 @@ private:
         if (!falta.isEmpty())
             return observacion(inicio, falta);
 
-        const QString tipo = inicio.texto(Pendiente::TipoMarcaje);
-        const int operario = inicio.entero(Pendiente::CodigoOperario);
+        const QString tipo = inicio.TipoMarcaje.trimmed();
+        const int operario = inicio.CodigoOperario.value_or(0);
         for (qsizetype j = i + 1; j < m_lecturas.size(); ++j) {
-            const Pendiente &l = m_lecturas.at(j);
-            if (l.entero(Pendiente::CodigoOperario) != operario)
+            const Marcaje &l = m_lecturas.at(j);
+            if (l.CodigoOperario.value_or(0) != operario)
                 break;
-            if (m_consumidas.contains(l.numero()) || l.texto(Pendiente::TipoMarcaje) != tipo ||
-                l.texto(Pendiente::NumeroOrden) != orden)
+            if (m_consumidas.contains(l.Numero) || l.TipoMarcaje.trimmed() != tipo ||
+                textoOrden(l) != orden)
                 continue;
-            const bool iguales =
-                !Fabricacion ? l.entero(Pendiente::NumeroSecuencia) == secuencia.toInt()
-                : unidad.isEmpty()
-                    ? l.texto(Pendiente::CodigoProceso).compare(centro, Qt::CaseInsensitive) == 0
-                    : l.texto(Pendiente::UnidadInterna).compare(unidad, Qt::CaseInsensitive) == 0;
+            const bool iguales = !Fabricacion ? l.NumeroSecuencia.value_or(0) == secuencia
+                                 : unidad.isEmpty()
+                                     ? marcajes::texto(l.CodigoProceso)
+                                               .trimmed()
+                                               .compare(centro, Qt::CaseInsensitive) == 0
+                                     : marcajes::texto(l.UnidadInterna)
+                                               .trimmed()
+                                               .compare(unidad, Qt::CaseInsensitive) == 0;
             if (!iguales)
                 continue;
-            const bool escrito = paso(inicio.numero(), [&](plat::sql::Connection &c) {
-                escribirMarca(c, kSentenciaTrabajo, inicio.numero(),
-                              valoresTrabajo(inicio, QStringLiteral("Inicio Trabajo"), false));
-                escribirMarca(c, kSentenciaTrabajo, l.numero(),
-                              valoresTrabajo(l, QStringLiteral("Final Trabajo"), false));
-                marcarTraspasada(c, inicio.numero());
-                marcarTraspasada(c, l.numero());
+            const bool escrito = paso(inicio.Numero, [&](plat::sql::Connection &c) {
+                escribirMarca(c, kSentenciaTrabajo, kColumnasTrabajo,
+                              marcaDeLectura(inicio, marcajes::kInicioTrabajo, false));
+                escribirMarca(c, kSentenciaTrabajo, kColumnasTrabajo,
+                              marcaDeLectura(l, marcajes::kFinalTrabajo, false));
+                marcarTraspasada(c, inicio.Numero);
+                marcarTraspasada(c, l.Numero);
             });
             if (escrito) {
-                m_consumidas.insert(inicio.numero());
-                m_consumidas.insert(l.numero());
+                m_consumidas.insert(inicio.Numero);
+                m_consumidas.insert(l.Numero);
             }
             return true;
         }
@@ -313,34 +346,22 @@ private:
 
     bool incidencia(qsizetype i)
     {
-        const Pendiente &l = m_lecturas.at(i);
-        if (l[Pendiente::CodigoIncidencia].isNull() ||
-            !existe(kSentenciaExisteIncidencia, {l[Pendiente::CodigoIncidencia]}))
+        const Marcaje &l = m_lecturas.at(i);
+        if (!l.CodigoIncidencia ||
+            !existe(kSentenciaExisteIncidencia, {marcajes::valorNulo(l.CodigoIncidencia)}))
             return observacion(l, QStringLiteral("Incidencia Inexistente"));
-        if (paso(l.numero(), [&](plat::sql::Connection &c) {
-                escribirMarca(c, kSentenciaTrabajo, l.numero(),
-                              valoresTrabajo(l, QStringLiteral("Incidencia"), true));
-                marcarTraspasada(c, l.numero());
+        if (paso(l.Numero, [&](plat::sql::Connection &c) {
+                escribirMarca(c, kSentenciaTrabajo, kColumnasTrabajo,
+                              marcaDeLectura(l, marcajes::kIncidencia, true));
+                marcarTraspasada(c, l.Numero);
             }))
-            m_consumidas.insert(l.numero());
+            m_consumidas.insert(l.Numero);
         return true;
     }
 
-    QList<Pendiente> m_lecturas;
+    QList<Marcaje> m_lecturas;
     QSet<int> m_consumidas;
 };
-
-QList<Pendiente> leerLecturas(const plat::sql::Result &r)
-{
-    QList<Pendiente> lecturas;
-    for (int f = 0; f < r.rowCount(); ++f) {
-        Pendiente l;
-        for (int c = 0; c < r.columnCount(); ++c)
-            l.valores.append(r.value(f, c));
-        lecturas.append(std::move(l));
-    }
-    return lecturas;
-}
 
 // Seconds since the system's day 0 of a date and a time of day, whole seconds.
 qint64 segundos(plat::DateTime Fecha, plat::DateTime Hora)
@@ -397,7 +418,7 @@ void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
     const plat::sql::Result pendientes =
         CodigoOperario != 0 ? conexion().execute(kSentenciaPendientesOperario, {CodigoOperario})
                             : conexion().execute(kSentenciaPendientes);
-    Reparto(leerLecturas(pendientes)).repartir();
+    Reparto(marcajes::marcajesDe(pendientes)).repartir();
 }
 
 void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime DesdeFecha,
@@ -423,10 +444,14 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime D
     const auto horario = [&](plat::DateTime dia, plat::DateTime entrada, plat::DateTime salida) {
         return CalculaNumeroHorario(CodigoOperario, dia, entrada, salida);
     };
-    const auto presencia = [&](plat::sql::Connection &c, const Plana &p, const char *tipo) {
-        return escribirMarca(
-            c, kSentenciaPresencia, p.numero,
-            {CodigoOperario, valor(p.fecha), valor(p.hora), QString::fromLatin1(tipo), p.numero});
+    const auto presencia = [&](plat::sql::Connection &c, const Plana &p, const QString &tipo) {
+        marcajes::Marcaje m;
+        m.CodigoOperario = CodigoOperario;
+        m.Fecha = p.fecha;
+        m.Hora = p.hora;
+        m.TipoMarcaje = tipo;
+        m.NumeroLectura = p.numero;
+        return escribirMarca(c, kSentenciaPresencia, kColumnasPresencia, m);
     };
     const auto anotarHorario = [](plat::sql::Connection &c, int numero, int horario) {
         if (horario != 0)
@@ -443,13 +468,14 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime D
         // An entry already marked that day and still open is closed by the first reading.
         const plat::sql::Result ultima = conexion().execute(
             kSentenciaUltimaPresencia, {CodigoOperario, valor(dia), valor(lecturas.at(i).hora)});
-        if (ultima.rowCount() > 0 &&
-            ultima.value(0, 1).toString().trimmed() == QLatin1String("Entrada")) {
+        const QList<marcajes::Marcaje> anterior = marcajes::marcajesDe(ultima);
+        if (!anterior.isEmpty() && anterior.front().es(marcajes::kEntrada)) {
             const Plana &salida = lecturas.at(i);
-            const int numeroEntrada = ultima.value(0, 0).toInt();
-            const int numeroHorario = horario(dia, hora(ultima.value(0, 2)), salida.hora);
+            const int numeroEntrada = anterior.front().Numero;
+            const int numeroHorario =
+                horario(dia, hora(anterior.front().Hora.value_or(plat::DateTime())), salida.hora);
             paso(salida.numero, [&](plat::sql::Connection &c) {
-                const int numeroSalida = presencia(c, salida, "Salida");
+                const int numeroSalida = presencia(c, salida, marcajes::kSalida);
                 anotarHorario(c, numeroEntrada, numeroHorario);
                 anotarHorario(c, numeroSalida, numeroHorario);
                 marcarTraspasada(c, salida.numero);
@@ -462,8 +488,8 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime D
             const Plana &salida = lecturas.at(i + 1);
             const int numeroHorario = horario(dia, entrada.hora, salida.hora);
             paso(entrada.numero, [&](plat::sql::Connection &c) {
-                const int numeroEntrada = presencia(c, entrada, "Entrada");
-                const int numeroSalida = presencia(c, salida, "Salida");
+                const int numeroEntrada = presencia(c, entrada, marcajes::kEntrada);
+                const int numeroSalida = presencia(c, salida, marcajes::kSalida);
                 anotarHorario(c, numeroEntrada, numeroHorario);
                 anotarHorario(c, numeroSalida, numeroHorario);
                 marcarTraspasada(c, entrada.numero);
@@ -495,7 +521,7 @@ bool TMDPresencia::HayCopiaMarcaje(int CodigoOperario, plat::DateTime Fecha, pla
 void TMDPresencia::LecturaFilterRecord(plat::DataSet &DataSet, bool &Accept)
 {
     const plat::Field *tipo = DataSet.FindField(QStringLiteral("TipoMarcaje"));
-    Accept = tipo && tipo->AsString() == QLatin1String("Indefinido");
+    Accept = tipo && tipo->AsString() == marcajes::kLecturaIndefinida;
 }
 
 bool TMDPresencia::ExisteExtension(const QString &Nombre)

@@ -4,6 +4,8 @@
 // production reports (modulo_presencia_produccion.cpp) share: the statements on the marks, the
 // operator and the process centre, reading one mark's row, the tables they open and the numbers
 // of their option texts.
+#include "marcaje.h"
+
 #include "common/numeros_fechas.h"
 #include "common/opciones.h"
 #include "data/database.h"
@@ -34,16 +36,14 @@ inline plat::sql::Connection &conexion()
     return fGENEINIC().Database->Conexion();
 }
 
-// The row of the mark Numero as Sentencia (one "?" for the number) reads it; false when there is
-// no such mark.
-inline bool leerFilaMarca(const QString &Sentencia, int Numero, QVariantList &Valores)
+// The mark Numero as Sentencia (one "?" for the number) reads it, its columns by name; false
+// when there is no such mark.
+inline bool leerFilaMarca(const QString &Sentencia, int Numero, marcajes::Marcaje &Marca)
 {
     const plat::sql::Result r = conexion().execute(Sentencia, {Numero});
     if (r.rowCount() == 0)
         return false;
-    Valores.clear();
-    for (int c = 0; c < r.columnCount(); ++c)
-        Valores.append(r.value(0, c));
+    Marca = marcajes::marcajeDe(r, 0);
     return true;
 }
 

@@ -231,13 +231,52 @@ int ImprimirPaginasPDF(QPdfDocument &Documento, const QString &NombreImpresora,
     return trabajos;
 }
 
+namespace documentos_oficina {
+
+// "Print to file": the document, already a PDF, is written whole to the file chosen, as it
+// stands (its pages, text and vectors unchanged; no page is turned, a file has no sheet to fit).
+// The file is written in its own folder and renamed over the target once complete, so an older
+// file at the target stays as it was when it cannot be written, and the user is told why. The
+// number of pages written.
+int imprimirPDFEnArchivo(QPdfDocument &Documento, const QString &NombreArchivo,
+                         const QString &Destino)
+{
+    if (Destino.isEmpty()) {
+        MensajeAviso(QStringLiteral("No se ha indicado el archivo en el que se debe imprimir el "
+                                    "documento \"") +
+                     QFileInfo(NombreArchivo).fileName() + QStringLiteral("\"."));
+        return 0;
+    }
+    const QFileInfo origen(NombreArchivo);
+    if (origen.canonicalFilePath() == QFileInfo(Destino).canonicalFilePath())
+        return Documento.pageCount(); // the document is the file asked for already
+    try {
+        const QByteArray datos = leerArchivo(NombreArchivo, QStringLiteral("leer el documento"));
+        QSaveFile salida(Destino);
+        if (!salida.open(QIODevice::WriteOnly) || salida.write(datos) != datos.size() ||
+            !salida.commit())
+            throw plat::Error(salida.errorString());
+    } catch (const std::exception &error) {
+        MensajeAviso(QStringLiteral("No se ha podido imprimir el documento \"") +
+                     origen.fileName() + QStringLiteral("\" en el archivo ") + Destino +
+                     QStringLiteral(". Motivo: ") + QString::fromUtf8(error.what()));
+        return 0;
+    }
+    return Documento.pageCount();
+}
+
+} // namespace documentos_oficina
+
 int ImprimirPDF(const QString &NombreArchivo, const QString &NombreImpresora)
 {
+    // The print engines' name of a file target, as the printer dialog gives it.
+    static const QString kPrefijoArchivo = QStringLiteral("PDF:");
     QPdfDocument documento;
     documentos_oficina::cargarPDF(documento, NombreArchivo);
     QString impresora = QPrinterInfo::defaultPrinterName();
     if (!NombreImpresora.isEmpty()) {
-        if (QPrinterInfo::availablePrinterNames().contains(NombreImpresora))
+        if (NombreImpresora.startsWith(kPrefijoArchivo) ||
+            QPrinterInfo::availablePrinterNames().contains(NombreImpresora))
             impresora = NombreImpresora;
     } else {
         const auto &dialogo = FormulariosDocumentos().DialogoImpresora;
@@ -246,6 +285,9 @@ int ImprimirPDF(const QString &NombreArchivo, const QString &NombreImpresora)
             return 0;
         impresora = *elegida;
     }
+    if (impresora.startsWith(kPrefijoArchivo))
+        return documentos_oficina::imprimirPDFEnArchivo(
+            documento, NombreArchivo, impresora.mid(kPrefijoArchivo.size()).trimmed());
     return ImprimirPaginasPDF(documento, impresora, ImpresorasTrabajosPDF());
 }
 

@@ -50,6 +50,10 @@ ImpresoraTrabajoPDF &ImpresorasTrabajosPDF();
 // nothing). Each page is its own print job, drawn over the whole page with its annotations, a
 // page wider than high turned 90 degrees clockwise. The number of jobs printed; a file that is
 // not a readable PDF throws plat::Error with the reason.
+// A target "PDF:" followed by a file (given, or the dialog's "print to file") writes the
+// document whole to that file instead, replacing it only once complete; the number of its
+// pages, or 0 when it could not be written (the user is told why, and an older file there
+// stays as it was).
 int ImprimirPDF(const QString &NombreArchivo, const QString &NombreImpresora);
 // The printing of ImprimirPDF on a loaded document: one job per page on the printer
 // ImpresoraTrabajo gives for it. The number of jobs printed (a printer that cannot start its

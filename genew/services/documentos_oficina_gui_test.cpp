@@ -176,6 +176,68 @@ TEST_F(DocumentosOficina, ImprimirPDFUnTrabajoPorPaginaYApaisadaGirada)
     EXPECT_EQ(vista->document()->pageCount(), 2);
 }
 
+// "Print to file", from the printer dialog or named by the caller ("PDF:" and the file): the
+// document is written whole to that file, as it stands (both pages, the landscape one still
+// landscape), and no printer gets a job. A target that cannot be written, or no file named,
+// leaves an older file there as it was and tells the user why.
+TEST_F(DocumentosOficina, ImprimirPDFAArchivo)
+{
+    const QString original = ruta(QStringLiteral("original.pdf"));
+    escribirPDF(original);
+    int trabajos = 0;
+    ImpresorasTrabajosPDF() = [&](const QString &, int) {
+        ++trabajos;
+        return std::unique_ptr<QPrinter>();
+    };
+    QDir(carpeta.path()).mkdir(u"salida"_s);
+    const QString elegido = ruta(u"salida/elegido.pdf"_s);
+    const QString anterior = ruta(u"salida/anterior.pdf"_s);
+    const QByteArray viejo = "%PDF-1.4 un archivo anterior";
+    QFile viejoArchivo(anterior);
+    ASSERT_TRUE(viejoArchivo.open(QIODevice::WriteOnly));
+    viejoArchivo.write(viejo);
+    viejoArchivo.close();
+    const struct
+    {
+        const char *caso;
+        QString dialogo; // what the dialog answers when no printer is named
+        QString impresora;
+        QString archivo; // the file that must hold the document, if any
+        int paginas;
+    } casos[] = {
+        {"desde el diálogo", u"PDF:"_s + elegido, QString(), elegido, 2},
+        {"nombrado", QString(), u"PDF:"_s + anterior, anterior, 2},
+        {"carpeta que no existe", QString(), u"PDF:"_s + ruta(u"no/existe.pdf"_s), QString(), 0},
+        {"sin archivo", u"PDF: "_s, QString(), QString(), 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(elegido);
+        presentador->clear();
+        FormulariosDocumentos().DialogoImpresora = [&] {
+            return std::optional<QString>(c.dialogo);
+        };
+        EXPECT_EQ(ImprimirPDF(original, c.impresora), c.paginas);
+        EXPECT_EQ(trabajos, 0);
+        const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
+        if (c.archivo.isEmpty()) {
+            ASSERT_EQ(avisos.size(), 1);
+            EXPECT_TRUE(avisos[0].contains(u"original.pdf"_s)) << avisos[0].toStdString();
+            EXPECT_FALSE(QFile::exists(elegido));
+            continue;
+        }
+        EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+        EXPECT_EQ(leerTodo(c.archivo), leerTodo(original));
+        QPdfDocument escrito;
+        ASSERT_EQ(escrito.load(c.archivo), QPdfDocument::Error::None);
+        ASSERT_EQ(escrito.pageCount(), 2);
+        EXPECT_GT(escrito.pagePointSize(1).width(), escrito.pagePointSize(1).height());
+    }
+    // Nothing but the files asked for, and no partial file beside them.
+    EXPECT_EQ(QDir(ruta(u"salida"_s)).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{u"anterior.pdf"_s}));
+}
+
 // Only documents are opened: a program, a script or a launcher is refused whatever its name,
 // and so are addresses and missing files, each with its reason.
 TEST_F(DocumentosOficina, AbrirDocumentoRechazaProgramas)
@@ -510,6 +572,19 @@ TEST_F(DocumentosOficina, DocumentosDeLibreOffice)
     int qpdf = -1;
     ejecutar(u"qpdf"_s, {u"--check"_s, ruta(u"hoja0.pdf"_s)}, &qpdf);
     EXPECT_EQ(qpdf, 0);
+
+    // Printed to a file: the converted document itself, its text as written.
+    trabajos.clear();
+    const QString archivo = ruta(u"aviso-impreso.pdf"_s);
+    FormulariosDocumentos().DialogoImpresora = [&] {
+        return std::optional<QString>(u"PDF:"_s + archivo);
+    };
+    EXPECT_TRUE(ImprimirDocumentoExt(rtf, QString(), u"DOC"_s));
+    EXPECT_TRUE(trabajos.isEmpty());
+    ejecutar(u"qpdf"_s, {u"--check"_s, archivo}, &qpdf);
+    EXPECT_EQ(qpdf, 0);
+    EXPECT_TRUE(QString::fromUtf8(ejecutar(u"pdftotext"_s, {archivo, u"-"_s}))
+                    .contains(u"Aviso para Talleres Ñandú, máquina 7"_s));
 
     // Without LibreOffice: a clear message, nothing printed.
     presentador->clear();

@@ -63,9 +63,8 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
 {
     m_listaArchivosPDF.clear();
     const auto limpieza = qScopeGuard([this] { LiberarArchivosTrabajo(); });
-    const bool pdf = ImpresoraIncondicional.startsWith(destinos_impreso::kPrefijoPDF);
-    const QString destino =
-        ImpresoraIncondicional.mid(destinos_impreso::kPrefijoPDF.size()).trimmed();
+    bool pdf = ImpresoraIncondicional.startsWith(destinos_impreso::kPrefijoPDF);
+    QString destino = ImpresoraIncondicional.mid(destinos_impreso::kPrefijoPDF.size()).trimmed();
 
     // The record key the attachments are stored under: "TABLA>Campo;Campo".
     const QString conexion = OpcionImpresoActual(QStringLiteral("ConexionDocumentosAdjuntos"));
@@ -148,7 +147,19 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
         ProcesarImpreso();
         if (m_formatoInvalido)
             break;
-        if (pdf) {
+        // The print dialog's "to file": the first document went to that file through the
+        // printer; the rest of the job (its attachments, the next documents) is joined to it
+        // as a PDF run's documents are, so that the file ends up holding all of them.
+        const bool aArchivo = !pdf && m_impresoraAdjuntos.startsWith(destinos_impreso::kPrefijoPDF);
+        if (aArchivo) {
+            pdf = true;
+            destino = m_impresoraAdjuntos.mid(destinos_impreso::kPrefijoPDF.size()).trimmed();
+            ImpresoraIncondicional = m_impresoraAdjuntos;
+            const QString primero = QDir(CarpetaTrabajoImpreso())
+                                        .filePath(QStringLiteral("OKTPDFCreatorTempImpresora.pdf"));
+            if (QFileInfo::exists(destino) && QFile::copy(destino, primero))
+                m_listaArchivosPDF.append(primero);
+        } else if (pdf) {
             m_impresoraAdjuntos = ImpresoraIncondicional;
             if (m_contadorPaginas > 0)
                 RecogerPDFPropio(QStringLiteral("OKTPDFCreatorTemp") + QString::number(i) +

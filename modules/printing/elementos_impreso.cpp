@@ -425,10 +425,11 @@ void TfGENELIMP::ElementoText(double X, double Y, double Ancho, QString Texto,
 
     const QFont fuente = FuenteQt();
     const QFontMetricsF metricas(fuente);
-    const double anchoTexto = metricas.horizontalAdvance(Texto);
     const double anchoDestino = Ancho != 0 ? DispositivoX(Ancho) : 0;
     if (Ancho != 0 &&
         (Justificacion == QLatin1String("D") || Justificacion == QLatin1String("C"))) {
+        // Measured only here: laying a text out costs as much as drawing it.
+        const double anchoTexto = metricas.horizontalAdvance(Texto);
         const double blanco = metricas.horizontalAdvance(u' ');
         long n = blanco > 0 ? std::lround((anchoDestino - anchoTexto) / blanco) : 0;
         if (Justificacion == QLatin1String("C"))

@@ -8,10 +8,14 @@
 #include "common/valores_servicios.h"
 #include "services/documentos_registro.h"
 
+#include "barcode/lectores_codigos.h"
+
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <algorithm>
 
 using servidor_cups_prueba::ServidorCUPS;
 
@@ -179,4 +183,49 @@ TEST_P(ImpresoraCupsDb, TrabajoCanceladoNoLlegaALaCola)
     const QStringList paginas = paginasTrabajo(recibidos.at(0));
     ASSERT_EQ(paginas.size(), 1);
     EXPECT_TRUE(paginas.at(0).contains(QStringLiteral("OF-99")));
+}
+
+// A format that names a printer of this computer: its PDF runs lay the barcodes out on that
+// printer's dots (the resolution its model gives), every module a whole number of them and every
+// edge between two of them, though the symbol starts at no whole dot of the page: the page
+// rasterised at that resolution shows no grey edge across the bars.
+TEST_P(ImpresoraCupsDb, CodigosDelPDFEnLosPuntosDeLaImpresoraDelFormato)
+{
+    const struct
+    {
+        const char *cola;
+        int dpi;
+        int modulo; // 0.33 mm in whole dots
+    } casos[] = {{"Termica", 203, 3}, {"Etiquetas", 300, 4}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.cola);
+        const QString cola = QString::fromLatin1(c.cola);
+        QString error;
+        ASSERT_TRUE(ServidorCUPS::Unico().AnadirCola(cola, false, error, c.dpi))
+            << error.toStdString();
+        EXPECT_EQ(ResolucionCodigosPDF(cola), c.dpi);
+        empresaActual().execute(QStringLiteral("DELETE FROM IMPRESO WHERE Codigo = 'ETQ'"));
+        formato(QStringLiteral("ETQ"),
+                QStringLiteral("[SISTEMA]\n[CABECERA]\nCBar=7,3;10,1;77,3;30,1;ABC-123;Code128;"
+                               "0,33;\n"));
+        empresaActual().execute(
+            QStringLiteral("UPDATE IMPRESO SET ImpresoraPorDefecto = ? WHERE Codigo = 'ETQ'"),
+            {cola});
+        ProtocoloImpreso().CodigoImpresoActual = QStringLiteral("ETQ");
+        const QString archivo = pdf(QStringLiteral("etiqueta-%1.pdf").arg(c.dpi));
+        imprimirA(QStringLiteral("PDF:") + archivo, {QStringLiteral("OF-1")});
+        ASSERT_TRUE(PdfValido(archivo));
+        const QImage pagina = plat::lectores::RasterizarPDF(archivo, 1, c.dpi);
+        const double porMm = c.dpi / 25.4;
+        const Tramos t = TramosLinea(pagina, QPoint(int(7.3 * porMm), int(13 * porMm)),
+                                     QPoint(1, 0), int(70 * porMm));
+        ASSERT_GT(t.anchos.size(), 20u);
+        EXPECT_EQ(t.grises, 0);
+        EXPECT_EQ(*std::min_element(t.anchos.begin(), t.anchos.end()), c.modulo);
+        for (const int ancho : t.anchos)
+            EXPECT_EQ(ancho % c.modulo, 0) << ancho;
+    }
+    // A queue without a model of its own says nothing of its dots: a label printer's are taken.
+    EXPECT_EQ(ResolucionCodigosPDF(QStringLiteral("Matricial")),
+              kResolucionCodigosPDFPredeterminada);
 }

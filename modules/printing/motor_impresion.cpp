@@ -5,6 +5,7 @@
 #include "etiquetas_formato.h"
 #include "geometria_impreso.h"
 #include "instrucciones_impreso.h"
+#include "vista_previa_impreso.h"
 
 #include "common/mensajes.h"
 #include "common/opciones.h"
@@ -153,6 +154,7 @@ void TfGENELIMP::ImprimirDocumento()
     const auto limpieza = qScopeGuard([this] {
         DescartarRegistrosPendientes();
         LiberarArchivosTrabajo();
+        m_ventanaPrevia.reset();
     });
     if (pdf && destinoPDF.isEmpty()) {
         MensajeAviso(QStringLiteral("No se ha indicado el archivo PDF que se debe escribir."));
@@ -214,6 +216,8 @@ void TfGENELIMP::GuardarPDF(const QString &Destino)
 
 void TfGENELIMP::VaciarPaginas()
 {
+    // A window open over the pages while they were drawn goes with them.
+    m_ventanaPrevia.reset();
     CerrarPintor();
     m_almacen->Vaciar();
 }
@@ -392,6 +396,8 @@ void TfGENELIMP::ProcesarImpreso()
         m_paginaVisualDimensionada = true;
     }
     if (EsSalidaPDF()) {
+        m_resolucionCodigosPDF = ResolucionCodigosPDF(
+            Impreso->FieldByName(QStringLiteral("ImpresoraPorDefecto"))->AsString());
         const int resolucion =
             ParametroGeneralImpreso(QStringLiteral("ResolucionImpresosPDF")).toInt();
         m_pos.DPI = resolucion > 0 ? resolucion : 150;
@@ -642,6 +648,7 @@ void TfGENELIMP::NuevaPagina(const QString &Destino)
     }
     // Pages are recorded only when someone will look at them.
     CerrarPintor();
+    AbrirVistaPreviaConPrimeraPagina();
     if (GrabaPaginas()) {
         QPicture &pagina = m_almacen->Anadir(
             QSize(m_pos.PantallaVisualWidth, m_pos.PantallaVisualHeight), ClaveDocumentoActual());

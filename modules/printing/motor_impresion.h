@@ -21,6 +21,7 @@ class QPainter;
 class QPrinter;
 class TOKTDataSource;
 class TOKTTable;
+class TfVistaPreviaImpreso;
 namespace plat {
 class DataSet;
 class Field;
@@ -86,6 +87,22 @@ AnchoTicketBAI AnchoPapelTicketBAI(const QString &Formato);
 // A footer section moved up by Distancia millimetres: the vertical positions of its elements
 // become Trunc(value + 1) - Distancia; Maximo grows to the largest Trunc(value + 1) read.
 QStringList SubirLineasPie(const QStringList &Pie, int Distancia, int &Maximo);
+
+// ---- Barcodes of a PDF run (simbolos_impreso.cpp) ----
+// A PDF is printed later on some printer, which draws each bar and space in whole dots of its
+// own: a module that is not a whole number of its dots comes out one dot wider or narrower
+// from bar to bar, and at a thermal label printer's 203 dpi a 0.2 mm module (1.6 dots) no
+// longer reads. So a PDF run lays its linear barcodes out on the dot grid of the printer the
+// format names (IMPRESO.ImpresoraPorDefecto, when this computer has it): every module a whole
+// number of its dots, every edge on a dot boundary of the page. A format that names no such
+// printer gets 203 dpi, the coarsest resolution labels are printed at: modules whole at 203
+// dpi are at least two of its dots and stay at least 2.9 dots on any finer printer, whereas
+// whole dots of a finer grid fall between a label printer's dots.
+inline constexpr int kResolucionCodigosPDFPredeterminada = 203;
+// The resolution of the printer Impresora of this computer (the coarsest its model supports),
+// or kResolucionCodigosPDFPredeterminada when the name is empty, "PDF:...", names no printer
+// here, or a printer whose model gives no resolution (a raw queue).
+int ResolucionCodigosPDF(const QString &Impresora);
 
 class TfGENELIMP : public plat::Component
 {
@@ -270,6 +287,12 @@ private:
     QString ClaveDocumentoActual();
     bool SaltarDocumentoVistaPrevia();
     std::unique_ptr<TAlmacenPaginas> m_almacen = std::make_unique<TAlmacenPaginas>();
+    // The preview's window over m_almacen with the run's actions.
+    std::unique_ptr<TfVistaPreviaImpreso> CrearVentanaVistaPrevia();
+    // Once a preview run has recorded its first page, the window opens over it while the run
+    // draws the rest (MostrarVistaPrevia then makes it modal); nothing for any other run.
+    void AbrirVistaPreviaConPrimeraPagina();
+    std::unique_ptr<TfVistaPreviaImpreso> m_ventanaPrevia;
     bool m_imprimirDocumentoDePaginaActual = false;
     bool m_exportandoVistaPrevia = false;
     QString m_clavePaginaActual;
@@ -282,6 +305,9 @@ private:
     std::unique_ptr<plat::TPdfVectorialWriter> m_pdf;
     // The linear barcode drawn by every CBar element, made on first use.
     std::unique_ptr<plat::TPrintBarcode> m_codigoBarras;
+    // The printer resolution (dots per inch) whose dots a PDF run's barcodes are laid out on
+    // (ResolucionCodigosPDF).
+    int m_resolucionCodigosPDF = kResolucionCodigosPDFPredeterminada;
     // Symbols of a fiscal document that could not be drawn, told to the user when the run ends.
     QStringList m_avisosSimbolos;
     // Other symbols that could not be drawn, each with its document, told when the run ends.

@@ -9,11 +9,15 @@
 #include "services/bases_datos_db_test_support.h"
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace motor_impresion_prueba {
 
@@ -84,6 +88,33 @@ inline PalabraPDF BuscarPalabra(const QString &Archivo, const QString &Palabra)
         }
     }
     return {};
+}
+
+// The runs of dark and light pixels along a row or a column of a page image, from its first dark
+// pixel to its last, and how many pixels on the way were neither plainly dark nor plainly light
+// (the grey of an edge that falls inside a pixel).
+struct Tramos
+{
+    std::vector<int> anchos;
+    int grises = 0;
+};
+
+inline Tramos TramosLinea(const QImage &Pagina, QPoint Desde, QPoint Paso, int Pixeles)
+{
+    std::vector<int> grises;
+    for (int i = 0; i < Pixeles; ++i)
+        grises.push_back(qGray(Pagina.pixel(Desde + i * Paso)));
+    const auto oscuro = [](int g) { return g < 128; };
+    const auto primero = std::find_if(grises.begin(), grises.end(), oscuro);
+    const auto ultimo = std::find_if(grises.rbegin(), grises.rend(), oscuro).base();
+    Tramos t;
+    for (auto p = primero; p < ultimo; ++p) {
+        t.grises += *p > 16 && *p < 240 ? 1 : 0;
+        if (p == primero || oscuro(*p) != oscuro(*(p - 1)))
+            t.anchos.push_back(0);
+        ++t.anchos.back();
+    }
+    return t;
 }
 
 inline bool PdfValido(const QString &Archivo)

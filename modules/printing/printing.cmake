@@ -41,7 +41,7 @@ duvurov_add_tests(modulo_impresion_cups_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/impresora_cups_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/servidor_cups_prueba.h
             ${CMAKE_CURRENT_LIST_DIR}/motor_impresion_db_test_support.h
-    LIBS modulo_impresion genew)
+    LIBS modulo_impresion genew platform_barcode_lectores)
 
 # Text, Word and PDF-merge outputs, and documents printed with their stored attachments.
 target_sources(modulo_impresion PRIVATE

@@ -265,6 +265,21 @@ QString ImpresoraWord(const QString &Impresora)
     return QPrinterInfo::defaultPrinterName();
 }
 
+// Prints a document after the run on the printer the run used. When that was a file (the print
+// dialog's "to file", "PDF:" and the file) holding the run's output, the document is added at
+// its end (the whole file replaced once joined) instead of written over the run's pages.
+void ImprimirTrasTrabajo(const QString &Documento, const QString &Impresora)
+{
+    if (Impresora.startsWith(destinos_impreso::kPrefijoPDF)) {
+        const QString destino = Impresora.mid(destinos_impreso::kPrefijoPDF.size()).trimmed();
+        if (QFileInfo::exists(destino)) {
+            plat::UnirArchivosPDF({destino, Documento}, destino);
+            return;
+        }
+    }
+    ImprimirPDF(Documento, Impresora);
+}
+
 // Copies Origen over Destino whole, or leaves Destino as it was.
 void CopiarArchivoEntero(const QString &Origen, const QString &Destino)
 {
@@ -532,7 +547,7 @@ void TfGENELIMP::ImprimirWord(const QString &Impresora)
                 if (pdf)
                     m_listaArchivosPDF.append(documento);
                 else
-                    ImprimirPDF(documento, impresora);
+                    ImprimirTrasTrabajo(documento, impresora);
             } catch (const plat::Error &e) {
                 MensajeAviso(kErrorPDF + e.message());
             }

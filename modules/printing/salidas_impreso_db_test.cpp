@@ -424,14 +424,33 @@ TEST_P(SalidasImpresoDb, DocumentosConSusAdjuntosAlmacenados)
         motor.ImprimirDocumento();
         EXPECT_TRUE(avisos().isEmpty()) << avisos().toStdString();
     }
-    ASSERT_TRUE(PdfValido(pdf(u"auto.pdf"_s)));
-    QStringList paginas = PaginasPDF(pdf(u"auto.pdf"_s));
-    ASSERT_EQ(paginas.size(), 5) << paginas.join(u"\n--\n"_s).toStdString();
-    EXPECT_TRUE(paginas[0].contains(u"OF-1"_s) && paginas[0].contains(u"Uno"_s));
-    EXPECT_TRUE(paginas[1].contains(u"OF-2"_s) && paginas[1].contains(u"Dos"_s));
-    EXPECT_TRUE(paginas[2].contains(u"Plano adjunto de la orden dos"_s));
-    EXPECT_TRUE(paginas[3].contains(u"Hoja adjunta de la orden dos"_s));
-    EXPECT_TRUE(paginas[4].contains(u"OF-3"_s) && paginas[4].contains(u"Tres"_s));
+    const auto comprobarOrden = [&](const QString &Archivo) {
+        ASSERT_TRUE(PdfValido(Archivo));
+        const QStringList paginas = PaginasPDF(Archivo);
+        ASSERT_EQ(paginas.size(), 5) << paginas.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(paginas[0].contains(u"OF-1"_s) && paginas[0].contains(u"Uno"_s));
+        EXPECT_TRUE(paginas[1].contains(u"OF-2"_s) && paginas[1].contains(u"Dos"_s));
+        EXPECT_TRUE(paginas[2].contains(u"Plano adjunto de la orden dos"_s));
+        EXPECT_TRUE(paginas[3].contains(u"Hoja adjunta de la orden dos"_s));
+        EXPECT_TRUE(paginas[4].contains(u"OF-3"_s) && paginas[4].contains(u"Tres"_s));
+    };
+    comprobarOrden(pdf(u"auto.pdf"_s));
+    sinRestos();
+
+    // The same documents through the print dialog's "to file": the first goes to the file
+    // through the printer, the rest is joined to it; the file holds the same pages in order.
+    {
+        const FormulariosDocumentosRegistro formularios = FormulariosDocumentos();
+        const auto restaurar = qScopeGuard([&] { FormulariosDocumentos() = formularios; });
+        FormulariosDocumentos().DialogoImpresora = [&] {
+            return std::optional<QString>(u"PDF:"_s + pdf(u"dialogo.pdf"_s));
+        };
+        TfGENELIMP motor;
+        cabecera(motor, {{u"OF-3"_s, u"Tres"_s}, {u"OF-1"_s, u"Uno"_s}, {u"OF-2"_s, u"Dos"_s}});
+        motor.ImprimirDocumento();
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().toStdString();
+    }
+    comprobarOrden(pdf(u"dialogo.pdf"_s));
     sinRestos();
 
     // Two documents, one attachment each; the second also has a damaged PDF.
@@ -455,7 +474,7 @@ TEST_P(SalidasImpresoDb, DocumentosConSusAdjuntosAlmacenados)
         << mensajes[0].toStdString();
     EXPECT_TRUE(mensajes[0].contains(u"OF-5"_s)) << mensajes[0].toStdString();
     ASSERT_TRUE(PdfValido(pdf(u"dos.pdf"_s)));
-    paginas = PaginasPDF(pdf(u"dos.pdf"_s));
+    const QStringList paginas = PaginasPDF(pdf(u"dos.pdf"_s));
     ASSERT_EQ(paginas.size(), 4) << paginas.join(u"\n--\n"_s).toStdString();
     EXPECT_TRUE(paginas[0].contains(u"Cuatro"_s));
     EXPECT_TRUE(paginas[1].contains(u"Anexo de la orden cuatro"_s));
@@ -503,6 +522,48 @@ TEST_P(SalidasImpresoDb, DocumentosWordAdjuntosEnLaImpresora)
     ASSERT_EQ(impresoras.size(), 2);
     EXPECT_TRUE(PdfValido(pdf(u"trabajo0-0.pdf"_s)));
     EXPECT_TRUE(QFile::exists(pdf(u"trabajo1-0.pdf"_s)));
+    sinRestos();
+}
+
+// The print dialog's "to file" for a run whose format attaches Word documents: the file holds
+// the drawn documents, then the filled documents after them (added to the file, never written
+// over it), and no printer gets a job.
+TEST_P(SalidasImpresoDb, DocumentosWordAdjuntosAlArchivoDelDialogo)
+{
+    if (!HayLibreOffice())
+        GTEST_SKIP() << "LibreOffice (soffice) no está instalado";
+    Escribir(documento(u"carta.docx"_s), PaqueteWord({u"Carta $NumeroOrden$ para $Cliente$"_s}));
+    formato(u"DOC"_s, u"DocumentosAdjuntos=carta.docx\n"_s + kFormatoDocumento);
+    ProtocoloImpreso().CodigoImpresoActual = u"DOC"_s;
+    const FormulariosDocumentosRegistro formularios = FormulariosDocumentos();
+    const ImpresoraTrabajoPDF trabajos = ImpresorasTrabajosPDF();
+    const auto restaurar = qScopeGuard([&] {
+        FormulariosDocumentos() = formularios;
+        ImpresorasTrabajosPDF() = trabajos;
+    });
+    int trabajosImpresora = 0;
+    ImpresorasTrabajosPDF() = [&](const QString &, int) {
+        ++trabajosImpresora;
+        return std::unique_ptr<QPrinter>();
+    };
+    const QString archivo = pdf(u"elegido.pdf"_s);
+    FormulariosDocumentos().DialogoImpresora = [&] {
+        return std::optional<QString>(u"PDF:"_s + archivo);
+    };
+    {
+        TfGENELIMP motor;
+        cabecera(motor, {{u"OF-1"_s, u"Uno"_s}, {u"OF-2"_s, u"Dos"_s}});
+        motor.ImprimirDocumento();
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().toStdString();
+    }
+    EXPECT_EQ(trabajosImpresora, 0);
+    ASSERT_TRUE(PdfValido(archivo));
+    const QStringList paginas = PaginasPDF(archivo);
+    ASSERT_EQ(paginas.size(), 4) << paginas.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(paginas[0].contains(u"OF-1"_s));
+    EXPECT_TRUE(paginas[1].contains(u"OF-2"_s));
+    EXPECT_TRUE(paginas[2].contains(u"Carta OF-1 para Uno"_s));
+    EXPECT_TRUE(paginas[3].contains(u"Carta OF-2 para Dos"_s));
     sinRestos();
 }
 

@@ -45,11 +45,41 @@ public:
     }
 
     // A raw queue (no filters: the device gets the job's bytes as sent); the server's default
-    // queue when Predeterminada. False with the reason in Error when lpadmin refused it.
-    bool AnadirCola(const QString &Nombre, bool Predeterminada, QString &Error)
+    // queue when Predeterminada. With Resolucion (dots per inch) the queue describes a printer of
+    // that resolution to its clients (a PPD of its own, still with no filters). False with the
+    // reason in Error when lpadmin refused it.
+    bool AnadirCola(const QString &Nombre, bool Predeterminada, QString &Error, int Resolucion = 0)
     {
         QStringList argumentos{QStringLiteral("-p"), Nombre, QStringLiteral("-v"),
                                QStringLiteral("prueba:") + Trabajos(), QStringLiteral("-E")};
+        if (Resolucion > 0) {
+            const QString modelo = QStringLiteral("modelo-%1.ppd").arg(Nombre);
+            escribir(modelo,
+                     QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n"
+                                    "*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                                    "*LanguageEncoding: ISOLatin1\n*PCFileName: \"PRUEBA.PPD\"\n"
+                                    "*Manufacturer: \"Prueba\"\n*Product: \"(Prueba)\"\n"
+                                    "*ModelName: \"Prueba %1 ppp\"\n*ShortNickName: \"Prueba\"\n"
+                                    "*NickName: \"Prueba %1 ppp\"\n*PSVersion: \"(3010.000) 0\"\n"
+                                    "*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+                                    "*DefaultColorSpace: Gray\n*FileSystem: False\n"
+                                    "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n"
+                                    "*TTRasterizer: Type42\n"
+                                    "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
+                                    "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                                    "*CloseUI: *PageSize\n*OpenUI *PageRegion: PickOne\n"
+                                    "*DefaultPageRegion: A4\n"
+                                    "*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                                    "*CloseUI: *PageRegion\n*DefaultImageableArea: A4\n"
+                                    "*ImageableArea A4: \"0 0 595 842\"\n"
+                                    "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n"
+                                    "*OpenUI *Resolution: PickOne\n*DefaultResolution: %1dpi\n"
+                                    "*Resolution %1dpi: \"<</HWResolution[%1 %1]>>setpagedevice\"\n"
+                                    "*CloseUI: *Resolution\n")
+                         .arg(Resolucion)
+                         .toLatin1());
+            argumentos << QStringLiteral("-P") << m_carpeta.filePath(modelo);
+        }
         if (!ejecutar(QStringLiteral("lpadmin"), argumentos, Error))
             return false;
         return !Predeterminada ||

@@ -1,8 +1,9 @@
 // The print engine's machine-readable symbols: linear barcodes drawn as bars of whole dots of the
-// output (vector rectangles in a PDF, at the symbology's exact module widths), always cut to the
-// element's box, DataMatrix and QR codes, and the joined texts they encode.
+// output (vector rectangles in a PDF, on the dot grid of the printer the format names), always
+// cut to the element's box, DataMatrix and QR codes, and the joined texts they encode.
 #include "motor_impresion.h"
 
+#include "destinos_impreso.h"
 #include "geometria_impreso.h"
 #include "instrucciones_impreso.h"
 
@@ -19,7 +20,11 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcSimbolosImpreso, "duvurov.impresion.simbolos")
 
@@ -99,11 +104,6 @@ private:
     QTransform m_giro;
 };
 
-// The resolution a barcode is laid out at in a PDF: a hundred dots a millimetre, so every module
-// width a format or a symbology asks for (in hundredths of a millimetre) is drawn exactly,
-// whatever the resolution of the printer the PDF is later printed on.
-constexpr int kResolucionCodigosPDF = 2540;
-
 // A barcode into the PDF writer: each bar a filled rectangle in millimetres, cut to the element's
 // box (Caja, in the same pixels). A turned symbol stays a set of axis-aligned bars; its digits are
 // not written (the writer sets text upright only), nor digits that would leave the box.
@@ -157,6 +157,22 @@ private:
 };
 
 } // namespace
+
+int ResolucionCodigosPDF(const QString &Impresora)
+{
+    if (!destinos_impreso::EsNombreImpresora(Impresora) ||
+        Impresora.startsWith(destinos_impreso::kPrefijoPDF))
+        return kResolucionCodigosPDFPredeterminada;
+    const QPrinterInfo informacion = QPrinterInfo::printerInfo(Impresora);
+    QList<int> resoluciones =
+        informacion.isNull() ? QList<int>() : informacion.supportedResolutions();
+    resoluciones.removeIf([](int r) { return r <= 0; });
+    if (resoluciones.isEmpty())
+        return kResolucionCodigosPDFPredeterminada;
+    // Whole dots of its coarsest resolution are whole dots of the finer ones it is set to (300,
+    // 600, 1200).
+    return *std::min_element(resoluciones.begin(), resoluciones.end());
+}
 
 void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
 {
@@ -242,12 +258,20 @@ void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
         p->restore();
     }
     if (EsSalidaPDF()) {
-        // The box in millimetres of the PDF's page, then in dots of the barcodes' resolution.
-        const double porMm = kResolucionCodigosPDF / 25.4;
+        // The box in dots of the printer the barcodes are laid out for, counted from the page's
+        // corner and cut inwards to whole dots: with whole-dot modules every edge of the symbol
+        // falls on a dot boundary of that printer (ResolucionCodigosPDF).
+        const int resolucion = m_resolucionCodigosPDF;
+        const double porMm = resolucion / 25.4;
         const double cx = m_diseno.CompresionX;
         const double cy = m_diseno.CompresionY;
-        const QRectF caja(QPointF(cx * PosX(x1) * porMm, cy * PosY(y1) * porMm),
-                          QPointF(cx * PosX(x2) * porMm, cy * PosY(y2) * porMm));
+        // A position a rounding error past a whole dot is on it.
+        constexpr double kHolgura = 1e-6;
+        const QRectF exacta(QPointF(cx * PosX(x1) * porMm, cy * PosY(y1) * porMm),
+                            QPointF(cx * PosX(x2) * porMm, cy * PosY(y2) * porMm));
+        const QRectF caja(
+            QPointF(std::ceil(exacta.left() - kHolgura), std::ceil(exacta.top() - kHolgura)),
+            QPointF(std::floor(exacta.right() + kHolgura), std::floor(exacta.bottom() + kHolgura)));
         c.SetBounds(0, 0, int(std::lround(cuarto ? caja.height() : caja.width())),
                     int(std::lround(cuarto ? caja.width() : caja.height())));
         c.SetDensidadX(porMm);
@@ -256,7 +280,7 @@ void TfGENELIMP::ElementoCBar(const QStringList &Argumentos)
             *m_pdf,
             GiroCodigoBarras(rotacion, caja.left(), caja.top(), caja.width(), caja.height()),
             1 / porMm, caja, !rotacion.isEmpty());
-        valido = c.DrawBarCode(destino, kResolucionCodigosPDF, kResolucionCodigosPDF) && valido;
+        valido = c.DrawBarCode(destino, resolucion, resolucion) && valido;
         FuentePDF();
     }
     // An empty code is no code (the lines of a document without one): logged, not told.

@@ -281,3 +281,97 @@ TEST_P(SimbolosImpresoDb, SimboloMayorQueSuCajaQuedaDentro)
         comprobar(pagina, 300 / 25.4, "vista previa");
     }
 }
+
+// Every linear symbology at its smallest module, at positions that are no whole number of a
+// 203-dpi printer's dots, in a PDF run whose format names no printer of this computer: the
+// modules are laid out on the dots of a 203-dpi label printer, so the page rasterised at 203 dpi
+// shows every bar and space as whole pixels (no grey edge), in multiples of one module of two
+// dots, and both readers decode each symbol from that raster.
+TEST_P(SimbolosImpresoDb, EnElPDFLosModulosSonPuntosEnterosDeLaImpresoraYSeLeenA203ppp)
+{
+    if (!plat::lectores::Disponible(Lector::Zbar) || !plat::lectores::Disponible(Lector::ZXing))
+        GTEST_SKIP() << "faltan los lectores de códigos";
+    const struct
+    {
+        const char *elemento;
+        QRectF caja;
+        QStringList lecturas; // what a reader may give
+        bool girado;          // a quarter turn: the bars are read down a column
+    } casos[] = {
+        {"CBar=7,3;10,1;67,3;25,1;ABC-123;Code128;0,2;",
+         QRectF(7.3, 10.1, 60, 15),
+         {QStringLiteral("ABC-123")},
+         false},
+        {"CBar=80,7;10,1;170,7;30,1;(01)09501101530008;EAN128;0,2;",
+         QRectF(80.7, 10.1, 90, 20),
+         {QStringLiteral("(01)09501101530008")},
+         false},
+        {"CBar=7,3;40,6;37,3;60,6;590123412345;EAN13;0,8;",
+         QRectF(7.3, 40.6, 30, 20),
+         {QStringLiteral("5901234123457")},
+         false},
+        {"CBar=50,9;40,6;72,9;60,6;9638507;EAN8;0,8;",
+         QRectF(50.9, 40.6, 22, 20),
+         {QStringLiteral("96385074")},
+         false},
+        {"CBar=90,1;40,6;125,1;60,6;03600029145;UPCA;0,8;",
+         QRectF(90.1, 40.6, 35, 20),
+         {QStringLiteral("036000291452"), QStringLiteral("0036000291452")},
+         false},
+        {"CBar=7,3;75,3;52,3;95,3;OT-4711;Code39;1;",
+         QRectF(7.3, 75.3, 45, 20),
+         {QStringLiteral("OT-4711")},
+         false},
+        {"CBar=70,9;75,3;100,9;95,3;12345678;Interleaved2OF5;1;",
+         QRectF(70.9, 75.3, 30, 20),
+         {QStringLiteral("12345678")},
+         false},
+        {"CBar=120,7;75,3;135,7;135,3;GIRADO-7;Code128;0,2;Girar+90",
+         QRectF(120.7, 75.3, 15, 60),
+         {QStringLiteral("GIRADO-7")},
+         true},
+    };
+    QString instrucciones = QStringLiteral("[SISTEMA]\n[CABECERA]\n");
+    for (const auto &c : casos)
+        instrucciones += QString::fromLatin1(c.elemento) + u'\n';
+    formato(QStringLiteral("OT"), instrucciones);
+
+    constexpr int kDpi = 203;
+    const double porMm = kDpi / 25.4;
+    // No printer named, and one this computer does not have: both on a label printer's dots.
+    for (const QString &impresora : {QString(), QStringLiteral("Térmica del almacén")}) {
+        SCOPED_TRACE(impresora.toStdString());
+        empresaActual().execute(QStringLiteral("UPDATE IMPRESO SET ImpresoraPorDefecto = ?"),
+                                {impresora});
+        const QString archivo = pdf(QStringLiteral("modulos.pdf"));
+        {
+            TfGENELIMP motor;
+            llenar(motor, {QStringLiteral("OF-1")}, 0);
+            motor.ImpresoraIncondicional = QStringLiteral("PDF:") + archivo;
+            motor.ImprimirDocumento();
+        }
+        ASSERT_TRUE(PdfValido(archivo));
+        const QImage pagina = plat::lectores::RasterizarPDF(archivo, 1, kDpi);
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.elemento);
+            // Across the bars 3 mm into the box, clear of the digits under them.
+            const QRect caja = QRectF(c.caja.topLeft() * porMm, c.caja.size() * porMm).toRect();
+            const Tramos t = c.girado
+                                 ? TramosLinea(pagina, caja.topLeft() + QPoint(int(3 * porMm), 0),
+                                               QPoint(0, 1), caja.height())
+                                 : TramosLinea(pagina, caja.topLeft() + QPoint(0, int(3 * porMm)),
+                                               QPoint(1, 0), caja.width());
+            ASSERT_GT(t.anchos.size(), 20u);
+            EXPECT_EQ(t.grises, 0);
+            EXPECT_EQ(*std::min_element(t.anchos.begin(), t.anchos.end()), 2);
+            for (const int ancho : t.anchos)
+                EXPECT_EQ(ancho % 2, 0) << ancho;
+            const QImage simbolo = plat::lectores::Recortar(pagina, c.caja, kDpi, 3);
+            for (const Lector quien : {Lector::Zbar, Lector::ZXing}) {
+                const QStringList leidos = plat::lectores::Leer(simbolo, quien);
+                EXPECT_TRUE(leidos.size() == 1 && c.lecturas.contains(leidos.first()))
+                    << int(quien) << ": " << leidos.join(u',').toStdString();
+            }
+        }
+    }
+}

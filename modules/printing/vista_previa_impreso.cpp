@@ -13,6 +13,9 @@
 #include "base/wait_cursor.h"
 #include "forms/controls.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -24,8 +27,10 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -153,11 +158,7 @@ TfVistaPreviaImpreso::TfVistaPreviaImpreso(const TAlmacenPaginas &Almacen,
     pbSalir->setFont(negrita);
     pbSalir->setMinimumWidth(96);
 
-    pbImprimir->setEnabled(bool(m_acciones.ImprimirTodo));
-    pbImprimir2_Pagina->setEnabled(bool(m_acciones.ImprimirDocumentoDePagina));
-    pbExcel_Exportar->setEnabled(bool(m_acciones.ExportarExcel));
-    pbPDF_Exportar->setEnabled(bool(m_acciones.ExportarPDF));
-    pbAyuda->setEnabled(bool(m_acciones.Ayuda));
+    ActivarAcciones(true);
 
     connect(SpinEditPagina, &QSpinBox::valueChanged, this,
             [this] { plat::guarded([this] { SpinEditPaginaChange(); }, this); });
@@ -191,10 +192,17 @@ int TfVistaPreviaImpreso::Mostrar()
 {
     if (m_almacen.Vacio())
         return QDialog::Rejected;
-    // The controls take their places before the first zoom reads the scroll area's size.
-    if (layout())
-        layout()->activate();
-    FormShow();
+    if (m_dibujando) {
+        m_dibujando = false;
+        ActivarAcciones(true);
+        // Where the window's keys start when it is shown modally from the start.
+        SpinEditPagina->setFocus();
+    } else {
+        // The controls take their places before the first zoom reads the scroll area's size.
+        if (layout())
+            layout()->activate();
+        FormShow();
+    }
     int resultado = QDialog::Rejected;
     try {
         resultado = plat::presenter().execModal(*this);
@@ -204,6 +212,60 @@ int TfVistaPreviaImpreso::Mostrar()
     }
     FormClose();
     return resultado;
+}
+
+void TfVistaPreviaImpreso::MostrarMientrasSeDibuja()
+{
+    if (m_almacen.Vacio() || m_dibujando)
+        return;
+    if (layout())
+        layout()->activate();
+    FormShow();
+    m_dibujando = true;
+    ActivarAcciones(false);
+    show();
+    SpinEditPagina->setFocus();
+    // Painted now: the run draws its next pages without returning to the event loop. A window
+    // system maps the window and exposes it a moment after show(); the page is painted once it
+    // is exposed, waited for a little at most (the run must go on).
+    QElapsedTimer espera;
+    espera.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (windowHandle() && !windowHandle()->isExposed() && espera.elapsed() < 250) {
+        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The buttons that start an action on the run's documents; the pages and the zoom may be
+// looked at while the run still draws.
+void TfVistaPreviaImpreso::ActivarAcciones(bool Activas)
+{
+    pbImprimir->setEnabled(Activas && bool(m_acciones.ImprimirTodo));
+    pbImprimir2_Pagina->setEnabled(Activas && bool(m_acciones.ImprimirDocumentoDePagina));
+    pbExcel_Exportar->setEnabled(Activas && bool(m_acciones.ExportarExcel));
+    pbPDF_Exportar->setEnabled(Activas && bool(m_acciones.ExportarPDF));
+    pbAyuda->setEnabled(Activas && bool(m_acciones.Ayuda));
+}
+
+void TfVistaPreviaImpreso::closeEvent(QCloseEvent *Evento)
+{
+    if (m_dibujando) {
+        Servicios().ListadoCancelado = true;
+        Evento->ignore();
+        return;
+    }
+    QDialog::closeEvent(Evento);
+}
+
+void TfVistaPreviaImpreso::done(int Resultado)
+{
+    if (m_dibujando) {
+        Servicios().ListadoCancelado = true;
+        return;
+    }
+    QDialog::done(Resultado);
 }
 
 int TfVistaPreviaImpreso::PaginaActual() const

@@ -64,8 +64,15 @@ public:
     void Configurar(const QString &Descripcion, const QString &FmtVisualizacionPrevia);
 
     // Shows the window modally from page 1 (nothing when the store is empty): the presenter's
-    // result.
+    // result. A window shown already by MostrarMientrasSeDibuja keeps its page and zoom and
+    // turns its buttons on.
     int Mostrar();
+    // Shows the window, not modally, over the pages recorded so far while the run that records
+    // them goes on (a long document's first page is seen without waiting for its last): from
+    // page 1, painted before this returns. Until Mostrar the pages and the zoom may be looked
+    // at, the buttons of actions are off, and closing the window (Salir, its close box) only
+    // cancels the run.
+    void MostrarMientrasSeDibuja();
 
     plat::Panel *PanelControl = nullptr;
     QSpinBox *SpinEditPagina = nullptr;
@@ -126,6 +133,9 @@ public:
 
 protected:
     bool eventFilter(QObject *Objeto, QEvent *Evento) override;
+    void closeEvent(QCloseEvent *Evento) override;
+    void done(int Resultado) override;
+    void ActivarAcciones(bool Activas);
 
 private:
     void ejecutarAccion(const std::function<void()> &Accion);
@@ -139,4 +149,6 @@ private:
     // Set while an action of the buttons runs: the page box keeps its page.
     bool m_ocupada = false;
     bool m_cerrada = false;
+    // Shown by MostrarMientrasSeDibuja and not yet by Mostrar: the run is still drawing.
+    bool m_dibujando = false;
 };

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 using plat::Presenter;
@@ -121,6 +122,95 @@ TEST_P(VistaPreviaDb, SinPaginasNoAbreLaVentana)
     }
     EXPECT_EQ(modales(), 0);
     EXPECT_EQ(presentador->unanswered(), 0);
+}
+
+namespace {
+
+// Calls AlMostrar with the preview window each time one is shown while it lives.
+class AlMostrarVistaPrevia : public QObject
+{
+public:
+    explicit AlMostrarVistaPrevia(std::function<void(TfVistaPreviaImpreso &)> AlMostrar)
+        : m_alMostrar(std::move(AlMostrar))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~AlMostrarVistaPrevia() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override
+    {
+        if (Evento->type() == QEvent::Show)
+            if (auto *ventana = qobject_cast<TfVistaPreviaImpreso *>(Objeto))
+                m_alMostrar(*ventana);
+        return false;
+    }
+
+private:
+    std::function<void(TfVistaPreviaImpreso &)> m_alMostrar;
+};
+
+} // namespace
+
+// Three orders of two pages: the window opens over the first page as soon as it is drawn and
+// shows it while the run draws the rest; its action buttons wait for the end of the run, when
+// the same window becomes modal over all six pages. Closing it while the run draws only cancels
+// the run: the window then shows the pages drawn so far.
+TEST_P(VistaPreviaDb, LaPrimeraPaginaSeVeMientrasSeDibujanLasDemas)
+{
+    formatoOrden(250);
+    const QStringList ordenes{QStringLiteral("OF-A"), QStringLiteral("OF-B"),
+                              QStringLiteral("OF-C")};
+    for (const bool cerrar : {false, true}) {
+        SCOPED_TRACE(cerrar ? "cerrada mientras se dibuja" : "hasta el final");
+        Servicios().ListadoCancelado = false;
+        TfGENELIMP motor;
+        llenar(motor, ordenes, 40);
+        TfVistaPreviaImpreso *temprana = nullptr;
+        int paginasAlMostrar = 0;
+        QImage primera;
+        AlMostrarVistaPrevia espia([&](TfVistaPreviaImpreso &v) {
+            if (temprana)
+                return;
+            temprana = &v;
+            paginasAlMostrar = motor.Paginas().Cantidad();
+            EXPECT_EQ(v.PaginaActual(), 1);
+            EXPECT_FALSE(v.pbImprimir->isEnabled());
+            EXPECT_FALSE(v.pbPDF_Exportar->isEnabled());
+            primera = v.grab().toImage();
+            if (cerrar) {
+                v.pbSalir->click();
+                EXPECT_TRUE(Servicios().ListadoCancelado);
+            }
+        });
+        bool visto = false;
+        presentador->answerModal([&](QDialog &d) {
+            TfVistaPreviaImpreso &v = ventanaDe(d);
+            visto = true;
+            EXPECT_EQ(&v, temprana);
+            EXPECT_TRUE(v.isVisible());
+            EXPECT_TRUE(v.pbImprimir->isEnabled());
+            EXPECT_TRUE(v.pbPDF_Exportar->isEnabled());
+            // The first order's two pages were drawn when the cancel was seen.
+            EXPECT_EQ(motor.Paginas().Cantidad(), cerrar ? 2 : 6);
+            v.pbSalir->click();
+            EXPECT_FALSE(v.isVisible());
+            return int(QDialog::Accepted);
+        });
+        motor.ImprimirDocumento();
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(paginasAlMostrar, 1);
+        // The page was on the window: something dark on the sheet besides the grey around it.
+        ASSERT_FALSE(primera.isNull());
+        int oscuros = 0;
+        for (int y = 0; y < primera.height(); y += 2)
+            for (int x = 0; x < primera.width(); x += 2)
+                oscuros += qGray(primera.pixel(x, y)) < 64 ? 1 : 0;
+        EXPECT_GT(oscuros, 0);
+        EXPECT_TRUE(presentador->allAnswersUsed());
+        EXPECT_EQ(motor.Paginas().Cantidad(), 0);
+    }
+    Servicios().ListadoCancelado = false;
 }
 
 // Three orders of two pages: the page box, its limits and buttons, each page's document key,

@@ -117,14 +117,8 @@ void TfGENELIMP::DibujarReglaPrevisualizacion()
     m_almacen->AsignarFondo(fondo);
 }
 
-// The window over the pages of the run just made; the pages are freed when it closes.
-void TfGENELIMP::MostrarVistaPrevia()
+std::unique_ptr<TfVistaPreviaImpreso> TfGENELIMP::CrearVentanaVistaPrevia()
 {
-    if (m_almacen->Vacio()) {
-        VaciarPaginas();
-        return;
-    }
-    m_imprimirDocumentoDePaginaActual = false;
     AccionesVistaPrevia acciones;
     acciones.ImprimirTodo = [this] { ImprimirDesdeVistaPrevia(0); };
     acciones.ImprimirDocumentoDePagina = [this](int Pagina) { ImprimirDesdeVistaPrevia(Pagina); };
@@ -132,15 +126,43 @@ void TfGENELIMP::MostrarVistaPrevia()
     acciones.ExportarPDF = [this](const QString &Archivo) { ExportarPDFDesdeVistaPrevia(Archivo); };
     // The linked tables opened for the run are freed with the window.
     acciones.AlCerrar = [this] { LiberarTablasVinculadas(); };
+    auto ventana = std::make_unique<TfVistaPreviaImpreso>(*m_almacen, std::move(acciones));
+    ventana->Configurar(m_descripcion,
+                        ParametroGeneralImpreso(QStringLiteral("FmtVisualizacionPrevia")));
+    return ventana;
+}
+
+// Called as a page of the run is closed, before the next one is begun: with exactly one page
+// recorded, that first page is complete.
+void TfGENELIMP::AbrirVistaPreviaConPrimeraPagina()
+{
+    if (m_ventanaPrevia || !GrabaPaginas() || EsSalidaPDF() || m_almacen->Cantidad() != 1)
+        return;
+    m_ventanaPrevia = CrearVentanaVistaPrevia();
+    m_ventanaPrevia->MostrarMientrasSeDibuja();
+}
+
+// The window over the pages of the run just made (open already when the run drew more than one
+// page); the pages are freed when it closes.
+void TfGENELIMP::MostrarVistaPrevia()
+{
+    std::unique_ptr<TfVistaPreviaImpreso> ventana = std::move(m_ventanaPrevia);
+    if (m_almacen->Vacio()) {
+        ventana.reset();
+        VaciarPaginas();
+        return;
+    }
+    m_imprimirDocumentoDePaginaActual = false;
     try {
-        TfVistaPreviaImpreso ventana(*m_almacen, std::move(acciones));
-        ventana.Configurar(m_descripcion,
-                           ParametroGeneralImpreso(QStringLiteral("FmtVisualizacionPrevia")));
-        ventana.Mostrar();
+        if (!ventana)
+            ventana = CrearVentanaVistaPrevia();
+        ventana->Mostrar();
     } catch (...) {
+        ventana.reset();
         VaciarPaginas();
         throw;
     }
+    ventana.reset();
     VaciarPaginas();
 }
 

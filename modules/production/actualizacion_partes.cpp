@@ -559,15 +559,31 @@ void escribirEntradas(TMDProduccion &Modulo, const QString &Almacen, PlanParte &
     if (!Plan.PrecioStandard && coste == 0 && piezas != 0 &&
         !Modulo.ParametroActivo(QStringLiteral("RecalculoCosteAutomatico")))
         avisarCosteCero(p.NumeroOrden, op.CodigoComponente, piezas);
+    // The entry of the pieces made (EOF) or of the defective ones (EDF), priced at the cost.
+    const auto entrada = [&](const QString &Tipo, double Cantidad) {
+        TMDAlmacen::MovimientoAlmacen m;
+        m.CodigoArticulo = op.CodigoComponente;
+        m.Fecha = p.Fecha;
+        m.Hora = p.Hora;
+        m.TipoMovimiento = Tipo;
+        m.CodigoCuenta = op.CodigoCliente;
+        m.CodigoAlmacen = Almacen;
+        m.Cantidad = Cantidad;
+        m.Precio = coste;
+        m.Importe = Cantidad * coste;
+        m.NumeroDocumento = p.NumeroOrden;
+        m.LineaDocumento = p.NumeroSecuencia;
+        m.NumeroLote = Plan.LoteEntrada;
+        m.Version = Plan.VersionComponente;
+        m.Ubicacion = Plan.UbicacionSalida;
+        return m;
+    };
     if (Plan.Ultima && (p.CantidadTerminada != 0 || p.NumeroMovimientoEntrada > 0)) {
         int numero = 0;
         QString motivo;
-        if (!almacen.ActualizarMovimiento(p.NumeroMovimientoEntrada, op.CodigoComponente, p.Fecha,
-                                          p.Hora, QStringLiteral("EOF"), op.CodigoCliente, Almacen,
-                                          p.CantidadTerminada, coste, p.CantidadTerminada * coste,
-                                          p.NumeroOrden, p.NumeroSecuencia, Plan.LoteEntrada,
-                                          plat::DateTime(), Plan.VersionComponente, QString(),
-                                          Plan.UbicacionSalida, numero, motivo)) {
+        if (!almacen.ActualizarMovimiento(p.NumeroMovimientoEntrada,
+                                          entrada(QStringLiteral("EOF"), p.CantidadTerminada),
+                                          numero, motivo)) {
             abortar(QStringLiteral("¡Movimiento EOF no actualizado!. Motivo: ") + motivo);
         }
         p.NumeroMovimientoEntrada = numero;
@@ -575,12 +591,9 @@ void escribirEntradas(TMDProduccion &Modulo, const QString &Almacen, PlanParte &
     if (p.CantidadDefectuosas != 0 || p.NumeroMovimientoDefect != 0) {
         int numero = 0;
         QString motivo;
-        if (!almacen.ActualizarMovimiento(
-                p.NumeroMovimientoDefect, op.CodigoComponente, p.Fecha, p.Hora,
-                QStringLiteral("EDF"), op.CodigoCliente, Almacen, p.CantidadDefectuosas, coste,
-                p.CantidadDefectuosas * coste, p.NumeroOrden, p.NumeroSecuencia, Plan.LoteEntrada,
-                plat::DateTime(), Plan.VersionComponente, QString(), Plan.UbicacionSalida, numero,
-                motivo)) {
+        if (!almacen.ActualizarMovimiento(p.NumeroMovimientoDefect,
+                                          entrada(QStringLiteral("EDF"), p.CantidadDefectuosas),
+                                          numero, motivo)) {
             abortar(QStringLiteral("¡Movimiento EDF no actualizado!. Motivo: ") + motivo);
         }
         p.NumeroMovimientoDefect = numero;

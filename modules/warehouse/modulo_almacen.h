@@ -145,17 +145,31 @@ public:
                              const QString &Version, const QString &Observaciones,
                              const QString &Ubicacion, int &NumeroMovimientoNuevo,
                              QString &MensajeError);
+    // A movement's own values, as ActualizarMovimiento records or changes them (one MOVIMTO
+    // row's columns of the same names).
+    struct MovimientoAlmacen
+    {
+        QString CodigoArticulo;
+        plat::DateTime Fecha;
+        plat::DateTime Hora;
+        QString TipoMovimiento;
+        int CodigoCuenta = 0;
+        QString CodigoAlmacen;
+        double Cantidad = 0;
+        double Precio = 0;
+        double Importe = 0;
+        int NumeroDocumento = 0;
+        int LineaDocumento = 0;
+        QString NumeroLote;
+        plat::DateTime FechaCaducidad;
+        QString Version;
+        QString Observaciones;
+        QString Ubicacion;
+    };
     // ModificarMovimiento for a number other than 0; else InsertarMovimiento, followed for SV
     // and EOF by the assembly movements (whose result is not used).
-    bool ActualizarMovimiento(int NumeroMovimiento, const QString &CodigoArticulo,
-                              plat::DateTime Fecha, plat::DateTime Hora,
-                              const QString &TipoMovimiento, int CodigoCuenta,
-                              const QString &CodigoAlmacen, double Cantidad, double Precio,
-                              double Importe, int NumeroDocumento, int LineaDocumento,
-                              const QString &NumeroLote, plat::DateTime FechaCaducidad,
-                              const QString &Version, const QString &Observaciones,
-                              const QString &Ubicacion, int &NumeroMovimientoNuevo,
-                              QString &MensajeError);
+    bool ActualizarMovimiento(int NumeroMovimiento, const MovimientoAlmacen &Movimiento,
+                              int &NumeroMovimientoNuevo, QString &MensajeError);
     // The automatic lot number laid out by PARAALMA.PrefijoNLote (document, line), the order's
     // own lot (EOF, EDF) and the lot counter, which it advances under a lock between stations.
     // Empty without lot control; empty with a warning when the counter stays locked and the

@@ -493,31 +493,26 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const QString &Codigo
     return true;
 }
 
-bool TMDAlmacen::ActualizarMovimiento(int NumeroMovimiento, const QString &CodigoArticulo,
-                                      plat::DateTime Fecha, plat::DateTime Hora,
-                                      const QString &TipoMovimiento, int CodigoCuenta,
-                                      const QString &CodigoAlmacen, double Cantidad, double Precio,
-                                      double Importe, int NumeroDocumento, int LineaDocumento,
-                                      const QString &NumeroLote, plat::DateTime FechaCaducidad,
-                                      const QString &Version, const QString &Observaciones,
-                                      const QString &Ubicacion, int &NumeroMovimientoNuevo,
-                                      QString &MensajeError)
+bool TMDAlmacen::ActualizarMovimiento(int NumeroMovimiento, const MovimientoAlmacen &Movimiento,
+                                      int &NumeroMovimientoNuevo, QString &MensajeError)
 {
     using namespace movimientos_almacen;
+    const MovimientoAlmacen &m = Movimiento;
     if (NumeroMovimiento != 0) {
-        return ModificarMovimiento(
-            NumeroMovimiento, CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta,
-            CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento, LineaDocumento, NumeroLote,
-            FechaCaducidad, Version, Observaciones, Ubicacion, NumeroMovimientoNuevo, MensajeError);
+        return ModificarMovimiento(NumeroMovimiento, m.CodigoArticulo, m.Fecha, m.Hora,
+                                   m.TipoMovimiento, m.CodigoCuenta, m.CodigoAlmacen, m.Cantidad,
+                                   m.Precio, m.Importe, m.NumeroDocumento, m.LineaDocumento,
+                                   m.NumeroLote, m.FechaCaducidad, m.Version, m.Observaciones,
+                                   m.Ubicacion, NumeroMovimientoNuevo, MensajeError);
     }
-    if (!InsertarMovimiento(CodigoArticulo, Fecha, Hora, TipoMovimiento, CodigoCuenta,
-                            CodigoAlmacen, Cantidad, Precio, Importe, NumeroDocumento,
-                            LineaDocumento, NumeroLote, FechaCaducidad, Version, Observaciones,
-                            Ubicacion, NumeroMovimientoNuevo, MensajeError)) {
+    if (!InsertarMovimiento(m.CodigoArticulo, m.Fecha, m.Hora, m.TipoMovimiento, m.CodigoCuenta,
+                            m.CodigoAlmacen, m.Cantidad, m.Precio, m.Importe, m.NumeroDocumento,
+                            m.LineaDocumento, m.NumeroLote, m.FechaCaducidad, m.Version,
+                            m.Observaciones, m.Ubicacion, NumeroMovimientoNuevo, MensajeError)) {
         return false;
     }
     // The movement stands whether or not its assembly could be recorded (the assembly warns).
-    if (registro::esTipoDeMontaje(TipoMovimiento))
+    if (registro::esTipoDeMontaje(m.TipoMovimiento))
         InsertarMovimientosMontaje(NumeroMovimientoNuevo);
     return true;
 }

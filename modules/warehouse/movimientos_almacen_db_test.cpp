@@ -142,10 +142,23 @@ protected:
     Hecho actualizar(int Numero, const Mov &m)
     {
         Hecho h;
-        h.correcto = almacen->ActualizarMovimiento(
-            Numero, m.articulo, m.fecha, m.hora, m.tipo, m.cuenta, m.almacen, m.cantidad, m.precio,
-            m.importe, m.documento, m.linea, m.lote, m.caducidad, m.version, m.observaciones,
-            m.ubicacion, h.numero, h.mensaje);
+        const TMDAlmacen::MovimientoAlmacen movimiento{.CodigoArticulo = m.articulo,
+                                                       .Fecha = m.fecha,
+                                                       .Hora = m.hora,
+                                                       .TipoMovimiento = m.tipo,
+                                                       .CodigoCuenta = m.cuenta,
+                                                       .CodigoAlmacen = m.almacen,
+                                                       .Cantidad = m.cantidad,
+                                                       .Precio = m.precio,
+                                                       .Importe = m.importe,
+                                                       .NumeroDocumento = m.documento,
+                                                       .LineaDocumento = m.linea,
+                                                       .NumeroLote = m.lote,
+                                                       .FechaCaducidad = m.caducidad,
+                                                       .Version = m.version,
+                                                       .Observaciones = m.observaciones,
+                                                       .Ubicacion = m.ubicacion};
+        h.correcto = almacen->ActualizarMovimiento(Numero, movimiento, h.numero, h.mensaje);
         return h;
     }
 

@@ -11,7 +11,9 @@
 //      that the start state already accounts for are passed over, but still feed the sums of the
 //      day's inventory counts, which are worked out from the rows read instead of queried.
 //   3. Each row from the start on gets its new values from the carried state; the rows whose
-//      values change are written back by an UPDATE joined with a list of (Numero, values). On
+//      values change are written back by an UPDATE joined with a list of (Numero, values). A
+//      dimension whose stock the pass does not carry (its control off, or no value of it given)
+//      keeps every row's stored stock, so its columns are neither read nor written. On
 //      PostgreSQL that is one UPDATE for the whole pass, joined with the company database's
 //      table function fnBrelto_FilasRegeneradas, which reads the rows out of one text (a JSON
 //      array): one statement planned once, where batches cost a round trip and a plan each. On
@@ -40,6 +42,8 @@
 #include <QList>
 #include <QRegularExpression>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -48,87 +52,93 @@ namespace regeneracion_almacen {
 
 constexpr double kUnSegundo = 1.0 / 86400.0;
 
-// The columns of the rows read, in the order of the SELECT.
+// The columns of the rows read, in the order of the SELECT; those of the lot, version and
+// location follow, read only when the pass carries their stock (see Lectura).
 enum Columna {
     cNumero,
     cFecha,
     cHora,
     cTipo,
     cAlmacen,
-    cLote,
-    cVersion,
-    cUbicacion,
     cCantidad,
     cPrecio,
     cImporte,
     cPrecioMedio,
     cStockArticulo,
     cStockAlmacen,
-    cStockLote,
-    cStockVersion,
-    cStockUbicacion,
+    cFijas,
 };
 
-const QString kFilas = QStringLiteral(
-    "SELECT Numero, Fecha, Hora, TipoMovimiento, CodigoAlmacen, NumeroLote, Version, Ubicacion, "
-    "Cantidad, Precio, Importe, PrecioMedio, StockArticulo, StockAlmacen, StockLote, "
-    "StockVersion, StockUbicacion FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha >= ? "
-    "ORDER BY Fecha, Hora, Numero");
-
-// The values each row's UPDATE writes, after its Numero.
+// The values an UPDATE may write, after its Numero; the first five always, each dimension's
+// stock when the pass carries it.
 const char *const kColumnasEscritas[] = {"Cantidad",     "Precio",         "Importe",
                                          "PrecioMedio",  "StockArticulo",  "StockAlmacen",
                                          "StockVersion", "StockUbicacion", "StockLote"};
 constexpr int kValoresPorFila = 10;
+constexpr int kSiempreEscritas = 5;
+// The written columns as bits over kColumnasEscritas.
+constexpr unsigned kEscritasSiempre = (1u << kSiempreEscritas) - 1;
 // The batch sizes on SQLite: a pass writes as many full batches as it can, then the rest by
 // smaller ones, so that only these few statement texts are ever prepared (a compound SELECT
 // takes at most 500 terms).
 constexpr int kLotes[] = {250, 50, 10, 1};
 
-// One UPDATE of n rows: MOVIMTO joined with a list of (Numero, new values).
-QString actualizacion(int n)
+// The SET list of the written columns.
+QString asignaciones(unsigned Escritas)
 {
-    thread_local QHash<int, QString> cache;
-    const auto it = cache.constFind(n);
+    QString texto;
+    for (int c = 0; c < kValoresPorFila - 1; ++c) {
+        if (!(Escritas & (1u << c)))
+            continue;
+        if (!texto.isEmpty())
+            texto += QStringLiteral(", ");
+        texto += QStringLiteral("M.%1 = V.%1").arg(QLatin1String(kColumnasEscritas[c]));
+    }
+    return texto;
+}
+
+// One UPDATE of n rows: MOVIMTO joined with a list of (Numero, written values).
+QString actualizacion(int n, unsigned Escritas)
+{
+    thread_local QHash<quint64, QString> cache;
+    const quint64 clave = quint64(Escritas) << 32 | quint64(n);
+    const auto it = cache.constFind(clave);
     if (it != cache.constEnd())
         return *it;
     QString lista;
     for (int i = 0; i < n; ++i) {
-        if (i == 0) {
-            lista += QStringLiteral("SELECT CAST(? AS INT) AS Numero");
-            for (const char *columna : kColumnasEscritas)
-                lista += QStringLiteral(", CAST(? AS FLOAT) AS ") + QLatin1String(columna);
-        } else {
-            lista += QStringLiteral(" UNION ALL SELECT CAST(? AS INT)");
-            for (int c = 1; c < kValoresPorFila; ++c)
-                lista += QStringLiteral(", CAST(? AS FLOAT)");
+        lista += i == 0 ? QStringLiteral("SELECT CAST(? AS INT) AS Numero")
+                        : QStringLiteral(" UNION ALL SELECT CAST(? AS INT)");
+        for (int c = 0; c < kValoresPorFila - 1; ++c) {
+            if (!(Escritas & (1u << c)))
+                continue;
+            lista += QStringLiteral(", CAST(? AS FLOAT)");
+            if (i == 0)
+                lista += QStringLiteral(" AS ") + QLatin1String(kColumnasEscritas[c]);
         }
-    }
-    QString asignaciones;
-    for (const char *columna : kColumnasEscritas) {
-        if (!asignaciones.isEmpty())
-            asignaciones += QStringLiteral(", ");
-        asignaciones += QStringLiteral("M.%1 = V.%1").arg(QLatin1String(columna));
     }
     const QString texto = QStringLiteral("UPDATE M SET %1 FROM MOVIMTO M INNER JOIN (%2) V ON "
                                          "M.Numero = V.Numero")
-                              .arg(asignaciones, lista);
-    cache.insert(n, texto);
+                              .arg(asignaciones(Escritas), lista);
+    cache.insert(clave, texto);
     return texto;
 }
 
 // The UPDATE of the changed rows: MOVIMTO joined with the rows of the text given.
-QString actualizacion()
+QString actualizacion(unsigned Escritas)
 {
-    QString asignaciones;
-    for (const char *columna : kColumnasEscritas) {
-        if (!asignaciones.isEmpty())
-            asignaciones += QStringLiteral(", ");
-        asignaciones += QStringLiteral("M.%1 = V.%1").arg(QLatin1String(columna));
-    }
     return QStringLiteral("UPDATE M SET %1 FROM MOVIMTO M INNER JOIN "
                           "dbo.fnBrelto_FilasRegeneradas(?) V ON M.Numero = V.Numero")
-        .arg(asignaciones);
+        .arg(asignaciones(Escritas));
+}
+
+// A number as JSON writes it: the shortest text that reads back as the same double.
+void anadirNumero(QString &Texto, double Valor)
+{
+    char buffer[32];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(Valor) ? Valor : 0.0);
+    Texto += QLatin1String(buffer, r.ptr - buffer);
 }
 
 double redondeo6(double Valor)
@@ -223,30 +233,40 @@ struct InventarioDia
 class Escritura
 {
 public:
-    explicit Escritura(plat::sql::Connection &Conexion)
+    Escritura(plat::sql::Connection &Conexion, unsigned Escritas)
         : m_conexion(Conexion)
         , m_unaSentencia(Conexion.engine() == plat::sql::Engine::PostgreSQL)
+        , m_escritas(Escritas)
+        , m_porFila(1 + std::popcount(Escritas))
     {}
 
+    // Numero, then the written values in the order of kColumnasEscritas.
     void anadir(const QVariantList &Valores)
     {
         ++m_filas;
         if (!m_unaSentencia) {
             m_pendientes += Valores;
-            if (m_pendientes.size() >= kLotes[0] * kValoresPorFila)
+            if (m_pendientes.size() >= kLotes[0] * m_porFila)
                 enviarLotes();
             return;
         }
-        m_texto += m_filas == 1 ? u'[' : u',';
-        for (qsizetype i = 0; i < Valores.size(); ++i) {
-            m_texto += i == 0 ? u'[' : u',';
-            const QVariant &v = Valores.at(i);
-            if (v.isNull()) {
+        // The function reads each value at the place of its column: those not written are
+        // null, and the array ends at the last one written.
+        m_texto += m_filas == 1 ? QLatin1String("[[") : QLatin1String(",[");
+        m_texto += QString::number(Valores.at(0).toInt());
+        qsizetype siguiente = 1;
+        const int ultima = std::bit_width(m_escritas);
+        for (int c = 0; c < ultima; ++c) {
+            m_texto += u',';
+            if (!(m_escritas & (1u << c))) {
                 m_texto += QLatin1String("null");
-            } else {
-                const double d = v.toDouble();
-                m_texto += std::isfinite(d) ? QString::number(d, 'g', 17) : QStringLiteral("0");
+                continue;
             }
+            const QVariant &v = Valores.at(siguiente++);
+            if (v.isNull())
+                m_texto += QLatin1String("null");
+            else
+                anadirNumero(m_texto, v.toDouble());
         }
         m_texto += u']';
     }
@@ -260,7 +280,7 @@ public:
         if (m_filas == 0)
             return;
         m_texto += u']';
-        comprobar(m_conexion.execute(actualizacion(), {m_texto}), m_filas);
+        comprobar(m_conexion.execute(actualizacion(m_escritas), {m_texto}), m_filas);
         m_texto.clear();
         m_filas = 0;
     }
@@ -269,13 +289,13 @@ private:
     void enviarLotes()
     {
         qsizetype desde = 0;
-        qsizetype quedan = m_pendientes.size() / kValoresPorFila;
+        qsizetype quedan = m_pendientes.size() / m_porFila;
         for (int lote : kLotes) {
             while (quedan >= lote) {
-                comprobar(m_conexion.execute(actualizacion(lote),
-                                             m_pendientes.mid(desde, lote * kValoresPorFila)),
+                comprobar(m_conexion.execute(actualizacion(lote, m_escritas),
+                                             m_pendientes.mid(desde, lote * m_porFila)),
                           lote);
-                desde += lote * kValoresPorFila;
+                desde += lote * m_porFila;
                 quedan -= lote;
             }
         }
@@ -292,6 +312,8 @@ private:
 
     plat::sql::Connection &m_conexion;
     const bool m_unaSentencia;
+    const unsigned m_escritas;
+    const qsizetype m_porFila;
     QVariantList m_pendientes;
     QString m_texto;
     qsizetype m_filas = 0;
@@ -306,14 +328,50 @@ bool esAlgunoDe(const QString &Tipo, std::initializer_list<const char *> Tipos)
     return false;
 }
 
+// The SELECT of the pass's rows: the fixed columns, then the lot's, version's and location's
+// value and stock when the pass carries that dimension; -1 for a column not read.
+struct Lectura
+{
+    QString Texto;
+    int Lote = -1, StockLote = -1, Version = -1, StockVersion = -1, Ubicacion = -1,
+        StockUbicacion = -1;
+    unsigned Escritas = kEscritasSiempre;
+
+    Lectura(const Dimension &Almacen, const Dimension &Lote_, const Dimension &Version_,
+            const Dimension &Ubicacion_)
+    {
+        Texto = QStringLiteral("SELECT Numero, Fecha, Hora, TipoMovimiento, CodigoAlmacen, "
+                               "Cantidad, Precio, Importe, PrecioMedio, StockArticulo, "
+                               "StockAlmacen");
+        int siguiente = cFijas;
+        const auto anadir = [&](const Dimension &D, const char *Valor, const char *Stock,
+                                int &IndiceValor, int &IndiceStock, int Escrita) {
+            if (!D.Activa)
+                return;
+            Texto += QStringLiteral(", %1, %2").arg(QLatin1String(Valor), QLatin1String(Stock));
+            IndiceValor = siguiente++;
+            IndiceStock = siguiente++;
+            Escritas |= 1u << Escrita;
+        };
+        if (Almacen.Activa)
+            Escritas |= 1u << 5;
+        anadir(Version_, "Version", "StockVersion", Version, StockVersion, 6);
+        anadir(Ubicacion_, "Ubicacion", "StockUbicacion", Ubicacion, StockUbicacion, 7);
+        anadir(Lote_, "NumeroLote", "StockLote", Lote, StockLote, 8);
+        Texto += QStringLiteral(" FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha >= ? ORDER BY "
+                                "Fecha, Hora, Numero");
+    }
+};
+
 // The pass over the rows read, from the start state. Writes through Salida.
 void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock &Controles,
               const QString &Articulo, Dimension &Almacen, Dimension &Lote, Dimension &Version,
               Dimension &Ubicacion, double S, double P, std::optional<int> NumeroPrevio,
               double FechaPrevia, double Dia, double Hora, int Actual)
 {
+    const Lectura lectura(Almacen, Lote, Version, Ubicacion);
     const plat::sql::Result filas =
-        Conexion.execute(kFilas, {Articulo, QVariant::fromValue(plat::DateTime(Dia))});
+        Conexion.execute(lectura.Texto, {Articulo, QVariant::fromValue(plat::DateTime(Dia))});
     const int n = filas.rowCount();
 
     // Where the pass begins: after the rows of the start day the start state accounts for.
@@ -338,8 +396,12 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
     const bool inventarioPorDimension =
         Controles.Lotes || Controles.Versiones || Controles.Ubicaciones;
     UltimoStockAlmacen ultimoAlmacen(Conexion, Articulo, plat::DateTime(Dia));
+    QVariantList nuevos;
     InventarioDia inventario;
-    Escritura escritura(Conexion);
+    Escritura escritura(Conexion, lectura.Escritas);
+    const auto texto = [&](int Fila, int Columna_) {
+        return Columna_ < 0 ? QString() : filas.value(Fila, Columna_).toString().trimmed();
+    };
 
     for (int i = 0; i < n; ++i) {
         const int numero = filas.value(i, cNumero).toInt();
@@ -347,9 +409,10 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
         const double hora = filas.value(i, cHora).value<plat::DateTime>().timePart().value();
         const QString tipo = filas.value(i, cTipo).toString().trimmed();
         const QString almacen = filas.value(i, cAlmacen).toString().trimmed();
-        const QString lote = filas.value(i, cLote).toString().trimmed();
-        const QString version = filas.value(i, cVersion).toString().trimmed();
-        const QString ubicacion = filas.value(i, cUbicacion).toString().trimmed();
+        // Values of dimensions the pass does not carry are not read: their sums are not asked.
+        const QString lote = texto(i, lectura.Lote);
+        const QString version = texto(i, lectura.Version);
+        const QString ubicacion = texto(i, lectura.Ubicacion);
         const double q = filas.value(i, cCantidad).toDouble();
         const bool esInventario = tipo == QLatin1String("I");
 
@@ -439,45 +502,54 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
         // Any other code changes nothing: the row takes the carried state.
 
         const auto dimension = [&](bool Marcada, Dimension &D, const std::optional<double> &Fijado,
-                                   Columna Guardada) -> QVariant {
+                                   int Guardada) -> QVariant {
             if (!Marcada)
-                return filas.value(i, Guardada);
+                return Guardada < 0 ? QVariant() : filas.value(i, Guardada);
             D.Stock = Fijado ? *Fijado : D.Stock + cambio;
             return redondeo6(D.Stock);
         };
         const QVariant vAlmacen = dimension(enAlmacen, Almacen, stockAlmacenFijado, cStockAlmacen);
-        const QVariant vLote = dimension(enLote, Lote, stockLoteFijado, cStockLote);
-        const QVariant vVersion = dimension(enVersion, Version, stockVersionFijado, cStockVersion);
+        const QVariant vLote = dimension(enLote, Lote, stockLoteFijado, lectura.StockLote);
+        const QVariant vVersion =
+            dimension(enVersion, Version, stockVersionFijado, lectura.StockVersion);
         const QVariant vUbicacion =
-            dimension(enUbicacion, Ubicacion, stockUbicacionFijado, cStockUbicacion);
+            dimension(enUbicacion, Ubicacion, stockUbicacionFijado, lectura.StockUbicacion);
         S = stock;
         P = medio;
         ultimoAlmacen.anotar(almacen, vAlmacen.toDouble());
 
-        const QVariantList nuevos = {numero,
-                                     redondeo6(q),
-                                     redondeo6(precio),
-                                     RedondearDecimalesDefecto(importe),
-                                     redondeo6(medio),
-                                     redondeo6(stock),
-                                     vAlmacen,
-                                     vVersion,
-                                     vUbicacion,
-                                     vLote};
+        // The values of the written columns, beside the columns that hold them now.
+        const std::pair<QVariant, int> todos[] = {
+            {redondeo6(q), cCantidad},
+            {redondeo6(precio), cPrecio},
+            {RedondearDecimalesDefecto(importe), cImporte},
+            {redondeo6(medio), cPrecioMedio},
+            {redondeo6(stock), cStockArticulo},
+            {vAlmacen, cStockAlmacen},
+            {vVersion, lectura.StockVersion},
+            {vUbicacion, lectura.StockUbicacion},
+            {vLote, lectura.StockLote},
+        };
         // A row that already holds its values is left alone: rewriting it would change nothing
         // but cost a new row version on engines that keep them.
-        static constexpr Columna kGuardadas[] = {cCantidad,     cPrecio,         cImporte,
-                                                 cPrecioMedio,  cStockArticulo,  cStockAlmacen,
-                                                 cStockVersion, cStockUbicacion, cStockLote};
         bool igual = true;
-        for (int c = 0; c < 9 && igual; ++c) {
-            const QVariant &guardado = filas.value(i, kGuardadas[c]);
-            const QVariant &nuevo = nuevos.at(c + 1);
+        for (int c = 0; c < kValoresPorFila - 1 && igual; ++c) {
+            if (!(lectura.Escritas & (1u << c)))
+                continue;
+            const QVariant &guardado = filas.value(i, todos[c].second);
+            const QVariant &nuevo = todos[c].first;
             igual = guardado.isNull() == nuevo.isNull() &&
                     (guardado.isNull() || guardado.toDouble() == nuevo.toDouble());
         }
-        if (!igual)
+        if (!igual) {
+            nuevos.clear();
+            nuevos.append(numero);
+            for (int c = 0; c < kValoresPorFila - 1; ++c) {
+                if (lectura.Escritas & (1u << c))
+                    nuevos.append(todos[c].first);
+            }
             escritura.anadir(nuevos);
+        }
 
         // A defective-goods entry changes no stock: the rows after it are right already.
         if (Actual != 0 && numero == Actual && EsMovimientoDefectuosas(tipo))

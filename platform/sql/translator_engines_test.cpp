@@ -327,6 +327,37 @@ void translatorTestExercise(TranslatorTestEngine &db)
         db.query(QStringLiteral("DROP TABLE TIPO"));
     }
 
+    // Window functions give SQL Server's answers: running sums per partition, numbering, the
+    // previous row's value with a default, and the frames SQL Server takes.
+    db.query(QStringLiteral("CREATE TABLE PASO (Grupo VARCHAR(5), Orden INT, Valor INT) "
+                            "INSERT INTO PASO (Grupo, Orden, Valor) VALUES ('a', 1, 15), "
+                            "('a', 2, 20), ('a', 3, -5), ('B', 1, 100), ('b', 2, 200)"));
+    const std::pair<const char *, QStringList> windowCases[] = {
+        {"SUM(Valor) OVER (PARTITION BY Grupo ORDER BY Orden ROWS BETWEEN UNBOUNDED PRECEDING "
+         "AND CURRENT ROW)",
+         rows({"a|1|15", "a|2|35", "a|3|30", "B|1|100", "b|2|300"})},
+        {"SUM(Valor) OVER (PARTITION BY Grupo)",
+         rows({"a|1|30", "a|2|30", "a|3|30", "B|1|300", "b|2|300"})},
+        {"ROW_NUMBER() OVER (ORDER BY Valor DESC)",
+         rows({"a|1|4", "a|2|3", "a|3|5", "B|1|2", "b|2|1"})},
+        {"LAG(Valor, 1, 0) OVER (PARTITION BY Grupo ORDER BY Orden)",
+         rows({"a|1|0", "a|2|15", "a|3|20", "B|1|0", "b|2|100"})},
+        {"LEAD(Grupo) OVER (ORDER BY Grupo, Orden)",
+         rows({"a|1|a", "a|2|a", "a|3|B", "B|1|b", "b|2|NULL"})},
+        {"COUNT(*) OVER (ORDER BY Orden)", rows({"a|1|2", "a|2|4", "a|3|5", "B|1|2", "b|2|4"})},
+        {"MAX(Valor) OVER (PARTITION BY Grupo ORDER BY Orden ROWS BETWEEN 1 PRECEDING AND 1 "
+         "FOLLOWING)",
+         rows({"a|1|20", "a|2|20", "a|3|20", "B|1|200", "b|2|200"})},
+        {"RANK() OVER (ORDER BY Orden)", rows({"a|1|1", "a|2|3", "a|3|5", "B|1|1", "b|2|3"})},
+    };
+    for (const auto &[window, expected] : windowCases) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(db.query(QStringLiteral("SELECT Grupo, Orden, %1 FROM PASO ORDER BY Grupo, "
+                                          "Orden")
+                               .arg(QLatin1String(window))),
+                  expected);
+    }
+
     db.query(QStringLiteral("ALTER TABLE OPERARIO ADD Turno VARCHAR(5) DEFAULT 'M' NULL, "
                             "Baja DATETIME NULL"));
     EXPECT_EQ(db.query(QStringLiteral("SELECT DISTINCT Turno FROM OPERARIO")), rows({"M"}));

@@ -29,6 +29,7 @@ enum class ExpressionFunction : quint8 {
     DatePart,    // DATEADD, DATEDIFF, DATEPART: the part becomes a literal
     Round,       // PostgreSQL: round(numeric, n)
     Str,         // STR(x[, length[, decimals]])
+    Window,      // ROW_NUMBER, RANK, DENSE_RANK, LAG, LEAD: only with OVER
 };
 
 struct ExpressionFunctionInfo
@@ -78,6 +79,11 @@ const std::unordered_map<std::string_view, ExpressionFunctionInfo> &functions()
         {"DATEPART", {F::DatePart, 2, 2}},
         {"ROUND", {F::Round, 2, 2}},
         {"STR", {F::Str, 1, 3}},
+        {"ROW_NUMBER", {F::Window, 0, 0}},
+        {"RANK", {F::Window, 0, 0}},
+        {"DENSE_RANK", {F::Window, 0, 0}},
+        {"LAG", {F::Window, 1, 3}},
+        {"LEAD", {F::Window, 1, 3}},
     };
     return functions;
 }
@@ -973,6 +979,11 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
                 m_ctx.dialect == Dialect::SQLite ? QStringLiteral("char") : QStringLiteral("chr");
             e.str = Expr::Str::Yes;
             break;
+        case translator_expressions::ExpressionFunction::Window:
+            // LAG and LEAD give their first argument's values.
+            if (!arguments.empty())
+                translator_expressions::mergeStr(e, arguments[0]);
+            break;
         case translator_expressions::ExpressionFunction::Round:
             // PostgreSQL rounds to decimals only numerics.
             if (m_ctx.dialect == Dialect::PostgreSQL) {
@@ -988,9 +999,106 @@ Expr StatementTranslator::parseFunction(const NameParts &name)
         break;
     }
     }
-    if (isWord("OVER"))
-        unsupported(QStringLiteral("OVER (funciones de ventana)"));
+    // Window functions: the aggregates, MIN and MAX may take OVER; the ranking and offset
+    // functions need it.
+    const bool aggregate = info.kind == translator_expressions::ExpressionFunction::Count ||
+                           info.kind == translator_expressions::ExpressionFunction::Aggregate ||
+                           upper == QLatin1String("MIN") || upper == QLatin1String("MAX");
+    if (isWord("OVER")) {
+        if (!aggregate && info.kind != translator_expressions::ExpressionFunction::Window)
+            unsupported(QStringLiteral("%1 con OVER").arg(upper));
+        e.text += parseOver(upper);
+    } else if (info.kind == translator_expressions::ExpressionFunction::Window) {
+        unsupported(QStringLiteral("%1 sin OVER").arg(upper));
+    }
     return e;
+}
+
+// OVER ([PARTITION BY x, ...] [ORDER BY x [ASC|DESC], ...] [ROWS | RANGE frame]): both engines
+// take these words as SQL Server does, with the same default frame (from the partition's first
+// row to the current row and its peers when there is an ORDER BY, the whole partition when not).
+// Named windows, GROUPS frames and EXCLUDE are not SQL Server's and are refused.
+QString StatementTranslator::parseOver(const QString &function)
+{
+    expectWord("OVER");
+    if (!isSymbol(u'('))
+        unsupported(QStringLiteral("OVER con una ventana con nombre"));
+    ++m_pos;
+    QString out = QStringLiteral(" OVER (");
+    QString separator;
+    const auto expressions = [&](bool ordered) {
+        do {
+            out += separator + parseExpression().text;
+            separator = QStringLiteral(", ");
+            if (ordered && acceptWord("ASC"))
+                out += QLatin1String(" ASC");
+            else if (ordered && acceptWord("DESC"))
+                out += QLatin1String(" DESC");
+        } while (acceptSymbol(u','));
+    };
+    if (acceptWord("PARTITION")) {
+        expectWord("BY");
+        out += QLatin1String("PARTITION BY ");
+        expressions(false);
+    }
+    const bool ordered = isWord("ORDER") && isWord(1, "BY");
+    if (ordered) {
+        m_pos += 2;
+        out += (separator.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String("ORDER BY ");
+        separator.clear();
+        expressions(true);
+    }
+    const bool rows = isWord("ROWS");
+    if (rows || isWord("RANGE")) {
+        if (!ordered)
+            unsupported(QStringLiteral("%1 sin ORDER BY en OVER").arg(upperWord(m_pos)));
+        ++m_pos;
+        out += rows ? QLatin1String(" ROWS ") : QLatin1String(" RANGE ");
+        if (acceptWord("BETWEEN")) {
+            out += QLatin1String("BETWEEN ") + parseFrameBound(rows);
+            expectWord("AND");
+            out += QLatin1String(" AND ") + parseFrameBound(rows);
+        } else {
+            out += parseFrameBound(rows);
+        }
+    }
+    if (!isSymbol(u')')) {
+        unsupported(QStringLiteral("%1 en OVER de %2")
+                        .arg(atEnd() ? QString() : textOf(m_pos).toString().toUpper(), function));
+    }
+    ++m_pos;
+    return out + u')';
+}
+
+// UNBOUNDED PRECEDING | UNBOUNDED FOLLOWING | CURRENT ROW | n PRECEDING | n FOLLOWING, the last
+// two with a whole number and in ROWS frames only, as SQL Server takes them.
+QString StatementTranslator::parseFrameBound(bool rows)
+{
+    if (acceptWord("UNBOUNDED")) {
+        if (acceptWord("PRECEDING"))
+            return QStringLiteral("UNBOUNDED PRECEDING");
+        expectWord("FOLLOWING");
+        return QStringLiteral("UNBOUNDED FOLLOWING");
+    }
+    if (acceptWord("CURRENT")) {
+        expectWord("ROW");
+        return QStringLiteral("CURRENT ROW");
+    }
+    if (at() && at()->kind == Token::Kind::Number) {
+        const QString count = textOf(m_pos).toString();
+        bool whole = false;
+        count.toUInt(&whole);
+        if (!whole || !rows)
+            unsupported(QStringLiteral("%1 %2 en un marco de OVER")
+                            .arg(rows ? QStringLiteral("ROWS") : QStringLiteral("RANGE"), count));
+        ++m_pos;
+        if (acceptWord("PRECEDING"))
+            return count + QLatin1String(" PRECEDING");
+        expectWord("FOLLOWING");
+        return count + QLatin1String(" FOLLOWING");
+    }
+    unsupported(QStringLiteral("límite de marco %1 en OVER")
+                    .arg(atEnd() ? QString() : textOf(m_pos).toString().toUpper()));
 }
 
 // CASE [x] WHEN a THEN b ... [ELSE c] END: a string when a result is.

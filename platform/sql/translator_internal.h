@@ -249,6 +249,8 @@ private:
     Expr parseUnary();
     Expr parsePrimary();
     Expr parseFunction(const NameParts &name);
+    QString parseOver(const QString &function);
+    QString parseFrameBound(bool rows);
     Expr parseCase();
     Expr parseCast();
     Expr parseConvert();

@@ -369,6 +369,43 @@ TEST(TranslatorTest, MapsFunctions)
     });
 }
 
+// Window functions: the same words on both engines, with what the expression inside them needs
+// on each (parameters, "+" on text, ISNULL).
+TEST(TranslatorTest, WritesWindowFunctions)
+{
+    translatorTestExpect({
+        {"SELECT a, SUM(b) OVER (PARTITION BY a ORDER BY c, d DESC ROWS BETWEEN UNBOUNDED "
+         "PRECEDING AND CURRENT ROW) FROM T",
+         "SELECT a, SUM(b) OVER (PARTITION BY a ORDER BY c, d DESC ROWS BETWEEN UNBOUNDED "
+         "PRECEDING AND CURRENT ROW) FROM T"},
+        {"SELECT ROW_NUMBER() OVER (ORDER BY a ASC), RANK() OVER (PARTITION BY a, b ORDER BY c), "
+         "DENSE_RANK() OVER (ORDER BY c) FROM T",
+         "SELECT ROW_NUMBER() OVER (ORDER BY a ASC), RANK() OVER (PARTITION BY a, b ORDER BY c), "
+         "DENSE_RANK() OVER (ORDER BY c) FROM T"},
+        {"SELECT LAG(n) OVER (ORDER BY a), LEAD(n, 2, ?) OVER (PARTITION BY b ORDER BY a) FROM T",
+         "SELECT LAG(n) OVER (ORDER BY a), LEAD(n, 2, ?) OVER (PARTITION BY b ORDER BY a) FROM T",
+         "SELECT LAG(n) OVER (ORDER BY a), LEAD(n, 2, $1) OVER (PARTITION BY b ORDER BY a) FROM "
+         "T"},
+        {"SELECT COUNT(*) OVER (), MIN(n) OVER (PARTITION BY a), MAX(n) OVER (ORDER BY a ROWS "
+         "UNBOUNDED PRECEDING), AVG(n) OVER (ORDER BY a ROWS BETWEEN 2 PRECEDING AND 1 "
+         "FOLLOWING) FROM T",
+         "SELECT COUNT(*) OVER (), MIN(n) OVER (PARTITION BY a), MAX(n) OVER (ORDER BY a ROWS "
+         "UNBOUNDED PRECEDING), AVG(n) OVER (ORDER BY a ROWS BETWEEN 2 PRECEDING AND 1 "
+         "FOLLOWING) FROM T"},
+        {"SELECT SUM(ISNULL(n, 0)) OVER (ORDER BY a RANGE BETWEEN CURRENT ROW AND UNBOUNDED "
+         "FOLLOWING) FROM T",
+         "SELECT SUM(COALESCE(n, 0)) OVER (ORDER BY a RANGE BETWEEN CURRENT ROW AND UNBOUNDED "
+         "FOLLOWING) FROM T"},
+        // LAG of text is text: "+" after it joins strings.
+        {"SELECT LAG(Texto) OVER (ORDER BY Codigo) + 'x' FROM TEXTO",
+         "SELECT LAG(Texto) OVER (ORDER BY Codigo) || 'x' FROM TEXTO"},
+        {"SELECT X.a FROM (SELECT a, ROW_NUMBER() OVER (PARTITION BY b ORDER BY c DESC) AS n "
+         "FROM T) X WHERE X.n = 1",
+         "SELECT X.a FROM (SELECT a, ROW_NUMBER() OVER (PARTITION BY b ORDER BY c DESC) AS n "
+         "FROM T) X WHERE X.n = 1"},
+    });
+}
+
 TEST(TranslatorTest, WritesEveryDatePartAsItsCanonicalName)
 {
     const std::pair<const char *, const char *> parts[] = {{"year", "year"},
@@ -998,8 +1035,20 @@ TEST(TranslatorTest, RefusesWhatItDoesNotTranslateNamingIt)
         {"SELECT @@ROWCOUNT", "@@ROWCOUNT"},
         {"SELECT @@IDENTITY", "@@IDENTITY"},
         {"SELECT SCOPE_IDENTITY()", "SCOPE_IDENTITY"},
-        {"SELECT ROW_NUMBER() OVER (ORDER BY a) FROM T", "ROW_NUMBER"},
-        {"SELECT COUNT(*) OVER () FROM T", "OVER"},
+        {"SELECT ROW_NUMBER() FROM T", "ROW_NUMBER sin OVER"},
+        {"SELECT LAG(a) FROM T", "LAG sin OVER"},
+        {"SELECT UPPER(a) OVER (ORDER BY a) FROM T", "UPPER con OVER"},
+        {"SELECT SUM(a) OVER w FROM T", "ventana con nombre"},
+        {"SELECT SUM(a) OVER (w ORDER BY b) FROM T", "W en OVER de SUM"},
+        {"SELECT SUM(a) OVER (ORDER BY b GROUPS UNBOUNDED PRECEDING) FROM T", "GROUPS"},
+        {"SELECT SUM(a) OVER (ORDER BY b ROWS UNBOUNDED PRECEDING EXCLUDE CURRENT ROW) FROM T",
+         "EXCLUDE"},
+        {"SELECT SUM(a) OVER (ORDER BY b RANGE 2 PRECEDING) FROM T", "RANGE 2"},
+        {"SELECT SUM(a) OVER (ORDER BY b ROWS 1.5 PRECEDING) FROM T", "ROWS 1.5"},
+        {"SELECT SUM(a) OVER (PARTITION BY b ROWS UNBOUNDED PRECEDING) FROM T",
+         "ROWS sin ORDER BY"},
+        {"SELECT SUM(a) OVER (ORDER BY b ROWS BETWEEN ? PRECEDING AND CURRENT ROW) FROM T",
+         "límite de marco"},
         {"SELECT a FROM T OPTION (RECOMPILE)", "OPTION"},
         {"SELECT TOP 5 WITH TIES a FROM T ORDER BY a", "WITH TIES"},
         {"SELECT a FROM T, U WHERE T.a *= U.a", "*="},
