@@ -36,6 +36,7 @@
 #include "common/rutinas_texto.h"
 #include "data/database.h"
 #include "data/query.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "services/geneinic.h"
@@ -144,7 +145,7 @@ QString parametro(const QString &Nombre)
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 // The operator's marks from Desde to the Terminal's date and time inclusive (or, with

@@ -11,9 +11,9 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 #include "warehouse/arbol_almacen.h"
 
 #include "base/errors.h"
@@ -41,7 +41,7 @@ constexpr int kLongitudCodigoPlantilla = 30;
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 // The rows of a statement with bound values. A failure is warned about as the statement runner

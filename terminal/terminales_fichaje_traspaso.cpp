@@ -16,9 +16,9 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -112,7 +112,7 @@ const QString kSentenciaCopias = QStringLiteral(
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QVariant valor(plat::DateTime d)

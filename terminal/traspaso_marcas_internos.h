@@ -9,9 +9,9 @@
 #include "common/numeros_fechas.h"
 #include "common/opciones.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/regional.h"
 #include "sql/connection.h"
@@ -33,7 +33,7 @@ inline const QString kParteNoRegistrado = QStringLiteral("¡Parte no registrado!
 
 inline plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 // The mark Numero as Sentencia (one "?" for the number) reads it, its columns by name; false

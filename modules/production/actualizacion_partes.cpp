@@ -18,7 +18,7 @@
 
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 #include "warehouse/modulo_almacen.h"
 
 #include "base/errors.h"
@@ -32,7 +32,7 @@ namespace produccion {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 plat::DateTime fechaDe(const QVariant &Valor)

@@ -16,7 +16,6 @@
 
 #include "common/mensajes.h"
 #include "data/database.h"
-#include "services/geneinic.h"
 #include "warehouse/modulo_almacen.h"
 
 #include "base/errors.h"

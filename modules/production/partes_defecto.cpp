@@ -6,7 +6,6 @@
 
 #include "common/mensajes.h"
 #include "data/database.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"

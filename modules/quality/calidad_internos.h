@@ -4,7 +4,7 @@
 // statement.
 #include "common/mensajes.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"
@@ -16,7 +16,7 @@ namespace modulo_calidad {
 
 inline plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 // Warns that Que (what could not be done) failed, with the database's reason.

@@ -12,6 +12,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/dialogo_archivo_texto.h"
 #include "datamodule/modulo_datos.h"
@@ -37,7 +38,7 @@ const QString kRecuerdeCambios =
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QString motivo(const std::exception &Error)
@@ -225,7 +226,7 @@ void TfGENECINF::pbUsuarios_RestringirAUsuariosClick()
 {
     plat::sql::Result usuarios;
     try {
-        usuarios = fGENEINIC().DatabaseGeneral->Conexion().execute(
+        usuarios = Sesion().ConexionGeneral().execute(
             QStringLiteral("SELECT Codigo, Nombre FROM USUARIO   ORDER BY Codigo"));
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer los usuarios! Motivo: ") +
@@ -325,7 +326,7 @@ void TfGENECINF::pbCopiar2_AOtrasEmpresasClick()
     // The stored row alone, not the changes not saved yet.
     TOKTTable filtro(this);
     try {
-        filtro.SetDatabaseName(fGENEINIC().Database->DatabaseName());
+        filtro.SetDatabaseName(Sesion().BaseEmpresa().DatabaseName());
         filtro.SetTableName(QStringLiteral("FILTRO"));
         filtro.Open();
         filtro.SetRange(QVariantList{QString::fromUtf16(kTipoInformePersonalizado), nombre},

@@ -12,7 +12,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -128,7 +128,7 @@ namespace arboles_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QString claveCodigo(const QString &Codigo)

@@ -5,7 +5,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/regional.h"
 #include "base/wait_cursor.h"
@@ -20,7 +20,7 @@ namespace codigos_lotes_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QString texto(const plat::sql::Result &r, int Columna = 0)

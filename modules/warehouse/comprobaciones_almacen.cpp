@@ -5,9 +5,9 @@
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -19,7 +19,7 @@ namespace comprobaciones_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 // The latest movement (by date, time and number) of the article whose column Columna holds
@@ -181,9 +181,8 @@ bool TMDAlmacen::AltaArticulo(const QString &CodigoArticulo)
                     QStringLiteral("NO"), respuesta);
     if (respuesta != QLatin1String("SI"))
         return false;
-    if (ModuloDatos().TipoAccesoPrograma(Servicios().UsuarioActual,
-                                         QStringLiteral("Maestro de Artículos")) !=
-        QLatin1String("Total")) {
+    if (ModuloDatos().TipoAccesoPrograma(
+            Sesion().Usuario(), QStringLiteral("Maestro de Artículos")) != QLatin1String("Total")) {
         MensajeAviso(QStringLiteral("¡Ud. no tiene autorización para dar de alta artículos!"));
         return false;
     }

@@ -4,7 +4,7 @@
 #include "modulo_almacen.h"
 
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -19,7 +19,7 @@ namespace consultas_stock {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QVariant fecha(plat::DateTime valor)

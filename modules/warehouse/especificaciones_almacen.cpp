@@ -19,10 +19,11 @@
 #include "common/opciones.h"
 #include "common/referencias_documento.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -36,7 +37,7 @@ namespace especificaciones_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QString parametroGeneral(const QString &Campo)
@@ -674,5 +675,5 @@ qint32 TMDAlmacen::ColorGradoAvance(const QString &GradoAvance)
     else if (GradoAvance == QLatin1String("3"))
         color = QColor(255, 0, 0);
     const ValorColor valor = color.red() | (color.green() << 8) | (color.blue() << 16);
-    return fGENEINIC().GetBetterColor(valor);
+    return Aplicacion().GetBetterColor(valor);
 }

@@ -11,7 +11,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -28,7 +28,7 @@ namespace estructura_componentes_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QString clave(const QString &A, const QString &B, const QString &C, const QString &D)

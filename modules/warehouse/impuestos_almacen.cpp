@@ -6,9 +6,9 @@
 #include "common/numeros_fechas.h"
 #include "common/referencias_documento.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -21,7 +21,7 @@ namespace impuestos_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 // The tax modality of a customer (CLIENTE) or supplier (PROVEEDR); none when the account does

@@ -2,7 +2,7 @@
 #include "modulo_almacen.h"
 
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "sql/connection.h"
 
@@ -12,7 +12,7 @@ namespace inventario_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 } // namespace inventario_almacen

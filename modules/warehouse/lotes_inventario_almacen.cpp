@@ -9,8 +9,8 @@
 #include "common/opciones.h"
 #include "data/database.h"
 #include "data/query.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -27,7 +27,7 @@ namespace lotes_inventario_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QVariant fecha(plat::DateTime valor)

@@ -14,7 +14,7 @@
 
 #include "common/mensajes.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -31,7 +31,7 @@ namespace montaje_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 bool montajeActivo(const TMDAlmacen &Modulo)

@@ -6,9 +6,9 @@
 #include "modulo_almacen.h"
 
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/regional.h"
 #include "dataset/field.h"
@@ -20,7 +20,7 @@ namespace pedidos_almacen {
 
 inline plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 // A field of the company's general parameters as text; empty when they are not open.

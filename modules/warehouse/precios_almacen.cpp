@@ -4,8 +4,8 @@
 
 #include "common/numeros_fechas.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "sql/connection.h"
 
@@ -15,7 +15,7 @@ namespace precios_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 // The average price of the article's latest movement, up to the day of Fecha when it is not 0.

@@ -29,7 +29,7 @@
 #include "common/numeros_fechas.h"
 #include "common/rutinas_maquina.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -703,7 +703,7 @@ bool TMDAlmacen::RegeneraMovimientos(const QString &CodigoArticulo, const QStrin
             Fecha = FechaUltimoInventario(CodigoArticulo, plat::now());
             Hora = HoraInventario(CodigoArticulo, Fecha);
         }
-        RegenerarStocks(fGENEINIC().Database->Conexion(), ControlesStockActuales(), CodigoArticulo,
+        RegenerarStocks(Sesion().Conexion(), ControlesStockActuales(), CodigoArticulo,
                         CodigoAlmacen, NumeroLote, Version, Ubicacion, Fecha, Hora,
                         NumeroMovimientoActual);
         return true;
@@ -745,7 +745,7 @@ QString TMDAlmacen::RegeneraMovimientos(const QString &Datos, const QString &Opc
         const plat::DateTime fecha(desde.value(articulo));
         plat::sql::Result combinaciones;
         try {
-            combinaciones = fGENEINIC().Database->Conexion().execute(
+            combinaciones = Sesion().Conexion().execute(
                 QStringLiteral(
                     "SELECT DISTINCT M.CodigoArticulo, M.CodigoAlmacen, M.NumeroLote, M.Version, "
                     "M.Ubicacion FROM MOVIMTO M INNER JOIN ARTICULO A ON A.Codigo = "

@@ -6,7 +6,7 @@
 
 #include "common/opciones.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/clock.h"
 #include "base/regional.h"
@@ -24,7 +24,7 @@ namespace ubicaciones_almacen {
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QString texto(const plat::sql::Result &r)
