@@ -143,11 +143,6 @@ QString parametro(const QString &Nombre)
     return texto(presencia->Parametro(Nombre));
 }
 
-plat::sql::Connection &conexion()
-{
-    return Sesion().Conexion();
-}
-
 // The operator's marks from Desde to the Terminal's date and time inclusive (or, with
 // DiaEntero, the whole of Desde's day), in the order they were made.
 std::vector<Marca> leerMarcas(const TfZULTPRIN &t, plat::DateTime Desde, bool DiaEntero)
@@ -765,7 +760,7 @@ bool Acciones::centroProcesoDesdeLista()
         return false;
     plat::sql::Result centros;
     try {
-        centros = conexion().execute(*sentencia);
+        centros = Sesion().Conexion().execute(*sentencia);
     } catch (const plat::sql::SqlError &error) {
         // A database that does not serve ends the action in the Terminal's words.
         if (EsFalloDisponibilidad(error))

@@ -30,11 +30,6 @@
 
 namespace produccion {
 
-plat::sql::Connection &conexion()
-{
-    return Sesion().Conexion();
-}
-
 plat::DateTime fechaDe(const QVariant &Valor)
 {
     return Valor.isNull() ? plat::DateTime() : Valor.value<plat::DateTime>();
@@ -628,7 +623,7 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
     using namespace actualizacion_partes;
     if (TieneExtension(QStringLiteral("ActualizarParte")))
         return false;
-    plat::sql::Connection &c = conexion();
+    plat::sql::Connection &c = Sesion().Conexion();
 
     // 1. The plan: the report and the chain of next-operation reports it generates.
     std::vector<PlanParte> planes(1);

@@ -36,11 +36,6 @@ const QString kRecuerdeCambios =
     QStringLiteral("Recuerde que los cambios realizados no serán efectivos hasta que las "
                    "aplicaciones de los usuarios afectados sean cerradas y abiertas de nuevo");
 
-plat::sql::Connection &conexion()
-{
-    return Sesion().Conexion();
-}
-
 QString motivo(const std::exception &Error)
 {
     if (const auto *e = dynamic_cast<const plat::Error *>(&Error))
@@ -77,7 +72,7 @@ bool TfGENECINF::InformeModificado()
         return false;
     std::optional<InformeAlmacenado> guardado;
     try {
-        guardado = LeerInforme(disenador_informes::conexion(), nombre);
+        guardado = LeerInforme(Sesion().Conexion(), nombre);
     } catch (const std::exception &) {
         // A report that cannot be read back counts as changed: the user is offered to save it.
         return true;
@@ -101,8 +96,7 @@ bool TfGENECINF::GuardarInforme(const QString &Nombre, const QString &Opciones)
     }
     const plat::WaitCursor espera;
     try {
-        ::GuardarInforme(disenador_informes::conexion(),
-                         {Nombre, SentenciaSQL(), GetDefinicionInforme()});
+        ::GuardarInforme(Sesion().Conexion(), {Nombre, SentenciaSQL(), GetDefinicionInforme()});
     } catch (const std::exception &error) {
         MensajeAviso(disenador_informes::kNoGrabado + disenador_informes::motivo(error));
         return false;
@@ -117,7 +111,7 @@ void TfGENECINF::CargarInforme(const QString &Nombre)
     std::optional<InformeAlmacenado> informe;
     if (!Nombre.isEmpty()) {
         try {
-            informe = LeerInforme(disenador_informes::conexion(), Nombre);
+            informe = LeerInforme(Sesion().Conexion(), Nombre);
         } catch (const std::exception &error) {
             MensajeAviso(QStringLiteral("¡No es posible leer el informe! Motivo: ") +
                          disenador_informes::motivo(error));
@@ -169,7 +163,7 @@ void TfGENECINF::pbNuevoClick()
     if (nombre.isEmpty())
         return;
     try {
-        if (LeerInforme(disenador_informes::conexion(), nombre)) {
+        if (LeerInforme(Sesion().Conexion(), nombre)) {
             MensajeAviso(QStringLiteral("¡El nombre del informe indicado ya existe!"));
             return;
         }
@@ -213,7 +207,7 @@ void TfGENECINF::pbEliminarClick()
         return;
     QString siguiente;
     try {
-        siguiente = EliminarInforme(disenador_informes::conexion(), nombre);
+        siguiente = EliminarInforme(Sesion().Conexion(), nombre);
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No ha sido posible eliminar el informe! Motivo: ") +
                      disenador_informes::motivo(error));
@@ -303,7 +297,7 @@ void TfGENECINF::pbCopiar_ConfiguracionClick()
         return;
     try {
         const plat::WaitCursor espera;
-        CopiarConfiguracionAcceso(disenador_informes::conexion(), elegidos, UsuariosAutorizados,
+        CopiarConfiguracionAcceso(Sesion().Conexion(), elegidos, UsuariosAutorizados,
                                   AplicacionesContenedoras);
     } catch (const std::exception &error) {
         MensajeAviso(disenador_informes::kNoGrabado + disenador_informes::motivo(error));
@@ -364,7 +358,7 @@ void TfGENECINF::pbExportarClick()
     GuardarInforme(nombre);
     std::optional<InformeAlmacenado> informe;
     try {
-        informe = LeerInforme(disenador_informes::conexion(), nombre);
+        informe = LeerInforme(Sesion().Conexion(), nombre);
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer el informe! Motivo: ") +
                      disenador_informes::motivo(error));
@@ -421,9 +415,9 @@ void TfGENECINF::pbImportarClick()
     try {
         const plat::WaitCursor espera;
         // An import adds a report; it never replaces one of the same name.
-        if (LeerInforme(disenador_informes::conexion(), nombre))
+        if (LeerInforme(Sesion().Conexion(), nombre))
             throw plat::Error(QStringLiteral("¡El nombre del informe indicado ya existe!"));
-        ::GuardarInforme(disenador_informes::conexion(), informe);
+        ::GuardarInforme(Sesion().Conexion(), informe);
     } catch (const std::exception &error) {
         MensajeAviso(disenador_informes::kNoGrabado + disenador_informes::motivo(error));
         return;

@@ -17,11 +17,6 @@
 
 namespace comprobaciones_almacen {
 
-plat::sql::Connection &conexion()
-{
-    return Sesion().Conexion();
-}
-
 // The latest movement (by date, time and number) of the article whose column Columna holds
 // Valor, in the warehouse when given, dated up to Fecha when it is not 0; whether it is
 // NumeroMovimiento. An empty value also matches a row that holds none.
@@ -44,7 +39,7 @@ bool esUltimo(const QString &CodigoArticulo, const char *Columna, const QString 
         valores.append(QVariant::fromValue(Fecha));
     }
     sentencia += QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-    const plat::sql::Result r = conexion().execute(sentencia, valores);
+    const plat::sql::Result r = Sesion().Conexion().execute(sentencia, valores);
     return r.rowCount() > 0 && r.value(0, 0).toInt() == NumeroMovimiento;
 }
 
@@ -62,7 +57,7 @@ struct Movimiento
 
 std::optional<Movimiento> leerMovimiento(int Numero)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, CodigoAlmacen, NumeroLote, Version, "
                        "Ubicacion, NumeroDocumento, LineaDocumento, Cantidad, Precio, Importe, "
                        "Fecha, Hora FROM MOVIMTO WHERE Numero = ?"),
@@ -88,7 +83,7 @@ std::optional<Movimiento> leerMovimiento(int Numero)
 
 void escribirPrecio(int Numero, double Precio, double Importe)
 {
-    conexion().execute(
+    Sesion().Conexion().execute(
         QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
         {Precio, Importe, Numero});
 }
@@ -102,14 +97,14 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         const std::optional<Movimiento> m = leerMovimiento(NumeroMovimiento);
         if (!m || m->tipo != QLatin1String("EOF"))
             return;
-        const plat::sql::Result metodo = conexion().execute(
+        const plat::sql::Result metodo = Sesion().Conexion().execute(
             QStringLiteral("SELECT TOP 1 TipoCalculoCostes FROM PARAPROD ORDER BY IdRegistro"));
         const bool aPrecioStandard =
             metodo.rowCount() > 0 &&
             metodo.value(0, 0).toString().trimmed() == QLatin1String("A Precio Standard");
         double precio = 0;
         if (aPrecioStandard) {
-            const plat::sql::Result estandar = conexion().execute(
+            const plat::sql::Result estandar = Sesion().Conexion().execute(
                 QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
                 {m->articulo});
             precio = estandar.rowCount() > 0 ? estandar.value(0, 0).toDouble() : 0;
@@ -271,7 +266,7 @@ bool TMDAlmacen::ExisteNumeroLote(const QString &CodigoArticulo, const QString &
     using namespace comprobaciones_almacen;
     if (CodigoArticulo.isEmpty())
         return false;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "(NumeroLote = ? OR (? = '' AND NumeroLote IS NULL)) ORDER BY Fecha "
                        "DESC"),

@@ -35,11 +35,6 @@
 
 namespace especificaciones_almacen {
 
-plat::sql::Connection &conexion()
-{
-    return Sesion().Conexion();
-}
-
 QString parametroGeneral(const QString &Campo)
 {
     TOKTTable &parametros = *ModuloDatos().ParamGenerales;
@@ -85,7 +80,7 @@ bool Fila::esNumerica(const QString &Campo) const
 
 Fila leerFila(const QString &Sql, const QVariantList &Valores)
 {
-    return Fila(conexion().execute(Sql, Valores));
+    return Fila(Sesion().Conexion().execute(Sql, Valores));
 }
 
 QStringList camposPedidos(const QString &Campos)
@@ -626,7 +621,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoProveedor(int CodigoProveedor,
 
     // The range rows from the last line back; the first that holds Fecha and Cantidad (bounds
     // inclusive) applies. Its price stays in the supplier's currency and resets no discount.
-    const plat::sql::Result rangos = conexion().execute(
+    const plat::sql::Result rangos = Sesion().Conexion().execute(
         QStringLiteral("SELECT DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, "
                        "PrecioCompra, DtoLinea1, DtoLinea2, DtoLinea3 FROM PROVARTR WHERE "
                        "CodigoProveedor = ? AND CodigoArticulo = ? ORDER BY Linea"),

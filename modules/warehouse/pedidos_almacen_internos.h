@@ -18,11 +18,6 @@
 
 namespace pedidos_almacen {
 
-inline plat::sql::Connection &conexion()
-{
-    return Sesion().Conexion();
-}
-
 // A field of the company's general parameters as text; empty when they are not open.
 inline QString parametroGeneral(const QString &Campo)
 {
@@ -49,7 +44,7 @@ inline double primerNumero(const plat::sql::Result &Resultado)
 
 inline double numero(const QString &Sql, const QVariantList &Valores)
 {
-    return primerNumero(conexion().execute(Sql, Valores));
+    return primerNumero(Sesion().Conexion().execute(Sql, Valores));
 }
 
 // A quantity as the lists write it: general format, "," as the decimal separator.
