@@ -5,6 +5,7 @@
 #include "sql/connection.h"
 #include "sql/result.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -50,11 +51,9 @@ ResultadoAltaNumerada alta(plat::sql::Connection &Conexion, const QString &Sente
     // lock of the transaction on the server, queued in order; on SQLite the transaction's
     // write lock). A writer that does not take turns may still clash, and is waited for a
     // moment at random.
-    const bool propia = !Conexion.inTransaction();
     Paso paso = Paso::Choque;
     try {
-        if (propia)
-            Conexion.beginTransaction();
+        plat::sql::Transaction transaccion(Conexion);
         Conexion.serializeTransaction(QStringLiteral("AltaNumerada ") + SentenciaNumero);
         while (paso == Paso::Choque && resultado.Intentos < std::max(MaximoIntentos, 1)) {
             if (resultado.Intentos > 0) {
@@ -64,21 +63,13 @@ ResultadoAltaNumerada alta(plat::sql::Connection &Conexion, const QString &Sente
             ++resultado.Intentos;
             paso = intentar(Escribir, resultado);
         }
-        if (propia) {
-            if (paso == Paso::Escrito)
-                Conexion.commit();
-            else
-                Conexion.rollback();
-        }
+        if (paso == Paso::Escrito)
+            transaccion.commit();
+        else
+            transaccion.rollback();
     } catch (const std::exception &error) {
-        if (propia && Conexion.inTransaction()) {
-            try {
-                Conexion.rollback();
-            } catch (const std::exception &) {
-                // The connection is gone: nothing was committed.
-            }
-        }
-        // An append that failed while taking its turn made its one attempt all the same.
+        // The transaction's guard has rolled back what was its own. An append that failed while
+        // taking its turn made its one attempt all the same.
         resultado.Intentos = std::max(resultado.Intentos, 1);
         resultado.Numero = 0;
         resultado.Motivo = QString::fromUtf8(error.what());

@@ -46,26 +46,3 @@ ResultadoAltaNumerada AltaNumeradaEnUnaSentencia(plat::sql::Connection &Conexion
                                                  const QString &SentenciaAlta,
                                                  const QVariantList &Valores,
                                                  int MaximoIntentos = 1000);
-
-// Runs Trabajo(Conexion) inside a transaction of Conexion: committed when it returns, rolled
-// back when it throws (and the exception passed on). A transaction already open (the caller's)
-// is joined and left to its owner.
-template <typename F> void EnTransaccion(plat::sql::Connection &Conexion, F &&Trabajo)
-{
-    if (Conexion.inTransaction()) {
-        Trabajo(Conexion);
-        return;
-    }
-    Conexion.beginTransaction();
-    try {
-        Trabajo(Conexion);
-        Conexion.commit();
-    } catch (...) {
-        try {
-            Conexion.rollback();
-        } catch (const std::exception &) {
-            // The connection is gone: nothing was committed.
-        }
-        throw;
-    }
-}

@@ -20,6 +20,7 @@
 #include "dataset/field.h"
 #include "sql/connection.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -462,7 +463,7 @@ QString TMDFabricacion::CrearPlantillaDesdeOT(int NumeroOrden)
         for (const char *tabla : {"ORDENFP", "UDADINTP", "UDADEXTP", "UDADCOMP"})
             columnas.insert(QString::fromLatin1(tabla),
                             mo::columnasTabla(QString::fromLatin1(tabla)));
-        EnTransaccion(Sesion().Conexion(), [&](plat::sql::Connection &) {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &) {
             for (int p = 0; p < arbol.Cantidad(); ++p) {
                 const QString propio = codigoNodo(p);
                 const int padre = arbol.Padre(p);

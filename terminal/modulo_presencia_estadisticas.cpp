@@ -21,6 +21,7 @@
 #include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/result.h"
+#include "sql/transaction.h"
 
 #include <QCoreApplication>
 
@@ -88,21 +89,13 @@ private:
     QHash<int, presencia::DatosHorario> m_datos;
 };
 
-// Runs Trabajo in a transaction of its own on Conexion: all of it or nothing.
-template <typename F> void enTransaccion(plat::sql::Connection &Conexion, F &&Trabajo)
+// The statistics' writes run in a transaction of their own, all of it or nothing: one already
+// open on the connection is refused.
+plat::sql::TransactionOptions propia()
 {
-    Conexion.beginTransaction();
-    try {
-        Trabajo();
-        Conexion.commit();
-    } catch (...) {
-        try {
-            Conexion.rollback();
-        } catch (const std::exception &) {
-            // The first failure is the one to tell.
-        }
-        throw;
-    }
+    plat::sql::TransactionOptions opciones;
+    opciones.nesting = plat::sql::Nesting::Refuse;
+    return opciones;
 }
 
 } // namespace modulo_presencia_estadisticas
@@ -204,7 +197,7 @@ void TMDPresencia::InicializarCalculoEstadistico(int DesdeCodigoOperario, int Ha
 
     plat::sql::Connection &temporal = *TemporalIncidencias->Connection();
     const QString tabla = mpe::nombre(*TemporalIncidencias);
-    mpe::enTransaccion(temporal, [&] {
+    plat::sql::runInTransaction(temporal, mpe::propia(), [&] {
         constexpr int kColumnas = 4;
         for (qsizetype inicio = 0; inicio < filas.size();
              inicio += qsizetype(mpe::kFilasPorAlta) * kColumnas) {
@@ -263,7 +256,7 @@ double TMDPresencia::ImputarIncidenciasDia(int CodigoOperario, int Dia,
     const QString dias = mpe::nombre(mpe::tablaDias(*this));
     const QVariant fecha = QVariant::fromValue(presencia::fecha(Dia));
     double imputadas = 0;
-    mpe::enTransaccion(conexion, [&] {
+    plat::sql::runInTransaction(conexion, mpe::propia(), [&] {
         QList<const LineaIncidencia *> guardadas;
         for (const LineaIncidencia &linea : std::as_const(lineas)) {
             const plat::sql::Result fila = conexion.execute(

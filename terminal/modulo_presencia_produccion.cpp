@@ -36,6 +36,7 @@
 #include "sql/connection.h"
 #include "sql/result.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <QTime>
 
@@ -272,7 +273,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
     const bool conOrden = !orden.isNull() && VariantAFloat(orden) != 0;
 
     try {
-        EnTransaccion(Sesion().Conexion(), [&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &c) {
             // One transfer of a pair at a time among the stations; a pair whose reports are
             // stored already is not booked again.
             c.serializeTransaction(QStringLiteral("MARCAJE produccion %1").arg(NumeroMarcajeFinal));
@@ -415,7 +416,7 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
     QString falloMarcas;
     bool repetida = false;
     try {
-        EnTransaccion(Sesion().Conexion(), [&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &c) {
             // One transfer of a stop at a time among the stations; a stop whose bonus is stored
             // already is not booked again.
             c.serializeTransaction(QStringLiteral("MARCAJE produccion %1").arg(NumeroMarcajeFinal));

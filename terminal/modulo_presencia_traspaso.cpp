@@ -30,6 +30,7 @@
 #include "sql/connection.h"
 #include "sql/result.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <exception>
 
@@ -128,11 +129,6 @@ QVariant fechaSinHora(const QVariant &Valor)
     if (Valor.isNull())
         return Valor;
     return QVariant::fromValue(Valor.value<plat::DateTime>().datePart());
-}
-
-template <typename F> void enTransaccion(F &&Trabajo)
-{
-    EnTransaccion(Sesion().Conexion(), std::forward<F>(Trabajo));
 }
 
 // A failure of a step of the transaction, with the text that tells the user what was not done.
@@ -234,7 +230,7 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     };
 
     try {
-        enTransaccion([&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &c) {
             try {
                 c.execute(kSentenciaAlta, valores);
             } catch (const std::exception &error) {

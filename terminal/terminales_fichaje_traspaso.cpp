@@ -26,6 +26,7 @@
 #include "dataset/field.h"
 #include "sql/connection.h"
 #include "sql/result.h"
+#include "sql/transaction.h"
 
 #include <QDate>
 #include <QSet>
@@ -188,7 +189,7 @@ template <typename F> bool paso(int LecturaPrincipal, F &&Trabajo)
     int lectura = LecturaPrincipal;
     QString motivo;
     try {
-        EnTransaccion(Sesion().Conexion(), std::forward<F>(Trabajo));
+        plat::sql::runInTransaction(Sesion().Conexion(), std::forward<F>(Trabajo));
         return true;
     } catch (const FalloMarcaje &fallo) {
         lectura = fallo.lectura;

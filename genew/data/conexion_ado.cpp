@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/connection_string.h"
+#include "sql/transaction.h"
 
 namespace conexion_ado {
 
@@ -108,7 +109,8 @@ plat::sql::Connection &TConexionADO::Conexion()
 
 void TConexionADO::BeginTrans()
 {
-    Conexion().beginTransaction();
+    m_transaction =
+        std::make_unique<plat::sql::Transaction>(Conexion(), plat::sql::Nesting::Refuse);
 }
 
 void TConexionADO::CommitTrans()

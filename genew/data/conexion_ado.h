@@ -11,7 +11,8 @@
 class TOKTDatabase;
 namespace plat::sql {
 class Connection;
-}
+class Transaction;
+} // namespace plat::sql
 
 // A plain connection, configured by a connection string of the SQL Server provider's form
 // ("Provider=...;Initial Catalog=...;Data Source=..."), that the services form keeps beside each
@@ -74,4 +75,8 @@ private:
     QPointer<TOKTDatabase> m_sigue;
     bool m_compartida = false;
     std::unique_ptr<plat::sql::Connection> m_connection;
+    // The transaction BeginTrans began (on the followed component's connection when shared),
+    // rolled back when this component ends before it ended; CommitTrans and RollbackTrans end
+    // it on the connection.
+    std::unique_ptr<plat::sql::Transaction> m_transaction;
 };

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/connection_string.h"
+#include "sql/transaction.h"
 
 namespace database {
 
@@ -209,7 +210,8 @@ plat::sql::Connection &TOKTDatabase::Conexion()
 
 void TOKTDatabase::StartTransaction()
 {
-    Conexion().beginTransaction();
+    m_transaction =
+        std::make_unique<plat::sql::Transaction>(Conexion(), plat::sql::Nesting::Refuse);
 }
 
 void TOKTDatabase::Commit()

@@ -13,7 +13,8 @@
 
 namespace plat::sql {
 class Connection;
-}
+class Transaction;
+} // namespace plat::sql
 
 // The seconds a connection of the framework waits for a server that does not answer:
 // SegundosEsperaConexionSQL of the services values, or its default when that is not positive.
@@ -118,4 +119,7 @@ private:
     plat::sql::Isolation m_isolationLevel = plat::sql::Isolation::ReadCommitted;
     QString m_connectionString;
     std::unique_ptr<plat::sql::Connection> m_connection;
+    // The transaction StartTransaction began, rolled back when this component ends before it
+    // ended; Commit and Rollback end it on the connection.
+    std::unique_ptr<plat::sql::Transaction> m_transaction;
 };

@@ -20,6 +20,7 @@
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <optional>
 
@@ -103,43 +104,27 @@ bool cambiarConfiguracion(const QString &Codigo,
                           const std::function<QString(const QString &)> &Cambio)
 {
     plat::sql::Connection &conexion = conexionGeneral();
-    const bool propia = !conexion.inTransaction();
-    for (int intento = 1;; ++intento) {
-        if (propia)
-            conexion.beginTransaction();
-        try {
-            // The first statement writes the row: from here to the end of the transaction no
-            // other station can write it, and what is read next is its latest committed text.
-            const plat::sql::Result bloqueo = conexion.execute(
-                QStringLiteral("UPDATE USUARIO SET Configuracion = Configuracion WHERE Codigo = ?"),
-                {Codigo});
-            bool existe = bloqueo.rowsAffected > 0;
+    plat::sql::TransactionOptions opciones;
+    opciones.attempts = kIntentosGrabacion;
+    return plat::sql::runInTransaction(conexion, opciones, [&] {
+        // The first statement writes the row: from here to the end of the transaction no
+        // other station can write it, and what is read next is its latest committed text.
+        const plat::sql::Result bloqueo = conexion.execute(
+            QStringLiteral("UPDATE USUARIO SET Configuracion = Configuracion WHERE Codigo = ?"),
+            {Codigo});
+        bool existe = bloqueo.rowsAffected > 0;
+        if (existe) {
+            const std::optional<QString> actual =
+                leerColumna(Codigo, QStringLiteral("Configuracion"));
+            existe = actual.has_value();
             if (existe) {
-                const std::optional<QString> actual =
-                    leerColumna(Codigo, QStringLiteral("Configuracion"));
-                existe = actual.has_value();
-                if (existe) {
-                    conexion.execute(
-                        QStringLiteral("UPDATE USUARIO SET Configuracion = ? WHERE Codigo = ?"),
-                        {Cambio(conSaltos(*actual)), Codigo});
-                }
+                conexion.execute(
+                    QStringLiteral("UPDATE USUARIO SET Configuracion = ? WHERE Codigo = ?"),
+                    {Cambio(conSaltos(*actual)), Codigo});
             }
-            if (propia)
-                conexion.commit();
-            return existe;
-        } catch (const plat::sql::SqlError &error) {
-            if (propia && conexion.inTransaction())
-                conexion.rollback();
-            const bool reintentar = error.kind() == plat::sql::SqlError::Kind::Deadlock ||
-                                    error.kind() == plat::sql::SqlError::Kind::Busy;
-            if (!propia || !reintentar || intento >= kIntentosGrabacion)
-                throw;
-        } catch (...) {
-            if (propia && conexion.inTransaction())
-                conexion.rollback();
-            throw;
         }
-    }
+        return existe;
+    });
 }
 
 } // namespace configuracion_usuario

@@ -14,6 +14,7 @@
 #include "sql/catalog.h"
 #include "sql/connection.h"
 #include "sql/identifiers.h"
+#include "sql/transaction.h"
 
 #include <QSet>
 
@@ -235,26 +236,17 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
         // Another catalog is reached (attached) before the transaction begins.
         enCurso = QStringLiteral("SELECT COUNT(*) FROM ") + fuente + QStringLiteral(" WHERE 1 = 0");
         destino->execute(enCurso);
-        if (propia)
-            destino->beginTransaction();
-        for (const QString &sentencia : std::as_const(sentencias)) {
-            enCurso = sentencia;
-            destino->execute(sentencia);
-        }
-        enCurso.clear();
-        if (propia)
-            destino->commit();
+        plat::sql::runInTransaction(*destino, [&] {
+            for (const QString &sentencia : std::as_const(sentencias)) {
+                enCurso = sentencia;
+                destino->execute(sentencia);
+            }
+            enCurso.clear();
+        });
     } catch (const std::exception &error) {
         correcto = false;
         motivo = TextoDeError(error);
         fallo = std::current_exception();
-        if (propia && destino->inTransaction()) {
-            try {
-                destino->rollback();
-            } catch (const std::exception &) {
-                // The connection lost the transaction already; nothing was committed.
-            }
-        }
         if (!propia)
             Servicios().TransaccionConErrores = true;
     }

@@ -85,15 +85,17 @@ void reemplazarObjeto(const QVariantList &Clave, const QString &TipoObjeto, cons
 {
     asegurarBLOBTAB();
     const plat::DateTime ahora = plat::now();
-    transacciones_registros::enTransaccion(conexion(), [&](plat::sql::Connection &c) {
-        c.execute(QStringLiteral("DELETE FROM BLOBTAB") + kCondicion, Clave);
-        c.execute(QStringLiteral("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, "
-                                 "TipoObjeto, Nombre, Descripcion, FechaCreacion, HoraCreacion, "
-                                 "Objeto) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  Clave + QVariantList{TipoObjeto, Nombre, Descripcion,
-                                       QVariant::fromValue(ahora.datePart()),
-                                       QVariant::fromValue(ahora.timePart()), Datos});
-    });
+    plat::sql::runInTransaction(
+        conexion(), transacciones_registros::unidadRegistros(), [&](plat::sql::Connection &c) {
+            c.execute(QStringLiteral("DELETE FROM BLOBTAB") + kCondicion, Clave);
+            c.execute(
+                QStringLiteral("INSERT INTO BLOBTAB (NombreTabla, ClaveTabla, IdObjeto, "
+                               "TipoObjeto, Nombre, Descripcion, FechaCreacion, HoraCreacion, "
+                               "Objeto) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                Clave + QVariantList{TipoObjeto, Nombre, Descripcion,
+                                     QVariant::fromValue(ahora.datePart()),
+                                     QVariant::fromValue(ahora.timePart()), Datos});
+        });
 }
 
 // The extension a stored type gives its temporary file: 1 to 10 ASCII letters and digits, in
@@ -373,9 +375,10 @@ void TModuloDatos::SetFotoEnBLOBTAB(const QString &NombreTabla, const QString &C
     const QVariantList clave = claveObjeto(NombreTabla, ClaveTabla, QStringLiteral("Foto"));
     if (Path.isEmpty()) {
         asegurarBLOBTAB();
-        transacciones_registros::enTransaccion(conexion(), [&](plat::sql::Connection &c) {
-            c.execute(QStringLiteral("DELETE FROM BLOBTAB") + kCondicion, clave);
-        });
+        plat::sql::runInTransaction(
+            conexion(), transacciones_registros::unidadRegistros(), [&](plat::sql::Connection &c) {
+                c.execute(QStringLiteral("DELETE FROM BLOBTAB") + kCondicion, clave);
+            });
         if (Foto)
             *Foto = QImage();
         return;
@@ -573,14 +576,15 @@ void TModuloDatos::SetValorInstruccionTabla(const QString &NombreTabla, const QS
     const QVariant clave = claveInstrucciones(ClaveTabla);
     if (tabla.isEmpty() || clave.isNull())
         return;
-    transacciones_registros::enTransaccion(conexion(), [&](plat::sql::Connection &c) {
-        const plat::sql::Result r = c.execute(QStringLiteral("SELECT Instrucciones FROM ") + tabla +
-                                                  condicionInstrucciones(tabla),
-                                              {clave});
-        QString texto = r.rowCount() ? r.value(0, 0).toString() : QString();
-        SetValorOpcion(NombreCampo, Valor, texto);
-        c.execute(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Instrucciones = ?") +
-                      condicionInstrucciones(tabla),
-                  {texto, clave});
-    });
+    plat::sql::runInTransaction(
+        conexion(), transacciones_registros::unidadRegistros(), [&](plat::sql::Connection &c) {
+            const plat::sql::Result r = c.execute(QStringLiteral("SELECT Instrucciones FROM ") +
+                                                      tabla + condicionInstrucciones(tabla),
+                                                  {clave});
+            QString texto = r.rowCount() ? r.value(0, 0).toString() : QString();
+            SetValorOpcion(NombreCampo, Valor, texto);
+            c.execute(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET Instrucciones = ?") +
+                          condicionInstrucciones(tabla),
+                      {texto, clave});
+        });
 }

@@ -235,22 +235,23 @@ QString copiar(plat::DataSet &cabecera, const QString &tablaCabecera, int n,
     const bool responsabilidad = Servicios().ResponsabilidadDocumentalActivada;
     const Fila *enCurso = nullptr;
     try {
-        transacciones_registros::enTransaccion(*conexion, [&](plat::sql::Connection &c) {
-            for (const Fila &fila : std::as_const(filas)) {
-                enCurso = &fila;
-                const QString marcas = QStringList(fila.columnas.size(), QStringLiteral("?"))
-                                           .join(QStringLiteral(", "));
-                c.execute(QStringLiteral("INSERT INTO ") + fila.tabla + QStringLiteral(" (") +
-                              fila.columnas.join(QStringLiteral(", ")) +
-                              QStringLiteral(") VALUES (") + marcas + u')',
-                          fila.valores);
-                if (responsabilidad) {
-                    transacciones_registros::copiarResponsabilidad(c, fila.tabla, fila.claveVieja,
-                                                                   fila.tabla, fila.claveNueva);
+        plat::sql::runInTransaction(
+            *conexion, transacciones_registros::unidadRegistros(), [&](plat::sql::Connection &c) {
+                for (const Fila &fila : std::as_const(filas)) {
+                    enCurso = &fila;
+                    const QString marcas = QStringList(fila.columnas.size(), QStringLiteral("?"))
+                                               .join(QStringLiteral(", "));
+                    c.execute(QStringLiteral("INSERT INTO ") + fila.tabla + QStringLiteral(" (") +
+                                  fila.columnas.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") VALUES (") + marcas + u')',
+                              fila.valores);
+                    if (responsabilidad) {
+                        transacciones_registros::copiarResponsabilidad(
+                            c, fila.tabla, fila.claveVieja, fila.tabla, fila.claveNueva);
+                    }
                 }
-            }
-            enCurso = nullptr;
-        });
+                enCurso = nullptr;
+            });
     } catch (const std::exception &error) {
         const QString motivo = TextoDeError(error);
         if (enCurso && enCurso != &filas.front()) {

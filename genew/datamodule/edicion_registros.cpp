@@ -322,16 +322,19 @@ bool TModuloDatos::InsertaLineaTablaOK(TOKTTable &Tabla, const QByteArray &Posic
         plat::sql::Connection *conexion = segunda->Connection();
         if (!conexion)
             throw plat::DatabaseError(QStringLiteral("la tabla no tiene conexión"));
-        transacciones_registros::enTransaccion(*conexion, [&](plat::sql::Connection &c) {
-            const plat::sql::Result lineas = c.execute(lectura, documento + QVariantList{linea});
-            for (int f = 0; f < lineas.rowCount(); ++f) {
-                const plat::sql::Result hecho =
-                    c.execute(cambio, documento + QVariantList{lineas.value(f, 0)});
-                if (hecho.rowsAffected != 1)
-                    throw plat::DatabaseError(QStringLiteral("otra sesión ha cambiado la línea ") +
-                                              lineas.value(f, 0).toString());
-            }
-        });
+        plat::sql::runInTransaction(
+            *conexion, transacciones_registros::unidadRegistros(), [&](plat::sql::Connection &c) {
+                const plat::sql::Result lineas =
+                    c.execute(lectura, documento + QVariantList{linea});
+                for (int f = 0; f < lineas.rowCount(); ++f) {
+                    const plat::sql::Result hecho =
+                        c.execute(cambio, documento + QVariantList{lineas.value(f, 0)});
+                    if (hecho.rowsAffected != 1)
+                        throw plat::DatabaseError(
+                            QStringLiteral("otra sesión ha cambiado la línea ") +
+                            lineas.value(f, 0).toString());
+                }
+            });
     } catch (const std::exception &error) {
         MensajeAviso(kError + CRLF + TextoDeError(error));
         return false;

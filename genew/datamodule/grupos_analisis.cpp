@@ -219,29 +219,31 @@ bool aplicarGrupos(TOKTTable &Tabla, const QList<TModuloDatos::GrupoAnalisisSele
         TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM GRANTAB"),
                                            QStringLiteral("Database"),
                                            QStringLiteral("Silenciosa"));
-        transacciones_registros::enTransaccion(conexionEmpresa(), [&](plat::sql::Connection &c) {
-            for (const QString &clave : claves) {
-                if (copia && clave == actual)
-                    continue;
-                for (const auto &g : grupos) {
-                    const QVariantList categoria{tabla, clave, g.Categoria};
-                    if (copia) {
-                        if (modo)
+        plat::sql::runInTransaction(
+            conexionEmpresa(), transacciones_registros::unidadRegistros(),
+            [&](plat::sql::Connection &c) {
+                for (const QString &clave : claves) {
+                    if (copia && clave == actual)
+                        continue;
+                    for (const auto &g : grupos) {
+                        const QVariantList categoria{tabla, clave, g.Categoria};
+                        if (copia) {
+                            if (modo)
+                                c.execute(QString::fromLatin1(kBorrarCategoria), categoria);
+                            else if (c.execute(QString::fromLatin1(kGruposCategoria), categoria)
+                                         .rowCount() > 0)
+                                continue;
+                            c.execute(QString::fromLatin1(kInsertarGrupo),
+                                      QVariantList{tabla, clave, g.Grupo});
+                        } else if (modo) {
                             c.execute(QString::fromLatin1(kBorrarCategoria), categoria);
-                        else if (c.execute(QString::fromLatin1(kGruposCategoria), categoria)
-                                     .rowCount() > 0)
-                            continue;
-                        c.execute(QString::fromLatin1(kInsertarGrupo),
-                                  QVariantList{tabla, clave, g.Grupo});
-                    } else if (modo) {
-                        c.execute(QString::fromLatin1(kBorrarCategoria), categoria);
-                    } else {
-                        c.execute(QString::fromLatin1(kBorrarGrupo),
-                                  QVariantList{tabla, clave, g.Grupo});
+                        } else {
+                            c.execute(QString::fromLatin1(kBorrarGrupo),
+                                      QVariantList{tabla, clave, g.Grupo});
+                        }
                     }
                 }
-            }
-        });
+            });
     } catch (const std::exception &error) {
         MensajeAviso((copia ? QStringLiteral("¡No se han podido copiar los grupos de análisis! "
                                              "No se ha cambiado ningún registro.")
@@ -720,8 +722,9 @@ QString TModuloDatos::SeleccionarYAsignarGruposAnalisis(const QString &NombreTab
     }
     // The record's groups are replaced as one unit: all the chosen or, on failure, the old.
     try {
-        transacciones_registros::enTransaccion(
-            grupos_analisis::conexionEmpresa(), [&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(
+            grupos_analisis::conexionEmpresa(), transacciones_registros::unidadRegistros(),
+            [&](plat::sql::Connection &c) {
                 c.execute(
                     QStringLiteral("DELETE FROM GRANTAB WHERE NombreTabla = ? AND ClaveTabla = ?"),
                     {NombreTabla, ClaveTabla});

@@ -153,8 +153,9 @@ void TModuloDatos::AsignaResponsabilidadDocumental(const QString &NombreTablaOri
                                                    const QString &ClaveTablaDestino)
 {
     try {
-        transacciones_registros::enTransaccion(
-            registros_asociados::conexionEmpresa(), [&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(
+            registros_asociados::conexionEmpresa(), transacciones_registros::unidadRegistros(),
+            [&](plat::sql::Connection &c) {
                 transacciones_registros::copiarResponsabilidad(
                     c, NombreTablaOrigen, ClaveTablaOrigen, NombreTablaDestino, ClaveTablaDestino);
             });
@@ -175,27 +176,29 @@ bool TModuloDatos::EliminarRegistrosAsociados(TOKTTable &Tabla)
     }
     const QString tabla = NombreTablaOriginal(Tabla.TableName());
     try {
-        transacciones_registros::enTransaccion(conexionEmpresa(), [&](plat::sql::Connection &c) {
-            for (const Dependiente &dependiente : kDependientes) {
-                QVariantList parametros{tabla, clave};
-                if (dependiente.parametros == 3)
-                    parametros.append(clave + u'|');
-                else if (dependiente.parametros == 4)
-                    parametros += QVariantList{tabla, clave};
-                try {
-                    c.execute(QString::fromLatin1(dependiente.sentencia), parametros);
-                } catch (const plat::sql::SqlError &error) {
-                    // A table the company does not have holds no rows of the record.
-                    if (error.kind() == plat::sql::SqlError::Kind::MissingTable)
-                        continue;
-                    throw FalloDependiente{QString::fromUtf8(dependiente.tipo),
-                                           TextoDeError(error)};
-                } catch (const std::exception &error) {
-                    throw FalloDependiente{QString::fromUtf8(dependiente.tipo),
-                                           TextoDeError(error)};
+        plat::sql::runInTransaction(
+            conexionEmpresa(), transacciones_registros::unidadRegistros(),
+            [&](plat::sql::Connection &c) {
+                for (const Dependiente &dependiente : kDependientes) {
+                    QVariantList parametros{tabla, clave};
+                    if (dependiente.parametros == 3)
+                        parametros.append(clave + u'|');
+                    else if (dependiente.parametros == 4)
+                        parametros += QVariantList{tabla, clave};
+                    try {
+                        c.execute(QString::fromLatin1(dependiente.sentencia), parametros);
+                    } catch (const plat::sql::SqlError &error) {
+                        // A table the company does not have holds no rows of the record.
+                        if (error.kind() == plat::sql::SqlError::Kind::MissingTable)
+                            continue;
+                        throw FalloDependiente{QString::fromUtf8(dependiente.tipo),
+                                               TextoDeError(error)};
+                    } catch (const std::exception &error) {
+                        throw FalloDependiente{QString::fromUtf8(dependiente.tipo),
+                                               TextoDeError(error)};
+                    }
                 }
-            }
-        });
+            });
     } catch (const FalloDependiente &fallo) {
         MensajeAviso(fallo.tipo + Tabla.TableName() + QStringLiteral(" con clave ") + clave +
                      QStringLiteral(" no ha sido eliminado.") + QStringLiteral(" Motivo: ") +

@@ -17,12 +17,14 @@
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "sql/connection.h"
+#include "sql/transaction.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace texto_registros {
@@ -271,13 +273,13 @@ QString TModuloDatos::ImportarRegistros(plat::DataSet &DataSetCab, plat::DataSet
             !c->inTransaction())
             conexiones.push_back(c);
     }
+    std::vector<std::unique_ptr<plat::sql::Transaction>> transacciones;
     for (plat::sql::Connection *c : conexiones)
-        c->beginTransaction();
+        transacciones.push_back(std::make_unique<plat::sql::Transaction>(*c));
     const auto deshacer = [&] {
-        for (plat::sql::Connection *c : conexiones) {
+        for (const std::unique_ptr<plat::sql::Transaction> &t : transacciones) {
             try {
-                if (c->inTransaction())
-                    c->rollback();
+                t->rollback();
             } catch (const std::exception &) {
                 // The connection lost the transaction: nothing was committed.
             }
@@ -359,8 +361,8 @@ QString TModuloDatos::ImportarRegistros(plat::DataSet &DataSetCab, plat::DataSet
         if (detenida) {
             deshacer();
         } else {
-            for (plat::sql::Connection *c : conexiones)
-                c->commit();
+            for (const std::unique_ptr<plat::sql::Transaction> &t : transacciones)
+                t->commit();
         }
     } catch (...) {
         deshacer();

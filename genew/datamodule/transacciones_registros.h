@@ -9,38 +9,18 @@
 
 #include "dataset/field.h"
 #include "sql/connection.h"
+#include "sql/transaction.h"
 
 namespace transacciones_registros {
 
-// Runs Trabajo(Conexion) as one unit. Inside a transaction the caller opened, it is part of
-// it: a failure marks that transaction as failed (TransaccionConErrores) and reaches the caller,
-// who rolls it back. Otherwise it runs in a transaction of its own, committed when Trabajo
-// returns and rolled back when it throws; the failure then reaches the caller too.
-template <typename F> void enTransaccion(plat::sql::Connection &Conexion, F &&Trabajo)
+// How the record services run a unit of work over several rows (plat::sql::runInTransaction):
+// inside a transaction the caller opened it is part of it, and a failure marks that transaction
+// as failed (TransaccionConErrores) before it reaches the caller, who rolls it back.
+inline plat::sql::TransactionOptions unidadRegistros()
 {
-    if (Conexion.inTransaction()) {
-        try {
-            Trabajo(Conexion);
-        } catch (...) {
-            Servicios().TransaccionConErrores = true;
-            throw;
-        }
-        return;
-    }
-    Conexion.beginTransaction();
-    try {
-        Trabajo(Conexion);
-        Conexion.commit();
-    } catch (...) {
-        if (Conexion.inTransaction()) {
-            try {
-                Conexion.rollback();
-            } catch (const std::exception &) {
-                // The connection lost the transaction: nothing was committed.
-            }
-        }
-        throw;
-    }
+    plat::sql::TransactionOptions opciones;
+    opciones.whenJoinedFails = [] { Servicios().TransaccionConErrores = true; };
+    return opciones;
 }
 
 // The company's connection, opened when it is not.

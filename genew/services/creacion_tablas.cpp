@@ -20,6 +20,7 @@
 #include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/identifiers.h"
+#include "sql/transaction.h"
 
 #include <QGuiApplication>
 #include <QSet>
@@ -52,12 +53,10 @@ int instancia(const QString &primeraLinea)
     return numero ? instancia : 0;
 }
 
-void deshacer(plat::sql::Connection &conexion, bool transaccionPropia)
+void deshacer(plat::sql::Transaction &transaccion)
 {
-    if (!transaccionPropia || !conexion.inTransaction())
-        return;
     try {
-        conexion.rollback();
+        transaccion.rollback();
     } catch (const std::exception &) {
         // A connection that failed this far has nothing left to keep.
     }
@@ -280,9 +279,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     if (enLinea && !Servicios().AutenticacionWindows)
         sentencias.first().remove(QStringLiteral("dbo."));
 
-    const bool transaccionPropia = !conexion->inTransaction();
-    if (transaccionPropia)
-        conexion->beginTransaction();
+    plat::sql::Transaction transaccion(*conexion);
     if (enLinea) {
         try {
             conexion->execute(QStringLiteral("IF OBJECT_ID(") + TextoLiteralSQL(tabla) +
@@ -295,7 +292,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     try {
         conexion->execute(sentencias.first());
     } catch (const std::exception &error) {
-        creacion_tablas::deshacer(*conexion, transaccionPropia);
+        creacion_tablas::deshacer(transaccion);
         if (enLinea || !conexion->catalog().tableExists(tabla)) {
             Tabla.SetExclusive(false);
             AvisarFalloSentencia(error,
@@ -312,7 +309,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
             try {
                 conexion->execute(sentencias.at(i));
             } catch (const std::exception &error) {
-                creacion_tablas::deshacer(*conexion, transaccionPropia);
+                creacion_tablas::deshacer(transaccion);
                 Tabla.SetExclusive(false);
                 AvisarFalloSentencia(error,
                                      QStringLiteral("No es posible crear el índice en SQL. "
@@ -322,8 +319,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
                 throw plat::SilentAbort();
             }
         }
-        if (transaccionPropia)
-            conexion->commit();
+        transaccion.commit();
     }
 
     terminar();
@@ -420,9 +416,7 @@ bool TfGENEINIC::CreacionTablasEmpresaOK()
         return true;
 
     plat::WaitCursor cursor;
-    const bool transaccionPropia = !conexion.inTransaction();
-    if (transaccionPropia)
-        conexion.beginTransaction();
+    plat::sql::Transaction transaccion(conexion);
     for (const auto &[tabla, sentencias] : pendientes) {
         try {
             conexion.execute(sentencias.first());
@@ -436,7 +430,7 @@ bool TfGENEINIC::CreacionTablasEmpresaOK()
             }
             if (existe)
                 continue;
-            creacion_tablas::deshacer(conexion, transaccionPropia);
+            creacion_tablas::deshacer(transaccion);
             AvisarFalloSentencia(error,
                                  QStringLiteral("¡No es posible crear la tabla SQL (Paso 1)!. "
                                                 "Motivo: ") +
@@ -448,7 +442,7 @@ bool TfGENEINIC::CreacionTablasEmpresaOK()
             try {
                 conexion.execute(sentencias.at(i));
             } catch (const std::exception &error) {
-                creacion_tablas::deshacer(conexion, transaccionPropia);
+                creacion_tablas::deshacer(transaccion);
                 AvisarFalloSentencia(error,
                                      QStringLiteral("No es posible crear el índice en SQL. "
                                                     "Mensaje: ") +
@@ -458,8 +452,7 @@ bool TfGENEINIC::CreacionTablasEmpresaOK()
             }
         }
     }
-    if (transaccionPropia)
-        conexion.commit();
+    transaccion.commit();
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "sql/secrets.h"
 #include "sql/sql_error.h"
 #include "sql/tokenizer.h"
+#include "sql/transaction.h"
 #include "sql/translator.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -580,12 +582,14 @@ private:
                 return rechazar(m, QStringLiteral("rechazada: ") + m);
             }
             const bool servidor = conexion.engine() == plat::sql::Engine::PostgreSQL;
+            // One READ ONLY transaction (the session's default) for the plan and the run, never
+            // committed.
+            std::optional<plat::sql::Transaction> lectura;
             if (servidor) {
-                // One READ ONLY transaction (the session's default) for the plan and the run.
-                conexion.beginTransaction();
+                lectura.emplace(conexion, plat::sql::Nesting::Refuse);
                 const QString m = MotivoRechazoPlanSqlIA(conexion, conexion.plan(Sentencia));
                 if (!m.isEmpty()) {
-                    conexion.rollback();
+                    lectura->rollback();
                     return rechazar(m, QStringLiteral("rechazada: ") + m);
                 }
             }
@@ -596,8 +600,8 @@ private:
             if (segundos < m_limites.Segundos)
                 conexion.setCommandTimeout(segundos);
             const plat::sql::Result filas = conexion.execute(Sentencia);
-            if (servidor)
-                conexion.rollback();
+            if (lectura)
+                lectura->rollback();
             e.Texto = texto(filas, e.Filas);
             e.Resultado = e.Filas < filas.rowCount() || filas.truncated
                               ? QStringLiteral("correcta, recortada")

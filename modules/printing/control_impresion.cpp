@@ -45,12 +45,14 @@
 #include "base/regional.h"
 #include "sql/connection.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 #include "sql/values.h"
 
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -290,21 +292,19 @@ bool TfGENELIMP::PublicarConRegistro(const std::function<bool()> &Publicar)
                                     : QStringLiteral(". No se imprime ninguno de los documentos.");
 
     plat::sql::Connection &conexion = Sesion().Conexion();
-    const bool propia = !conexion.inTransaction();
+    std::optional<plat::sql::Transaction> transaccion;
     const auto deshacer = [&] {
-        if (propia && conexion.inTransaction()) {
-            try {
-                conexion.rollback();
-            } catch (const std::exception &) {
-                // The connection is gone: nothing was committed.
-            }
+        try {
+            if (transaccion)
+                transaccion->rollback();
+        } catch (const std::exception &) {
+            // The connection is gone: nothing was committed.
         }
     };
     bool publicado = false;
     bool enPublicar = false;
     try {
-        if (propia)
-            conexion.beginTransaction();
+        transaccion.emplace(conexion);
         conexion.serializeTransaction(QStringLiteral("CTRLIMPR"));
         // A blocked document another station printed while this run went on.
         QStringList impresosEntretanto;
@@ -333,8 +333,7 @@ bool TfGENELIMP::PublicarConRegistro(const std::function<bool()> &Publicar)
             deshacer();
             return false;
         }
-        if (propia)
-            conexion.commit();
+        transaccion->commit();
         return true;
     } catch (const std::exception &error) {
         deshacer();

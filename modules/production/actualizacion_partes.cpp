@@ -24,6 +24,7 @@
 #include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <cmath>
 #include <memory>
@@ -664,10 +665,7 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
 
     // 2. The write, all or nothing: in a transaction of its own, or in the caller's (a transfer
     // that stores the report and posts it as one), which stays the caller's to end.
-    const bool propia = !c.inTransaction();
-    if (propia)
-        c.beginTransaction();
-    try {
+    plat::sql::runInTransaction(c, [&] {
         // Two stations posting reports of one order take turns.
         c.serializeTransaction(QStringLiteral("PARTE ") +
                                QString::number(planes[0].Parte.NumeroOrden));
@@ -678,17 +676,6 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
                 reescribirGenerado(c, planes[i].Parte);
             escribirParte(*this, c, almacen, planes[i]);
         }
-        if (propia)
-            c.commit();
-    } catch (...) {
-        if (propia && c.inTransaction()) {
-            try {
-                c.rollback();
-            } catch (const std::exception &) {
-                // The connection lost the transaction: nothing was committed.
-            }
-        }
-        throw;
-    }
+    });
     return true;
 }

@@ -22,6 +22,7 @@
 #include "base/errors.h"
 #include "sql/connection.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <QHash>
 
@@ -244,36 +245,21 @@ struct Entrada
 bool repreciarEntrada(const Entrada &E, const QString &CodigoArticulo, double Precio, bool ConStock)
 {
     plat::sql::Connection &c = Sesion().Conexion();
-    const bool propia = !c.inTransaction();
-    if (propia)
-        c.beginTransaction();
-    try {
-        const plat::sql::Result r =
-            c.execute(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
-                      {Precio, E.cantidad * Precio, E.numero});
-        // An entry deleted meanwhile has nothing left to price.
-        bool hecho = true;
-        if (r.rowsAffected != 0 && ConStock) {
-            hecho = MDAlmacen().RegeneraMovimientos(CodigoArticulo, E.almacen, E.lote, E.version,
-                                                    E.ubicacion, E.fecha, E.hora, E.numero);
-        }
-        if (propia) {
-            if (hecho)
-                c.commit();
-            else
-                c.rollback();
-        }
-        return hecho;
-    } catch (...) {
-        if (propia) {
-            try {
-                c.rollback();
-            } catch (const std::exception &) {
-                // the connection is gone, and the transaction with it
-            }
-        }
-        throw;
+    plat::sql::Transaction transaccion(c);
+    const plat::sql::Result r =
+        c.execute(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
+                  {Precio, E.cantidad * Precio, E.numero});
+    // An entry deleted meanwhile has nothing left to price.
+    bool hecho = true;
+    if (r.rowsAffected != 0 && ConStock) {
+        hecho = MDAlmacen().RegeneraMovimientos(CodigoArticulo, E.almacen, E.lote, E.version,
+                                                E.ubicacion, E.fecha, E.hora, E.numero);
     }
+    if (hecho)
+        transaccion.commit();
+    else
+        transaccion.rollback();
+    return hecho;
 }
 
 } // namespace costes_produccion

@@ -11,6 +11,7 @@
 #include "base/datetime.h"
 #include "base/errors.h"
 #include "sql/connection.h"
+#include "sql/transaction.h"
 
 #include <QRegularExpression>
 
@@ -19,23 +20,6 @@ namespace almacen_informes {
 const QString kTipo = QString::fromUtf16(kTipoInformePersonalizado);
 const QString kCRLF = QStringLiteral("\r\n");
 const QChar kSaltoIntercambio = u'·';
-
-// Runs Trabajo in a transaction of its own, or in the caller's when one is open.
-template <typename F> void enTransaccion(plat::sql::Connection &Conexion, F &&Trabajo)
-{
-    const bool propia = !Conexion.inTransaction();
-    if (propia)
-        Conexion.beginTransaction();
-    try {
-        Trabajo();
-        if (propia)
-            Conexion.commit();
-    } catch (...) {
-        if (propia && Conexion.inTransaction())
-            Conexion.rollback();
-        throw;
-    }
-}
 
 // The variables of a test run in order: each mark outside quoted literals, from ":" and its type
 // to the next blank (a final "," left to the text).
@@ -96,7 +80,7 @@ QStringList NombresInformes(plat::sql::Connection &Conexion)
 
 void GuardarInforme(plat::sql::Connection &Conexion, const InformeAlmacenado &Informe)
 {
-    almacen_informes::enTransaccion(Conexion, [&] {
+    plat::sql::runInTransaction(Conexion, [&] {
         Conexion.execute(
             QStringLiteral("DELETE FROM FILTRO WHERE NombreTabla = ? AND Descripcion = ?"),
             {almacen_informes::kTipo, Informe.Nombre});
@@ -145,7 +129,7 @@ void CopiarConfiguracionAcceso(plat::sql::Connection &Conexion, const QStringLis
                                const QString &UsuariosAutorizados,
                                const QString &AplicacionesContenedoras)
 {
-    almacen_informes::enTransaccion(Conexion, [&] {
+    plat::sql::runInTransaction(Conexion, [&] {
         for (const QString &nombre : Informes) {
             std::optional<InformeAlmacenado> informe = LeerInforme(Conexion, nombre);
             if (!informe)

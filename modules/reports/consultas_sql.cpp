@@ -36,6 +36,7 @@
 #include "sql/connection.h"
 #include "sql/sql_error.h"
 #include "sql/tokenizer.h"
+#include "sql/transaction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,8 +176,9 @@ void TConsultaSQLCliente::AplicarCambios()
     if (!conexion)
         throw plat::DatabaseError(QStringLiteral("No hay conexión con la base de datos"));
     const QString tabla = updateTable();
-    conexion->beginTransaction();
-    try {
+    plat::sql::TransactionOptions opciones;
+    opciones.nesting = plat::sql::Nesting::Refuse;
+    plat::sql::runInTransaction(*conexion, opciones, [&] {
         for (const Cambio &cambio : m_cambios) {
             plat::SqlRowWriter escritor(*conexion, tabla);
             switch (cambio.tipo) {
@@ -191,11 +193,7 @@ void TConsultaSQLCliente::AplicarCambios()
                 break;
             }
         }
-        conexion->commit();
-    } catch (...) {
-        conexion->rollback();
-        throw;
-    }
+    });
     m_cambios.clear();
 }
 

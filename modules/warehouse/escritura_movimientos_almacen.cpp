@@ -18,6 +18,7 @@
 #include "sql/connection.h"
 #include "sql/extra_functions.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include "base/errors.h"
 
@@ -190,7 +191,7 @@ ResultadoGrabacion GrabarMovimientos(plat::sql::Connection &Conexion,
         if (Filas.size() == 1 && !Conexion.inTransaction() && !SentenciaMaximo.isEmpty())
             grabar();
         else
-            enTransaccion(Conexion, grabar);
+            plat::sql::runInTransaction(Conexion, grabar);
     } catch (const std::exception &error) {
         resultado.Motivo = QString::fromUtf8(error.what());
         return resultado;
@@ -260,7 +261,7 @@ Borrado borrarMovimiento(plat::sql::Connection &Conexion, int Numero, bool Seria
                        "Fecha = ? AND Hora = ? AND CodigoArticulo = ? AND TipoMovimiento = ?");
     const QVariantList valoresSerie = {m.NumeroDocumento, m.LineaDocumento, fecha(m.Fecha),
                                        fecha(m.Hora),     m.CodigoArticulo, m.TipoMovimiento};
-    enTransaccion(Conexion, [&] {
+    plat::sql::runInTransaction(Conexion, [&] {
         if (seriales) {
             const plat::sql::Result r = Conexion.execute(
                 QStringLiteral("SELECT DISTINCT CodigoAlmacen, NumeroLote, Version, Ubicacion") +

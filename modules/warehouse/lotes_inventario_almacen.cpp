@@ -17,6 +17,7 @@
 #include "base/regional.h"
 #include "sql/connection.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <QHash>
 
@@ -285,10 +286,7 @@ int TMDAlmacen::EscribirInventario(plat::sql::Connection &Conexion, const QStrin
                                    const std::vector<LineaInventario> &Lineas, plat::DateTime Fecha,
                                    plat::DateTime Hora)
 {
-    const bool propia = !Conexion.inTransaction();
-    if (propia)
-        Conexion.beginTransaction();
-    try {
+    return plat::sql::runInTransaction(Conexion, [&] {
         // Stations writing inventories queue here; a clash on the code with a writer that
         // does not queue takes the next number, within the same transaction.
         Conexion.serializeTransaction(QStringLiteral("INVENT"));
@@ -326,14 +324,8 @@ int TMDAlmacen::EscribirInventario(plat::sql::Connection &Conexion, const QStrin
                              {QString::number(codigo), ++linea, l.CodigoArticulo, l.Cantidad,
                               l.Precio, l.Precio * l.Cantidad});
         }
-        if (propia)
-            Conexion.commit();
         return codigo;
-    } catch (...) {
-        if (propia)
-            Conexion.rollback();
-        throw;
-    }
+    });
 }
 
 double TMDAlmacen::GetInventarioArticulo(const QString &CodigoAlmacen,

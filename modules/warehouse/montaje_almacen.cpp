@@ -20,6 +20,7 @@
 #include "sql/connection.h"
 #include "sql/result.h"
 #include "sql/sql_error.h"
+#include "sql/transaction.h"
 
 #include <QSet>
 
@@ -204,7 +205,7 @@ bool TMDAlmacen::InsertarMovimientosMontaje(int NumeroMovimiento)
         }
     };
     try {
-        movimientos_almacen::enTransaccion(Sesion().Conexion(), [&] {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&] {
             if (venta) {
                 grabar(d->articulo, QStringLiteral("EOF"), d->cantidad,
                        PrecioCosteMontaje(d->articulo, QString()), d->lote, d->version);
@@ -278,7 +279,7 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
         }
         if (aBorrar.empty())
             return true;
-        movimientos_almacen::enTransaccion(Sesion().Conexion(), [&] {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&] {
             for (int numero : aBorrar) {
                 if (!EliminarMovimiento(numero)) {
                     throw plat::Error(

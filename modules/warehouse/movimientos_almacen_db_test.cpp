@@ -106,7 +106,8 @@ protected:
 
     void TearDown() override
     {
-        form().SetGradoSilencioProceso(QString());
+        if (TfGENEINIC::Instancia())
+            form().SetGradoSilencioProceso(QString());
         almacen.reset();
         modulo.reset();
         BasesDatosDbTest::TearDown();

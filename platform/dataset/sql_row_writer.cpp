@@ -4,6 +4,7 @@
 
 #include "sql/connection.h"
 #include "sql/identifiers.h"
+#include "sql/transaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,25 +87,11 @@ QVariant SqlRowWriter::insert(const std::vector<WriteColumn> &columns)
         m_connection.execute(statement, params);
         return QVariant();
     }
-    const bool ownTransaction = !m_connection.inTransaction();
-    if (ownTransaction)
-        m_connection.beginTransaction();
-    try {
+    // The insert and the reading of its identity in one transaction.
+    return sql::runInTransaction(m_connection, [&] {
         m_connection.execute(statement, params);
-        const QVariant value = readIdentity(columns, *identity);
-        if (ownTransaction)
-            m_connection.commit();
-        return value;
-    } catch (...) {
-        if (ownTransaction && m_connection.inTransaction()) {
-            try {
-                m_connection.rollback();
-            } catch (...) {
-                // The insert's own failure is the one to report.
-            }
-        }
-        throw;
-    }
+        return readIdentity(columns, *identity);
+    });
 }
 
 QVariant SqlRowWriter::readIdentity(const std::vector<WriteColumn> &columns,

@@ -372,6 +372,7 @@ void Connection::beginTransaction()
         throw SqlError(SqlError::Kind::Other, QStringLiteral("Ya hay una transacción en curso."));
     m_engine->begin(m_isolation);
     m_inTransaction = true;
+    ++m_transactionNumber;
 }
 
 void Connection::commit()

@@ -197,6 +197,7 @@ private:
     void schemaChanged();
     void runHelpIndex(const QString &table, Result &result);
     friend class HeldLock;
+    friend class Transaction;
     void releaseLock(const QString &catalog, const QString &name, quint64 serial);
 
     ConnectionSettings m_settings;
@@ -219,6 +220,8 @@ private:
     };
     QHash<QString, KeptDefinition> m_definitions;
     bool m_inTransaction = false;
+    // Counts the transactions begun, so that a Transaction ends only its own.
+    quint64 m_transactionNumber = 0;
     bool m_lost = false;
     // The transaction was lost with the server: commit() fails, rollback() does nothing.
     bool m_transactionLost = false;
@@ -234,7 +237,7 @@ private:
     QHash<QString, HeldName> m_locks;
     quint64 m_lockSerial = 0;
     quint64 m_executedCount = 0;
-    // Lets a HeldLock know whether this connection still exists.
+    // Lets a HeldLock or a Transaction know whether this connection still exists.
     std::shared_ptr<Connection *> m_self = std::make_shared<Connection *>(this);
 };
 

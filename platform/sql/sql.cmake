@@ -13,6 +13,7 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sql_error.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlite_catalog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sqlite_engine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/transaction.cpp
     ${CMAKE_CURRENT_LIST_DIR}/values.cpp
 )
 
@@ -21,6 +22,7 @@ duvurov_add_tests(platform_sql_tests LABELS db
             ${CMAKE_CURRENT_LIST_DIR}/catalog_views_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/limits_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/sql_error_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/transaction_db_test.cpp
     LIBS platform PkgConfig::LIBPQ)
 
 # A server that goes away and comes back: each program starts a PostgreSQL server of its own.
