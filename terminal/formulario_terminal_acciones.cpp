@@ -36,6 +36,7 @@
 #include "common/rutinas_texto.h"
 #include "data/database.h"
 #include "data/query.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "services/geneinic.h"
@@ -140,11 +141,6 @@ QString parametro(const QString &Nombre)
     if (!presencia)
         return QString();
     return texto(presencia->Parametro(Nombre));
-}
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
 }
 
 // The operator's marks from Desde to the Terminal's date and time inclusive (or, with
@@ -764,7 +760,7 @@ bool Acciones::centroProcesoDesdeLista()
         return false;
     plat::sql::Result centros;
     try {
-        centros = conexion().execute(*sentencia);
+        centros = Sesion().Conexion().execute(*sentencia);
     } catch (const plat::sql::SqlError &error) {
         // A database that does not serve ends the action in the Terminal's words.
         if (EsFalloDisponibilidad(error))

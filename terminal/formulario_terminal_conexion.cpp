@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/estado_conexion.h"
 #include "data/query.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
@@ -138,7 +139,7 @@ plat::sql::Result ConsultaTerminal(const QString &Sentencia, const QVariantList 
                                    const QString &Consecuencia)
 {
     try {
-        plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+        plat::sql::Connection &conexion = Sesion().Conexion();
         try {
             return conexion.execute(Sentencia, Valores);
         } catch (const plat::sql::SqlError &fallo) {

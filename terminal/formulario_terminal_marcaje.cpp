@@ -20,6 +20,7 @@
 #include "common/mensajes.h"
 #include "data/database.h"
 #include "data/query.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
@@ -318,9 +319,8 @@ bool TfZULTPRIN::GrabarMarcaje(const QString &TipoMarcaje)
 
     ResultadoAltaNumerada alta;
     try {
-        alta = AltaNumeradaEnUnaSentencia(fGENEINIC().Database->Conexion(), kSentenciaNumero,
-                                          kSentenciaAlta, marcajes::valores(marca, kColumnasAlta),
-                                          kMaximoIntentos);
+        alta = AltaNumeradaEnUnaSentencia(Sesion().Conexion(), kSentenciaNumero, kSentenciaAlta,
+                                          marcajes::valores(marca, kColumnasAlta), kMaximoIntentos);
     } catch (const std::exception &) {
         // No connection to write on.
         alta.Fallo = std::current_exception();

@@ -11,6 +11,7 @@
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/teclado_pantalla.h"
@@ -70,7 +71,7 @@ TfZULTMENU::BusquedaEmpresa &busquedaInstalada()
 // and when the filter allows no company.
 std::optional<int> elegirEmpresa(const QString &filtro)
 {
-    plat::sql::Connection &general = fGENEINIC().DatabaseGeneral->Conexion();
+    plat::sql::Connection &general = Sesion().ConexionGeneral();
     const plat::sql::Result empresas = general.execute(
         u"SELECT Codigo, Nombre FROM EMPRESA WHERE "_s + filtro + u" ORDER BY Codigo"_s);
     if (empresas.rowCount() == 0)

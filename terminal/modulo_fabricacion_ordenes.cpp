@@ -11,9 +11,9 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 #include "warehouse/arbol_almacen.h"
 
 #include "base/errors.h"
@@ -40,17 +40,12 @@ constexpr int kClavesPorLectura = 300;
 // The length of a template code (ORDENFP.CodigoPlantilla).
 constexpr int kLongitudCodigoPlantilla = 30;
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
-
 // The rows of a statement with bound values. A failure is warned about as the statement runner
 // does and ends the action.
 plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valores = {})
 {
     try {
-        return conexion().execute(Sentencia, Valores);
+        return Sesion().Conexion().execute(Sentencia, Valores);
     } catch (const plat::sql::SqlError &e) {
         MensajeAviso(QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") +
                      e.message());
@@ -170,8 +165,8 @@ public:
 // The column names of a table, in its order, read from an empty answer.
 QStringList columnasTabla(const QString &Tabla)
 {
-    const plat::sql::Result r = conexion().execute(QStringLiteral("SELECT * FROM ") + Tabla +
-                                                   QStringLiteral(" WHERE 1 = 0"));
+    const plat::sql::Result r = Sesion().Conexion().execute(QStringLiteral("SELECT * FROM ") +
+                                                            Tabla + QStringLiteral(" WHERE 1 = 0"));
     QStringList columnas;
     for (const plat::sql::ResultColumn &c : r.columns)
         columnas << c.name;
@@ -211,7 +206,7 @@ void copiarFilas(const plat::sql::Result &Filas, const QString &Destino,
         for (const auto &[columna, valor] : Fijos)
             valores << valor;
         try {
-            conexion().execute(sentencia, valores);
+            Sesion().Conexion().execute(sentencia, valores);
         } catch (const plat::sql::SqlError &e) {
             if (e.kind() == plat::sql::SqlError::Kind::DuplicateKey)
                 throw FalloPlantilla(QStringLiteral("Ya existe la Plantilla %1.").arg(Plantilla));
@@ -225,7 +220,7 @@ void copiarFilas(const plat::sql::Result &Filas, const QString &Destino,
 plat::sql::Result filasOrden(const QString &Sentencia, qint64 Orden, const QString &Mensaje)
 {
     try {
-        return conexion().execute(Sentencia, {Orden});
+        return Sesion().Conexion().execute(Sentencia, {Orden});
     } catch (const plat::sql::SqlError &) {
         throw FalloPlantilla(Mensaje);
     }
@@ -468,7 +463,7 @@ QString TMDFabricacion::CrearPlantillaDesdeOT(int NumeroOrden)
         for (const char *tabla : {"ORDENFP", "UDADINTP", "UDADEXTP", "UDADCOMP"})
             columnas.insert(QString::fromLatin1(tabla),
                             mo::columnasTabla(QString::fromLatin1(tabla)));
-        plat::sql::runInTransaction(mo::conexion(), [&](plat::sql::Connection &) {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &) {
             for (int p = 0; p < arbol.Cantidad(); ++p) {
                 const QString propio = codigoNodo(p);
                 const int padre = arbol.Padre(p);

@@ -7,6 +7,7 @@
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/query.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
@@ -118,7 +119,7 @@ bool TMDPresencia::ParametrosOK()
     // framework, which creates it from the structure files.
     if (!Parametros->Active()) {
         try {
-            Parametros->SetDatabaseName(fGENEINIC().Database->DatabaseName());
+            Parametros->SetDatabaseName(Sesion().BaseEmpresa().DatabaseName());
             Parametros->Open();
         } catch (const std::exception &error) {
             try {

@@ -21,6 +21,7 @@
 #include "common/opciones.h"
 #include "common/rutinas_maquina.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
@@ -86,7 +87,7 @@ struct DatosPar
 bool leerPar(int Inicio, int Final, marcajes::Marcaje &inicio, marcajes::Marcaje &marca,
              DatosPar &Extra)
 {
-    const plat::sql::Result r = conexion().execute(kSentenciaPar, {Inicio, Final});
+    const plat::sql::Result r = Sesion().Conexion().execute(kSentenciaPar, {Inicio, Final});
     const QList<marcajes::Marcaje> marcas = marcajes::marcajesDe(r);
     bool hayInicio = false;
     bool hayFinal = false;
@@ -198,7 +199,8 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     } else {
         double tarifaCentro = 0;
         if (!centro.isEmpty()) {
-            const plat::sql::Result filaCentro = conexion().execute(kSentenciaProceso, {centro});
+            const plat::sql::Result filaCentro =
+                Sesion().Conexion().execute(kSentenciaProceso, {centro});
             if (filaCentro.rowCount() > 0)
                 tarifaCentro = VariantAFloat(filaCentro.value(0, 0));
         }
@@ -228,7 +230,7 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     };
 
     try {
-        plat::sql::runInTransaction(conexion(), [&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &c) {
             try {
                 c.execute(kSentenciaAlta, valores);
             } catch (const std::exception &error) {
@@ -278,10 +280,10 @@ void TMDPresencia::ReasignarHorarios(int NumeroMarcaje)
     const int horizonte = int(VariantAFloat(Parametro(QStringLiteral("DiasHorizonte"))));
 
     // The operator's marks of the window, latest first: from the exit back to the nearest entry.
-    const QList<marcajes::Marcaje> dia = marcajes::marcajesDe(
-        conexion().execute(kSentenciaDia, {marcajes::valorNulo(salida.CodigoOperario),
-                                           QVariant::fromValue(fecha.addDays(-(horizonte + 1))),
-                                           QVariant::fromValue(fecha)}));
+    const QList<marcajes::Marcaje> dia = marcajes::marcajesDe(Sesion().Conexion().execute(
+        kSentenciaDia,
+        {marcajes::valorNulo(salida.CodigoOperario),
+         QVariant::fromValue(fecha.addDays(-(horizonte + 1))), QVariant::fromValue(fecha)}));
     qsizetype fila = 0;
     while (fila < dia.size() && dia.at(fila).Numero != NumeroMarcaje)
         ++fila;
@@ -298,7 +300,7 @@ void TMDPresencia::ReasignarHorarios(int NumeroMarcaje)
     const auto estampar = [horario](int Numero, const QString &Aviso) {
         QString motivo;
         try {
-            if (conexion().execute(kSentenciaHorario, {horario, Numero}).rowsAffected == 1)
+            if (Sesion().Conexion().execute(kSentenciaHorario, {horario, Numero}).rowsAffected == 1)
                 return;
         } catch (const std::exception &error) {
             motivo = QStringLiteral("\r\nMotivo: ") + QString::fromUtf8(error.what());

@@ -17,6 +17,7 @@
 #include "data/grid.h"
 #include "data/grid_model.h"
 #include "data/query.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/documentos_oficina.h"
@@ -1094,9 +1095,7 @@ void TfPRESMONC::VisualizarDocumentacionClick()
     // that fails is told and ends the action. The tables it names are made when missing.
     const auto leer = [](const QString &Sentencia,
                          const QVariantList &Valores) -> std::optional<QString> {
-        const auto ejecutar = [&]() {
-            return fGENEINIC().Database->Conexion().execute(Sentencia, Valores);
-        };
+        const auto ejecutar = [&]() { return Sesion().Conexion().execute(Sentencia, Valores); };
         try {
             plat::sql::Result r;
             try {

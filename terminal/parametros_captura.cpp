@@ -9,6 +9,7 @@
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
@@ -394,7 +395,7 @@ QStringList ColumnasProceso()
 {
     QStringList columnas;
     try {
-        plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+        plat::sql::Connection &conexion = Sesion().Conexion();
         if (const auto tabla = conexion.catalog().table(QStringLiteral("PROCESO"))) {
             for (const plat::sql::ColumnDefinition &columna : tabla->columns)
                 columnas.append(columna.name);

@@ -6,9 +6,9 @@
 
 #include "common/mensajes.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -27,7 +27,7 @@ QString columnasMarca()
 
 plat::sql::Connection &conexionEmpresa()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valores)

@@ -16,7 +16,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -288,7 +288,7 @@ int TMDPresencia::RecogerLecturas(int NumeroTerminal)
 
         // Stored (or found stored already) before it is acknowledged.
         try {
-            plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+            plat::sql::Connection &conexion = Sesion().Conexion();
             const QVariantList clave = {
                 lectura->CodigoOperario, QVariant::fromValue(lectura->Fecha),
                 QVariant::fromValue(lectura->Hora), lectura->TipoMarcaje, origen};

@@ -16,9 +16,9 @@
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -111,11 +111,6 @@ const QString kSentenciaCopias = QStringLiteral(
     "SELECT COUNT(*) FROM LECTURA WHERE CodigoOperario = ? AND TipoMarcaje = ? AND "
     "((Fecha = ? AND Hora >= ?) OR Fecha > ?) AND ((Fecha = ? AND Hora <= ?) OR Fecha < ?)");
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
-
 QVariant valor(plat::DateTime d)
 {
     return QVariant::fromValue(d);
@@ -194,7 +189,7 @@ template <typename F> bool paso(int LecturaPrincipal, F &&Trabajo)
     int lectura = LecturaPrincipal;
     QString motivo;
     try {
-        plat::sql::runInTransaction(conexion(), std::forward<F>(Trabajo));
+        plat::sql::runInTransaction(Sesion().Conexion(), std::forward<F>(Trabajo));
         return true;
     } catch (const FalloMarcaje &fallo) {
         lectura = fallo.lectura;
@@ -268,7 +263,7 @@ private:
     bool observacion(const Marcaje &l, const QString &Texto)
     {
         try {
-            conexion().execute(kSentenciaObservaciones, {Texto, l.Numero});
+            Sesion().Conexion().execute(kSentenciaObservaciones, {Texto, l.Numero});
             return true;
         } catch (const std::exception &error) {
             MensajeAviso(QStringLiteral("¡No se ha podido anotar \"%1\" en la lectura número %2! "
@@ -390,8 +385,8 @@ void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
     for (TOKTTable *tabla : {Lectura, Marcaje})
         presencia::abrirTabla(*tabla);
     const plat::sql::Result operarios =
-        CodigoOperario != 0 ? conexion().execute(kSentenciaOperario, {CodigoOperario})
-                            : conexion().execute(kSentenciaOperarios);
+        CodigoOperario != 0 ? Sesion().Conexion().execute(kSentenciaOperario, {CodigoOperario})
+                            : Sesion().Conexion().execute(kSentenciaOperarios);
     const int horizonte = Parametro(QStringLiteral("DiasHorizonte")).toInt();
     const int horizonteHasta = Parametro(QStringLiteral("DiasHorizonteHasta")).toInt();
 
@@ -417,8 +412,9 @@ void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
     TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
 
     const plat::sql::Result pendientes =
-        CodigoOperario != 0 ? conexion().execute(kSentenciaPendientesOperario, {CodigoOperario})
-                            : conexion().execute(kSentenciaPendientes);
+        CodigoOperario != 0
+            ? Sesion().Conexion().execute(kSentenciaPendientesOperario, {CodigoOperario})
+            : Sesion().Conexion().execute(kSentenciaPendientes);
     Reparto(marcajes::marcajesDe(pendientes)).repartir();
 }
 
@@ -428,8 +424,8 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime D
     using namespace terminales_fichaje_traspaso;
     presencia::abrirTabla(*Marcaje);
     const plat::sql::Result r =
-        conexion().execute(kSentenciaPlanas, {CodigoOperario, valor(DesdeFecha.datePart()),
-                                              valor(HastaFecha.datePart())});
+        Sesion().Conexion().execute(kSentenciaPlanas, {CodigoOperario, valor(DesdeFecha.datePart()),
+                                                       valor(HastaFecha.datePart())});
     struct Plana
     {
         int numero;
@@ -467,7 +463,7 @@ void TMDPresencia::TraspasaLecturasOperario(int CodigoOperario, plat::DateTime D
         const plat::DateTime dia = lecturas.at(i).fecha;
 
         // An entry already marked that day and still open is closed by the first reading.
-        const plat::sql::Result ultima = conexion().execute(
+        const plat::sql::Result ultima = Sesion().Conexion().execute(
             kSentenciaUltimaPresencia, {CodigoOperario, valor(dia), valor(lecturas.at(i).hora)});
         const QList<marcajes::Marcaje> anterior = marcajes::marcajesDe(ultima);
         if (!anterior.isEmpty() && anterior.front().es(marcajes::kEntrada)) {
@@ -511,7 +507,7 @@ bool TMDPresencia::HayCopiaMarcaje(int CodigoOperario, plat::DateTime Fecha, pla
     const qint64 momento = segundos(Fecha.datePart(), Hora);
     const qint64 desde = momento - margen;
     const qint64 hasta = momento + margen;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         kSentenciaCopias,
         {CodigoOperario, TipoMarcaje, valor(fechaDeSegundos(desde)), valor(horaDeSegundos(desde)),
          valor(fechaDeSegundos(desde)), valor(fechaDeSegundos(hasta)), valor(horaDeSegundos(hasta)),

@@ -9,9 +9,9 @@
 #include "common/numeros_fechas.h"
 #include "common/opciones.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/regional.h"
 #include "sql/connection.h"
@@ -31,16 +31,11 @@ inline const QString kSentenciaTraspasado =
 inline const QString kSentenciaBorrado = QStringLiteral("DELETE FROM MARCAJE WHERE Numero = ?");
 inline const QString kParteNoRegistrado = QStringLiteral("¡Parte no registrado!. Motivo: ");
 
-inline plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
-
 // The mark Numero as Sentencia (one "?" for the number) reads it, its columns by name; false
 // when there is no such mark.
 inline bool leerFilaMarca(const QString &Sentencia, int Numero, marcajes::Marcaje &Marca)
 {
-    const plat::sql::Result r = conexion().execute(Sentencia, {Numero});
+    const plat::sql::Result r = Sesion().Conexion().execute(Sentencia, {Numero});
     if (r.rowCount() == 0)
         return false;
     Marca = marcajes::marcajeDe(r, 0);

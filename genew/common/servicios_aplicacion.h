@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colores_fuentes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +59,11 @@ public:
     virtual bool CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABASETXT = QString(),
                                  int CodEmpresa = -1) = 0;
     virtual bool AperturaTablaOK(TOKTTable &Tabla) = 0;
+    // Creates the table NombreTabla in the database NombreDataBase ("Database",
+    // "DatabaseGeneral", ...) when it lacks it, from the structure files (as the services form's
+    // routine of that name).
+    virtual bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase,
+                                    const QString &ArchivoCfg) = 0;
     // Opens the tables a form or data module owns (as the services form's AbrirTablasForm).
     virtual void AbrirTablasForm(plat::Component &Sender) = 0;
 
@@ -66,6 +73,8 @@ public:
     virtual QString EncriptarTextoOKT(const QString &Texto,
                                       const QString &Opciones = QString()) = 0;
     virtual void ReasignaVisible(plat::Component &Componente) = 0;
+    // The colour that stands for Color in the active theme (as the services form's routine).
+    virtual ValorColor GetBetterColor(ValorColor Color) = 0;
     virtual void SetInternacionalizacion(plat::Component &Componente,
                                          const QString &Idioma = QString()) = 0;
 

@@ -17,6 +17,7 @@ target_sources(genew_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/grid_paging.cpp
     ${CMAKE_CURRENT_LIST_DIR}/query.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rutinas_rejilla.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sesion_empresa.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table.h
     ${CMAKE_CURRENT_LIST_DIR}/table_editing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_filters.cpp

@@ -1,6 +1,7 @@
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/conexion_ado.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "base/presenter.h"
@@ -172,6 +173,9 @@ TEST_P(EmpresasBdDb, CambioEmpresaElegidaYCancelada)
     form().CambioEmpresa();
     EXPECT_EQ(Servicios().EmpresaActual, 2);
     EXPECT_EQ(form().Database->DatabaseName(), empresa(2));
+    // The company session follows the change: the new company and its database.
+    EXPECT_EQ(Sesion().CodigoEmpresa(), 2);
+    EXPECT_EQ(Sesion().BaseEmpresa().DatabaseName(), empresa(2));
     EXPECT_TRUE(presentador->texts().isEmpty());
     InstalarSeleccionEmpresa([] { return std::optional<int>(); });
     form().CambioEmpresa();

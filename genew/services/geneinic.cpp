@@ -5,6 +5,7 @@
 #include "common/valores_servicios.h"
 #include "data/conexion_ado.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
@@ -132,6 +133,8 @@ TfGENEINIC::TfGENEINIC(plat::Component *owner)
     Database->SetPassword(Servicios().ClaveConexionDisenio);
     s_instancia = this;
     InstalarServiciosAplicacion(this);
+    m_sesion = std::make_unique<SesionEmpresa>(*Database, *DatabaseGeneral, Servicios());
+    InstalarSesion(m_sesion.get());
 }
 
 TfGENEINIC::~TfGENEINIC()
@@ -139,6 +142,8 @@ TfGENEINIC::~TfGENEINIC()
     // The connections go first, while the form they belong to still exists.
     if (ServiciosInstalados() == this)
         InstalarServiciosAplicacion(nullptr);
+    if (SesionInstalada() == m_sesion.get())
+        InstalarSesion(nullptr);
     DestroyComponents();
     RestaurarAspectoAplicacion();
     if (s_instancia == this)

@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ColumnaRejilla;
@@ -36,6 +37,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TOKTDBGrid;
+class SesionEmpresa;
 class TOKTDatabase;
 class TOKTTable;
 namespace plat {
@@ -300,7 +302,7 @@ public:
     // "DatabaseGeneral", "DatabaseAlt", "?" and a catalog, or a database name), for the active
     // company, through a table component of its own.
     bool CreacionTablaSQLOk(const QString &NombreTabla, const QString &NombreDataBase,
-                            const QString &ArchivoCfg);
+                            const QString &ArchivoCfg) override;
     // Creates every table of the standard structure files that the active company's database
     // lacks (the general database's tables are not its own), in one transaction: all of them
     // or none. The company's catalog is read once. A table another station creates meanwhile
@@ -594,7 +596,7 @@ public:
     // window and window-text colours, a colour with a framework name ("clRed") the theme colour
     // set's colour of that name; Color itself outside the themed mode, for other colours, and
     // for named colours the set does not list.
-    ValorColor GetBetterColor(ValorColor Color);
+    ValorColor GetBetterColor(ValorColor Color) override;
     QColor GetBetterColor(const QColor &Color);
     // The colour a control shows: outside the themed mode its "Color" property as a number; in
     // it the style's edit colour for an edit, list colour for a list view, the tree view's own,
@@ -961,6 +963,8 @@ private:
     bool m_applicationOnMessage = false;
     // The connection the running transaction was started on (transacciones.cpp).
     QPointer<TOKTDatabase> m_conexionTransaccion;
+    // The company session over Database and DatabaseGeneral, installed while the form exists.
+    std::unique_ptr<SesionEmpresa> m_sesion;
 };
 
 // The services form; throws plat::FatalError when it has not been created.

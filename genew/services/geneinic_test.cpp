@@ -4,6 +4,7 @@
 #include "common/mensajes.h"
 #include "data/conexion_ado.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "base/scripted_presenter.h"
@@ -80,8 +81,15 @@ TEST(TfGENEINIC, UnaInstanciaDeLaAplicacionConSusTresConexiones)
         }
         EXPECT_TRUE(f.GradoSilencioProceso.isEmpty());
         EXPECT_TRUE(f.MensajeProceso.isEmpty());
+        // The company session is the form's company and general connections.
+        ASSERT_NE(SesionInstalada(), nullptr);
+        EXPECT_EQ(&Sesion().BaseEmpresa(), f.Database);
+        EXPECT_EQ(&Sesion().BaseGeneral(), f.DatabaseGeneral);
     }
     EXPECT_EQ(TfGENEINIC::Instancia(), nullptr);
+    // The session goes with the form: nothing refers to its freed connections.
+    EXPECT_EQ(SesionInstalada(), nullptr);
+    EXPECT_THROW(Sesion(), plat::FatalError);
     EXPECT_EQ(plat::Component::Application().FindComponent(QStringLiteral("fGENEINIC")), nullptr);
     // It can be created again, as the tests do one after another.
     AmbitoGENEINIC otra;

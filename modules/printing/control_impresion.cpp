@@ -35,6 +35,7 @@
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
@@ -174,7 +175,7 @@ QString TfGENELIMP::ModoControlImpresion()
     // this the table would never get its first row and would stay uncontrolled.
     const QString general = control_impresion::parametroGeneral();
     if (general.contains(control_impresion::kPorImpreso) && modo == control_impresion::kNinguno) {
-        const plat::sql::Result filas = fGENEINIC().Database->Conexion().execute(
+        const plat::sql::Result filas = Sesion().Conexion().execute(
             QStringLiteral("SELECT TOP 1 CTRLIMPR.Id FROM CTRLIMPR JOIN IMPRESO ON "
                            "CTRLIMPR.CodigoImpreso = IMPRESO.Codigo WHERE "
                            "IMPRESO.TablaControlImpresion = ?"),
@@ -226,7 +227,7 @@ bool TfGENELIMP::ComprobarControlImpresion()
     if (clave.isEmpty())
         return true;
 
-    plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+    plat::sql::Connection &conexion = Sesion().Conexion();
     const QString tabla = Impreso->FieldByName(QStringLiteral("TablaControlImpresion"))->AsString();
     const bool soloEliminar = modo.contains(control_impresion::kSoloEliminar);
     const bool advertencia = modo == control_impresion::kAdvertencia;
@@ -290,7 +291,7 @@ bool TfGENELIMP::PublicarConRegistro(const std::function<bool()> &Publicar)
                                     ? QStringLiteral(". El documento no se imprime.")
                                     : QStringLiteral(". No se imprime ninguno de los documentos.");
 
-    plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+    plat::sql::Connection &conexion = Sesion().Conexion();
     std::optional<plat::sql::Transaction> transaccion;
     const auto deshacer = [&] {
         try {

@@ -8,6 +8,7 @@
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/grid.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
@@ -667,7 +668,7 @@ void TfGENEIMPR::CodigoExit()
     const bool insertando = estado == plat::DataSetState::Insert;
     if (!insertando && !m_claveCambiada)
         return;
-    const plat::sql::Result filas = fGENEINIC().Database->Conexion().execute(
+    const plat::sql::Result filas = Sesion().Conexion().execute(
         QStringLiteral("SELECT COUNT(*) FROM IMPRESO WHERE Codigo = ?"), {codigo});
     if (filas.value(0, 0).toInt() == 0)
         return;

@@ -18,7 +18,7 @@
 
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 #include "warehouse/modulo_almacen.h"
 
 #include "base/errors.h"
@@ -30,11 +30,6 @@
 #include <memory>
 
 namespace produccion {
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 plat::DateTime fechaDe(const QVariant &Valor)
 {
@@ -629,7 +624,7 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
     using namespace actualizacion_partes;
     if (TieneExtension(QStringLiteral("ActualizarParte")))
         return false;
-    plat::sql::Connection &c = conexion();
+    plat::sql::Connection &c = Sesion().Conexion();
 
     // 1. The plan: the report and the chain of next-operation reports it generates.
     std::vector<PlanParte> planes(1);

@@ -16,7 +16,7 @@
 
 #include "common/mensajes.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 #include "warehouse/modulo_almacen.h"
 
 #include "base/errors.h"
@@ -28,13 +28,11 @@
 
 namespace costes_produccion {
 
-using produccion::conexion;
-
 // The rows of a query; none when one of its tables does not exist yet.
 plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valores)
 {
     try {
-        return conexion().execute(Sentencia, Valores);
+        return Sesion().Conexion().execute(Sentencia, Valores);
     } catch (const plat::sql::SqlError &error) {
         if (error.kind() == plat::sql::SqlError::Kind::MissingTable)
             return plat::sql::Result();
@@ -246,7 +244,7 @@ struct Entrada
 // that fails throws.
 bool repreciarEntrada(const Entrada &E, const QString &CodigoArticulo, double Precio, bool ConStock)
 {
-    plat::sql::Connection &c = conexion();
+    plat::sql::Connection &c = Sesion().Conexion();
     plat::sql::Transaction transaccion(c);
     const plat::sql::Result r =
         c.execute(QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
@@ -301,14 +299,14 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoArti
                                                     "Codigo = ?"),
                                      {CodigoArticulo})
                       : 0;
-        const plat::sql::Result r = conexion().execute(
+        const plat::sql::Result r = Sesion().Conexion().execute(
             QStringLiteral("SELECT Numero, Fecha, Hora, CodigoAlmacen, NumeroLote, Version, "
                            "Ubicacion, Cantidad, LineaDocumento FROM MOVIMTO WHERE "
                            "(TipoMovimiento = 'EOF' OR TipoMovimiento = 'EDF') AND "
                            "NumeroDocumento = ? AND CodigoArticulo = ? ORDER BY Fecha, Hora, "
                            "Numero"),
             {NumeroOrden, CodigoArticulo});
-        const plat::sql::Result comportamiento = conexion().execute(
+        const plat::sql::Result comportamiento = Sesion().Conexion().execute(
             QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"),
             {CodigoArticulo});
         const QString modo = comportamiento.rowCount() > 0
@@ -349,7 +347,7 @@ bool TMDProduccion::RecalculaEntradasPosteriores(int NumeroOrden, plat::DateTime
     QStringList componentes;
     try {
         const plat::DateTime dia = Fecha.datePart();
-        const plat::sql::Result r = conexion().execute(
+        const plat::sql::Result r = Sesion().Conexion().execute(
             QStringLiteral("SELECT DISTINCT CodigoComponente FROM PARTE WHERE NumeroOrden = ? AND "
                            "((NumeroMovimientoEntrada <> 0 AND NumeroMovimientoEntrada IS NOT "
                            "NULL) OR (NumeroMovimientoDefect <> 0 AND NumeroMovimientoDefect IS "

@@ -14,6 +14,7 @@
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/herramientas_dialogos.h"
 #include "warehouse/modulo_almacen.h"
 
@@ -115,7 +116,7 @@ struct Propuesta
         std::map<QString, Lote> lotes;
         try {
             const plat::sql::Result r =
-                conexion().execute(Almacen.SentenciaSQLMovLote(c.Codigo, CodigoAlmacen));
+                Sesion().Conexion().execute(Almacen.SentenciaSQLMovLote(c.Codigo, CodigoAlmacen));
             const int colLote = r.columnIndex(QStringLiteral("NumeroLote"));
             const int colStock = r.columnIndex(QStringLiteral("StockLote"));
             const int colCaducidad = r.columnIndex(QStringLiteral("FechaCaducidad"));
@@ -174,7 +175,7 @@ struct Propuesta
                                           "'SI')")) +
                QStringLiteral(" ORDER BY CO.CodigoComponente");
         valores.append({Parte.NumeroOrden, Op.CodigoComponente, Op.NumeroOperacion});
-        const plat::sql::Result r = conexion().execute(sql, valores);
+        const plat::sql::Result r = Sesion().Conexion().execute(sql, valores);
         std::vector<Componente> lista;
         for (int f = 0; f < r.rowCount(); ++f) {
             if (r.value(f, 5).toInt() != 0)
@@ -221,7 +222,7 @@ std::vector<LineaMaterial> confirmarManuales(TMDProduccion &Modulo, bool Lotes, 
     // The attendance parameter that puts the keypad on screen, when the table is there.
     bool keypad = false;
     try {
-        const plat::sql::Result r = conexion().execute(
+        const plat::sql::Result r = Sesion().Conexion().execute(
             QStringLiteral("SELECT TOP 1 ActivarKeyPadEnPantalla FROM PARAPRES"));
         keypad = r.rowCount() > 0 && r.value(0, 0).toString().trimmed() == QLatin1String("SI");
     } catch (const std::exception &) {
@@ -281,7 +282,7 @@ PlanMateriales planificarMateriales(TMDProduccion &Modulo, const DatosParte &Par
     using namespace materiales_partes;
     PlanMateriales plan;
     plan.Consume = true;
-    plat::sql::Connection &c = conexion();
+    plat::sql::Connection &c = Sesion().Conexion();
 
     // The report's earlier issues: reversed before the new ones, so their stock is available.
     for (const QString &linea : Parte.NumeroMovimientoSalida.split(u'\n')) {
@@ -418,7 +419,7 @@ QString escribirMateriales(TMDProduccion &Modulo, const DatosParte &Parte, const
 {
     using namespace materiales_partes;
     Q_UNUSED(Modulo);
-    plat::sql::Connection &c = conexion();
+    plat::sql::Connection &c = Sesion().Conexion();
     TMDAlmacen &almacen = MDAlmacen();
 
     // 1. The earlier issues go, with their material rows; the report's list then holds only

@@ -1,8 +1,8 @@
 #include "modulo_produccion.h"
 
+#include "common/servicios_aplicacion.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -30,9 +30,7 @@ TMDProduccion::~TMDProduccion()
 
 void TMDProduccion::ModuloDatosCreate()
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    if (servicios)
-        servicios->ConfigurarForm(*this);
+    ServiciosAplicacion *servicios = ServiciosInstalados();
     TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
     if (!servicios)
         return;

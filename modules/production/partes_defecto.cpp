@@ -6,9 +6,9 @@
 
 #include "common/mensajes.h"
 #include "data/database.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
+#include "data/sesion_empresa.h"
 #include "sql/connection.h"
 #include "sql/sql_error.h"
 
@@ -24,8 +24,6 @@ const QString kFinalizarStandard = QStringLiteral("Finalizar Operacion con Datos
 
 // How many report numbers are tried when other stations take the next one first.
 constexpr int kIntentosNumeroParte = 10;
-
-using produccion::conexion;
 
 using produccion::numeroDe;
 
@@ -46,7 +44,7 @@ struct Operacion
 
 bool leerOperacion(int NumeroOrden, int NumeroSecuencia, Operacion &O)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoProceso, CodigoComponente, NumeroOperacion, Tarifa, "
                        "Cantidad, TiempoPreparacionPrev, TiempoEjecucionPrev, UnidadTiempo, "
                        "TipoOperacion FROM OORDEN WHERE NumeroOrden = ? AND NumeroSecuencia = ?"),
@@ -91,7 +89,7 @@ Trabajo trabajoStandard(const Operacion &O, const QVariantList &Situacion)
 int siguienteNumeroParte()
 {
     const plat::sql::Result r =
-        conexion().execute(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"));
+        Sesion().Conexion().execute(QStringLiteral("SELECT MAX(NumeroParte) FROM PARTE"));
     return (r.rowCount() > 0 ? int(numeroDe(r.value(0, 0))) : 0) + 1;
 }
 
@@ -134,7 +132,7 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
 
         double tarifaOperario = 0, tiempoOperario = 0;
         if (ParametroActivo(QStringLiteral("AsignarTiempoOperarioAuto"))) {
-            const plat::sql::Result r = conexion().execute(
+            const plat::sql::Result r = Sesion().Conexion().execute(
                 QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ?"), {operario});
             tarifaOperario = r.rowCount() > 0 ? numeroDe(r.value(0, 0)) : 0;
             tiempoOperario = trabajo.tiempoEjecucion;
@@ -145,7 +143,7 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
         for (int intento = 1;; ++intento) {
             numeroParte = siguienteNumeroParte();
             try {
-                conexion().execute(
+                Sesion().Conexion().execute(
                     QStringLiteral(
                         "INSERT INTO PARTE (CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
                         "NumeroParte, NumeroOrden, NumeroSecuencia, CodigoProceso, "

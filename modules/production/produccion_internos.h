@@ -20,8 +20,6 @@ class Connection;
 
 namespace produccion {
 
-// The company connection.
-plat::sql::Connection &conexion();
 // A date-time as a bound value.
 inline QVariant valorFecha(plat::DateTime Fecha)
 {

@@ -8,6 +8,7 @@
 #include "common/rutinas_texto.h"
 
 #include "base/regional.h"
+#include "data/sesion_empresa.h"
 
 #include <QStringList>
 
@@ -34,7 +35,7 @@ plat::DateTime fechaDe(const QVariant &Valor)
 // fails.
 plat::DateTime ultimaCalibracion(const QString &CodigoEquipo)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT MAX(Fecha) FROM CALIBRAC WHERE CodigoEquipo = ?"), {CodigoEquipo});
     return r.rowCount() > 0 ? fechaDe(r.value(0, 0)) : plat::DateTime();
 }
@@ -52,7 +53,7 @@ void TMDCalidad::AjustaFechaProximaCalibracion(const QString &CodigoEquipo)
     plat::DateTime proxima;
     try {
         const plat::DateTime ultima = ultimaCalibracion(CodigoEquipo);
-        const plat::sql::Result equipo = conexion().execute(
+        const plat::sql::Result equipo = Sesion().Conexion().execute(
             QStringLiteral("SELECT FechaProxCalBloqueada, IntervaloCalibracion FROM EQUIPO WHERE "
                            "CodigoEquipo = ?"),
             {CodigoEquipo});
@@ -82,9 +83,10 @@ void TMDCalidad::AjustaFechaProximaCalibracion(const QString &CodigoEquipo)
                     break;
             }
         }
-        conexion().execute(QStringLiteral("UPDATE EQUIPO SET FechaProximaCalibracion = ? WHERE "
-                                          "CodigoEquipo = ?"),
-                           {fecha(proxima), CodigoEquipo});
+        Sesion().Conexion().execute(
+            QStringLiteral("UPDATE EQUIPO SET FechaProximaCalibracion = ? WHERE "
+                           "CodigoEquipo = ?"),
+            {fecha(proxima), CodigoEquipo});
     } catch (const plat::Error &error) {
         avisarFallo(QStringLiteral("ajustar la fecha de la próxima calibración del equipo %1")
                         .arg(CodigoEquipo),
@@ -96,7 +98,7 @@ QString TMDCalidad::GetEquiposSinCalibrar(plat::DateTime DesdeFecha)
 {
     using namespace calibraciones_calidad;
     // A next date at day 0 or before is none; a discharge date before day 1 is none either.
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT FechaProximaCalibracion, CodigoEquipo, Descripcion FROM EQUIPO "
                        "WHERE FechaProximaCalibracion IS NOT NULL AND "
                        "FechaProximaCalibracion > ? AND DATEADD(day, "

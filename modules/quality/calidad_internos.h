@@ -4,7 +4,6 @@
 // statement.
 #include "common/mensajes.h"
 #include "data/database.h"
-#include "services/geneinic.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"
@@ -13,11 +12,6 @@
 #include <QVariant>
 
 namespace modulo_calidad {
-
-inline plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 // Warns that Que (what could not be done) failed, with the database's reason.
 inline void avisarFallo(const QString &Que, const plat::Error &Error)

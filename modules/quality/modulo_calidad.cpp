@@ -2,7 +2,6 @@
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -31,8 +30,6 @@ TMDCalidad::~TMDCalidad()
 void TMDCalidad::ModuloDatosCreate(QObject *Sender)
 {
     SetTag(Sender ? 0 : 1);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->ConfigurarForm(*this);
     TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
 }
 

@@ -4,6 +4,7 @@
 #include "calidad_internos.h"
 
 #include "base/wait_cursor.h"
+#include "data/sesion_empresa.h"
 
 #include <QHash>
 #include <QList>
@@ -81,7 +82,7 @@ QString TMDCalidad::CategoriaProveedor(int CodigoProveedor, plat::DateTime Desde
     const plat::WaitCursor reloj;
     Contadores n{};
     try {
-        plat::sql::Connection &cx = conexion();
+        plat::sql::Connection &cx = Sesion().Conexion();
         const plat::sql::Result entradas = cx.execute(
             QStringLiteral("SELECT NumeroRegistro FROM ENTRADA WHERE CodigoProveedor = ? AND "
                            "Fecha >= ? AND Fecha <= ? ORDER BY NumeroRegistro"),

@@ -19,6 +19,7 @@
 #include "data/database.h"
 #include "data/grid.h"
 #include "data/rutinas_rejilla.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
@@ -432,7 +433,7 @@ QString NombreOriginalTraducido(const QString &Texto, const QStringList &Nombres
             valores.append(nombre);
             marcas.append(QStringLiteral("?"));
         }
-        const plat::sql::Result original = fGENEINIC().DatabaseGeneral->Conexion().execute(
+        const plat::sql::Result original = Sesion().ConexionGeneral().execute(
             QStringLiteral("SELECT TOP 1 ClaveTexto FROM TXIDIOMA   WHERE Texto = ?    AND "
                            "ClaveTexto IN (") +
                 marcas.join(QStringLiteral(", ")) + u')',
@@ -451,7 +452,7 @@ QString TfGENEUSQL::GetDescripcionConsultaOriginal(const QString &Descripcion)
     if (Servicios().IdiomaAplicacion.isEmpty())
         return Descripcion;
     QStringList nombres;
-    const plat::sql::Result todas = fGENEINIC().Database->Conexion().execute(
+    const plat::sql::Result todas = Sesion().Conexion().execute(
         QStringLiteral("SELECT Descripcion FROM FILTRO   WHERE NombreTabla = 'SQL'"));
     for (int i = 0; i < todas.rowCount(); ++i)
         nombres.append(todas.value(i, 0).toString());
@@ -550,7 +551,7 @@ void TfGENEUSQL::EjecutarConsultaSQL(const QString &Descripcion)
     // A memo may hold line breaks of its own: it is read as a value, not as the runner's text.
     plat::sql::Result fila;
     try {
-        fila = fGENEINIC().Database->Conexion().execute(
+        fila = Sesion().Conexion().execute(
             QStringLiteral("SELECT Filtro, Instrucciones FROM FILTRO   WHERE NombreTabla = 'SQL'"
                            "    AND Descripcion = ?"),
             {m_descripcion});

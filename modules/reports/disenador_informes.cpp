@@ -10,6 +10,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 #include "services/seleccion_opciones.h"
@@ -116,7 +117,7 @@ TfGENECINF::TfGENECINF(plat::Component *owner, QWidget *parent)
     // The first stored report, when there is one.
     QString primero;
     try {
-        primero = NombresInformes(fGENEINIC().Database->Conexion()).value(0);
+        primero = NombresInformes(Sesion().Conexion()).value(0);
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer los informes! Motivo: ") +
                      QString::fromUtf8(error.what()));
@@ -854,7 +855,7 @@ QString TfGENECINF::ValidarInforme(const QString &Opciones)
     }
     QString respuesta;
     try {
-        respuesta = ProbarSentenciaInforme(fGENEINIC().Database->Conexion(), SentenciaSQL());
+        respuesta = ProbarSentenciaInforme(Sesion().Conexion(), SentenciaSQL());
     } catch (const std::exception &error) {
         respuesta = QStringLiteral("Error: ") + QString::fromUtf8(error.what());
     }

@@ -12,6 +12,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/dialogo_archivo_texto.h"
 #include "datamodule/modulo_datos.h"
@@ -34,11 +35,6 @@ const QString kNoGrabado = QStringLiteral("¡No ha sido posible grabar el regist
 const QString kRecuerdeCambios =
     QStringLiteral("Recuerde que los cambios realizados no serán efectivos hasta que las "
                    "aplicaciones de los usuarios afectados sean cerradas y abiertas de nuevo");
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 QString motivo(const std::exception &Error)
 {
@@ -76,7 +72,7 @@ bool TfGENECINF::InformeModificado()
         return false;
     std::optional<InformeAlmacenado> guardado;
     try {
-        guardado = LeerInforme(disenador_informes::conexion(), nombre);
+        guardado = LeerInforme(Sesion().Conexion(), nombre);
     } catch (const std::exception &) {
         // A report that cannot be read back counts as changed: the user is offered to save it.
         return true;
@@ -100,8 +96,7 @@ bool TfGENECINF::GuardarInforme(const QString &Nombre, const QString &Opciones)
     }
     const plat::WaitCursor espera;
     try {
-        ::GuardarInforme(disenador_informes::conexion(),
-                         {Nombre, SentenciaSQL(), GetDefinicionInforme()});
+        ::GuardarInforme(Sesion().Conexion(), {Nombre, SentenciaSQL(), GetDefinicionInforme()});
     } catch (const std::exception &error) {
         MensajeAviso(disenador_informes::kNoGrabado + disenador_informes::motivo(error));
         return false;
@@ -116,7 +111,7 @@ void TfGENECINF::CargarInforme(const QString &Nombre)
     std::optional<InformeAlmacenado> informe;
     if (!Nombre.isEmpty()) {
         try {
-            informe = LeerInforme(disenador_informes::conexion(), Nombre);
+            informe = LeerInforme(Sesion().Conexion(), Nombre);
         } catch (const std::exception &error) {
             MensajeAviso(QStringLiteral("¡No es posible leer el informe! Motivo: ") +
                          disenador_informes::motivo(error));
@@ -168,7 +163,7 @@ void TfGENECINF::pbNuevoClick()
     if (nombre.isEmpty())
         return;
     try {
-        if (LeerInforme(disenador_informes::conexion(), nombre)) {
+        if (LeerInforme(Sesion().Conexion(), nombre)) {
             MensajeAviso(QStringLiteral("¡El nombre del informe indicado ya existe!"));
             return;
         }
@@ -212,7 +207,7 @@ void TfGENECINF::pbEliminarClick()
         return;
     QString siguiente;
     try {
-        siguiente = EliminarInforme(disenador_informes::conexion(), nombre);
+        siguiente = EliminarInforme(Sesion().Conexion(), nombre);
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No ha sido posible eliminar el informe! Motivo: ") +
                      disenador_informes::motivo(error));
@@ -225,7 +220,7 @@ void TfGENECINF::pbUsuarios_RestringirAUsuariosClick()
 {
     plat::sql::Result usuarios;
     try {
-        usuarios = fGENEINIC().DatabaseGeneral->Conexion().execute(
+        usuarios = Sesion().ConexionGeneral().execute(
             QStringLiteral("SELECT Codigo, Nombre FROM USUARIO   ORDER BY Codigo"));
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer los usuarios! Motivo: ") +
@@ -302,7 +297,7 @@ void TfGENECINF::pbCopiar_ConfiguracionClick()
         return;
     try {
         const plat::WaitCursor espera;
-        CopiarConfiguracionAcceso(disenador_informes::conexion(), elegidos, UsuariosAutorizados,
+        CopiarConfiguracionAcceso(Sesion().Conexion(), elegidos, UsuariosAutorizados,
                                   AplicacionesContenedoras);
     } catch (const std::exception &error) {
         MensajeAviso(disenador_informes::kNoGrabado + disenador_informes::motivo(error));
@@ -325,7 +320,7 @@ void TfGENECINF::pbCopiar2_AOtrasEmpresasClick()
     // The stored row alone, not the changes not saved yet.
     TOKTTable filtro(this);
     try {
-        filtro.SetDatabaseName(fGENEINIC().Database->DatabaseName());
+        filtro.SetDatabaseName(Sesion().BaseEmpresa().DatabaseName());
         filtro.SetTableName(QStringLiteral("FILTRO"));
         filtro.Open();
         filtro.SetRange(QVariantList{QString::fromUtf16(kTipoInformePersonalizado), nombre},
@@ -363,7 +358,7 @@ void TfGENECINF::pbExportarClick()
     GuardarInforme(nombre);
     std::optional<InformeAlmacenado> informe;
     try {
-        informe = LeerInforme(disenador_informes::conexion(), nombre);
+        informe = LeerInforme(Sesion().Conexion(), nombre);
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer el informe! Motivo: ") +
                      disenador_informes::motivo(error));
@@ -420,9 +415,9 @@ void TfGENECINF::pbImportarClick()
     try {
         const plat::WaitCursor espera;
         // An import adds a report; it never replaces one of the same name.
-        if (LeerInforme(disenador_informes::conexion(), nombre))
+        if (LeerInforme(Sesion().Conexion(), nombre))
             throw plat::Error(QStringLiteral("¡El nombre del informe indicado ya existe!"));
-        ::GuardarInforme(disenador_informes::conexion(), informe);
+        ::GuardarInforme(Sesion().Conexion(), informe);
     } catch (const std::exception &error) {
         MensajeAviso(disenador_informes::kNoGrabado + disenador_informes::motivo(error));
         return;

@@ -3,9 +3,9 @@
 
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
-#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/editor_textos.h"
@@ -50,7 +50,7 @@ constexpr int kLongitudUbicacion = 255;
 
 plat::sql::Connection &conexion()
 {
-    plat::sql::Connection &c = Aplicacion().ConexionEmpresa().Conexion();
+    plat::sql::Connection &c = Sesion().Conexion();
     if (!c.isOpen())
         c.open();
     return c;

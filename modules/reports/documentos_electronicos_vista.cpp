@@ -11,6 +11,7 @@
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
 #include "correo/correo_electronico.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "services/herramientas_servicios.h"
@@ -221,7 +222,7 @@ void TfGENEDOCE::VisualizarDocumento()
         return;
     try {
         const QVariantList valores{NombreTabla, ClaveTabla, fila->text(0)};
-        const plat::sql::Result r = Aplicacion().ConexionEmpresa().Conexion().execute(
+        const plat::sql::Result r = Sesion().Conexion().execute(
             QStringLiteral("SELECT Descripcion FROM DOCUTRON WHERE NombreTabla = ? AND "
                            "ClaveTabla = ? AND Nombre = ?"),
             valores);
@@ -560,7 +561,7 @@ void TfGENEDOCE::EnviarDocumentosPorCorreo()
         const qlonglong codigo = ClaveTabla.section(u'|', 0, 0).trimmed().toLongLong(&numero);
         if (numero) {
             try {
-                const plat::sql::Result r = Aplicacion().ConexionEmpresa().Conexion().execute(
+                const plat::sql::Result r = Sesion().Conexion().execute(
                     QStringLiteral("SELECT DirecCorreoElectronico FROM ") + tabla +
                         QStringLiteral(" WHERE Codigo = ?"),
                     {codigo});

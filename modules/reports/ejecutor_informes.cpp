@@ -16,6 +16,7 @@
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/query.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -190,7 +191,7 @@ QString TfGENEUINF::GetNombreInformeOriginal(const QString &Nombre)
         return Nombre;
     // A name that no translation gives is taken as stored: it may well be the report's own. The
     // stored names that cannot be read are a failure for the caller, not a list without them.
-    return NombreOriginalTraducido(Nombre, NombresInformes(fGENEINIC().Database->Conexion()));
+    return NombreOriginalTraducido(Nombre, NombresInformes(Sesion().Conexion()));
 }
 
 bool TfGENEUINF::FormCreate()
@@ -202,7 +203,7 @@ bool TfGENEUINF::FormCreate()
     try {
         NombreInformeSeleccionado() = GetNombreInformeOriginal(NombreInformeSeleccionado());
         NombreInforme = NombreInformeSeleccionado();
-        informe = LeerInforme(fGENEINIC().Database->Conexion(), NombreInforme);
+        informe = LeerInforme(Sesion().Conexion(), NombreInforme);
         if (informe) {
             Definicion = DefinicionInforme::Leer(informe->Definicion);
             SentenciaSQL = ConstruirSentenciaSQL(Definicion);
@@ -488,7 +489,7 @@ void TfGENEUINF::pbListarClick()
     // The list of authorised users as stored now: it may have changed since the window opened.
     // A list that cannot be read now runs nothing (an old list could grant what was taken back).
     try {
-        if (const auto informe = LeerInforme(fGENEINIC().Database->Conexion(), NombreInforme))
+        if (const auto informe = LeerInforme(Sesion().Conexion(), NombreInforme))
             Definicion.UsuariosAutorizados =
                 DefinicionInforme::Leer(informe->Definicion).UsuariosAutorizados;
     } catch (const std::exception &error) {

@@ -12,7 +12,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -125,11 +125,6 @@ QString ClaveCodigoAlmacen(const QString &Codigo)
 }
 
 namespace arboles_almacen {
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 QString claveCodigo(const QString &Codigo)
 {
@@ -274,7 +269,7 @@ void leerPorLotes(const QString &Sentencia, const QVariantList &Claves, const Fi
         for (qsizetype i = 0; i < valores.size(); ++i)
             marcas << QStringLiteral("?");
         const plat::sql::Result r =
-            conexion().execute(Sentencia.arg(marcas.join(QLatin1String(", "))), valores);
+            Sesion().Conexion().execute(Sentencia.arg(marcas.join(QLatin1String(", "))), valores);
         for (int f = 0; f < r.rowCount(); ++f)
             PorFila(r, f);
     }
@@ -358,7 +353,7 @@ void TMDAlmacen::CreaOutlineArticuloOF(int NumeroOrden, ArbolAlmacen &Outline1)
     Outline1.Limpiar();
     QString articulo;
     try {
-        const plat::sql::Result r = conexion().execute(
+        const plat::sql::Result r = Sesion().Conexion().execute(
             QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ?"), {NumeroOrden});
         if (r.rowCount() == 0)
             return;
@@ -518,16 +513,16 @@ bool TMDAlmacen::FillTreeViewUd(const QString &ListaArticulos, ArbolAlmacen &Tre
         if (conRutas) {
             QStringList rutas;
             try {
-                const plat::sql::Result r = conexion().execute(
+                const plat::sql::Result r = Sesion().Conexion().execute(
                     QStringLiteral("SELECT DISTINCT CodigoRuta FROM RUTA WHERE CodigoArticulo = ? "
                                    "AND CodigoRuta <> '' ORDER BY CodigoRuta"),
                     {articulo});
                 for (int f = 0; f < r.rowCount(); ++f)
                     rutas << r.value(f, 0).toString();
-                const plat::sql::Result vacia =
-                    conexion().execute(QStringLiteral("SELECT COUNT(*) FROM RUTA WHERE "
-                                                      "CodigoArticulo = ? AND CodigoRuta = ''"),
-                                       {articulo});
+                const plat::sql::Result vacia = Sesion().Conexion().execute(
+                    QStringLiteral("SELECT COUNT(*) FROM RUTA WHERE "
+                                   "CodigoArticulo = ? AND CodigoRuta = ''"),
+                    {articulo});
                 if (vacia.value(0, 0).toInt() > 0)
                     rutas.prepend(QString());
             } catch (const plat::Error &error) {

@@ -5,7 +5,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/regional.h"
 #include "base/wait_cursor.h"
@@ -17,11 +17,6 @@
 #include <cmath>
 
 namespace codigos_lotes_almacen {
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 QString texto(const plat::sql::Result &r, int Columna = 0)
 {
@@ -80,7 +75,7 @@ bool existeCodigoTercero(TMDAlmacen &Almacen, const CodigosTercero &t, int Codig
         Codigo = valor.toInt(&ok);
         const bool existe =
             ok && Codigo != 0 &&
-            conexion()
+            Sesion().Conexion()
                     .execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Codigo = ?")
                                  .arg(QLatin1String(t.tabla)),
                              {Codigo})
@@ -106,7 +101,7 @@ bool existeCodigoTercero(TMDAlmacen &Almacen, const CodigosTercero &t, int Codig
         return false;
     {
         plat::WaitCursor cursor;
-        const plat::sql::Result r = conexion().execute(
+        const plat::sql::Result r = Sesion().Conexion().execute(
             QStringLiteral("SELECT CodigoArticulo FROM %1 WHERE %2 = ? AND (CodigoArticulo = ? "
                            "OR CodigoAlternativo = ?) ORDER BY CodigoArticulo")
                 .arg(QLatin1String(t.tablaArt), QLatin1String(t.campo)),
@@ -125,11 +120,11 @@ bool TMDAlmacen::ExisteCodigoArticulo(const QString &CualquierCodigo, QString &C
     CodigoArticulo.clear();
     if (CualquierCodigo.isEmpty())
         return false;
-    plat::sql::Result r = codigos_lotes_almacen::conexion().execute(
+    plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {CualquierCodigo});
     CodigoArticulo = codigos_lotes_almacen::texto(r);
     if (CodigoArticulo.isEmpty()) {
-        r = codigos_lotes_almacen::conexion().execute(
+        r = Sesion().Conexion().execute(
             QStringLiteral("SELECT Codigo FROM ARTICULO WHERE CodigoAlternativo = ? OR "
                            "CodigoEAN = ? OR NumeroPlano = ? ORDER BY Codigo"),
             {CualquierCodigo, CualquierCodigo, CualquierCodigo});
@@ -175,7 +170,7 @@ bool TMDAlmacen::CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo)
 
 QString TMDAlmacen::TrazabilidadMovimiento(int NumeroMovimiento)
 {
-    auto &cx = codigos_lotes_almacen::conexion();
+    auto &cx = Sesion().Conexion();
     const plat::sql::Result m = cx.execute(QStringLiteral("SELECT TipoMovimiento, "
                                                           "NumeroDocumento, LineaDocumento FROM "
                                                           "MOVIMTO WHERE Numero = ?"),
@@ -248,7 +243,7 @@ QString TMDAlmacen::TrazabilidadArticulo(const QString &CodigoArticulo, const QS
     }
     sql += QStringLiteral(" GROUP BY TipoMovimiento, NumeroDocumento, LineaDocumento ORDER BY "
                           "MIN(Fecha), MIN(Numero)");
-    const plat::sql::Result r = codigos_lotes_almacen::conexion().execute(sql, valores);
+    const plat::sql::Result r = Sesion().Conexion().execute(sql, valores);
     QString t;
     for (int i = 0; i < r.rowCount(); ++i) {
         const QString tipo = r.value(i, 0).toString().trimmed();
@@ -278,7 +273,7 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
 {
     if (TieneExtension(QStringLiteral("ListaNumerosLote")))
         return QString();
-    auto &cx = codigos_lotes_almacen::conexion();
+    auto &cx = Sesion().Conexion();
     const plat::sql::Result articulo =
         cx.execute(QStringLiteral("SELECT UnidadAlternativaCompra, UnidadAlternativaVenta, "
                                   "FactorConversionCompra, FactorConversionVenta FROM ARTICULO "
@@ -399,7 +394,7 @@ QString TMDAlmacen::ListaNumerosLoteOF(int NumeroOrden)
 {
     if (NumeroOrden == 0)
         return QString();
-    const plat::sql::Result r = codigos_lotes_almacen::conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT NumeroLote FROM MOVIMTO WHERE NumeroDocumento = ? AND "
                        "TipoMovimiento = 'EOF' ORDER BY LineaDocumento, Numero"),
         {NumeroOrden});
@@ -411,6 +406,6 @@ QString TMDAlmacen::ListaNumerosLoteOF(int NumeroOrden)
 
 QString TMDAlmacen::VersionActual(const QString &CodigoArticulo)
 {
-    return codigos_lotes_almacen::texto(codigos_lotes_almacen::conexion().execute(
+    return codigos_lotes_almacen::texto(Sesion().Conexion().execute(
         QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}));
 }

@@ -5,9 +5,9 @@
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -16,11 +16,6 @@
 #include <optional>
 
 namespace comprobaciones_almacen {
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 // The latest movement (by date, time and number) of the article whose column Columna holds
 // Valor, in the warehouse when given, dated up to Fecha when it is not 0; whether it is
@@ -44,7 +39,7 @@ bool esUltimo(const QString &CodigoArticulo, const char *Columna, const QString 
         valores.append(QVariant::fromValue(Fecha));
     }
     sentencia += QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-    const plat::sql::Result r = conexion().execute(sentencia, valores);
+    const plat::sql::Result r = Sesion().Conexion().execute(sentencia, valores);
     return r.rowCount() > 0 && r.value(0, 0).toInt() == NumeroMovimiento;
 }
 
@@ -62,7 +57,7 @@ struct Movimiento
 
 std::optional<Movimiento> leerMovimiento(int Numero)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, CodigoAlmacen, NumeroLote, Version, "
                        "Ubicacion, NumeroDocumento, LineaDocumento, Cantidad, Precio, Importe, "
                        "Fecha, Hora FROM MOVIMTO WHERE Numero = ?"),
@@ -88,7 +83,7 @@ std::optional<Movimiento> leerMovimiento(int Numero)
 
 void escribirPrecio(int Numero, double Precio, double Importe)
 {
-    conexion().execute(
+    Sesion().Conexion().execute(
         QStringLiteral("UPDATE MOVIMTO SET Precio = ?, Importe = ? WHERE Numero = ?"),
         {Precio, Importe, Numero});
 }
@@ -102,14 +97,14 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         const std::optional<Movimiento> m = leerMovimiento(NumeroMovimiento);
         if (!m || m->tipo != QLatin1String("EOF"))
             return;
-        const plat::sql::Result metodo = conexion().execute(
+        const plat::sql::Result metodo = Sesion().Conexion().execute(
             QStringLiteral("SELECT TOP 1 TipoCalculoCostes FROM PARAPROD ORDER BY IdRegistro"));
         const bool aPrecioStandard =
             metodo.rowCount() > 0 &&
             metodo.value(0, 0).toString().trimmed() == QLatin1String("A Precio Standard");
         double precio = 0;
         if (aPrecioStandard) {
-            const plat::sql::Result estandar = conexion().execute(
+            const plat::sql::Result estandar = Sesion().Conexion().execute(
                 QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
                 {m->articulo});
             precio = estandar.rowCount() > 0 ? estandar.value(0, 0).toDouble() : 0;
@@ -181,9 +176,8 @@ bool TMDAlmacen::AltaArticulo(const QString &CodigoArticulo)
                     QStringLiteral("NO"), respuesta);
     if (respuesta != QLatin1String("SI"))
         return false;
-    if (ModuloDatos().TipoAccesoPrograma(Servicios().UsuarioActual,
-                                         QStringLiteral("Maestro de Artículos")) !=
-        QLatin1String("Total")) {
+    if (ModuloDatos().TipoAccesoPrograma(
+            Sesion().Usuario(), QStringLiteral("Maestro de Artículos")) != QLatin1String("Total")) {
         MensajeAviso(QStringLiteral("¡Ud. no tiene autorización para dar de alta artículos!"));
         return false;
     }
@@ -272,7 +266,7 @@ bool TMDAlmacen::ExisteNumeroLote(const QString &CodigoArticulo, const QString &
     using namespace comprobaciones_almacen;
     if (CodigoArticulo.isEmpty())
         return false;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "(NumeroLote = ? OR (? = '' AND NumeroLote IS NULL)) ORDER BY Fecha "
                        "DESC"),

@@ -4,7 +4,7 @@
 #include "modulo_almacen.h"
 
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -16,11 +16,6 @@
 #include <cmath>
 
 namespace consultas_stock {
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 QVariant fecha(plat::DateTime valor)
 {
@@ -52,12 +47,12 @@ struct Sentencia
         }
     }
 
-    plat::sql::Result ejecutar() const { return conexion().execute(sql, valores); }
+    plat::sql::Result ejecutar() const { return Sesion().Conexion().execute(sql, valores); }
 };
 
 bool sinStock(const QString &CodigoArticulo)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     return r.rowCount() > 0 && r.value(0, 0).toString().trimmed() == QLatin1String("Sin Stock");
 }
@@ -68,10 +63,10 @@ double funcionServidor(const char *Funcion, const QVariantList &Argumentos)
     QStringList marcas;
     for (qsizetype i = 0; i < Argumentos.size(); ++i)
         marcas << QStringLiteral("?");
-    const plat::sql::Result r =
-        conexion().execute(QStringLiteral("SELECT dbo.%1(%2)")
-                               .arg(QLatin1String(Funcion), marcas.join(QLatin1String(", "))),
-                           Argumentos);
+    const plat::sql::Result r = Sesion().Conexion().execute(
+        QStringLiteral("SELECT dbo.%1(%2)")
+            .arg(QLatin1String(Funcion), marcas.join(QLatin1String(", "))),
+        Argumentos);
     return r.rowCount() > 0 ? r.value(0, 0).toDouble() : 0;
 }
 
@@ -365,7 +360,7 @@ bool TMDAlmacen::EsLoteReservado(const QString &CodigoArticulo, const QString &N
     // The text holds entries "article;lot", one a line (or separated by ","): the database
     // narrows the orders, the entries are then compared whole.
     const QString entrada = CodigoArticulo + u';' + NumeroLote;
-    const plat::sql::Result r = consultas_stock::conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT Numero, NumerosLoteReservados FROM ORDEN WHERE Situacion <> "
                        "'Cerrada' AND NumerosLoteReservados LIKE ?"),
         {QStringLiteral("%") + entrada + u'%'});
@@ -392,14 +387,14 @@ QString TMDAlmacen::UbicacionLote(const QString &CodigoArticulo, const QString &
         Numero = r.rowCount() > 0 ? r.value(0, 0).toInt() : 0;
         if (Numero == 0)
             return QString();
-        const plat::sql::Result u = consultas_stock::conexion().execute(
+        const plat::sql::Result u = Sesion().Conexion().execute(
             QStringLiteral("SELECT Ubicacion FROM MOVIMTO WHERE Numero = ?"), {Numero});
         return u.rowCount() > 0 ? u.value(0, 0).toString() : QString();
     };
     // The latest entry or inventory of the lot at a location, not older than the lot's last
     // inventory at that location, leaving both with stock.
     QString ubicacion = ubicacionDe(
-        consultas_stock::conexion().execute(
+        Sesion().Conexion().execute(
             QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO M WHERE CodigoArticulo = ? AND "
                            "NumeroLote = ?") +
                 tipos +
@@ -413,7 +408,7 @@ QString TMDAlmacen::UbicacionLote(const QString &CodigoArticulo, const QString &
         NumeroMovimiento);
     if (ubicacion.isEmpty()) {
         ubicacion = ubicacionDe(
-            consultas_stock::conexion().execute(
+            Sesion().Conexion().execute(
                 QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                                "NumeroLote = ?") +
                     tipos +
@@ -454,7 +449,7 @@ plat::DateTime TMDAlmacen::FechaCaducidadLote(const QString &CodigoArticulo,
 {
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return plat::DateTime();
-    const plat::sql::Result r = consultas_stock::conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT TOP 1 FechaCaducidad FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "NumeroLote = ? AND FechaCaducidad IS NOT NULL AND FechaCaducidad <> ? "
                        "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
@@ -468,7 +463,7 @@ QString TMDAlmacen::VersionLote(const QString &CodigoArticulo, const QString &Nu
 {
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return QString();
-    const plat::sql::Result r = consultas_stock::conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT TOP 1 Version FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "NumeroLote = ? ORDER BY Version DESC"),
         {CodigoArticulo, NumeroLote});

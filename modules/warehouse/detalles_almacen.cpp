@@ -6,6 +6,7 @@
 
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/herramientas_dialogos.h"
 #include "datamodule/herramientas_manejadores.h"
 
@@ -110,7 +111,7 @@ Referencia referencia(const QString &Linea)
 // The first row of a statement as values; Vacios empty values without a row.
 Fila primeraFila(const QString &Sql, const QVariantList &Valores, int Vacios)
 {
-    const plat::sql::Result r = conexion().execute(Sql, Valores);
+    const plat::sql::Result r = Sesion().Conexion().execute(Sql, Valores);
     if (r.rowCount() == 0)
         return Fila(Vacios, QString());
     return filaDe(r, 0);
@@ -201,7 +202,7 @@ void TMDAlmacen::VerDetalleCantidadPendienteRecibir(const QString &CodigoArticul
                 const Referencia ref = referencia(linea);
                 const double cantidad = ConvertirCantidad(
                     numeroDeTexto(ref.cantidad), CodigoArticulo, QStringLiteral("CompraAMedida"));
-                const plat::sql::Result r = conexion().execute(
+                const plat::sql::Result r = Sesion().Conexion().execute(
                     QStringLiteral("SELECT L.FechaEntrega, L.Destino, P.CodigoProveedor, "
                                    "P.Nombre FROM LPEDIDOC L LEFT OUTER JOIN PEDIDOC P ON "
                                    "L.NumeroPedido = P.NumeroPedido WHERE L.NumeroPedido = ? AND "
@@ -297,9 +298,9 @@ void TMDAlmacen::VerDetalleCantidadReservadaFabricacion(const QString &CodigoArt
                     continue;
                 }
                 const QString orden = ref.numero + u'/' + ref.linea;
-                const plat::sql::Result existe =
-                    conexion().execute(QStringLiteral("SELECT Numero FROM ORDEN WHERE Numero = ?"),
-                                       {ref.numero.toInt()});
+                const plat::sql::Result existe = Sesion().Conexion().execute(
+                    QStringLiteral("SELECT Numero FROM ORDEN WHERE Numero = ?"),
+                    {ref.numero.toInt()});
                 if (existe.rowCount() == 0) {
                     filas << (Fila{QString(), cantidad, orden} + Fila(4, QString()));
                     continue;
@@ -368,7 +369,7 @@ void TMDAlmacen::VerDetalleMovimientosDocumento(const QString &NumeroDocumento,
     QList<Fila> filas;
     try {
         const plat::WaitCursor reloj;
-        const plat::sql::Result r = conexion().execute(sql, valores);
+        const plat::sql::Result r = Sesion().Conexion().execute(sql, valores);
         for (int f = 0; f < r.rowCount(); ++f)
             filas << filaDe(r, f);
     } catch (const plat::Error &error) {
@@ -433,7 +434,7 @@ void detalleDocumentos(TMDAlmacen &Almacen, int Codigo, const Documentos &d)
         QList<Fila> filas;
         {
             const plat::WaitCursor reloj;
-            const plat::sql::Result r = conexion().execute(
+            const plat::sql::Result r = Sesion().Conexion().execute(
                 QStringLiteral("SELECT ") + d.columnas.join(QStringLiteral(", ")) +
                     QStringLiteral(" FROM ") + d.tablas + QStringLiteral(" WHERE ") + d.condicion +
                     orden,
@@ -664,11 +665,13 @@ double TMDAlmacen::CantidadPreEnviarYLista(const QString &CodigoArticulo,
 QString TMDAlmacen::OrigenOF(int NumeroOrden)
 {
     using namespace pedidos_almacen;
-    if (conexion()
+    if (Sesion()
+            .Conexion()
             .execute(QStringLiteral("SELECT Numero FROM ORDEN WHERE Numero = ?"), {NumeroOrden})
             .rowCount() > 0)
         return QStringLiteral("Produccion");
-    if (conexion()
+    if (Sesion()
+            .Conexion()
             .execute(QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden = ?"),
                      {NumeroOrden})
             .rowCount() > 0)

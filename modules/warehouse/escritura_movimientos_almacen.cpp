@@ -13,7 +13,7 @@
 #include "movimientos_almacen_internos.h"
 
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "sql/connection.h"
 #include "sql/extra_functions.h"
@@ -155,7 +155,7 @@ using escritura::fecha;
 
 plat::sql::Connection &conexion()
 {
-    return fGENEINIC().Database->Conexion();
+    return Sesion().Conexion();
 }
 
 QString comportamientoArticulo(plat::sql::Connection &Conexion, const QString &CodigoArticulo)

@@ -19,10 +19,11 @@
 #include "common/opciones.h"
 #include "common/referencias_documento.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -33,11 +34,6 @@
 #include <array>
 
 namespace especificaciones_almacen {
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 QString parametroGeneral(const QString &Campo)
 {
@@ -84,7 +80,7 @@ bool Fila::esNumerica(const QString &Campo) const
 
 Fila leerFila(const QString &Sql, const QVariantList &Valores)
 {
-    return Fila(conexion().execute(Sql, Valores));
+    return Fila(Sesion().Conexion().execute(Sql, Valores));
 }
 
 QStringList camposPedidos(const QString &Campos)
@@ -625,7 +621,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoProveedor(int CodigoProveedor,
 
     // The range rows from the last line back; the first that holds Fecha and Cantidad (bounds
     // inclusive) applies. Its price stays in the supplier's currency and resets no discount.
-    const plat::sql::Result rangos = conexion().execute(
+    const plat::sql::Result rangos = Sesion().Conexion().execute(
         QStringLiteral("SELECT DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, "
                        "PrecioCompra, DtoLinea1, DtoLinea2, DtoLinea3 FROM PROVARTR WHERE "
                        "CodigoProveedor = ? AND CodigoArticulo = ? ORDER BY Linea"),
@@ -674,5 +670,5 @@ qint32 TMDAlmacen::ColorGradoAvance(const QString &GradoAvance)
     else if (GradoAvance == QLatin1String("3"))
         color = QColor(255, 0, 0);
     const ValorColor valor = color.red() | (color.green() << 8) | (color.blue() << 16);
-    return fGENEINIC().GetBetterColor(valor);
+    return Aplicacion().GetBetterColor(valor);
 }

@@ -15,8 +15,6 @@ class Connection;
 
 namespace especificaciones_almacen {
 
-plat::sql::Connection &conexion();
-
 // A field of the company's general parameters as text; empty when they are not open.
 QString parametroGeneral(const QString &Campo);
 

@@ -11,7 +11,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -25,11 +25,6 @@
 #include <optional>
 
 namespace estructura_componentes_almacen {
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 QString clave(const QString &A, const QString &B, const QString &C, const QString &D)
 {
@@ -62,7 +57,7 @@ struct Variantes
 Variantes leerVariantes(int Registro, int Linea)
 {
     Variantes v;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoArticulo, CodigoRuta, CodigoComponente, CodigoRutaComponente, "
                        "NuevoComponente, CodigoRutaNuevoComponente, NuevoTipo, NuevaCantidad, "
                        "NuevaOperacion FROM COMPOPED WHERE NumeroRegistro = ? AND LineaRegistro = "
@@ -123,7 +118,7 @@ QHash<QString, Componente> leerComponentes(const ArbolAlmacen &Arbol)
             valores << a;
             marcas << QStringLiteral("?");
         }
-        const plat::sql::Result r = conexion().execute(
+        const plat::sql::Result r = Sesion().Conexion().execute(
             QStringLiteral("SELECT CodigoArticulo, CodigoRuta, NumeroSecuencia, Cantidad, Tipo, "
                            "NumeroOperacion FROM COMPONEN WHERE CodigoArticulo IN (%1)")
                 .arg(marcas.join(QLatin1String(", "))),
@@ -171,7 +166,7 @@ bool aplicarVariantes(ArbolAlmacen &Arbol, const Variantes &V)
                 Arbol.Reemplazar(i, v.nuevoComponente + u';' + v.rutaNuevo);
                 // The new sub-assembly's components carry their sequence, quantity and type as
                 // any component does, so that their quantities can be located.
-                const plat::sql::Result r = conexion().execute(
+                const plat::sql::Result r = Sesion().Conexion().execute(
                     QStringLiteral("SELECT CodigoComponente, CodigoRutaComponente, "
                                    "NumeroSecuencia, Cantidad, Tipo FROM COMPONEN WHERE "
                                    "CodigoArticulo = ? AND CodigoRuta = ? ORDER BY "

@@ -1,7 +1,7 @@
 #include "funciones_sql.h"
 
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -12,7 +12,7 @@ TFuncionesSQL::TFuncionesSQL(plat::sql::Connection *Conexion)
 
 plat::sql::Connection &TFuncionesSQL::conexion() const
 {
-    return m_conexion ? *m_conexion : fGENEINIC().Database->Conexion();
+    return m_conexion ? *m_conexion : Sesion().Conexion();
 }
 
 double TFuncionesSQL::CantidadEnviadaPedido(int NumeroRegistro, int Linea)

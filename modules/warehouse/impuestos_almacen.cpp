@@ -6,9 +6,9 @@
 #include "common/numeros_fechas.h"
 #include "common/referencias_documento.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -19,16 +19,11 @@
 
 namespace impuestos_almacen {
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
-
 // The tax modality of a customer (CLIENTE) or supplier (PROVEEDR); none when the account does
 // not exist.
 std::optional<QString> modalidadCuenta(const char *Tabla, int Codigo)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT ModalidadIVA FROM %1 WHERE Codigo = ?").arg(QLatin1String(Tabla)),
         {Codigo});
     if (r.rowCount() == 0)
@@ -45,7 +40,7 @@ struct TiposIVA
 
 std::optional<TiposIVA> tiposArticulo(const QString &CodigoArticulo)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT TipoIVA, TipoIVAAlternativo FROM ARTICULO WHERE Codigo = ?"),
         {CodigoArticulo});
     if (r.rowCount() == 0)
@@ -236,7 +231,7 @@ QString TMDAlmacen::TipoComisionVenta(const QString &CodigoArticulo)
 {
     using namespace impuestos_almacen;
     QString tipo;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (r.rowCount() > 0)
         tipo = r.value(0, 0).toString().trimmed();
@@ -251,7 +246,7 @@ double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QStr
     using namespace impuestos_almacen;
     double comision = 0;
     // The agent's commission in the commission table numbered as the customer's tariff.
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT co.Comision FROM COMISION co INNER JOIN AGENTE ag ON "
                        "co.CodigoAgente = ag.Codigo INNER JOIN CLIENTE cl ON "
                        "co.NumeroComision = cl.Tarifa WHERE ag.Codigo = ? AND cl.Codigo = ?"),

@@ -3,7 +3,6 @@
 
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -103,8 +102,6 @@ TMDAlmacen::~TMDAlmacen()
 
 void TMDAlmacen::ModuloDatosCreate()
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->ConfigurarForm(*this);
     TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
 }
 

@@ -14,7 +14,7 @@
 
 #include "common/mensajes.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -30,11 +30,6 @@
 
 namespace montaje_almacen {
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
-
 bool montajeActivo(const TMDAlmacen &Modulo)
 {
     const QString montaje = Modulo.ParametroAlmacen(QStringLiteral("MontajeAutomatico")).trimmed();
@@ -46,7 +41,7 @@ bool montajeActivo(const TMDAlmacen &Modulo)
 plat::sql::Result consultarSiExiste(const QString &Sentencia, const QVariantList &Valores = {})
 {
     try {
-        return conexion().execute(Sentencia, Valores);
+        return Sesion().Conexion().execute(Sentencia, Valores);
     } catch (const plat::sql::SqlError &error) {
         if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
             throw;
@@ -72,7 +67,7 @@ struct Disparador
 
 std::optional<Disparador> leerDisparador(int Numero)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoArticulo, TipoMovimiento, CodigoAlmacen, NumeroLote, Version, "
                        "Observaciones, Fecha, Hora, FechaCaducidad, CodigoCuenta, NumeroDocumento, "
                        "LineaDocumento, Cantidad, PrecioMedio FROM MOVIMTO WHERE Numero = ?"),
@@ -126,7 +121,7 @@ struct Componente
 
 std::vector<Componente> explosion(const QString &Articulo)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoArticulo, CodigoRuta, Cantidad, Tipo FROM "
                        "fnBrelto_ExplosionComponentes(?, '') WHERE Tipo <> 'Conjunto'"),
         {Articulo});
@@ -150,7 +145,7 @@ bool TMDAlmacen::TieneMontajeAutomatico(const QString &CodigoArticulo)
 {
     if (!montaje_almacen::montajeActivo(*this))
         return false;
-    const plat::sql::Result r = montaje_almacen::conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT TOP 1 MontajeAutomatico FROM ARTICULO WHERE Codigo = ?"),
         {CodigoArticulo});
     return r.rowCount() > 0 && r.value(0, 0).toString().trimmed() == QLatin1String("SI");
@@ -212,7 +207,7 @@ bool TMDAlmacen::InsertarMovimientosMontaje(int NumeroMovimiento)
         }
     };
     try {
-        plat::sql::runInTransaction(conexion(), [&] {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&] {
             if (venta) {
                 grabar(d->articulo, QStringLiteral("EOF"), d->cantidad,
                        PrecioCosteMontaje(d->articulo, QString()), d->lote, d->version);
@@ -262,7 +257,7 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
         const Momento m = momentoMontaje(*d);
         // The moment is matched to within a millisecond, as the database keeps it.
         constexpr double kMilisegundo = 1.0 / 86400000.0;
-        const plat::sql::Result filas = conexion().execute(
+        const plat::sql::Result filas = Sesion().Conexion().execute(
             QStringLiteral("SELECT Numero, CodigoArticulo, TipoMovimiento FROM MOVIMTO WHERE "
                            "NumeroDocumento = ? AND LineaDocumento = ? AND CodigoCuenta = ? AND "
                            "Fecha >= ? AND Fecha <= ? AND Hora >= ? AND Hora <= ? AND Numero <> "
@@ -286,7 +281,7 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
         }
         if (aBorrar.empty())
             return true;
-        plat::sql::runInTransaction(conexion(), [&] {
+        plat::sql::runInTransaction(Sesion().Conexion(), [&] {
             for (int numero : aBorrar) {
                 if (!EliminarMovimiento(numero)) {
                     throw plat::Error(

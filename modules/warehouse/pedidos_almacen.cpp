@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/wait_cursor.h"
+#include "data/sesion_empresa.h"
 
 #include <QRegularExpression>
 
@@ -17,7 +18,7 @@ QString columnaEntregada(const QString &CodigoArticulo)
 {
     if (parametroGeneralSi("CantidadUdAltVenta") &&
         parametroGeneral(QStringLiteral("UdAltVentaEnPedido")) == QLatin1String("NO")) {
-        const plat::sql::Result r = conexion().execute(
+        const plat::sql::Result r = Sesion().Conexion().execute(
             QStringLiteral("SELECT UnidadAlternativaVenta FROM ARTICULO WHERE Codigo = ?"),
             {CodigoArticulo});
         if (r.rowCount() > 0 && !r.value(0, 0).toString().trimmed().isEmpty())
@@ -70,7 +71,7 @@ plat::sql::Result lineasAbiertas(const char *Tabla, const char *Numero, const QS
     QVariantList valores{CodigoArticulo, Estado};
     anadirFiltro(Filtro, sql, valores);
     sql += QStringLiteral(" ORDER BY FechaEntrega, %1, Linea").arg(QLatin1String(Numero));
-    return conexion().execute(sql, valores);
+    return Sesion().Conexion().execute(sql, valores);
 }
 
 } // namespace
@@ -130,7 +131,7 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString &CodigoArticulo, 
 
     // Production orders: per open order, its last operation that makes the article, unless
     // its reports mark it finished; planned less entered.
-    const plat::sql::Result ultimas = conexion().execute(
+    const plat::sql::Result ultimas = Sesion().Conexion().execute(
         QStringLiteral("SELECT NumeroOrden, MAX(NumeroSecuencia) FROM OORDEN WHERE "
                        "CodigoComponente = ? AND SituacionOrden = 'Abierta' GROUP BY "
                        "NumeroOrden, CodigoComponente ORDER BY NumeroOrden"),
@@ -138,7 +139,7 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString &CodigoArticulo, 
     for (int f = 0; f < ultimas.rowCount(); ++f) {
         const int orden = ultimas.value(f, 0).toInt();
         const int secuencia = ultimas.value(f, 1).toInt();
-        const plat::sql::Result avance = conexion().execute(
+        const plat::sql::Result avance = Sesion().Conexion().execute(
             QStringLiteral("SELECT MAX(GradoAvance) FROM PARTE WHERE NumeroOrden = ? AND "
                            "NumeroSecuencia = ?"),
             {orden, secuencia});
@@ -160,7 +161,7 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString &CodigoArticulo, 
 
     // Work orders: whole, while one of their units (or the order without units) is not
     // finished.
-    const plat::sql::Result trabajos = conexion().execute(
+    const plat::sql::Result trabajos = Sesion().Conexion().execute(
         QStringLiteral("SELECT DISTINCT NumeroOrden, Cantidad FROM (SELECT OT.NumeroOrden, "
                        "OT.Cantidad, UI.Unidad, MAX(COALESCE(P.GradoAvance, '')) AS GA FROM "
                        "ORDENF OT LEFT OUTER JOIN UDADINT UI ON OT.NumeroOrden = UI.NumeroOrden "
@@ -205,7 +206,7 @@ double TMDAlmacen::ListaReservadoFabricacionSQL(const QString &CodigoArticulo,
 
     // Production orders: each open operation not finished that consumes the article, with
     // what it requires and what was consumed (SOF) for it.
-    const plat::sql::Result filas = conexion().execute(
+    const plat::sql::Result filas = Sesion().Conexion().execute(
         QStringLiteral(
             "SELECT C.NumeroOrden, O.NumeroSecuencia, C.Cantidad * O.Cantidad, (SELECT "
             "SUM(M.Cantidad) FROM MOVIMTO M WHERE M.NumeroDocumento = C.NumeroOrden AND "
@@ -247,7 +248,7 @@ double TMDAlmacen::ListaReservadoFabricacionSQL(const QString &CodigoArticulo,
     }
 
     // Work orders: what their units' components require less what was consumed.
-    const plat::sql::Result trabajos = conexion().execute(
+    const plat::sql::Result trabajos = Sesion().Conexion().execute(
         QStringLiteral("SELECT UC.NumeroOrden, SUM(UC.Cantidad), (SELECT SUM(M.Cantidad) FROM "
                        "MOVIMTO M WHERE M.NumeroDocumento = UC.NumeroOrden AND M.CodigoArticulo "
                        "= ? AND M.TipoMovimiento = 'SOF') FROM UDADCOM UC LEFT OUTER JOIN ORDENF "
@@ -393,7 +394,7 @@ double TMDAlmacen::Disponible(const QString &CodigoArticulo, const QString &Comp
     // The extension list is empty in this program; a hook would answer here.
     if (TieneExtension(QStringLiteral("Disponible")))
         return 0;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT UnidadAlternativaCompra, FactorConversionCompra, "
                        "UnidadAlternativaVenta, FactorConversionVenta FROM ARTICULO WHERE "
                        "Codigo = ?"),
@@ -409,7 +410,7 @@ double TMDAlmacen::DisponibleAlmacen(const QString &CodigoArticulo, const QStrin
     using namespace pedidos_almacen;
     if (CodigoArticulo.isEmpty() || CodigoAlmacen.isEmpty())
         return 0;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT AR.UnidadAlternativaCompra, AR.FactorConversionCompra, "
                        "AR.UnidadAlternativaVenta, AR.FactorConversionVenta FROM ALMACEN AL "
                        "INNER JOIN ARTICULO AR ON AL.CodigoArticulo = AR.Codigo WHERE "

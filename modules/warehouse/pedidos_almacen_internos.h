@@ -6,9 +6,9 @@
 #include "modulo_almacen.h"
 
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "base/regional.h"
 #include "dataset/field.h"
@@ -17,11 +17,6 @@
 #include <QVariant>
 
 namespace pedidos_almacen {
-
-inline plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 // A field of the company's general parameters as text; empty when they are not open.
 inline QString parametroGeneral(const QString &Campo)
@@ -49,7 +44,7 @@ inline double primerNumero(const plat::sql::Result &Resultado)
 
 inline double numero(const QString &Sql, const QVariantList &Valores)
 {
-    return primerNumero(conexion().execute(Sql, Valores));
+    return primerNumero(Sesion().Conexion().execute(Sql, Valores));
 }
 
 // A quantity as the lists write it: general format, "," as the decimal separator.

@@ -4,19 +4,14 @@
 
 #include "common/numeros_fechas.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
-#include "services/geneinic.h"
 
 #include "sql/connection.h"
 
 #include <cmath>
 
 namespace precios_almacen {
-
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
 
 // The average price of the article's latest movement, up to the day of Fecha when it is not 0.
 double precioMedio(const QString &CodigoArticulo, plat::DateTime Fecha)
@@ -29,13 +24,13 @@ double precioMedio(const QString &CodigoArticulo, plat::DateTime Fecha)
         valores << QVariant::fromValue(plat::DateTime(std::floor(Fecha.value()) + 1));
     }
     sql += QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-    const plat::sql::Result r = conexion().execute(sql, valores);
+    const plat::sql::Result r = Sesion().Conexion().execute(sql, valores);
     return r.rowCount() > 0 ? r.value(0, 0).toDouble() : 0;
 }
 
 double campoArticulo(const char *Campo, const QString &CodigoArticulo)
 {
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT %1 FROM ARTICULO WHERE Codigo = ?").arg(QLatin1String(Campo)),
         {CodigoArticulo});
     return r.rowCount() > 0 ? r.value(0, 0).toDouble() : 0;
@@ -80,13 +75,13 @@ double TMDAlmacen::UltimoPrecioCompra(const QString &CodigoArticulo, plat::DateT
         valores << CodigoProveedor;
     }
     sql += QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-    const plat::sql::Result entrada = precios_almacen::conexion().execute(sql, valores);
+    const plat::sql::Result entrada = Sesion().Conexion().execute(sql, valores);
     if (entrada.rowCount() == 0)
         return precios_almacen::campoArticulo("PrecioCompra", CodigoArticulo);
 
     const double precioMovimiento = entrada.value(0, 1).toDouble();
     double resultado = precioMovimiento;
-    const plat::sql::Result linea = precios_almacen::conexion().execute(
+    const plat::sql::Result linea = Sesion().Conexion().execute(
         QStringLiteral("SELECT L.NumeroRegistro, L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, "
                        "L.Dto2, L.Dto3, E.Cambio FROM LENTRADA L JOIN ENTRADA E ON "
                        "L.NumeroRegistro = E.NumeroRegistro WHERE L.NumeroRegistro = ? AND "
@@ -127,7 +122,7 @@ int TMDAlmacen::UltimoDocumentoEntrada(const QString &CodigoArticulo)
 {
     if (CodigoArticulo.isEmpty())
         return 0;
-    const plat::sql::Result r = precios_almacen::conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT TOP 1 TipoMovimiento, NumeroDocumento, Fecha, Hora, Numero FROM "
                        "MOVIMTO WHERE CodigoArticulo = ? AND NumeroDocumento <> 0 AND "
                        "TipoMovimiento = 'EC' ORDER BY Fecha DESC, Hora DESC, Numero DESC"),

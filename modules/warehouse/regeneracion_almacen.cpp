@@ -29,7 +29,7 @@
 #include "common/numeros_fechas.h"
 #include "common/rutinas_maquina.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -690,7 +690,7 @@ bool TMDAlmacen::RegeneraMovimientos(const AlcanceRegeneracion &Alcance, const Q
             alcance.Fecha = FechaUltimoInventario(CodigoArticulo, plat::now());
             alcance.Hora = HoraInventario(CodigoArticulo, alcance.Fecha);
         }
-        RegenerarStocks(fGENEINIC().Database->Conexion(), ControlesStockActuales(), alcance);
+        RegenerarStocks(Sesion().Conexion(), ControlesStockActuales(), alcance);
         return true;
     } catch (const plat::Error &error) {
         MensajeAviso(QStringLiteral("No se han podido recalcular los stocks del artículo %1: los "
@@ -730,7 +730,7 @@ QString TMDAlmacen::RegeneraMovimientos(const QString &Datos, const QString &Opc
         const plat::DateTime fecha(desde.value(articulo));
         plat::sql::Result combinaciones;
         try {
-            combinaciones = fGENEINIC().Database->Conexion().execute(
+            combinaciones = Sesion().Conexion().execute(
                 QStringLiteral(
                     "SELECT DISTINCT M.CodigoArticulo, M.CodigoAlmacen, M.NumeroLote, M.Version, "
                     "M.Ubicacion FROM MOVIMTO M INNER JOIN ARTICULO A ON A.Codigo = "

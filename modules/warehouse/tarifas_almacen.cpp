@@ -11,6 +11,7 @@
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/herramientas_dialogos.h"
 #include "datamodule/modulo_datos.h"
@@ -24,7 +25,6 @@
 
 namespace tarifas_almacen {
 
-using especificaciones_almacen::conexion;
 using especificaciones_almacen::Fila;
 using especificaciones_almacen::leerFila;
 
@@ -293,7 +293,7 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
         TextoANumero(ParametroAlmacen(QStringLiteral("PorcentajeMargenTarifa")));
     const double iva = porcentajeIVA(int(articulo.numero(QStringLiteral("TipoIVA"))));
 
-    const plat::sql::Result filas = conexion().execute(
+    const plat::sql::Result filas = Sesion().Conexion().execute(
         QStringLiteral("SELECT NumeroTarifa, Precio, PorcentajeMargen, AplicarIVA, "
                        "RecalculoTarifaAuto, RedondeoA FROM TARIFA WHERE CodigoArticulo = ? "
                        "ORDER BY NumeroTarifa"),
@@ -313,15 +313,17 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
                             const QString &Aviso) {
         try {
             const plat::sql::Result r =
-                Margen ? conexion().execute(QStringLiteral("UPDATE TARIFA SET Precio = ?, "
-                                                           "PorcentajeMargen = ? WHERE "
-                                                           "CodigoArticulo = ? AND NumeroTarifa "
-                                                           "= ?"),
-                                            {Precio, *Margen, CodigoArticulo, Numero})
-                       : conexion().execute(QStringLiteral("UPDATE TARIFA SET Precio = ? WHERE "
-                                                           "CodigoArticulo = ? AND NumeroTarifa "
-                                                           "= ?"),
-                                            {Precio, CodigoArticulo, Numero});
+                Margen ? Sesion().Conexion().execute(
+                             QStringLiteral("UPDATE TARIFA SET Precio = ?, "
+                                            "PorcentajeMargen = ? WHERE "
+                                            "CodigoArticulo = ? AND NumeroTarifa "
+                                            "= ?"),
+                             {Precio, *Margen, CodigoArticulo, Numero})
+                       : Sesion().Conexion().execute(
+                             QStringLiteral("UPDATE TARIFA SET Precio = ? WHERE "
+                                            "CodigoArticulo = ? AND NumeroTarifa "
+                                            "= ?"),
+                             {Precio, CodigoArticulo, Numero});
             if (r.rowsAffected == 0)
                 MensajeAviso(Aviso);
         } catch (const plat::Error &) {
@@ -441,7 +443,7 @@ double TMDAlmacen::PrecioCostoUnitario(const QString &NumeroDocumento, double Ca
             .numero(QStringLiteral("CantidadLote"));
     if (lote == 0)
         lote = 1;
-    const plat::sql::Result operaciones = conexion().execute(
+    const plat::sql::Result operaciones = Sesion().Conexion().execute(
         QStringLiteral("SELECT Precio, PorcentajeMargen, TipoOperacion, TiempoPreparacionPrev, "
                        "TiempoEjecucionPrev, UnidadTiempo FROM OPERAUX WHERE NumeroDocumento = ? "
                        "ORDER BY NumeroDocumento, CodigoArticulo, CodigoRuta"),

@@ -6,7 +6,7 @@
 
 #include "common/opciones.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "base/clock.h"
 #include "base/regional.h"
@@ -22,11 +22,6 @@
 
 namespace ubicaciones_almacen {
 
-plat::sql::Connection &conexion()
-{
-    return fGENEINIC().Database->Conexion();
-}
-
 QString texto(const plat::sql::Result &r)
 {
     return r.rowCount() > 0 ? r.value(0, 0).toString().trimmed() : QString();
@@ -37,7 +32,7 @@ QString ubicacionAlmacen(const QString &CodigoAlmacen, const QString &Campo)
 {
     if (CodigoAlmacen.isEmpty())
         return QString();
-    return texto(conexion().execute(
+    return texto(Sesion().Conexion().execute(
         QStringLiteral("SELECT %1 FROM NALMACEN WHERE Codigo = ?").arg(Campo), {CodigoAlmacen}));
 }
 
@@ -200,7 +195,7 @@ QStringList valoresDistintos(const char *Columna, const QString &CodigoArticulo,
                              const QString &Periodo, const QVariantList &ValoresPeriodo)
 {
     const QString columna = QLatin1String(Columna);
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT DISTINCT %1 FROM MOVIMTO WHERE CodigoArticulo = ? AND %1 IS NOT "
                        "NULL AND %1 <> ''")
                 .arg(columna) +
@@ -274,7 +269,7 @@ static QString ubicacionProceso(TMDAlmacen &Almacen, const QString &CodigoProces
 {
     QString ubicacion;
     if (Almacen.ParametroActivo(QStringLiteral("ControlUbicaciones")) && !CodigoProceso.isEmpty())
-        ubicacion = ubicaciones_almacen::texto(ubicaciones_almacen::conexion().execute(
+        ubicacion = ubicaciones_almacen::texto(Sesion().Conexion().execute(
             QStringLiteral("SELECT %1 FROM PROCESO WHERE Codigo = ?").arg(Campo), {CodigoProceso}));
     if (!ubicacion.isEmpty())
         return ubicacion;
@@ -300,7 +295,7 @@ QString TMDAlmacen::UbicacionSalidaOF(int NumeroOrden)
         return QString();
     if (!ParametroActivo(QStringLiteral("ControlAlmacenes")))
         return ParametroAlmacen(QStringLiteral("UbicacionSalida")).trimmed();
-    QString almacen = ubicaciones_almacen::texto(ubicaciones_almacen::conexion().execute(
+    QString almacen = ubicaciones_almacen::texto(Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoAlmacen FROM ORDEN WHERE Numero = ?"), {NumeroOrden}));
     if (almacen.isEmpty())
         almacen = ParametroAlmacen(QStringLiteral("AlmacenProduccion")).trimmed();
@@ -326,7 +321,7 @@ TMDAlmacen::StockCombinaciones(const QString &CodigoArticulo,
     namespace ua = ubicaciones_almacen;
     if (CodigoArticulo.isEmpty() || Combinaciones.empty())
         return std::vector<double>(Combinaciones.size(), 0.0);
-    const plat::sql::Result articulo = ua::conexion().execute(
+    const plat::sql::Result articulo = Sesion().Conexion().execute(
         QStringLiteral("SELECT Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (ua::texto(articulo) == QLatin1String("Sin Stock"))
         return std::vector<double>(Combinaciones.size(), 0.0);
@@ -336,8 +331,8 @@ TMDAlmacen::StockCombinaciones(const QString &CodigoArticulo,
         ctl.Lotes
             ? FechaUltimoInventario(CodigoArticulo, plat::DateTime::fromDate(QDate::currentDate()))
             : plat::DateTime();
-    return StockCombinaciones(ua::conexion(), ctl, CodigoArticulo, Combinaciones, fechaInventario,
-                              HoraInventario(CodigoArticulo, fechaInventario));
+    return StockCombinaciones(Sesion().Conexion(), ctl, CodigoArticulo, Combinaciones,
+                              fechaInventario, HoraInventario(CodigoArticulo, fechaInventario));
 }
 
 std::vector<double>

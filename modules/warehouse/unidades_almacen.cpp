@@ -5,6 +5,7 @@
 #include "common/numeros_fechas.h"
 #include "common/referencias_documento.h"
 #include "common/valores_servicios.h"
+#include "data/sesion_empresa.h"
 
 #include <QRegularExpression>
 
@@ -32,7 +33,7 @@ std::optional<std::optional<double>> factorOperacion(const QString &Referencia)
     const QString secuencia = GetParteReferencia(QStringLiteral("SEC"), Referencia).trimmed();
     if (!esNumeroEntero(orden) || !esNumeroEntero(secuencia))
         return std::nullopt;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT FactorConversionCompra FROM OORDEN WHERE NumeroOrden = ? AND "
                        "NumeroSecuencia = ?"),
         {orden.toInt(), secuencia.toInt()});
@@ -54,7 +55,7 @@ struct UnidadesArticulo
 UnidadesArticulo unidadesArticulo(const QString &CodigoArticulo)
 {
     UnidadesArticulo u;
-    const plat::sql::Result r = conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT UnidadMedida, UnidadAlternativaCompra, UnidadAlternativaVenta, "
                        "FactorConversionCompra, FactorConversionVenta, TarifasUdAltVenta FROM "
                        "ARTICULO WHERE Codigo = ?"),
@@ -241,15 +242,15 @@ QString TMDAlmacen::TextoCantidad(const QString &CodigoArticulo, double Cantidad
     const QString proveedor = Modo.section(u';', 1, 1).trimmed();
     if (!esNumeroEntero(orden) || !esNumeroEntero(secuencia) || !esNumeroEntero(proveedor))
         return texto;
-    const plat::sql::Result ruta = conexion().execute(
+    const plat::sql::Result ruta = Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoRuta FROM ORDEN WHERE Numero = ?"), {orden.toInt()});
-    const plat::sql::Result operacion = conexion().execute(
+    const plat::sql::Result operacion = Sesion().Conexion().execute(
         QStringLiteral("SELECT CodigoComponente, NumeroOperacion FROM OORDEN WHERE NumeroOrden "
                        "= ? AND NumeroSecuencia = ?"),
         {orden.toInt(), secuencia.toInt()});
     if (operacion.rowCount() == 0)
         return texto;
-    const plat::sql::Result unidad = conexion().execute(
+    const plat::sql::Result unidad = Sesion().Conexion().execute(
         QStringLiteral("SELECT UnidadMedida FROM PROVOPE WHERE CodigoProveedor = ? AND "
                        "CodigoArticulo = ? AND CodigoRuta = ? AND NumeroOperacion = ?"),
         {proveedor.toInt(), operacion.value(0, 0).toString(),

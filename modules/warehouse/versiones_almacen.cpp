@@ -3,7 +3,7 @@
 
 #include "common/rutinas_texto.h"
 #include "data/database.h"
-#include "services/geneinic.h"
+#include "data/sesion_empresa.h"
 
 #include "sql/connection.h"
 
@@ -11,7 +11,7 @@ QString TMDAlmacen::ListaVersiones(const QString &CodigoArticulo)
 {
     if (TieneExtension(QStringLiteral("ListaVersiones")))
         return QString();
-    const plat::sql::Result r = fGENEINIC().Database->Conexion().execute(
+    const plat::sql::Result r = Sesion().Conexion().execute(
         QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO WHERE Codigo = ?"),
         {CodigoArticulo});
     if (r.rowCount() == 0)
