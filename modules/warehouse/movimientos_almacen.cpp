@@ -35,14 +35,6 @@ constexpr int kLongitudCodigoAlmacen = 8;
 // Differences of price, amount or quantity below this are no change.
 constexpr double kTolerancia = 0.00001;
 
-DatosMovimiento datos(const TMDAlmacen::MovimientoAlmacen &M)
-{
-    return DatosMovimiento{M.CodigoArticulo, M.Fecha,           M.Hora,           M.TipoMovimiento,
-                           M.CodigoCuenta,   M.CodigoAlmacen,   M.Cantidad,       M.Precio,
-                           M.Importe,        M.NumeroDocumento, M.LineaDocumento, M.NumeroLote,
-                           M.FechaCaducidad, M.Version,         M.Observaciones,  M.Ubicacion};
-}
-
 QString textoFecha(plat::DateTime Fecha)
 {
     return Fecha.date().toString(QStringLiteral("dd/MM/yyyy"));
@@ -254,7 +246,7 @@ bool TMDAlmacen::InsertarMovimiento(const MovimientoAlmacen &Movimiento, const Q
     const QString &CodigoArticulo = Movimiento.CodigoArticulo;
     if (CodigoArticulo.isEmpty() || CodigoArticulo.contains(QLatin1String("OF:")))
         return true;
-    DatosMovimiento m = registro::datos(Movimiento);
+    DatosMovimiento m = Movimiento;
     try {
         plat::sql::Connection &c = conexion();
         const QString comportamiento = comportamientoArticulo(c, CodigoArticulo);
@@ -331,7 +323,7 @@ bool TMDAlmacen::ModificarMovimiento(int NumeroMovimiento, const MovimientoAlmac
     using registro::kTolerancia;
     NumeroMovimientoNuevo = 0;
     MensajeError.clear();
-    DatosMovimiento nuevo = registro::datos(Movimiento);
+    DatosMovimiento nuevo = Movimiento;
     plat::sql::Connection &c = conexion();
     QString comportamiento;
     DatosMovimiento guardado;

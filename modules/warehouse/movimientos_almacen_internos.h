@@ -3,6 +3,7 @@
 // What the recording, changing and deleting of stock movements share between their files.
 
 #include "base/datetime.h"
+#include "modulo_almacen.h"
 #include "sql/connection.h"
 
 #include <QString>
@@ -22,25 +23,7 @@ inline constexpr int kIntentosNumeroMovimiento = 100;
 inline constexpr int kNumerosOcupadosSeguidos = 1000;
 
 // One row of MOVIMTO as these methods write it (the running columns are the regeneration's).
-struct DatosMovimiento
-{
-    QString CodigoArticulo;
-    plat::DateTime Fecha;
-    plat::DateTime Hora;
-    QString TipoMovimiento;
-    int CodigoCuenta = 0;
-    QString CodigoAlmacen;
-    double Cantidad = 0;
-    double Precio = 0;
-    double Importe = 0;
-    int NumeroDocumento = 0;
-    int LineaDocumento = 0;
-    QString NumeroLote;
-    plat::DateTime FechaCaducidad;
-    QString Version;
-    QString Observaciones;
-    QString Ubicacion;
-};
+using DatosMovimiento = TMDAlmacen::MovimientoAlmacen;
 
 // The running stocks to recompute after a write: the keys of a row and its moment.
 struct ClaveRegeneracion
