@@ -20,6 +20,7 @@
 
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
@@ -121,8 +122,8 @@ struct Servicio
 struct Puesto
 {
     TModuloDatos modulo{&plat::Component::Application()};
-    TMDPresencia presencia{&plat::Component::Application()};
-    TMDFabricacion fabricacion{&plat::Component::Application()};
+    TMDPresencia presencia{&plat::Component::Application(), Sesion()};
+    TMDFabricacion fabricacion{&plat::Component::Application(), Sesion()};
     TfZULTPRIN terminal{&plat::Component::Application()};
 
     Puesto()

@@ -8,6 +8,7 @@
 
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/identificador_puesto.h"
 #include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
@@ -145,7 +146,7 @@ struct Entorno
         Servicios().SesionSQL = 1;
         Servicios().UsuarioActual = QStringLiteral("ADMIN");
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "OPERARIO", "INCIDENC", "MARCAJE", "CALENDAR"}) {
             TModuloDatos::EjecutarSentenciaSQL(
                 QStringLiteral("DELETE FROM ") + QLatin1String(tabla), QStringLiteral("Database"));

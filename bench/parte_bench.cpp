@@ -16,6 +16,7 @@
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_sistema_almacen.h"
 
+#include "data/sesion_empresa.h"
 #include "services/geneinic.h"
 
 #include "base/datetime.h"
@@ -147,8 +148,8 @@ struct Entorno
         bench::UsarCatalogo(slot->catalogo.settings());
         // Nothing may wait for an answer: a message goes to the process's log.
         fGENEINIC().SetGradoSilencioProceso(QStringLiteral("Silenciosa"));
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
-        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
+        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application(), Sesion());
     }
 
     void liberar()

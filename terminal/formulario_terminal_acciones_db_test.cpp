@@ -6,6 +6,7 @@
 #include "modulo_presencia.h"
 
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/mantenimiento_lista.h"
@@ -78,10 +79,10 @@ protected:
                     {QStringLiteral("SolicitarGradoAvance=SI\r\nSolicitarPiezasDefectuosas=SI")});
         reloj = std::make_unique<plat::ScopedClock>(
             plat::DateTime::fromDateTime(QDate(2026, 3, 17), QTime(8, 0, 0)));
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         presencia->Parametros->SetDatabaseName(QStringLiteral("OKTPDX"));
         presencia->Parametros->Open();
-        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application());
+        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application(), Sesion());
         terminal = std::make_unique<TfZULTPRIN>(&plat::Component::Application());
         terminal->resize(1024, 700);
         terminal->show();

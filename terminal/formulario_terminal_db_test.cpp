@@ -3,6 +3,7 @@
 #include "marcaje.h"
 #include "modulo_presencia.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/teclado_pantalla.h"
@@ -94,7 +95,7 @@ protected:
         db->execute(QStringLiteral("INSERT INTO PARAPRES (IdRegistro, TraspasoMarcajesAuto, "
                                    "CfgCapturaDatos) VALUES (1, ?, ?)"),
                     {TraspasoAuto, Cfg});
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         presencia->Parametros->SetDatabaseName(QStringLiteral("OKTPDX"));
         presencia->Parametros->Open();
     }

@@ -12,6 +12,7 @@
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_sistema_almacen.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -78,12 +79,12 @@ protected:
                          "SugerirIniciarTrabajosAnt = 'NO', DepurarMarcajes = 0, "
                          "TraspasoMarcajesAuto = 'SI'"),
                      {QStringLiteral("SolicitarGradoAvance=SI\r\nSolicitarPiezasDefectuosas=SI")});
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
-        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
+        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application(), Sesion());
         ModuloSistemaAlmacen().InstalarServicios();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
         ModuloSistemaProduccion().InstalarServicios();
-        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application());
+        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application(), Sesion());
         InstalarSeguimientosMarcaje();
         terminal = std::make_unique<TfZULTPRIN>(&plat::Component::Application());
         terminal->resize(1024, 700);

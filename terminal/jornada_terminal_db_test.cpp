@@ -8,6 +8,7 @@
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -138,10 +139,10 @@ protected:
                                    "CfgCapturaDatos) VALUES (1, 2, '1', 'SI', 'SI', 'SI', ?)"),
                     {QStringLiteral("SolicitarGradoAvance=SI\r\nSolicitarPiezasDefectuosas=SI")});
         reloj = std::make_unique<plat::ScopedClock>(DateTime::fromDateTime(kHoy, QTime(0, 0, 0)));
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         presencia->Parametros->SetDatabaseName(QStringLiteral("OKTPDX"));
         presencia->Parametros->Open();
-        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application());
+        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application(), Sesion());
         InstalarSeguimientosMarcaje();
         terminal = std::make_unique<TfZULTPRIN>(&plat::Component::Application());
         terminal->resize(1024, 700);

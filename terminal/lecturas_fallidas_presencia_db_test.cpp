@@ -3,6 +3,7 @@
 // time of 0, an order "that does not exist" written into a reading or parameters read as off.
 // Each case puts one table out of reach (or, where the framework would make a missing table
 // anew, in place of one that cannot be read) and asks.
+#include "data/sesion_empresa.h"
 #include "modulo_fabricacion.h"
 #include "modulo_presencia.h"
 #include "services/lecturas_fallidas_db_test_support.h"
@@ -35,8 +36,8 @@ protected:
             return;
         reloj = std::make_unique<plat::ScopedClock>(dia().addSeconds(18 * 3600));
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
-        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
+        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application(), Sesion());
         for (const char *tabla :
              {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO", "UDADINT", "ORDENF", "INCIDENC",
               "MARCAJE", "LECTURA", "PARAPRES", "PARTEF", "PARAFABR", "SERIE"}) {

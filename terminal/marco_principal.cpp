@@ -448,15 +448,18 @@ void TfZULTMENU::CrearModulosDatos()
         new TModuloDatos(&aplicacion);
     if (Servicios().EmpresaActual == 0)
         return;
+    // The run's company session, which the services form holds: every data module made here
+    // works in it.
+    SesionEmpresa &sesion = Sesion();
     if (!TMDPresencia::Instancia())
-        new TMDPresencia(&aplicacion);
+        new TMDPresencia(&aplicacion, sesion);
     if (!TMDPresenciaExt::Instancia())
         new TMDPresenciaExt(&aplicacion);
     if (!TMDFabricacion::Instancia())
-        new TMDFabricacion(&aplicacion);
+        new TMDFabricacion(&aplicacion, sesion);
     InstalarSeguimientosMarcaje();
     // Then the program's modules, in the order they were registered.
-    CrearModulos(aplicacion);
+    CrearModulos(aplicacion, sesion);
 }
 
 TfZULTMENU::ResultadoActivacion TfZULTMENU::ActivarEmpresa()

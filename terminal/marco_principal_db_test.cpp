@@ -132,7 +132,10 @@ public:
         : m_diario(std::move(Diario))
     {}
     QString Nombre() const override { return QStringLiteral("Observador"); }
-    void Crear(plat::Component &) override { m_diario->append(u"Crear "_s + situacion()); }
+    void Crear(plat::Component &, SesionEmpresa &) override
+    {
+        m_diario->append(u"Crear "_s + situacion());
+    }
     void Finalizar() override { m_diario->append(u"Finalizar "_s + situacion()); }
 
 private:

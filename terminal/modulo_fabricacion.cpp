@@ -73,10 +73,11 @@ std::vector<std::pair<qint64, qint64>> lineasAlbaran(const QString &Lista)
 
 TMDFabricacion *TMDFabricacion::s_instancia = nullptr;
 
-TMDFabricacion::TMDFabricacion(plat::Component *owner)
+TMDFabricacion::TMDFabricacion(plat::Component *owner, SesionEmpresa &Sesion)
     : plat::Component(owner)
     , UnidadINT(new TOKTTable(this))
     , Parametros(new TOKTTable(this))
+    , m_sesion(Sesion)
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de fabricación ya existe."));

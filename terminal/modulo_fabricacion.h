@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+class SesionEmpresa;
 class ArbolAlmacen;
 class TOKTTable;
 
@@ -22,7 +23,8 @@ class TMDFabricacion : public QObject, public plat::Component
     Q_OBJECT
 
 public:
-    explicit TMDFabricacion(plat::Component *owner);
+    // Works in Sesion (the company's connections, company, user and settings) for its life.
+    TMDFabricacion(plat::Component *owner, SesionEmpresa &Sesion);
     ~TMDFabricacion() override;
 
     static TMDFabricacion *Instancia() { return s_instancia; }
@@ -175,6 +177,7 @@ private:
     bool ParametroActivo(const QString &Campo) const;
 
     static TMDFabricacion *s_instancia;
+    SesionEmpresa &m_sesion;
 };
 
 // The one instance; throws plat::Error when it does not exist.

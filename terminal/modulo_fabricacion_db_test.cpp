@@ -4,6 +4,7 @@
 #include "modulo_fabricacion.h"
 
 #include "data/grid.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/visor_detalle.h"
@@ -179,7 +180,7 @@ protected:
         ejecutar(kDatosFabricacion);
         ejecutar({QStringLiteral("INSERT INTO PARAFABR (IdRegistro, IncluirGastosEnCostes) "
                                  "VALUES (1, 'NO')")});
-        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application());
+        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override

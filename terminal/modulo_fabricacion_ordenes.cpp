@@ -463,7 +463,7 @@ QString TMDFabricacion::CrearPlantillaDesdeOT(int NumeroOrden)
         for (const char *tabla : {"ORDENFP", "UDADINTP", "UDADEXTP", "UDADCOMP"})
             columnas.insert(QString::fromLatin1(tabla),
                             mo::columnasTabla(QString::fromLatin1(tabla)));
-        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &) {
+        plat::sql::runInTransaction(m_sesion.Conexion(), [&](plat::sql::Connection &) {
             for (int p = 0; p < arbol.Cantidad(); ++p) {
                 const QString propio = codigoNodo(p);
                 const int padre = arbol.Padre(p);

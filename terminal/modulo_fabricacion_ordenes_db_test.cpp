@@ -3,6 +3,7 @@
 #include "modulo_fabricacion.h"
 
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/geneinic.h"
@@ -85,7 +86,7 @@ protected:
         ejecutar(kOrdenes);
         ejecutar({QStringLiteral("INSERT INTO PARAFABR (IdRegistro, IncluirGastosEnCostes, "
                                  "Series) VALUES (1, 'NO', 'NO')")});
-        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application());
+        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override
@@ -407,7 +408,7 @@ TEST(FabricacionOrdenesPuesto, DISABLED_NuevoNumero)
         GTEST_SKIP() << "started only by the order-number test";
     AmbitoPuesto puesto(30000);
     TModuloDatos modulo(&plat::Component::Application());
-    TMDFabricacion fabricacion(&plat::Component::Application());
+    TMDFabricacion fabricacion(&plat::Component::Application(), Sesion());
     std::printf("NUMERO %d\n", fabricacion.NuevoNumeroOrden(7));
     std::fflush(stdout);
     fGENEINIC().Database->Conexion().execute(

@@ -34,7 +34,7 @@ template <typename T> T *nombrar(T *componente, const char *nombre, const char *
 
 TMDPresencia *TMDPresencia::s_instancia = nullptr;
 
-TMDPresencia::TMDPresencia(plat::Component *owner)
+TMDPresencia::TMDPresencia(plat::Component *owner, SesionEmpresa &Sesion)
     : plat::Component(owner)
     , Parametros(new TOKTTable(this))
     , Lectura(new TOKTTable(this))
@@ -53,6 +53,7 @@ TMDPresencia::TMDPresencia(plat::Component *owner)
     , DiarioIncidencias(new TOKTQuery(this))
     , QryMarcaje(new TOKTQuery(this))
     , Serial1(new TSerial(this))
+    , m_sesion(Sesion)
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de presencia ya existe."));
@@ -119,7 +120,7 @@ bool TMDPresencia::ParametrosOK()
     // framework, which creates it from the structure files.
     if (!Parametros->Active()) {
         try {
-            Parametros->SetDatabaseName(Sesion().BaseEmpresa().DatabaseName());
+            Parametros->SetDatabaseName(m_sesion.BaseEmpresa().DatabaseName());
             Parametros->Open();
         } catch (const std::exception &error) {
             try {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+class SesionEmpresa;
 class TOKTQuery;
 class TOKTTable;
 class TSerial;
@@ -42,7 +43,8 @@ class TMDPresencia : public QObject, public plat::Component
     Q_OBJECT
 
 public:
-    explicit TMDPresencia(plat::Component *owner);
+    // Works in Sesion (the company's connections, company, user and settings) for its life.
+    TMDPresencia(plat::Component *owner, SesionEmpresa &Sesion);
     ~TMDPresencia() override;
 
     static TMDPresencia *Instancia() { return s_instancia; }
@@ -355,6 +357,7 @@ private:
     QElapsedTimer LecturaParametros;
 
     static TMDPresencia *s_instancia;
+    SesionEmpresa &m_sesion;
 };
 
 // The one instance; throws plat::Error when it does not exist.

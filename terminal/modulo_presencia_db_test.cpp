@@ -1,5 +1,6 @@
 #include "modulo_presencia.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -79,7 +80,7 @@ protected:
     void crearModulo(const QString &ajuste = QStringLiteral("SI"),
                      const QString &imputarNocturnas = QStringLiteral("NO"))
     {
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO"}) {
             ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
                                                                QLatin1String(tabla),
@@ -165,7 +166,7 @@ TEST_P(PresenciaDb, CreacionDejaLosParametrosAbiertosEnSuFila)
     // A table that does not exist yet is created by the opening, and read as an empty row.
     presencia.reset();
     db->execute(QStringLiteral("DROP TABLE PARAPRES"));
-    presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+    presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
     EXPECT_TRUE(presencia->Parametros->Active());
     EXPECT_TRUE(presencia->Parametro(QStringLiteral("AjusteTiempoAHorario")).isNull());
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
@@ -176,7 +177,8 @@ TEST_P(PresenciaDb, ParametrosIlegiblesTerminanLaAccionNoElPrograma)
     // A PARAPRES that exists but cannot be read (a view whose rows fail), made through the
     // engine itself: the framework's opening would call it fatal and end the program.
     ASSERT_NO_FATAL_FAILURE(vistaIlegible(true));
-    ASSERT_NO_THROW(presencia = std::make_unique<TMDPresencia>(&plat::Component::Application()));
+    ASSERT_NO_THROW(presencia =
+                        std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion()));
     EXPECT_FALSE(fGENEINIC().TerminacionSolicitada());
     EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Error).isEmpty())
         << presentador->texts().join(u'\n').toStdString();

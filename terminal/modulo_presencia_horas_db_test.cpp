@@ -2,6 +2,7 @@
 #include "modulo_presencia.h"
 
 #include "common/evaluador_formulas.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -50,7 +51,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO", "MARCAJE",
                                   "INCIDENC", "CONTADOR", "FRANJAHO", "LBLOQUE", "PARAPRES"}) {
             ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +

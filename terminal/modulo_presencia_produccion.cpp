@@ -200,7 +200,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
     if (NumeroMarcajeInicio == NumeroMarcajeFinal) {
         marcajes::Marcaje marca;
         if (leerMarca(NumeroMarcajeFinal, marca)) {
-            const plat::sql::Result operacion = Sesion().Conexion().execute(
+            const plat::sql::Result operacion = m_sesion.Conexion().execute(
                 kSentenciaOperacion, {marcajes::valorNulo(marca.NumeroOrden),
                                       marcajes::valorNulo(marca.NumeroSecuencia)});
             if (operacion.rowCount() > 0) {
@@ -225,7 +225,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
     const QVariant operario = marcajes::valorNulo(marca.CodigoOperario);
     const plat::sql::Result filaOperario =
         operario.isNull() ? plat::sql::Result()
-                          : Sesion().Conexion().execute(kSentenciaOperario, {operario});
+                          : m_sesion.Conexion().execute(kSentenciaOperario, {operario});
     if (filaOperario.rowCount() == 0)
         return;
     const double tarifaOperario = VariantAFloat(filaOperario.value(0, 1));
@@ -245,7 +245,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
     const QVariant secuencia = marcajes::valorNulo(marca.NumeroSecuencia);
     const plat::sql::Result operacion =
         orden.isNull() ? plat::sql::Result()
-                       : Sesion().Conexion().execute(kSentenciaOperacion, {orden, secuencia});
+                       : m_sesion.Conexion().execute(kSentenciaOperacion, {orden, secuencia});
     const bool hayOperacion = operacion.rowCount() > 0;
 
     // The centre and its rate.
@@ -255,7 +255,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
     QVariant tarifaCentro;
     if (!centro.isEmpty()) {
         const plat::sql::Result filaCentro =
-            Sesion().Conexion().execute(kSentenciaProceso, {centro});
+            m_sesion.Conexion().execute(kSentenciaProceso, {centro});
         if (filaCentro.rowCount() > 0)
             tarifaCentro = filaCentro.value(0, 0);
     }
@@ -273,7 +273,7 @@ void TMDPresencia::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int Nume
     const bool conOrden = !orden.isNull() && VariantAFloat(orden) != 0;
 
     try {
-        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(m_sesion.Conexion(), [&](plat::sql::Connection &c) {
             // One transfer of a pair at a time among the stations; a pair whose reports are
             // stored already is not booked again.
             c.serializeTransaction(QStringLiteral("MARCAJE produccion %1").arg(NumeroMarcajeFinal));
@@ -389,14 +389,14 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
     QVariant actividad;
     double tiempo = 0;
     try {
-        const plat::sql::Result incidencia = Sesion().Conexion().execute(
+        const plat::sql::Result incidencia = m_sesion.Conexion().execute(
             kSentenciaIncidencia, {marcajes::valorNulo(marca.CodigoIncidencia)});
         if (incidencia.rowCount() > 0 &&
             incidencia.value(0, 1).toString().trimmed() != QLatin1String("SI"))
             tipoTrabajo = QStringLiteral("Parada No Imputable");
         // The activity of that kind of stop; none without a parameter row. Parameters that
         // cannot be read stop the bonus: it is not written without its activity.
-        const plat::sql::Result primas = Sesion().Conexion().execute(kSentenciaPrimas);
+        const plat::sql::Result primas = m_sesion.Conexion().execute(kSentenciaPrimas);
         if (primas.rowCount() > 0)
             actividad = primas.value(0, tipoTrabajo == QLatin1String("Parada Imputable") ? 0 : 1);
         tiempo = RedondearDecimales(CalculaTiempoSegunCalendario(marca.CodigoOperario.value_or(0),
@@ -416,7 +416,7 @@ void TMDPresencia::TraspasarMarcajeAPrimas(int NumeroMarcajeInicio, int NumeroMa
     QString falloMarcas;
     bool repetida = false;
     try {
-        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(m_sesion.Conexion(), [&](plat::sql::Connection &c) {
             // One transfer of a stop at a time among the stations; a stop whose bonus is stored
             // already is not booked again.
             c.serializeTransaction(QStringLiteral("MARCAJE produccion %1").arg(NumeroMarcajeFinal));

@@ -200,7 +200,7 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
         double tarifaCentro = 0;
         if (!centro.isEmpty()) {
             const plat::sql::Result filaCentro =
-                Sesion().Conexion().execute(kSentenciaProceso, {centro});
+                m_sesion.Conexion().execute(kSentenciaProceso, {centro});
             if (filaCentro.rowCount() > 0)
                 tarifaCentro = VariantAFloat(filaCentro.value(0, 0));
         }
@@ -230,7 +230,7 @@ void TMDPresencia::TraspasarMarcajeAFabricacion(int NumeroMarcajeInicio, int Num
     };
 
     try {
-        plat::sql::runInTransaction(Sesion().Conexion(), [&](plat::sql::Connection &c) {
+        plat::sql::runInTransaction(m_sesion.Conexion(), [&](plat::sql::Connection &c) {
             try {
                 c.execute(kSentenciaAlta, valores);
             } catch (const std::exception &error) {
@@ -280,7 +280,7 @@ void TMDPresencia::ReasignarHorarios(int NumeroMarcaje)
     const int horizonte = int(VariantAFloat(Parametro(QStringLiteral("DiasHorizonte"))));
 
     // The operator's marks of the window, latest first: from the exit back to the nearest entry.
-    const QList<marcajes::Marcaje> dia = marcajes::marcajesDe(Sesion().Conexion().execute(
+    const QList<marcajes::Marcaje> dia = marcajes::marcajesDe(m_sesion.Conexion().execute(
         kSentenciaDia,
         {marcajes::valorNulo(salida.CodigoOperario),
          QVariant::fromValue(fecha.addDays(-(horizonte + 1))), QVariant::fromValue(fecha)}));

@@ -4,6 +4,7 @@
 #include "monitor_centros.h"
 
 #include "busqueda/filtro_registros.h"
+#include "data/sesion_empresa.h"
 
 #include "common/escala_pantalla.h"
 #include "data/grid.h"
@@ -123,7 +124,7 @@ protected:
         db->execute(QStringLiteral("INSERT INTO PARAPRES (IdRegistro, DiasHorizonte, "
                                    "TraspasoMarcajesAuto, CfgCapturaDatos) VALUES (1, ?, 'NO', ?)"),
                     {DiasHorizonte, Cfg});
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         presencia->Parametros->SetDatabaseName(QStringLiteral("OKTPDX"));
         presencia->Parametros->Open();
     }

@@ -17,6 +17,7 @@
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_sistema_almacen.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -100,13 +101,13 @@ protected:
             "Cantidad, Descripcion, Tipo, Precio, DescuentoManual) VALUES "
             "(6001, 'EJE', 'BARRA', 10, 0.5, 'Barra', 'Pieza', 2, 'NO')"));
 
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         presencia->Parametros->Close();
         ASSERT_TRUE(presencia->ParametrosOK());
         ModuloSistemaAlmacen().InstalarServicios();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
         ModuloSistemaProduccion().InstalarServicios();
-        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application());
+        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override

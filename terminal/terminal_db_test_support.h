@@ -6,6 +6,7 @@
 #include "modulo_presencia.h"
 
 #include "common/valores_servicios.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -67,10 +68,10 @@ protected:
                     {QStringLiteral("SolicitarConformidad=NO")});
         reloj = std::make_unique<plat::ScopedClock>(
             plat::DateTime::fromDateTime(QDate(2026, 3, 17), QTime(8, 0, 0)));
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         presencia->Parametros->SetDatabaseName(QStringLiteral("OKTPDX"));
         presencia->Parametros->Open();
-        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application());
+        fabricacion = std::make_unique<TMDFabricacion>(&plat::Component::Application(), Sesion());
         InstalarSeguimientosMarcaje();
         crearTerminal();
     }

@@ -9,6 +9,7 @@
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_sistema_almacen.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -297,7 +298,7 @@ protected:
         m_almacen = std::make_unique<plat::ScopedRegistryStore>(m_carpeta.path());
         m_reloj = std::make_unique<plat::ScopedClock>(dia().addSeconds(18 * 3600));
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+        presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO", "UDADINT",
                                   "ORDENF", "INCIDENC", "MARCAJE", "LECTURA", "PARAPRES"}) {
             ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
@@ -680,9 +681,9 @@ TEST_P(TerminalesFichajeDb, LecturasDeProduccionSeVuelvenMarcajesYPartes)
                                "ControlNumeroLote, ControlVersion, ControlUbicaciones) VALUES "
                                "(1, 'NO', 'NO', 'NO', 'NO')"));
     ModuloSistemaAlmacen().InstalarServicios();
-    TMDAlmacen almacen(&plat::Component::Application());
+    TMDAlmacen almacen(&plat::Component::Application(), Sesion());
     ModuloSistemaProduccion().InstalarServicios();
-    TMDProduccion produccion(&plat::Component::Application());
+    TMDProduccion produccion(&plat::Component::Application(), Sesion());
     const auto marca = [this](int lectura) {
         return db
             ->execute(QStringLiteral("SELECT Numero FROM MARCAJE WHERE NumeroLectura = ?"),

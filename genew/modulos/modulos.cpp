@@ -37,14 +37,14 @@ void RegistroModulos::InstalarServicios()
         entrada.Modulo->InstalarServicios();
 }
 
-void RegistroModulos::Crear(plat::Component &Propietario)
+void RegistroModulos::Crear(plat::Component &Propietario, SesionEmpresa &Sesion)
 {
     // By index and with the state set before the call: a module's Crear may register another
     // module, which moves the entries (the new one is created in its turn); and one that fails
     // half-way is finished later.
     for (size_t i = 0; i < m_modulos.size(); ++i) {
         m_modulos[i].Estado = EstadoModulo::Creado;
-        m_modulos[i].Modulo->Crear(Propietario);
+        m_modulos[i].Modulo->Crear(Propietario, Sesion);
     }
 }
 
@@ -112,9 +112,9 @@ void InstalarServiciosModulos()
     ModulosPrograma().InstalarServicios();
 }
 
-void CrearModulos(plat::Component &Propietario)
+void CrearModulos(plat::Component &Propietario, SesionEmpresa &Sesion)
 {
-    ModulosPrograma().Crear(Propietario);
+    ModulosPrograma().Crear(Propietario, Sesion);
 }
 
 void FinalizarModulos()

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class SesionEmpresa;
 namespace plat {
 class Component;
 }
@@ -25,7 +26,8 @@ class Component;
 //
 //   Registrado  RegistrarModulo has added it; none of its data modules has been made.
 //   Creado      its Crear has run for the active company: its data modules exist, owned by the
-//               component given to CrearModulos (the application object).
+//               component given to CrearModulos (the application object), and work in the
+//               company session given with it.
 //   Finalizado  its Finalizar has run: its data modules are freed. A change of company finishes
 //               every module and creates them again for the new company.
 //
@@ -52,8 +54,9 @@ public:
     // The module's name in the registry and its messages.
     virtual QString Nombre() const = 0;
     // Makes the module's data modules for the active company, owned by Propietario, those that do
-    // not exist yet.
-    virtual void Crear(plat::Component &Propietario) = 0;
+    // not exist yet. They work in Sesion (its connections, company, user and settings), which
+    // outlives them: the program finishes its modules before the services form that holds it.
+    virtual void Crear(plat::Component &Propietario, SesionEmpresa &Sesion) = 0;
     // Frees the module's data modules that exist.
     virtual void Finalizar() = 0;
     // Fills the entries of the framework's tables of installed services (app/composicion.h) that
@@ -83,8 +86,8 @@ public:
     void Registrar(std::unique_ptr<ModuloSistema> Modulo);
     // Installs every module's services, in the order of registration.
     void InstalarServicios();
-    // Creates every module in the order of registration.
-    void Crear(plat::Component &Propietario);
+    // Creates every module in the order of registration, in the session given.
+    void Crear(plat::Component &Propietario, SesionEmpresa &Sesion);
     // Finishes every created module, from the last registered to the first. A failure does not
     // stop the others: the first one is thrown once all have been tried, and its module stays
     // Creado.
@@ -112,5 +115,5 @@ RegistroModulos &ModulosPrograma();
 // The program's registry through the calls the start-up and the main frame make.
 void RegistrarModulo(std::unique_ptr<ModuloSistema> Modulo);
 void InstalarServiciosModulos();
-void CrearModulos(plat::Component &Propietario);
+void CrearModulos(plat::Component &Propietario, SesionEmpresa &Sesion);
 void FinalizarModulos();

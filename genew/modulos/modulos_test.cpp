@@ -2,6 +2,10 @@
 // reverse order, each module's data module a real component of the owner it is given.
 #include "modulos/modulos.h"
 
+#include "common/valores_servicios.h"
+#include "data/database.h"
+#include "data/sesion_empresa.h"
+
 #include "base/component.h"
 #include "base/errors.h"
 
@@ -47,8 +51,9 @@ public:
 
     QString Nombre() const override { return m_nombre; }
 
-    void Crear(plat::Component &Propietario) override
+    void Crear(plat::Component &Propietario, SesionEmpresa &Sesion) override
     {
+        SesionRecibida = &Sesion;
         m_diario.append(u"Crear "_s + m_nombre + u" ["_s + componentes(Propietario) + u']');
         if (!m_datos)
             m_datos = new DatosModulo(Propietario, u"MD"_s + m_nombre);
@@ -66,6 +71,7 @@ public:
 
     bool FallaAlCrear = false;
     bool FallaAlFinalizar = false;
+    const SesionEmpresa *SesionRecibida = nullptr;
 
 private:
     QString m_nombre;
@@ -104,6 +110,9 @@ protected:
 
     QStringList diario;
     plat::Component propietario;
+    TOKTDatabase empresa, general;
+    ValoresServicios ajustes;
+    SesionEmpresa sesion{empresa, general, ajustes};
     RegistroModulos registro;
 };
 
@@ -116,7 +125,7 @@ TEST_F(Modulos, SeCreanEnElOrdenDeRegistroYSeFinalizanAlReves)
     EXPECT_EQ(estados(), u"Registrado,Registrado,Registrado"_s);
     EXPECT_EQ(propios(), QString());
 
-    registro.Crear(propietario);
+    registro.Crear(propietario, sesion);
     EXPECT_EQ(diario, (QStringList{"Crear A []", "Crear B [MDA]", "Crear C [MDA,MDB]"}));
     EXPECT_EQ(propios(), u"MDA,MDB,MDC"_s);
     EXPECT_EQ(estados(), u"Creado,Creado,Creado"_s);
@@ -130,7 +139,7 @@ TEST_F(Modulos, SeCreanEnElOrdenDeRegistroYSeFinalizanAlReves)
 
     // A change of company: created again, in the same order.
     diario.clear();
-    registro.Crear(propietario);
+    registro.Crear(propietario, sesion);
     EXPECT_EQ(diario, (QStringList{"Crear A []", "Crear B [MDA]", "Crear C [MDA,MDB]"}));
     EXPECT_EQ(propios(), u"MDA,MDB,MDC"_s);
     EXPECT_EQ(estados(), u"Creado,Creado,Creado"_s);
@@ -146,8 +155,8 @@ TEST_F(Modulos, CrearDeNuevoNoDuplicaYFinalizarNoLiberaDosVeces)
 {
     registrar(u"A"_s);
     registrar(u"B"_s);
-    registro.Crear(propietario);
-    registro.Crear(propietario);
+    registro.Crear(propietario, sesion);
+    registro.Crear(propietario, sesion);
     EXPECT_EQ(propios(), u"MDA,MDB"_s);
 
     // Every data module of the owner freed behind the registry's back, as the services form
@@ -166,7 +175,7 @@ TEST_F(Modulos, UnFalloAlCrearDejaSinCrearLosSiguientesYFinalizaLoHecho)
     registrar(u"A"_s);
     registrar(u"B"_s).FallaAlCrear = true;
     registrar(u"C"_s);
-    EXPECT_THROW(registro.Crear(propietario), plat::Error);
+    EXPECT_THROW(registro.Crear(propietario, sesion), plat::Error);
     EXPECT_EQ(diario, (QStringList{"Crear A []", "Crear B [MDA]"}));
     EXPECT_EQ(propios(), u"MDA,MDB"_s);
     EXPECT_EQ(estados(), u"Creado,Creado,Registrado"_s);
@@ -184,7 +193,7 @@ TEST_F(Modulos, UnFalloAlFinalizarNoDetieneALosDemas)
     registrar(u"A"_s);
     registrar(u"B"_s).FallaAlFinalizar = true;
     registrar(u"C"_s);
-    registro.Crear(propietario);
+    registro.Crear(propietario, sesion);
     diario.clear();
     try {
         registro.Finalizar();
@@ -213,7 +222,7 @@ TEST_F(Modulos, VaciarFinalizaYOlvida)
 {
     registrar(u"A"_s);
     registrar(u"B"_s);
-    registro.Crear(propietario);
+    registro.Crear(propietario, sesion);
     diario.clear();
     registro.Vaciar();
     EXPECT_EQ(diario, (QStringList{"Finalizar B [MDA,MDB]", "Finalizar A [MDA]"}));
@@ -223,13 +232,23 @@ TEST_F(Modulos, VaciarFinalizaYOlvida)
     EXPECT_EQ(registro.Nombres(), QStringList{"A"});
 }
 
+TEST_F(Modulos, CadaModuloSeCreaEnLaSesionDada)
+{
+    modulos_test::ModuloPrueba &a = registrar(u"A"_s);
+    modulos_test::ModuloPrueba &b = registrar(u"B"_s);
+    registro.Crear(propietario, sesion);
+    EXPECT_EQ(a.SesionRecibida, &sesion);
+    EXPECT_EQ(b.SesionRecibida, &sesion);
+    registro.Vaciar();
+}
+
 TEST_F(Modulos, ElRegistroDelProgramaAtiendeALasLlamadasDelArranque)
 {
     RegistroModulos &programa = ModulosPrograma();
     programa.Vaciar();
     RegistrarModulo(std::make_unique<modulos_test::ModuloPrueba>(u"A"_s, diario, propietario));
     RegistrarModulo(std::make_unique<modulos_test::ModuloPrueba>(u"B"_s, diario, propietario));
-    CrearModulos(propietario);
+    CrearModulos(propietario, sesion);
     FinalizarModulos();
     EXPECT_EQ(diario, (QStringList{"Crear A []", "Crear B [MDA]", "Finalizar B [MDA,MDB]",
                                    "Finalizar A [MDA]"}));

@@ -10,7 +10,7 @@ QString ModuloSistemaAsistente::Nombre() const
 }
 
 // No data module of its own yet: creating and finishing the module makes and frees nothing.
-void ModuloSistemaAsistente::Crear(plat::Component &Propietario) {}
+void ModuloSistemaAsistente::Crear(plat::Component &, SesionEmpresa &) {}
 
 void ModuloSistemaAsistente::Finalizar() {}
 

@@ -4,6 +4,9 @@
 #include "modulo_sistema_impresion.h"
 
 #include "base/component.h"
+#include "common/valores_servicios.h"
+#include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "modulos/modulos.h"
 
 #include <QFont>
@@ -44,11 +47,14 @@ protected:
     static void SetUpTestSuite()
     {
         plat::Component propietario;
+        TOKTDatabase empresa, general;
+        ValoresServicios ajustes;
+        SesionEmpresa sesion(empresa, general, ajustes);
         RegistroModulos registro;
         registro.Registrar(std::make_unique<ModuloSistemaImpresion>());
-        registro.Crear(propietario);
+        registro.Crear(propietario, sesion);
         registro.Finalizar();
-        registro.Crear(propietario);
+        registro.Crear(propietario, sesion);
         registro.Vaciar();
     }
 };

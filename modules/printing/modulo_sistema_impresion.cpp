@@ -12,7 +12,7 @@ QString ModuloSistemaImpresion::Nombre() const
 
 // No data module of its own yet: creating the module makes the formats' fonts resolve, and
 // finishing it frees nothing.
-void ModuloSistemaImpresion::Crear(plat::Component &Propietario)
+void ModuloSistemaImpresion::Crear(plat::Component &, SesionEmpresa &)
 {
     InstalarFuentesImpreso();
 }

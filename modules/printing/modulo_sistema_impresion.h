@@ -7,7 +7,7 @@ class ModuloSistemaImpresion : public ModuloSistema
 {
 public:
     QString Nombre() const override;
-    void Crear(plat::Component &Propietario) override;
+    void Crear(plat::Component &Propietario, SesionEmpresa &Sesion) override;
     void Finalizar() override;
     void InstalarServicios() override;
 };

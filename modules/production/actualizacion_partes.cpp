@@ -624,7 +624,7 @@ bool TMDProduccion::ActualizarParte(int CodigoOperario, int NumeroParte, plat::D
     using namespace actualizacion_partes;
     if (TieneExtension(QStringLiteral("ActualizarParte")))
         return false;
-    plat::sql::Connection &c = Sesion().Conexion();
+    plat::sql::Connection &c = m_sesion.Conexion();
 
     // 1. The plan: the report and the chain of next-operation reports it generates.
     std::vector<PlanParte> planes(1);

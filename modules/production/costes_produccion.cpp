@@ -299,14 +299,14 @@ bool TMDProduccion::RecalculaEntradas(int NumeroOrden, const QString &CodigoArti
                                                     "Codigo = ?"),
                                      {CodigoArticulo})
                       : 0;
-        const plat::sql::Result r = Sesion().Conexion().execute(
+        const plat::sql::Result r = m_sesion.Conexion().execute(
             QStringLiteral("SELECT Numero, Fecha, Hora, CodigoAlmacen, NumeroLote, Version, "
                            "Ubicacion, Cantidad, LineaDocumento FROM MOVIMTO WHERE "
                            "(TipoMovimiento = 'EOF' OR TipoMovimiento = 'EDF') AND "
                            "NumeroDocumento = ? AND CodigoArticulo = ? ORDER BY Fecha, Hora, "
                            "Numero"),
             {NumeroOrden, CodigoArticulo});
-        const plat::sql::Result comportamiento = Sesion().Conexion().execute(
+        const plat::sql::Result comportamiento = m_sesion.Conexion().execute(
             QStringLiteral("SELECT TOP 1 Comportamiento FROM ARTICULO WHERE Codigo = ?"),
             {CodigoArticulo});
         const QString modo = comportamiento.rowCount() > 0
@@ -347,7 +347,7 @@ bool TMDProduccion::RecalculaEntradasPosteriores(int NumeroOrden, plat::DateTime
     QStringList componentes;
     try {
         const plat::DateTime dia = Fecha.datePart();
-        const plat::sql::Result r = Sesion().Conexion().execute(
+        const plat::sql::Result r = m_sesion.Conexion().execute(
             QStringLiteral("SELECT DISTINCT CodigoComponente FROM PARTE WHERE NumeroOrden = ? AND "
                            "((NumeroMovimientoEntrada <> 0 AND NumeroMovimientoEntrada IS NOT "
                            "NULL) OR (NumeroMovimientoDefect <> 0 AND NumeroMovimientoDefect IS "

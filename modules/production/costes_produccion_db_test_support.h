@@ -5,6 +5,7 @@
 #include "modulo_produccion.h"
 #include "modulo_sistema_produccion.h"
 
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "warehouse/modulo_almacen.h"
@@ -56,9 +57,9 @@ protected:
                                  "70)")});
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
         ModuloSistemaAlmacen().InstalarServicios();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
         ModuloSistemaProduccion().InstalarServicios();
-        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application());
+        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override

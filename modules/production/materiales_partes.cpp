@@ -20,6 +20,7 @@
 
 #include "base/errors.h"
 #include "sql/connection.h"
+#include "sql/sql_error.h"
 
 #include <algorithm>
 #include <map>

@@ -9,9 +9,10 @@
 
 TMDProduccion *TMDProduccion::s_instancia = nullptr;
 
-TMDProduccion::TMDProduccion(plat::Component *owner)
+TMDProduccion::TMDProduccion(plat::Component *owner, SesionEmpresa &Sesion)
     : plat::Component(owner)
     , Parametros(new TOKTTable(this))
+    , m_sesion(Sesion)
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de producción ya existe."));

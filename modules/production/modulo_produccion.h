@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+class SesionEmpresa;
 class TOKTTable;
 
 // The production data module ("MDProduccion"): the production parameters (PARAPROD) and the
@@ -25,7 +26,8 @@ class TMDProduccion : public QObject, public plat::Component
     Q_OBJECT
 
 public:
-    explicit TMDProduccion(plat::Component *owner);
+    // Works in Sesion (the company's connections, company, user and settings) for its life.
+    TMDProduccion(plat::Component *owner, SesionEmpresa &Sesion);
     ~TMDProduccion() override;
 
     static TMDProduccion *Instancia() { return s_instancia; }
@@ -103,6 +105,7 @@ public:
 private:
     static TMDProduccion *s_instancia;
     QString ListaExtensiones;
+    SesionEmpresa &m_sesion;
 };
 
 // The one instance; throws plat::Error when it does not exist.

@@ -9,10 +9,10 @@ QString ModuloSistemaProduccion::Nombre() const
     return QStringLiteral("Produccion");
 }
 
-void ModuloSistemaProduccion::Crear(plat::Component &Propietario)
+void ModuloSistemaProduccion::Crear(plat::Component &Propietario, SesionEmpresa &Sesion)
 {
     if (!TMDProduccion::Instancia())
-        new TMDProduccion(&Propietario);
+        new TMDProduccion(&Propietario, Sesion);
 }
 
 void ModuloSistemaProduccion::Finalizar()

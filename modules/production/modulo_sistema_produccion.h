@@ -9,7 +9,7 @@ class ModuloSistemaProduccion : public ModuloSistema
 {
 public:
     QString Nombre() const override;
-    void Crear(plat::Component &Propietario) override;
+    void Crear(plat::Component &Propietario, SesionEmpresa &Sesion) override;
     void Finalizar() override;
     // Gives the warehouse module the unit cost of an order operation.
     void InstalarServicios() override;

@@ -132,7 +132,7 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
 
         double tarifaOperario = 0, tiempoOperario = 0;
         if (ParametroActivo(QStringLiteral("AsignarTiempoOperarioAuto"))) {
-            const plat::sql::Result r = Sesion().Conexion().execute(
+            const plat::sql::Result r = m_sesion.Conexion().execute(
                 QStringLiteral("SELECT TarifaHoraria FROM OPERARIO WHERE Codigo = ?"), {operario});
             tarifaOperario = r.rowCount() > 0 ? numeroDe(r.value(0, 0)) : 0;
             tiempoOperario = trabajo.tiempoEjecucion;
@@ -143,7 +143,7 @@ bool TMDProduccion::GenerarPartePorDefecto(int CodigoOperario, int NumeroOrden, 
         for (int intento = 1;; ++intento) {
             numeroParte = siguienteNumeroParte();
             try {
-                Sesion().Conexion().execute(
+                m_sesion.Conexion().execute(
                     QStringLiteral(
                         "INSERT INTO PARTE (CodigoOperario, Fecha, Hora, FechaFinal, HoraFinal, "
                         "NumeroParte, NumeroOrden, NumeroSecuencia, CodigoProceso, "

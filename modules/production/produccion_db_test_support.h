@@ -11,6 +11,7 @@
 #include "warehouse/modulo_almacen.h"
 #include "warehouse/modulo_sistema_almacen.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -109,9 +110,9 @@ protected:
                            "1.5, 'NO')"),
         });
         ModuloSistemaAlmacen().InstalarServicios();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
         ModuloSistemaProduccion().InstalarServicios();
-        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application());
+        produccion = std::make_unique<TMDProduccion>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override

@@ -75,7 +75,7 @@ QVariantList TMDProduccion::SituacionOperacionVar(int NumeroOrden, int NumeroSec
         return resultado;
     if (NumeroOrden == 0 || Campos.isEmpty())
         return resultado;
-    plat::sql::Connection &c = Sesion().Conexion();
+    plat::sql::Connection &c = m_sesion.Conexion();
     if (NumeroSecuencia == 0) {
         const plat::sql::Result r = c.execute(
             QStringLiteral("SELECT MAX(OO.NumeroSecuencia) FROM OORDEN OO JOIN ORDEN O ON "
@@ -144,7 +144,7 @@ QString TMDProduccion::GradoAvanceOperacion(int NumeroOrden, int NumeroSecuencia
 {
     if (NumeroOrden == 0)
         return QStringLiteral("0");
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT MAX(GradoAvance) FROM PARTE WHERE NumeroOrden = ? AND "
                        "NumeroSecuencia = ?"),
         {NumeroOrden, NumeroSecuencia});
@@ -156,7 +156,7 @@ bool TMDProduccion::EsUltimaOperacionComponente(int NumeroOrden, int NumeroSecue
 {
     if (NumeroOrden == 0)
         return false;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 O.NumeroSecuencia FROM OORDEN O WHERE O.NumeroOrden = ? AND "
                        "O.CodigoComponente = (SELECT O1.CodigoComponente FROM OORDEN O1 WHERE "
                        "O1.NumeroOrden = ? AND O1.NumeroSecuencia = ?) AND O.NumeroSecuencia > ?"),
@@ -168,7 +168,7 @@ QString TMDProduccion::VersionComponenteOrden(int NumeroOrden, const QString &Co
 {
     if (NumeroOrden == 0 || !MDAlmacen().ParametroActivo(QStringLiteral("ControlVersion")))
         return QString();
-    plat::sql::Connection &c = Sesion().Conexion();
+    plat::sql::Connection &c = m_sesion.Conexion();
     const plat::sql::Result orden =
         c.execute(QStringLiteral("SELECT CodigoArticulo, Version FROM ORDEN WHERE Numero = ?"),
                   {NumeroOrden});
@@ -188,7 +188,7 @@ QString TMDProduccion::CodigoAlmacenOrden(int NumeroOrden)
     TMDAlmacen &almacen = MDAlmacen();
     if (!almacen.ParametroActivo(QStringLiteral("ControlAlmacenes")))
         return QString();
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT CodigoAlmacen FROM ORDEN WHERE Numero = ?"), {NumeroOrden});
     const QString codigo = r.rowCount() > 0 ? r.value(0, 0).toString().trimmed() : QString();
     return codigo.isEmpty() ? almacen.ParametroAlmacen(QStringLiteral("AlmacenProduccion"))

@@ -53,7 +53,7 @@ void TMDCalidad::AjustaFechaProximaCalibracion(const QString &CodigoEquipo)
     plat::DateTime proxima;
     try {
         const plat::DateTime ultima = ultimaCalibracion(CodigoEquipo);
-        const plat::sql::Result equipo = Sesion().Conexion().execute(
+        const plat::sql::Result equipo = m_sesion.Conexion().execute(
             QStringLiteral("SELECT FechaProxCalBloqueada, IntervaloCalibracion FROM EQUIPO WHERE "
                            "CodigoEquipo = ?"),
             {CodigoEquipo});
@@ -83,7 +83,7 @@ void TMDCalidad::AjustaFechaProximaCalibracion(const QString &CodigoEquipo)
                     break;
             }
         }
-        Sesion().Conexion().execute(
+        m_sesion.Conexion().execute(
             QStringLiteral("UPDATE EQUIPO SET FechaProximaCalibracion = ? WHERE "
                            "CodigoEquipo = ?"),
             {fecha(proxima), CodigoEquipo});
@@ -98,7 +98,7 @@ QString TMDCalidad::GetEquiposSinCalibrar(plat::DateTime DesdeFecha)
 {
     using namespace calibraciones_calidad;
     // A next date at day 0 or before is none; a discharge date before day 1 is none either.
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT FechaProximaCalibracion, CodigoEquipo, Descripcion FROM EQUIPO "
                        "WHERE FechaProximaCalibracion IS NOT NULL AND "
                        "FechaProximaCalibracion > ? AND DATEADD(day, "

@@ -5,6 +5,7 @@
 // module and TMDCalidad itself.
 #include "quality/modulo_calidad.h"
 
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -31,7 +32,7 @@ protected:
         ejecutar({QStringLiteral(
             "INSERT INTO PARACALI (IdRegistro, NivelCategoriaProveedorA, NivelCategoriaProveedorB, "
             "NivelCategoriaProveedorC, NivelCategoriaProveedorD) VALUES (1, 95, 90.5, 50, 0)")});
-        calidad = std::make_unique<TMDCalidad>(&plat::Component::Application());
+        calidad = std::make_unique<TMDCalidad>(&plat::Component::Application(), Sesion());
         presentador->clear();
     }
 

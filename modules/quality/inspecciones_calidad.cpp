@@ -55,7 +55,7 @@ bool TMDCalidad::TieneInspeccionesPendientes(const QString &CodigoArticulo,
                             QStringLiteral("Procesando..."));
     // An EOF entry carries its production order as document number; the order's operations
     // are inspected as "OF:" order "/" sequence.
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 M.NumeroDocumento FROM MOVIMTO M JOIN INSPECC I ON "
                        "I.NumeroDocumento LIKE 'OF:' + CAST(M.NumeroDocumento AS "
                        "VARCHAR(20)) + '/%' WHERE M.CodigoArticulo = ? AND M.NumeroLote = ? "
@@ -70,7 +70,7 @@ bool TMDCalidad::EsInspeccionExenta(int CodigoProveedor, const QString &CodigoAr
     using namespace inspecciones_calidad;
     const QVariantList clave{CodigoProveedor, CodigoArticulo, CodigoGama};
     try {
-        plat::sql::Connection &cx = Sesion().Conexion();
+        plat::sql::Connection &cx = m_sesion.Conexion();
         const plat::sql::Result plan = cx.execute(
             QStringLiteral("SELECT InspeccionesIniciales FROM NIVINSP WHERE CodigoProveedor = ? "
                            "AND CodigoArticulo = ? AND CodigoGama = ?"),
@@ -136,7 +136,7 @@ bool TMDCalidad::HayInspeccionConPiezasContables(int NumeroOrden, int NumeroSecu
     using namespace inspecciones_calidad;
     if (NumeroOrden <= 0 || NumeroSecuencia <= 0)
         return false;
-    plat::sql::Connection &cx = Sesion().Conexion();
+    plat::sql::Connection &cx = m_sesion.Conexion();
     const plat::sql::Result propias = cx.execute(
         QStringLiteral("SELECT MAX(PiezasContables) FROM INSPECC WHERE NumeroDocumento = ?"),
         {QStringLiteral("OF:%1/%2").arg(NumeroOrden).arg(NumeroSecuencia)});

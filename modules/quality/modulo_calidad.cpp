@@ -8,9 +8,10 @@
 
 TMDCalidad *TMDCalidad::s_instancia = nullptr;
 
-TMDCalidad::TMDCalidad(plat::Component *owner)
+TMDCalidad::TMDCalidad(plat::Component *owner, SesionEmpresa &Sesion)
     : plat::Component(owner)
     , Parametros(new TOKTTable(this))
+    , m_sesion(Sesion)
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de calidad ya existe."));

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class SesionEmpresa;
 class TOKTTable;
 
 // The quality data module ("MDCalidad"): the quality parameters of the company (PARACALI) and
@@ -29,7 +30,8 @@ class TMDCalidad : public QObject, public plat::Component
     Q_OBJECT
 
 public:
-    explicit TMDCalidad(plat::Component *owner);
+    // Works in Sesion (the company's connections, company, user and settings) for its life.
+    TMDCalidad(plat::Component *owner, SesionEmpresa &Sesion);
     ~TMDCalidad() override;
 
     static TMDCalidad *Instancia() { return s_instancia; }
@@ -96,6 +98,7 @@ public:
 
 private:
     static TMDCalidad *s_instancia;
+    SesionEmpresa &m_sesion;
 };
 
 // The one instance; throws plat::Error when it does not exist.

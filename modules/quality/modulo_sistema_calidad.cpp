@@ -7,10 +7,10 @@ QString ModuloSistemaCalidad::Nombre() const
     return QStringLiteral("Calidad");
 }
 
-void ModuloSistemaCalidad::Crear(plat::Component &Propietario)
+void ModuloSistemaCalidad::Crear(plat::Component &Propietario, SesionEmpresa &Sesion)
 {
     if (!TMDCalidad::Instancia())
-        new TMDCalidad(&Propietario);
+        new TMDCalidad(&Propietario, Sesion);
 }
 
 void ModuloSistemaCalidad::Finalizar()

@@ -8,6 +8,6 @@ class ModuloSistemaCalidad : public ModuloSistema
 {
 public:
     QString Nombre() const override;
-    void Crear(plat::Component &Propietario) override;
+    void Crear(plat::Component &Propietario, SesionEmpresa &Sesion) override;
     void Finalizar() override;
 };

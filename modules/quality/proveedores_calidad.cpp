@@ -82,7 +82,7 @@ QString TMDCalidad::CategoriaProveedor(int CodigoProveedor, plat::DateTime Desde
     const plat::WaitCursor reloj;
     Contadores n{};
     try {
-        plat::sql::Connection &cx = Sesion().Conexion();
+        plat::sql::Connection &cx = m_sesion.Conexion();
         const plat::sql::Result entradas = cx.execute(
             QStringLiteral("SELECT NumeroRegistro FROM ENTRADA WHERE CodigoProveedor = ? AND "
                            "Fecha >= ? AND Fecha <= ? ORDER BY NumeroRegistro"),

@@ -3,6 +3,8 @@
 // whose numbers share a prefix, and a failed statement.
 #include "calidad_db_test_support.h"
 
+#include "data/sesion_empresa.h"
+
 #include <QStringList>
 
 namespace proveedores_calidad_db_test {
@@ -124,7 +126,7 @@ TEST_P(ProveedoresCalidadDb, UnIndiceBajoElUltimoNivelNoTieneCategoria)
     ejecutar({QStringLiteral(
         "UPDATE PARACALI SET NivelCategoriaProveedorC = 60, NivelCategoriaProveedorD = 60")});
     calidad.reset();
-    calidad = std::make_unique<TMDCalidad>(&plat::Component::Application());
+    calidad = std::make_unique<TMDCalidad>(&plat::Component::Application(), Sesion());
     double iqs = 0;
     EXPECT_EQ(calidad->CategoriaProveedor(5, dia(2026, 3, 1), dia(2026, 3, 31), iqs),
               QLatin1String("?"));
@@ -132,7 +134,7 @@ TEST_P(ProveedoresCalidadDb, UnIndiceBajoElUltimoNivelNoTieneCategoria)
     // A level of -1 takes in a period without receipts.
     ejecutar({QStringLiteral("UPDATE PARACALI SET NivelCategoriaProveedorD = -1")});
     calidad.reset();
-    calidad = std::make_unique<TMDCalidad>(&plat::Component::Application());
+    calidad = std::make_unique<TMDCalidad>(&plat::Component::Application(), Sesion());
     EXPECT_EQ(calidad->CategoriaProveedor(3, dia(2026, 3, 1), dia(2026, 3, 31), iqs),
               QLatin1String("D"));
     EXPECT_DOUBLE_EQ(iqs, -1);

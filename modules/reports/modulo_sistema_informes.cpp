@@ -21,7 +21,7 @@ QString ModuloSistemaInformes::Nombre() const
 }
 
 // No data module of its own yet: creating and finishing the module makes and frees nothing.
-void ModuloSistemaInformes::Crear(plat::Component &Propietario) {}
+void ModuloSistemaInformes::Crear(plat::Component &, SesionEmpresa &) {}
 
 void ModuloSistemaInformes::Finalizar() {}
 

@@ -6,6 +6,7 @@
 #include "modulo_almacen.h"
 #include "modulo_sistema_almacen.h"
 
+#include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -34,7 +35,7 @@ protected:
                                  "PrecioCompra) VALUES ('A1', 'Tornillo', 7.5, 6.25)")});
         // The module's own start-up: what the program runs after registering the modules.
         ModuloSistemaAlmacen().InstalarServicios();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override
@@ -53,7 +54,7 @@ protected:
                                  "= '%2', ControlVersion = '%3', ControlUbicaciones = '%4'")
                       .arg(QLatin1String(Almacenes), QLatin1String(Lote), QLatin1String(Version),
                            QLatin1String(Ubicaciones))});
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     }
 
     // A movement of article A1 (unless Columnas names CodigoArticulo): number, type, day

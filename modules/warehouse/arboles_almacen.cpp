@@ -353,7 +353,7 @@ void TMDAlmacen::CreaOutlineArticuloOF(int NumeroOrden, ArbolAlmacen &Outline1)
     Outline1.Limpiar();
     QString articulo;
     try {
-        const plat::sql::Result r = Sesion().Conexion().execute(
+        const plat::sql::Result r = m_sesion.Conexion().execute(
             QStringLiteral("SELECT CodigoArticulo FROM ORDEN WHERE Numero = ?"), {NumeroOrden});
         if (r.rowCount() == 0)
             return;
@@ -513,13 +513,13 @@ bool TMDAlmacen::FillTreeViewUd(const QString &ListaArticulos, ArbolAlmacen &Tre
         if (conRutas) {
             QStringList rutas;
             try {
-                const plat::sql::Result r = Sesion().Conexion().execute(
+                const plat::sql::Result r = m_sesion.Conexion().execute(
                     QStringLiteral("SELECT DISTINCT CodigoRuta FROM RUTA WHERE CodigoArticulo = ? "
                                    "AND CodigoRuta <> '' ORDER BY CodigoRuta"),
                     {articulo});
                 for (int f = 0; f < r.rowCount(); ++f)
                     rutas << r.value(f, 0).toString();
-                const plat::sql::Result vacia = Sesion().Conexion().execute(
+                const plat::sql::Result vacia = m_sesion.Conexion().execute(
                     QStringLiteral("SELECT COUNT(*) FROM RUTA WHERE "
                                    "CodigoArticulo = ? AND CodigoRuta = ''"),
                     {articulo});

@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 
+#include "base/clock.h"
 #include "base/regional.h"
 #include "base/wait_cursor.h"
 #include "sql/connection.h"
@@ -120,11 +121,11 @@ bool TMDAlmacen::ExisteCodigoArticulo(const QString &CualquierCodigo, QString &C
     CodigoArticulo.clear();
     if (CualquierCodigo.isEmpty())
         return false;
-    plat::sql::Result r = Sesion().Conexion().execute(
+    plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Codigo = ?"), {CualquierCodigo});
     CodigoArticulo = codigos_lotes_almacen::texto(r);
     if (CodigoArticulo.isEmpty()) {
-        r = Sesion().Conexion().execute(
+        r = m_sesion.Conexion().execute(
             QStringLiteral("SELECT Codigo FROM ARTICULO WHERE CodigoAlternativo = ? OR "
                            "CodigoEAN = ? OR NumeroPlano = ? ORDER BY Codigo"),
             {CualquierCodigo, CualquierCodigo, CualquierCodigo});
@@ -170,7 +171,7 @@ bool TMDAlmacen::CodigoEAN(const QString &CodigoAntiguo, QString &CodigoNuevo)
 
 QString TMDAlmacen::TrazabilidadMovimiento(int NumeroMovimiento)
 {
-    auto &cx = Sesion().Conexion();
+    auto &cx = m_sesion.Conexion();
     const plat::sql::Result m = cx.execute(QStringLiteral("SELECT TipoMovimiento, "
                                                           "NumeroDocumento, LineaDocumento FROM "
                                                           "MOVIMTO WHERE Numero = ?"),
@@ -243,7 +244,7 @@ QString TMDAlmacen::TrazabilidadArticulo(const QString &CodigoArticulo, const QS
     }
     sql += QStringLiteral(" GROUP BY TipoMovimiento, NumeroDocumento, LineaDocumento ORDER BY "
                           "MIN(Fecha), MIN(Numero)");
-    const plat::sql::Result r = Sesion().Conexion().execute(sql, valores);
+    const plat::sql::Result r = m_sesion.Conexion().execute(sql, valores);
     QString t;
     for (int i = 0; i < r.rowCount(); ++i) {
         const QString tipo = r.value(i, 0).toString().trimmed();
@@ -273,7 +274,7 @@ QString TMDAlmacen::ListaNumerosLote(const QString &CodigoAlmacen, const QString
 {
     if (TieneExtension(QStringLiteral("ListaNumerosLote")))
         return QString();
-    auto &cx = Sesion().Conexion();
+    auto &cx = m_sesion.Conexion();
     const plat::sql::Result articulo =
         cx.execute(QStringLiteral("SELECT UnidadAlternativaCompra, UnidadAlternativaVenta, "
                                   "FactorConversionCompra, FactorConversionVenta FROM ARTICULO "
@@ -394,7 +395,7 @@ QString TMDAlmacen::ListaNumerosLoteOF(int NumeroOrden)
 {
     if (NumeroOrden == 0)
         return QString();
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT NumeroLote FROM MOVIMTO WHERE NumeroDocumento = ? AND "
                        "TipoMovimiento = 'EOF' ORDER BY LineaDocumento, Numero"),
         {NumeroOrden});
@@ -406,6 +407,6 @@ QString TMDAlmacen::ListaNumerosLoteOF(int NumeroOrden)
 
 QString TMDAlmacen::VersionActual(const QString &CodigoArticulo)
 {
-    return codigos_lotes_almacen::texto(Sesion().Conexion().execute(
+    return codigos_lotes_almacen::texto(m_sesion.Conexion().execute(
         QStringLiteral("SELECT Version FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo}));
 }

@@ -97,14 +97,14 @@ void TMDAlmacen::AsignarPrecioMovimiento(int NumeroMovimiento)
         const std::optional<Movimiento> m = leerMovimiento(NumeroMovimiento);
         if (!m || m->tipo != QLatin1String("EOF"))
             return;
-        const plat::sql::Result metodo = Sesion().Conexion().execute(
+        const plat::sql::Result metodo = m_sesion.Conexion().execute(
             QStringLiteral("SELECT TOP 1 TipoCalculoCostes FROM PARAPROD ORDER BY IdRegistro"));
         const bool aPrecioStandard =
             metodo.rowCount() > 0 &&
             metodo.value(0, 0).toString().trimmed() == QLatin1String("A Precio Standard");
         double precio = 0;
         if (aPrecioStandard) {
-            const plat::sql::Result estandar = Sesion().Conexion().execute(
+            const plat::sql::Result estandar = m_sesion.Conexion().execute(
                 QStringLiteral("SELECT PrecioStandard FROM ARTICULO WHERE Codigo = ?"),
                 {m->articulo});
             precio = estandar.rowCount() > 0 ? estandar.value(0, 0).toDouble() : 0;
@@ -177,7 +177,7 @@ bool TMDAlmacen::AltaArticulo(const QString &CodigoArticulo)
     if (respuesta != QLatin1String("SI"))
         return false;
     if (ModuloDatos().TipoAccesoPrograma(
-            Sesion().Usuario(), QStringLiteral("Maestro de Artículos")) != QLatin1String("Total")) {
+            m_sesion.Usuario(), QStringLiteral("Maestro de Artículos")) != QLatin1String("Total")) {
         MensajeAviso(QStringLiteral("¡Ud. no tiene autorización para dar de alta artículos!"));
         return false;
     }
@@ -266,7 +266,7 @@ bool TMDAlmacen::ExisteNumeroLote(const QString &CodigoArticulo, const QString &
     using namespace comprobaciones_almacen;
     if (CodigoArticulo.isEmpty())
         return false;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "(NumeroLote = ? OR (? = '' AND NumeroLote IS NULL)) ORDER BY Fecha "
                        "DESC"),

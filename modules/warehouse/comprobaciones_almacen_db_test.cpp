@@ -4,6 +4,7 @@
 #include "warehouse/modulo_almacen.h"
 
 #include "app/composicion.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/visor_campos.h"
@@ -50,7 +51,7 @@ protected:
         Servicios().EmpresaActual = 1;
         Servicios().AliasBaseDatosModelo = QStringLiteral("MODELO");
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
         presentador->clear();
     }
 

@@ -360,7 +360,7 @@ bool TMDAlmacen::EsLoteReservado(const QString &CodigoArticulo, const QString &N
     // The text holds entries "article;lot", one a line (or separated by ","): the database
     // narrows the orders, the entries are then compared whole.
     const QString entrada = CodigoArticulo + u';' + NumeroLote;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT Numero, NumerosLoteReservados FROM ORDEN WHERE Situacion <> "
                        "'Cerrada' AND NumerosLoteReservados LIKE ?"),
         {QStringLiteral("%") + entrada + u'%'});
@@ -394,7 +394,7 @@ QString TMDAlmacen::UbicacionLote(const QString &CodigoArticulo, const QString &
     // The latest entry or inventory of the lot at a location, not older than the lot's last
     // inventory at that location, leaving both with stock.
     QString ubicacion = ubicacionDe(
-        Sesion().Conexion().execute(
+        m_sesion.Conexion().execute(
             QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO M WHERE CodigoArticulo = ? AND "
                            "NumeroLote = ?") +
                 tipos +
@@ -408,7 +408,7 @@ QString TMDAlmacen::UbicacionLote(const QString &CodigoArticulo, const QString &
         NumeroMovimiento);
     if (ubicacion.isEmpty()) {
         ubicacion = ubicacionDe(
-            Sesion().Conexion().execute(
+            m_sesion.Conexion().execute(
                 QStringLiteral("SELECT TOP 1 Numero FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                                "NumeroLote = ?") +
                     tipos +
@@ -449,7 +449,7 @@ plat::DateTime TMDAlmacen::FechaCaducidadLote(const QString &CodigoArticulo,
 {
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return plat::DateTime();
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 FechaCaducidad FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "NumeroLote = ? AND FechaCaducidad IS NOT NULL AND FechaCaducidad <> ? "
                        "ORDER BY Fecha DESC, Hora DESC, Numero DESC"),
@@ -463,7 +463,7 @@ QString TMDAlmacen::VersionLote(const QString &CodigoArticulo, const QString &Nu
 {
     if (CodigoArticulo.isEmpty() || NumeroLote.isEmpty())
         return QString();
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 Version FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "NumeroLote = ? ORDER BY Version DESC"),
         {CodigoArticulo, NumeroLote});

@@ -202,7 +202,7 @@ void TMDAlmacen::VerDetalleCantidadPendienteRecibir(const QString &CodigoArticul
                 const Referencia ref = referencia(linea);
                 const double cantidad = ConvertirCantidad(
                     numeroDeTexto(ref.cantidad), CodigoArticulo, QStringLiteral("CompraAMedida"));
-                const plat::sql::Result r = Sesion().Conexion().execute(
+                const plat::sql::Result r = m_sesion.Conexion().execute(
                     QStringLiteral("SELECT L.FechaEntrega, L.Destino, P.CodigoProveedor, "
                                    "P.Nombre FROM LPEDIDOC L LEFT OUTER JOIN PEDIDOC P ON "
                                    "L.NumeroPedido = P.NumeroPedido WHERE L.NumeroPedido = ? AND "
@@ -298,7 +298,7 @@ void TMDAlmacen::VerDetalleCantidadReservadaFabricacion(const QString &CodigoArt
                     continue;
                 }
                 const QString orden = ref.numero + u'/' + ref.linea;
-                const plat::sql::Result existe = Sesion().Conexion().execute(
+                const plat::sql::Result existe = m_sesion.Conexion().execute(
                     QStringLiteral("SELECT Numero FROM ORDEN WHERE Numero = ?"),
                     {ref.numero.toInt()});
                 if (existe.rowCount() == 0) {
@@ -369,7 +369,7 @@ void TMDAlmacen::VerDetalleMovimientosDocumento(const QString &NumeroDocumento,
     QList<Fila> filas;
     try {
         const plat::WaitCursor reloj;
-        const plat::sql::Result r = Sesion().Conexion().execute(sql, valores);
+        const plat::sql::Result r = m_sesion.Conexion().execute(sql, valores);
         for (int f = 0; f < r.rowCount(); ++f)
             filas << filaDe(r, f);
     } catch (const plat::Error &error) {
@@ -665,13 +665,11 @@ double TMDAlmacen::CantidadPreEnviarYLista(const QString &CodigoArticulo,
 QString TMDAlmacen::OrigenOF(int NumeroOrden)
 {
     using namespace pedidos_almacen;
-    if (Sesion()
-            .Conexion()
+    if (m_sesion.Conexion()
             .execute(QStringLiteral("SELECT Numero FROM ORDEN WHERE Numero = ?"), {NumeroOrden})
             .rowCount() > 0)
         return QStringLiteral("Produccion");
-    if (Sesion()
-            .Conexion()
+    if (m_sesion.Conexion()
             .execute(QStringLiteral("SELECT NumeroOrden FROM ORDENF WHERE NumeroOrden = ?"),
                      {NumeroOrden})
             .rowCount() > 0)

@@ -621,7 +621,7 @@ QVariant TMDAlmacen::MirarEspecificacionRangoProveedor(int CodigoProveedor,
 
     // The range rows from the last line back; the first that holds Fecha and Cantidad (bounds
     // inclusive) applies. Its price stays in the supplier's currency and resets no discount.
-    const plat::sql::Result rangos = Sesion().Conexion().execute(
+    const plat::sql::Result rangos = m_sesion.Conexion().execute(
         QStringLiteral("SELECT DesdeFecha, HastaFecha, DesdeCantidad, HastaCantidad, "
                        "PrecioCompra, DtoLinea1, DtoLinea2, DtoLinea3 FROM PROVARTR WHERE "
                        "CodigoProveedor = ? AND CodigoArticulo = ? ORDER BY Linea"),

@@ -10,6 +10,7 @@
 #include "modulo_almacen.h"
 #include "modulo_sistema_almacen.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -90,7 +91,7 @@ protected:
             << presentador->texts().join(u'\n').toStdString();
         modulo->PorcentajeIVA = {0, 21, 10, 4, 2, 1};
         ModuloSistemaAlmacen().InstalarServicios();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
         presentador->clear();
     }
 

@@ -231,7 +231,7 @@ QString TMDAlmacen::TipoComisionVenta(const QString &CodigoArticulo)
 {
     using namespace impuestos_almacen;
     QString tipo;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TipoComision FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (r.rowCount() > 0)
         tipo = r.value(0, 0).toString().trimmed();
@@ -246,7 +246,7 @@ double TMDAlmacen::ComisionVenta(int CodigoCliente, int CodigoAgente, const QStr
     using namespace impuestos_almacen;
     double comision = 0;
     // The agent's commission in the commission table numbered as the customer's tariff.
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT co.Comision FROM COMISION co INNER JOIN AGENTE ag ON "
                        "co.CodigoAgente = ag.Codigo INNER JOIN CLIENTE cl ON "
                        "co.NumeroComision = cl.Tarifa WHERE ag.Codigo = ? AND cl.Codigo = ?"),

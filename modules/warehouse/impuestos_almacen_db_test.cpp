@@ -3,6 +3,7 @@
 // range, and the agent's commission under the customer's tariff.
 #include "warehouse/modulo_almacen.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -68,7 +69,7 @@ protected:
             << presentador->texts().join(u'\n').toStdString();
         modulo->PorcentajeIVA = {0, 21, 10, 4, 2, 1};
         modulo->PorcentajeRgo = {0, 5.2, 1.4, 0.5, 0.3, 0.1};
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
         presentador->clear();
     }
 

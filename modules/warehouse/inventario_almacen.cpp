@@ -18,7 +18,7 @@ plat::DateTime TMDAlmacen::FechaUltimoInventario(const QString &CodigoArticulo,
     // The last day counted is the day of the latest inventory row on or before the date (the
     // date compared as a day: rows of that day count whatever their time).
     const plat::DateTime finDia(std::floor(FechaActual.value()) + 1);
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "TipoMovimiento = 'I' AND Fecha < ? ORDER BY Fecha DESC"),
         {CodigoArticulo, QVariant::fromValue(finDia)});
@@ -32,7 +32,7 @@ plat::DateTime TMDAlmacen::HoraInventario(const QString &CodigoArticulo,
 {
     if (FechaInventario.value() == 0)
         return plat::DateTime();
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 Hora FROM MOVIMTO WHERE CodigoArticulo = ? AND Fecha = ? AND "
                        "TipoMovimiento = 'I' ORDER BY Hora"),
         {CodigoArticulo, QVariant::fromValue(FechaInventario)});

@@ -2,6 +2,7 @@
 // a percentage, a commission, a cost or a stock of 0, an empty answer or a "no" that the caller
 // would take for the truth. Each case puts one table out of reach and asks.
 #include "almacen_db_test_support.h"
+#include "data/sesion_empresa.h"
 #include "services/lecturas_fallidas_db_test_support.h"
 
 #include "data/table.h"
@@ -54,7 +55,7 @@ protected:
             QStringLiteral("'L1', 'V1', 5"));
         // A new data module reads the parameters as changed above.
         almacen.reset();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     }
 };
 INSTANTIATE_FOR_ENGINES(LecturasFallidasAlmacenDb);

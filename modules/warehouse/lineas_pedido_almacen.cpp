@@ -119,7 +119,7 @@ double TMDAlmacen::CantidadAPlanificarPedido(int NumeroRegistro, int Linea, cons
     using namespace pedidos_almacen;
     if (NumeroRegistro == 0)
         return 0;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT Estado, Cantidad, CodigoArticulo FROM LPEDIDO WHERE "
                        "NumeroRegistro = ? AND Linea = ?"),
         {NumeroRegistro, Linea});
@@ -165,7 +165,7 @@ plat::DateTime TMDAlmacen::FechaRecepcionPedido(int NumeroPedido, int Linea,
         return plat::DateTime();
     // The receipts of this one order line, read afresh on every call: nothing of an earlier
     // call's selection is kept.
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT E.Fecha FROM LENTRADA L JOIN ENTRADA E ON E.NumeroRegistro = "
                        "L.NumeroRegistro WHERE L.NumeroPedido = ? AND L.LineaPedido = ? AND "
                        "E.Fecha IS NOT NULL"),
@@ -208,7 +208,7 @@ double TMDAlmacen::CantidadPteAceptarOferta(int NumeroOferta, int Linea)
     using namespace pedidos_almacen;
     if (NumeroOferta == 0)
         return 0;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT NumeroOferta, Estado, Cantidad FROM LOFERTA WHERE NumeroOferta = "
                        "? AND Linea = ?"),
         {NumeroOferta, Linea});

@@ -96,7 +96,7 @@ void TMDAlmacen::ComprobacionAlertaStockArticulo(const QString &CodigoArticulo,
     const bool puntoPedido = alerta == QLatin1String("Punto Pedido");
     if (!sinStock && !bajoMinimo && !puntoPedido)
         return;
-    const plat::sql::Result articulo = Sesion().Conexion().execute(
+    const plat::sql::Result articulo = m_sesion.Conexion().execute(
         QStringLiteral("SELECT Comportamiento, StockMinimo, PuntoPedido FROM ARTICULO WHERE "
                        "Codigo = ?"),
         {CodigoArticulo});
@@ -107,7 +107,7 @@ void TMDAlmacen::ComprobacionAlertaStockArticulo(const QString &CodigoArticulo,
         comportamiento == QLatin1String("Sin Movimientos"))
         return;
     if (ParametroActivo(QStringLiteral("ControlAlmacenes")) && !CodigoAlmacen.isEmpty()) {
-        const plat::sql::Result r = Sesion().Conexion().execute(
+        const plat::sql::Result r = m_sesion.Conexion().execute(
             QStringLiteral("SELECT COUNT(*) FROM ALMACEN WHERE CodigoArticulo = ? AND "
                            "CodigoAlmacen = ?"),
             {CodigoArticulo, CodigoAlmacen});
@@ -149,7 +149,7 @@ void TMDAlmacen::CargarDatosMovLote(TOKTQuery &MovLote, const QString &CodigoArt
 
     // The lots that moved in the period, and each lot's latest movement up to its end (one
     // ordered read: the last row seen of a lot is its latest).
-    const plat::sql::Result lotes = Sesion().Conexion().execute(
+    const plat::sql::Result lotes = m_sesion.Conexion().execute(
         QStringLiteral("SELECT DISTINCT NumeroLote FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "NumeroLote IS NOT NULL AND NumeroLote <> '' AND Fecha >= ? AND Fecha < ?"),
         {CodigoArticulo, lotes_inventario_almacen::fecha(plat::DateTime(std::floor(desde.value()))),
@@ -159,7 +159,7 @@ void TMDAlmacen::CargarDatosMovLote(TOKTQuery &MovLote, const QString &CodigoArt
         QHash<QString, int> enPeriodo;
         for (int i = 0; i < lotes.rowCount(); ++i)
             enPeriodo.insert(ClaveComparacion(lotes.value(i, 0).toString()), 0);
-        const plat::sql::Result filas = Sesion().Conexion().execute(
+        const plat::sql::Result filas = m_sesion.Conexion().execute(
             QStringLiteral("SELECT NumeroLote, StockLote, Numero FROM MOVIMTO WHERE "
                            "CodigoArticulo = ? AND NumeroLote <> '' AND Fecha < ? ORDER BY "
                            "Fecha, Hora, Numero"),
@@ -218,7 +218,7 @@ plat::DateTime TMDAlmacen::FechaPrimerInventario(const QString &CodigoArticulo,
 {
     if (CodigoArticulo.isEmpty() || !ParametroActivo(QStringLiteral("ControlNumeroLote")))
         return plat::DateTime();
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 Fecha FROM MOVIMTO WHERE CodigoArticulo = ? AND "
                        "TipoMovimiento = 'I' AND Fecha >= ? ORDER BY Fecha"),
         {CodigoArticulo,
@@ -251,7 +251,7 @@ QString TMDAlmacen::GenerarInventario(const QString &DatosArticulo, const QStrin
             l.Cantidad = TextoANumero(valores.value(2).trimmed());
             l.Precio = PrecioMedio(articulo);
             if (l.Precio == 0) {
-                const plat::sql::Result r = Sesion().Conexion().execute(
+                const plat::sql::Result r = m_sesion.Conexion().execute(
                     QStringLiteral("SELECT CodigoProveedor, FactorConversionCompra FROM "
                                    "ARTICULO WHERE Codigo = ?"),
                     {articulo});
@@ -268,7 +268,7 @@ QString TMDAlmacen::GenerarInventario(const QString &DatosArticulo, const QStrin
             }
             lineas.push_back(l);
         }
-        const int codigo = EscribirInventario(Sesion().Conexion(), Descripcion, lineas, hoy,
+        const int codigo = EscribirInventario(m_sesion.Conexion(), Descripcion, lineas, hoy,
                                               plat::DateTime(ahora.timePart()));
         if (!sinProveedor.isEmpty())
             MensajeAviso(QStringLiteral("Sin precio medio ni proveedor; no se incluyen en el "
@@ -339,7 +339,7 @@ double TMDAlmacen::GetInventarioArticulo(const QString &CodigoAlmacen,
                    : StockAlmacenFecha(CodigoArticulo, CodigoAlmacen, FechaInventario);
     Precio = 0;
     auto campoArticulo = [&](const char *Campo) {
-        const plat::sql::Result r = Sesion().Conexion().execute(
+        const plat::sql::Result r = m_sesion.Conexion().execute(
             QStringLiteral("SELECT %1 FROM ARTICULO WHERE Codigo = ?").arg(QLatin1String(Campo)),
             {CodigoArticulo});
         return r.rowCount() > 0 ? r.value(0, 0).toDouble() : 0.0;
@@ -359,7 +359,7 @@ double TMDAlmacen::GetInventarioArticulo(const QString &CodigoAlmacen,
         qint64 tarifa = 0;
         if (lotes_inventario_almacen::esNumeroExacto(TipoValoracion.section(u' ', 1, 1), tarifa) &&
             tarifa <= 32767) {
-            const plat::sql::Result r = Sesion().Conexion().execute(
+            const plat::sql::Result r = m_sesion.Conexion().execute(
                 QStringLiteral("SELECT Precio FROM TARIFA WHERE CodigoArticulo = ? AND "
                                "NumeroTarifa = ?"),
                 {CodigoArticulo, int(tarifa)});
@@ -378,7 +378,7 @@ QString TMDAlmacen::VersionARuta(const QString &CodigoArticulo, const QString &V
             ? QString()
             : QStringLiteral(" AND (Situacion = 'En Vigor' OR Situacion = '' OR Situacion IS "
                              "NULL)");
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT MIN(CodigoRuta), COUNT(CodigoRuta) FROM RUTA WHERE "
                        "CodigoArticulo = ? AND Version = ?") +
             vigente,
@@ -390,21 +390,21 @@ QString TMDAlmacen::VersionARuta(const QString &CodigoArticulo, const QString &V
         return QString(); // the version's route has an empty code
     if (Opciones.contains(QLatin1String("GetRutaNula")))
         return QStringLiteral("null");
-    return lotes_inventario_almacen::texto(Sesion().Conexion().execute(
+    return lotes_inventario_almacen::texto(m_sesion.Conexion().execute(
         QStringLiteral("SELECT MIN(CodigoRuta) FROM RUTA WHERE CodigoArticulo = ?") + vigente,
         {CodigoArticulo}));
 }
 
 QString TMDAlmacen::RutaAVersion(const QString &CodigoArticulo, const QString &CodigoRuta)
 {
-    return lotes_inventario_almacen::texto(Sesion().Conexion().execute(
+    return lotes_inventario_almacen::texto(m_sesion.Conexion().execute(
         QStringLiteral("SELECT MAX(Version) FROM RUTA WHERE CodigoArticulo = ? AND CodigoRuta = ?"),
         {CodigoArticulo, CodigoRuta}));
 }
 
 QString TMDAlmacen::NombreCuentaMovimiento(int NumeroMovimiento)
 {
-    const plat::sql::Result m = Sesion().Conexion().execute(
+    const plat::sql::Result m = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TipoMovimiento, CodigoCuenta, NumeroDocumento, LineaDocumento FROM "
                        "MOVIMTO WHERE Numero = ?"),
         {NumeroMovimiento});
@@ -418,13 +418,13 @@ QString TMDAlmacen::NombreCuentaMovimiento(int NumeroMovimiento)
     if (tipo == QLatin1String("ET") || tipo == QLatin1String("ST")) {
         // A transfer's account is a supplier when the document it came from says so.
         proveedor =
-            Sesion().Conexion()
+            m_sesion.Conexion()
                     .execute(QStringLiteral("SELECT COUNT(*) FROM LALBACOP WHERE NumeroAlbaran = "
                                             "? AND Linea = ? AND CodigoProveedor = ?"),
                              {documento, m.value(0, 3).toInt(), cuenta})
                     .value(0, 0)
                     .toInt() > 0 ||
-            Sesion().Conexion()
+            m_sesion.Conexion()
                     .execute(QStringLiteral("SELECT COUNT(*) FROM ENTRADA WHERE NumeroRegistro = "
                                             "? AND CodigoProveedor = ?"),
                              {documento, cuenta})
@@ -434,7 +434,7 @@ QString TMDAlmacen::NombreCuentaMovimiento(int NumeroMovimiento)
     }
     if (!proveedor && !cliente)
         return QString();
-    return lotes_inventario_almacen::texto(Sesion().Conexion().execute(
+    return lotes_inventario_almacen::texto(m_sesion.Conexion().execute(
         QStringLiteral("SELECT Nombre FROM %1 WHERE Codigo = ?")
             .arg(proveedor ? QLatin1String("PROVEEDR") : QLatin1String("CLIENTE")),
         {cuenta}));

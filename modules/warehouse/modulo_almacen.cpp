@@ -73,10 +73,11 @@ bool EsMovimientoDefectuosas(const QString &Tipo)
 
 TMDAlmacen *TMDAlmacen::s_instancia = nullptr;
 
-TMDAlmacen::TMDAlmacen(plat::Component *owner)
+TMDAlmacen::TMDAlmacen(plat::Component *owner, SesionEmpresa &Sesion)
     : plat::Component(owner)
     , Parametros(new TOKTTable(this))
     , Articulo(new TOKTTable(this))
+    , m_sesion(Sesion)
 {
     if (s_instancia)
         throw plat::Error(QStringLiteral("El módulo de datos de almacén ya existe."));

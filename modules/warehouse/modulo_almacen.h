@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class SesionEmpresa;
 class TOKTTable;
 class TOKTQuery;
 namespace plat::sql {
@@ -70,7 +71,8 @@ class TMDAlmacen : public QObject, public plat::Component
     Q_OBJECT
 
 public:
-    explicit TMDAlmacen(plat::Component *owner);
+    // Works in Sesion (the company's connections, company, user and settings) for its life.
+    TMDAlmacen(plat::Component *owner, SesionEmpresa &Sesion);
     ~TMDAlmacen() override;
 
     static TMDAlmacen *Instancia() { return s_instancia; }
@@ -828,6 +830,7 @@ public:
 
 private:
     static TMDAlmacen *s_instancia;
+    SesionEmpresa &m_sesion;
 };
 
 // The one instance; throws plat::Error when it does not exist.

@@ -9,10 +9,10 @@ QString ModuloSistemaAlmacen::Nombre() const
     return QStringLiteral("Almacen");
 }
 
-void ModuloSistemaAlmacen::Crear(plat::Component &Propietario)
+void ModuloSistemaAlmacen::Crear(plat::Component &Propietario, SesionEmpresa &Sesion)
 {
     if (!TMDAlmacen::Instancia())
-        new TMDAlmacen(&Propietario);
+        new TMDAlmacen(&Propietario, Sesion);
 }
 
 void ModuloSistemaAlmacen::Finalizar()

@@ -8,7 +8,7 @@ class ModuloSistemaAlmacen : public ModuloSistema
 {
 public:
     QString Nombre() const override;
-    void Crear(plat::Component &Propietario) override;
+    void Crear(plat::Component &Propietario, SesionEmpresa &Sesion) override;
     void Finalizar() override;
     // Gives the SQL layer the company database's stock functions (TMDAlmacen::
     // RegistrarFuncionesServidor) and the room MOVIMTO's pages keep for rewrites.

@@ -145,7 +145,7 @@ bool TMDAlmacen::TieneMontajeAutomatico(const QString &CodigoArticulo)
 {
     if (!montaje_almacen::montajeActivo(*this))
         return false;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 MontajeAutomatico FROM ARTICULO WHERE Codigo = ?"),
         {CodigoArticulo});
     return r.rowCount() > 0 && r.value(0, 0).toString().trimmed() == QLatin1String("SI");
@@ -207,7 +207,7 @@ bool TMDAlmacen::InsertarMovimientosMontaje(int NumeroMovimiento)
         }
     };
     try {
-        plat::sql::runInTransaction(Sesion().Conexion(), [&] {
+        plat::sql::runInTransaction(m_sesion.Conexion(), [&] {
             if (venta) {
                 grabar(d->articulo, QStringLiteral("EOF"), d->cantidad,
                        PrecioCosteMontaje(d->articulo, QString()), d->lote, d->version);
@@ -257,7 +257,7 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
         const Momento m = momentoMontaje(*d);
         // The moment is matched to within a millisecond, as the database keeps it.
         constexpr double kMilisegundo = 1.0 / 86400000.0;
-        const plat::sql::Result filas = Sesion().Conexion().execute(
+        const plat::sql::Result filas = m_sesion.Conexion().execute(
             QStringLiteral("SELECT Numero, CodigoArticulo, TipoMovimiento FROM MOVIMTO WHERE "
                            "NumeroDocumento = ? AND LineaDocumento = ? AND CodigoCuenta = ? AND "
                            "Fecha >= ? AND Fecha <= ? AND Hora >= ? AND Hora <= ? AND Numero <> "
@@ -281,7 +281,7 @@ bool TMDAlmacen::EliminarMovimientosMontaje(int NumeroMovimiento)
         }
         if (aBorrar.empty())
             return true;
-        plat::sql::runInTransaction(Sesion().Conexion(), [&] {
+        plat::sql::runInTransaction(m_sesion.Conexion(), [&] {
             for (int numero : aBorrar) {
                 if (!EliminarMovimiento(numero)) {
                     throw plat::Error(

@@ -3,6 +3,7 @@
 // written or removed all together.
 #include "almacen_db_test_support.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "testing/test_support.h"
 
@@ -31,7 +32,7 @@ protected:
                   QStringLiteral("INSERT INTO ARTICULO (Codigo) VALUES ('Y')")});
         componente(QStringLiteral("KIT"), 1, QStringLiteral("X"), 3, QStringLiteral("Pieza"));
         almacen.reset();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     }
 
     void componente(const QString &Padre, int Secuencia, const QString &Componente, double Cantidad,

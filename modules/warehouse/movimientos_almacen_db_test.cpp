@@ -6,6 +6,7 @@
 #include "warehouse/modulo_sistema_almacen.h"
 #include "warehouse/movimientos_almacen_internos.h"
 
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -101,7 +102,7 @@ protected:
             QStringLiteral("INSERT INTO ORDEN (Numero, NumeroLote) VALUES (200, '0098-0100')"),
             QStringLiteral("INSERT INTO ORDEN (Numero, NumeroLote) VALUES (300, 'L77')"),
         });
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override

@@ -4,6 +4,7 @@
 
 #include "app/composicion.h"
 #include "data/grid.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/mantenimiento_lista.h"
@@ -39,7 +40,7 @@ protected:
                            "VALUES ('MOTOR', 'Motor', 'SI')"),
             QStringLiteral("INSERT INTO ORDEN (Numero, NumeroLote) VALUES (124, 'Auto')"),
         });
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override

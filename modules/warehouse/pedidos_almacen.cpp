@@ -131,7 +131,7 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString &CodigoArticulo, 
 
     // Production orders: per open order, its last operation that makes the article, unless
     // its reports mark it finished; planned less entered.
-    const plat::sql::Result ultimas = Sesion().Conexion().execute(
+    const plat::sql::Result ultimas = m_sesion.Conexion().execute(
         QStringLiteral("SELECT NumeroOrden, MAX(NumeroSecuencia) FROM OORDEN WHERE "
                        "CodigoComponente = ? AND SituacionOrden = 'Abierta' GROUP BY "
                        "NumeroOrden, CodigoComponente ORDER BY NumeroOrden"),
@@ -139,7 +139,7 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString &CodigoArticulo, 
     for (int f = 0; f < ultimas.rowCount(); ++f) {
         const int orden = ultimas.value(f, 0).toInt();
         const int secuencia = ultimas.value(f, 1).toInt();
-        const plat::sql::Result avance = Sesion().Conexion().execute(
+        const plat::sql::Result avance = m_sesion.Conexion().execute(
             QStringLiteral("SELECT MAX(GradoAvance) FROM PARTE WHERE NumeroOrden = ? AND "
                            "NumeroSecuencia = ?"),
             {orden, secuencia});
@@ -161,7 +161,7 @@ double TMDAlmacen::PendienteFabricacionYListaSQL(const QString &CodigoArticulo, 
 
     // Work orders: whole, while one of their units (or the order without units) is not
     // finished.
-    const plat::sql::Result trabajos = Sesion().Conexion().execute(
+    const plat::sql::Result trabajos = m_sesion.Conexion().execute(
         QStringLiteral("SELECT DISTINCT NumeroOrden, Cantidad FROM (SELECT OT.NumeroOrden, "
                        "OT.Cantidad, UI.Unidad, MAX(COALESCE(P.GradoAvance, '')) AS GA FROM "
                        "ORDENF OT LEFT OUTER JOIN UDADINT UI ON OT.NumeroOrden = UI.NumeroOrden "
@@ -206,7 +206,7 @@ double TMDAlmacen::ListaReservadoFabricacionSQL(const QString &CodigoArticulo,
 
     // Production orders: each open operation not finished that consumes the article, with
     // what it requires and what was consumed (SOF) for it.
-    const plat::sql::Result filas = Sesion().Conexion().execute(
+    const plat::sql::Result filas = m_sesion.Conexion().execute(
         QStringLiteral(
             "SELECT C.NumeroOrden, O.NumeroSecuencia, C.Cantidad * O.Cantidad, (SELECT "
             "SUM(M.Cantidad) FROM MOVIMTO M WHERE M.NumeroDocumento = C.NumeroOrden AND "
@@ -248,7 +248,7 @@ double TMDAlmacen::ListaReservadoFabricacionSQL(const QString &CodigoArticulo,
     }
 
     // Work orders: what their units' components require less what was consumed.
-    const plat::sql::Result trabajos = Sesion().Conexion().execute(
+    const plat::sql::Result trabajos = m_sesion.Conexion().execute(
         QStringLiteral("SELECT UC.NumeroOrden, SUM(UC.Cantidad), (SELECT SUM(M.Cantidad) FROM "
                        "MOVIMTO M WHERE M.NumeroDocumento = UC.NumeroOrden AND M.CodigoArticulo "
                        "= ? AND M.TipoMovimiento = 'SOF') FROM UDADCOM UC LEFT OUTER JOIN ORDENF "
@@ -394,7 +394,7 @@ double TMDAlmacen::Disponible(const QString &CodigoArticulo, const QString &Comp
     // The extension list is empty in this program; a hook would answer here.
     if (TieneExtension(QStringLiteral("Disponible")))
         return 0;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT UnidadAlternativaCompra, FactorConversionCompra, "
                        "UnidadAlternativaVenta, FactorConversionVenta FROM ARTICULO WHERE "
                        "Codigo = ?"),
@@ -410,7 +410,7 @@ double TMDAlmacen::DisponibleAlmacen(const QString &CodigoArticulo, const QStrin
     using namespace pedidos_almacen;
     if (CodigoArticulo.isEmpty() || CodigoAlmacen.isEmpty())
         return 0;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT AR.UnidadAlternativaCompra, AR.FactorConversionCompra, "
                        "AR.UnidadAlternativaVenta, AR.FactorConversionVenta FROM ALMACEN AL "
                        "INNER JOIN ARTICULO AR ON AL.CodigoArticulo = AR.Codigo WHERE "

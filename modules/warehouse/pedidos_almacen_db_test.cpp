@@ -3,6 +3,7 @@
 #include "pedidos_almacen_db_test_support.h"
 
 #include "base/errors.h"
+#include "data/sesion_empresa.h"
 #include "sql/sql_error.h"
 
 class PedidosAlmacenDb : public PedidosAlmacenDbTest
@@ -265,7 +266,7 @@ TEST_P(PedidosAlmacenDb, DisponibleSegunLaComposicion)
     // The warehouse's parameter composition.
     almacen.reset();
     ejecutar({QStringLiteral("UPDATE PARAALMA SET ComposicionDisponible = 'Stock - Pte.Enviar'")});
-    almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+    almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     EXPECT_DOUBLE_EQ(almacen->Disponible(QStringLiteral("A1")), 80);
 
     // In a warehouse: only where the article is set up there.

@@ -5,6 +5,7 @@
 #include "almacen_db_test_support.h"
 
 #include "common/valores_servicios.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 
 class PedidosAlmacenDbTest : public AlmacenDbTest
@@ -38,7 +39,7 @@ protected:
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
         ASSERT_TRUE(modulo->ParamGenerales->Active())
             << presentador->texts().join(u'\n').toStdString();
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     }
 
     // The unit switches of the general parameters ("SI"/"NO"), read again.

@@ -22,7 +22,7 @@ double TMDAlmacen::ImportePteRecibirMOriginalPedido(int NumeroPedido, int Linea)
     using namespace pedidos_almacen;
     if (NumeroPedido == 0)
         return 0;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT lp.Estado, lp.Cantidad, lp.Precio, lp.Dto1, lp.Dto2, lp.Dto3, "
                        "p.Cambio, p.CodigoMoneda FROM LPEDIDOC lp JOIN PEDIDOC p ON "
                        "lp.NumeroPedido = p.NumeroPedido WHERE lp.NumeroPedido = ? AND lp.Linea "
@@ -80,7 +80,7 @@ double TMDAlmacen::CantidadPteAceptarOfertaProveedor(int NumeroOferta, int Linea
     using namespace pedidos_almacen;
     if (NumeroOferta == 0)
         return 0;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT NumeroOferta, Estado, Cantidad FROM LOFERTAP WHERE NumeroOferta "
                        "= ? AND Linea = ?"),
         {NumeroOferta, Linea});

@@ -75,13 +75,13 @@ double TMDAlmacen::UltimoPrecioCompra(const QString &CodigoArticulo, plat::DateT
         valores << CodigoProveedor;
     }
     sql += QStringLiteral(" ORDER BY Fecha DESC, Hora DESC, Numero DESC");
-    const plat::sql::Result entrada = Sesion().Conexion().execute(sql, valores);
+    const plat::sql::Result entrada = m_sesion.Conexion().execute(sql, valores);
     if (entrada.rowCount() == 0)
         return precios_almacen::campoArticulo("PrecioCompra", CodigoArticulo);
 
     const double precioMovimiento = entrada.value(0, 1).toDouble();
     double resultado = precioMovimiento;
-    const plat::sql::Result linea = Sesion().Conexion().execute(
+    const plat::sql::Result linea = m_sesion.Conexion().execute(
         QStringLiteral("SELECT L.NumeroRegistro, L.Cantidad, L.Cantidad2, L.Precio, L.Dto1, "
                        "L.Dto2, L.Dto3, E.Cambio FROM LENTRADA L JOIN ENTRADA E ON "
                        "L.NumeroRegistro = E.NumeroRegistro WHERE L.NumeroRegistro = ? AND "
@@ -122,7 +122,7 @@ int TMDAlmacen::UltimoDocumentoEntrada(const QString &CodigoArticulo)
 {
     if (CodigoArticulo.isEmpty())
         return 0;
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT TOP 1 TipoMovimiento, NumeroDocumento, Fecha, Hora, Numero FROM "
                        "MOVIMTO WHERE CodigoArticulo = ? AND NumeroDocumento <> 0 AND "
                        "TipoMovimiento = 'EC' ORDER BY Fecha DESC, Hora DESC, Numero DESC"),

@@ -7,6 +7,7 @@
 
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -239,7 +240,7 @@ protected:
         }
         Servicios().DecimalesMonedaBase = 2;
         controles({});
-        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application());
+        almacen = std::make_unique<TMDAlmacen>(&plat::Component::Application(), Sesion());
     }
 
     void TearDown() override

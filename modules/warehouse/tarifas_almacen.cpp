@@ -293,7 +293,7 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
         TextoANumero(ParametroAlmacen(QStringLiteral("PorcentajeMargenTarifa")));
     const double iva = porcentajeIVA(int(articulo.numero(QStringLiteral("TipoIVA"))));
 
-    const plat::sql::Result filas = Sesion().Conexion().execute(
+    const plat::sql::Result filas = m_sesion.Conexion().execute(
         QStringLiteral("SELECT NumeroTarifa, Precio, PorcentajeMargen, AplicarIVA, "
                        "RecalculoTarifaAuto, RedondeoA FROM TARIFA WHERE CodigoArticulo = ? "
                        "ORDER BY NumeroTarifa"),
@@ -313,13 +313,13 @@ void TMDAlmacen::RecalculaTarifaAuto(const QString &CodigoArticulo)
                             const QString &Aviso) {
         try {
             const plat::sql::Result r =
-                Margen ? Sesion().Conexion().execute(
+                Margen ? m_sesion.Conexion().execute(
                              QStringLiteral("UPDATE TARIFA SET Precio = ?, "
                                             "PorcentajeMargen = ? WHERE "
                                             "CodigoArticulo = ? AND NumeroTarifa "
                                             "= ?"),
                              {Precio, *Margen, CodigoArticulo, Numero})
-                       : Sesion().Conexion().execute(
+                       : m_sesion.Conexion().execute(
                              QStringLiteral("UPDATE TARIFA SET Precio = ? WHERE "
                                             "CodigoArticulo = ? AND NumeroTarifa "
                                             "= ?"),
@@ -443,7 +443,7 @@ double TMDAlmacen::PrecioCostoUnitario(const QString &NumeroDocumento, double Ca
             .numero(QStringLiteral("CantidadLote"));
     if (lote == 0)
         lote = 1;
-    const plat::sql::Result operaciones = Sesion().Conexion().execute(
+    const plat::sql::Result operaciones = m_sesion.Conexion().execute(
         QStringLiteral("SELECT Precio, PorcentajeMargen, TipoOperacion, TiempoPreparacionPrev, "
                        "TiempoEjecucionPrev, UnidadTiempo FROM OPERAUX WHERE NumeroDocumento = ? "
                        "ORDER BY NumeroDocumento, CodigoArticulo, CodigoRuta"),

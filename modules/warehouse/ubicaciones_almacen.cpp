@@ -295,7 +295,7 @@ QString TMDAlmacen::UbicacionSalidaOF(int NumeroOrden)
         return QString();
     if (!ParametroActivo(QStringLiteral("ControlAlmacenes")))
         return ParametroAlmacen(QStringLiteral("UbicacionSalida")).trimmed();
-    QString almacen = ubicaciones_almacen::texto(Sesion().Conexion().execute(
+    QString almacen = ubicaciones_almacen::texto(m_sesion.Conexion().execute(
         QStringLiteral("SELECT CodigoAlmacen FROM ORDEN WHERE Numero = ?"), {NumeroOrden}));
     if (almacen.isEmpty())
         almacen = ParametroAlmacen(QStringLiteral("AlmacenProduccion")).trimmed();
@@ -321,7 +321,7 @@ TMDAlmacen::StockCombinaciones(const QString &CodigoArticulo,
     namespace ua = ubicaciones_almacen;
     if (CodigoArticulo.isEmpty() || Combinaciones.empty())
         return std::vector<double>(Combinaciones.size(), 0.0);
-    const plat::sql::Result articulo = Sesion().Conexion().execute(
+    const plat::sql::Result articulo = m_sesion.Conexion().execute(
         QStringLiteral("SELECT Comportamiento FROM ARTICULO WHERE Codigo = ?"), {CodigoArticulo});
     if (ua::texto(articulo) == QLatin1String("Sin Stock"))
         return std::vector<double>(Combinaciones.size(), 0.0);
@@ -331,7 +331,7 @@ TMDAlmacen::StockCombinaciones(const QString &CodigoArticulo,
         ctl.Lotes
             ? FechaUltimoInventario(CodigoArticulo, plat::DateTime::fromDate(QDate::currentDate()))
             : plat::DateTime();
-    return StockCombinaciones(Sesion().Conexion(), ctl, CodigoArticulo, Combinaciones,
+    return StockCombinaciones(m_sesion.Conexion(), ctl, CodigoArticulo, Combinaciones,
                               fechaInventario, HoraInventario(CodigoArticulo, fechaInventario));
 }
 

@@ -242,15 +242,15 @@ QString TMDAlmacen::TextoCantidad(const QString &CodigoArticulo, double Cantidad
     const QString proveedor = Modo.section(u';', 1, 1).trimmed();
     if (!esNumeroEntero(orden) || !esNumeroEntero(secuencia) || !esNumeroEntero(proveedor))
         return texto;
-    const plat::sql::Result ruta = Sesion().Conexion().execute(
+    const plat::sql::Result ruta = m_sesion.Conexion().execute(
         QStringLiteral("SELECT CodigoRuta FROM ORDEN WHERE Numero = ?"), {orden.toInt()});
-    const plat::sql::Result operacion = Sesion().Conexion().execute(
+    const plat::sql::Result operacion = m_sesion.Conexion().execute(
         QStringLiteral("SELECT CodigoComponente, NumeroOperacion FROM OORDEN WHERE NumeroOrden "
                        "= ? AND NumeroSecuencia = ?"),
         {orden.toInt(), secuencia.toInt()});
     if (operacion.rowCount() == 0)
         return texto;
-    const plat::sql::Result unidad = Sesion().Conexion().execute(
+    const plat::sql::Result unidad = m_sesion.Conexion().execute(
         QStringLiteral("SELECT UnidadMedida FROM PROVOPE WHERE CodigoProveedor = ? AND "
                        "CodigoArticulo = ? AND CodigoRuta = ? AND NumeroOperacion = ?"),
         {proveedor.toInt(), operacion.value(0, 0).toString(),

@@ -11,7 +11,7 @@ QString TMDAlmacen::ListaVersiones(const QString &CodigoArticulo)
 {
     if (TieneExtension(QStringLiteral("ListaVersiones")))
         return QString();
-    const plat::sql::Result r = Sesion().Conexion().execute(
+    const plat::sql::Result r = m_sesion.Conexion().execute(
         QStringLiteral("SELECT Version, OtrasVersiones FROM ARTICULO WHERE Codigo = ?"),
         {CodigoArticulo});
     if (r.rowCount() == 0)

@@ -25,7 +25,7 @@ QString ModuloSistemaServiciosWeb::Nombre() const
 }
 
 // No data module of its own yet: creating and finishing the module makes and frees nothing.
-void ModuloSistemaServiciosWeb::Crear(plat::Component &) {}
+void ModuloSistemaServiciosWeb::Crear(plat::Component &, SesionEmpresa &) {}
 
 void ModuloSistemaServiciosWeb::Finalizar() {}
 

@@ -6,6 +6,7 @@
 #include "warehouse/modulo_sistema_almacen.h"
 
 #include "common/claves_usuario.h"
+#include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
@@ -82,7 +83,7 @@ TEST_P(DatosDemoDb, SeCargaYSeLeeDeVuelta)
 
     // The modules read it as the terminal does.
     modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-    presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+    presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
     EXPECT_EQ(presencia->Parametro(QStringLiteral("CfgCapturaDatos"))
                   .toString()
                   .section(QStringLiteral("\r\n"), 0, 0),
@@ -138,7 +139,7 @@ TEST_P(DatosDemoDb, SituacionDeLasUnidadesDeUnaOrden)
     parte(1, 8, "010", 2, 60, 10, 1, "2");
     parte(2, 9, "010", 1.5, 45, 4, 0, "1");
     parte(1, 10, "040", 1, 22, 5, 0, "3");
-    TMDFabricacion fabricacion(&plat::Component::Application());
+    TMDFabricacion fabricacion(&plat::Component::Application(), Sesion());
     const auto situacion = [&fabricacion](const QString &unidad, const QString &opciones) {
         return fabricacion.SituacionUnidadINT(1001, unidad, plat::DateTime::encodeDate(1980, 1, 1),
                                               plat::DateTime::encodeDate(2100, 12, 31), opciones);
@@ -202,7 +203,7 @@ TEST_P(DatosDemoDb, LasOrdenesSePuedenProducir)
 
     modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
     ModuloSistemaAlmacen().InstalarServicios();
-    TMDAlmacen almacen(&plat::Component::Application());
+    TMDAlmacen almacen(&plat::Component::Application(), Sesion());
     const plat::sql::Result materiales =
         bd.execute(QStringLiteral("SELECT CodigoComponente FROM CORDEN ORDER BY CodigoComponente"));
     QStringList stocks;
@@ -212,7 +213,7 @@ TEST_P(DatosDemoDb, LasOrdenesSePuedenProducir)
     }
     EXPECT_EQ(stocks, QStringList({"CHAPA-3=300", "F114-D25=80", "RODAM-6205=100", "TORN-M8=500"}));
 
-    TMDProduccion produccion(&plat::Component::Application());
+    TMDProduccion produccion(&plat::Component::Application(), Sesion());
     EXPECT_EQ(produccion.ParametroProduccion(QStringLiteral("TipoCalculoCostes")),
               QStringLiteral("A Precio Standard"));
     EXPECT_TRUE(produccion.ParametroActivo(QStringLiteral("AsignarTiempoOperarioAuto")));
@@ -229,7 +230,7 @@ TEST_P(DatosDemoDb, LosImportesConservanDosDecimales)
     empresa(1);
     ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
     modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-    presencia = std::make_unique<TMDPresencia>(&plat::Component::Application());
+    presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
     EXPECT_EQ(Servicios().DecimalesMonedaBase, 2);
     EXPECT_EQ(Servicios().AbreviaturaMonedaBase, QStringLiteral("EUR"));
     EXPECT_EQ(modulo->DecimalesMoneda(1), 2);
