@@ -15,10 +15,12 @@
 //      dimension whose stock the pass does not carry (its control off, or no value of it given)
 //      keeps every row's stored stock, so its columns are neither read nor written. On
 //      PostgreSQL that is one UPDATE for the whole pass, joined with the company database's
-//      table function fnBrelto_FilasRegeneradas, which reads the rows out of one text (a JSON
-//      array): one statement planned once, where batches cost a round trip and a plan each. On
+//      table function fnBrelto_FilasRegeneradas, which turns one list per column (Numero, then
+//      each written column) into typed arrays and pairs them; the UPDATE reaches the article's
+//      rows from the pass's day by their index, in the order they lie, and matches them with
+//      the lists by hashing Numero, and writes only the columns that change in some row. On
 //      SQLite, in the program's own process, the rows go in batches of bound values, which it
-//      reads faster than it parses JSON.
+//      reads faster than it parses lists.
 //
 // The whole pass is one transaction holding the article's turn among writers, so two stations
 // back-dating movements of one article end as if one had come after the other, and a failure
