@@ -32,6 +32,7 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <memory>
@@ -46,6 +47,7 @@ using plat::sql::Engine;
 constexpr int kLote = 250;      // rows per INSERT while the table is built
 constexpr int kOtros = 1000000; // rows of other articles
 constexpr int kArticulosOtros = 2000;
+constexpr int kReescrituras = 10; // rewrites of the articles' rows before any measure
 
 const char kCrear[] =
     "CREATE TABLE MOVIMTO (Numero INT NOT NULL, CodigoArticulo VARCHAR(30), Fecha DATETIME, "
@@ -121,16 +123,44 @@ struct Catalogo
         c.commit();
         // The planner's statistics, as a working database has them.
         bench::analizarTabla(catalogo, "MOVIMTO");
-        // One pass over each article first, as on a database in use: its running columns
-        // filled, and the engine done with the load (SQLite copies its write-ahead log of the
-        // whole table into the file at the first commit after it), which no iteration should
-        // pay for.
+        // The articles' rows rewritten a few times, as on a database in use. On PostgreSQL a
+        // statement that rewrites every row of a page needs room for a second version of each:
+        // with the 20% that MOVIMTO leaves free, most rows of a freshly loaded page move to
+        // other pages (and into all seven indexes), and the rows spread out with every rewrite
+        // until their pages have that room. Without this the statements measured first, the
+        // pass or the plain UPDATE, pay for that spreading: the plain UPDATE took 2.0, 2.4 and
+        // 1.3 s measured first, 1.0, 0.8 and 0.6 s after the passes, the buffers it touched
+        // falling from 1.6 to 0.6 million.
+        if (c.engine() == Engine::PostgreSQL) {
+            for (int vez = 0; vez < kReescrituras; ++vez) {
+                c.execute(QStringLiteral("UPDATE MOVIMTO SET StockArticulo = ? WHERE "
+                                         "CodigoArticulo IN ('R10000', 'R100000')"),
+                          {vez});
+            }
+        }
+        // Then one pass over each article, which fills their running columns (and lets the
+        // engine be done with the load: SQLite copies its write-ahead log of the whole table
+        // into the file at the first commit after it), which no iteration should pay for; and
+        // the server's clean-up of the versions left, as its automatic vacuum does.
         for (int f : filas) {
             TMDAlmacen::RegenerarStocks(
                 c, TMDAlmacen::ControlesStock{true, false, false, false},
                 {QStringLiteral("R%1").arg(f), QStringLiteral("A"), QString(), QString(), QString(),
                  plat::DateTime::encodeDate(2024, 12, 1), plat::DateTime::encodeTime(9, 0, 0), 0});
         }
+        vaciarTabla(catalogo);
+    }
+
+    // VACUUM of MOVIMTO on PostgreSQL (a statement no transaction may hold: its own connection).
+    static void vaciarTabla(const bench::CatalogoPrueba &Catalogo)
+    {
+        if (Catalogo.settings().engine != Engine::PostgreSQL)
+            return;
+        PGconn *pg = PQconnectdb(bench::servidorPg().toUtf8().constData());
+        const QByteArray sentencia =
+            "VACUUM (ANALYZE) \"" + Catalogo.name().toLower().toUtf8() + "\".movimto";
+        PQclear(PQexec(pg, sentencia.constData()));
+        PQfinish(pg);
     }
 };
 

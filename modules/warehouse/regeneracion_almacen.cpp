@@ -15,10 +15,12 @@
 //      dimension whose stock the pass does not carry (its control off, or no value of it given)
 //      keeps every row's stored stock, so its columns are neither read nor written. On
 //      PostgreSQL that is one UPDATE for the whole pass, joined with the company database's
-//      table function fnBrelto_FilasRegeneradas, which reads the rows out of one text (a JSON
-//      array): one statement planned once, where batches cost a round trip and a plan each. On
+//      table function fnBrelto_FilasRegeneradas, which turns one list per column (Numero, then
+//      each written column) into typed arrays and pairs them; the UPDATE reaches the article's
+//      rows from the pass's day by their index, in the order they lie, and matches them with
+//      the lists by hashing Numero, and writes only the columns that change in some row. On
 //      SQLite, in the program's own process, the rows go in batches of bound values, which it
-//      reads faster than it parses JSON.
+//      reads faster than it parses lists.
 //
 // The whole pass is one transaction holding the article's turn among writers, so two stations
 // back-dating movements of one article end as if one had come after the other, and a failure
@@ -125,11 +127,15 @@ QString actualizacion(int n, unsigned Escritas)
     return texto;
 }
 
-// The UPDATE of the changed rows: MOVIMTO joined with the rows of the text given.
+// The UPDATE of the changed rows: MOVIMTO joined with the rows of the lists given (Numero, then
+// one list per column of kColumnasEscritas), over the rows the pass read (the article's, from
+// the day it starts): the engine reaches them as the plain UPDATE of the article would, in the
+// order they lie, and matches them with the lists by Numero as a set.
 QString actualizacion(unsigned Escritas)
 {
     return QStringLiteral("UPDATE M SET %1 FROM MOVIMTO M INNER JOIN "
-                          "dbo.fnBrelto_FilasRegeneradas(?) V ON M.Numero = V.Numero")
+                          "dbo.fnBrelto_FilasRegeneradas(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) V ON "
+                          "M.Numero = V.Numero WHERE M.CodigoArticulo = ? AND M.Fecha >= ?")
         .arg(asignaciones(Escritas));
 }
 
@@ -228,21 +234,25 @@ struct InventarioDia
     }
 };
 
-// The rows to write: on PostgreSQL the JSON array of arrays [Numero, values...] that
-// fnBrelto_FilasRegeneradas reads, sent by one statement at the end of the pass; on SQLite
-// batches of bound values.
+// The rows to write: on PostgreSQL one list per column ("[Numero, ...]", then the values of each
+// written column in the same order) that fnBrelto_FilasRegeneradas reads, sent by one statement
+// at the end of the pass; on SQLite batches of bound values.
 class Escritura
 {
 public:
-    Escritura(plat::sql::Connection &Conexion, unsigned Escritas)
+    Escritura(plat::sql::Connection &Conexion, unsigned Escritas, const QString &Articulo,
+              double Dia)
         : m_conexion(Conexion)
         , m_unaSentencia(Conexion.engine() == plat::sql::Engine::PostgreSQL)
         , m_escritas(Escritas)
         , m_porFila(1 + std::popcount(Escritas))
+        , m_articulo(Articulo)
+        , m_dia(Dia)
     {}
 
-    // Numero, then the written values in the order of kColumnasEscritas.
-    void anadir(const QVariantList &Valores)
+    // Numero, then the written values in the order of kColumnasEscritas; Cambiadas says which
+    // of those columns (bits over kColumnasEscritas) differ from what the row holds.
+    void anadir(const QVariantList &Valores, unsigned Cambiadas)
     {
         ++m_filas;
         if (!m_unaSentencia) {
@@ -251,25 +261,22 @@ public:
                 enviarLotes();
             return;
         }
-        // The function reads each value at the place of its column: those not written are
-        // null, and the array ends at the last one written.
-        m_texto += m_filas == 1 ? QLatin1String("[[") : QLatin1String(",[");
-        m_texto += QString::number(Valores.at(0).toInt());
+        m_cambiadas |= Cambiadas;
+        const QLatin1String separador = m_filas == 1 ? QLatin1String("[") : QLatin1String(",");
+        m_listas[0] += separador;
+        m_listas[0] += QString::number(Valores.at(0).toInt());
         qsizetype siguiente = 1;
-        const int ultima = std::bit_width(m_escritas);
-        for (int c = 0; c < ultima; ++c) {
-            m_texto += u',';
-            if (!(m_escritas & (1u << c))) {
-                m_texto += QLatin1String("null");
+        for (int c = 0; c < kValoresPorFila - 1; ++c) {
+            if (!(m_escritas & (1u << c)))
                 continue;
-            }
+            QString &lista = m_listas[c + 1];
+            lista += separador;
             const QVariant &v = Valores.at(siguiente++);
             if (v.isNull())
-                m_texto += QLatin1String("null");
+                lista += QLatin1String("null");
             else
-                anadirNumero(m_texto, v.toDouble());
+                anadirNumero(lista, v.toDouble());
         }
-        m_texto += u']';
     }
 
     void enviar()
@@ -280,10 +287,25 @@ public:
         }
         if (m_filas == 0)
             return;
-        m_texto += u']';
-        comprobar(m_conexion.execute(actualizacion(m_escritas), {m_texto}), m_filas);
-        m_texto.clear();
+        // Only the columns that change in some row are written: the others would be set to
+        // what every row holds already. Their lists go empty.
+        const unsigned escritas = m_escritas & m_cambiadas;
+        QVariantList valores;
+        valores.reserve(kValoresPorFila + 2);
+        for (int c = 0; c < kValoresPorFila; ++c) {
+            if (c > 0 && !(escritas & (1u << (c - 1)))) {
+                valores.append(QStringLiteral("[]"));
+                continue;
+            }
+            m_listas[c] += u']';
+            valores.append(m_listas[c]);
+        }
+        valores << m_articulo << QVariant::fromValue(plat::DateTime(m_dia));
+        comprobar(m_conexion.execute(actualizacion(escritas), valores), m_filas);
+        for (QString &lista : m_listas)
+            lista.clear();
         m_filas = 0;
+        m_cambiadas = 0;
     }
 
 private:
@@ -315,8 +337,11 @@ private:
     const bool m_unaSentencia;
     const unsigned m_escritas;
     const qsizetype m_porFila;
+    const QString m_articulo;
+    const double m_dia;
     QVariantList m_pendientes;
-    QString m_texto;
+    QString m_listas[kValoresPorFila];
+    unsigned m_cambiadas = 0;
     qsizetype m_filas = 0;
 };
 
@@ -399,7 +424,7 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
     UltimoStockAlmacen ultimoAlmacen(Conexion, Articulo, plat::DateTime(Dia));
     QVariantList nuevos;
     InventarioDia inventario;
-    Escritura escritura(Conexion, lectura.Escritas);
+    Escritura escritura(Conexion, lectura.Escritas, Articulo, Dia);
     const auto texto = [&](int Fila, int Columna_) {
         return Columna_ < 0 ? QString() : filas.value(Fila, Columna_).toString().trimmed();
     };
@@ -533,23 +558,25 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
         };
         // A row that already holds its values is left alone: rewriting it would change nothing
         // but cost a new row version on engines that keep them.
-        bool igual = true;
-        for (int c = 0; c < kValoresPorFila - 1 && igual; ++c) {
+        unsigned cambiadas = 0;
+        for (int c = 0; c < kValoresPorFila - 1; ++c) {
             if (!(lectura.Escritas & (1u << c)))
                 continue;
             const QVariant &guardado = filas.value(i, todos[c].second);
             const QVariant &nuevo = todos[c].first;
-            igual = guardado.isNull() == nuevo.isNull() &&
-                    (guardado.isNull() || guardado.toDouble() == nuevo.toDouble());
+            const bool igual = guardado.isNull() == nuevo.isNull() &&
+                               (guardado.isNull() || guardado.toDouble() == nuevo.toDouble());
+            if (!igual)
+                cambiadas |= 1u << c;
         }
-        if (!igual) {
+        if (cambiadas != 0) {
             nuevos.clear();
             nuevos.append(numero);
             for (int c = 0; c < kValoresPorFila - 1; ++c) {
                 if (lectura.Escritas & (1u << c))
                     nuevos.append(todos[c].first);
             }
-            escritura.anadir(nuevos);
+            escritura.anadir(nuevos, cambiadas);
         }
 
         // A defective-goods entry changes no stock: the rows after it are right already.
@@ -574,26 +601,37 @@ namespace regeneracion_almacen {
 
 void registrarFuncionRegeneracion()
 {
+    // Its arguments are lists in JSON's form ("[1,2.5,null]"): the rows' Numero, then the values
+    // of each column of kColumnasEscritas, position by position; the list of a column not
+    // written is empty (its values are null). On PostgreSQL each list becomes a typed array
+    // (braces for brackets) and unnest pairs them. The function is not inlined (STRICT keeps it
+    // apart) and says it gives many rows: the plan of the UPDATE, which the server keeps for the
+    // statement after a few runs, then joins by hashing whatever the number of rows, where an
+    // inlined unnest of parameters counts 10 rows in the kept plan and looks each row up by
+    // Numero (several times slower for a long pass).
     plat::sql::ExtraFunction f;
     f.name = QStringLiteral("fnBrelto_FilasRegeneradas");
-    f.argumentCount = 1;
+    f.argumentCount = kValoresPorFila;
     f.columns = QStringList{QStringLiteral("Numero")};
-    QString sqlite = QStringLiteral("SELECT CAST(value ->> 0 AS INTEGER)");
+    QString sqlite = QStringLiteral("SELECT CAST(n.value AS INTEGER)");
+    QString argumentosPg = QStringLiteral("p_numero text");
     QString columnasPg = QStringLiteral("Numero integer");
-    QString valoresPg = QStringLiteral("(e ->> 0)::integer");
+    QString listasPg = QStringLiteral("translate(p_numero, '[]', '{}')::integer[]");
     for (int c = 0; c < kValoresPorFila - 1; ++c) {
         const QString columna = QLatin1String(kColumnasEscritas[c]);
         f.columns.append(columna);
-        sqlite += QStringLiteral(", CAST(value ->> %1 AS REAL)").arg(c + 1);
+        sqlite +=
+            QStringLiteral(", CAST(json_extract(?%1, '$[' || n.key || ']') AS REAL)").arg(c + 2);
+        argumentosPg += QStringLiteral(", p_%1 text").arg(c + 1);
         columnasPg += QStringLiteral(", %1 double precision").arg(columna);
-        valoresPg += QStringLiteral(", (e ->> %1)::double precision").arg(c + 1);
+        listasPg += QStringLiteral(", translate(p_%1, '[]', '{}')::double precision[]").arg(c + 1);
     }
-    f.sqliteQuery = sqlite + QStringLiteral(" FROM json_each(?1)");
+    f.sqliteQuery = sqlite + QStringLiteral(" FROM json_each(?1) n");
     f.postgresDefinition =
-        QStringLiteral("CREATE OR REPLACE FUNCTION fnBrelto_FilasRegeneradas(p_filas text) "
-                       "RETURNS TABLE (%1) LANGUAGE sql IMMUTABLE AS $body$ SELECT %2 FROM "
-                       "jsonb_array_elements(p_filas::jsonb) e $body$")
-            .arg(columnasPg, valoresPg);
+        QStringLiteral("CREATE OR REPLACE FUNCTION fnBrelto_FilasRegeneradas(%1) RETURNS TABLE "
+                       "(%2) LANGUAGE sql IMMUTABLE STRICT ROWS 100000 AS $body$ SELECT * FROM "
+                       "unnest(%3) $body$")
+            .arg(argumentosPg, columnasPg, listasPg);
     plat::sql::registerExtraFunction(f);
 }
 

@@ -767,6 +767,45 @@ TEST_P(RegeneracionDb, UnaConsultaPreviaFallidaNoEscribeNada)
         EXPECT_EQ(r.value(f, 0).toDouble(), antes.at(f + 1)[4]);
 }
 
+// The table function a pass writes back through, called as the pass calls it: the rows paired
+// position by position, a null in a list and an empty list (a column not written) read as
+// null, and numbers read back as the same doubles. SQLite's pass does not use it, so this is
+// the one place its definition there runs.
+TEST_P(RegeneracionDb, FilasRegeneradasEmparejaLasListas)
+{
+    const QString listas[] = {
+        "[7,-3,12]", "[]", "[1.5,null,0.1]", "[]", "[]", "[1e-06,2,1234567.891]", "[]",
+        "[]",        "[]", "[null,4,-0.3]"};
+    QVariantList valores;
+    for (const QString &lista : listas)
+        valores << lista;
+    const plat::sql::Result r = empresaActual().execute(
+        QStringLiteral("SELECT Numero, Cantidad, Precio, StockArticulo, StockLote FROM "
+                       "dbo.fnBrelto_FilasRegeneradas(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) V ORDER BY "
+                       "Numero"),
+        valores);
+    ASSERT_EQ(r.rowCount(), 3);
+    const struct
+    {
+        int Numero;
+        std::optional<double> Precio, StockArticulo, StockLote;
+    } esperadas[] = {
+        {-3, std::nullopt, 2.0, 4.0}, {7, 1.5, 1e-06, std::nullopt}, {12, 0.1, 1234567.891, -0.3}};
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(r.value(f, 0).toInt(), esperadas[f].Numero);
+        EXPECT_TRUE(r.value(f, 1).isNull());
+        const std::pair<int, std::optional<double>> columnas[] = {
+            {2, esperadas[f].Precio}, {3, esperadas[f].StockArticulo}, {4, esperadas[f].StockLote}};
+        for (const auto &[columna, esperado] : columnas) {
+            EXPECT_EQ(r.value(f, columna).isNull(), !esperado.has_value()) << columna;
+            if (esperado) {
+                EXPECT_EQ(r.value(f, columna).toDouble(), *esperado) << columna;
+            }
+        }
+    }
+}
+
 // A list of articles with dates: each article from its earliest date, every combination of its
 // warehouse and lot regenerated; a "Sin Stock" article left alone.
 TEST_P(RegeneracionDb, ListaDeArticulos)
