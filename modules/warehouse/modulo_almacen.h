@@ -279,9 +279,10 @@ public:
     // given to the SQL layer for both engines. Called once by the module's start-up
     // (ModuloSistemaAlmacen::InstalarServicios).
     static void RegistrarFuncionesServidor();
-    // The table function fnBrelto_FilasRegeneradas(text) that a stock pass writes its rows
-    // back through (regeneracion_almacen.cpp); once per process, by RegistrarFuncionesServidor
-    // and when the module is created.
+    // The table function fnBrelto_FilasRegeneradas (one text list per written column, the
+    // movement numbers first) that a stock pass writes its rows back through
+    // (regeneracion_almacen.cpp); once per process, by RegistrarFuncionesServidor and when the
+    // module is created.
     static void RegistrarFuncionRegeneracion();
 
     // Present stocks, from the company database's functions (no "Sin Stock" test; an empty
