@@ -11,6 +11,7 @@
 #include "common/rutinas_texto.h"
 #include "common/servicios_aplicacion.h"
 
+#include "base/errors.h"
 #include "base/presenter.h"
 #include "sql/connection_string.h"
 
@@ -212,6 +213,25 @@ QStringList leerClavesMotor(const Seccion &SQL, ValoresServicios &V)
                                           kModosSSL.join(QLatin1String(", "))));
     }
     return errores;
+}
+
+// The key of the reversible scramble, which the file's scrambled passwords are read with: a
+// setting of the installation, the suite's default when the key is absent or empty. The text of
+// a key that cannot be used, else empty (the default stays set).
+QString leerClaveEncriptacion(const Seccion &SQL, const ValoresServicios &V)
+{
+    const QString clave = SQL.texto(QStringLiteral("ClaveEncriptacion"), QString());
+    try {
+        FijarClaveEncriptacionOKT(clave);
+        return {};
+    } catch (const plat::Error &) {
+        FijarClaveEncriptacionOKT(QString());
+        // The key itself is not repeated in the message: it is a secret of the installation.
+        return QStringLiteral("La clave ClaveEncriptacion de la sección [%1] del archivo de "
+                              "configuración %2 no es válida. Valores admitidos: seis letras "
+                              "minúsculas de la a a la z, o vacía para la de todos los programas.")
+            .arg(kSeccionSQL, V.ArchivoINI);
+    }
 }
 
 void leerSeccionSQL(const Seccion &SQL, ValoresServicios &V)
@@ -466,8 +486,11 @@ bool LeerParametrosAplicacion(const QString &Opciones, const QStringList &Argume
     const Seccion sql(perfil, kSeccionSQL);
     const Seccion configuracion(perfil, kSeccionConfiguracion);
     const Seccion usuario(perfil, kSeccionConfiguracion + u' ' + ObtenerUsuarioWindows());
+    const QString errorClave = leerClaveEncriptacion(sql, V);
     leerSeccionSQL(sql, V);
-    const QStringList errores = leerClavesMotor(sql, V);
+    QStringList errores = leerClavesMotor(sql, V);
+    if (!errorClave.isEmpty())
+        errores.prepend(errorClave);
     leerSeccionConfiguracion(configuracion, V);
     leerAspecto(usuario, configuracion, V);
     // The hook through which the grids ask the AI assistant belongs to the assistant, which

@@ -336,6 +336,10 @@ TEST_F(ParametrosAplicacionTest, ValoresInvalidosTerminanElPrograma)
         {"PuertoPostgreSQL=70000", "PuertoPostgreSQL"},
         {"PuertoPostgreSQL=-1", "PuertoPostgreSQL"},
         {"ModoSSLPostgreSQL=maybe", "ModoSSLPostgreSQL"},
+        {"ClaveEncriptacion=Qwerty", "ClaveEncriptacion"},
+        {"ClaveEncriptacion=qwert", "ClaveEncriptacion"},
+        {"ClaveEncriptacion=qwertyu", "ClaveEncriptacion"},
+        {"ClaveEncriptacion=qwert\xC3\xB1", "ClaveEncriptacion"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.linea);
@@ -371,6 +375,35 @@ TEST_F(ParametrosAplicacionTest, ValoresInvalidosTerminanElPrograma)
     ASSERT_EQ(m_guion->texts(Kind::Error).size(), 1);
     EXPECT_TRUE(m_guion->texts(Kind::Error).first().contains(ini()));
     EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("datos"))));
+}
+
+// The scramble's key is a setting of the file: the file's scrambled passwords are read with
+// it, the message of a key that cannot be used does not repeat it, and a file without it goes
+// back to the suite's key.
+TEST_F(ParametrosAplicacionTest, LaClaveDeEncriptacionEsUnAjusteDelArchivo)
+{
+    FijarClaveEncriptacionOKT(QStringLiteral("qwerty"));
+    const QByteArray cifrada = EncriptarTexto(QStringLiteral("cl@ve"), QString()).toLatin1();
+    FijarClaveEncriptacionOKT(QString());
+    escribir("[Microsoft SQL Server]\r\nClaveEncriptacion=qwerty\r\nClaveUsuarioSQL=" + cifrada +
+             "\r\n[Configuración]\r\nAnularModalidadCoat=NO\r\n");
+    ASSERT_TRUE(LeerParametrosAplicacion(QString(), {}));
+    EXPECT_EQ(Servicios().ClaveUsuarioSQL, QStringLiteral("cl@ve"));
+    EXPECT_EQ(ClaveEncriptacionOKT(), QStringLiteral("qwerty"));
+
+    m_guion->clear();
+    escribir("[Microsoft SQL Server]\r\nClaveEncriptacion=secreta1\r\n[Configuración]\r\n");
+    EXPECT_FALSE(LeerParametrosAplicacion(QString(), {}));
+    ASSERT_EQ(m_guion->texts(Kind::Error).size(), 1);
+    EXPECT_FALSE(m_guion->texts(Kind::Error).first().contains(QLatin1String("secreta1")));
+    EXPECT_EQ(ClaveEncriptacionOKT(), kClaveEncriptacionOKTDefecto);
+
+    escribir("[Microsoft SQL Server]\r\nClaveEncriptacion=qwerty\r\n[Configuración]\r\n"
+             "AnularModalidadCoat=NO\r\n");
+    ASSERT_TRUE(LeerParametrosAplicacion(QString(), {}));
+    escribir("[Microsoft SQL Server]\r\n[Configuración]\r\nAnularModalidadCoat=NO\r\n");
+    ASSERT_TRUE(LeerParametrosAplicacion(QString(), {}));
+    EXPECT_EQ(ClaveEncriptacionOKT(), kClaveEncriptacionOKTDefecto);
 }
 
 namespace {
