@@ -2,7 +2,7 @@
 #include "movimientos_almacen_internos.h"
 
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -102,7 +102,7 @@ TMDAlmacen::~TMDAlmacen()
 
 void TMDAlmacen::ModuloDatosCreate()
 {
-    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+    DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros);
 }
 
 bool TMDAlmacen::TieneExtension(const QString &Metodo) const
@@ -114,7 +114,7 @@ QString TMDAlmacen::ParametroAlmacen(const QString &Campo) const
 {
     // A table the module's creation could not open is tried again here: parameters that cannot
     // be read are never taken for switches left off (the opening has said why).
-    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+    if (!Parametros->Active() && !DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros))
         throw plat::SilentAbort();
     if (Parametros->IsEmpty())
         return QString();
@@ -133,7 +133,7 @@ QString TMDAlmacen::CodigoAlmacenSalida(int CodigoCliente, const QString &Codigo
     if (!ParametroActivo(QStringLiteral("ControlAlmacenes")))
         return QString();
     // An article table that cannot be opened has been told: its warehouse is not guessed.
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Articulo))
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*Articulo))
         throw plat::SilentAbort();
     QString almacen;
     if (Articulo->FindKey(QVariantList{CodigoArticulo}))
