@@ -27,6 +27,7 @@
 #include "warehouse/modulo_almacen.h"
 
 #include "base/scripted_presenter.h"
+#include "forms/controls.h"
 #include "sql/connection.h"
 #include "testing/sql_fixture.h"
 #include "testing/test_support.h"

@@ -39,6 +39,7 @@
 #include "dataset/dataset.h"
 #include "dataset/field.h"
 #include "forms/controls.h"
+#include "sql/connection.h"
 #include "sql/sql_error.h"
 
 #include <QAction>

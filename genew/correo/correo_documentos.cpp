@@ -11,6 +11,7 @@
 #include "services/geneinic.h"
 
 #include "sql/connection.h"
+#include "sql/sql_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,6 +8,7 @@
 #include "common/valores_servicios.h"
 
 #include "base/clock.h"
+#include "base/component.h"
 #include "base/regional.h"
 
 #include <QDir>
