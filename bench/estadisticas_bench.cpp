@@ -11,6 +11,7 @@
 #include "data/sesion_empresa.h"
 #include "datamodule/identificador_puesto.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/geneinic.h"
 
 #include "base/scripted_presenter.h"
@@ -148,7 +149,7 @@ struct Entorno
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
         presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "OPERARIO", "INCIDENC", "MARCAJE", "CALENDAR"}) {
-            TModuloDatos::EjecutarSentenciaSQL(
+            DatosSentencias::EjecutarSentenciaSQL(
                 QStringLiteral("DELETE FROM ") + QLatin1String(tabla), QStringLiteral("Database"));
         }
         llenar(fGENEINIC().Database->Conexion());

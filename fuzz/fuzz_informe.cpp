@@ -9,7 +9,7 @@
 #include "almacen_informes.h"
 #include "definicion_informe.h"
 
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_sentencias.h"
 
 #include "base/errors.h"
 #include "sql/sql_error.h"
@@ -157,9 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A run binds its variables only on one query that only reads (AsignaParametrosQuery), and
     // the designer's test runs the stored SQL, the user's, on the same condition: what passes
     // that condition must only read.
-    if (TModuloDatos::EsConsultaDeLectura(sql))
+    if (DatosParametrosSentencias::EsConsultaDeLectura(sql))
         SoloLectura(sql, archivo);
-    if (TModuloDatos::EsConsultaDeLectura(informe.SentenciaSQL))
+    if (DatosParametrosSentencias::EsConsultaDeLectura(informe.SentenciaSQL))
         SoloLectura(informe.SentenciaSQL, archivo);
     return 0;
 }

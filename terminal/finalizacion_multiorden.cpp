@@ -15,7 +15,7 @@
 #include "data/grid_model.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/contadores.h"
 #include "dialogs/teclado_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -363,7 +363,7 @@ void TfZULTMULT::keyPressEvent(QKeyEvent *event)
 void TfZULTMULT::TemporalNewRecord()
 {
     Temporal->FieldByName(QStringLiteral("Linea"))
-        ->SetAsInteger(TModuloDatos::ContadorLinea(*Temporal, 1, -1, -1));
+        ->SetAsInteger(DatosContadores::ContadorLinea(*Temporal, 1, -1, -1));
     Temporal->FieldByName(QStringLiteral("GradoAvance"))
         ->SetAsString(finalizacion_multiorden::parametro(QStringLiteral("GradoAvanceDefecto")));
 }

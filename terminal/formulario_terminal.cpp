@@ -15,7 +15,6 @@
 #include "common/valores_servicios.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 #include "dialogs/teclado_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"

@@ -37,7 +37,6 @@
 #include "data/database.h"
 #include "data/query.h"
 #include "data/sesion_empresa.h"
-#include "datamodule/modulo_datos.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "services/geneinic.h"
 

@@ -10,7 +10,8 @@
 #include "data/estado_conexion.h"
 #include "data/query.h"
 #include "data/sesion_empresa.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/registro_log.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -129,7 +130,7 @@ void RegistrarFalloBaseDatos(const std::exception &Causa, const QString &Consecu
         texto += QString::fromUtf8(Causa.what());
     }
     try {
-        TModuloDatos::RegistrarLog(texto);
+        DatosRegistroLog::RegistrarLog(texto);
     } catch (const std::exception &) {
         // The log is a help, not a condition of the action.
     }
@@ -143,8 +144,8 @@ plat::sql::Result ConsultaTerminal(const QString &Sentencia, const QVariantList 
         try {
             return conexion.execute(Sentencia, Valores);
         } catch (const plat::sql::SqlError &fallo) {
-            if (!TModuloDatos::CreacionTablasTrasFallo(fallo, Sentencia,
-                                                       QStringLiteral("Database")))
+            if (!DatosSentencias::CreacionTablasTrasFallo(fallo, Sentencia,
+                                                          QStringLiteral("Database")))
                 throw;
         }
         return conexion.execute(Sentencia, Valores);
@@ -162,8 +163,8 @@ void AbrirConsultaTerminal(TOKTQuery &Consulta, const QString &Consecuencia)
             Consulta.Open();
             return;
         } catch (const plat::sql::SqlError &fallo) {
-            if (!TModuloDatos::CreacionTablasTrasFallo(fallo, Consulta.SQL(),
-                                                       Consulta.DatabaseName()))
+            if (!DatosSentencias::CreacionTablasTrasFallo(fallo, Consulta.SQL(),
+                                                          Consulta.DatabaseName()))
                 throw;
         }
         Consulta.Open();

@@ -22,7 +22,6 @@
 #include "data/query.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"

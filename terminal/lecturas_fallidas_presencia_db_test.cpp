@@ -9,6 +9,7 @@
 #include "services/lecturas_fallidas_db_test_support.h"
 
 #include "data/table.h"
+#include "datamodule/apertura_tablas.h"
 #include "datamodule/modulo_datos.h"
 
 #include "base/clock.h"
@@ -66,7 +67,7 @@ protected:
         presencia->Parametros->Close();
         ASSERT_TRUE(presencia->ParametrosOK());
         fabricacion->Parametros->Close();
-        ASSERT_TRUE(TModuloDatos::AbrirEIniciarTablaOK(*fabricacion->Parametros));
+        ASSERT_TRUE(DatosAperturaTablas::AbrirEIniciarTablaOK(*fabricacion->Parametros));
     }
 
     void TearDown() override

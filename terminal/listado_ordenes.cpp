@@ -9,7 +9,6 @@
 #include "data/data_source.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 #include "printing/motor_impresion.h"
 #include "services/documentos_oficina.h"
 #include "services/geneinic.h"

@@ -13,7 +13,13 @@
 #include "common/valores_servicios.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
+#include "datamodule/archivos_ini.h"
+#include "datamodule/busquedas_registros.h"
+#include "datamodule/configuracion_usuario.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/registro_actividad.h"
+#include "datamodule/textos_idioma.h"
 #include "dialogs/teclado_pantalla.h"
 #include "modulos/modulos.h"
 #include "services/geneinic.h"
@@ -308,9 +314,9 @@ bool TfZULTMENU::EjecutarInicio()
 
     // 6-7. The company of the user's profile: the first line of its Empresas.
     valores.EmpresaActual = 0;
-    const QString perfil = TModuloDatos::GetCodigoUsuarioPerfil(valores.UsuarioActual);
-    const QVariant empresas = TModuloDatos::MirarRegistroSinTabla(QStringLiteral("USUARIO"), perfil,
-                                                                  QStringLiteral("Empresas"));
+    const QString perfil = DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(valores.UsuarioActual);
+    const QVariant empresas = DatosBusquedas::MirarRegistroSinTabla(
+        QStringLiteral("USUARIO"), perfil, QStringLiteral("Empresas"));
     if (!empresas.isNull()) {
         const QString texto = empresas.toList().value(0).toString();
         const int codigo = CodigoEmpresaDeTexto(texto.section(u'\r', 0, 0).section(u'\n', 0, 0));
@@ -330,13 +336,13 @@ bool TfZULTMENU::EjecutarInicio()
 
     // 8-10. Diagnostics, the internal messaging, the access log.
     if (!valores.DesactivarDiagnostico &&
-        TModuloDatos::LeerConfiguracionUsuario(
+        DatosConfiguracionUsuario::LeerConfiguracionUsuario(
             valores.UsuarioActual, u"DiagnosticoBaseDatosActivado"_s, u"NO"_s) == u"SI"_s) {
         servicios.DiagnosticoInstalacionOK(u"MotorBaseDatos"_s);
     }
     servicios.AccesoMensajeriaInterna(u"Modo=Inicio"_s);
-    TModuloDatos::RegistrarAccesoAPrograma(this, u"Start,Show"_s);
-    TModuloDatos::LimpiarHistorialRegistroAccesos();
+    DatosRegistroActividad::RegistrarAccesoAPrograma(this, u"Start,Show"_s);
+    DatosNombresTablas::LimpiarHistorialRegistroAccesos();
 
     // 11-12. The frame fitted, and the Terminal opened in it.
     valores.ModalidadInterfazOperativa.clear();
@@ -349,9 +355,9 @@ bool TfZULTMENU::EjecutarInicio()
 
 bool TecladoEnPantallaAlIniciar()
 {
-    return TModuloDatos::LeerValorArchivoINI(QString(), QStringLiteral("Configuración"),
-                                             QStringLiteral("ActivarKeyPadEnPantalla"),
-                                             QStringLiteral("NO"))
+    return DatosArchivosINI::LeerValorArchivoINI(QString(), QStringLiteral("Configuración"),
+                                                 QStringLiteral("ActivarKeyPadEnPantalla"),
+                                                 QStringLiteral("NO"))
                .trimmed()
                .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
 }
@@ -500,15 +506,14 @@ TfZULTMENU::ResultadoActivacion TfZULTMENU::ActivarEmpresa()
     valores.EmpresaActual = codigo;
     CrearModulosDatos();
     // Translated once the general data module exists again.
-    setWindowTitle(
-        TModuloDatos::GetMsgIdioma(kPrefijoCaption + abreviatura + u": "_s + TituloForm));
+    setWindowTitle(DatosIdioma::GetMsgIdioma(kPrefijoCaption + abreviatura + u": "_s + TituloForm));
     MostrarSesion();
     return ResultadoActivacion::Activada;
 }
 
 void TfZULTMENU::EmpresaUsuario()
 {
-    const QString codigos = ListaCodigosEmpresa(TModuloDatos::LeerConfiguracionUsuario(
+    const QString codigos = ListaCodigosEmpresa(DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("Empresas"), QString()));
     if (codigos.isEmpty())
         return;

@@ -14,6 +14,8 @@
 #include "common/claves_usuario.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
+#include "datamodule/busquedas_registros.h"
+#include "datamodule/configuracion_usuario.h"
 #include "datamodule/modulo_datos.h"
 #include "dialogs/mensaje_general.h"
 #include "dialogs/teclado_pantalla.h"
@@ -25,6 +27,7 @@
 #include "warehouse/modulo_almacen.h"
 
 #include "base/scripted_presenter.h"
+#include "forms/controls.h"
 #include "sql/connection.h"
 #include "testing/sql_fixture.h"
 #include "testing/test_support.h"
@@ -346,7 +349,7 @@ TEST_P(MarcoPrincipalDb, ArrancaHastaElTerminalQueLlenaElMarco)
     EXPECT_NE(TMDProduccion::Instancia(), nullptr);
     // The production data module makes the tables a work report's posting writes.
     for (const char *tabla : {"PARTE", "PARTMAT", "BONO", "PARAPRIM", "LPEDIDOC"})
-        EXPECT_TRUE(TModuloDatos::ExisteTabla(QString::fromLatin1(tabla))) << tabla;
+        EXPECT_TRUE(DatosBusquedas::ExisteTabla(QString::fromLatin1(tabla))) << tabla;
     EXPECT_EQ(estadosModulos(), modulosEn(QStringLiteral("Creado")));
     EXPECT_EQ(marco->windowTitle(), QStringLiteral("Brelto ERP - FD: ") + kTitulo);
     EXPECT_EQ(marco->TituloForm, kTitulo);
@@ -565,7 +568,7 @@ TEST_P(MarcoPrincipalDb, LaClaveEquivocadaSePideOtraVez)
     ASSERT_EQ(propuestos.size(), 2);
     EXPECT_EQ(propuestos.at(1), QStringLiteral("ANA"));
     EXPECT_EQ(Servicios().UsuarioActual, QStringLiteral("ANA"));
-    EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario(
+    EXPECT_EQ(DatosConfiguracionUsuario::LeerConfiguracionUsuario(
                   QStringLiteral("ANA"), QStringLiteral("ContadorAccesos"), QStringLiteral("0")),
               QStringLiteral("0"));
 }
@@ -588,7 +591,7 @@ TEST_P(MarcoPrincipalDb, TresClavesEquivocadasTerminan)
                      "No ha sido posible iniciar la aplicación (2). Póngase en contacto con "
                      "su distribuidor."}));
     EXPECT_TRUE(marco->TerminacionSolicitada());
-    EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario(
+    EXPECT_EQ(DatosConfiguracionUsuario::LeerConfiguracionUsuario(
                   QStringLiteral("ANA"), QStringLiteral("ContadorAccesos"), QStringLiteral("0")),
               QStringLiteral("3"));
     QTRY_VERIFY(!marco->isVisible());

@@ -7,7 +7,9 @@
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
+#include "datamodule/sentencias_ado.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -23,7 +25,7 @@ namespace modulo_fabricacion {
 QStringList filas(const QString &Sentencia)
 {
     const ResultadoSentenciaSQL resultado =
-        TModuloDatos::EjecutarSentenciaADOSQL(Sentencia, QStringLiteral("Database"));
+        DatosSentenciasADO::EjecutarSentenciaADOSQL(Sentencia, QStringLiteral("Database"));
     if (!resultado.Correcto)
         throw plat::SilentAbort();
     if (resultado.Texto.isEmpty())
@@ -99,7 +101,7 @@ TMDFabricacion::~TMDFabricacion()
 void TMDFabricacion::ModuloDatosCreate()
 {
     fGENEINIC().ConfigurarForm(*this);
-    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+    DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros);
 }
 
 bool TMDFabricacion::IncluirGastosEnCostes() const
@@ -111,7 +113,7 @@ bool TMDFabricacion::ParametroActivo(const QString &Campo) const
 {
     // A table the module's creation could not open is tried again here: parameters that cannot
     // be read are never taken for switches left off (the opening has said why).
-    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+    if (!Parametros->Active() && !DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros))
         throw plat::SilentAbort();
     return !Parametros->IsEmpty() &&
            Parametros->FieldByName(Campo)->AsString() == QLatin1String("SI");

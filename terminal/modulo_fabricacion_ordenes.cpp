@@ -13,7 +13,8 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
+#include "datamodule/posiciones_tabla.h"
 #include "warehouse/arbol_almacen.h"
 
 #include "base/errors.h"
@@ -425,7 +426,7 @@ QString TMDFabricacion::CrearPlantillaDesdeOT(int NumeroOrden)
     for (const char *tabla : {"ORDENFP", "UDADINTP", "UDADEXTP", "UDADCOMP"}) {
         TOKTTable abierta;
         abierta.SetTableName(QString::fromLatin1(tabla));
-        if (!TModuloDatos::AbrirEIniciarTablaOK(abierta))
+        if (!DatosAperturaTablas::AbrirEIniciarTablaOK(abierta))
             return QString();
         abierta.Close();
     }
@@ -501,7 +502,7 @@ int TMDFabricacion::NuevoNumeroOrden(int CodigoSerie)
 {
     namespace mo = modulo_fabricacion_ordenes;
     if (Parametros->Active())
-        TModuloDatos::RefrescarTabla(Parametros);
+        DatosPosicionesTabla::RefrescarTabla(Parametros);
     const bool conSeries = ParametroActivo(QStringLiteral("Series"));
     qint64 siguiente = 0;
     qint64 hasta = mo::kMaximoOrden;

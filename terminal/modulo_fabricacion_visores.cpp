@@ -9,7 +9,7 @@
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
 #include "dialogs/visor_detalle.h"
 #include "services/geneinic.h"
 
@@ -48,12 +48,12 @@ bool abrirTabla(TfGENEVDET &Visor, const char *Tabla, const char *Indice, const 
 {
     TOKTTable &tabla = *Visor.TablaDetalle;
     tabla.Close();
-    tabla.SetTableName(TModuloDatos::NombreTablaReal(QString::fromLatin1(Tabla)));
+    tabla.SetTableName(DatosNombresTablas::NombreTablaReal(QString::fromLatin1(Tabla)));
     if (!fGENEINIC().AperturaTablaOK(tabla))
         return false;
     Visor.DataSource1->SetDataSet(&tabla);
     Visor.DBGrid1->SetDataSource(Visor.DataSource1);
-    tabla.SetIndexName(TModuloDatos::IndexNameReal(tabla, QString::fromLatin1(Indice)));
+    tabla.SetIndexName(DatosNombresTablas::IndexNameReal(tabla, QString::fromLatin1(Indice)));
     tabla.SetRange(Desde, Hasta);
     return true;
 }

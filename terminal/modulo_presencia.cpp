@@ -9,7 +9,7 @@
 #include "data/query.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -136,7 +136,7 @@ bool TMDPresencia::ParametrosOK()
         }
     }
     // On an open table the framework's opening reads the row again.
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Parametros)) {
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros)) {
         LecturaParametros.invalidate();
         MensajeAviso(modulo_presencia::kMensajeParametros);
         return false;

@@ -11,7 +11,8 @@
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_ado.h"
+#include "datamodule/sentencias_sql.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -100,7 +101,7 @@ struct Eleccion
 QString primeraFila(const QString &Sentencia)
 {
     const ResultadoSentenciaSQL resultado =
-        TModuloDatos::EjecutarSentenciaADOSQL(Sentencia, QStringLiteral("Database"));
+        DatosSentenciasADO::EjecutarSentenciaADOSQL(Sentencia, QStringLiteral("Database"));
     if (!resultado.Correcto)
         throw plat::SilentAbort();
     const qsizetype fin = resultado.Texto.indexOf(QLatin1String("\r\n"));

@@ -9,7 +9,6 @@
 
 #include "common/evaluador_formulas.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
 #include "base/regional.h"

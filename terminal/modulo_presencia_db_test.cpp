@@ -3,6 +3,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/errors.h"
@@ -82,9 +83,9 @@ protected:
     {
         presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO"}) {
-            ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
-                                                               QLatin1String(tabla),
-                                                           QStringLiteral("Database"))
+            ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
+                                                                  QLatin1String(tabla),
+                                                              QStringLiteral("Database"))
                             .Correcto);
         }
         for (const FilaHorario &h : kHorarios) {
@@ -108,8 +109,8 @@ protected:
 
     void parametros(const QString &ajuste, const QString &imputarNocturnas)
     {
-        ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM PARAPRES"),
-                                                       QStringLiteral("Database"))
+        ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM PARAPRES"),
+                                                          QStringLiteral("Database"))
                         .Correcto);
         db->execute(QStringLiteral("INSERT INTO PARAPRES (IdRegistro, AjusteTiempoAHorario, "
                                    "ImputarNocturnasDiaSalida) VALUES (1, ?, ?)"),

@@ -15,7 +15,7 @@
 
 #include "common/numeros_fechas.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -61,7 +61,7 @@ TOKTTable &tablaDias(TMDPresencia &modulo)
 
 QString nombre(TOKTTable &tabla)
 {
-    return TModuloDatos::NombreTablaOriginal(tabla.TableName());
+    return DatosNombresTablas::NombreTablaOriginal(tabla.TableName());
 }
 
 // The schedule data of each day, from the day's marks among an operator's marks in order.

@@ -5,6 +5,8 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/errors.h"
@@ -54,9 +56,9 @@ protected:
         presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO", "MARCAJE",
                                   "INCIDENC", "CONTADOR", "FRANJAHO", "LBLOQUE", "PARAPRES"}) {
-            ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
-                                                               QLatin1String(tabla),
-                                                           QStringLiteral("Database"))
+            ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
+                                                                  QLatin1String(tabla),
+                                                              QStringLiteral("Database"))
                             .Correcto);
         }
         struct H
@@ -149,7 +151,7 @@ protected:
         const plat::sql::Result r = presencia->TemporalIncidencias->Connection()->execute(
             QStringLiteral("SELECT CodigoOperario, CodigoIncidencia, HorasAcumuladasAnt, "
                            "HorasAcumuladasPost FROM ") +
-            TModuloDatos::NombreTablaOriginal(presencia->TemporalIncidencias->TableName()) +
+            DatosNombresTablas::NombreTablaOriginal(presencia->TemporalIncidencias->TableName()) +
             QStringLiteral(" ORDER BY CodigoOperario, CodigoIncidencia"));
         QStringList filas;
         for (int f = 0; f < r.rowCount(); ++f) {

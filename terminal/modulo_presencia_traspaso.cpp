@@ -23,7 +23,6 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
 #include "base/regional.h"

@@ -5,6 +5,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/datetime.h"
@@ -56,9 +57,9 @@ protected:
         presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO", "UDADINT",
                                   "PROCESO", "MARCAJE", "PARTEF", "PARAPRES"}) {
-            ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
-                                                               QLatin1String(tabla),
-                                                           QStringLiteral("Database"))
+            ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
+                                                                  QLatin1String(tabla),
+                                                              QStringLiteral("Database"))
                             .Correcto);
         }
         db->execute(QStringLiteral("INSERT INTO HORARIO (Numero, TipoHorario, TipoTurno, "

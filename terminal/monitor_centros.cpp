@@ -20,6 +20,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/documentos_oficina.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -1101,8 +1102,8 @@ void TfPRESMONC::VisualizarDocumentacionClick()
             try {
                 r = ejecutar();
             } catch (const plat::sql::SqlError &fallo) {
-                if (!TModuloDatos::CreacionTablasTrasFallo(fallo, Sentencia,
-                                                           QStringLiteral("Database")))
+                if (!DatosSentencias::CreacionTablasTrasFallo(fallo, Sentencia,
+                                                              QStringLiteral("Database")))
                     throw;
                 r = ejecutar();
             }

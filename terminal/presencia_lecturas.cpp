@@ -8,7 +8,8 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
+#include "datamodule/sentencias_sql.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -41,7 +42,7 @@ plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valore
     try {
         return conexion.execute(Sentencia, Valores);
     } catch (const plat::sql::SqlError &error) {
-        if (!TModuloDatos::CreacionTablasTrasFallo(error, Sentencia, QStringLiteral("Database")))
+        if (!DatosSentencias::CreacionTablasTrasFallo(error, Sentencia, QStringLiteral("Database")))
             throw avisar(error);
     }
     try {
@@ -53,7 +54,7 @@ plat::sql::Result consultar(const QString &Sentencia, const QVariantList &Valore
 
 void abrirTabla(TOKTTable &Tabla)
 {
-    if (!TModuloDatos::AbrirEIniciarTablaOK(Tabla))
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(Tabla))
         throw plat::SilentAbort();
 }
 

@@ -20,6 +20,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/datetime.h"
@@ -49,9 +50,9 @@ protected:
              {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO", "PROCESO",  "INCIDENC", "MARCAJE",
               "PARTE",   "PARTMAT",  "BONO",     "PARAPRIM", "PARAPROD", "PARAPRES", "GCNTROL",
               "ORDEN",   "OORDEN",   "CORDEN",   "ARTICULO", "MOVIMTO",  "PARAALMA", "LPEDIDOC"}) {
-            ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
-                                                               QLatin1String(tabla),
-                                                           QStringLiteral("Database"))
+            ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
+                                                                  QLatin1String(tabla),
+                                                              QStringLiteral("Database"))
                             .Correcto)
                 << tabla;
         }

@@ -18,7 +18,6 @@
 #include "data/estado_conexion.h"
 #include "data/grid.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 #include "inicio/inicio_aplicacion.h"
 #include "modulos/modulos.h"
 #include "services/geneinic.h"

@@ -12,6 +12,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/clock.h"
@@ -301,9 +302,9 @@ protected:
         presencia = std::make_unique<TMDPresencia>(&plat::Component::Application(), Sesion());
         for (const char *tabla : {"HORARIO", "CALENDAR", "CALENOPE", "OPERARIO", "UDADINT",
                                   "ORDENF", "INCIDENC", "MARCAJE", "LECTURA", "PARAPRES"}) {
-            ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
-                                                               QLatin1String(tabla),
-                                                           QStringLiteral("Database"))
+            ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
+                                                                  QLatin1String(tabla),
+                                                              QStringLiteral("Database"))
                             .Correcto);
         }
         db->execute(QStringLiteral("INSERT INTO HORARIO (Numero, TipoHorario, TipoTurno, "
@@ -634,9 +635,9 @@ TEST_P(TerminalesFichajeDb, LecturasDeProduccionSeVuelvenMarcajesYPartes)
     for (const char *tabla :
          {"ORDEN", "OORDEN", "CORDEN", "PARTE", "PARTMAT", "BONO", "PARAPROD", "PARAPRIM",
           "PARAALMA", "LPEDIDOC", "ARTICULO", "MOVIMTO", "PROCESO"}) {
-        ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
-                                                           QLatin1String(tabla),
-                                                       QStringLiteral("Database"))
+        ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") +
+                                                              QLatin1String(tabla),
+                                                          QStringLiteral("Database"))
                         .Correcto);
     }
     db->execute(QStringLiteral("INSERT INTO ORDEN (Numero, CodigoArticulo, CodigoAlmacen) "

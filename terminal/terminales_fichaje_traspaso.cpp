@@ -18,7 +18,7 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -390,14 +390,15 @@ void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
     const int horizonte = Parametro(QStringLiteral("DiasHorizonte")).toInt();
     const int horizonteHasta = Parametro(QStringLiteral("DiasHorizonteHasta")).toInt();
 
-    TModuloDatos::MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Traspasando Operarios "),
-                                  QStringLiteral("Iniciando..."));
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("ON"),
+                                         QStringLiteral("Traspasando Operarios "),
+                                         QStringLiteral("Iniciando..."));
     try {
         for (int f = 0; f < operarios.rowCount(); ++f) {
             const int codigo = operarios.value(f, 0).toInt();
             FechaInicio = plat::today().addDays(-horizonte);
             FechaFinal = plat::today().addDays(-horizonteHasta);
-            TModuloDatos::MensajeProgreso(
+            DatosAperturaTablas::MensajeProgreso(
                 QString(), QStringLiteral("Traspasando Operarios "),
                 QStringLiteral("Traspasando Operario %1 Desde:%2 Hasta:%3")
                     .arg(codigo)
@@ -406,10 +407,10 @@ void TMDPresencia::TraspasarMarcajes(int CodigoOperario)
             TraspasaLecturasOperario(codigo, FechaInicio, FechaFinal);
         }
     } catch (...) {
-        TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+        DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
         throw;
     }
-    TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
 
     const plat::sql::Result pendientes =
         CodigoOperario != 0

@@ -11,7 +11,7 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
 
 #include "base/regional.h"
 #include "sql/connection.h"
@@ -47,7 +47,7 @@ inline bool leerFilaMarca(const QString &Sentencia, int Numero, marcajes::Marcaj
 // opening them again in a known state would read them again at every finish.
 inline bool tablaAbierta(TOKTTable &Tabla)
 {
-    return Tabla.Active() || TModuloDatos::AbrirEIniciarTablaOK(Tabla);
+    return Tabla.Active() || DatosAperturaTablas::AbrirEIniciarTablaOK(Tabla);
 }
 
 // A number of an option text read with the Spanish settings; Defecto when missing or not one.

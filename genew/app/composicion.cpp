@@ -9,7 +9,10 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/herramientas_manejadores.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/registros_ini.h"
 #include "datamodule/servicios_informes.h"
+#include "datamodule/servicios_rejillas.h"
+#include "datamodule/ventanas_programa.h"
 #include "dialogs/configuracion_personal.h"
 #include "dialogs/copia_empresas.h"
 #include "dialogs/diagnostico_instalacion.h"
@@ -120,13 +123,13 @@ void InstalarServicios()
     // The grid services of the data module behind the standard keys.
     HerramientasTeclasEstandar &teclas = HerramientasTeclas();
     teclas.CopiarRegistroAlBuffer = [](plat::DataSet &DataSet) {
-        TModuloDatos::CopiarRegistroAlBuffer(DataSet);
+        DatosServiciosRejillas::CopiarRegistroAlBuffer(DataSet);
     };
     teclas.PegarRegistroDelBuffer = [](plat::DataSet &DataSet, const QString &Opciones) {
-        TModuloDatos::PegarRegistroDelBuffer(DataSet, Opciones);
+        DatosServiciosRejillas::PegarRegistroDelBuffer(DataSet, Opciones);
     };
     teclas.RedimensionarDBGrid = [](TOKTDBGrid &Rejilla) {
-        TModuloDatos::RedimensionarDBGrid(Rejilla);
+        DatosServiciosRejillas::RedimensionarDBGrid(Rejilla);
     };
     // The standard keys' own tools (Shift+F5, Ctrl+L, Ctrl+T, Ctrl+M, Ctrl+Q) and the progress
     // window of long operations.
@@ -143,7 +146,7 @@ void InstalarServicios()
                 if (linea.startsWith(QLatin1String("Titulo=")))
                     titulo = linea.mid(7).trimmed();
             }
-            TModuloDatos::ListadoProgramableDataSet(DataSet, NombreTabla, titulo);
+            DatosVentanasPrograma::ListadoProgramableDataSet(DataSet, NombreTabla, titulo);
         });
 }
 
@@ -210,7 +213,7 @@ std::vector<ServicioRegistrado> ServiciosRegistrados()
             entrada("AbrirConfiguracionPersonal", f.AbrirConfiguracionPersonal),
             entrada("Diagnostico", f.Diagnostico), entrada("PrecalentarIA", f.PrecalentarIA),
             entrada("MostrarNavegadorWeb", f.MostrarNavegadorWeb));
-    l.unica("TModuloDatos.FormularioRegistroINI", TModuloDatos::FormularioRegistroINI());
+    l.unica("TModuloDatos.FormularioRegistroINI", DatosRegistrosINI::FormularioRegistroINI());
     // The programmable listing of any data set (the detail viewer and the search forms).
     l.unica("ListadoProgramableDataSet", ListadoProgramableDataSetInstalado());
     return std::move(l).servicios();

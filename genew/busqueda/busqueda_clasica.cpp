@@ -12,7 +12,13 @@
 #include "data/grid.h"
 #include "data/grid_model.h"
 #include "data/rutinas_rejilla.h"
+#include "datamodule/configuracion_usuario.h"
+#include "datamodule/ejecutar_query.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/navegacion_consultas.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/posiciones_tabla.h"
+#include "datamodule/textos_idioma.h"
 #include "dialogs/visor_detalle.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -461,7 +467,7 @@ void TfGENEBUSQ::FormShow()
 {
     FiltroManual.clear();
     FiltroAutomatico.clear();
-    NombreTabla = TModuloDatos::NombreTablaOriginal(NombreTabla);
+    NombreTabla = DatosNombresTablas::NombreTablaOriginal(NombreTabla);
     NumeroMaximoRegistros->setEnabled(true);
     Query1->Close();
     Query1->SetFilter(QString());
@@ -469,7 +475,7 @@ void TfGENEBUSQ::FormShow()
     m_columnasSelect.clear();
     m_abierto = true;
 
-    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Buscar en la tabla")) + u' ' +
+    setWindowTitle(DatosIdioma::GetMsgIdioma(QStringLiteral("Buscar en la tabla")) + u' ' +
                    NombreTabla);
 
     const bool general = EsTablaBDGeneral(NombreTabla);
@@ -522,7 +528,7 @@ void TfGENEBUSQ::cargarColumnas()
     if (!plat::sql::isPlainIdentifier(NombreTabla))
         return;
     const QString campos =
-        TModuloDatos::NombreCamposTabla(NombreTabla, QStringLiteral("CfgExtendida"));
+        DatosPosicionesTabla::NombreCamposTabla(NombreTabla, QStringLiteral("CfgExtendida"));
     for (const QString &entrada : campos.split(u';', Qt::SkipEmptyParts)) {
         const QStringList partes = entrada.split(u',');
         if (partes.isEmpty() || partes.front().trimmed().isEmpty())
@@ -546,9 +552,9 @@ QStringList TfGENEBUSQ::EntradasBusqueda() const
     QStringList entradas;
     if (!plat::sql::isPlainIdentifier(NombreTabla))
         return entradas;
-    entradas.append(TModuloDatos::NombreCamposIndice(NombreTabla, QString()));
+    entradas.append(DatosPosicionesTabla::NombreCamposIndice(NombreTabla, QString()));
     for (int n = 2;; ++n) {
-        const QString campos = TModuloDatos::NombreCamposIndice(
+        const QString campos = DatosPosicionesTabla::NombreCamposIndice(
             NombreTabla, QStringLiteral("Clave") + QString::number(n));
         if (campos.isEmpty())
             break;
@@ -621,7 +627,7 @@ void TfGENEBUSQ::MostrarModoBusqueda()
                                                                      : QStringLiteral("Fonética");
     const QString mensaje = QStringLiteral("Búsqueda ") + modo + QStringLiteral(" por $Campos");
     const QString valores = QStringLiteral("Campos=") +
-                            TModuloDatos::GetCamposIdioma(ListaCamposBusqueda->currentText());
+                            DatosIdioma::GetCamposIdioma(ListaCamposBusqueda->currentText());
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->MensajeStatusBar(*StatusBar1, mensaje, valores, QString());
     else
@@ -830,7 +836,7 @@ void TfGENEBUSQ::ejecutarBusqueda(const QString &SinOrden, const QString &Orden,
     Query1->SetFilter(QString());
     Query1->SetFiltered(true);
     Query1->SetSentencia(SinOrden, Orden, ConTop);
-    if (!TModuloDatos::EjecutarQuery(*Query1, QStringLiteral("Open,Silencio")))
+    if (!DatosQuery::EjecutarQuery(*Query1, QStringLiteral("Open,Silencio")))
         return;
     Query1->First();
     OcultarCamposNoVisiblesUsuario(*this);
@@ -850,9 +856,9 @@ void TfGENEBUSQ::ejecutarBusqueda(const QString &SinOrden, const QString &Orden,
         case plat::FieldType::DateTime:
             campo->SetDisplayWidth(10);
             if (campo->FieldName().contains(QLatin1String("HORA"), Qt::CaseInsensitive))
-                campo->SetOnGetText(&TModuloDatos::GetTextHora);
+                campo->SetOnGetText(&DatosNavegacion::GetTextHora);
             else
-                campo->SetOnGetText(&TModuloDatos::GetTextFecha);
+                campo->SetOnGetText(&DatosNavegacion::GetTextFecha);
             break;
         default:
             break;
@@ -866,7 +872,7 @@ void TfGENEBUSQ::pbConformeClick()
 {
     Resultado.clear();
     if (Query1->Active() && !Query1->IsEmpty()) {
-        const QStringList clave = TModuloDatos::NombreCamposIndice(NombreTabla, QString())
+        const QStringList clave = DatosPosicionesTabla::NombreCamposIndice(NombreTabla, QString())
                                       .split(u';', Qt::SkipEmptyParts);
         for (const QString &nombre : clave) {
             if (const plat::Field *campo = Query1->FindField(nombre))
@@ -888,7 +894,7 @@ void TfGENEBUSQ::pbConformeClick()
 
 QString TfGENEBUSQ::LeerDatosBusqueda() const
 {
-    const QString datos = TModuloDatos::LeerConfiguracionUsuario(
+    const QString datos = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("DatosBusqueda"), QString());
     return busqueda_clasica::entradaDe(datos, NombreTabla);
 }

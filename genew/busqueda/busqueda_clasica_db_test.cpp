@@ -4,6 +4,7 @@
 // values and choices that try to change the statement.
 #include "busqueda/busqueda_clasica.h"
 
+#include "datamodule/configuracion_usuario.h"
 #include "datamodule/registros_db_test_support.h"
 
 #include "data/grid.h"
@@ -112,8 +113,8 @@ protected:
 
     QString datosBusqueda()
     {
-        return TModuloDatos::LeerConfiguracionUsuario(QStringLiteral("ADMIN"),
-                                                      QStringLiteral("DatosBusqueda"), QString());
+        return DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+            QStringLiteral("ADMIN"), QStringLiteral("DatosBusqueda"), QString());
     }
 
     static void irAColumna(TfGENEBUSQ &f, const QString &campo)

@@ -18,7 +18,14 @@
 #include "data/query.h"
 #include "data/rutinas_rejilla.h"
 #include "data/table.h"
+#include "datamodule/campos_no_visibles.h"
+#include "datamodule/configuracion_usuario.h"
+#include "datamodule/ejecutar_query.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/parametros_sentencias.h"
+#include "datamodule/posiciones_tabla.h"
+#include "datamodule/textos_idioma.h"
 #include "dialogs/visor_detalle.h"
 #include "services/geneinic.h"
 #include "services/seleccion_opciones.h"
@@ -327,8 +334,8 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
 {
     m_nombreTablaSQL = NombreTabla_;
     const QString nombreObjeto = ClaveTablaBusqueda(NombreTabla_);
-    m_esTabla = TModuloDatos::TipoObjetoSQLServer(nombreObjeto, QStringLiteral("Database")) ==
-                QLatin1String("Table");
+    m_esTabla = DatosParametrosSentencias::TipoObjetoSQLServer(
+                    nombreObjeto, QStringLiteral("Database")) == QLatin1String("Table");
     Opciones = Opciones_;
     accionIndiceContenido->setVisible(m_esTabla && TModuloDatos::Instancia() &&
                                       ModuloDatos().EsUsuarioAdministrador(
@@ -352,7 +359,7 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
     Query1->SetName(QStringLiteral("Query1"));
     Query1->SetReadOnly(true);
 
-    NombreTabla = TModuloDatos::NombreTablaOriginal(NombreTabla_);
+    NombreTabla = DatosNombresTablas::NombreTablaOriginal(NombreTabla_);
     m_baseDatos = EsTablaBDGeneral(NombreTabla_) || EsTablaBDGeneral(NombreTabla)
                       ? fGENEINIC().DatabaseGeneral->DatabaseName()
                       : QString();
@@ -362,8 +369,9 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
     setWindowTitle(titulo.isEmpty() ? QStringLiteral("Búsqueda General en la tabla ") + NombreTabla
                                     : titulo);
 
-    ListaCampos = TModuloDatos::NombreCamposTabla(NombreTabla_, QStringLiteral("CfgExtendida"))
-                      .split(u';', Qt::SkipEmptyParts);
+    ListaCampos =
+        DatosPosicionesTabla::NombreCamposTabla(NombreTabla_, QStringLiteral("CfgExtendida"))
+            .split(u';', Qt::SkipEmptyParts);
     {
         const QSignalBlocker bloqueo(TextoABuscar);
         TextoABuscar->clear();
@@ -372,7 +380,7 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
     FiltroCampos.clear();
     FiltroRestrictivo = Filtro;
     ListaCampos.removeIf([](const QString &linea) {
-        return TModuloDatos::EsCampoNoVisibleUsuarioActual(linea.section(u',', 0, 0));
+        return DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(linea.section(u',', 0, 0));
     });
     Configuracion = ConfiguracionInicialBusqueda();
     CfgModalidadBusqueda = QStringLiteral("Comprehensiva");
@@ -386,11 +394,11 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
     cargarConfiguracion();
     FiltroCamposInicial.clear();
     for (const QString &campo :
-         TModuloDatos::NombreCamposTabla(NombreTabla_).split(u';', Qt::SkipEmptyParts))
+         DatosPosicionesTabla::NombreCamposTabla(NombreTabla_).split(u';', Qt::SkipEmptyParts))
         FiltroCamposInicial += campo + QStringLiteral("=\r\n");
     FiltroCampos = LineasDeTexto(FiltroCamposInicial);
     FiltroCampos.replaceInStrings(QStringLiteral("\r"), QString());
-    CamposIndice = TModuloDatos::NombreCamposIndice(NombreTabla_, QString());
+    CamposIndice = DatosPosicionesTabla::NombreCamposIndice(NombreTabla_, QString());
 
     Resultado.clear();
     const int respuesta = plat::presenter().execModal(*this);
@@ -403,7 +411,7 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
 
 void TfGENEBUSG::cargarConfiguracion()
 {
-    const QString almacenado = TModuloDatos::LeerConfiguracionUsuario(
+    const QString almacenado = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("DatosBusquedaG"), QString());
     const QString valorTabla = ValorTablaBusqueda(almacenado, ClaveTablaBusqueda(m_nombreTablaSQL));
     for (const AjusteBusqueda &a : AjustesBusqueda()) {
@@ -464,7 +472,7 @@ void TfGENEBUSG::GuardarConfiguracionBusqueda()
         ajustes.append({ClaveCortaAjuste(a.Nombre), valor});
     }
     const QString usuario = Servicios().UsuarioActual;
-    const QString almacenado = TModuloDatos::LeerConfiguracionUsuario(
+    const QString almacenado = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         usuario, QStringLiteral("DatosBusquedaG"), QString());
     const QString clave = ClaveTablaBusqueda(m_nombreTablaSQL);
     const QString nuevo = ValorTablaDeAjustes(ajustes);
@@ -492,8 +500,8 @@ void TfGENEBUSG::ConmutarATipoBusqueda(const QString &Tipo)
         const qsizetype marca = Tipo.indexOf(QStringLiteral(">>"));
         CfgBusquedaLimitada = marca < 0 ? QString() : Tipo.mid(marca + 2);
         if (CfgBusquedaLimitada.isEmpty())
-            CfgBusquedaLimitada =
-                TModuloDatos::NombreCamposIndice(m_nombreTablaSQL, QStringLiteral("Clave2"));
+            CfgBusquedaLimitada = DatosPosicionesTabla::NombreCamposIndice(
+                m_nombreTablaSQL, QStringLiteral("Clave2"));
         if (!CfgBusquedaLimitada.isEmpty()) {
             texto = TextoBusquedaLimitada(CfgBusquedaLimitada);
             modo = ModoBusqueda::Limitada;
@@ -541,7 +549,7 @@ void TfGENEBUSG::TextoABuscarChange()
 void TfGENEBUSG::ElegirCampoBusquedaLimitada()
 {
     const QString clave2 =
-        TModuloDatos::NombreCamposIndice(m_nombreTablaSQL, QStringLiteral("Clave2"));
+        DatosPosicionesTabla::NombreCamposIndice(m_nombreTablaSQL, QStringLiteral("Clave2"));
     if (clave2.isEmpty() || TextoABuscar->text().startsWith(QLatin1String("Buscar en "))) {
         QStringList nombres;
         for (const QString &linea : LineasDeTexto(FiltroCamposInicial))
@@ -581,7 +589,7 @@ void TfGENEBUSG::pbBuscarClick()
     peticion.FiltroCampos = FiltroCampos;
     peticion.FiltroRestrictivo = FiltroRestrictivo;
     peticion.CamposVisibles = CamposVisibles;
-    peticion.CamposIndice = TModuloDatos::NombreCamposIndice(m_nombreTablaSQL, QString());
+    peticion.CamposIndice = DatosPosicionesTabla::NombreCamposIndice(m_nombreTablaSQL, QString());
     peticion.Limite = ajuste(kLimite);
     CamposIndice = QString(peticion.CamposIndice).replace(u';', u',');
     bool tiempoNumero = false;
@@ -605,10 +613,10 @@ void TfGENEBUSG::pbBuscarClick()
         } else {
             Query1->SetSQL(SentenciaBusqueda(peticion));
             // The data set's runner applies the time-out (and asks to go on waiting).
-            if (!TModuloDatos::EjecutarQuery(static_cast<plat::DataSet &>(*Query1),
-                                             QStringLiteral("TimeOut=") +
-                                                 QString::number(tiempoNumero ? segundos : 0) +
-                                                 u',')) {
+            if (!DatosQuery::EjecutarQuery(static_cast<plat::DataSet &>(*Query1),
+                                           QStringLiteral("TimeOut=") +
+                                               QString::number(tiempoNumero ? segundos : 0) +
+                                               u',')) {
                 MensajeAviso(QStringLiteral("No ha sido posible realizar la búsqueda"));
             } else {
                 DataSource1->SetDataSet(Query1);
@@ -669,7 +677,7 @@ void TfGENEBUSG::ajustarRejilla()
         ColumnaRejilla *c = DBGrid1->Columns()[i];
         QString titulo = AbreviarTexto(SepararPalabras(c->FieldName()), 1);
         if (!Servicios().IdiomaAplicacion.isEmpty())
-            titulo = TModuloDatos::GetMsgIdioma(titulo, QString(), QString());
+            titulo = DatosIdioma::GetMsgIdioma(titulo, QString(), QString());
         c->SetTitleCaption(titulo);
         if (const plat::Field *campo = c->Field();
             campo && campo->DataType() == plat::FieldType::Memo)
@@ -709,8 +717,9 @@ void TfGENEBUSG::DBGrid1TitleClick(int Columna)
     if (m_ventanas) {
         // The key windows need a key that names one row: the column, then the primary key.
         QStringList campos{campo};
-        for (const QString &k : TModuloDatos::NombreCamposIndice(m_nombreTablaSQL, QString())
-                                    .split(u';', Qt::SkipEmptyParts)) {
+        for (const QString &k :
+             DatosPosicionesTabla::NombreCamposIndice(m_nombreTablaSQL, QString())
+                 .split(u';', Qt::SkipEmptyParts)) {
             if (k.compare(campo, Qt::CaseInsensitive) != 0)
                 campos.append(k);
         }
@@ -728,14 +737,14 @@ void TfGENEBUSG::DBGrid1TitleClick(int Columna)
         const qsizetype orden = sentencia.lastIndexOf(QLatin1String(" ORDER BY "));
         if (orden >= 0)
             sentencia.truncate(orden);
-        const QString llave =
-            TModuloDatos::NombreCamposIndice(m_nombreTablaSQL, QString()).replace(u';', u',');
+        const QString llave = DatosPosicionesTabla::NombreCamposIndice(m_nombreTablaSQL, QString())
+                                  .replace(u';', u',');
         sentencia += QStringLiteral(" ORDER BY ") + campo +
                      (descendente ? QStringLiteral(" DESC") : QString()) +
                      (llave.isEmpty() ? QString() : u',' + llave);
         Query1->Close();
         Query1->SetSQL(sentencia);
-        TModuloDatos::EjecutarQuery(*Query1, QString());
+        DatosQuery::EjecutarQuery(*Query1, QString());
     }
     ProximaOrdenacion = descendente ? QStringLiteral("Ascendente") : QStringLiteral("Descendente");
     if (Resultados())
@@ -917,7 +926,7 @@ void TfGENEBUSG::pbFiltrarClick()
     }
     GuardarConfiguracionBusqueda();
     const QStringList columnasTabla =
-        TModuloDatos::NombreCamposTabla(m_nombreTablaSQL).split(u';', Qt::SkipEmptyParts);
+        DatosPosicionesTabla::NombreCamposTabla(m_nombreTablaSQL).split(u';', Qt::SkipEmptyParts);
     QStringList ofrecidas;
     auto ofrecer = [&](const QString &campo) {
         for (const QString &c : columnasTabla) {
@@ -1095,7 +1104,7 @@ void TfGENEBUSG::traducir()
         servicios->SetInternacionalizacion(*this, QString());
     const auto traduccion = [idioma](const QString &texto) {
         return !idioma || texto.isEmpty() ? texto
-                                          : TModuloDatos::GetMsgIdioma(texto, QString(), QString());
+                                          : DatosIdioma::GetMsgIdioma(texto, QString(), QString());
     };
     for (const TextoControl &t : std::as_const(m_textos)) {
         if (!t.Control)
@@ -1139,7 +1148,7 @@ QStringList TfGENEBUSG::elementosResultado()
     QStringList elementos;
     if (!datos || datos->IsEmpty())
         return elementos;
-    const QStringList clave = TModuloDatos::NombreCamposIndice(m_nombreTablaSQL, QString())
+    const QStringList clave = DatosPosicionesTabla::NombreCamposIndice(m_nombreTablaSQL, QString())
                                   .split(u';', Qt::SkipEmptyParts);
     auto valoresClave = [&]() {
         QStringList valores;
@@ -1164,7 +1173,7 @@ QStringList TfGENEBUSG::elementosResultado()
     for (int i = 0; i < datos->FieldCount(); ++i) {
         const plat::Field *campo = datos->Fields(i);
         // A column hidden from the user is not handed over either.
-        if (TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
+        if (DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
             continue;
         QString valor = textoCampo(campo);
         valor.replace(QStringLiteral("\r\n"), QStringLiteral("·"))

@@ -7,6 +7,7 @@
 #include "busqueda/entradas_busqueda.h"
 
 #include "datamodule/registros_db_test_support.h"
+#include "datamodule/sentencias_sql.h"
 
 #include "busqueda/visor_memo.h"
 
@@ -745,9 +746,10 @@ TEST_P(BusquedaGeneralGui, TiempoDeEsperaDeLaVentanaDeClaves)
 // EMPRESA (a table of the general database), restricted to them.
 TEST_P(BusquedaGeneralGui, BusquedaDeEmpresa)
 {
-    ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM EMPRESA"),
-                                                   QStringLiteral("DatabaseGeneral"))
-                    .Correcto);
+    ASSERT_TRUE(
+        DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM EMPRESA"),
+                                              QStringLiteral("DatabaseGeneral"))
+            .Correcto);
     for (const char *fila : {"71, 'Uno'", "72, 'Dos'", "73, 'Tres'"}) {
         baseGeneral().execute(QStringLiteral("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (") +
                               QString::fromLatin1(fila) + u')');

@@ -1,7 +1,7 @@
 #include "busqueda/configuracion_busqueda.h"
 
 #include "common/conversiones_texto.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
 
 namespace configuracion_busqueda {
 
@@ -72,7 +72,7 @@ QString ClaveCortaAjuste(const QString &Nombre)
 
 QString ClaveTablaBusqueda(const QString &NombreTabla)
 {
-    return TModuloDatos::NombreTablaOriginal(NombreTabla.section(u'(', 0, 0)).trimmed();
+    return DatosNombresTablas::NombreTablaOriginal(NombreTabla.section(u'(', 0, 0)).trimmed();
 }
 
 QString CodificarValorAjuste(const QString &Valor)

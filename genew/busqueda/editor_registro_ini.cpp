@@ -17,6 +17,9 @@
 #include "base/exception_guard.h"
 #include "base/presenter.h"
 #include "base/window_teardown.h"
+#include "datamodule/dialogo_registro.h"
+#include "datamodule/grupos_analisis.h"
+#include "datamodule/registros_ini.h"
 #include "forms/controls.h"
 
 #include <QComboBox>
@@ -225,7 +228,7 @@ TfGENERINI::~TfGENERINI()
 
 // --- The rows ----------------------------------------------------------------------------------
 
-void TfGENERINI::AsignarLineas(const QList<TModuloDatos::EdicionRegistroINI::Linea> &Lineas,
+void TfGENERINI::AsignarLineas(const QList<DatosRegistrosINI::EdicionRegistroINI::Linea> &Lineas,
                                const QString &TituloNombres, const QString &TituloValores)
 {
     m_lineas = Lineas;
@@ -488,7 +491,7 @@ void TfGENERINI::StringGridEditButtonClick(int Fila)
         iniciales.replace(QStringLiteral("·"), CRLF);
         QString elegidos;
         try {
-            elegidos = TModuloDatos::SeleccionGruposAnalisis(perfil, iniciales, QString());
+            elegidos = DatosGruposAnalisis::SeleccionGruposAnalisis(perfil, iniciales, QString());
         } catch (...) {
             return; // a choice that fails leaves the value as it was
         }
@@ -549,7 +552,7 @@ void TfGENERINI::pbAceptarClick()
 
 // --- The editor behind the general data module ------------------------------------------------
 
-bool EditarConFormularioRegistroINI(TModuloDatos::EdicionRegistroINI &Edicion)
+bool EditarConFormularioRegistroINI(DatosRegistrosINI::EdicionRegistroINI &Edicion)
 {
     TfGENERINI editor(&plat::Component::Application());
     editor.setWindowTitle(Edicion.Titulo);
@@ -577,14 +580,15 @@ bool EditarConFormularioRegistroINI(TModuloDatos::EdicionRegistroINI &Edicion)
 
 void InstalarEditoresRegistroINI()
 {
-    TModuloDatos::FormularioRegistroINI() = &EditarConFormularioRegistroINI;
-    TModuloDatos::InstalarEditorRegistroINI(&TModuloDatos::EditarRegistroINI);
+    DatosRegistrosINI::FormularioRegistroINI() = &EditarConFormularioRegistroINI;
+    DatosDialogoRegistro::InstalarEditorRegistroINI(&DatosRegistrosINI::EditarRegistroINI);
     // The search offers its settings' values as "name=v1;v2" lines; the editor's drop-down
     // lists are "," lists.
     EnlaceEditorRegistroINI() = [](const EdicionRegistroINI &Edicion) {
         QString opciones = Edicion.Valores;
         opciones.replace(u';', u',');
-        return TModuloDatos::EditarRegistroINI(Edicion.Defectos, Edicion.Actual, Edicion.Titulo,
-                                               Edicion.Columnas, opciones, Edicion.Opciones);
+        return DatosRegistrosINI::EditarRegistroINI(Edicion.Defectos, Edicion.Actual,
+                                                    Edicion.Titulo, Edicion.Columnas, opciones,
+                                                    Edicion.Opciones);
     };
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/component.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/registros_ini.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -31,7 +31,7 @@ class SpeedButton;
 // Options" and "?Name>Name>A/B/C>Table") and memo texts (AgregarCampoMemo): a double click or F2
 // on such a row opens the search or the option picker, and shows the memo's text read only; the
 // check of "&Aceptar" requires listed values and existing keys. The general data module's entry
-// (TModuloDatos::EditarRegistroINI) gives neither.
+// (DatosRegistrosINI::EditarRegistroINI) gives neither.
 class TfGENERINI : public QDialog, public plat::Component
 {
     Q_OBJECT
@@ -61,7 +61,7 @@ public:
     // --- The rows --------------------------------------------------------------------------
     // Replaces the rows by Lineas, with the column titles; each line's value cell as its
     // option says.
-    void AsignarLineas(const QList<TModuloDatos::EdicionRegistroINI::Linea> &Lineas,
+    void AsignarLineas(const QList<DatosRegistrosINI::EdicionRegistroINI::Linea> &Lineas,
                        const QString &TituloNombres, const QString &TituloValores);
     int Filas() const;
     QString NombreFila(int Fila) const;
@@ -103,17 +103,17 @@ private:
     QString entradaConexion(const QString &Nombre) const;
     void ajustarColumnaNombres();
 
-    QList<TModuloDatos::EdicionRegistroINI::Linea> m_lineas;
+    QList<DatosRegistrosINI::EdicionRegistroINI::Linea> m_lineas;
     QList<std::pair<QString, QString>> m_memos;
 };
 
-// Edits Edicion in the form: the record editor behind TModuloDatos::FormularioRegistroINI().
+// Edits Edicion in the form: the record editor behind DatosRegistrosINI::FormularioRegistroINI().
 // Opens where Edicion says (left or top given: there, else centred on the screen; a width and
 // height given replace the designed ones) and gives back the values and, on closing, the size
 // with left and top 0, so the next editor opens centred with the last size.
-bool EditarConFormularioRegistroINI(TModuloDatos::EdicionRegistroINI &Edicion);
+bool EditarConFormularioRegistroINI(DatosRegistrosINI::EdicionRegistroINI &Edicion);
 
 // Puts the name-and-value editor behind the hooks that wait for it: the record dialog's
-// instruction editor (TModuloDatos::InstalarEditorRegistroINI) and the general search's
+// instruction editor (DatosDialogoRegistro::InstalarEditorRegistroINI) and the general search's
 // settings and filter editor (EnlaceEditorRegistroINI). The program's start-up calls it.
 void InstalarEditoresRegistroINI();

@@ -6,6 +6,7 @@
 #include "services/visor_texto.h"
 
 #include "datamodule/registros_db_test_support.h"
+#include "datamodule/registros_ini.h"
 #include "services/manejadores_estandar.h"
 
 #include "forms/controls.h"
@@ -16,7 +17,7 @@
 
 namespace editor_registro_ini_db_test {
 
-using Linea = TModuloDatos::EdicionRegistroINI::Linea;
+using Linea = DatosRegistrosINI::EdicionRegistroINI::Linea;
 
 } // namespace editor_registro_ini_db_test
 

@@ -9,6 +9,8 @@
 #include "services/seleccion_opciones.h"
 
 #include "base/scripted_presenter.h"
+#include "datamodule/dialogo_registro.h"
+#include "datamodule/registros_ini.h"
 #include "forms/controls.h"
 
 #include <QApplication>
@@ -35,17 +37,17 @@ struct GuardaEditores
         // Forget the size a previous test left.
         plat::ScopedScriptedPresenter presentador;
         presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });
-        TModuloDatos::EditarRegistroINI(QStringLiteral("A="), QString(), QString(), QString(),
-                                        QString(), QStringLiteral("Formato=0,0,0,0"));
+        DatosRegistrosINI::EditarRegistroINI(QStringLiteral("A="), QString(), QString(), QString(),
+                                             QString(), QStringLiteral("Formato=0,0,0,0"));
     }
     ~GuardaEditores()
     {
-        TModuloDatos::FormularioRegistroINI() = formulario;
+        DatosRegistrosINI::FormularioRegistroINI() = formulario;
         EnlaceEditorRegistroINI() = enlace;
-        TModuloDatos::InstalarEditorRegistroINI(nullptr);
+        DatosDialogoRegistro::InstalarEditorRegistroINI(nullptr);
     }
-    std::function<bool(TModuloDatos::EdicionRegistroINI &)> formulario =
-        TModuloDatos::FormularioRegistroINI();
+    std::function<bool(DatosRegistrosINI::EdicionRegistroINI &)> formulario =
+        DatosRegistrosINI::FormularioRegistroINI();
     EditorRegistroINI enlace = EnlaceEditorRegistroINI();
 };
 
@@ -92,7 +94,7 @@ TEST(EditorRegistroINI, CeldasSegunOpcionesYResultado)
         editor.pbAceptar->click();
         return editor.result();
     });
-    EXPECT_EQ(TModuloDatos::EditarRegistroINI(
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(
                   QStringLiteral("FiltroCentroProceso=\r\nTablaDocAVisualizar=ARTICULO\r\n"
                                  "Modo=x"),
                   QStringLiteral("TablaDocAVisualizar=ORDEN"), QString(),
@@ -136,7 +138,7 @@ TEST(EditorRegistroINI, BotonesDeRangoYValores)
         presentador->answerPrompt(caso.desde);
         presentador->answerPrompt(caso.hasta);
         EXPECT_EQ(
-            TModuloDatos::EditarRegistroINI(
+            DatosRegistrosINI::EditarRegistroINI(
                 QStringLiteral("Lote="), QStringLiteral("Lote=") + QString::fromLatin1(caso.valor),
                 QString(), QString(), QStringLiteral("Lote=ELLIPSIS_RANGO"), QString()),
             QStringLiteral("Lote=") + QString::fromLatin1(caso.resultado) + QStringLiteral("\r\n"))
@@ -174,17 +176,18 @@ TEST(EditorRegistroINI, BotonesDeRangoYValores)
         return int(QDialog::Accepted);
     });
     const QString opciones = QStringLiteral("Dias=ELLIPSIS_VALORES:Lunes,Martes,Jueves");
-    EXPECT_EQ(TModuloDatos::EditarRegistroINI(QStringLiteral("Dias="),
-                                              QStringLiteral("Dias=Lunes,Jueves"), QString(),
-                                              QString(), opciones, QString()),
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(QStringLiteral("Dias="),
+                                                   QStringLiteral("Dias=Lunes,Jueves"), QString(),
+                                                   QString(), opciones, QString()),
               QStringLiteral("Dias=Lunes,Martes,Jueves\r\n"));
     EXPECT_EQ(ofrecidos, (QStringList{QStringLiteral("Lunes"), QStringLiteral("Martes"),
                                       QStringLiteral("Jueves")}));
     EXPECT_EQ(elegidos, (QStringList{QStringLiteral("Lunes"), QStringLiteral("Jueves")}));
     presentador->answerModal(pulsar);
     presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });
-    EXPECT_EQ(TModuloDatos::EditarRegistroINI(QStringLiteral("Dias="), QStringLiteral("Dias=Lunes"),
-                                              QString(), QString(), opciones, QString()),
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(QStringLiteral("Dias="),
+                                                   QStringLiteral("Dias=Lunes"), QString(),
+                                                   QString(), opciones, QString()),
               QStringLiteral("Dias=Lunes\r\n"));
     EXPECT_TRUE(presentador->allAnswersUsed());
 }
@@ -211,8 +214,8 @@ TEST(EditorRegistroINI, LineasDesconocidasSeConservan)
         editor.pbAceptar->click();
         return editor.result();
     });
-    EXPECT_EQ(TModuloDatos::EditarRegistroINI(defecto, actual, QString(), QString(), QString(),
-                                              QString()),
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(defecto, actual, QString(), QString(), QString(),
+                                                   QString()),
               QStringLiteral("A=7\r\nB=2\r\nZona=10\r\nsin igual\r\nA=6\r\n=huérfano\r\n"));
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 1);
@@ -221,18 +224,18 @@ TEST(EditorRegistroINI, LineasDesconocidasSeConservan)
     EXPECT_TRUE(avisos.first().contains(QStringLiteral("No se pierden")));
 
     presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });
-    EXPECT_EQ(TModuloDatos::EditarRegistroINI(defecto, actual, QString(), QString(), QString(),
-                                              QString()),
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(defecto, actual, QString(), QString(), QString(),
+                                                   QString()),
               QStringLiteral("A=5\r\nB=2\r\nZona=9\r\nsin igual\r\nA=6\r\n=huérfano\r\n"));
     presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });
-    EXPECT_EQ(TModuloDatos::EditarRegistroINI(defecto, actual, QString(), QString(), QString(),
-                                              QStringLiteral("Accion=CancelacionEfectiva")),
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(defecto, actual, QString(), QString(), QString(),
+                                                   QStringLiteral("Accion=CancelacionEfectiva")),
               QStringLiteral("Cancelada\r\n"));
     // A record whose lines are all known says nothing.
     presentador->clear();
     presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });
-    TModuloDatos::EditarRegistroINI(defecto, QStringLiteral("B=3"), QString(), QString(), QString(),
-                                    QString());
+    DatosRegistrosINI::EditarRegistroINI(defecto, QStringLiteral("B=3"), QString(), QString(),
+                                         QString(), QString());
     EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());
 }
 
@@ -251,14 +254,15 @@ TEST(EditorRegistroINI, TamanoRecordadoYPosicionCentrada)
         d.resize(450, d.height());
         return int(QDialog::Accepted);
     });
-    TModuloDatos::EditarRegistroINI(defecto, QString(), QString(), QString(), QString(),
-                                    QStringLiteral("Formato=30,40,400,300"));
+    DatosRegistrosINI::EditarRegistroINI(defecto, QString(), QString(), QString(), QString(),
+                                         QStringLiteral("Formato=30,40,400,300"));
     QRect geometria;
     presentador->answerModal([&](QDialog &d) {
         geometria = d.geometry();
         return int(QDialog::Rejected);
     });
-    TModuloDatos::EditarRegistroINI(defecto, QString(), QString(), QString(), QString(), QString());
+    DatosRegistrosINI::EditarRegistroINI(defecto, QString(), QString(), QString(), QString(),
+                                         QString());
     EXPECT_EQ(geometria.width(), 450);
     const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(geometria.left(), pantalla.left() + (pantalla.width() - 450) / 2);
@@ -299,7 +303,7 @@ TEST(EditorRegistroINI, InstaladoDetrasDeLosEnlaces)
         editor.pbAceptar->click();
         return editor.result();
     });
-    EXPECT_EQ(TModuloDatos::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QString()),
+    EXPECT_EQ(DatosDialogoRegistro::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QString()),
               QStringLiteral("A=2\r\n"));
     EXPECT_TRUE(presentador->allAnswersUsed());
 }
@@ -310,7 +314,7 @@ TEST(EditorRegistroINI, TeclasF2YEsc)
 {
     plat::ScopedScriptedPresenter presentador;
     AmbitoGENEINIC servicios;
-    using Linea = TModuloDatos::EdicionRegistroINI::Linea;
+    using Linea = DatosRegistrosINI::EdicionRegistroINI::Linea;
     Linea sinIgual{QStringLiteral("texto suelto"), QString(), QString()};
     sinIgual.SinIgual = true;
     TfGENERINI editor;

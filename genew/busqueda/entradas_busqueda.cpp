@@ -8,7 +8,10 @@
 #include "common/opciones.h"
 #include "common/valores_servicios.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/configuracion_usuario.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/posiciones_tabla.h"
+#include "datamodule/utilidades_campos.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
@@ -32,7 +35,7 @@ int indiceUsuario(const QString &NombreTabla, int Indice)
 {
     if (Servicios().DesactivarIndicesPorUsuarioEnBusquedas)
         return Indice;
-    const int preferido = TModuloDatos::IndiceBusquedaUsuario(NombreTabla);
+    const int preferido = DatosConfiguracionUsuario::IndiceBusquedaUsuario(NombreTabla);
     return preferido != -1 ? preferido : Indice;
 }
 
@@ -83,7 +86,7 @@ QVariant BuscarDatos(const QString &NombreTabla, int Indice, const QString &Opci
         return QVariant();
     LimpiezaParametros limpieza;
     TParamBuscar &p = ParamBuscar();
-    p.NombreTabla = TModuloDatos::NombreTablaReal(NombreTabla);
+    p.NombreTabla = DatosNombresTablas::NombreTablaReal(NombreTabla);
     p.IndiceMaestro.clear();
     p.IndiceBusqueda = indiceUsuario(p.NombreTabla, Indice);
     QString dato;
@@ -130,8 +133,9 @@ QVariant BuscarDatosTabla(TOKTTable &Tabla, int Indice, const QString &Opciones)
     TParamBuscar &p = ParamBuscar();
     p.NombreTabla = Tabla.TableName();
     p.IndiceBusqueda = indiceUsuario(p.NombreTabla, Indice);
-    p.PosicionActual =
-        Tabla.Active() && !Tabla.IsEmpty() ? TModuloDatos::PosicionActual(Tabla) : QString();
+    p.PosicionActual = Tabla.Active() && !Tabla.IsEmpty()
+                           ? DatosPosicionesTabla::PosicionActual(Tabla)
+                           : QString();
     p.PosicionActual.chop(1);
     std::optional<QStringList> elementos;
     const bool general = !Servicios().BusquedaClasicaActivada;
@@ -151,7 +155,7 @@ QVariant BuscarDatosTabla(TOKTTable &Tabla, int Indice, const QString &Opciones)
         clave.removeLast();
     if (!clave.isEmpty() && clave.size() <= Tabla.FieldCount()) {
         const plat::Field *campo = Tabla.Fields(int(clave.size()) - 1);
-        if (campo && TModuloDatos::EsCampoHora(*campo))
+        if (campo && DatosUtilidadesCampos::EsCampoHora(*campo))
             clave.removeLast();
     }
     QVariantList valores;

@@ -5,7 +5,9 @@
 #include "common/tipos_campo.h"
 #include "common/valores_servicios.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/campos_no_visibles.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/textos_idioma.h"
 #include "dialogs/dialogos_generales.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -145,8 +147,8 @@ bool palabraAntesDeParentesis(const QString &palabra)
 QString nombreTablaDe(plat::DataSet &Tabla)
 {
     if (auto *tabla = dynamic_cast<TOKTTable *>(&Tabla))
-        return TModuloDatos::NombreTablaOriginal(tabla->TableName());
-    return TModuloDatos::NombreTablaOriginal(Tabla.Name().toUpper());
+        return DatosNombresTablas::NombreTablaOriginal(tabla->TableName());
+    return DatosNombresTablas::NombreTablaOriginal(Tabla.Name().toUpper());
 }
 
 void quitarFiltro(plat::DataSet &Tabla)
@@ -312,13 +314,13 @@ void TfGENEFILT::FiltrarRegistros(plat::DataSet &Tabla)
     for (const plat::Field *campo : Tabla.FieldList()) {
         if (campo->DataType() == plat::FieldType::Memo ||
             campo->FieldKind() != plat::Field::Kind::Data ||
-            TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
+            DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
             continue;
         ListaCampos->addItem(campo->FieldName());
         ListaTiposCampo.append(NombreTipoCampo(campo->DataType()));
     }
 
-    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Filtrar Registros de la Tabla")) +
+    setWindowTitle(DatosIdioma::GetMsgIdioma(QStringLiteral("Filtrar Registros de la Tabla")) +
                    u' ' + NombreTabla);
     ListaCampos->setCurrentIndex(ListaCampos->count() > 0 ? 0 : -1);
     Operador->setCurrentIndex(-1);

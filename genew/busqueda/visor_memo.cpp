@@ -7,7 +7,8 @@
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/busquedas_registros.h"
+#include "datamodule/textos_idioma.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -257,12 +258,12 @@ void TfGENEVMEM::mostrar(plat::DataSet &DataSet, const QString &Titulo, const QS
     }
     QString titulo = Titulo;
     if (!Servicios().IdiomaAplicacion.isEmpty()) {
-        titulo = TModuloDatos::GetMsgIdioma(Edicion ? QStringLiteral("Visualizar/Asignar Campo de "
-                                                                     "Texto")
-                                                    : QStringLiteral("Visor de Campo de Texto"),
-                                            QString(), QString()) +
+        titulo = DatosIdioma::GetMsgIdioma(Edicion ? QStringLiteral("Visualizar/Asignar Campo de "
+                                                                    "Texto")
+                                                   : QStringLiteral("Visor de Campo de Texto"),
+                                           QString(), QString()) +
                  QStringLiteral(" (") +
-                 TModuloDatos::GetMsgIdioma(AbreviarTexto(NombreCampo, 1), QString(), QString()) +
+                 DatosIdioma::GetMsgIdioma(AbreviarTexto(NombreCampo, 1), QString(), QString()) +
                  u')';
     }
     setWindowTitle(titulo);
@@ -326,7 +327,7 @@ void TfGENEVMEM::BuscarDatosDBEdit()
         const QString valor =
             columnas.isEmpty()
                 ? clave
-                : VariantATexto(TModuloDatos::MirarRegistroSinTabla(tabla, clave, columnas));
+                : VariantATexto(DatosBusquedas::MirarRegistroSinTabla(tabla, clave, columnas));
         Memo->moveCursor(QTextCursor::End);
         Memo->insertPlainText(valor + u'\n');
     } catch (const std::exception &) {

@@ -215,7 +215,7 @@ struct ValoresServicios
     // The cancel flag of listings and prints: Esc sets it in every form; a listing clears it
     // before it fills and stops filling once it is set.
     bool ListadoCancelado = false;
-    // A report is being written to a PDF file (TModuloDatos::ExportarQR sets it while the pages
+    // A report is being written to a PDF file (DatosInformes::ExportarQR sets it while the pages
     // are drawn and clears it afterwards); the listing's page header may read it.
     bool ExportandoInforme = false;
     // The time of the last user activity (for the forced termination).

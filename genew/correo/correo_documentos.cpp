@@ -7,10 +7,11 @@
 #include "common/opciones.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/configuracion_correo.h"
 #include "services/geneinic.h"
 
 #include "sql/connection.h"
+#include "sql/sql_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,7 +176,7 @@ bool EnviarEMail(const QString &Datos, QString &ErrorEnvio, const QString &Otros
             ? documento + u' ' + tipoDestinatario
             : documento;
     const bool masivo = modo == QLatin1String("Masivo");
-    const QString configuracion = TModuloDatos::GetCfgCorreoElectronico(
+    const QString configuracion = DatosCorreo::GetCfgCorreoElectronico(
         Servicios().UsuarioActual, masivo ? QStringLiteral("Masivo") : QString());
     const QString sufijoCliente = masivo ? QStringLiteral("(Masivo)=") : QStringLiteral("=");
 
@@ -241,9 +242,9 @@ bool EnviarEMail(const QString &Datos, QString &ErrorEnvio, const QString &Otros
                               QStringLiteral("\r\nNumeroDocumento=") + numero +
                               QStringLiteral("\r\nFechaDocumento=") + fecha;
     if (asunto.isEmpty())
-        asunto = TModuloDatos::GetAsuntoEMailEnvioDocs(variables);
+        asunto = DatosCorreo::GetAsuntoEMailEnvioDocs(variables);
     if (cuerpo.isEmpty())
-        cuerpo = TModuloDatos::GetTextoEMailEnvioDocs(variables);
+        cuerpo = DatosCorreo::GetTextoEMailEnvioDocs(variables);
 
     return ::EnviarEMail(configuracion, direccion, asunto, cuerpo, adjuntos.join(u'|'), ErrorEnvio,
                          OtrosDatos, Opciones);

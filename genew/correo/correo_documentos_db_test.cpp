@@ -3,7 +3,7 @@
 #include "correo/servidor_smtp_prueba.h"
 
 #include "common/clave_almacenada.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include <QTemporaryDir>
@@ -28,9 +28,9 @@ protected:
         ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("USUARIO"),
                                               QStringLiteral("DatabaseGeneral"), QString()));
         for (const char *tabla : {"CLIENTE", "PROVEEDR", "PERSONAL", "EMAILFMT", "PARAGENE"})
-            ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM ") +
-                                                               QString::fromLatin1(tabla),
-                                                           QStringLiteral("Database"))
+            ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(
+                            QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla),
+                            QStringLiteral("Database"))
                             .Correcto)
                 << tabla;
         baseGeneral().execute(

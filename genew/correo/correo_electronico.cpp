@@ -6,7 +6,8 @@
 #include "common/clave_almacenada.h"
 #include "common/claves_usuario.h"
 #include "common/opciones.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
+#include "datamodule/sentencias_sql.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ const QString kCancelado = QStringLiteral("El envío del correo electrónico se 
 QString razonSocial()
 {
     try {
-        const ResultadoSentenciaSQL r = TModuloDatos::EjecutarSentenciaSQL(
+        const ResultadoSentenciaSQL r = DatosSentencias::EjecutarSentenciaSQL(
             QStringLiteral("SELECT RazonSocial FROM PARAGENE ORDER BY IdRegistro"),
             QStringLiteral("Database"), QStringLiteral("Silenciosa No Crear Tabla"));
         if (r.Correcto)
@@ -100,7 +101,7 @@ bool EnviarEMailIndy(const QString &ConfiguracionSMTP, const QString &DireccionE
     const QString claveGuardada = valor("ClaveAccesoSMTP");
     if (!claveGuardada.isEmpty())
         cuenta.Clave = DesencriptarTextoOKT(claveGuardada);
-    cuenta.CertificadosCA = TModuloDatos::LeerValorArchivoINI(
+    cuenta.CertificadosCA = DatosArchivosINI::LeerValorArchivoINI(
         QString(), QStringLiteral("CertificadosCACorreo"), QString());
     struct BorrarClaveCuenta
     {
@@ -320,7 +321,7 @@ bool EnviarEMail(const QString &ConfiguracionSMTP, const QString &EMailDestinata
 
 void EnviarEMailASoporte(QObject *)
 {
-    QString direccion = TModuloDatos::LeerValorArchivoINI(
+    QString direccion = DatosArchivosINI::LeerValorArchivoINI(
         QString(), QStringLiteral("DireccionCorreoSoporte"), QStringLiteral("soporte@duvurov.es"));
     if (!EsDireccionCorreoValida(direccion))
         direccion = QStringLiteral("soporte@duvurov.es");

@@ -9,7 +9,7 @@ class QObject;
 // name for the sender.
 //
 // Texts of the account (ConfiguracionSMTP) are lines "name=value" as
-// TModuloDatos::GetCfgCorreoElectronico gives them; ClaveAccesoSMTP holds the suite's scramble
+// DatosCorreo::GetCfgCorreoElectronico gives them; ClaveAccesoSMTP holds the suite's scramble
 // of the password. Recipient texts hold addresses separated by ";"; attachment texts hold file
 // paths separated by "|".
 //

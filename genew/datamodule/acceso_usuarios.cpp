@@ -3,8 +3,12 @@
 //
 // Passwords are stored as hashes (common/claves_usuario.h); a password found in clear is
 // accepted once and replaced by its hash. Rights are read from the user's profile user.
+#include "acceso_usuarios.h"
+
+#include "configuracion_usuario.h"
 #include "fallos_sentencias.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
 
 #include "common/claves_usuario.h"
 #include "common/literales_sql.h"
@@ -32,7 +36,7 @@ namespace acceso_usuarios {
 // USUARIO.Codigo's length: a longer code names nobody.
 constexpr qsizetype kLongitudCodigo = 20;
 // Wrong passwords in a row that revoke the access.
-constexpr int kIntentosClave = TModuloDatos::IntentosClaveAcceso;
+constexpr int kIntentosClave = AccesoUsuarios::IntentosClaveAcceso;
 
 const QString kNoDefinido = QStringLiteral("¡El usuario no está definido!");
 const QString kClaveIncorrecta = QStringLiteral("¡La Clave de Acceso es incorrecta!");
@@ -84,7 +88,8 @@ QString valor(const plat::sql::Result &Fila, const char *Columna)
 QString categoriaPerfil(const QString &CodUsuario)
 {
     try {
-        return valor(filaUsuario(TModuloDatos::GetCodigoUsuarioPerfil(CodUsuario)), "Categoria")
+        return valor(filaUsuario(DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(CodUsuario)),
+                     "Categoria")
             .trimmed();
     } catch (const plat::sql::SqlError &error) {
         if (error.kind() != plat::sql::SqlError::Kind::MissingTable)
@@ -161,7 +166,12 @@ int contador(const QString &Texto)
 
 } // namespace acceso_usuarios
 
-bool TModuloDatos::DefinirUsuarioAdministradorInicial()
+TModuloDatos &AccesoUsuarios::modulo()
+{
+    return static_cast<TModuloDatos &>(*this);
+}
+
+bool AccesoUsuarios::DefinirUsuarioAdministradorInicial()
 {
     using namespace acceso_usuarios;
     const QString codigo = Servicios().CodigoAdministradorInicial;
@@ -211,15 +221,15 @@ bool TModuloDatos::DefinirUsuarioAdministradorInicial()
     RecordarUsuarioAdministrador(codigo, true);
     Servicios().UsuarioActual = codigo;
     try {
-        if (Usuario->Active())
-            Usuario->Refresh();
+        if (modulo().Usuario->Active())
+            modulo().Usuario->Refresh();
     } catch (const std::exception &) {
         // Whoever reads the table next opens it again.
     }
     return true;
 }
 
-bool TModuloDatos::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
+bool AccesoUsuarios::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
 {
     using namespace acceso_usuarios;
     ValoresServicios &valores = Servicios();
@@ -276,13 +286,14 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
     CodUsuario = valor(fila, "Codigo");
 
     // 5. The fields hidden from him: the password column always.
-    valores.CamposNoVisiblesUsuario = ReemplazarTextoRepetido(
-        QStringLiteral(",,"), QStringLiteral(","),
-        QStringLiteral("ClaveAcceso,") +
-            LeerConfiguracionUsuario(CodUsuario, QStringLiteral("CamposNoVisibles"), QString()));
+    valores.CamposNoVisiblesUsuario =
+        ReemplazarTextoRepetido(QStringLiteral(",,"), QStringLiteral(","),
+                                QStringLiteral("ClaveAcceso,") +
+                                    DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+                                        CodUsuario, QStringLiteral("CamposNoVisibles"), QString()));
 
     // 6. Three wrong passwords in a row revoke the access, before any password is asked.
-    const int fallos = contador(LeerConfiguracionUsuario(
+    const int fallos = contador(DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         CodUsuario, QStringLiteral("ContadorAccesos"), QStringLiteral("0")));
     if (fallos >= kIntentosClave) {
         MensajeAviso(QStringLiteral("¡Su derecho de acceso ha sido revocado!. Contacte con el "
@@ -308,7 +319,7 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
         if (resultado == ResultadoClave::Incorrecta) {
             BorrarClave(clave);
             MensajeAviso(kClaveIncorrecta);
-            ModificarConfiguracionUsuario(
+            modulo().ModificarConfiguracionUsuario(
                 CodUsuario, QStringLiteral("ContadorAccesos"),
                 [](const QString &Actual) { return QString::number(contador(Actual) + 1); });
             return rechazar(RechazoAcceso::ClaveIncorrecta);
@@ -318,8 +329,8 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
         valores.ClaveUsuarioActual = clave;
         BorrarClave(clave);
         if (fallos != 0)
-            GrabarConfiguracionUsuario(CodUsuario, QStringLiteral("ContadorAccesos"),
-                                       QStringLiteral("0"));
+            modulo().GrabarConfiguracionUsuario(CodUsuario, QStringLiteral("ContadorAccesos"),
+                                                QStringLiteral("0"));
     }
 
     // 8. Signed on. Whether he may read the details of a failure is known from now on, so that
@@ -331,22 +342,22 @@ bool TModuloDatos::AccesoAutorizado(QString &CodUsuario, RechazoAcceso *Motivo)
     return true;
 }
 
-bool TModuloDatos::AccesoEmpresaAutorizado(const QString &CodUsuario, int CodigoEmpresa)
+bool AccesoUsuarios::AccesoEmpresaAutorizado(const QString &CodUsuario, int CodigoEmpresa)
 {
-    const QStringList empresas =
-        LineasDeTexto(LeerConfiguracionUsuario(CodUsuario, QStringLiteral("Empresas"), QString()));
+    const QStringList empresas = LineasDeTexto(DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+        CodUsuario, QStringLiteral("Empresas"), QString()));
     const QString codigo = QString::number(CodigoEmpresa);
     return std::any_of(empresas.begin(), empresas.end(),
                        [&codigo](const QString &linea) { return linea.trimmed() == codigo; });
 }
 
-QString TModuloDatos::TipoAccesoPrograma(const QString &CodUsuario, const QString &TituloPrograma,
-                                         const QString &Opciones)
+QString AccesoUsuarios::TipoAccesoPrograma(const QString &CodUsuario, const QString &TituloPrograma,
+                                           const QString &Opciones)
 {
     using namespace acceso_usuarios;
     const QString programa = titulo(TituloPrograma);
-    const QString noAccesibles =
-        LeerConfiguracionUsuario(CodUsuario, QStringLiteral("ProgramasNoAccesibles"), QString());
+    const QString noAccesibles = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+        CodUsuario, QStringLiteral("ProgramasNoAccesibles"), QString());
     QString nivel;
     // A group of programs: closed only when every program of it is.
     const QString grupo = GetValorLista(programa, Aplicacion().NombresProgramasGrupos());
@@ -359,7 +370,7 @@ QString TModuloDatos::TipoAccesoPrograma(const QString &CodUsuario, const QStrin
         nivel = todos ? QStringLiteral("Ninguno") : QStringLiteral("Total");
     } else if (contieneTitulo(noAccesibles, programa)) {
         nivel = QStringLiteral("Ninguno");
-    } else if (contieneTitulo(LeerConfiguracionUsuario(
+    } else if (contieneTitulo(DatosConfiguracionUsuario::LeerConfiguracionUsuario(
                                   CodUsuario, QStringLiteral("ProgramasSoloLectura"), QString()),
                               programa)) {
         nivel = QStringLiteral("Solo Lectura");
@@ -371,21 +382,23 @@ QString TModuloDatos::TipoAccesoPrograma(const QString &CodUsuario, const QStrin
     return nivel;
 }
 
-bool TModuloDatos::AccesoProgramaAutorizado(const QString &CodUsuario,
-                                            const QString &TituloPrograma, const QString &Opciones)
+bool AccesoUsuarios::AccesoProgramaAutorizado(const QString &CodUsuario,
+                                              const QString &TituloPrograma,
+                                              const QString &Opciones)
 {
     return TipoAccesoPrograma(CodUsuario, TituloPrograma, Opciones) != QLatin1String("Ninguno");
 }
 
-bool TModuloDatos::EsProgramaDeActivacionInicial(const QString &CodUsuario,
-                                                 const QString &TituloPrograma)
+bool AccesoUsuarios::EsProgramaDeActivacionInicial(const QString &CodUsuario,
+                                                   const QString &TituloPrograma)
 {
     return acceso_usuarios::contieneTitulo(
-        LeerConfiguracionUsuario(CodUsuario, QStringLiteral("ProgramasActivos"), QString()),
+        DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+            CodUsuario, QStringLiteral("ProgramasActivos"), QString()),
         acceso_usuarios::titulo(TituloPrograma));
 }
 
-bool TModuloDatos::EsUsuarioAdministrador(const QString &CodUsuario, const QString &Opciones)
+bool AccesoUsuarios::EsUsuarioAdministrador(const QString &CodUsuario, const QString &Opciones)
 {
     const bool administrador =
         acceso_usuarios::categoriaPerfil(CodUsuario)
@@ -396,7 +409,7 @@ bool TModuloDatos::EsUsuarioAdministrador(const QString &CodUsuario, const QStri
     return administrador;
 }
 
-bool TModuloDatos::EsUsuarioConfigurador(const QString &CodUsuario, const QString &Opciones)
+bool AccesoUsuarios::EsUsuarioConfigurador(const QString &CodUsuario, const QString &Opciones)
 {
     const bool configurador =
         EsUsuarioAdministrador(CodUsuario, QStringLiteral("Silencio")) ||
@@ -408,30 +421,32 @@ bool TModuloDatos::EsUsuarioConfigurador(const QString &CodUsuario, const QStrin
     return configurador;
 }
 
-bool TModuloDatos::EsProcesoAutorizado(const QString &CodUsuario, const QString &IdProceso)
+bool AccesoUsuarios::EsProcesoAutorizado(const QString &CodUsuario, const QString &IdProceso)
 {
     if (IdProceso.isEmpty())
         return true;
-    return !LeerConfiguracionUsuario(CodUsuario, QStringLiteral("ProcesosNoAutorizados"), QString())
+    return !DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+                CodUsuario, QStringLiteral("ProcesosNoAutorizados"), QString())
                 .contains(IdProceso);
 }
 
-bool TModuloDatos::EsTablaAccesible(const QString &CodUsuario, const QString &NombreTabla)
+bool AccesoUsuarios::EsTablaAccesible(const QString &CodUsuario, const QString &NombreTabla)
 {
     if (EsUsuarioConfigurador(CodUsuario, QStringLiteral("Silencio")))
         return true;
     // "dbo.ARTICULO", "ARTICULO" and "articulo" are one table.
-    const QString tabla = NombreTablaOriginal(NombreTabla.trimmed());
-    const QStringList negadas =
-        LeerConfiguracionUsuario(CodUsuario, QStringLiteral("TablasNoAccesibles"), QString())
-            .split(u',');
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(NombreTabla.trimmed());
+    const QStringList negadas = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+                                    CodUsuario, QStringLiteral("TablasNoAccesibles"), QString())
+                                    .split(u',');
     return std::none_of(negadas.begin(), negadas.end(), [&tabla](const QString &negada) {
         return !negada.trimmed().isEmpty() &&
-               NombreTablaOriginal(negada.trimmed()).compare(tabla, Qt::CaseInsensitive) == 0;
+               DatosNombresTablas::NombreTablaOriginal(negada.trimmed())
+                       .compare(tabla, Qt::CaseInsensitive) == 0;
     });
 }
 
-bool TModuloDatos::EsConsultaSQLAutorizada(const QString &Descripcion, const QString &CodUsuario)
+bool AccesoUsuarios::EsConsultaSQLAutorizada(const QString &Descripcion, const QString &CodUsuario)
 {
     if (EsUsuarioConfigurador(CodUsuario, QStringLiteral("Silencio")))
         return true;
@@ -449,7 +464,7 @@ bool TModuloDatos::EsConsultaSQLAutorizada(const QString &Descripcion, const QSt
     }
     if (consulta.rowCount() == 0)
         return true;
-    const QString perfil = GetCodigoUsuarioPerfil(CodUsuario).trimmed();
+    const QString perfil = DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(CodUsuario).trimmed();
     QStringList autorizados;
     for (const QString &usuario :
          GetValorOpcion(QStringLiteral("UsuariosAutorizados"), consulta.value(0, 0).toString())

@@ -1,4 +1,5 @@
 #include "common/parametros_aplicacion.h"
+#include "configuracion_usuario.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -101,8 +102,8 @@ protected:
 
     QString contador(const QString &codigo)
     {
-        return TModuloDatos::LeerConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"),
-                                                      QStringLiteral("0"));
+        return DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+            codigo, QStringLiteral("ContadorAccesos"), QStringLiteral("0"));
     }
 
     std::unique_ptr<TModuloDatos> modulo;

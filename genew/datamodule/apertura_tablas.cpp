@@ -1,11 +1,13 @@
 // Opening a table in a known state, and the progress window with texts in the user's language.
-#include "modulo_datos.h"
+#include "apertura_tablas.h"
+
+#include "textos_idioma.h"
 
 #include "common/servicios_aplicacion.h"
 #include "data/database.h"
 #include "data/table.h"
 
-bool TModuloDatos::AbrirEIniciarTablaOK(TOKTTable &Tabla)
+bool DatosAperturaTablas::AbrirEIniciarTablaOK(TOKTTable &Tabla)
 {
     const bool abierta = Tabla.Active();
     if (Tabla.Filtered()) {
@@ -30,15 +32,15 @@ bool TModuloDatos::AbrirEIniciarTablaOK(TOKTTable &Tabla)
     }
 }
 
-void TModuloDatos::MensajeProgreso(const QString &Funcion, const QString &Titulo,
-                                   const QString &Mensaje, const QString &Valor)
+void DatosAperturaTablas::MensajeProgreso(const QString &Funcion, const QString &Titulo,
+                                          const QString &Mensaje, const QString &Valor)
 {
     // A text with "..." is translated up to it; what follows (a name, a count) is data.
     QString mensaje;
     const qsizetype puntos = Mensaje.indexOf(QLatin1String("..."));
     if (puntos < 0)
-        mensaje = GetMsgIdioma(Mensaje);
+        mensaje = DatosIdioma::GetMsgIdioma(Mensaje);
     else
-        mensaje = GetMsgIdioma(Mensaje.left(puntos)) + Mensaje.mid(puntos);
-    Aplicacion().MensajeProgreso(Funcion, GetMsgIdioma(Titulo), Valor, mensaje);
+        mensaje = DatosIdioma::GetMsgIdioma(Mensaje.left(puntos)) + Mensaje.mid(puntos);
+    Aplicacion().MensajeProgreso(Funcion, DatosIdioma::GetMsgIdioma(Titulo), Valor, mensaje);
 }

@@ -1,4 +1,4 @@
-#include "datamodule/modulo_datos.h"
+#include "apertura_tablas.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/table.h"
@@ -71,7 +71,7 @@ TEST_P(AperturaTablasDb, AbreLaTablaEnSuEstadoInicial)
     ASSERT_EQ(codigos(tabla), QStringList{QStringLiteral("A3")});
 
     // Open already: the primary index, no range, no filter.
-    EXPECT_TRUE(TModuloDatos::AbrirEIniciarTablaOK(tabla));
+    EXPECT_TRUE(DatosAperturaTablas::AbrirEIniciarTablaOK(tabla));
     EXPECT_TRUE(tabla.Active());
     EXPECT_EQ(tabla.IndexName(), QString());
     EXPECT_EQ(tabla.Range(), QString());
@@ -81,7 +81,7 @@ TEST_P(AperturaTablasDb, AbreLaTablaEnSuEstadoInicial)
     // Closed on another index: opened on the primary one.
     tabla.Close();
     tabla.SetIndexName(QStringLiteral("Clave2"));
-    EXPECT_TRUE(TModuloDatos::AbrirEIniciarTablaOK(tabla));
+    EXPECT_TRUE(DatosAperturaTablas::AbrirEIniciarTablaOK(tabla));
     EXPECT_EQ(tabla.IndexName(), QString());
     EXPECT_EQ(codigos(tabla), QStringList({"A1", "A2", "A3"}));
     EXPECT_TRUE(presentador->shown().empty());
@@ -92,14 +92,14 @@ TEST_P(AperturaTablasDb, CreaLaTablaQueFaltaOFallaConElAvisoDeLosServicios)
     TOKTTable incidencias(&form());
     incidencias.SetDatabaseName(catalogName);
     incidencias.SetTableName(QStringLiteral("INCIDENC"));
-    EXPECT_TRUE(TModuloDatos::AbrirEIniciarTablaOK(incidencias));
+    EXPECT_TRUE(DatosAperturaTablas::AbrirEIniciarTablaOK(incidencias));
     EXPECT_TRUE(incidencias.Active());
     EXPECT_TRUE(empresaActual().catalog().tableExists(QStringLiteral("INCIDENC")));
 
     TOKTTable desconocida(&form());
     desconocida.SetDatabaseName(catalogName);
     desconocida.SetTableName(QStringLiteral("NODEFINIDA"));
-    EXPECT_FALSE(TModuloDatos::AbrirEIniciarTablaOK(desconocida));
+    EXPECT_FALSE(DatosAperturaTablas::AbrirEIniciarTablaOK(desconocida));
     EXPECT_FALSE(desconocida.Active());
     EXPECT_FALSE(presentador->shown().empty());
 }
@@ -120,15 +120,15 @@ TEST_P(AperturaTablasDb, LaVentanaDeProgresoMuestraLosTextosTraducidos)
     InstalarFabricaVentanaProgreso(
         [](plat::Component &owner) { return new AperturaVentanaProgreso(owner); });
 
-    TModuloDatos::MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Exportando"),
-                                  QStringLiteral("Leyendo... MARCAJE... 50%"));
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Exportando"),
+                                         QStringLiteral("Leyendo... MARCAJE... 50%"));
     AperturaVentanaProgreso *ventana = aperturaVentanaAbierta();
     ASSERT_NE(ventana, nullptr);
     EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Exporting"));
     EXPECT_EQ(ventana->text(), QStringLiteral("Reading... MARCAJE... 50%"));
-    TModuloDatos::MensajeProgreso(QString(), QString(), QStringLiteral("Escribiendo"));
+    DatosAperturaTablas::MensajeProgreso(QString(), QString(), QStringLiteral("Escribiendo"));
     EXPECT_EQ(ventana->text(), QStringLiteral("Writing"));
-    TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
     EXPECT_EQ(aperturaVentanaAbierta(), nullptr);
     InstalarFabricaVentanaProgreso(nullptr);
 }

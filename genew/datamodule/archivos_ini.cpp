@@ -1,6 +1,7 @@
 // The general data module's routines over INI files: values read from any file and section, and
 // a value written into one.
-#include "modulo_datos.h"
+
+#include "archivos_ini.h"
 
 #include "common/archivo_perfil.h"
 #include "common/valores_servicios.h"
@@ -38,27 +39,28 @@ QString valorODefecto(const std::optional<QString> &Valor, const QString &ValorP
 
 } // namespace archivos_ini
 
-QString TModuloDatos::LeerValorArchivoINI(const QString &NombreArchivoINI,
-                                          const QString &NombreCampo,
-                                          const QString &ValorPorDefecto)
+QString DatosArchivosINI::LeerValorArchivoINI(const QString &NombreArchivoINI,
+                                              const QString &NombreCampo,
+                                              const QString &ValorPorDefecto)
 {
     return archivos_ini::valorODefecto(
         archivos_ini::leerSinFallos(NombreArchivoINI).ValorEnCualquierSeccion(NombreCampo),
         ValorPorDefecto);
 }
 
-QString TModuloDatos::LeerValorArchivoINI(const QString &NombreArchivoINI,
-                                          const QString &NombreSeccion, const QString &NombreCampo,
-                                          const QString &ValorPorDefecto)
+QString DatosArchivosINI::LeerValorArchivoINI(const QString &NombreArchivoINI,
+                                              const QString &NombreSeccion,
+                                              const QString &NombreCampo,
+                                              const QString &ValorPorDefecto)
 {
     return archivos_ini::valorODefecto(
         archivos_ini::leerSinFallos(NombreArchivoINI).Valor(NombreSeccion, NombreCampo),
         ValorPorDefecto);
 }
 
-void TModuloDatos::GrabarValorArchivoINI(const QString &NombreArchivoINI,
-                                         const QString &NombreSeccion, const QString &NombreCampo,
-                                         const QString &Valor)
+void DatosArchivosINI::GrabarValorArchivoINI(const QString &NombreArchivoINI,
+                                             const QString &NombreSeccion,
+                                             const QString &NombreCampo, const QString &Valor)
 {
     const QString archivo = archivos_ini::archivoINI(NombreArchivoINI);
     ArchivoPerfil perfil = ArchivoPerfil::Leer(archivo);

@@ -1,4 +1,4 @@
-#include "datamodule/modulo_datos.h"
+#include "archivos_ini.h"
 
 #include "common/valores_servicios.h"
 
@@ -49,9 +49,10 @@ TEST(ArchivosINI, LecturasConSusValoresPorDefecto)
         const QString defecto = QStringLiteral("def");
         const QString leido =
             c.seccion
-                ? TModuloDatos::LeerValorArchivoINI(c.archivo, QString::fromUtf8(c.seccion),
-                                                    QString::fromUtf8(c.campo), defecto)
-                : TModuloDatos::LeerValorArchivoINI(c.archivo, QString::fromUtf8(c.campo), defecto);
+                ? DatosArchivosINI::LeerValorArchivoINI(c.archivo, QString::fromUtf8(c.seccion),
+                                                        QString::fromUtf8(c.campo), defecto)
+                : DatosArchivosINI::LeerValorArchivoINI(c.archivo, QString::fromUtf8(c.campo),
+                                                        defecto);
         EXPECT_EQ(leido, QString::fromUtf8(c.esperado)) << c.campo;
     }
 
@@ -59,8 +60,8 @@ TEST(ArchivosINI, LecturasConSusValoresPorDefecto)
     Servicios().ArchivoINI.clear();
     Servicios().DirectorioTrabajo = temporal.path() + u'/';
     escribir(temporal.filePath(QStringLiteral("DAZEVE.INI")), "[S]\nK=dazeve\n");
-    EXPECT_EQ(TModuloDatos::LeerValorArchivoINI(QString(), QStringLiteral("S"), QStringLiteral("K"),
-                                                QString()),
+    EXPECT_EQ(DatosArchivosINI::LeerValorArchivoINI(QString(), QStringLiteral("S"),
+                                                    QStringLiteral("K"), QString()),
               QStringLiteral("dazeve"));
 }
 
@@ -71,16 +72,16 @@ TEST(ArchivosINI, GrabarExigeQueElArchivoExista)
     ASSERT_TRUE(temporal.isValid());
     const QString ruta = temporal.filePath(QStringLiteral("DAZEVE.INI"));
     Servicios().ArchivoINI = ruta;
-    EXPECT_THROW(TModuloDatos::GrabarValorArchivoINI(QString(), QStringLiteral("S"),
-                                                     QStringLiteral("K"), QStringLiteral("v")),
+    EXPECT_THROW(DatosArchivosINI::GrabarValorArchivoINI(QString(), QStringLiteral("S"),
+                                                         QStringLiteral("K"), QStringLiteral("v")),
                  plat::Error);
     EXPECT_FALSE(QFile::exists(ruta));
 
     escribir(ruta, "; mío\n[S]\nK=1\n");
-    TModuloDatos::GrabarValorArchivoINI(QString(), QStringLiteral("s"), QStringLiteral("k"),
-                                        QStringLiteral("2"));
-    TModuloDatos::GrabarValorArchivoINI(ruta, QStringLiteral("Nueva"), QStringLiteral("X"),
-                                        QStringLiteral("3"));
+    DatosArchivosINI::GrabarValorArchivoINI(QString(), QStringLiteral("s"), QStringLiteral("k"),
+                                            QStringLiteral("2"));
+    DatosArchivosINI::GrabarValorArchivoINI(ruta, QStringLiteral("Nueva"), QStringLiteral("X"),
+                                            QStringLiteral("3"));
     QFile archivo(ruta);
     ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(archivo.readAll(), QByteArrayLiteral("; mío\n[S]\nK=2\n\n[Nueva]\nX=3\n"));

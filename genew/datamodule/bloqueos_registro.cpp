@@ -6,7 +6,10 @@
 // the station's statements meanwhile); the layer ends it as well when the connection or the
 // process ends. A lock held elsewhere is waited for as long as a busy database is.
 
+#include "bloqueos_registro.h"
+
 #include "datamodule/modulo_datos.h"
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/servicios_aplicacion.h"
@@ -48,7 +51,7 @@ QString registroFila(const QString &Funcion)
     const QString buscar = QStringLiteral("SELECT IdRegistro FROM LOCKTAB WHERE IdRegistro = ") +
                            TextoLiteralSQL(Funcion);
     for (int intento = 0; intento < 2; ++intento) {
-        const ResultadoSentenciaSQL fila = TModuloDatos::EjecutarSentenciaSQL(
+        const ResultadoSentenciaSQL fila = DatosSentencias::EjecutarSentenciaSQL(
             buscar, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
         if (!fila.Correcto)
             bloqueosRegistroFallo(fila);
@@ -56,7 +59,7 @@ QString registroFila(const QString &Funcion)
             return fila.Texto.section(QStringLiteral("\r\n"), 0, 0);
         const QString insertar = QStringLiteral("INSERT INTO LOCKTAB (IdRegistro) VALUES (") +
                                  TextoLiteralSQL(Funcion) + QStringLiteral(")");
-        const ResultadoSentenciaSQL alta = TModuloDatos::EjecutarSentenciaSQL(
+        const ResultadoSentenciaSQL alta = DatosSentencias::EjecutarSentenciaSQL(
             insertar, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
         // Another station may have added it at the same moment: read it again.
         if (!alta.Correcto && alta.TipoError != plat::sql::SqlError::Kind::DuplicateKey)
@@ -93,7 +96,7 @@ void TModuloDatos::LockTableOFF()
     m_bloqueoLOCKTAB = nullptr;
 }
 
-QString TModuloDatos::GetServerDateTime(const QString &Opciones)
+QString DatosBloqueos::GetServerDateTime(const QString &Opciones)
 {
     QString sentencia;
     if (Opciones.contains(QLatin1String("DateTime"))) {
@@ -107,5 +110,5 @@ QString TModuloDatos::GetServerDateTime(const QString &Opciones)
         sentencia = QStringLiteral("SELECT CONVERT(VARCHAR(10), GETDATE(), 103) + ' ' + "
                                    "CONVERT(VARCHAR(8), GETDATE(), 14)");
     }
-    return EjecutarSentenciaSQL(sentencia, QStringLiteral("Database")).Texto;
+    return DatosSentencias::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database")).Texto;
 }

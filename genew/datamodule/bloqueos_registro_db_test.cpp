@@ -1,4 +1,6 @@
+#include "bloqueos_registro.h"
 #include "datamodule/modulo_datos.h"
+#include "sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "common/rutinas_texto.h"
@@ -34,7 +36,7 @@ const QString kBloqueosTablaConteo =
 QString bloqueosDato(const QString &sentencia)
 {
     const ResultadoSentenciaSQL r =
-        TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"));
+        DatosSentencias::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"));
     if (!r.Correcto)
         throw plat::sql::SqlError(r.TipoError, r.Motivo);
     return r.Texto;
@@ -158,8 +160,8 @@ TEST_P(BloqueosDb, PuestosSimultaneosNuncaCompartenElBloqueo)
     ejecutar({kBloqueosTablaConteo, QStringLiteral("INSERT INTO CONTEO VALUES (1, 0, 0)")});
     // LOCKTAB exists (the stations would otherwise race to create it); the row does not, so
     // they race to add it.
-    ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT * FROM LOCKTAB"),
-                                                   QStringLiteral("Database"))
+    ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("SELECT * FROM LOCKTAB"),
+                                                      QStringLiteral("Database"))
                     .Correcto);
     std::vector<std::unique_ptr<QProcess>> puestos;
     for (int p = 0; p < kBloqueosPuestos; ++p)
@@ -184,13 +186,13 @@ TEST_P(BloqueosDb, HoraDelServidor)
          {std::pair{QString(), &fechaHora}, std::pair{QStringLiteral("DateTime"), &fechaHora},
           std::pair{QStringLiteral("Silenciosa,Date"), &fecha},
           std::pair{QStringLiteral("Time"), &hora}}) {
-        const QString texto = TModuloDatos::GetServerDateTime(opciones);
+        const QString texto = DatosBloqueos::GetServerDateTime(opciones);
         EXPECT_TRUE(forma->match(texto).hasMatch())
             << opciones.toStdString() << ": " << texto.toStdString();
     }
     // The date is today's, day first (the server runs on this machine; its zone may be UTC).
     const QDateTime antes = QDateTime::currentDateTime();
-    const QString hoy = TModuloDatos::GetServerDateTime(QStringLiteral("Date"));
+    const QString hoy = DatosBloqueos::GetServerDateTime(QStringLiteral("Date"));
     const QDateTime despues = QDateTime::currentDateTime();
     QStringList dias;
     for (const QDateTime &momento : {antes, despues, antes.toUTC(), despues.toUTC()})

@@ -1,7 +1,14 @@
 // The small questions asked about single records: whether a table or a record exists, where a
 // record is, what some of its fields hold and what a column adds up to. Each comes in a form that
 // takes a table component and a "SinTabla" form that takes a table's name.
+#include "busquedas_registros.h"
+
+#include "apertura_tablas.h"
+#include "ejecutar_query.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "posiciones_tabla.h"
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
@@ -108,7 +115,7 @@ std::unique_ptr<TOKTTable> abrirTabla(const QString &baseDatos, const QString &t
     auto componente = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
     componente->SetDatabaseName(baseDatos);
     componente->SetTableName(tabla);
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*componente))
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*componente))
         throw plat::SilentAbort();
     return componente;
 }
@@ -120,7 +127,7 @@ std::unique_ptr<TOKTQuery> abrirConsulta(const QString &baseDatos, const QString
     auto consulta = std::make_unique<TOKTQuery>(&Aplicacion().PropietarioComponentes());
     consulta->SetDatabaseName(baseDatos);
     consulta->SetSQL(sql);
-    if (!TModuloDatos::EjecutarQuery(*consulta, QStringLiteral("Open")))
+    if (!DatosQuery::EjecutarQuery(*consulta, QStringLiteral("Open")))
         throw plat::SilentAbort();
     return consulta;
 }
@@ -214,16 +221,16 @@ bool mismoGrupo(const TOKTTable &tabla, const QStringList &clave, const QStringL
 
 // --- Tables and records --------------------------------------------------------------------------
 
-bool TModuloDatos::ExisteTabla(const QString &NombreTabla)
+bool DatosBusquedas::ExisteTabla(const QString &NombreTabla)
 {
-    const ResultadoSentenciaSQL resultado =
-        EjecutarSentenciaSQL(QStringLiteral("SELECT T.name FROM SYSOBJECTS T   WHERE T.name = ") +
-                                 TextoLiteralSQL(NombreTabla),
-                             QStringLiteral("Database"));
+    const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT T.name FROM SYSOBJECTS T   WHERE T.name = ") +
+            TextoLiteralSQL(NombreTabla),
+        QStringLiteral("Database"));
     return busquedas_registros::hayFilas(resultado);
 }
 
-bool TModuloDatos::ExisteRegistro(plat::DataSet &Tabla, const QString &Posicion)
+bool DatosBusquedas::ExisteRegistro(plat::DataSet &Tabla, const QString &Posicion)
 {
     const auto *tabla = dynamic_cast<const TOKTTable *>(&Tabla);
     const QString nombre = tabla ? tabla->TableName() : GetTablaSentenciaSQL(Tabla.SQL());
@@ -232,21 +239,21 @@ bool TModuloDatos::ExisteRegistro(plat::DataSet &Tabla, const QString &Posicion)
     return ExisteRegistroSinTabla(nombre, Posicion);
 }
 
-bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
-                                          const QString &Opciones)
+bool DatosBusquedas::ExisteRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                            const QString &Opciones)
 {
     if (NombreTabla.isEmpty() || !isQualifiedName(NombreTabla))
         return false;
-    const QStringList clave =
-        busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
+    const QStringList clave = busquedas_registros::nombres(
+        DatosPosicionesTabla::NombreCamposIndice(NombreTabla, QString()));
     if (clave.isEmpty())
         return false;
     const bool parcial = Opciones.contains(QLatin1String("ClaveParcial"));
     const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
     // A constant, not a field: a record whose first key field is empty would give an empty
     // answer, as no record does.
-    QString sql = QStringLiteral("SELECT TOP 1 1 FROM ") + NombreTablaReal(NombreTabla) +
-                  QStringLiteral("  WHERE 1=1 ");
+    QString sql = QStringLiteral("SELECT TOP 1 1 FROM ") +
+                  DatosNombresTablas::NombreTablaReal(NombreTabla) + QStringLiteral("  WHERE 1=1 ");
     for (qsizetype i = 0; i < clave.size(); ++i) {
         const QString valor = valores.value(i);
         if (parcial && valor.isEmpty())
@@ -254,32 +261,33 @@ bool TModuloDatos::ExisteRegistroSinTabla(const QString &NombreTabla, const QStr
         sql +=
             QStringLiteral("  AND ") + clave.at(i) + QStringLiteral(" = ") + TextoLiteralSQL(valor);
     }
-    return busquedas_registros::hayFilas(
-        EjecutarSentenciaSQL(sql, busquedas_registros::baseDatosSentencia(NombreTabla)));
+    return busquedas_registros::hayFilas(DatosSentencias::EjecutarSentenciaSQL(
+        sql, busquedas_registros::baseDatosSentencia(NombreTabla)));
 }
 
-bool TModuloDatos::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla,
-                                                   const QString &Posicion, const QString &Indice)
+bool DatosBusquedas::ExisteRegistroSinTablaIndiceAlt(const QString &NombreTabla,
+                                                     const QString &Posicion, const QString &Indice)
 {
     if (!isQualifiedName(NombreTabla))
         return false;
-    const QStringList clave = busquedas_registros::nombres(NombreCamposIndice(NombreTabla, Indice));
+    const QStringList clave =
+        busquedas_registros::nombres(DatosPosicionesTabla::NombreCamposIndice(NombreTabla, Indice));
     if (clave.isEmpty())
         return false;
     const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
     QStringList condiciones;
     for (qsizetype i = 0; i < clave.size(); ++i)
         condiciones.append(u'(' + clave.at(i) + u'=' + TextoLiteralSQL(valores.value(i)) + u')');
-    return busquedas_registros::hayFilas(EjecutarSentenciaSQL(
-        QStringLiteral("SELECT TOP 1 1 FROM ") + NombreTablaReal(NombreTabla) +
+    return busquedas_registros::hayFilas(DatosSentencias::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT TOP 1 1 FROM ") + DatosNombresTablas::NombreTablaReal(NombreTabla) +
             QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND ")),
         QStringLiteral("Database")));
 }
 
 // --- Positioning ---------------------------------------------------------------------------------
 
-bool TModuloDatos::LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion,
-                                     const QString &Campos)
+bool DatosBusquedas::LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion,
+                                       const QString &Campos)
 {
     try {
         if (!Campos.contains(busquedas_registros::kBusquedasSeparador))
@@ -296,20 +304,21 @@ bool TModuloDatos::LocalizarRegistro(TOKTTable &Tabla, const QString &Posicion,
     }
 }
 
-bool TModuloDatos::LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
-                                             const QString &Campos)
+bool DatosBusquedas::LocalizarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                               const QString &Campos)
 {
     if (!isQualifiedName(NombreTabla))
         return false;
-    const std::unique_ptr<TOKTTable> tabla = busquedas_registros::abrirTabla(
-        Aplicacion().DatabaseNameTabla(NombreTabla), NombreTablaReal(NombreTabla));
+    const std::unique_ptr<TOKTTable> tabla =
+        busquedas_registros::abrirTabla(Aplicacion().DatabaseNameTabla(NombreTabla),
+                                        DatosNombresTablas::NombreTablaReal(NombreTabla));
     return LocalizarRegistro(*tabla, Posicion, Campos);
 }
 
 // --- Reading fields ------------------------------------------------------------------------------
 
-QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
-                                     const QString &Campos)
+QVariant DatosBusquedas::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
+                                       const QString &Campos)
 {
     const std::unique_ptr<TOKTTable> tabla =
         busquedas_registros::abrirTabla(Tabla.DatabaseName(), Tabla.TableName());
@@ -369,14 +378,14 @@ QVariant TModuloDatos::MirarRegistro(TOKTTable &Tabla, const QString &Posicion,
     }
 }
 
-QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
-                                             const QString &Campos)
+QVariant DatosBusquedas::MirarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
+                                               const QString &Campos)
 {
     const QStringList seleccion = busquedas_registros::campos(Campos);
     if (!isQualifiedName(NombreTabla) || !arePlainIdentifiers(seleccion))
         return QVariant();
-    const QStringList clave =
-        busquedas_registros::nombres(NombreCamposIndice(NombreTabla, QString()));
+    const QStringList clave = busquedas_registros::nombres(
+        DatosPosicionesTabla::NombreCamposIndice(NombreTabla, QString()));
     const QStringList valores = Posicion.split(busquedas_registros::kBusquedasSeparador);
     QStringList condiciones;
     for (qsizetype i = 0; i < clave.size(); ++i) {
@@ -393,7 +402,7 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
     QString sql =
         QStringLiteral("SELECT ") +
         (seleccion.isEmpty() ? QStringLiteral("*") : seleccion.join(QStringLiteral(", "))) +
-        QStringLiteral(" FROM ") + NombreTablaReal(NombreTabla);
+        QStringLiteral(" FROM ") + DatosNombresTablas::NombreTablaReal(NombreTabla);
     if (!condiciones.isEmpty())
         sql += CRLF + QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
     return busquedas_registros::primeraFila(
@@ -401,29 +410,29 @@ QVariant TModuloDatos::MirarRegistroSinTabla(const QString &NombreTabla, const Q
         false);
 }
 
-QVariant TModuloDatos::ConsultarRegistro(TOKTTable &Tabla, const QString &CamposPosicion,
-                                         const QString &ValoresPosicion, const QString &Campos)
+QVariant DatosBusquedas::ConsultarRegistro(TOKTTable &Tabla, const QString &CamposPosicion,
+                                           const QString &ValoresPosicion, const QString &Campos)
 {
     return busquedas_registros::consultar(Tabla.DatabaseName(), Tabla.TableName(), CamposPosicion,
                                           ValoresPosicion, Campos);
 }
 
-QVariant TModuloDatos::ConsultarRegistroSinTabla(const QString &NombreTabla,
-                                                 const QString &CamposPosicion,
-                                                 const QString &ValoresPosicion,
-                                                 const QString &Campos)
+QVariant DatosBusquedas::ConsultarRegistroSinTabla(const QString &NombreTabla,
+                                                   const QString &CamposPosicion,
+                                                   const QString &ValoresPosicion,
+                                                   const QString &Campos)
 {
     if (!isQualifiedName(NombreTabla))
         return QVariant();
     return busquedas_registros::consultar(Aplicacion().DatabaseNameTabla(NombreTabla),
-                                          NombreTablaReal(NombreTabla), CamposPosicion,
-                                          ValoresPosicion, Campos);
+                                          DatosNombresTablas::NombreTablaReal(NombreTabla),
+                                          CamposPosicion, ValoresPosicion, Campos);
 }
 
 // --- Sums ----------------------------------------------------------------------------------------
 
-double TModuloDatos::SumaColumnaTabla(TOKTTable &Tabla, const QString &Campos,
-                                      const QString &Valores, const QString &Columna)
+double DatosBusquedas::SumaColumnaTabla(TOKTTable &Tabla, const QString &Campos,
+                                        const QString &Valores, const QString &Columna)
 {
     const QStringList campos =
         Campos.isEmpty() ? Tabla.NombresCamposIndice() : busquedas_registros::nombres(Campos);
@@ -431,8 +440,8 @@ double TModuloDatos::SumaColumnaTabla(TOKTTable &Tabla, const QString &Campos,
                                       Columna);
 }
 
-double TModuloDatos::SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos,
-                                              const QString &Valores, const QString &Columna)
+double DatosBusquedas::SumaColumnaTablaSinTabla(const QString &NombreTabla, const QString &Campos,
+                                                const QString &Valores, const QString &Columna)
 {
     return busquedas_registros::sumar(QString(), NombreTabla, busquedas_registros::nombres(Campos),
                                       Valores, Columna);

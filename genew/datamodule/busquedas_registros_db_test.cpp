@@ -1,4 +1,5 @@
-#include "datamodule/modulo_datos.h"
+#include "busquedas_registros.h"
+#include "posiciones_tabla.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/query.h"
@@ -123,10 +124,10 @@ INSTANTIATE_FOR_ENGINES(BusquedasRegistrosDb);
 
 TEST_P(BusquedasRegistrosDb, ExistenciaDeTablas)
 {
-    EXPECT_TRUE(TModuloDatos::ExisteTabla(QStringLiteral("ARTICULO")));
-    EXPECT_TRUE(TModuloDatos::ExisteTabla(QStringLiteral("LINEAS")));
-    EXPECT_FALSE(TModuloDatos::ExisteTabla(QStringLiteral("NOEXISTE")));
-    EXPECT_FALSE(TModuloDatos::ExisteTabla(QStringLiteral("X' OR '1'='1")));
+    EXPECT_TRUE(DatosBusquedas::ExisteTabla(QStringLiteral("ARTICULO")));
+    EXPECT_TRUE(DatosBusquedas::ExisteTabla(QStringLiteral("LINEAS")));
+    EXPECT_FALSE(DatosBusquedas::ExisteTabla(QStringLiteral("NOEXISTE")));
+    EXPECT_FALSE(DatosBusquedas::ExisteTabla(QStringLiteral("X' OR '1'='1")));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
@@ -155,64 +156,64 @@ TEST_P(BusquedasRegistrosDb, ExistenciaDeRegistrosPorClave)
         {"", "A1", "", false},
     };
     for (const BusquedasCasoExiste &caso : casos) {
-        EXPECT_EQ(TModuloDatos::ExisteRegistroSinTabla(QString::fromUtf8(caso.tabla),
-                                                       QString::fromUtf8(caso.posicion),
-                                                       QString::fromUtf8(caso.opciones)),
+        EXPECT_EQ(DatosBusquedas::ExisteRegistroSinTabla(QString::fromUtf8(caso.tabla),
+                                                         QString::fromUtf8(caso.posicion),
+                                                         QString::fromUtf8(caso.opciones)),
                   caso.existe)
             << caso.tabla << " " << caso.posicion << " " << caso.opciones;
     }
 
     // From a component: a table's name, or the first table of a query's statement.
     TOKTTable &articulos = tabla(QStringLiteral("ARTICULO"));
-    EXPECT_TRUE(TModuloDatos::ExisteRegistro(articulos, QStringLiteral("B7")));
-    EXPECT_FALSE(TModuloDatos::ExisteRegistro(articulos, QStringLiteral("A")));
+    EXPECT_TRUE(DatosBusquedas::ExisteRegistro(articulos, QStringLiteral("B7")));
+    EXPECT_FALSE(DatosBusquedas::ExisteRegistro(articulos, QStringLiteral("A")));
     TOKTQuery consulta(&form());
     consulta.SetDatabaseName(catalogName);
     consulta.SetSQL(QStringLiteral("SELECT * FROM LINEAS WHERE Serie = 'A'"));
-    EXPECT_TRUE(TModuloDatos::ExisteRegistro(consulta, QStringLiteral(";2;1")));
+    EXPECT_TRUE(DatosBusquedas::ExisteRegistro(consulta, QStringLiteral(";2;1")));
     consulta.SetSQL(QStringLiteral("SELECT 1"));
-    EXPECT_FALSE(TModuloDatos::ExisteRegistro(consulta, QStringLiteral("A1")));
+    EXPECT_FALSE(DatosBusquedas::ExisteRegistro(consulta, QStringLiteral("A1")));
 }
 
 TEST_P(BusquedasRegistrosDb, ExistenciaPorOtroIndice)
 {
-    EXPECT_TRUE(TModuloDatos::ExisteRegistroSinTablaIndiceAlt(
+    EXPECT_TRUE(DatosBusquedas::ExisteRegistroSinTablaIndiceAlt(
         QStringLiteral("LINEAS"), QStringLiteral("A1;A;1;2"), QStringLiteral("Clave2")));
-    EXPECT_TRUE(TModuloDatos::ExisteRegistroSinTablaIndiceAlt(
+    EXPECT_TRUE(DatosBusquedas::ExisteRegistroSinTablaIndiceAlt(
         QStringLiteral("LINEAS"), QStringLiteral("B7;;1;2"), QStringLiteral("LINEAS_Clave2")));
-    EXPECT_TRUE(TModuloDatos::ExisteRegistroSinTablaIndiceAlt(QStringLiteral("DOSCLAVES"),
-                                                              QStringLiteral("A;"), QString()));
-    EXPECT_FALSE(TModuloDatos::ExisteRegistroSinTablaIndiceAlt(
+    EXPECT_TRUE(DatosBusquedas::ExisteRegistroSinTablaIndiceAlt(QStringLiteral("DOSCLAVES"),
+                                                                QStringLiteral("A;"), QString()));
+    EXPECT_FALSE(DatosBusquedas::ExisteRegistroSinTablaIndiceAlt(
         QStringLiteral("LINEAS"), QStringLiteral("B7;A;1;2"), QStringLiteral("Clave2")));
     // An index without fields runs nothing.
-    EXPECT_FALSE(TModuloDatos::ExisteRegistroSinTablaIndiceAlt(
+    EXPECT_FALSE(DatosBusquedas::ExisteRegistroSinTablaIndiceAlt(
         QStringLiteral("LINEAS"), QStringLiteral("A1"), QStringLiteral("Clave9")));
-    EXPECT_FALSE(TModuloDatos::ExisteRegistroSinTablaIndiceAlt(QStringLiteral("NOEXISTE"),
-                                                               QStringLiteral("A1"), QString()));
+    EXPECT_FALSE(DatosBusquedas::ExisteRegistroSinTablaIndiceAlt(QStringLiteral("NOEXISTE"),
+                                                                 QStringLiteral("A1"), QString()));
 }
 
 TEST_P(BusquedasRegistrosDb, LocalizarPorCamposCualesquiera)
 {
     TOKTTable &lineas = tabla(QStringLiteral("LINEAS"));
-    ASSERT_TRUE(
-        TModuloDatos::LocalizarRegistro(lineas, QStringLiteral("B7"), QStringLiteral("Articulo")));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral(";1;2;"));
-    ASSERT_TRUE(TModuloDatos::LocalizarRegistro(lineas, QStringLiteral("A;1;2"),
-                                                QStringLiteral("Serie;Numero;Linea")));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral("A;1;2;"));
-    ASSERT_TRUE(TModuloDatos::LocalizarRegistro(lineas, QStringLiteral("A1;A"),
-                                                QStringLiteral("Articulo;Serie")));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral("A;1;2;"));
+    ASSERT_TRUE(DatosBusquedas::LocalizarRegistro(lineas, QStringLiteral("B7"),
+                                                  QStringLiteral("Articulo")));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral(";1;2;"));
+    ASSERT_TRUE(DatosBusquedas::LocalizarRegistro(lineas, QStringLiteral("A;1;2"),
+                                                  QStringLiteral("Serie;Numero;Linea")));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral("A;1;2;"));
+    ASSERT_TRUE(DatosBusquedas::LocalizarRegistro(lineas, QStringLiteral("A1;A"),
+                                                  QStringLiteral("Articulo;Serie")));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral("A;1;2;"));
+    EXPECT_FALSE(DatosBusquedas::LocalizarRegistro(lineas, QStringLiteral("ZZ"),
+                                                   QStringLiteral("Articulo")));
     EXPECT_FALSE(
-        TModuloDatos::LocalizarRegistro(lineas, QStringLiteral("ZZ"), QStringLiteral("Articulo")));
-    EXPECT_FALSE(
-        TModuloDatos::LocalizarRegistro(lineas, QStringLiteral("A1"), QStringLiteral("NoHay")));
+        DatosBusquedas::LocalizarRegistro(lineas, QStringLiteral("A1"), QStringLiteral("NoHay")));
 
-    EXPECT_TRUE(TModuloDatos::LocalizarRegistroSinTabla(
+    EXPECT_TRUE(DatosBusquedas::LocalizarRegistroSinTabla(
         QStringLiteral("LINEAS"), QStringLiteral("A;5;1"), QStringLiteral("Serie;Numero;Linea")));
-    EXPECT_FALSE(TModuloDatos::LocalizarRegistroSinTabla(
+    EXPECT_FALSE(DatosBusquedas::LocalizarRegistroSinTabla(
         QStringLiteral("LINEAS"), QStringLiteral("A;6;1"), QStringLiteral("Serie;Numero;Linea")));
-    EXPECT_TRUE(TModuloDatos::LocalizarRegistroSinTabla(
+    EXPECT_TRUE(DatosBusquedas::LocalizarRegistroSinTabla(
         QStringLiteral("USUARIO"), QStringLiteral("Administrador"), QStringLiteral("Nombre")));
 }
 
@@ -234,8 +235,8 @@ TEST_P(BusquedasRegistrosDb, MirarCamposPorClave)
         {";1;Ant:9", "Linea", {}},  // no key 9 to go back from
     };
     for (const BusquedasCasoMirar &caso : casos) {
-        const QVariant leido = TModuloDatos::MirarRegistro(lineas, QString::fromUtf8(caso.posicion),
-                                                           QString::fromUtf8(caso.campos));
+        const QVariant leido = DatosBusquedas::MirarRegistro(
+            lineas, QString::fromUtf8(caso.posicion), QString::fromUtf8(caso.campos));
         if (caso.esperado.isEmpty())
             EXPECT_TRUE(leido.isNull()) << caso.posicion << " " << caso.campos;
         else
@@ -243,18 +244,18 @@ TEST_P(BusquedasRegistrosDb, MirarCamposPorClave)
     }
     // The caller's table keeps its range and its record.
     EXPECT_FALSE(lineas.Range().isEmpty());
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral("A;5;1;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral("A;5;1;"));
 
     // A time of day is given and read as its time text.
     TOKTTable &paradas = tabla(QStringLiteral("PARADAS"));
-    EXPECT_EQ(busquedasTextos(TModuloDatos::MirarRegistro(paradas, QStringLiteral("M1;10:30"),
-                                                          QStringLiteral("HORAINICIO;Motivo"))),
+    EXPECT_EQ(busquedasTextos(DatosBusquedas::MirarRegistro(paradas, QStringLiteral("M1;10:30"),
+                                                            QStringLiteral("HORAINICIO;Motivo"))),
               QStringList({QStringLiteral("10:30:00"), QStringLiteral("Ajuste")}));
-    EXPECT_EQ(busquedasTextos(TModuloDatos::MirarRegistro(
+    EXPECT_EQ(busquedasTextos(DatosBusquedas::MirarRegistro(
                   paradas, QStringLiteral("M2;Ant:18:00:00"), QStringLiteral("HORAINICIO"))),
               QStringList({QStringLiteral("12:00:00")}));
-    EXPECT_TRUE(TModuloDatos::MirarRegistro(paradas, QStringLiteral("M2;Ant:12:00:00"),
-                                            QStringLiteral("Motivo"))
+    EXPECT_TRUE(DatosBusquedas::MirarRegistro(paradas, QStringLiteral("M2;Ant:12:00:00"),
+                                              QStringLiteral("Motivo"))
                     .isNull());
 }
 
@@ -268,9 +269,9 @@ TEST_P(BusquedasRegistrosDb, MirarCamposPorClaveSinTabla)
         {"A;5;1", "Articulo;1=1 --", {}},
     };
     for (const BusquedasCasoMirar &caso : casos) {
-        const QVariant leido = TModuloDatos::MirarRegistroSinTabla(QStringLiteral("LINEAS"),
-                                                                   QString::fromUtf8(caso.posicion),
-                                                                   QString::fromUtf8(caso.campos));
+        const QVariant leido = DatosBusquedas::MirarRegistroSinTabla(
+            QStringLiteral("LINEAS"), QString::fromUtf8(caso.posicion),
+            QString::fromUtf8(caso.campos));
         if (caso.esperado.isEmpty())
             EXPECT_TRUE(leido.isNull()) << caso.posicion << " " << caso.campos;
         else
@@ -278,17 +279,17 @@ TEST_P(BusquedasRegistrosDb, MirarCamposPorClaveSinTabla)
     }
     // A value "d/m/y" is a date, a two-digit year expanded.
     for (const char *fecha : {"25/03/2024", "25/3/24"}) {
-        EXPECT_EQ(busquedasTextos(TModuloDatos::MirarRegistroSinTabla(QStringLiteral("EVENTOS"),
-                                                                      QString::fromUtf8(fecha),
-                                                                      QStringLiteral("Texto"))),
+        EXPECT_EQ(busquedasTextos(DatosBusquedas::MirarRegistroSinTabla(QStringLiteral("EVENTOS"),
+                                                                        QString::fromUtf8(fecha),
+                                                                        QStringLiteral("Texto"))),
                   QStringList({QStringLiteral("Inicio")}))
             << fecha;
     }
-    EXPECT_TRUE(TModuloDatos::MirarRegistroSinTabla(QStringLiteral("ARTICULO"),
-                                                    QStringLiteral("x' OR '1'='1"),
-                                                    QStringLiteral("Codigo"))
+    EXPECT_TRUE(DatosBusquedas::MirarRegistroSinTabla(QStringLiteral("ARTICULO"),
+                                                      QStringLiteral("x' OR '1'='1"),
+                                                      QStringLiteral("Codigo"))
                     .isNull());
-    EXPECT_EQ(busquedasTextos(TModuloDatos::MirarRegistroSinTabla(
+    EXPECT_EQ(busquedasTextos(DatosBusquedas::MirarRegistroSinTabla(
                   QStringLiteral("USUARIO"), QStringLiteral("ADMIN"), QStringLiteral("Nombre"))),
               QStringList({QStringLiteral("Administrador")}));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
@@ -298,41 +299,41 @@ TEST_P(BusquedasRegistrosDb, ConsultarCamposPorValores)
 {
     TOKTTable &articulos = tabla(QStringLiteral("ARTICULO"));
     // A memo's line break comes back as "·".
-    EXPECT_EQ(busquedasTextos(TModuloDatos::ConsultarRegistro(articulos, QStringLiteral("Codigo"),
-                                                              QStringLiteral("A1"),
-                                                              QStringLiteral("Codigo;Notas;"))),
+    EXPECT_EQ(busquedasTextos(DatosBusquedas::ConsultarRegistro(articulos, QStringLiteral("Codigo"),
+                                                                QStringLiteral("A1"),
+                                                                QStringLiteral("Codigo;Notas;"))),
               QStringList({QStringLiteral("A1"), QStringLiteral("linea1·linea2")}));
     // A value holding "|" or ";" is one value.
-    EXPECT_EQ(busquedasTextos(TModuloDatos::ConsultarRegistro(
+    EXPECT_EQ(busquedasTextos(DatosBusquedas::ConsultarRegistro(
                   articulos, QStringLiteral("Descripcion"), QStringLiteral("Tuerca|M8"),
                   QStringLiteral("Descripcion;Codigo"))),
               QStringList({QStringLiteral("Tuerca|M8"), QStringLiteral("A;B")}));
     // The first in the order of the fields asked by.
-    EXPECT_EQ(busquedasTextos(TModuloDatos::ConsultarRegistro(
+    EXPECT_EQ(busquedasTextos(DatosBusquedas::ConsultarRegistro(
                   articulos, QStringLiteral("Familia;Descripcion"), QStringLiteral("F1;Tornillo"),
                   QStringLiteral("Codigo"))),
               QStringList({QStringLiteral("A1")}));
-    EXPECT_TRUE(TModuloDatos::ConsultarRegistro(articulos, QStringLiteral("Familia"),
-                                                QStringLiteral("F9"), QStringLiteral("Codigo"))
+    EXPECT_TRUE(DatosBusquedas::ConsultarRegistro(articulos, QStringLiteral("Familia"),
+                                                  QStringLiteral("F9"), QStringLiteral("Codigo"))
                     .isNull());
-    EXPECT_TRUE(TModuloDatos::ConsultarRegistro(articulos, QStringLiteral("Familia"),
-                                                QStringLiteral("F1' OR '1'='1"),
-                                                QStringLiteral("Codigo"))
+    EXPECT_TRUE(DatosBusquedas::ConsultarRegistro(articulos, QStringLiteral("Familia"),
+                                                  QStringLiteral("F1' OR '1'='1"),
+                                                  QStringLiteral("Codigo"))
                     .isNull());
     EXPECT_TRUE(presentador->shown().empty());
     // A question that cannot be asked is no answer: said once, and the action ends.
-    EXPECT_THROW(TModuloDatos::ConsultarRegistro(articulos, QStringLiteral("Familia"),
-                                                 QStringLiteral("F1"), QStringLiteral("NoHay")),
+    EXPECT_THROW(DatosBusquedas::ConsultarRegistro(articulos, QStringLiteral("Familia"),
+                                                   QStringLiteral("F1"), QStringLiteral("NoHay")),
                  plat::SilentAbort);
     EXPECT_EQ(presentador->texts(Kind::Warning).size(), 1);
     EXPECT_EQ(presentador->shown().size(), 1u);
     presentador->clear();
 
-    EXPECT_EQ(busquedasTextos(TModuloDatos::ConsultarRegistroSinTabla(
+    EXPECT_EQ(busquedasTextos(DatosBusquedas::ConsultarRegistroSinTabla(
                   QStringLiteral("LINEAS"), QStringLiteral("Articulo;Serie"),
                   QStringLiteral("A1;A"), QStringLiteral("Numero;Linea;Cantidad"))),
               QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("32,5")}));
-    EXPECT_EQ(busquedasTextos(TModuloDatos::ConsultarRegistroSinTabla(
+    EXPECT_EQ(busquedasTextos(DatosBusquedas::ConsultarRegistroSinTabla(
                   QStringLiteral("USUARIO"), QStringLiteral("Codigo"), QStringLiteral("ADMIN"),
                   QStringLiteral("Nombre"))),
               QStringList({QStringLiteral("Administrador")}));
@@ -341,35 +342,35 @@ TEST_P(BusquedasRegistrosDb, ConsultarCamposPorValores)
 TEST_P(BusquedasRegistrosDb, SumasDeUnaColumna)
 {
     TOKTTable &lineas = tabla(QStringLiteral("LINEAS"));
-    EXPECT_DOUBLE_EQ(TModuloDatos::SumaColumnaTabla(lineas, QStringLiteral("Serie;Numero"),
-                                                    QStringLiteral("A;1"),
-                                                    QStringLiteral("Cantidad")),
+    EXPECT_DOUBLE_EQ(DatosBusquedas::SumaColumnaTabla(lineas, QStringLiteral("Serie;Numero"),
+                                                      QStringLiteral("A;1"),
+                                                      QStringLiteral("Cantidad")),
                      48.5);
     // The fields of the current index; an empty value does not restrict.
-    EXPECT_DOUBLE_EQ(TModuloDatos::SumaColumnaTabla(lineas, QString(), QStringLiteral("A"),
-                                                    QStringLiteral("Cantidad")),
+    EXPECT_DOUBLE_EQ(DatosBusquedas::SumaColumnaTabla(lineas, QString(), QStringLiteral("A"),
+                                                      QStringLiteral("Cantidad")),
                      112.75);
-    EXPECT_DOUBLE_EQ(TModuloDatos::SumaColumnaTabla(lineas, QString(), QStringLiteral(";1"),
-                                                    QStringLiteral("Cantidad")),
+    EXPECT_DOUBLE_EQ(DatosBusquedas::SumaColumnaTabla(lineas, QString(), QStringLiteral(";1"),
+                                                      QStringLiteral("Cantidad")),
                      55.5);
     lineas.SetIndexName(QStringLiteral("Clave2"));
-    EXPECT_DOUBLE_EQ(TModuloDatos::SumaColumnaTabla(lineas, QString(), QStringLiteral("B7"),
-                                                    QStringLiteral("Cantidad")),
+    EXPECT_DOUBLE_EQ(DatosBusquedas::SumaColumnaTabla(lineas, QString(), QStringLiteral("B7"),
+                                                      QStringLiteral("Cantidad")),
                      18);
-    EXPECT_DOUBLE_EQ(TModuloDatos::SumaColumnaTabla(lineas, QString(), QStringLiteral("ZZ"),
-                                                    QStringLiteral("Cantidad")),
+    EXPECT_DOUBLE_EQ(DatosBusquedas::SumaColumnaTabla(lineas, QString(), QStringLiteral("ZZ"),
+                                                      QStringLiteral("Cantidad")),
                      0);
 
-    EXPECT_DOUBLE_EQ(
-        TModuloDatos::SumaColumnaTablaSinTabla(QStringLiteral("LINEAS"), QStringLiteral("Articulo"),
-                                               QStringLiteral("A1"), QStringLiteral("Cantidad")),
-        109.75);
+    EXPECT_DOUBLE_EQ(DatosBusquedas::SumaColumnaTablaSinTabla(
+                         QStringLiteral("LINEAS"), QStringLiteral("Articulo"), QStringLiteral("A1"),
+                         QStringLiteral("Cantidad")),
+                     109.75);
     // Without fields, the whole table.
-    EXPECT_DOUBLE_EQ(TModuloDatos::SumaColumnaTablaSinTabla(QStringLiteral("LINEAS"), QString(),
-                                                            QStringLiteral("A1"),
-                                                            QStringLiteral("Cantidad")),
+    EXPECT_DOUBLE_EQ(DatosBusquedas::SumaColumnaTablaSinTabla(QStringLiteral("LINEAS"), QString(),
+                                                              QStringLiteral("A1"),
+                                                              QStringLiteral("Cantidad")),
                      127.75);
-    EXPECT_DOUBLE_EQ(TModuloDatos::SumaColumnaTablaSinTabla(
+    EXPECT_DOUBLE_EQ(DatosBusquedas::SumaColumnaTablaSinTabla(
                          QStringLiteral("LINEAS"), QStringLiteral("Articulo"), QStringLiteral("A1"),
                          QStringLiteral("Cantidad) FROM ARTICULO --")),
                      0);

@@ -1,9 +1,10 @@
 // The signed-on user's hidden fields.
-#include "modulo_datos.h"
+
+#include "campos_no_visibles.h"
 
 #include "common/campos_no_visibles.h"
 
-bool TModuloDatos::EsCampoNoVisibleUsuarioActual(const QString &NombreCampo)
+bool DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(const QString &NombreCampo)
 {
     return EsCampoNoVisibleUsuario(NombreCampo);
 }

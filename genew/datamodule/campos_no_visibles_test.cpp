@@ -1,5 +1,5 @@
+#include "campos_no_visibles.h"
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,25 @@ TEST(CamposNoVisiblesUsuarioActual, ClaveAccesoOcultaParaTodoUsuarioYNadaAntesDe
 {
     GuardaValoresServicios valores;
     Servicios().CamposNoVisiblesUsuario.clear();
-    EXPECT_FALSE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("ClaveAcceso")));
-    EXPECT_FALSE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioVenta")));
+    EXPECT_FALSE(
+        DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(QStringLiteral("ClaveAcceso")));
+    EXPECT_FALSE(
+        DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioVenta")));
 
     for (const char *lista : {"ClaveAcceso,", "ClaveAcceso,Precio,-PrecioVenta,",
                               "ClaveAcceso,-ClaveAcceso", "ClaveAcceso,,-claveacceso"}) {
         Servicios().CamposNoVisiblesUsuario = QString::fromUtf8(lista);
-        EXPECT_TRUE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("claveacceso")))
+        EXPECT_TRUE(
+            DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(QStringLiteral("claveacceso")))
             << lista;
-        EXPECT_TRUE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("ClaveAccesoWeb")))
+        EXPECT_TRUE(
+            DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(QStringLiteral("ClaveAccesoWeb")))
             << lista;
     }
     Servicios().CamposNoVisiblesUsuario = QStringLiteral("ClaveAcceso,Precio,-PrecioVenta,");
-    EXPECT_TRUE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioCoste")));
-    EXPECT_FALSE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioVenta")));
-    EXPECT_FALSE(TModuloDatos::EsCampoNoVisibleUsuarioActual(QStringLiteral("Cantidad")));
+    EXPECT_TRUE(
+        DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioCoste")));
+    EXPECT_FALSE(
+        DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(QStringLiteral("PrecioVenta")));
+    EXPECT_FALSE(DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(QStringLiteral("Cantidad")));
 }

@@ -1,7 +1,10 @@
 // The module's creation and destruction, its tables, and the general parameters (PARAGENE) with
 // the values of the services unit that follow from them: numeric templates, tax rates and the
 // base currency.
+#include "apertura_tablas.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "sentencias_sql.h"
 
 #include "common/clave_almacenada.h"
 #include "common/literales_sql.h"
@@ -113,7 +116,7 @@ void declararParamGenerales(TOKTTable &tabla)
 QString valorDeSeccion(const QString &Sentencia, const QString &Seccion, const QString &Clave)
 {
     const ResultadoSentenciaSQL resultado =
-        TModuloDatos::EjecutarSentenciaSQL(Sentencia, QStringLiteral("Database"));
+        DatosSentencias::EjecutarSentenciaSQL(Sentencia, QStringLiteral("Database"));
     if (!resultado.Correcto)
         return QString();
     return GetValorOpcion(Clave, GetSeccionTexto(Seccion, resultado.Texto));
@@ -203,7 +206,7 @@ void TModuloDatos::ModuloDatosCreate()
         // 5. The signed-on user's operator, once a company's database is active.
         if (servicios.ConexionEmpresa().DatabaseName().compare(Servicios().AliasBaseDatosModelo,
                                                                Qt::CaseInsensitive) != 0) {
-            const ResultadoSentenciaSQL operario = EjecutarSentenciaSQL(
+            const ResultadoSentenciaSQL operario = DatosSentencias::EjecutarSentenciaSQL(
                 QStringLiteral("SELECT Codigo FROM OPERARIO WHERE CodigoUsuario = ") +
                     TextoLiteralSQL(Servicios().UsuarioActual),
                 QStringLiteral("Database"));
@@ -223,8 +226,8 @@ void TModuloDatos::ModuloDatosCreate()
 
 void TModuloDatos::CargarParametrosGenerales()
 {
-    ParamGenerales->SetTableName(NombreTablaReal(QStringLiteral("PARAGENE")));
-    if (AbrirEIniciarTablaOK(*ParamGenerales)) {
+    ParamGenerales->SetTableName(DatosNombresTablas::NombreTablaReal(QStringLiteral("PARAGENE")));
+    if (DatosAperturaTablas::AbrirEIniciarTablaOK(*ParamGenerales)) {
         try {
             const auto campo = [this](const QString &nombre) {
                 return ParamGenerales->FieldByName(nombre);
@@ -270,8 +273,8 @@ void TModuloDatos::CargarParametrosGenerales()
                                                            {RegistroAccesos, "REGACCES"},
                                                            {Moneda, "MONEDA"}};
     for (const auto &[tabla, nombre] : tablas) {
-        tabla->SetTableName(NombreTablaReal(QString::fromLatin1(nombre)));
-        AbrirEIniciarTablaOK(*tabla);
+        tabla->SetTableName(DatosNombresTablas::NombreTablaReal(QString::fromLatin1(nombre)));
+        DatosAperturaTablas::AbrirEIniciarTablaOK(*tabla);
     }
     DSMoneda->SetDataSet(Moneda);
 
@@ -291,8 +294,8 @@ void TModuloDatos::CargarMonedaBase(int Codigo)
     bool encontrada = false;
     try {
         if (!Moneda->Active()) {
-            Moneda->SetTableName(NombreTablaReal(QStringLiteral("MONEDA")));
-            AbrirEIniciarTablaOK(*Moneda);
+            Moneda->SetTableName(DatosNombresTablas::NombreTablaReal(QStringLiteral("MONEDA")));
+            DatosAperturaTablas::AbrirEIniciarTablaOK(*Moneda);
         }
         if (Moneda->Active() && Moneda->FindKey({Codigo})) {
             Servicios().DecimalesMonedaBase =

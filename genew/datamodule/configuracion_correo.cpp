@@ -5,7 +5,10 @@
 // scramble (clave_almacenada.h), which the SMTP sender undoes only when it logs in. A user's
 // password is stored scrambled and read back in clear by LeerConfiguracionUsuario, so it is
 // scrambled again here; the company's memo keeps it scrambled already and is passed on as it is.
-#include "modulo_datos.h"
+#include "configuracion_correo.h"
+
+#include "archivos_ini.h"
+#include "configuracion_usuario.h"
 
 #include "common/clave_almacenada.h"
 #include "common/opciones.h"
@@ -121,7 +124,8 @@ QString reemplazarVariables(QString Plantilla, const QString &Variables,
 QString ajusteCertificado(const QString &Clave, const QString &Parametro)
 {
     const QString seccion = QStringLiteral("Configuración ") + ObtenerUsuarioWindows();
-    const QString local = TModuloDatos::LeerValorArchivoINI(QString(), seccion, Clave, QString());
+    const QString local =
+        DatosArchivosINI::LeerValorArchivoINI(QString(), seccion, Clave, QString());
     return local.isEmpty() ? parametroGeneral(Parametro) : local;
 }
 
@@ -152,7 +156,7 @@ qsizetype buscarSerie(const QList<QSslCertificate> &Lista, const QString &Serie)
 
 } // namespace configuracion_correo
 
-QString TModuloDatos::GetCfgCorreoElectronico(const QString &CodUsuario, const QString &Opciones)
+QString DatosCorreo::GetCfgCorreoElectronico(const QString &CodUsuario, const QString &Opciones)
 {
     using namespace configuracion_correo;
     const QStringList nombres = nombresCuenta(Opciones.contains(QLatin1String("Masivo")));
@@ -160,7 +164,8 @@ QString TModuloDatos::GetCfgCorreoElectronico(const QString &CodUsuario, const Q
     QStringList propios;
     bool tienePropios = false;
     for (const QString &nombre : nombres) {
-        propios.append(LeerConfiguracionUsuario(CodUsuario, nombre, QString()));
+        propios.append(
+            DatosConfiguracionUsuario::LeerConfiguracionUsuario(CodUsuario, nombre, QString()));
         tienePropios = tienePropios || !propios.constLast().isEmpty();
     }
 
@@ -182,12 +187,12 @@ QString TModuloDatos::GetCfgCorreoElectronico(const QString &CodUsuario, const Q
     return lineas.join(CRLF);
 }
 
-QString TModuloDatos::GetFirmaAsuntoEMailPorDefecto()
+QString DatosCorreo::GetFirmaAsuntoEMailPorDefecto()
 {
     return u'(' + Servicios().NombreEmpresaInstalacion + u')';
 }
 
-QString TModuloDatos::GetFirmaTextoEMailPorDefecto()
+QString DatosCorreo::GetFirmaTextoEMailPorDefecto()
 {
     const QStringList p = configuracion_correo::parametrosGenerales(
         {QStringLiteral("RazonSocial"), QStringLiteral("Direccion"), QStringLiteral("CodigoPostal"),
@@ -199,7 +204,7 @@ QString TModuloDatos::GetFirmaTextoEMailPorDefecto()
            p.at(5) + QStringLiteral("  FAX: ") + p.at(6);
 }
 
-QString TModuloDatos::GetAsuntoEMailEnvioDocs(const QString &Variables)
+QString DatosCorreo::GetAsuntoEMailEnvioDocs(const QString &Variables)
 {
     const QString tipo = GetValorOpcion(QStringLiteral("TipoDocumento"), Variables);
     const bool masculino = tipo == QStringLiteral("Albarán") || tipo == QLatin1String("Pedido");
@@ -212,7 +217,7 @@ QString TModuloDatos::GetAsuntoEMailEnvioDocs(const QString &Variables)
         asunto, Variables, &configuracion_correo::sinSaltos));
 }
 
-QString TModuloDatos::GetTextoEMailEnvioDocs(const QString &Variables)
+QString DatosCorreo::GetTextoEMailEnvioDocs(const QString &Variables)
 {
     QString plantilla =
         configuracion_correo::parametroGeneral(QStringLiteral("TextoEMailEnvioDocs"));
@@ -227,13 +232,13 @@ QString TModuloDatos::GetTextoEMailEnvioDocs(const QString &Variables)
     return texto;
 }
 
-QString TModuloDatos::GetTipoUbicacionCertificadoFirmaElectronica()
+QString DatosCorreo::GetTipoUbicacionCertificadoFirmaElectronica()
 {
     return configuracion_correo::ajusteCertificado(QStringLiteral("TipoUbicacionCertificado"),
                                                    QStringLiteral("TipoUbicacionCertificado"));
 }
 
-QString TModuloDatos::GetHuellaDigitalCertificadoFirmaElectronica()
+QString DatosCorreo::GetHuellaDigitalCertificadoFirmaElectronica()
 {
     if (Servicios().OpcionesModoDemo.contains(QLatin1String("TicketBAIDemo")))
         return QStringLiteral("Demo");
@@ -241,29 +246,29 @@ QString TModuloDatos::GetHuellaDigitalCertificadoFirmaElectronica()
                                                    QStringLiteral("HuellaDigitalCertificado"));
 }
 
-QString TModuloDatos::GetHuellaDigitalCertificadoOrganismoTributario()
+QString DatosCorreo::GetHuellaDigitalCertificadoOrganismoTributario()
 {
     return configuracion_correo::ajusteCertificado(QStringLiteral("CertificadoOrganismoTributario"),
                                                    QStringLiteral("HuellaDigitalCertifSII"));
 }
 
-QString TModuloDatos::GetHuellaDigitalCertificadoTransporte()
+QString DatosCorreo::GetHuellaDigitalCertificadoTransporte()
 {
     return configuracion_correo::ajusteCertificado(QStringLiteral("CertificadoTransporte"),
                                                    QStringLiteral("HuellaDigitalCertifTrans"));
 }
 
-QString TModuloDatos::CarpetaCertificadosPersonales()
+QString DatosCorreo::CarpetaCertificadosPersonales()
 {
-    const QString configurada =
-        LeerValorArchivoINI(QString(), QStringLiteral("CarpetaCertificadosPersonales"), QString());
+    const QString configurada = DatosArchivosINI::LeerValorArchivoINI(
+        QString(), QStringLiteral("CarpetaCertificadosPersonales"), QString());
     if (!configurada.isEmpty())
         return QDir::fromNativeSeparators(QString(configurada).replace(u'\\', u'/'));
     return QDir::home().filePath(QStringLiteral(".config/duvurov/certificados"));
 }
 
-int TModuloDatos::GetIndiceCertificadoDigital(const QList<QSslCertificate> &ACertificateList,
-                                              const QString &HuellaDigital)
+int DatosCorreo::GetIndiceCertificadoDigital(const QList<QSslCertificate> &ACertificateList,
+                                             const QString &HuellaDigital)
 {
     using namespace configuracion_correo;
     // The personal store: every certificate of the PEM and DER files of its folder, valid and

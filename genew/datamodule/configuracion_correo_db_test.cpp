@@ -1,4 +1,5 @@
-#include "datamodule/modulo_datos.h"
+#include "configuracion_correo.h"
+#include "sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "common/clave_almacenada.h"
@@ -22,7 +23,7 @@ protected:
             return;
         ASSERT_TRUE(form().CreacionTablaSQLOk(QStringLiteral("USUARIO"),
                                               QStringLiteral("DatabaseGeneral"), QString()));
-        ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(
+        ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(
                         QStringLiteral("SELECT COUNT(*) FROM PARAGENE"), QStringLiteral("Database"))
                         .Correcto);
         for (const char *codigo : {"P", "ANA", "LUIS"})
@@ -70,7 +71,7 @@ INSTANTIATE_FOR_ENGINES(ConfiguracionCorreoDb);
 TEST_P(ConfiguracionCorreoDb, CuentaDelUsuarioODeLaEmpresa)
 {
     configuracion(QStringLiteral("P"), QStringLiteral("CuentaFromSMTP=ventas@planta.es\r\n"));
-    EXPECT_EQ(lineas(TModuloDatos::GetCfgCorreoElectronico(QStringLiteral("ANA"), QString())),
+    EXPECT_EQ(lineas(DatosCorreo::GetCfgCorreoElectronico(QStringLiteral("ANA"), QString())),
               QStringList({"ClienteSMTP=", "ServidorSMTP=", "CodigoUsuarioSMTP=",
                            "ClaveAccesoSMTP=", "PuertoSSL=", "NivelSeguridad=",
                            "CuentaSMTPCopiasDocumentos=", "SolicitarConfirmacionEntrega=NO",
@@ -81,14 +82,13 @@ TEST_P(ConfiguracionCorreoDb, CuentaDelUsuarioODeLaEmpresa)
                                              EncriptarTexto(clave, QString()) +
                                              QStringLiteral("\r\n"));
     const QString cuenta =
-        TModuloDatos::GetCfgCorreoElectronico(QStringLiteral("ANA"), QStringLiteral("Normal"));
+        DatosCorreo::GetCfgCorreoElectronico(QStringLiteral("ANA"), QStringLiteral("Normal"));
     EXPECT_FALSE(cuenta.contains(clave)) << cuenta.toStdString();
     const QString guardada = lineas(cuenta).at(3);
     ASSERT_TRUE(guardada.startsWith(QLatin1String("ClaveAccesoSMTP=")));
     EXPECT_EQ(DesencriptarTextoOKT(guardada.mid(16)), clave);
 
-    const QString empresa =
-        TModuloDatos::GetCfgCorreoElectronico(QStringLiteral("LUIS"), QString());
+    const QString empresa = DatosCorreo::GetCfgCorreoElectronico(QStringLiteral("LUIS"), QString());
     EXPECT_FALSE(empresa.contains(QLatin1String("de la empresa")));
     const QStringList l = lineas(empresa);
     ASSERT_EQ(l.size(), 10);
@@ -99,15 +99,15 @@ TEST_P(ConfiguracionCorreoDb, CuentaDelUsuarioODeLaEmpresa)
     EXPECT_EQ(l.at(7), QStringLiteral("SolicitarConfirmacionEntrega="));
     EXPECT_EQ(l.at(8), QStringLiteral("SolicitarConfirmacionLectura=SI"));
 
-    EXPECT_EQ(lineas(TModuloDatos::GetCfgCorreoElectronico(QStringLiteral("LUIS"),
-                                                           QStringLiteral("Masivo"))),
+    EXPECT_EQ(lineas(DatosCorreo::GetCfgCorreoElectronico(QStringLiteral("LUIS"),
+                                                          QStringLiteral("Masivo"))),
               QStringList({"ClienteSMTP(Masivo)=", "ServidorSMTP(Masivo)=masivo.planta.es",
                            "CodigoUsuarioSMTP(Masivo)=", "ClaveAccesoSMTP(Masivo)=",
                            "PuertoSSL(Masivo)=", "NivelSeguridad(Masivo)=",
                            "CuentaSMTPCopiasDocumentos(Masivo)=", "CuentaFromSMTP(Masivo)="}));
     // "masivo" in other case is not the mass-mailing account.
     EXPECT_TRUE(
-        TModuloDatos::GetCfgCorreoElectronico(QStringLiteral("LUIS"), QStringLiteral("masivo"))
+        DatosCorreo::GetCfgCorreoElectronico(QStringLiteral("LUIS"), QStringLiteral("masivo"))
             .startsWith(QLatin1String("ClienteSMTP=Indy")));
 }
 
@@ -133,12 +133,12 @@ TEST_P(ConfiguracionCorreoDb, AsuntoSinSaltosDeLinea)
          "Nuestra Factura N.1 de Fecha 2 (ACME)"},
     };
     for (const auto &caso : casos)
-        EXPECT_EQ(TModuloDatos::GetAsuntoEMailEnvioDocs(QString::fromUtf8(caso.variables)),
+        EXPECT_EQ(DatosCorreo::GetAsuntoEMailEnvioDocs(QString::fromUtf8(caso.variables)),
                   QString::fromUtf8(caso.asunto))
             << caso.variables;
     Servicios().NombreEmpresaInstalacion = QStringLiteral("ACME\r\nBcc: intruso@fuera.es");
     const QString asunto =
-        TModuloDatos::GetAsuntoEMailEnvioDocs(QStringLiteral("TipoDocumento=Factura"));
+        DatosCorreo::GetAsuntoEMailEnvioDocs(QStringLiteral("TipoDocumento=Factura"));
     EXPECT_FALSE(asunto.contains(u'\r') || asunto.contains(u'\n')) << asunto.toStdString();
 }
 
@@ -151,8 +151,8 @@ TEST_P(ConfiguracionCorreoDb, CuerpoYFirma)
     const QString firma = QStringLiteral(
         "Atentamente,\r\n\r\nTalleres Núñez, S.L.\r\nCalle Mayor, 1\r\n28001 - Madrid\r\nMadrid"
         "\r\n\r\nTfno: 910000000  FAX: 910000001");
-    EXPECT_EQ(TModuloDatos::GetFirmaTextoEMailPorDefecto(), firma);
-    EXPECT_EQ(TModuloDatos::GetTextoEMailEnvioDocs(variables),
+    EXPECT_EQ(DatosCorreo::GetFirmaTextoEMailPorDefecto(), firma);
+    EXPECT_EQ(DatosCorreo::GetTextoEMailEnvioDocs(variables),
               QStringLiteral("Adjunto le remitimos Nuestro Documento de Factura N.1234 de Fecha "
                              "01/02/2024\r\n\r\n") +
                   firma);
@@ -161,7 +161,7 @@ TEST_P(ConfiguracionCorreoDb, CuerpoYFirma)
         QStringLiteral("UPDATE PARAGENE SET TextoEMailEnvioDocs = ?, RazonSocial = ''"),
         {QStringLiteral("$InformacionVerificacionFirma$\r\n\r\nHola: su $TipoDocumento$ "
                         "$NumeroDocumento$.$PublicidadOKT$\r\n$FirmaEmpresa$")});
-    EXPECT_EQ(TModuloDatos::GetTextoEMailEnvioDocs(variables),
+    EXPECT_EQ(DatosCorreo::GetTextoEMailEnvioDocs(variables),
               QStringLiteral("Hola: su Factura 1234.\r\nAtentamente,\r\n\r\nACME\r\nCalle Mayor, "
                              "1\r\n28001 - Madrid\r\nMadrid\r\n\r\nTfno: 910000000  FAX: "
                              "910000001"));
@@ -171,12 +171,12 @@ TEST_P(ConfiguracionCorreoDb, CuerpoYFirma)
 // company's parameter; the signing thumbprint is "Demo" in the demonstration mode.
 TEST_P(ConfiguracionCorreoDb, AjustesDeCertificados)
 {
-    EXPECT_EQ(TModuloDatos::GetTipoUbicacionCertificadoFirmaElectronica(),
+    EXPECT_EQ(DatosCorreo::GetTipoUbicacionCertificadoFirmaElectronica(),
               QStringLiteral("Almacen"));
-    EXPECT_EQ(TModuloDatos::GetHuellaDigitalCertificadoFirmaElectronica(), QStringLiteral("AABB"));
-    EXPECT_EQ(TModuloDatos::GetHuellaDigitalCertificadoOrganismoTributario(),
+    EXPECT_EQ(DatosCorreo::GetHuellaDigitalCertificadoFirmaElectronica(), QStringLiteral("AABB"));
+    EXPECT_EQ(DatosCorreo::GetHuellaDigitalCertificadoOrganismoTributario(),
               QStringLiteral("CCDD"));
-    EXPECT_EQ(TModuloDatos::GetHuellaDigitalCertificadoTransporte(), QStringLiteral("EEFF"));
+    EXPECT_EQ(DatosCorreo::GetHuellaDigitalCertificadoTransporte(), QStringLiteral("EEFF"));
 
     QTemporaryDir carpeta;
     ASSERT_TRUE(carpeta.isValid());
@@ -190,13 +190,13 @@ TEST_P(ConfiguracionCorreoDb, AjustesDeCertificados)
                       .toUtf8());
     archivo.close();
     Servicios().ArchivoINI = ini;
-    EXPECT_EQ(TModuloDatos::GetTipoUbicacionCertificadoFirmaElectronica(),
+    EXPECT_EQ(DatosCorreo::GetTipoUbicacionCertificadoFirmaElectronica(),
               QStringLiteral("Archivo"));
-    EXPECT_EQ(TModuloDatos::GetHuellaDigitalCertificadoOrganismoTributario(),
+    EXPECT_EQ(DatosCorreo::GetHuellaDigitalCertificadoOrganismoTributario(),
               QStringLiteral("1122"));
-    EXPECT_EQ(TModuloDatos::GetHuellaDigitalCertificadoTransporte(), QStringLiteral("EEFF"));
+    EXPECT_EQ(DatosCorreo::GetHuellaDigitalCertificadoTransporte(), QStringLiteral("EEFF"));
     Servicios().OpcionesModoDemo = QStringLiteral("Facturas,TicketBAIDemo");
-    EXPECT_EQ(TModuloDatos::GetHuellaDigitalCertificadoFirmaElectronica(), QStringLiteral("Demo"));
+    EXPECT_EQ(DatosCorreo::GetHuellaDigitalCertificadoFirmaElectronica(), QStringLiteral("Demo"));
 }
 
 // The personal store is a folder of certificates: the one of the thumbprint gives its serial
@@ -229,9 +229,9 @@ TEST(ConfiguracionCorreo, IndiceCertificadoDigital)
     ASSERT_FALSE(firma.isNull());
     const QString huella =
         QString::fromLatin1(firma.digest(QCryptographicHash::Sha1).toHex(':')).toLower();
-    EXPECT_EQ(TModuloDatos::GetIndiceCertificadoDigital({otra, autoridad, firma}, huella), 2);
-    EXPECT_EQ(TModuloDatos::GetIndiceCertificadoDigital({otra, autoridad}, huella), -1);
-    EXPECT_EQ(TModuloDatos::GetIndiceCertificadoDigital({firma}, QStringLiteral("00112233")), -1);
+    EXPECT_EQ(DatosCorreo::GetIndiceCertificadoDigital({otra, autoridad, firma}, huella), 2);
+    EXPECT_EQ(DatosCorreo::GetIndiceCertificadoDigital({otra, autoridad}, huella), -1);
+    EXPECT_EQ(DatosCorreo::GetIndiceCertificadoDigital({firma}, QStringLiteral("00112233")), -1);
 
     // A list entry whose serial is the same bytes in reverse order (FF 0A 01).
     const QString ext = carpeta.filePath(QStringLiteral("inverso.pem"));
@@ -242,11 +242,11 @@ TEST(ConfiguracionCorreo, IndiceCertificadoDigital)
                    carpeta.filePath(QStringLiteral("inverso.key")), "-out", ext});
     ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
     const QSslCertificate inverso = QSslCertificate::fromPath(ext).value(0);
-    EXPECT_EQ(TModuloDatos::GetIndiceCertificadoDigital({otra, inverso}, huella), 1);
+    EXPECT_EQ(DatosCorreo::GetIndiceCertificadoDigital({otra, inverso}, huella), 1);
 
     // A store folder that does not exist is a failure of the store.
     archivo.open(QIODevice::WriteOnly | QIODevice::Truncate);
     archivo.write(("CarpetaCertificadosPersonales=" + almacen + "/no_existe\r\n").toUtf8());
     archivo.close();
-    EXPECT_THROW(TModuloDatos::GetIndiceCertificadoDigital({firma}, huella), plat::Error);
+    EXPECT_THROW(DatosCorreo::GetIndiceCertificadoDigital({firma}, huella), plat::Error);
 }

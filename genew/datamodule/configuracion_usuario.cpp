@@ -6,8 +6,11 @@
 // once. A write of one line of Configuracion takes the row's lock between stations for its
 // read-change-write (a transaction whose first statement updates the row), so two stations that
 // change two settings of one row at the same moment both keep their change.
+#include "configuracion_usuario.h"
+
 #include "fallos_sentencias.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
 
 #include "common/clave_almacenada.h"
 #include "common/opciones.h"
@@ -129,7 +132,7 @@ bool cambiarConfiguracion(const QString &Codigo,
 
 } // namespace configuracion_usuario
 
-QString TModuloDatos::GetCodigoUsuarioPerfil(const QString &CodUsuario)
+QString DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(const QString &CodUsuario)
 {
     // A failed lookup reaches the caller: the user's own row in place of his profile's would
     // give him other rights.
@@ -140,9 +143,9 @@ QString TModuloDatos::GetCodigoUsuarioPerfil(const QString &CodUsuario)
     return CodUsuario;
 }
 
-QString TModuloDatos::LeerConfiguracionUsuario(const QString &CodUsuario,
-                                               const QString &NombreVariable,
-                                               const QString &ValorPorDefecto)
+QString DatosConfiguracionUsuario::LeerConfiguracionUsuario(const QString &CodUsuario,
+                                                            const QString &NombreVariable,
+                                                            const QString &ValorPorDefecto)
 {
     const QString codigo = configuracion_usuario::esPersonal(NombreVariable)
                                ? CodUsuario
@@ -175,7 +178,7 @@ bool TModuloDatos::ModificarConfiguracionUsuario(
 {
     const QString codigo = configuracion_usuario::esPersonal(NombreVariable)
                                ? CodUsuario
-                               : GetCodigoUsuarioPerfil(CodUsuario);
+                               : DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(CodUsuario);
     const QString columna = configuracion_usuario::columnaLista(NombreVariable);
     const bool secreto = configuracion_usuario::esSecreto(NombreVariable);
     bool grabado = false;
@@ -222,7 +225,7 @@ bool TModuloDatos::ModificarConfiguracionUsuario(
     return grabado;
 }
 
-int TModuloDatos::IndiceBusquedaUsuario(const QString &NombreTabla)
+int DatosConfiguracionUsuario::IndiceBusquedaUsuario(const QString &NombreTabla)
 {
     if (Servicios().DesactivarIndicesPorUsuarioEnBusquedas)
         return -1;
@@ -231,7 +234,8 @@ int TModuloDatos::IndiceBusquedaUsuario(const QString &NombreTabla)
     ReemplazarTexto(QStringLiteral(":"), QStringLiteral("="), indices);
     ReemplazarTexto(QStringLiteral(","), CRLF, indices);
     bool numero = false;
-    const int indice =
-        GetValorOpcion(NombreTablaReal(NombreTabla), indices).trimmed().toInt(&numero);
+    const int indice = GetValorOpcion(DatosNombresTablas::NombreTablaReal(NombreTabla), indices)
+                           .trimmed()
+                           .toInt(&numero);
     return numero ? indice : -1;
 }

@@ -1,3 +1,4 @@
+#include "configuracion_usuario.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -58,7 +59,7 @@ protected:
 
     QString leer(const QString &codigo, const QString &nombre, const QString &defecto = "def")
     {
-        return TModuloDatos::LeerConfiguracionUsuario(codigo, nombre, defecto);
+        return DatosConfiguracionUsuario::LeerConfiguracionUsuario(codigo, nombre, defecto);
     }
     void grabar(const QString &codigo, const QString &nombre, const QString &valor)
     {
@@ -73,9 +74,11 @@ INSTANTIATE_FOR_ENGINES(ConfiguracionUsuarioDb);
 // profile's row, and his four personal settings in his own; codes with quotes are no trouble.
 TEST_P(ConfiguracionUsuarioDb, AjustesDelPerfilYPersonales)
 {
-    EXPECT_EQ(TModuloDatos::GetCodigoUsuarioPerfil(QStringLiteral("ana")), QStringLiteral("P"));
-    EXPECT_EQ(TModuloDatos::GetCodigoUsuarioPerfil(QStringLiteral("P")), QStringLiteral("P"));
-    EXPECT_EQ(TModuloDatos::GetCodigoUsuarioPerfil(QStringLiteral("x' OR '1'='1")),
+    EXPECT_EQ(DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(QStringLiteral("ana")),
+              QStringLiteral("P"));
+    EXPECT_EQ(DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(QStringLiteral("P")),
+              QStringLiteral("P"));
+    EXPECT_EQ(DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(QStringLiteral("x' OR '1'='1")),
               QStringLiteral("x' OR '1'='1"));
 
     const QString ana = QStringLiteral("ANA");
@@ -165,12 +168,12 @@ TEST_P(ConfiguracionUsuarioDb, IndiceDeBusquedaDelUsuario)
     Servicios().UsuarioActual = QStringLiteral("ANA");
     grabar(QStringLiteral("ANA"), QStringLiteral("IndicesBusqueda"),
            QStringLiteral("dbo.ARTICULO:2,dbo.CLIENTE:x"));
-    EXPECT_EQ(TModuloDatos::IndiceBusquedaUsuario(QStringLiteral("ARTICULO")), 2);
-    EXPECT_EQ(TModuloDatos::IndiceBusquedaUsuario(QStringLiteral("dbo.ARTICULO")), 2);
-    EXPECT_EQ(TModuloDatos::IndiceBusquedaUsuario(QStringLiteral("CLIENTE")), -1);
-    EXPECT_EQ(TModuloDatos::IndiceBusquedaUsuario(QStringLiteral("PROVEEDOR")), -1);
+    EXPECT_EQ(DatosConfiguracionUsuario::IndiceBusquedaUsuario(QStringLiteral("ARTICULO")), 2);
+    EXPECT_EQ(DatosConfiguracionUsuario::IndiceBusquedaUsuario(QStringLiteral("dbo.ARTICULO")), 2);
+    EXPECT_EQ(DatosConfiguracionUsuario::IndiceBusquedaUsuario(QStringLiteral("CLIENTE")), -1);
+    EXPECT_EQ(DatosConfiguracionUsuario::IndiceBusquedaUsuario(QStringLiteral("PROVEEDOR")), -1);
     Servicios().DesactivarIndicesPorUsuarioEnBusquedas = true;
-    EXPECT_EQ(TModuloDatos::IndiceBusquedaUsuario(QStringLiteral("ARTICULO")), -1);
+    EXPECT_EQ(DatosConfiguracionUsuario::IndiceBusquedaUsuario(QStringLiteral("ARTICULO")), -1);
 }
 
 // Two stations, each a process of its own, write two settings of one row at the same time and

@@ -5,7 +5,12 @@
 // Two stations can therefore read the same number, and the second insert then clashes on the
 // key. The inserts here retry with the next number on such a clash (and only on it), so that
 // every row goes in once, each with a number of its own.
+#include "contadores.h"
+
+#include "insert_sql.h"
 #include "modulo_datos.h"
+#include "posiciones_tabla.h"
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -121,10 +126,11 @@ void pegarRegistro(plat::DataSet &tabla, const std::vector<ContadoresValorCampo>
 
 // --- Counters ------------------------------------------------------------------------------------
 
-int TModuloDatos::ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, int ValorMax)
+int DatosContadores::ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, int ValorMax)
 {
     const QString nombreTabla = Tabla.TableName();
-    const QStringList clave = NombreCamposIndice(Tabla, QString()).split(u';', Qt::SkipEmptyParts);
+    const QStringList clave =
+        DatosPosicionesTabla::NombreCamposIndice(Tabla, QString()).split(u';', Qt::SkipEmptyParts);
     if (clave.isEmpty() || !plat::sql::isQualifiedName(nombreTabla))
         return Incremento; // nothing to count
     // The counter is the key's last field; the others hold the record's group.
@@ -162,28 +168,29 @@ int TModuloDatos::ContadorLinea(TOKTTable &Tabla, int Incremento, int ValorMin, 
     const QString sql = QStringLiteral("SELECT MAX(") + numero + QStringLiteral(")  FROM ") +
                         nombreTabla + QStringLiteral(" WITH(NOLOCK) ") + donde;
     // The same database as the table, addressed by its catalog.
-    const ResultadoSentenciaSQL resultado = EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
         sql, u'?' + Tabla.DatabaseName(), texto ? QStringLiteral("Silenciosa") : QString());
     return contadores::maximoLeido(resultado, texto) + Incremento;
 }
 
-int TModuloDatos::ContadorLinea(const QString &NombreTabla, int Incremento)
+int DatosContadores::ContadorLinea(const QString &NombreTabla, int Incremento)
 {
-    const QString contador =
-        GetElementoLista(0, NombreCamposIndice(NombreTabla, QString()), QStringLiteral(";"));
+    const QString contador = GetElementoLista(
+        0, DatosPosicionesTabla::NombreCamposIndice(NombreTabla, QString()), QStringLiteral(";"));
     if (contador.isEmpty() || !plat::sql::isQualifiedName(NombreTabla))
         return Incremento;
-    const ResultadoSentenciaSQL resultado =
-        EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(") + contador + QStringLiteral(")  FROM ") +
-                                 NombreTabla + QStringLiteral(" WITH(NOLOCK)"),
-                             QStringLiteral("Database"));
+    const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT MAX(") + contador + QStringLiteral(")  FROM ") + NombreTabla +
+            QStringLiteral(" WITH(NOLOCK)"),
+        QStringLiteral("Database"));
     return contadores::maximoLeido(resultado, false) + Incremento;
 }
 
 // --- Safe inserts --------------------------------------------------------------------------------
 
-QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QString &NombreVariable,
-                                         int ValorInicial, const QString &Opciones)
+QString DatosContadores::DoInsertarRegistro(const QString &SentenciaSQL,
+                                            const QString &NombreVariable, int ValorInicial,
+                                            const QString &Opciones)
 {
     const QString opciones = u',' + Opciones + u',';
     int intentos = contadores::kContadoresIntentosDefecto;
@@ -204,8 +211,8 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
         QString sql = SentenciaSQL;
         if (!NombreVariable.isEmpty())
             sql.replace(NombreVariable, QString::number(valor), Qt::CaseSensitive);
-        const ResultadoSentenciaSQL resultado =
-            EjecutarSentenciaSQL(sql, QStringLiteral("Database"), QStringLiteral("Silenciosa,XML"));
+        const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
+            sql, QStringLiteral("Database"), QStringLiteral("Silenciosa,XML"));
         if (resultado.Correcto)
             return resultado.Texto.isEmpty() ? QString::number(valor) : resultado.Texto;
         // Only a clash on the key is cured by the next number; a statement without the variable
@@ -217,7 +224,7 @@ QString TModuloDatos::DoInsertarRegistro(const QString &SentenciaSQL, const QStr
     }
 }
 
-bool TModuloDatos::GrabarRegistroSeguro(plat::DataSet &Tabla, plat::Field &Campo)
+bool DatosContadores::GrabarRegistroSeguro(plat::DataSet &Tabla, plat::Field &Campo)
 {
     const QString nombreCampo = Campo.FieldName();
     // Only a new record can take another number; an edited one keeps its key.
@@ -305,8 +312,8 @@ QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Fun
     bool ultimo = false;
     for (int intento = 0; intento < contadores::kContadoresIntentosComando; ++intento) {
         const int id =
-            contadores::maximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
-                                                    QStringLiteral("Database"))) +
+            contadores::maximo(DatosSentencias::EjecutarSentenciaSQL(
+                QStringLiteral("SELECT MAX(Id) FROM QMANAGER"), QStringLiteral("Database"))) +
             1;
         const QString registro = QStringLiteral("QMANAGER") + CRLF +
                                  linea("Id", QString::number(id)) + linea("Comando", Comando) +
@@ -319,17 +326,18 @@ QString TModuloDatos::InsertarComando(const QString &Comando, const QString &Fun
         // A clash with another station's command is expected and retried quietly; the last
         // attempt says why it failed.
         ultimo = ultimo || intento == contadores::kContadoresIntentosComando - 1;
-        if (InsertSQL(registro, QStringLiteral("Database"),
-                      ultimo ? opciones : opciones + QStringLiteral(",Silenciosa"))) {
+        if (DatosInsertSQL::InsertSQL(registro, QStringLiteral("Database"),
+                                      ultimo ? opciones
+                                             : opciones + QStringLiteral(",Silenciosa"))) {
             return QString::number(id);
         }
         if (ultimo)
             break;
         // No command took the Id: the failure is not a clash, and the next number would not
         // cure it. One more attempt, which reports.
-        if (contadores::maximo(EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Id) FROM QMANAGER"),
-                                                    QStringLiteral("Database"),
-                                                    QStringLiteral("Silenciosa"))) < id) {
+        if (contadores::maximo(DatosSentencias::EjecutarSentenciaSQL(
+                QStringLiteral("SELECT MAX(Id) FROM QMANAGER"), QStringLiteral("Database"),
+                QStringLiteral("Silenciosa"))) < id) {
             ultimo = true;
         }
     }

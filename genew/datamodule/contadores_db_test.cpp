@@ -1,3 +1,4 @@
+#include "contadores.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -52,10 +53,10 @@ constexpr int kContadoresAltas = 40;
 void contadoresAnotarComoPuesto(const QString &puesto, TOKTTable &partes)
 {
     for (int i = 0; i < kContadoresAltas; ++i) {
-        const QString vale = TModuloDatos::DoInsertarRegistro(
+        const QString vale = DatosContadores::DoInsertarRegistro(
             QStringLiteral("INSERT INTO VALES (Numero, Puesto) VALUES (:NUMERO, '") + puesto +
                 QStringLiteral("')"),
-            QStringLiteral(":NUMERO"), TModuloDatos::ContadorLinea(QStringLiteral("VALES"), 1),
+            QStringLiteral(":NUMERO"), DatosContadores::ContadorLinea(QStringLiteral("VALES"), 1),
             QStringLiteral("MaxIteraciones=Ilimitadas"));
         bool numero = false;
         vale.toInt(&numero);
@@ -68,9 +69,9 @@ void contadoresAnotarComoPuesto(const QString &puesto, TOKTTable &partes)
 
         partes.Append();
         plat::Field &campo = *partes.FieldByName(QStringLiteral("NumeroParte"));
-        campo.SetAsInteger(TModuloDatos::ContadorLinea(partes, 1, -1, -1));
+        campo.SetAsInteger(DatosContadores::ContadorLinea(partes, 1, -1, -1));
         partes.FieldByName(QStringLiteral("Puesto"))->SetAsString(puesto);
-        ASSERT_TRUE(TModuloDatos::GrabarRegistroSeguro(partes, campo));
+        ASSERT_TRUE(DatosContadores::GrabarRegistroSeguro(partes, campo));
     }
 }
 
@@ -119,19 +120,19 @@ TEST_P(ContadoresDb, SiguienteNumeroDeUnaTabla)
 {
     TOKTTable &vales = tabla(QStringLiteral("VALES"));
     // An empty table gives the increment.
-    EXPECT_EQ(TModuloDatos::ContadorLinea(vales, 1, -1, -1), 1);
-    EXPECT_EQ(TModuloDatos::ContadorLinea(QStringLiteral("VALES"), 1), 1);
+    EXPECT_EQ(DatosContadores::ContadorLinea(vales, 1, -1, -1), 1);
+    EXPECT_EQ(DatosContadores::ContadorLinea(QStringLiteral("VALES"), 1), 1);
     ejecutar({QStringLiteral("INSERT INTO VALES VALUES (3, 'X')"),
               QStringLiteral("INSERT INTO VALES VALUES (7, 'X')"),
               QStringLiteral("INSERT INTO VALES VALUES (40, 'X')")});
-    EXPECT_EQ(TModuloDatos::ContadorLinea(vales, 1, -1, -1), 41);
-    EXPECT_EQ(TModuloDatos::ContadorLinea(vales, 5, -1, -1), 45);
-    EXPECT_EQ(TModuloDatos::ContadorLinea(QStringLiteral("VALES"), 1), 41);
+    EXPECT_EQ(DatosContadores::ContadorLinea(vales, 1, -1, -1), 41);
+    EXPECT_EQ(DatosContadores::ContadorLinea(vales, 5, -1, -1), 45);
+    EXPECT_EQ(DatosContadores::ContadorLinea(QStringLiteral("VALES"), 1), 41);
     // Bounds: the highest number within them; none within them gives the increment itself.
-    EXPECT_EQ(TModuloDatos::ContadorLinea(vales, 1, 1, 10), 8);
-    EXPECT_EQ(TModuloDatos::ContadorLinea(vales, 1, -1, 39), 8);
-    EXPECT_EQ(TModuloDatos::ContadorLinea(vales, 1, 8, -1), 41);
-    EXPECT_EQ(TModuloDatos::ContadorLinea(vales, 1, 10, 20), 1);
+    EXPECT_EQ(DatosContadores::ContadorLinea(vales, 1, 1, 10), 8);
+    EXPECT_EQ(DatosContadores::ContadorLinea(vales, 1, -1, 39), 8);
+    EXPECT_EQ(DatosContadores::ContadorLinea(vales, 1, 8, -1), 41);
+    EXPECT_EQ(DatosContadores::ContadorLinea(vales, 1, 10, 20), 1);
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
@@ -148,7 +149,7 @@ TEST_P(ContadoresDb, SiguienteLineaDeSuDocumento)
     const auto siguiente = [&lineas](const QString &serie, int numero) {
         lineas.FieldByName(QStringLiteral("Serie"))->SetAsString(serie);
         lineas.FieldByName(QStringLiteral("Numero"))->SetAsInteger(numero);
-        return TModuloDatos::ContadorLinea(lineas, 1, -1, -1);
+        return DatosContadores::ContadorLinea(lineas, 1, -1, -1);
     };
     EXPECT_EQ(siguiente(QStringLiteral("A"), 1), 3);
     EXPECT_EQ(siguiente(QStringLiteral("A"), 2), 10);
@@ -169,10 +170,10 @@ TEST_P(ContadoresDb, ContadorDeTexto)
     TOKTTable &codigos = tabla(QStringLiteral("CODIGOS"));
     codigos.Append();
     codigos.FieldByName(QStringLiteral("Grupo"))->SetAsString(QStringLiteral("G"));
-    EXPECT_EQ(TModuloDatos::ContadorLinea(codigos, 1, -1, -1), 13);
-    EXPECT_EQ(TModuloDatos::ContadorLinea(codigos, 1, -1, 10), 8);
+    EXPECT_EQ(DatosContadores::ContadorLinea(codigos, 1, -1, -1), 13);
+    EXPECT_EQ(DatosContadores::ContadorLinea(codigos, 1, -1, 10), 8);
     codigos.FieldByName(QStringLiteral("Grupo"))->SetAsString(QStringLiteral("X"));
-    EXPECT_EQ(TModuloDatos::ContadorLinea(codigos, 1, -1, -1), 1);
+    EXPECT_EQ(DatosContadores::ContadorLinea(codigos, 1, -1, -1), 1);
     codigos.Cancel();
 }
 
@@ -181,19 +182,19 @@ TEST_P(ContadoresDb, ContadorDeTexto)
 TEST_P(ContadoresDb, InsercionQueSaltaLosNumerosOcupados)
 {
     const QString sentencia = QStringLiteral("INSERT INTO VALES (Numero, Puesto) VALUES (:N, 'A')");
-    EXPECT_EQ(TModuloDatos::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 5), "5");
+    EXPECT_EQ(DatosContadores::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 5), "5");
     // Other stations took 6 and 7 meanwhile.
     ejecutar({QStringLiteral("INSERT INTO VALES VALUES (6, 'B')"),
               QStringLiteral("INSERT INTO VALES VALUES (7, 'B')")});
-    EXPECT_EQ(TModuloDatos::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 6), "8");
+    EXPECT_EQ(DatosContadores::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 6), "8");
     // Three attempts try 6, 7 and 8 and give the clash.
-    const QString agotado = TModuloDatos::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 6,
-                                                             QStringLiteral("MaxIteraciones=3"));
+    const QString agotado = DatosContadores::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 6,
+                                                                QStringLiteral("MaxIteraciones=3"));
     EXPECT_TRUE(agotado.startsWith(QLatin1String("Error."))) << agotado.toStdString();
     EXPECT_TRUE(agotado.contains(QLatin1String("PRIMARY KEY"))) << agotado.toStdString();
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM VALES")), 4);
-    EXPECT_EQ(TModuloDatos::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 6,
-                                               QStringLiteral("Silenciosa,MaxIteraciones=4,")),
+    EXPECT_EQ(DatosContadores::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 6,
+                                                  QStringLiteral("Silenciosa,MaxIteraciones=4,")),
               "9");
 
     // A hundred attempts by default; "Ilimitadas" goes on until a number is free.
@@ -201,14 +202,14 @@ TEST_P(ContadoresDb, InsercionQueSaltaLosNumerosOcupados)
     for (int n = 100; n < 220; ++n)
         ocupados.append(QStringLiteral("INSERT INTO VALES VALUES (%1, 'B')").arg(n));
     ejecutar(ocupados);
-    EXPECT_TRUE(TModuloDatos::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 100)
+    EXPECT_TRUE(DatosContadores::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 100)
                     .startsWith(QLatin1String("Error.")));
-    EXPECT_EQ(TModuloDatos::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 100,
-                                               QStringLiteral("MaxIteraciones=Ilimitadas")),
+    EXPECT_EQ(DatosContadores::DoInsertarRegistro(sentencia, QStringLiteral(":N"), 100,
+                                                  QStringLiteral("MaxIteraciones=Ilimitadas")),
               "220");
 
     // Another failure is given at once, and nothing is shown.
-    const QString otro = TModuloDatos::DoInsertarRegistro(
+    const QString otro = DatosContadores::DoInsertarRegistro(
         QStringLiteral("INSERT INTO VALES (Numero, NoHay) VALUES (:N, 'A')"), QStringLiteral(":N"),
         300);
     EXPECT_TRUE(otro.startsWith(QLatin1String("Error."))) << otro.toStdString();
@@ -227,9 +228,9 @@ TEST_P(ContadoresDb, GrabarRegistroConElSiguienteNumeroLibre)
 
     // A free number is posted as it is, with no message.
     partes.Append();
-    numeroParte().SetAsInteger(TModuloDatos::ContadorLinea(partes, 1, -1, -1));
+    numeroParte().SetAsInteger(DatosContadores::ContadorLinea(partes, 1, -1, -1));
     partes.FieldByName(QStringLiteral("Texto"))->SetAsString(QStringLiteral("primero"));
-    EXPECT_TRUE(TModuloDatos::GrabarRegistroSeguro(partes, numeroParte()));
+    EXPECT_TRUE(DatosContadores::GrabarRegistroSeguro(partes, numeroParte()));
     EXPECT_EQ(db->execute(QStringLiteral("SELECT Texto FROM PARTES WHERE NumeroParte = 26"))
                   .value(0, 0)
                   .toString(),
@@ -238,11 +239,11 @@ TEST_P(ContadoresDb, GrabarRegistroConElSiguienteNumeroLibre)
 
     // Another station takes the number read, and the one after it, before the post.
     partes.Append();
-    numeroParte().SetAsInteger(TModuloDatos::ContadorLinea(partes, 1, -1, -1));
+    numeroParte().SetAsInteger(DatosContadores::ContadorLinea(partes, 1, -1, -1));
     partes.FieldByName(QStringLiteral("Texto"))->SetAsString(QStringLiteral("segundo"));
     ejecutar({QStringLiteral("INSERT INTO PARTES VALUES (27, 'B', 'ajeno')"),
               QStringLiteral("INSERT INTO PARTES VALUES (28, 'B', 'ajeno')")});
-    EXPECT_TRUE(TModuloDatos::GrabarRegistroSeguro(partes, numeroParte()));
+    EXPECT_TRUE(DatosContadores::GrabarRegistroSeguro(partes, numeroParte()));
     EXPECT_EQ(db->execute(QStringLiteral("SELECT Texto FROM PARTES WHERE NumeroParte = 29"))
                   .value(0, 0)
                   .toString(),
@@ -263,7 +264,7 @@ TEST_P(ContadoresDb, GrabarRegistroQueFallaPorOtraCausa)
     Servicios().TransaccionConErrores = false;
     // Not posted: the caller hears of it, the user is told why and the transaction will roll
     // back.
-    EXPECT_FALSE(TModuloDatos::GrabarRegistroSeguro(partes, campo));
+    EXPECT_FALSE(DatosContadores::GrabarRegistroSeguro(partes, campo));
     EXPECT_TRUE(Servicios().TransaccionConErrores);
     EXPECT_EQ(partes.State(), plat::DataSetState::Insert);
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);

@@ -1,8 +1,11 @@
 // Copying field values between records, copying sets of rows between two tables (usually the
 // same table of two companies) and emptying a table.
 
+#include "copia_tablas.h"
+
+#include "apertura_tablas.h"
 #include "fallos_sentencias.h"
-#include "modulo_datos.h"
+#include "nombres_tablas.h"
 
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
@@ -34,10 +37,13 @@ class CopiaProgreso
 public:
     CopiaProgreso()
     {
-        TModuloDatos::MensajeProgreso(QStringLiteral("ON"), QString(),
-                                      QStringLiteral("Copiando Registros"));
+        DatosAperturaTablas::MensajeProgreso(QStringLiteral("ON"), QString(),
+                                             QStringLiteral("Copiando Registros"));
     }
-    ~CopiaProgreso() { TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString()); }
+    ~CopiaProgreso()
+    {
+        DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    }
     CopiaProgreso(const CopiaProgreso &) = delete;
     CopiaProgreso &operator=(const CopiaProgreso &) = delete;
 };
@@ -93,8 +99,9 @@ void aviso(const QString &motivo, const std::exception_ptr &fallo, const QString
 
 } // namespace copia_tablas
 
-void TModuloDatos::CopiaCamposCoincidentes(plat::DataSet &TablaOrigen, plat::DataSet &TablaDestino,
-                                           const QString &Campos, const QString &Opciones)
+void DatosCopiaTablas::CopiaCamposCoincidentes(plat::DataSet &TablaOrigen,
+                                               plat::DataSet &TablaDestino, const QString &Campos,
+                                               const QString &Opciones)
 {
     const bool sinBlancos = Opciones.contains(QLatin1String("NoCopiarBlancos"));
     QStringList nombres;
@@ -125,8 +132,8 @@ void TModuloDatos::CopiaCamposCoincidentes(plat::DataSet &TablaOrigen, plat::Dat
     }
 }
 
-bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDestino,
-                                   const QString &Modo)
+bool DatosCopiaTablas::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDestino,
+                                       const QString &Modo)
 {
     const bool agregar = Modo == copia_tablas::kCopiaModoAgregar;
     const bool sustituir = Modo == copia_tablas::kCopiaModoSustituir;
@@ -157,8 +164,8 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
     // Each table in the catalog of its own connection; the statements run on the destination's,
     // which reaches the source by its three-part name.
     const QString catalogoOrigen = origen->currentCatalog();
-    const QString tablaOrigen = NombreTablaOriginal(TablaOrigen.TableName());
-    const QString tablaDestino = NombreTablaOriginal(TablaDestino.TableName());
+    const QString tablaOrigen = DatosNombresTablas::NombreTablaOriginal(TablaOrigen.TableName());
+    const QString tablaDestino = DatosNombresTablas::NombreTablaOriginal(TablaDestino.TableName());
     const QStringList clave = TablaOrigen.NombresCamposIndice();
     QStringList columnasDestino;
     QStringList columnas;
@@ -255,7 +262,7 @@ bool TModuloDatos::CopiarRegistros(TOKTTable &TablaOrigen, TOKTTable &TablaDesti
     return correcto;
 }
 
-void TModuloDatos::VaciarTabla(TOKTTable &Tabla)
+void DatosCopiaTablas::VaciarTabla(TOKTTable &Tabla)
 {
     const plat::DataSetState estado = Tabla.State();
     if (estado == plat::DataSetState::Edit || estado == plat::DataSetState::Insert ||

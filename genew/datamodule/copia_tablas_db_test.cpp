@@ -1,3 +1,4 @@
+#include "copia_tablas.h"
 #include "datamodule/modulo_datos.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -102,7 +103,7 @@ TEST_P(CopiaTablasDb, CamposCoincidentes)
     for (const Caso &caso : casos) {
         a.First();
         a.Edit();
-        TModuloDatos::CopiaCamposCoincidentes(de, a, caso.campos, caso.opciones);
+        DatosCopiaTablas::CopiaCamposCoincidentes(de, a, caso.campos, caso.opciones);
         QStringList valores;
         for (const char *campo : {"Familia", "Codigo", "Nombre", "Precio"})
             valores.append(a.FieldByName(QString::fromLatin1(campo))->AsString());
@@ -129,7 +130,7 @@ TEST_P(CopiaTablasDb, ModosDeCopia)
     TOKTTable &de = origen();
     TOKTTable &a = destino();
 
-    EXPECT_TRUE(TModuloDatos::CopiarRegistros(de, a, QStringLiteral("Sustituir")));
+    EXPECT_TRUE(DatosCopiaTablas::CopiarRegistros(de, a, QStringLiteral("Sustituir")));
     QStringList esperado = {QStringLiteral("A|B;C|Dos|2|x"),
                             QStringLiteral("A|CODIGO-LARGO-DE-MAS-DE-TREINTA-X2|Suyo|9|x")};
     EXPECT_EQ(filasOtra(), esperado);
@@ -137,7 +138,7 @@ TEST_P(CopiaTablasDb, ModosDeCopia)
     // Adding twice adds nothing the second time; the new rows take the destination's default
     // for the column the source lacks.
     for (int vez = 0; vez < 2; ++vez)
-        EXPECT_TRUE(TModuloDatos::CopiarRegistros(de, a, QStringLiteral("Agregar")));
+        EXPECT_TRUE(DatosCopiaTablas::CopiarRegistros(de, a, QStringLiteral("Agregar")));
     esperado = QStringList{QStringLiteral("A|B;C|Dos|2|x"),
                            QStringLiteral("A|") + largo + QStringLiteral("|Tres|3|n"),
                            QStringLiteral("A|CODIGO-LARGO-DE-MAS-DE-TREINTA-X2|Suyo|9|x"),
@@ -146,7 +147,7 @@ TEST_P(CopiaTablasDb, ModosDeCopia)
 
     // Replacing: the source's rows come again whole, the destination's own rows stay.
     db->execute(QStringLiteral("UPDATE ARTICULO SET Precio = Precio * 10"));
-    EXPECT_TRUE(TModuloDatos::CopiarRegistros(de, a, QStringLiteral("Agregar/Sustituir")));
+    EXPECT_TRUE(DatosCopiaTablas::CopiarRegistros(de, a, QStringLiteral("Agregar/Sustituir")));
     esperado = QStringList{QStringLiteral("A|B;C|Dos|20|n"),
                            QStringLiteral("A|") + largo + QStringLiteral("|Tres|30|n"),
                            QStringLiteral("A|CODIGO-LARGO-DE-MAS-DE-TREINTA-X2|Suyo|9|x"),
@@ -156,7 +157,7 @@ TEST_P(CopiaTablasDb, ModosDeCopia)
     // Modes are compared exactly.
     db->execute(QStringLiteral("UPDATE ARTICULO SET Precio = 0"));
     for (const char *modo : {"agregar", "Sustituir ", "", "Agregar;Sustituir"})
-        EXPECT_FALSE(TModuloDatos::CopiarRegistros(de, a, QString::fromLatin1(modo)));
+        EXPECT_FALSE(DatosCopiaTablas::CopiarRegistros(de, a, QString::fromLatin1(modo)));
     EXPECT_EQ(filasOtra(), esperado);
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
@@ -177,7 +178,7 @@ TEST_P(CopiaTablasDb, SoloLasFilasDelRangoDelOrigen)
         de.SetRange(QVariantList{QStringLiteral("A")}, QVariantList{QStringLiteral("A")});
         de.SetFilter(QStringLiteral("Precio <> 3"));
         de.SetFiltered(true);
-        EXPECT_TRUE(TModuloDatos::CopiarRegistros(de, destino(), QString::fromLatin1(modo)));
+        EXPECT_TRUE(DatosCopiaTablas::CopiarRegistros(de, destino(), QString::fromLatin1(modo)));
         const QString m = QString::fromLatin1(modo);
         const QStringList esperado =
             m == QLatin1String("Agregar")
@@ -210,7 +211,7 @@ TEST_P(CopiaTablasDb, FalloAMitadDeCopiaNoPierdeFilas)
 
     TOKTTable &de = origen();
     TOKTTable &a = destino();
-    EXPECT_FALSE(TModuloDatos::CopiarRegistros(de, a, QStringLiteral("Agregar/Sustituir")));
+    EXPECT_FALSE(DatosCopiaTablas::CopiarRegistros(de, a, QStringLiteral("Agregar/Sustituir")));
     EXPECT_EQ(filas(*enOtra, QStringLiteral("SELECT Familia, Codigo, Nombre FROM ARTICULO")),
               antes);
     const QStringList avisos = presentador->texts();
@@ -222,7 +223,7 @@ TEST_P(CopiaTablasDb, FalloAMitadDeCopiaNoPierdeFilas)
     // The same inside a transaction the caller opened on the destination.
     Servicios().TransaccionConErrores = false;
     a.Connection()->beginTransaction();
-    EXPECT_FALSE(TModuloDatos::CopiarRegistros(de, a, QStringLiteral("Agregar/Sustituir")));
+    EXPECT_FALSE(DatosCopiaTablas::CopiarRegistros(de, a, QStringLiteral("Agregar/Sustituir")));
     EXPECT_TRUE(Servicios().TransaccionConErrores);
     a.Connection()->rollback();
     Servicios().TransaccionConErrores = false;
@@ -240,7 +241,7 @@ TEST_P(CopiaTablasDb, VaciarTabla)
     // A record being edited is given up first.
     articulos.Edit();
     articulos.FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("cambiado"));
-    TModuloDatos::VaciarTabla(articulos);
+    DatosCopiaTablas::VaciarTabla(articulos);
     EXPECT_EQ(articulos.State(), plat::DataSetState::Browse);
     EXPECT_TRUE(articulos.IsEmpty());
     EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM ARTICULO")).value(0, 0).toInt(), 0);

@@ -1,4 +1,8 @@
+#include "dialogo_registro.h"
+
+#include "apertura_tablas.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
@@ -16,9 +20,9 @@
 
 namespace dialogo_registro {
 
-TModuloDatos::EditorRegistroINI &editorInstalado()
+DatosDialogoRegistro::EditorRegistroINI &editorInstalado()
 {
-    static TModuloDatos::EditorRegistroINI editor;
+    static DatosDialogoRegistro::EditorRegistroINI editor;
     return editor;
 }
 
@@ -65,18 +69,17 @@ void asignarTexto(plat::Field &campo, const QString &texto)
 
 } // namespace dialogo_registro
 
-bool TModuloDatos::MantenerRegistroSinTabla(const QString &NombreTabla, const QString &Clave,
-                                            const QString &CamposASolicitar,
-                                            const QString &ValoresPorDefecto, const QString &Modo,
-                                            const QString &NombreBaseDatos)
+bool DatosDialogoRegistro::MantenerRegistroSinTabla(
+    const QString &NombreTabla, const QString &Clave, const QString &CamposASolicitar,
+    const QString &ValoresPorDefecto, const QString &Modo, const QString &NombreBaseDatos)
 {
     namespace dr = dialogo_registro;
     const QString modo = Modo.isEmpty() ? QStringLiteral("Insertar") : Modo;
     const bool editar = modo == QLatin1String("Editar");
-    auto tabla = std::make_unique<TOKTTable>(Instancia());
+    auto tabla = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
     tabla->SetDatabaseName(NombreBaseDatos);
-    tabla->SetTableName(NombreTablaReal(NombreTabla));
-    if (!AbrirEIniciarTablaOK(*tabla))
+    tabla->SetTableName(DatosNombresTablas::NombreTablaReal(NombreTabla));
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*tabla))
         return false;
 
     const QStringList clave = dr::elementosHastaVacio(Clave);
@@ -176,8 +179,8 @@ bool TModuloDatos::MantenerRegistroSinTabla(const QString &NombreTabla, const QS
     return true;
 }
 
-QString TModuloDatos::MantenerRegistroInstrucciones(const QString &LineasInstrucciones,
-                                                    const QString &ValoresPorDefecto)
+QString DatosDialogoRegistro::MantenerRegistroInstrucciones(const QString &LineasInstrucciones,
+                                                            const QString &ValoresPorDefecto)
 {
     const EditorRegistroINI &editor = dialogo_registro::editorInstalado();
     if (!editor)
@@ -187,12 +190,12 @@ QString TModuloDatos::MantenerRegistroInstrucciones(const QString &LineasInstruc
                   QStringLiteral("Instrucción;Valor"), QString(), QString());
 }
 
-void TModuloDatos::InstalarEditorRegistroINI(EditorRegistroINI Editor)
+void DatosDialogoRegistro::InstalarEditorRegistroINI(EditorRegistroINI Editor)
 {
     dialogo_registro::editorInstalado() = std::move(Editor);
 }
 
-bool TModuloDatos::ValidacionPickList(QObject *Sender, const plat::Field &Campo)
+bool DatosDialogoRegistro::ValidacionPickList(QObject *Sender, const plat::Field &Campo)
 {
     if (!Sender)
         return true;

@@ -7,7 +7,11 @@
 // characters (and "%") as "%" and two hexadecimal digits, and read back the same way, so a
 // caption never cuts the layout short nor shifts its columns. A layout written before this
 // escaping holds none of them and reads the same.
+#include "disposicion_rejillas.h"
+
+#include "apertura_tablas.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
 
 #include "common/colores_fuentes.h"
 #include "common/mensajes.h"
@@ -164,8 +168,8 @@ std::unique_ptr<TOKTTable> abrirFiltro()
 {
     auto tabla = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
     tabla->SetDatabaseName(Aplicacion().DatabaseNameTabla(QStringLiteral("FILTRO")));
-    tabla->SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("FILTRO")));
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*tabla))
+    tabla->SetTableName(DatosNombresTablas::NombreTablaReal(QStringLiteral("FILTRO")));
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*tabla))
         return nullptr;
     return tabla;
 }
@@ -220,7 +224,8 @@ bool TModuloDatos::ExtraerRejillaCambiada(const QString &Clave)
     return ListaRejillasCambiadas.removeAll(Clave) > 0;
 }
 
-QString TModuloDatos::LineaFuenteRejilla(const TOKTDBGrid &ElGrid, bool AlturaComoFuente)
+QString DatosDisposicionRejillas::LineaFuenteRejilla(const TOKTDBGrid &ElGrid,
+                                                     bool AlturaComoFuente)
 {
     const QFont fuente = ElGrid.font();
     QString tamanno;
@@ -241,7 +246,7 @@ QString TModuloDatos::LineaFuenteRejilla(const TOKTDBGrid &ElGrid, bool AlturaCo
            disposicion_rejillas::colorFuente(ElGrid) + disposicion_rejillas::estilosFuente(fuente);
 }
 
-QString TModuloDatos::LineaCamposRejilla(const TOKTDBGrid &ElGrid)
+QString DatosDisposicionRejillas::LineaCamposRejilla(const TOKTDBGrid &ElGrid)
 {
     using disposicion_rejillas::escapar;
     QString linea = disposicion_rejillas::kCamposIgual;
@@ -275,7 +280,8 @@ void TModuloDatos::GuardarConfiguracionGrid(const QString &NombreForm, TOKTDBGri
             filtro->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QString());
         }
         filtro->FieldByName(QStringLiteral("Filtro"))
-            ->SetAsString(LineaFuenteRejilla(ElGrid, false) + CRLF + LineaCamposRejilla(ElGrid));
+            ->SetAsString(DatosDisposicionRejillas::LineaFuenteRejilla(ElGrid, false) + CRLF +
+                          DatosDisposicionRejillas::LineaCamposRejilla(ElGrid));
         filtro->Post();
     } catch (const std::exception &) {
         MensajeAviso(QStringLiteral("No ha sido posible guardar la configuración de la Rejilla"));
@@ -368,7 +374,7 @@ void TModuloDatos::EliminarConfiguracionGrid(const QString &NombreForm, TOKTDBGr
     }
 }
 
-QString TModuloDatos::GetConfiguracionGrid(const TOKTDBGrid &ElGrid)
+QString DatosDisposicionRejillas::GetConfiguracionGrid(const TOKTDBGrid &ElGrid)
 {
     using namespace disposicion_rejillas;
     QString campos = kCamposIgual;
@@ -386,7 +392,8 @@ QString TModuloDatos::GetConfiguracionGrid(const TOKTDBGrid &ElGrid)
     return LineaFuenteRejilla(ElGrid, true) + CRLF + campos;
 }
 
-void TModuloDatos::SetConfiguracionGrid(TOKTDBGrid &ElGrid, const QString &ConfiguracionGrid)
+void DatosDisposicionRejillas::SetConfiguracionGrid(TOKTDBGrid &ElGrid,
+                                                    const QString &ConfiguracionGrid)
 {
     using namespace disposicion_rejillas;
     for (const QString &linea : ConfiguracionGrid.split(CRLF)) {

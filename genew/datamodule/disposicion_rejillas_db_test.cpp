@@ -1,5 +1,6 @@
 // A grid's layout saved in FILTRO and applied again, deleted, and kept as a text, on each engine.
 #include "datamodule/modulo_datos.h"
+#include "disposicion_rejillas.h"
 
 #include "data/data_source.h"
 #include "data/grid.h"
@@ -209,7 +210,7 @@ TEST_P(DisposicionRejillasDb, TextoDeLaDisposicionIdaYVuelta)
     tarifa->SetWidth(60);
     plat::Field *campoTarifa = formulario.tabla->FieldByName(QStringLiteral("TarifaCVS"));
     campoTarifa->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    const QString texto = TModuloDatos::GetConfiguracionGrid(*formulario.rejilla);
+    const QString texto = DatosDisposicionRejillas::GetConfiguracionGrid(*formulario.rejilla);
     const QStringList lineas = texto.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lineas.size(), 2) << texto.toStdString();
     EXPECT_TRUE(lineas.at(0).startsWith(QStringLiteral("Font=")));
@@ -227,13 +228,13 @@ TEST_P(DisposicionRejillasDb, TextoDeLaDisposicionIdaYVuelta)
     formulario.rejilla->Columns().Clear();
     formulario.rejilla->Columns().Add()->SetFieldName(QStringLiteral("Descripcion"));
     campoTarifa->SetDisplayFormat(QString());
-    TModuloDatos::SetConfiguracionGrid(*formulario.rejilla, texto);
+    DatosDisposicionRejillas::SetConfiguracionGrid(*formulario.rejilla, texto);
     EXPECT_EQ(
         formulario.columnas(),
         (QStringList{QStringLiteral("Codigo/") + kTituloDificil + QStringLiteral("/80"),
                      QStringLiteral("Descripcion/Descripción/200"),
                      QStringLiteral("ModoTrabajo//70(oculta)"), QStringLiteral("TarifaCVS//60")}));
     EXPECT_EQ(campoTarifa->DisplayFormat(), QStringLiteral("#,##0.00"));
-    EXPECT_EQ(TModuloDatos::GetConfiguracionGrid(*formulario.rejilla), texto);
+    EXPECT_EQ(DatosDisposicionRejillas::GetConfiguracionGrid(*formulario.rejilla), texto);
     EXPECT_TRUE(presentador->shown().empty());
 }

@@ -5,8 +5,14 @@
 // identifier; every value reaches the statements bound. A stored file replaces the old object
 // only once the new file has been read whole, in one transaction, so a file that cannot be read
 // leaves the record's object as it was.
+#include "documentos_blob.h"
+
+#include "apertura_tablas.h"
+#include "busquedas_registros.h"
 #include "herramientas_documentos.h"
-#include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "posiciones_tabla.h"
+#include "sentencias_sql.h"
 #include "transacciones_registros.h"
 
 #include "common/literales_sql.h"
@@ -53,14 +59,14 @@ plat::sql::Connection &conexion()
 // Makes the company's BLOBTAB from the structure files when it lacks it.
 void asegurarBLOBTAB()
 {
-    TModuloDatos::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM BLOBTAB"),
-                                             QStringLiteral("Database"));
+    DatosSentencias::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM BLOBTAB"),
+                                                QStringLiteral("Database"));
 }
 
 QVariantList claveObjeto(const QString &NombreTabla, const QString &ClaveTabla,
                          const QString &IdObjeto)
 {
-    return {TModuloDatos::NombreTablaOriginal(NombreTabla), ClaveTabla, IdObjeto};
+    return {DatosNombresTablas::NombreTablaOriginal(NombreTabla), ClaveTabla, IdObjeto};
 }
 
 // The whole content of a file; throws plat::Error naming it when it cannot be read.
@@ -235,8 +241,8 @@ QString columnaTexto(const QString &Columna, const QString &Codigo)
 // has; empty otherwise.
 QString tablaInstrucciones(const QString &NombreTabla)
 {
-    const QString tabla = TModuloDatos::NombreTablaOriginal(NombreTabla);
-    if (!plat::sql::isPlainIdentifier(tabla) || !TModuloDatos::ExisteTabla(tabla))
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(NombreTabla);
+    if (!plat::sql::isPlainIdentifier(tabla) || !DatosBusquedas::ExisteTabla(tabla))
         return QString();
     return tabla;
 }
@@ -270,10 +276,10 @@ QVariant claveInstrucciones(const QString &ClaveTabla)
 
 using namespace documentos_blob;
 
-bool TModuloDatos::SetArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
-                                       const QString &IdObjeto, const QString &TipoObjeto,
-                                       const QString &PathArchivo, const QString &Nombre,
-                                       const QString &Descripcion)
+bool DatosDocumentosBlob::SetArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                              const QString &IdObjeto, const QString &TipoObjeto,
+                                              const QString &PathArchivo, const QString &Nombre,
+                                              const QString &Descripcion)
 {
     const QByteArray datos = leerArchivo(PathArchivo);
     reemplazarObjeto(claveObjeto(NombreTabla, ClaveTabla, IdObjeto), TipoObjeto, Nombre,
@@ -281,8 +287,9 @@ bool TModuloDatos::SetArchivoEnBLOBTAB(const QString &NombreTabla, const QString
     return true;
 }
 
-QString TModuloDatos::GetTipoObjetoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
-                                             const QString &IdObjeto)
+QString DatosDocumentosBlob::GetTipoObjetoEnBLOBTAB(const QString &NombreTabla,
+                                                    const QString &ClaveTabla,
+                                                    const QString &IdObjeto)
 {
     asegurarBLOBTAB();
     const plat::sql::Result r =
@@ -291,9 +298,9 @@ QString TModuloDatos::GetTipoObjetoEnBLOBTAB(const QString &NombreTabla, const Q
     return r.rowCount() ? r.value(0, 0).toString().trimmed() : QString();
 }
 
-QString TModuloDatos::GetArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
-                                          const QString &IdObjeto,
-                                          const QString &PathArchivoPorDefecto)
+QString DatosDocumentosBlob::GetArchivoEnBLOBTAB(const QString &NombreTabla,
+                                                 const QString &ClaveTabla, const QString &IdObjeto,
+                                                 const QString &PathArchivoPorDefecto)
 {
     QString tabla = NombreTabla;
     QString base;
@@ -315,7 +322,7 @@ QString TModuloDatos::GetArchivoEnBLOBTAB(const QString &NombreTabla, const QStr
     return escribirTemporal(objeto->second, extensionSegura(objeto->first));
 }
 
-bool TModuloDatos::EsTipoEjecutable(const QString &TipoObjeto)
+bool DatosDocumentosBlob::EsTipoEjecutable(const QString &TipoObjeto)
 {
     static const QStringList tipos = {
         QStringLiteral("exe"),      QStringLiteral("com"),     QStringLiteral("bat"),
@@ -341,8 +348,8 @@ bool TModuloDatos::EsTipoEjecutable(const QString &TipoObjeto)
     return tipos.contains(tipo, Qt::CaseInsensitive);
 }
 
-bool TModuloDatos::AbrirArchivoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
-                                         const QString &IdObjeto)
+bool DatosDocumentosBlob::AbrirArchivoEnBLOBTAB(const QString &NombreTabla,
+                                                const QString &ClaveTabla, const QString &IdObjeto)
 {
     const QString tipo = GetTipoObjetoEnBLOBTAB(NombreTabla, ClaveTabla, IdObjeto);
     if (EsTipoEjecutable(tipo)) {
@@ -367,8 +374,8 @@ bool TModuloDatos::AbrirArchivoEnBLOBTAB(const QString &NombreTabla, const QStri
     return abrir && abrir(QUrl::fromLocalFile(archivo));
 }
 
-void TModuloDatos::SetFotoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
-                                    QImage *Foto, const QString &Path)
+void DatosDocumentosBlob::SetFotoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                           QImage *Foto, const QString &Path)
 {
     if (NombreTabla.isEmpty())
         return;
@@ -389,13 +396,14 @@ void TModuloDatos::SetFotoEnBLOBTAB(const QString &NombreTabla, const QString &C
         *Foto = QImage::fromData(datos);
 }
 
-void TModuloDatos::SetFotoEnBLOBTAB(plat::DataSet &Tabla, QImage *Foto, const QString &Path)
+void DatosDocumentosBlob::SetFotoEnBLOBTAB(plat::DataSet &Tabla, QImage *Foto, const QString &Path)
 {
     const QString nombre = tablaDeDataSet(Tabla);
     if (nombre.isEmpty())
         return;
     QStringList valores;
-    for (const QString &campo : NombreCamposIndice(NombreTablaOriginal(nombre), QString())
+    for (const QString &campo : DatosPosicionesTabla::NombreCamposIndice(
+                                    DatosNombresTablas::NombreTablaOriginal(nombre), QString())
                                     .split(u';', Qt::SkipEmptyParts)) {
         const plat::Field *f = Tabla.FindField(campo.trimmed());
         valores.append(f ? f->AsString() : QString());
@@ -403,8 +411,8 @@ void TModuloDatos::SetFotoEnBLOBTAB(plat::DataSet &Tabla, QImage *Foto, const QS
     SetFotoEnBLOBTAB(nombre, valores.join(u'|'), Foto, Path);
 }
 
-void TModuloDatos::GetFotoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
-                                    const QString &IdObjeto, QImage &Imagen)
+void DatosDocumentosBlob::GetFotoEnBLOBTAB(const QString &NombreTabla, const QString &ClaveTabla,
+                                           const QString &IdObjeto, QImage &Imagen)
 {
     Imagen = QImage();
     const QString archivo = GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, IdObjeto, QString());
@@ -418,7 +426,7 @@ void TModuloDatos::GetFotoEnBLOBTAB(const QString &NombreTabla, const QString &C
     QFile::remove(archivo);
 }
 
-QString TModuloDatos::DatosDocumentoWord(TOKTTable &TablaCabecera, TOKTTable *TablaLineas)
+QString DatosDocumentosBlob::DatosDocumentoWord(TOKTTable &TablaCabecera, TOKTTable *TablaLineas)
 {
     QString datos;
     for (int i = 0; i < TablaCabecera.FieldCount(); ++i) {
@@ -445,7 +453,8 @@ QString TModuloDatos::DatosDocumentoWord(TOKTTable &TablaCabecera, TOKTTable *Ta
     return datos;
 }
 
-void TModuloDatos::CreacionRevisionDocumentoWord(TOKTTable &TablaCabecera, TOKTTable *TablaLineas)
+void DatosDocumentosBlob::CreacionRevisionDocumentoWord(TOKTTable &TablaCabecera,
+                                                        TOKTTable *TablaLineas)
 {
     const auto &abrirWord = HerramientasDocumentos().AbrirDocumentoWord;
     if (!abrirWord) {
@@ -480,22 +489,23 @@ void TModuloDatos::CreacionRevisionDocumentoWord(TOKTTable &TablaCabecera, TOKTT
                                      docx ? QStringLiteral("DOCX") : QStringLiteral("DOC"));
         datos = DatosDocumentoWord(TablaCabecera, TablaLineas);
     }
-    MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Apertura de documento Word"),
-                    QStringLiteral("Abriendo documento..."));
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("ON"),
+                                         QStringLiteral("Apertura de documento Word"),
+                                         QStringLiteral("Abriendo documento..."));
     try {
         abrirWord(documento, datos);
         SetArchivoEnBLOBTAB(tabla, clave, id, QStringLiteral("DOC"), documento, QString(),
                             QString());
     } catch (...) {
         QFile::remove(documento);
-        MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+        DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
         throw;
     }
     QFile::remove(documento);
-    MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
 }
 
-QString TModuloDatos::TextoPlantillaRellena(const QString &Respuesta)
+QString DatosDocumentosBlob::TextoPlantillaRellena(const QString &Respuesta)
 {
     QString resultado;
     QString texto = Respuesta;
@@ -513,9 +523,10 @@ QString TModuloDatos::TextoPlantillaRellena(const QString &Respuesta)
     return resultado;
 }
 
-QString TModuloDatos::GetTextoFromTEXTO(const QString &Codigo)
+QString DatosDocumentosBlob::GetTextoFromTEXTO(const QString &Codigo)
 {
-    CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM TEXTO"), QStringLiteral("Database"));
+    DatosSentencias::CreacionTablasSentenciaSQL(QStringLiteral("SELECT * FROM TEXTO"),
+                                                QStringLiteral("Database"));
     QString codigo = Codigo;
     auto leer = [&]() -> std::optional<QString> {
         if (codigo.isEmpty())
@@ -555,9 +566,9 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString &Codigo)
     return leer().value_or(QString());
 }
 
-QString TModuloDatos::GetValorInstruccionTabla(const QString &NombreTabla,
-                                               const QString &ClaveTabla,
-                                               const QString &NombreCampo)
+QString DatosDocumentosBlob::GetValorInstruccionTabla(const QString &NombreTabla,
+                                                      const QString &ClaveTabla,
+                                                      const QString &NombreCampo)
 {
     const QString tabla = tablaInstrucciones(NombreTabla);
     const QVariant clave = claveInstrucciones(ClaveTabla);
@@ -569,8 +580,9 @@ QString TModuloDatos::GetValorInstruccionTabla(const QString &NombreTabla,
     return r.rowCount() ? GetValorOpcion(NombreCampo, r.value(0, 0).toString()) : QString();
 }
 
-void TModuloDatos::SetValorInstruccionTabla(const QString &NombreTabla, const QString &ClaveTabla,
-                                            const QString &NombreCampo, const QString &Valor)
+void DatosDocumentosBlob::SetValorInstruccionTabla(const QString &NombreTabla,
+                                                   const QString &ClaveTabla,
+                                                   const QString &NombreCampo, const QString &Valor)
 {
     const QString tabla = tablaInstrucciones(NombreTabla);
     const QVariant clave = claveInstrucciones(ClaveTabla);

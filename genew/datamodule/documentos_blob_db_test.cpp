@@ -2,6 +2,8 @@
 
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/registros_db_test_support.h"
+#include "documentos_blob.h"
+#include "ventanas_programa.h"
 
 #include "app/composicion.h"
 #include "services/documentos_oficina.h"
@@ -91,22 +93,22 @@ TEST_P(DocumentosBlobDb, UnDocumentoGrandeSeGuardaSeSustituyeYSeConserva)
 {
     const QByteArray grande = aleatorios(5 * 1024 * 1024, 7);
     const QString origen = archivo(QStringLiteral("plano.pdf"), grande);
-    EXPECT_TRUE(TModuloDatos::SetArchivoEnBLOBTAB(
+    EXPECT_TRUE(DatosDocumentosBlob::SetArchivoEnBLOBTAB(
         QStringLiteral("dbo.CABPEDI"), QStringLiteral("O'Neil|1027"), QStringLiteral("Plano"),
         QStringLiteral("PDF"), origen, QStringLiteral("plano.pdf"), QStringLiteral("Plano")));
     EXPECT_EQ(objetos(), QStringList{QStringLiteral("CABPEDI|O'Neil|1027|Plano|PDF|plano.pdf")});
-    EXPECT_EQ(TModuloDatos::GetTipoObjetoEnBLOBTAB(QStringLiteral("CABPEDI"),
-                                                   QStringLiteral("O'Neil|1027"),
-                                                   QStringLiteral("Plano")),
+    EXPECT_EQ(DatosDocumentosBlob::GetTipoObjetoEnBLOBTAB(QStringLiteral("CABPEDI"),
+                                                          QStringLiteral("O'Neil|1027"),
+                                                          QStringLiteral("Plano")),
               QStringLiteral("PDF"));
 
     const QString destino = carpeta.filePath(QStringLiteral("copia.bin"));
-    EXPECT_EQ(TModuloDatos::GetArchivoEnBLOBTAB(QStringLiteral("CABPEDI"),
-                                                QStringLiteral("O'Neil|1027"),
-                                                QStringLiteral("Plano"), destino),
+    EXPECT_EQ(DatosDocumentosBlob::GetArchivoEnBLOBTAB(QStringLiteral("CABPEDI"),
+                                                       QStringLiteral("O'Neil|1027"),
+                                                       QStringLiteral("Plano"), destino),
               destino);
     EXPECT_TRUE(leer(destino) == grande);
-    const QString temporal = TModuloDatos::GetArchivoEnBLOBTAB(
+    const QString temporal = DatosDocumentosBlob::GetArchivoEnBLOBTAB(
         QStringLiteral("CABPEDI"), QStringLiteral("O'Neil|1027"), QStringLiteral("Plano"), {});
     EXPECT_EQ(QFileInfo(temporal).absolutePath(), QFileInfo(carpeta.path()).absoluteFilePath());
     EXPECT_TRUE(temporal.endsWith(QStringLiteral(".pdf")));
@@ -114,16 +116,16 @@ TEST_P(DocumentosBlobDb, UnDocumentoGrandeSeGuardaSeSustituyeYSeConserva)
 
     // Stored again under the same identifier: one row, the second file.
     const QByteArray segundo = aleatorios(1024 * 1024 + 3, 8);
-    TModuloDatos::SetArchivoEnBLOBTAB(QStringLiteral("CABPEDI"), QStringLiteral("O'Neil|1027"),
-                                      QStringLiteral("Plano"), QStringLiteral("PDF"),
-                                      archivo(QStringLiteral("v2.pdf"), segundo),
-                                      QStringLiteral("v2.pdf"), QString());
+    DatosDocumentosBlob::SetArchivoEnBLOBTAB(
+        QStringLiteral("CABPEDI"), QStringLiteral("O'Neil|1027"), QStringLiteral("Plano"),
+        QStringLiteral("PDF"), archivo(QStringLiteral("v2.pdf"), segundo), QStringLiteral("v2.pdf"),
+        QString());
     EXPECT_EQ(objetos(), QStringList{QStringLiteral("CABPEDI|O'Neil|1027|Plano|PDF|v2.pdf")});
 
     // Files that cannot be read: the document stays as it was.
     for (const QString &ilegible :
          {carpeta.filePath(QStringLiteral("no-existe.pdf")), carpeta.path(), QString()}) {
-        EXPECT_THROW(TModuloDatos::SetArchivoEnBLOBTAB(
+        EXPECT_THROW(DatosDocumentosBlob::SetArchivoEnBLOBTAB(
                          QStringLiteral("CABPEDI"), QStringLiteral("O'Neil|1027"),
                          QStringLiteral("Plano"), QStringLiteral("PDF"), ilegible,
                          QStringLiteral("v3.pdf"), QString()),
@@ -131,12 +133,12 @@ TEST_P(DocumentosBlobDb, UnDocumentoGrandeSeGuardaSeSustituyeYSeConserva)
             << ilegible.toStdString();
         EXPECT_EQ(objetos(), QStringList{QStringLiteral("CABPEDI|O'Neil|1027|Plano|PDF|v2.pdf")});
     }
-    EXPECT_TRUE(leer(TModuloDatos::GetArchivoEnBLOBTAB(QStringLiteral("CABPEDI"),
-                                                       QStringLiteral("O'Neil|1027"),
-                                                       QStringLiteral("Plano"), {})) == segundo);
-    EXPECT_EQ(TModuloDatos::GetArchivoEnBLOBTAB(QStringLiteral("CABPEDI"),
-                                                QStringLiteral("O'Neil|1028"),
-                                                QStringLiteral("Plano"), {}),
+    EXPECT_TRUE(leer(DatosDocumentosBlob::GetArchivoEnBLOBTAB(
+                    QStringLiteral("CABPEDI"), QStringLiteral("O'Neil|1027"),
+                    QStringLiteral("Plano"), {})) == segundo);
+    EXPECT_EQ(DatosDocumentosBlob::GetArchivoEnBLOBTAB(QStringLiteral("CABPEDI"),
+                                                       QStringLiteral("O'Neil|1028"),
+                                                       QStringLiteral("Plano"), {}),
               QString());
 }
 
@@ -186,10 +188,10 @@ TEST_P(DocumentosBlobDb, LosEjecutablesSeGuardanPeroNuncaSeAbren)
     for (const auto &caso : casos) {
         const QString clave = QString::number(++n);
         const QString tipo = QString::fromUtf8(caso.tipo);
-        TModuloDatos::SetArchivoEnBLOBTAB(
+        DatosDocumentosBlob::SetArchivoEnBLOBTAB(
             QStringLiteral("CLIENTE"), clave, QStringLiteral("Adjunto"), tipo,
             archivo(QStringLiteral("f") + clave, contenido(caso.contenido)), {}, {});
-        const QString temporal = TModuloDatos::GetArchivoEnBLOBTAB(
+        const QString temporal = DatosDocumentosBlob::GetArchivoEnBLOBTAB(
             QStringLiteral("CLIENTE"), clave, QStringLiteral("Adjunto"), QString());
         const QFileInfo info(temporal);
         EXPECT_EQ(info.absolutePath(), QFileInfo(carpeta.path()).absoluteFilePath()) << caso.tipo;
@@ -202,8 +204,8 @@ TEST_P(DocumentosBlobDb, LosEjecutablesSeGuardanPeroNuncaSeAbren)
 
         abiertos.clear();
         presentador->clear();
-        EXPECT_EQ(TModuloDatos::AbrirArchivoEnBLOBTAB(QStringLiteral("CLIENTE"), clave,
-                                                      QStringLiteral("Adjunto")),
+        EXPECT_EQ(DatosDocumentosBlob::AbrirArchivoEnBLOBTAB(QStringLiteral("CLIENTE"), clave,
+                                                             QStringLiteral("Adjunto")),
                   caso.seAbre)
             << caso.tipo << " " << caso.contenido;
         EXPECT_EQ(abiertos.size(), caso.seAbre ? 1 : 0) << caso.tipo;
@@ -230,22 +232,22 @@ TEST_P(DocumentosBlobDb, ElPrefijoDeOtraBaseDeDatos)
                                         "'Imagen', ?)"),
                          {QByteArray("de la otra base")});
     }
-    TModuloDatos::SetArchivoEnBLOBTAB(QStringLiteral("CLIENTE"), QStringLiteral("9"),
-                                      QStringLiteral("Foto"), QStringLiteral("Imagen"),
-                                      archivo(QStringLiteral("propia"), "de la empresa"), {}, {});
+    DatosDocumentosBlob::SetArchivoEnBLOBTAB(
+        QStringLiteral("CLIENTE"), QStringLiteral("9"), QStringLiteral("Foto"),
+        QStringLiteral("Imagen"), archivo(QStringLiteral("propia"), "de la empresa"), {}, {});
 
-    const QString leido = TModuloDatos::GetArchivoEnBLOBTAB(
+    const QString leido = DatosDocumentosBlob::GetArchivoEnBLOBTAB(
         otra + QStringLiteral(".dbo.CLIENTE"), QStringLiteral("9"), QStringLiteral("Foto"), {});
     EXPECT_TRUE(leido.endsWith(QStringLiteral(".imagen")));
     EXPECT_EQ(leer(leido), QByteArray("de la otra base"));
-    EXPECT_EQ(leer(TModuloDatos::GetArchivoEnBLOBTAB(QStringLiteral("CLIENTE"), QStringLiteral("9"),
-                                                     QStringLiteral("Foto"), {})),
+    EXPECT_EQ(leer(DatosDocumentosBlob::GetArchivoEnBLOBTAB(
+                  QStringLiteral("CLIENTE"), QStringLiteral("9"), QStringLiteral("Foto"), {})),
               QByteArray("de la empresa"));
 
     for (const char *nombre : {"NOEXISTE.dbo.CLIENTE", "x; DROP TABLE BLOBTAB; --.dbo.CLIENTE",
                                "[B2].dbo.CLIENTE", "../../etc.dbo.CLIENTE", ".dbo.CLIENTE"}) {
-        EXPECT_EQ(TModuloDatos::GetArchivoEnBLOBTAB(QString::fromUtf8(nombre), QStringLiteral("9"),
-                                                    QStringLiteral("Foto"), {}),
+        EXPECT_EQ(DatosDocumentosBlob::GetArchivoEnBLOBTAB(
+                      QString::fromUtf8(nombre), QStringLiteral("9"), QStringLiteral("Foto"), {}),
                   QString())
             << nombre;
     }
@@ -271,8 +273,8 @@ TEST_P(DocumentosBlobDb, DocumentacionDeUnRegistro)
         {"PROVEEDR", "7", false},    {"CLIENTE", "' OR '1'='1", false},
     };
     for (const auto &caso : casos) {
-        EXPECT_EQ(TModuloDatos::TieneDocumentacionElectronica(QString::fromUtf8(caso.tabla),
-                                                              QString::fromUtf8(caso.clave)),
+        EXPECT_EQ(DatosVentanasPrograma::TieneDocumentacionElectronica(
+                      QString::fromUtf8(caso.tabla), QString::fromUtf8(caso.clave)),
                   caso.tiene)
             << caso.tabla << " " << caso.clave;
     }
@@ -281,8 +283,8 @@ TEST_P(DocumentosBlobDb, DocumentacionDeUnRegistro)
     ejecutar({QStringLiteral("DROP TABLE DOCUTRON"), QStringLiteral("DROP TABLE BLOBTAB"),
               QStringLiteral("CREATE TABLE DOCUTRON (Otro INT NULL)"),
               QStringLiteral("CREATE TABLE BLOBTAB (Otro INT NULL)")});
-    EXPECT_FALSE(TModuloDatos::TieneDocumentacionElectronica(QStringLiteral("CLIENTE"),
-                                                             QStringLiteral("O'Neil")));
+    EXPECT_FALSE(DatosVentanasPrograma::TieneDocumentacionElectronica(QStringLiteral("CLIENTE"),
+                                                                      QStringLiteral("O'Neil")));
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -301,26 +303,27 @@ TEST_P(DocumentosBlobDb, LaFotoDeUnRegistro)
     TOKTTable &articulo = tabla(QStringLiteral("ARTIC"));
     ASSERT_TRUE(articulo.FindKey({QStringLiteral("B"), 42}));
     QImage mostrada;
-    TModuloDatos::SetFotoEnBLOBTAB(articulo, &mostrada, png);
+    DatosDocumentosBlob::SetFotoEnBLOBTAB(articulo, &mostrada, png);
     EXPECT_EQ(mostrada.size(), QSize(12, 7));
     EXPECT_EQ(objetos(), QStringList{QStringLiteral("ARTIC|B|42|Foto|Imagen|")});
 
     QImage leida;
-    TModuloDatos::GetFotoEnBLOBTAB(QStringLiteral("ARTIC"), QStringLiteral("B|42"),
-                                   QStringLiteral("Foto"), leida);
+    DatosDocumentosBlob::GetFotoEnBLOBTAB(QStringLiteral("ARTIC"), QStringLiteral("B|42"),
+                                          QStringLiteral("Foto"), leida);
     EXPECT_EQ(leida.size(), QSize(12, 7));
     EXPECT_EQ(leida.pixelColor(3, 3), QColor(Qt::red));
     // The temporary file is gone.
     EXPECT_TRUE(QDir(carpeta.path()).entryList({QStringLiteral("BLOB_*")}, QDir::Files).isEmpty());
 
     // Something that is no picture shows nothing.
-    TModuloDatos::SetFotoEnBLOBTAB(QStringLiteral("ARTIC"), QStringLiteral("B|42"), nullptr,
-                                   archivo(QStringLiteral("texto.png"), "no soy una imagen"));
-    TModuloDatos::GetFotoEnBLOBTAB(QStringLiteral("ARTIC"), QStringLiteral("B|42"),
-                                   QStringLiteral("Foto"), leida);
+    DatosDocumentosBlob::SetFotoEnBLOBTAB(
+        QStringLiteral("ARTIC"), QStringLiteral("B|42"), nullptr,
+        archivo(QStringLiteral("texto.png"), "no soy una imagen"));
+    DatosDocumentosBlob::GetFotoEnBLOBTAB(QStringLiteral("ARTIC"), QStringLiteral("B|42"),
+                                          QStringLiteral("Foto"), leida);
     EXPECT_TRUE(leida.isNull());
 
-    TModuloDatos::SetFotoEnBLOBTAB(articulo, &mostrada, QString());
+    DatosDocumentosBlob::SetFotoEnBLOBTAB(articulo, &mostrada, QString());
     EXPECT_TRUE(mostrada.isNull());
     EXPECT_TRUE(objetos().isEmpty());
 }
@@ -334,7 +337,7 @@ TEST_P(DocumentosBlobDb, TextosPredefinidos)
                              "O''Neil', '')"),
               QStringLiteral("INSERT INTO TEXTO VALUES ('FICHA', 'Ficha de visita', "
                              "'Nombre:\r\nFecha: del día\r\n', 'Plantilla')")});
-    EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO(QStringLiteral("SALUDO")),
+    EXPECT_EQ(DatosDocumentosBlob::GetTextoFromTEXTO(QStringLiteral("SALUDO")),
               QStringLiteral("Buenos días, O'Neil"));
 
     QStringList parametros;
@@ -343,27 +346,28 @@ TEST_P(DocumentosBlobDb, TextosPredefinidos)
         EXPECT_TRUE(d.isEmpty());
         return QStringLiteral("Nombre=Ana\r\nFecha=01/02/2024\r\n=\r\n");
     };
-    EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO(QStringLiteral("FICHA")),
+    EXPECT_EQ(DatosDocumentosBlob::GetTextoFromTEXTO(QStringLiteral("FICHA")),
               QStringLiteral("Nombre: Ana\r\nFecha: 01/02/2024\r\n\r\n"));
     EXPECT_EQ(parametros, QStringList{QStringLiteral(
                               "Titulo=Ficha de visita\r\nDefinicionCampos=Nombre,ftString,100;"
                               "Fecha,ftString,100;\r\nOpciones=RespetarNombresCampos\r\n")});
 
     // Unknown: the search over TEXTO chooses; without a search (or a choice) nothing.
-    EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO(QStringLiteral("NADA")), QString());
+    EXPECT_EQ(DatosDocumentosBlob::GetTextoFromTEXTO(QStringLiteral("NADA")), QString());
     QStringList buscadas;
     HerramientasManejadores().BuscarDatos = [&](const QString &tabla, const QString &) {
         buscadas.append(tabla);
         return QVariant(QVariantList{QStringLiteral("SALUDO")});
     };
-    EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO(QStringLiteral("NADA")),
+    EXPECT_EQ(DatosDocumentosBlob::GetTextoFromTEXTO(QStringLiteral("NADA")),
               QStringLiteral("Buenos días, O'Neil"));
-    EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO(QString()), QStringLiteral("Buenos días, O'Neil"));
+    EXPECT_EQ(DatosDocumentosBlob::GetTextoFromTEXTO(QString()),
+              QStringLiteral("Buenos días, O'Neil"));
     EXPECT_EQ(buscadas, (QStringList{QStringLiteral("TEXTO"), QStringLiteral("TEXTO")}));
     HerramientasManejadores().BuscarDatos = [](const QString &, const QString &) {
         return QVariant();
     };
-    EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO(QStringLiteral("NADA")), QString());
+    EXPECT_EQ(DatosDocumentosBlob::GetTextoFromTEXTO(QStringLiteral("NADA")), QString());
 }
 
 // Settings kept in a record's Instrucciones: PERSONAL by its operator, other tables by Codigo;
@@ -378,37 +382,40 @@ TEST_P(DocumentosBlobDb, AjustesEnLasInstruccionesDeUnRegistro)
               QStringLiteral("INSERT INTO PERSONAL VALUES (16, NULL)"),
               QStringLiteral("INSERT INTO MAQUINA VALUES ('O''B', 'Velocidad=3')")});
 
-    TModuloDatos::SetValorInstruccionTabla(QStringLiteral("PERSONAL"), QStringLiteral("15"),
-                                           QStringLiteral("Color"), QStringLiteral("Rojo"));
-    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla(QStringLiteral("PERSONAL"),
-                                                     QStringLiteral("15"), QStringLiteral("Color")),
+    DatosDocumentosBlob::SetValorInstruccionTabla(QStringLiteral("PERSONAL"), QStringLiteral("15"),
+                                                  QStringLiteral("Color"), QStringLiteral("Rojo"));
+    EXPECT_EQ(DatosDocumentosBlob::GetValorInstruccionTabla(
+                  QStringLiteral("PERSONAL"), QStringLiteral("15"), QStringLiteral("Color")),
               QStringLiteral("Rojo"));
-    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla(QStringLiteral("PERSONAL"),
-                                                     QStringLiteral("15"), QStringLiteral("Turno")),
+    EXPECT_EQ(DatosDocumentosBlob::GetValorInstruccionTabla(
+                  QStringLiteral("PERSONAL"), QStringLiteral("15"), QStringLiteral("Turno")),
               QStringLiteral("Noche"));
     EXPECT_EQ(filas(QStringLiteral("SELECT Instrucciones FROM PERSONAL WHERE CodigoOperario = "
                                    "16")),
               QStringList{QString()});
 
     // A text key comes quoted, as callers wrote it for the statement.
-    TModuloDatos::SetValorInstruccionTabla(QStringLiteral("MAQUINA"), QStringLiteral("'O''B'"),
-                                           QStringLiteral("Velocidad"), QStringLiteral("5"));
-    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla(
+    DatosDocumentosBlob::SetValorInstruccionTabla(QStringLiteral("MAQUINA"),
+                                                  QStringLiteral("'O''B'"),
+                                                  QStringLiteral("Velocidad"), QStringLiteral("5"));
+    EXPECT_EQ(DatosDocumentosBlob::GetValorInstruccionTabla(
                   QStringLiteral("MAQUINA"), QStringLiteral("'O''B'"), QStringLiteral("Velocidad")),
               QStringLiteral("5"));
 
     // Keys and tables that would change the statement change nothing.
-    TModuloDatos::SetValorInstruccionTabla(QStringLiteral("PERSONAL"), QStringLiteral("15 OR 1=1"),
-                                           QStringLiteral("Color"), QStringLiteral("Azul"));
-    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla(
+    DatosDocumentosBlob::SetValorInstruccionTabla(QStringLiteral("PERSONAL"),
+                                                  QStringLiteral("15 OR 1=1"),
+                                                  QStringLiteral("Color"), QStringLiteral("Azul"));
+    EXPECT_EQ(DatosDocumentosBlob::GetValorInstruccionTabla(
                   QStringLiteral("PERSONAL"), QStringLiteral("15 OR 1=1"), QStringLiteral("Color")),
               QString());
     for (const char *tabla : {"PERSONAL; DELETE FROM MAQUINA", "NOEXISTE", "MAQUINA --"}) {
-        TModuloDatos::SetValorInstruccionTabla(QString::fromUtf8(tabla), QStringLiteral("'O''B'"),
-                                               QStringLiteral("Velocidad"), QStringLiteral("9"));
-        EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla(QString::fromUtf8(tabla),
-                                                         QStringLiteral("'O''B'"),
-                                                         QStringLiteral("Velocidad")),
+        DatosDocumentosBlob::SetValorInstruccionTabla(
+            QString::fromUtf8(tabla), QStringLiteral("'O''B'"), QStringLiteral("Velocidad"),
+            QStringLiteral("9"));
+        EXPECT_EQ(DatosDocumentosBlob::GetValorInstruccionTabla(QString::fromUtf8(tabla),
+                                                                QStringLiteral("'O''B'"),
+                                                                QStringLiteral("Velocidad")),
                   QString())
             << tabla;
     }
@@ -436,7 +443,7 @@ TEST_P(DocumentosBlobDb, DocumentoDeRevisionDeUnRegistro)
     TOKTTable &lineas = tabla(QStringLiteral("LINOFE"));
 
     // The data text that fills a new document: Spanish number format, zero as nothing.
-    EXPECT_EQ(TModuloDatos::DatosDocumentoWord(cabecera, &lineas),
+    EXPECT_EQ(DatosDocumentosBlob::DatosDocumentoWord(cabecera, &lineas),
               QStringLiteral("Numero=12\r\nImporte=1.234,5\r\nCero=\r\nNota=a\r\n"
                              "Linea=Numero=12|Linea=1|Texto=dos lineas|\r\n"
                              "Linea=Numero=12|Linea=2|Texto=tres|\r\n"));
@@ -479,7 +486,7 @@ TEST_P(DocumentosBlobDb, DocumentoDeRevisionDeUnRegistro)
                                     << QStringLiteral("Revisado por Ana")));
         return true;
     };
-    TModuloDatos::CreacionRevisionDocumentoWord(cabecera, &lineas);
+    DatosDocumentosBlob::CreacionRevisionDocumentoWord(cabecera, &lineas);
     ASSERT_EQ(vistos.size(), 1) << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(vistos[0], QStringLiteral("Oferta 12 por 1.234,5 €\r\n"
                                         "Línea «Linea.Linea»: «Texto»\r\n"))
@@ -491,12 +498,12 @@ TEST_P(DocumentosBlobDb, DocumentoDeRevisionDeUnRegistro)
     // The next time: the stored document, with the edit, not filled again; stored once more.
     vistos.clear();
     presentador->clear();
-    TModuloDatos::CreacionRevisionDocumentoWord(cabecera, &lineas);
+    DatosDocumentosBlob::CreacionRevisionDocumentoWord(cabecera, &lineas);
     ASSERT_EQ(vistos.size(), 1);
     EXPECT_EQ(vistos[0], QStringLiteral("Oferta 12 por 1.234,5 €\r\nLínea «Linea.Linea»: "
                                         "«Texto»\r\nRevisado por Ana\r\n"));
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Question).size(), 0);
-    const QString guardado = TModuloDatos::GetArchivoEnBLOBTAB(
+    const QString guardado = DatosDocumentosBlob::GetArchivoEnBLOBTAB(
         QStringLiteral("CABOFE"), QStringLiteral("12"), QStringLiteral("DocumentoWord"), QString());
     EXPECT_TRUE(GetTextFromWordDocument(guardado).endsWith(
         QStringLiteral("Revisado por Ana\r\nRevisado por Ana\r\n")));

@@ -6,7 +6,13 @@
 // document responsibility of each row: the new document exists whole or not at all, and no
 // value, whatever it holds, can change the statements.
 
+#include "duplicacion_registros.h"
+
+#include "apertura_tablas.h"
+#include "contadores.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "posiciones_tabla.h"
 #include "transacciones_registros.h"
 
 #include "common/literales_sql.h"
@@ -267,16 +273,16 @@ QString copiar(plat::DataSet &cabecera, const QString &tablaCabecera, int n,
 
 } // namespace duplicacion_registros
 
-QString TModuloDatos::DuplicarCabecerasLineas(TOKTTable &TablaCabecera, TOKTTable *TablaLineas,
-                                              const QString &ValorPorDefecto)
+QString DatosDuplicacion::DuplicarCabecerasLineas(TOKTTable &TablaCabecera, TOKTTable *TablaLineas,
+                                                  const QString &ValorPorDefecto)
 {
     return DuplicarCabecerasLineasX(TablaCabecera, QList<TOKTTable *>{TablaLineas},
                                     ValorPorDefecto);
 }
 
-QString TModuloDatos::DuplicarCabecerasLineasX(TOKTTable &TablaCabecera,
-                                               const QList<TOKTTable *> &TablaLineas,
-                                               const QString &ValorPorDefecto)
+QString DatosDuplicacion::DuplicarCabecerasLineasX(TOKTTable &TablaCabecera,
+                                                   const QList<TOKTTable *> &TablaLineas,
+                                                   const QString &ValorPorDefecto)
 {
     using namespace duplicacion_registros;
     const int n = TablaCabecera.IndexFieldCount();
@@ -285,7 +291,8 @@ QString TModuloDatos::DuplicarCabecerasLineasX(TOKTTable &TablaCabecera,
                QStringLiteral(" no tiene clave");
     ClaveNueva clave;
     if (!pedirClave(
-            TablaCabecera, n, [&] { return ContadorLinea(TablaCabecera, 1, -1, -1); },
+            TablaCabecera, n,
+            [&] { return DatosContadores::ContadorLinea(TablaCabecera, 1, -1, -1); },
             ValorPorDefecto, clave))
         return kCancelada;
 
@@ -293,10 +300,11 @@ QString TModuloDatos::DuplicarCabecerasLineasX(TOKTTable &TablaCabecera,
     QList<Lineas> lineas;
     for (TOKTTable *tabla : TablaLineas) {
         if (tabla)
-            lineas.append({tabla, NombreTablaOriginal(tabla->TableName())});
+            lineas.append({tabla, DatosNombresTablas::NombreTablaOriginal(tabla->TableName())});
     }
-    const QString resultado = copiar(TablaCabecera, NombreTablaOriginal(TablaCabecera.TableName()),
-                                     n, clave, lineas, true);
+    const QString resultado =
+        copiar(TablaCabecera, DatosNombresTablas::NombreTablaOriginal(TablaCabecera.TableName()), n,
+               clave, lineas, true);
     if (!resultado.isEmpty())
         return resultado;
     // The header table stands on the new document.
@@ -309,47 +317,50 @@ QString TModuloDatos::DuplicarCabecerasLineasX(TOKTTable &TablaCabecera,
     return QString();
 }
 
-QString TModuloDatos::DuplicarCabecerasLineas(TOKTQuery &TablaCabecera, TOKTQuery *TablaLineas,
-                                              const QString &ValorPorDefecto)
+QString DatosDuplicacion::DuplicarCabecerasLineas(TOKTQuery &TablaCabecera, TOKTQuery *TablaLineas,
+                                                  const QString &ValorPorDefecto)
 {
     return DuplicarCabecerasLineasX(TablaCabecera, QList<TOKTQuery *>{TablaLineas},
                                     ValorPorDefecto);
 }
 
-QString TModuloDatos::DuplicarCabecerasLineasX(TOKTQuery &TablaCabecera,
-                                               const QList<TOKTQuery *> &TablaLineas,
-                                               const QString &ValorPorDefecto)
+QString DatosDuplicacion::DuplicarCabecerasLineasX(TOKTQuery &TablaCabecera,
+                                                   const QList<TOKTQuery *> &TablaLineas,
+                                                   const QString &ValorPorDefecto)
 {
     using namespace duplicacion_registros;
-    const QString tabla = NombreTablaOriginal(GetTablaSentenciaSQL(TablaCabecera.SQL()));
-    const int n = tabla.isEmpty() ? 0 : NumeroCamposIndice(tabla, QString());
+    const QString tabla =
+        DatosNombresTablas::NombreTablaOriginal(GetTablaSentenciaSQL(TablaCabecera.SQL()));
+    const int n = tabla.isEmpty() ? 0 : DatosPosicionesTabla::NumeroCamposIndice(tabla, QString());
     if (n < 1 || n > TablaCabecera.FieldCount())
         return QStringLiteral("Error: la tabla ") + tabla + QStringLiteral(" no tiene clave");
     ClaveNueva clave;
     if (!pedirClave(
-            TablaCabecera, n, [&] { return ContadorLinea(tabla, 1); }, ValorPorDefecto, clave))
+            TablaCabecera, n, [&] { return DatosContadores::ContadorLinea(tabla, 1); },
+            ValorPorDefecto, clave))
         return kCancelada;
 
     plat::WaitCursor reloj;
     QList<Lineas> lineas;
     for (TOKTQuery *consulta : TablaLineas) {
         if (consulta)
-            lineas.append({consulta, NombreTablaOriginal(GetTablaSentenciaSQL(consulta->SQL()))});
+            lineas.append({consulta, DatosNombresTablas::NombreTablaOriginal(
+                                         GetTablaSentenciaSQL(consulta->SQL()))});
     }
     return copiar(TablaCabecera, tabla, n, clave, lineas, false);
 }
 
-void TModuloDatos::AgregarConDuplicacion(TOKTTable &Tabla,
-                                         const QString &PosicionRegistroDuplicacion)
+void DatosDuplicacion::AgregarConDuplicacion(TOKTTable &Tabla,
+                                             const QString &PosicionRegistroDuplicacion)
 {
     using namespace duplicacion_registros;
     try {
-        const QStringList clave =
-            NombreCamposIndice(Tabla, QString()).split(u';', Qt::SkipEmptyParts);
-        auto segunda = std::make_unique<TOKTTable>(Instancia());
+        const QStringList clave = DatosPosicionesTabla::NombreCamposIndice(Tabla, QString())
+                                      .split(u';', Qt::SkipEmptyParts);
+        auto segunda = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
         segunda->SetDatabaseName(Tabla.DatabaseName());
         segunda->SetTableName(Tabla.TableName());
-        if (!AbrirEIniciarTablaOK(*segunda))
+        if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*segunda))
             return;
         const int n = segunda->IndexFieldCount();
         if (n < 1 || n > kMaximoCamposClave)
@@ -375,14 +386,16 @@ void TModuloDatos::AgregarConDuplicacion(TOKTTable &Tabla,
     }
 }
 
-void TModuloDatos::AgregarConDuplicacion(TOKTQuery &Tabla,
-                                         const QString &PosicionRegistroDuplicacion)
+void DatosDuplicacion::AgregarConDuplicacion(TOKTQuery &Tabla,
+                                             const QString &PosicionRegistroDuplicacion)
 {
     try {
-        const QString tabla = NombreTablaOriginal(GetTablaSentenciaSQL(Tabla.SQL()));
-        const QStringList clave =
-            NombreCamposIndice(tabla, QString()).split(u';', Qt::SkipEmptyParts);
-        const QStringList columnas = NombreCamposTabla(tabla).split(u';', Qt::SkipEmptyParts);
+        const QString tabla =
+            DatosNombresTablas::NombreTablaOriginal(GetTablaSentenciaSQL(Tabla.SQL()));
+        const QStringList clave = DatosPosicionesTabla::NombreCamposIndice(tabla, QString())
+                                      .split(u';', Qt::SkipEmptyParts);
+        const QStringList columnas =
+            DatosPosicionesTabla::NombreCamposTabla(tabla).split(u';', Qt::SkipEmptyParts);
         if (clave.isEmpty() || columnas.isEmpty() ||
             !plat::sql::arePlainIdentifiers(QStringList{tabla} + clave + columnas))
             return;
@@ -422,14 +435,14 @@ void TModuloDatos::AgregarConDuplicacion(TOKTQuery &Tabla,
     }
 }
 
-void TModuloDatos::DuplicarValorCampo(TOKTTable &Tabla, const QString &Campo,
-                                      const QString &PosicionRegistroDuplicacion)
+void DatosDuplicacion::DuplicarValorCampo(TOKTTable &Tabla, const QString &Campo,
+                                          const QString &PosicionRegistroDuplicacion)
 {
     try {
-        auto segunda = std::make_unique<TOKTTable>(Instancia());
+        auto segunda = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
         segunda->SetDatabaseName(Tabla.DatabaseName());
         segunda->SetTableName(Tabla.TableName());
-        if (!AbrirEIniciarTablaOK(*segunda))
+        if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*segunda))
             return;
         const int n = segunda->IndexFieldCount();
         if (n < 1 || n > duplicacion_registros::kMaximoCamposClave)

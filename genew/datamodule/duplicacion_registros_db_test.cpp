@@ -1,4 +1,5 @@
 #include "datamodule/registros_db_test_support.h"
+#include "duplicacion_registros.h"
 
 #include "common/valores_servicios.h"
 #include "data/query.h"
@@ -85,7 +86,8 @@ TEST_P(DuplicacionRegistrosDb, CabeceraYTresLineasANuevoNumero)
     ASSERT_EQ(original.size(), 4);
     TOKTTable &cab = cabecera();
     TOKTTable &lin = lineasPedido();
-    EXPECT_EQ(modulo->DuplicarCabecerasLineas(cab, &lin, QStringLiteral("A;1250")), QString());
+    EXPECT_EQ(DatosDuplicacion::DuplicarCabecerasLineas(cab, &lin, QStringLiteral("A;1250")),
+              QString());
     EXPECT_EQ(pedido(QStringLiteral("A"), 1250), original);
     EXPECT_EQ(pedido(QStringLiteral("A"), 1027), original);
     EXPECT_EQ(cab.FieldByName(QStringLiteral("Numero"))->AsInteger(), 1250);
@@ -98,7 +100,7 @@ TEST_P(DuplicacionRegistrosDb, CabeceraYTresLineasANuevoNumero)
     // Asked for: the next number is proposed for both fields; the answers make the key.
     presentador->answerPrompt(QStringLiteral("B"));
     presentador->answerPrompt(QStringLiteral("7"));
-    EXPECT_EQ(modulo->DuplicarCabecerasLineasX(cab, {nullptr, &lin}), QString());
+    EXPECT_EQ(DatosDuplicacion::DuplicarCabecerasLineasX(cab, {nullptr, &lin}), QString());
     const auto &mostrado = presentador->shown();
     ASSERT_EQ(mostrado.size(), 2u);
     EXPECT_EQ(mostrado.at(0).text, QStringLiteral("Introduzca el nuevo Serie:"));
@@ -128,7 +130,8 @@ TEST_P(DuplicacionRegistrosDb, ClaveRechazada)
     const QStringList antes = filas(QStringLiteral("SELECT Serie, Numero FROM CABPEDI"));
     for (const Caso &caso : casos) {
         presentador->clear();
-        EXPECT_EQ(modulo->DuplicarCabecerasLineas(cab, &lin, QString::fromUtf8(caso.porDefecto)),
+        EXPECT_EQ(DatosDuplicacion::DuplicarCabecerasLineas(cab, &lin,
+                                                            QString::fromUtf8(caso.porDefecto)),
                   QStringLiteral("Cancelada"))
             << caso.porDefecto;
         EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
@@ -136,11 +139,12 @@ TEST_P(DuplicacionRegistrosDb, ClaveRechazada)
             << caso.porDefecto;
     }
     // A number that is not one reaches the caller.
-    EXPECT_THROW(modulo->DuplicarCabecerasLineas(cab, &lin, QStringLiteral("A;12x")),
+    EXPECT_THROW(DatosDuplicacion::DuplicarCabecerasLineas(cab, &lin, QStringLiteral("A;12x")),
                  plat::ConversionError);
     // A blank text key field is a key like any other.
-    EXPECT_EQ(modulo->DuplicarCabecerasLineas(cab, &lin, QStringLiteral("$ValorEnBlanco$;3")),
-              QString());
+    EXPECT_EQ(
+        DatosDuplicacion::DuplicarCabecerasLineas(cab, &lin, QStringLiteral("$ValorEnBlanco$;3")),
+        QString());
     EXPECT_EQ(filas(QStringLiteral("SELECT Serie, Numero FROM CABPEDI")).size(), antes.size() + 1);
     EXPECT_EQ(pedido(QString(), 3).size(), 4);
 }
@@ -155,7 +159,7 @@ TEST_P(DuplicacionRegistrosDb, SerieEnSuUltimoNumero)
     const QStringList antes = filas(QStringLiteral("SELECT Serie, Numero FROM CABPEDI"));
     presentador->answerPrompt(QStringLiteral("A"));
     presentador->answerPrompt(QStringLiteral("1000000000"));
-    EXPECT_EQ(modulo->DuplicarCabecerasLineas(cab, nullptr), QStringLiteral("Cancelada"));
+    EXPECT_EQ(DatosDuplicacion::DuplicarCabecerasLineas(cab, nullptr), QStringLiteral("Cancelada"));
     EXPECT_EQ(presentador->shown().at(1).value, QStringLiteral("1000000000"));
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
               QStringList{QStringLiteral(
@@ -172,7 +176,8 @@ TEST_P(DuplicacionRegistrosDb, FalloAMitadNoDejaNada)
     const QStringList respAntes = responsabilidad();
     TOKTTable &cab = cabecera();
     TOKTTable &lin = lineasPedido();
-    const QString resultado = modulo->DuplicarCabecerasLineas(cab, &lin, QStringLiteral("A;1300"));
+    const QString resultado =
+        DatosDuplicacion::DuplicarCabecerasLineas(cab, &lin, QStringLiteral("A;1300"));
     EXPECT_TRUE(resultado.startsWith(QStringLiteral("Error: "))) << resultado.toStdString();
     EXPECT_EQ(filas(QStringLiteral("SELECT Serie, Numero FROM CABPEDI")), cabeceras);
     EXPECT_EQ(pedido(QStringLiteral("A"), 1300), QStringList{QStringLiteral("3|estorbo|0")});
@@ -195,7 +200,8 @@ TEST_P(DuplicacionRegistrosDb, ConsultasCabeceraYLineas)
     lin.SetDatabaseName(catalogName);
     lin.SetSQL(QStringLiteral("SELECT * FROM LINPEDI WHERE Serie = 'A' AND Numero = 1027"));
     lin.Open();
-    EXPECT_EQ(modulo->DuplicarCabecerasLineas(cab, &lin, QStringLiteral("C;5")), QString());
+    EXPECT_EQ(DatosDuplicacion::DuplicarCabecerasLineas(cab, &lin, QStringLiteral("C;5")),
+              QString());
     EXPECT_EQ(pedido(QStringLiteral("C"), 5), original);
     // The query family keeps the last "|" of the header's key texts.
     EXPECT_TRUE(responsabilidad().contains(QStringLiteral("CABPEDI|C|5||5")));
@@ -208,14 +214,14 @@ TEST_P(DuplicacionRegistrosDb, ValoresDeOtroRegistro)
     cab.Append();
     cab.FieldByName(QStringLiteral("Serie"))->SetAsString(QStringLiteral("Z"));
     cab.FieldByName(QStringLiteral("Numero"))->SetAsInteger(1);
-    TModuloDatos::AgregarConDuplicacion(cab, QStringLiteral("A;1027;"));
+    DatosDuplicacion::AgregarConDuplicacion(cab, QStringLiteral("A;1027;"));
     EXPECT_EQ(cab.FieldByName(QStringLiteral("Notas"))->AsString(), kDuplicacionNotas);
     EXPECT_EQ(cab.FieldByName(QStringLiteral("Serie"))->AsString(), QStringLiteral("Z"));
     // A record that does not exist leaves the field as it is.
     cab.FieldByName(QStringLiteral("Cliente"))->SetAsString(QStringLiteral("mio"));
-    TModuloDatos::DuplicarValorCampo(cab, QStringLiteral("Cliente"), QStringLiteral("A;9;"));
+    DatosDuplicacion::DuplicarValorCampo(cab, QStringLiteral("Cliente"), QStringLiteral("A;9;"));
     EXPECT_EQ(cab.FieldByName(QStringLiteral("Cliente"))->AsString(), QStringLiteral("mio"));
-    TModuloDatos::DuplicarValorCampo(cab, QStringLiteral("Cliente"), QStringLiteral("A;1027;"));
+    DatosDuplicacion::DuplicarValorCampo(cab, QStringLiteral("Cliente"), QStringLiteral("A;1027;"));
     EXPECT_EQ(cab.FieldByName(QStringLiteral("Cliente"))->AsString(), QStringLiteral("C1"));
     cab.Cancel();
 
@@ -226,7 +232,7 @@ TEST_P(DuplicacionRegistrosDb, ValoresDeOtroRegistro)
     consulta.Open();
     consulta.Edit();
     consulta.FieldByName(QStringLiteral("Notas"))->SetAsString(QStringLiteral("cambiada"));
-    TModuloDatos::AgregarConDuplicacion(consulta, QStringLiteral("A;1027;"));
+    DatosDuplicacion::AgregarConDuplicacion(consulta, QStringLiteral("A;1027;"));
     EXPECT_EQ(consulta.FieldByName(QStringLiteral("Notas"))->AsString(), kDuplicacionNotas);
     consulta.Cancel();
 }

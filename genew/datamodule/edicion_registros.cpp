@@ -1,7 +1,13 @@
 // Records changed or deleted by their key values, multiple deletion, and the gap opened in a
 // document's line numbers so that a line can be inserted before another.
 
+#include "edicion_registros.h"
+
+#include "apertura_tablas.h"
+#include "ejecutar_query.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "posiciones_tabla.h"
 #include "transacciones_registros.h"
 
 #include "common/literales_sql.h"
@@ -35,7 +41,7 @@ std::unique_ptr<TOKTTable> segundaTabla(const QString &baseDatos, const QString 
     auto segunda = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
     segunda->SetDatabaseName(baseDatos);
     segunda->SetTableName(tabla);
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*segunda))
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*segunda))
         return nullptr;
     return segunda;
 }
@@ -70,14 +76,14 @@ std::unique_ptr<TOKTTable> tablaPorNombre(const QString &nombreTabla)
 {
     auto tabla = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
     tabla->SetDatabaseName(Aplicacion().DatabaseNameTabla(nombreTabla));
-    tabla->SetTableName(TModuloDatos::NombreTablaReal(nombreTabla));
+    tabla->SetTableName(DatosNombresTablas::NombreTablaReal(nombreTabla));
     return tabla;
 }
 
 } // namespace edicion_registros
 
-bool TModuloDatos::EditarRegistro(TOKTTable &Tabla, const QString &Posicion, const QString &Campos,
-                                  const QString &Valores)
+bool DatosEdicionRegistros::EditarRegistro(TOKTTable &Tabla, const QString &Posicion,
+                                           const QString &Campos, const QString &Valores)
 {
     using namespace edicion_registros;
     if (Posicion.isEmpty() || Campos.isEmpty())
@@ -110,21 +116,22 @@ bool TModuloDatos::EditarRegistro(TOKTTable &Tabla, const QString &Posicion, con
         return false;
     }
     try {
-        RefrescarTabla(&Tabla);
+        DatosPosicionesTabla::RefrescarTabla(&Tabla);
     } catch (const std::exception &) {
         // The change is stored; the caller's rows are read again on its next move.
     }
     return true;
 }
 
-bool TModuloDatos::EditarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion,
-                                          const QString &Campos, const QString &Valores)
+bool DatosEdicionRegistros::EditarRegistroSinTabla(const QString &NombreTabla,
+                                                   const QString &Posicion, const QString &Campos,
+                                                   const QString &Valores)
 {
     const std::unique_ptr<TOKTTable> tabla = edicion_registros::tablaPorNombre(NombreTabla);
     return EditarRegistro(*tabla, Posicion, Campos, Valores);
 }
 
-bool TModuloDatos::EliminarRegistro(TOKTTable &Tabla, const QString &Posicion)
+bool DatosEdicionRegistros::EliminarRegistro(TOKTTable &Tabla, const QString &Posicion)
 {
     using namespace edicion_registros;
     if (Posicion.isEmpty())
@@ -145,7 +152,8 @@ bool TModuloDatos::EliminarRegistro(TOKTTable &Tabla, const QString &Posicion)
     return true;
 }
 
-bool TModuloDatos::EliminarRegistroSinTabla(const QString &NombreTabla, const QString &Posicion)
+bool DatosEdicionRegistros::EliminarRegistroSinTabla(const QString &NombreTabla,
+                                                     const QString &Posicion)
 {
     const std::unique_ptr<TOKTTable> tabla = edicion_registros::tablaPorNombre(NombreTabla);
     return EliminarRegistro(*tabla, Posicion);
@@ -215,7 +223,7 @@ bool TModuloDatos::EliminacionMultipleRegistros(plat::DataSet &Tabla,
     return correcto;
 }
 
-std::function<QString(const QString &)> &TModuloDatos::ClausulaWHERETabla()
+std::function<QString(const QString &)> &DatosEdicionRegistros::ClausulaWHERETabla()
 {
     static std::function<QString(const QString &)> clausula;
     return clausula;
@@ -230,31 +238,36 @@ bool TModuloDatos::EliminacionMultipleRegistros(TOKTQuery &Tabla)
     if (respuesta == QLatin1String("NO"))
         return false;
     const QString tabla = GetTablaSentenciaSQL(Tabla.SQL());
-    if (tabla.isEmpty() || !plat::sql::isQualifiedName(tabla) || !ClausulaWHERETabla())
+    if (tabla.isEmpty() || !plat::sql::isQualifiedName(tabla) ||
+        !DatosEdicionRegistros::ClausulaWHERETabla())
         return false;
-    const QString clausula = ClausulaWHERETabla()(tabla);
+    const QString clausula = DatosEdicionRegistros::ClausulaWHERETabla()(tabla);
     if (clausula.trimmed().isEmpty() || clausula.startsWith(QLatin1String("Cancelar")))
         return false;
 
-    MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Eliminación Múltiple"),
-                    QStringLiteral("Eliminando..."));
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("ON"),
+                                         QStringLiteral("Eliminación Múltiple"),
+                                         QStringLiteral("Eliminando..."));
     try {
-        const QStringList clave =
-            NombreCamposIndice(tabla, QString()).split(u';', Qt::SkipEmptyParts);
-        const int k = NumeroCamposIndice(tabla, QString());
+        const QStringList clave = DatosPosicionesTabla::NombreCamposIndice(tabla, QString())
+                                      .split(u';', Qt::SkipEmptyParts);
+        const int k = DatosPosicionesTabla::NumeroCamposIndice(tabla, QString());
         auto propia = std::make_unique<TOKTQuery>(&Aplicacion().PropietarioComponentes());
         propia->SetDatabaseName(Tabla.DatabaseName());
         propia->SetSQL(QStringLiteral("SELECT ") +
-                       NombreCamposTabla(tabla).split(u';', Qt::SkipEmptyParts).join(u',') +
+                       DatosPosicionesTabla::NombreCamposTabla(tabla)
+                           .split(u';', Qt::SkipEmptyParts)
+                           .join(u',') +
                        QStringLiteral(" FROM ") + tabla + u' ' + clausula);
-        if (k > 0 && clave.size() >= k && EjecutarQuery(*propia)) {
+        if (k > 0 && clave.size() >= k && DatosQuery::EjecutarQuery(*propia)) {
             for (propia->First(); !propia->Eof(); propia->Next()) {
                 QVariantList valores;
                 for (int i = 0; i < k; ++i)
                     valores.append(propia->Fields(i)->Value());
                 const QVariant buscado = k == 1 ? valores.front() : QVariant(valores);
                 if (Tabla.Locate(clave.mid(0, k).join(u';'), buscado)) {
-                    MensajeProgreso(QString(), QString(), QStringLiteral("Eliminando..."));
+                    DatosAperturaTablas::MensajeProgreso(QString(), QString(),
+                                                         QStringLiteral("Eliminando..."));
                     Tabla.Delete();
                 }
             }
@@ -262,11 +275,11 @@ bool TModuloDatos::EliminacionMultipleRegistros(TOKTQuery &Tabla)
     } catch (const std::exception &error) {
         MensajeAviso(TextoDeError(error));
     }
-    MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
     return false;
 }
 
-bool TModuloDatos::InsertaLineaTablaOK(TOKTTable &Tabla, const QByteArray &Posicion)
+bool DatosEdicionRegistros::InsertaLineaTablaOK(TOKTTable &Tabla, const QByteArray &Posicion)
 {
     using namespace edicion_registros;
     const QString kError = QStringLiteral("¡ Se ha producido un error insertando la línea !");
@@ -282,7 +295,8 @@ bool TModuloDatos::InsertaLineaTablaOK(TOKTTable &Tabla, const QByteArray &Posic
             MensajeAviso(kError);
             return false;
         }
-        clave = NombreCamposIndice(Tabla, QString()).split(u';', Qt::SkipEmptyParts);
+        clave = DatosPosicionesTabla::NombreCamposIndice(Tabla, QString())
+                    .split(u';', Qt::SkipEmptyParts);
         // The bookmark holds the key values of the caller's index.
         if (segunda->IndexName() != Tabla.IndexName())
             segunda->SetIndexName(Tabla.IndexName());
@@ -297,15 +311,15 @@ bool TModuloDatos::InsertaLineaTablaOK(TOKTTable &Tabla, const QByteArray &Posic
         return false;
     }
     if (clave.isEmpty() || !EnteroSQL(linea) ||
-        !plat::sql::arePlainIdentifiers(clave +
-                                        QStringList{NombreTablaOriginal(Tabla.TableName())})) {
+        !plat::sql::arePlainIdentifiers(
+            clave + QStringList{DatosNombresTablas::NombreTablaOriginal(Tabla.TableName())})) {
         MensajeAviso(kError);
         return false;
     }
 
     // Every line from N on moves one number up, highest first, so no two lines ever share a
     // number; the walk is one unit, so a failure leaves every line where it was.
-    const QString nombreTabla = NombreTablaOriginal(Tabla.TableName());
+    const QString nombreTabla = DatosNombresTablas::NombreTablaOriginal(Tabla.TableName());
     const QString campoLinea = clave.takeLast();
     QString documentoIgual;
     for (const QString &campo : std::as_const(clave))

@@ -1,4 +1,5 @@
 #include "datamodule/registros_db_test_support.h"
+#include "edicion_registros.h"
 
 #include "dataset/field.h"
 
@@ -75,9 +76,9 @@ TEST_P(EdicionRegistrosDb, EditarPorClave)
         {"A;1027;2;", "Articulo", "O'Neil", true, "O'Neil"},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(TModuloDatos::EditarRegistro(t, QString::fromUtf8(caso.posicion),
-                                               QString::fromUtf8(caso.campos),
-                                               QString::fromUtf8(caso.valores)),
+        EXPECT_EQ(DatosEdicionRegistros::EditarRegistro(t, QString::fromUtf8(caso.posicion),
+                                                        QString::fromUtf8(caso.campos),
+                                                        QString::fromUtf8(caso.valores)),
                   caso.esperado)
             << caso.posicion << " " << caso.campos;
         EXPECT_EQ(filas(QStringLiteral("SELECT Articulo FROM LINPEDI WHERE Serie = 'A' AND "
@@ -86,28 +87,29 @@ TEST_P(EdicionRegistrosDb, EditarPorClave)
             << caso.posicion;
     }
     // A time field takes its text as a time.
-    EXPECT_TRUE(
-        TModuloDatos::EditarRegistroSinTabla(QStringLiteral("LINPEDI"), QStringLiteral("A;1027;1;"),
-                                             QStringLiteral("HoraEntrega"), QStringLiteral("8:5")));
+    EXPECT_TRUE(DatosEdicionRegistros::EditarRegistroSinTabla(
+        QStringLiteral("LINPEDI"), QStringLiteral("A;1027;1;"), QStringLiteral("HoraEntrega"),
+        QStringLiteral("8:5")));
     TOKTTable &otra = tabla(QStringLiteral("LINPEDI"));
     ASSERT_TRUE(otra.FindKey({QStringLiteral("A"), 1027, 1}));
     EXPECT_EQ(otra.FieldByName(QStringLiteral("HoraEntrega"))->AsDateTime().time(), QTime(8, 5));
 
     // A key of seven fields is never looked up: false, nothing changed or deleted.
     TOKTTable &siete = tabla(QStringLiteral("SIETE"));
-    EXPECT_FALSE(TModuloDatos::EditarRegistro(siete, QStringLiteral("1;2;3;4;5;6;7;"),
-                                              QStringLiteral("Texto"), QStringLiteral("y")));
-    EXPECT_FALSE(TModuloDatos::EliminarRegistro(siete, QStringLiteral("1;2;3;4;5;6;7;")));
+    EXPECT_FALSE(DatosEdicionRegistros::EditarRegistro(
+        siete, QStringLiteral("1;2;3;4;5;6;7;"), QStringLiteral("Texto"), QStringLiteral("y")));
+    EXPECT_FALSE(DatosEdicionRegistros::EliminarRegistro(siete, QStringLiteral("1;2;3;4;5;6;7;")));
     EXPECT_EQ(filas(QStringLiteral("SELECT Texto FROM SIETE")), QStringList{QStringLiteral("x")});
 }
 
 TEST_P(EdicionRegistrosDb, EliminarPorClave)
 {
     TOKTTable &t = tabla(QStringLiteral("LINPEDI"));
-    EXPECT_TRUE(TModuloDatos::EliminarRegistro(t, QStringLiteral("A;1027;9;"))); // none: done
-    EXPECT_TRUE(TModuloDatos::EliminarRegistro(t, QString()));
-    EXPECT_TRUE(TModuloDatos::EliminarRegistroSinTabla(QStringLiteral("LINPEDI"),
-                                                       QStringLiteral("A;1027;2;")));
+    EXPECT_TRUE(
+        DatosEdicionRegistros::EliminarRegistro(t, QStringLiteral("A;1027;9;"))); // none: done
+    EXPECT_TRUE(DatosEdicionRegistros::EliminarRegistro(t, QString()));
+    EXPECT_TRUE(DatosEdicionRegistros::EliminarRegistroSinTabla(QStringLiteral("LINPEDI"),
+                                                                QStringLiteral("A;1027;2;")));
     EXPECT_EQ(lineas(),
               (QStringList{QStringLiteral("A|1027|1|uno"), QStringLiteral("A|1027|3|tres"),
                            QStringLiteral("A|1028|2|otro")}));
@@ -119,7 +121,7 @@ TEST_P(EdicionRegistrosDb, InsertarLineaAbreHueco)
 {
     TOKTTable &t = tabla(QStringLiteral("LINPEDI"));
     ASSERT_TRUE(t.FindKey({QStringLiteral("A"), 1027, 2}));
-    EXPECT_TRUE(TModuloDatos::InsertaLineaTablaOK(t, t.GetBookmark()));
+    EXPECT_TRUE(DatosEdicionRegistros::InsertaLineaTablaOK(t, t.GetBookmark()));
     EXPECT_EQ(lineas(),
               (QStringList{QStringLiteral("A|1027|1|uno"), QStringLiteral("A|1027|3|dos"),
                            QStringLiteral("A|1027|4|tres"), QStringLiteral("A|1028|2|otro")}));
@@ -127,7 +129,7 @@ TEST_P(EdicionRegistrosDb, InsertarLineaAbreHueco)
 
     // A bookmark of no line moves nothing.
     const QStringList antes = lineas();
-    EXPECT_FALSE(TModuloDatos::InsertaLineaTablaOK(t, QByteArray()));
+    EXPECT_FALSE(DatosEdicionRegistros::InsertaLineaTablaOK(t, QByteArray()));
     EXPECT_EQ(lineas(), antes);
 }
 
@@ -145,7 +147,7 @@ TEST_P(EdicionRegistrosDb, InsertarLineaFallidaNoMueveNada)
     const QStringList antes = filas(lectura);
     TOKTTable &t = tabla(QStringLiteral("LINSIN4"));
     ASSERT_TRUE(t.FindKey({7, 2}));
-    EXPECT_FALSE(TModuloDatos::InsertaLineaTablaOK(t, t.GetBookmark()));
+    EXPECT_FALSE(DatosEdicionRegistros::InsertaLineaTablaOK(t, t.GetBookmark()));
     EXPECT_EQ(filas(lectura), antes);
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 1);

@@ -1,8 +1,12 @@
 // Opening or executing a query that the caller prepared and keeps: the usual way the modules run
 // their own queries and walk the rows as a data set.
+#include "ejecutar_query.h"
+
 #include "base/wait_cursor.h"
 #include "fallos_sentencias.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "sentencias_sql.h"
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
@@ -110,7 +114,7 @@ bool copiaTemporal(TOKTQuery &consulta, bool silencio)
 {
     QString tabla;
     try {
-        tabla = TModuloDatos::NombreTablaTemporal(TModuloDatos::Instancia(), 0);
+        tabla = DatosNombresTablas::NombreTablaTemporal(TModuloDatos::Instancia(), 0);
     } catch (const std::exception &error) {
         if (!silencio)
             MensajeAviso(TextoDeError(error));
@@ -127,14 +131,14 @@ bool copiaTemporal(TOKTQuery &consulta, bool silencio)
     const QString opciones = silencio ? QStringLiteral("Silenciosa") : QString();
     const QString copia = Servicios().AliasBaseDatosGeneral + QStringLiteral(".dbo.") + tabla;
     const QString base = consulta.DatabaseName();
-    TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DROP TABLE ") + copia, base,
-                                       QStringLiteral("No Crear Tabla,Silenciosa"));
-    if (!TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("CREATE TABLE ") + copia +
-                                                QStringLiteral(" (") +
-                                                columnas.join(QStringLiteral(", ")) + u')',
-                                            base, opciones)
+    DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DROP TABLE ") + copia, base,
+                                          QStringLiteral("No Crear Tabla,Silenciosa"));
+    if (!DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("CREATE TABLE ") + copia +
+                                                   QStringLiteral(" (") +
+                                                   columnas.join(QStringLiteral(", ")) + u')',
+                                               base, opciones)
              .Correcto ||
-        !TModuloDatos::EjecutarSentenciaSQL(
+        !DatosSentencias::EjecutarSentenciaSQL(
              QStringLiteral("INSERT INTO ") + copia + u' ' + consulta.SQL(), base, opciones)
              .Correcto) {
         return false;
@@ -198,7 +202,8 @@ bool plana(plat::DataSet &consulta, QString modo, int repeticiones)
     } catch (const std::exception &fallo) {
         const QString error = TextoDeError(fallo);
         if (EsErrorTablaNoExiste(fallo)) {
-            if (TModuloDatos::CreacionTablasTrasFallo(fallo, consulta.SQL(), catalogo(consulta))) {
+            if (DatosSentencias::CreacionTablasTrasFallo(fallo, consulta.SQL(),
+                                                         catalogo(consulta))) {
                 ejecutar();
                 return true;
             }
@@ -232,7 +237,7 @@ bool plana(plat::DataSet &consulta, QString modo, int repeticiones)
 
 } // namespace ejecutar_query
 
-bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
+bool DatosQuery::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
 {
     ServiciosAplicacion &servicios = Aplicacion();
     Query.Close();
@@ -255,7 +260,7 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
     const bool abrir = modo.contains(QLatin1String("Open"));
     const bool silencio = modo.contains(QLatin1String("Silencio"));
     if (abrir) {
-        const QString sql = CompararNulosSQL(Query.SQL(), false);
+        const QString sql = DatosSentencias::CompararNulosSQL(Query.SQL(), false);
         if (sql != Query.SQL())
             Query.SetSQL(sql);
     }
@@ -270,7 +275,8 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
     try {
         ejecutar();
     } catch (const std::exception &fallo) {
-        const bool creadas = CreacionTablasTrasFallo(fallo, Query.SQL(), Query.DatabaseName());
+        const bool creadas =
+            DatosSentencias::CreacionTablasTrasFallo(fallo, Query.SQL(), Query.DatabaseName());
         if (!creadas) {
             ejecutar_query::avisar(fallo, Query.SQL(), silencio);
             ejecutar_query::marcarTransaccion();
@@ -286,7 +292,7 @@ bool TModuloDatos::EjecutarQuery(TOKTQuery &Query, const QString &Modo)
     return true;
 }
 
-bool TModuloDatos::EjecutarQuery(plat::DataSet &Query, const QString &Modo)
+bool DatosQuery::EjecutarQuery(plat::DataSet &Query, const QString &Modo)
 {
     return ejecutar_query::plana(Query, Modo, ejecutar_query::kEjecutarQueryRepeticiones);
 }

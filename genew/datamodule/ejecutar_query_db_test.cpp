@@ -1,4 +1,4 @@
-#include "datamodule/modulo_datos.h"
+#include "ejecutar_query.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/query.h"
@@ -102,8 +102,7 @@ TEST_P(EjecutarQueryDb, AbreOEjecutaSegunElModo)
     for (const auto &caso : casos) {
         TOKTQuery consulta(&form());
         consulta.SetSQL(QString::fromUtf8(caso.sql));
-        EXPECT_TRUE(TModuloDatos::EjecutarQuery(consulta, QString::fromUtf8(caso.modo)))
-            << caso.sql;
+        EXPECT_TRUE(DatosQuery::EjecutarQuery(consulta, QString::fromUtf8(caso.modo))) << caso.sql;
         EXPECT_EQ(consulta.Active(), caso.abierta) << caso.sql << " [" << caso.modo << "]";
         EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();
         presentador->clear();
@@ -114,11 +113,11 @@ TEST_P(EjecutarQueryDb, AbreOEjecutaSegunElModo)
     // An opened comparison with NULL means IS NULL; the text 'NULL' stays a text.
     TOKTQuery consulta(&form());
     consulta.SetSQL(QStringLiteral("SELECT N FROM VALORES WHERE C = NULL"));
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(consulta));
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(consulta));
     EXPECT_EQ(columna(consulta, QStringLiteral("N")), QStringList{QStringLiteral("2")});
     EXPECT_EQ(consulta.SQL(), QStringLiteral("SELECT N FROM VALORES WHERE C  IS NULL "));
     consulta.SetSQL(QStringLiteral("SELECT N FROM VALORES WHERE C='NULL' OR C =NULL"));
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(consulta));
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(consulta));
     EXPECT_EQ(columna(consulta, QStringLiteral("N")), QStringList({"2", "3"}));
     EXPECT_TRUE(presentador->shown().empty());
 }
@@ -131,13 +130,13 @@ TEST_P(EjecutarQueryDb, TomaLaConexionDeSuBaseDeDatos)
         TOKTQuery consulta(&form());
         consulta.SetDatabaseName(nombre);
         consulta.SetSQL(QStringLiteral("SELECT N FROM GENERALES"));
-        ASSERT_TRUE(TModuloDatos::EjecutarQuery(consulta)) << nombre.toStdString();
+        ASSERT_TRUE(DatosQuery::EjecutarQuery(consulta)) << nombre.toStdString();
         EXPECT_EQ(consulta.DatabaseName(), general);
         EXPECT_EQ(columna(consulta, QStringLiteral("N")), QStringList{QStringLiteral("7")});
     }
     TOKTQuery empresa(&form());
     empresa.SetSQL(QStringLiteral("SELECT COUNT(*) AS Filas FROM VALORES"));
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(empresa));
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(empresa));
     EXPECT_EQ(empresa.DatabaseName(), catalogName);
     EXPECT_EQ(columna(empresa, QStringLiteral("Filas")), QStringList{QStringLiteral("3")});
 
@@ -145,19 +144,19 @@ TEST_P(EjecutarQueryDb, TomaLaConexionDeSuBaseDeDatos)
     // on that catalog.
     plat::DataSet plana;
     plana.SetSQL(QStringLiteral("SELECT COUNT(*) AS Filas FROM VALORES"));
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(plana));
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(plana));
     EXPECT_EQ(columna(plana, QStringLiteral("Filas")), QStringList{QStringLiteral("3")});
     plat::DataSet otra;
     otra.SetConnectionString(u'?' + general);
     otra.SetSQL(QStringLiteral("SELECT N FROM GENERALES"));
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(otra));
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(otra));
     EXPECT_EQ(columna(otra, QStringLiteral("N")), QStringList{QStringLiteral("7")});
     // Its first word decides: the text before the first blank.
     otra.SetSQL(QStringLiteral("(SELECT N FROM GENERALES)"));
-    EXPECT_TRUE(TModuloDatos::EjecutarQuery(otra));
+    EXPECT_TRUE(DatosQuery::EjecutarQuery(otra));
     EXPECT_TRUE(otra.Active());
     otra.SetSQL(QStringLiteral("\r\nSELECT N FROM GENERALES"));
-    EXPECT_TRUE(TModuloDatos::EjecutarQuery(otra));
+    EXPECT_TRUE(DatosQuery::EjecutarQuery(otra));
     EXPECT_FALSE(otra.Active());
     EXPECT_TRUE(presentador->shown().empty());
 }
@@ -166,17 +165,17 @@ TEST_P(EjecutarQueryDb, CreaLaTablaQueFalta)
 {
     TOKTQuery consulta(&form());
     consulta.SetSQL(QStringLiteral("SELECT Codigo FROM INCIDENC"));
-    EXPECT_TRUE(TModuloDatos::EjecutarQuery(consulta));
+    EXPECT_TRUE(DatosQuery::EjecutarQuery(consulta));
     EXPECT_TRUE(consulta.Active());
     EXPECT_TRUE(empresaActual().catalog().tableExists(QStringLiteral("INCIDENC")));
 
     plat::DataSet plana;
     plana.SetSQL(QStringLiteral("SELECT Codigo FROM OPERARIO"));
-    EXPECT_TRUE(TModuloDatos::EjecutarQuery(plana));
+    EXPECT_TRUE(DatosQuery::EjecutarQuery(plana));
     EXPECT_TRUE(empresaActual().catalog().tableExists(QStringLiteral("OPERARIO")));
     // A table the structure files lack: false, and no message of its own.
     plana.SetSQL(QStringLiteral("SELECT Codigo FROM NODEFINIDA"));
-    EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana));
+    EXPECT_FALSE(DatosQuery::EjecutarQuery(plana));
     EXPECT_TRUE(
         presentador->texts(Kind::Warning).filter(QStringLiteral("sentencia SQL")).isEmpty());
 }
@@ -187,7 +186,7 @@ TEST_P(EjecutarQueryDb, UnFalloAvisaYMarcaLaTransaccion)
 {
     TOKTQuery consulta(&form());
     consulta.SetSQL(QStringLiteral("SELECT NoExiste FROM VALORES"));
-    EXPECT_FALSE(TModuloDatos::EjecutarQuery(consulta));
+    EXPECT_FALSE(DatosQuery::EjecutarQuery(consulta));
     const QStringList avisos = presentador->texts(Kind::Warning);
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos.first().startsWith(
@@ -200,7 +199,7 @@ TEST_P(EjecutarQueryDb, UnFalloAvisaYMarcaLaTransaccion)
 
     presentador->clear();
     Servicios().TransaccionEnCurso = true;
-    EXPECT_FALSE(TModuloDatos::EjecutarQuery(consulta, QStringLiteral("Silenciosa")));
+    EXPECT_FALSE(DatosQuery::EjecutarQuery(consulta, QStringLiteral("Silenciosa")));
     EXPECT_TRUE(presentador->shown().empty());
     EXPECT_TRUE(Servicios().TransaccionConErrores);
 
@@ -211,7 +210,7 @@ TEST_P(EjecutarQueryDb, UnFalloAvisaYMarcaLaTransaccion)
     plat::DataSet plana;
     plana.SetSQL(QStringLiteral("UPDATE VALORES SET NoExiste = 'secreto' WHERE ClaveAcceso = "
                                 "'secreto'"));
-    EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana, QStringLiteral("Silencio")));
+    EXPECT_FALSE(DatosQuery::EjecutarQuery(plana, QStringLiteral("Silencio")));
     EXPECT_TRUE(presentador->shown().empty());
     EXPECT_TRUE(Servicios().TransaccionConErrores);
     QFile log(Servicios().ArchivoLog);
@@ -230,7 +229,7 @@ TEST_P(EjecutarQueryDb, UnFalloDelProveedorSeRepiteUnasPocasVeces)
 {
     plat::DataSet plana;
     plana.SetSQL(QStringLiteral("SELECT E_FAIL FROM VALORES"));
-    EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana, QStringLiteral("TimeOut=30,")));
+    EXPECT_FALSE(DatosQuery::EjecutarQuery(plana, QStringLiteral("TimeOut=30,")));
     ASSERT_EQ(presentador->texts(Kind::Warning).size(), 1);
     EXPECT_TRUE(presentador->texts(Kind::Warning)
                     .first()
@@ -254,13 +253,13 @@ TEST_P(EjecutarQueryDb, ElTiempoAgotadoSePregunta)
     plat::DataSet plana;
     plana.SetSQL(larga);
     Servicios().TransaccionEnCurso = true;
-    EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana, QStringLiteral("Silencio,TimeOut=1,")));
+    EXPECT_FALSE(DatosQuery::EjecutarQuery(plana, QStringLiteral("Silencio,TimeOut=1,")));
     EXPECT_TRUE(guion->shown().empty());
     EXPECT_TRUE(Servicios().TransaccionConErrores);
 
     // The user does not want to wait.
     guion->answerQuestion(false);
-    EXPECT_FALSE(TModuloDatos::EjecutarQuery(plana, QStringLiteral("TimeOut=1,")));
+    EXPECT_FALSE(DatosQuery::EjecutarQuery(plana, QStringLiteral("TimeOut=1,")));
     EXPECT_EQ(guion->texts(Kind::Question), QStringList{kEjecutarQueryPregunta});
     EXPECT_TRUE(guion->texts(Kind::Warning).isEmpty());
 
@@ -270,7 +269,7 @@ TEST_P(EjecutarQueryDb, ElTiempoAgotadoSePregunta)
     guion->alPreguntar = [this]() {
         db->execute(QStringLiteral("DELETE FROM DIGITOS WHERE D > 1"));
     };
-    EXPECT_TRUE(TModuloDatos::EjecutarQuery(plana, QStringLiteral("TimeOut=1,")));
+    EXPECT_TRUE(DatosQuery::EjecutarQuery(plana, QStringLiteral("TimeOut=1,")));
     EXPECT_EQ(guion->texts(Kind::Question), QStringList{kEjecutarQueryPregunta});
     EXPECT_EQ(columna(plana, QStringLiteral("Filas")), QStringList{QStringLiteral("1024")});
     EXPECT_EQ(plana.CommandTimeout(), 0);
@@ -284,7 +283,7 @@ TEST_P(EjecutarQueryDb, CopiaLasFilasEnUnaTablaTemporal)
     TOKTQuery consulta(&form());
     consulta.SetSQL(QStringLiteral("SELECT N, C, Cambio, FactorConversion, Precio, F, M, S "
                                    "FROM VALORES WHERE N < 3 ORDER BY N"));
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(consulta, QStringLiteral("Temporal")));
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(consulta, QStringLiteral("Temporal")));
     EXPECT_TRUE(consulta.SQL().startsWith(QStringLiteral("SELECT * FROM ") + general +
                                           QStringLiteral(".dbo.TEMP")))
         << consulta.SQL().toStdString();
@@ -308,7 +307,7 @@ TEST_P(EjecutarQueryDb, CopiaLasFilasEnUnaTablaTemporal)
 
     // A copy left by an earlier call is made anew.
     consulta.SetSQL(QStringLiteral("SELECT N FROM VALORES WHERE N = 3"));
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(consulta, QStringLiteral("Temporal")))
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(consulta, QStringLiteral("Temporal")))
         << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(consulta.SQL().section(u'.', -1), tabla);
     EXPECT_EQ(columna(consulta, QStringLiteral("N")), QStringList{QStringLiteral("3")});
@@ -319,7 +318,7 @@ TEST_P(EjecutarQueryDb, CopiaLasFilasEnUnaTablaTemporal)
     TOKTQuery generales(&form());
     generales.SetDatabaseName(QStringLiteral("DatabaseGeneral"));
     generales.SetSQL(QStringLiteral("SELECT N FROM GENERALES"));
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(generales, QStringLiteral("Temporal")));
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(generales, QStringLiteral("Temporal")));
     EXPECT_EQ(columna(generales, QStringLiteral("N")), QStringList{QStringLiteral("7")});
     EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();
 }

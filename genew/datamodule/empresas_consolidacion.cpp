@@ -1,10 +1,11 @@
 // The companies of a consolidation, as the user picks them.
-#include "modulo_datos.h"
+
+#include "empresas_consolidacion.h"
 
 #include "common/servicios_aplicacion.h"
 #include "herramientas_dialogos.h"
 
-void TModuloDatos::CrearListaEmpresasAConsolidar()
+void DatosConsolidacion::CrearListaEmpresasAConsolidar()
 {
     // A choice that is cancelled leaves no companies of an earlier one behind.
     QStringList &lista = Aplicacion().EmpresasAConsolidar();

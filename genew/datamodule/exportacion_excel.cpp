@@ -7,7 +7,10 @@
 // header record gets its title row, its value row, the lines' title row and one row per line,
 // and no widths are set.
 
+#include "apertura_tablas.h"
 #include "modulo_datos.h"
+#include "textos_idioma.h"
+#include "utilidades_campos.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
@@ -104,7 +107,7 @@ void filaTitulos(TbcExcel &Excel, int Fila, const std::vector<Columna> &Columnas
     Excel.IniciarFilaMasivo(Fila);
     for (const Columna &c : Columnas) {
         Excel.AsignarValorCeldaStringMasivo(
-            Fila, c.indice, TModuloDatos::GetMsgIdioma(SepararPalabras(c.campo->FieldName())));
+            Fila, c.indice, DatosIdioma::GetMsgIdioma(SepararPalabras(c.campo->FieldName())));
     }
     Excel.CerrarFilaMasivo();
 }
@@ -118,7 +121,7 @@ void celda(TbcExcel &Excel, int Fila, const Columna &C, bool Cabecera)
     case plat::FieldType::DateTime: {
         if (campo.IsNull())
             return;
-        if (TModuloDatos::EsCampoHora(campo)) {
+        if (DatosUtilidadesCampos::EsCampoHora(campo)) {
             Excel.AsignarValorCeldaHoraMasivo(Fila, C.indice, HoraExportada(campo));
         } else if (const QString fecha = FechaExportada(campo); !fecha.isEmpty()) {
             Excel.AsignarValorCeldaFechaMasivo(Fila, C.indice, fecha);
@@ -169,11 +172,11 @@ QString elegirFichero(const QString &Propuesto)
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setFileMode(QFileDialog::AnyFile);
     dialogo.setWindowTitle(
-        TModuloDatos::GetMsgIdioma(QStringLiteral("Introducir el Nombre del Fichero de Excel")));
-    dialogo.setNameFilters({TModuloDatos::GetMsgIdioma(QStringLiteral("Archivos Excel")) +
-                                QStringLiteral(" (*.xlsx *.XLSX)"),
-                            TModuloDatos::GetMsgIdioma(QStringLiteral("Todos los Archivos")) +
-                                QStringLiteral(" (*)")});
+        DatosIdioma::GetMsgIdioma(QStringLiteral("Introducir el Nombre del Fichero de Excel")));
+    dialogo.setNameFilters(
+        {DatosIdioma::GetMsgIdioma(QStringLiteral("Archivos Excel")) +
+             QStringLiteral(" (*.xlsx *.XLSX)"),
+         DatosIdioma::GetMsgIdioma(QStringLiteral("Todos los Archivos")) + QStringLiteral(" (*)")});
     dialogo.selectFile(Propuesto);
     if (plat::presenter().execModal(dialogo) != QDialog::Accepted)
         return QString();
@@ -207,15 +210,16 @@ public:
         : m_activo(Activo)
     {
         if (m_activo) {
-            TModuloDatos::MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Exportar a Excel"),
-                                          QStringLiteral("Procesando..."));
+            DatosAperturaTablas::MensajeProgreso(QStringLiteral("ON"),
+                                                 QStringLiteral("Exportar a Excel"),
+                                                 QStringLiteral("Procesando..."));
         }
     }
     ~Progreso()
     {
         if (m_activo) {
             try {
-                TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+                DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
             } catch (const std::exception &) {
                 // Closing a window that failed to open: nothing more to do.
             }
@@ -227,7 +231,7 @@ public:
     void registro(int Ordinal, int Total)
     {
         if (m_activo) {
-            TModuloDatos::MensajeProgreso(
+            DatosAperturaTablas::MensajeProgreso(
                 QString(), QStringLiteral("Exportar a Excel"),
                 QStringLiteral("Exportando %1 de %2").arg(Ordinal).arg(Total));
         }
@@ -329,10 +333,11 @@ bool TModuloDatos::ExportarRegistrosAExcel(plat::DataSet &DataSetCab, plat::Data
     if (!sinDialogo) {
         QString respuesta;
         MensajePregunta(
-            GetMsgIdioma(QStringLiteral("El resultado ha sido guardado en $Fichero"),
-                         QStringLiteral("Fichero=") + fichero) +
+            DatosIdioma::GetMsgIdioma(QStringLiteral("El resultado ha sido guardado en $Fichero"),
+                                      QStringLiteral("Fichero=") + fichero) +
                 QStringLiteral(". ") +
-                GetMsgIdioma(QStringLiteral("¿Desea abrir el archivo y visualizar su contenido?")),
+                DatosIdioma::GetMsgIdioma(
+                    QStringLiteral("¿Desea abrir el archivo y visualizar su contenido?")),
             QStringLiteral("NO"), respuesta);
         if (respuesta == QLatin1String("SI"))
             AbrirFicheroAsociado(fichero);

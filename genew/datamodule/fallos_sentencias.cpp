@@ -1,6 +1,7 @@
 #include "fallos_sentencias.h"
 
 #include "modulo_datos.h"
+#include "registro_log.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
@@ -152,7 +153,7 @@ void RegistrarFalloSentencia(const std::exception &Fallo, const QString &TextoSi
     const QString sentencia = fallos_sentencias::sentenciaDe(Fallo, Sentencia);
     if (!sentencia.isEmpty())
         linea += QStringLiteral(" Sentencia SQL: ") + sentencia;
-    TModuloDatos::RegistrarLog(linea);
+    DatosRegistroLog::RegistrarLog(linea);
 }
 
 void AvisarFalloSentencia(const std::exception &Fallo, const QString &TextoSitio,

@@ -5,8 +5,17 @@
 // session ended by pg_terminate_backend in the middle of a transaction. Each place that runs
 // statements shows one Spanish box without the statement or the engine's words, which go to the
 // error log and, for an administrator only, behind the box's details; nothing is half written.
+#include "busquedas_registros.h"
+#include "configuracion_usuario.h"
+#include "contadores.h"
 #include "datamodule/fallos_sentencias.h"
 #include "datamodule/modulo_datos.h"
+#include "ejecutar_query.h"
+#include "grupos_analisis.h"
+#include "insert_sql.h"
+#include "posiciones_tabla.h"
+#include "sentencias_ado.h"
+#include "sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/query.h"
@@ -237,18 +246,19 @@ TEST_P(FallosSentenciasDb, UnAvisoEnEspanolPorCadaFallo)
     const Sitio sitios[] = {
         {"EjecutarSentenciaSQL",
          [&] {
-             EXPECT_FALSE(TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"))
-                              .Correcto);
+             EXPECT_FALSE(
+                 DatosSentencias::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"))
+                     .Correcto);
          }},
         {"EjecutarSentenciaADOSQL",
          [&] {
-             EXPECT_FALSE(TModuloDatos::EjecutarSentenciaADOSQL(
+             EXPECT_FALSE(DatosSentenciasADO::EjecutarSentenciaADOSQL(
                               nullptr, sentencia, QStringLiteral("Database"), QString())
                               .Correcto);
          }},
         {"InsertSQL",
          [&] {
-             EXPECT_FALSE(TModuloDatos::InsertSQL(
+             EXPECT_FALSE(DatosInsertSQL::InsertSQL(
                  QStringLiteral("FICHA\r\nId=7\r\nValor=1\r\nNotas=") + kRelleno,
                  QStringLiteral("Database")));
          }},
@@ -256,19 +266,19 @@ TEST_P(FallosSentenciasDb, UnAvisoEnEspanolPorCadaFallo)
          [&] {
              TOKTQuery consulta(&form());
              consulta.SetSQL(sentencia);
-             EXPECT_FALSE(TModuloDatos::EjecutarQuery(consulta));
+             EXPECT_FALSE(DatosQuery::EjecutarQuery(consulta));
          }},
         {"EjecutarQuery de una consulta plana",
          [&] {
              TOKTQuery consulta(&form());
              consulta.SetSQL(sentencia);
-             EXPECT_FALSE(TModuloDatos::EjecutarQuery(static_cast<plat::DataSet &>(consulta)));
+             EXPECT_FALSE(DatosQuery::EjecutarQuery(static_cast<plat::DataSet &>(consulta)));
          }},
         {"manejador de excepciones", manejador, false},
         // A place tells the failure and its caller goes on to fail again: still one box.
         {"un sitio y después el manejador",
          [&] {
-             TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"));
+             DatosSentencias::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"));
              manejador();
          }},
     };
@@ -306,7 +316,7 @@ TEST_P(FallosSentenciasDb, UnAvisoEnEspanolPorCadaFallo)
             corte.reparar();
             // The connection works again, and nothing of the failed statements was written.
             presentador->clear();
-            const ResultadoSentenciaSQL filas = TModuloDatos::EjecutarSentenciaSQL(
+            const ResultadoSentenciaSQL filas = DatosSentencias::EjecutarSentenciaSQL(
                 QStringLiteral("SELECT COUNT(*) FROM FICHA WHERE Id = 7"),
                 QStringLiteral("Database"));
             EXPECT_TRUE(filas.Correcto) << filas.Texto.toStdString();
@@ -331,7 +341,7 @@ TEST_P(FallosSentenciasDb, OtrosFallosConservanElTextoDelSitio)
         for (int vez = 0; vez < 2; ++vez) {
             presentador->clear();
             const ResultadoSentenciaSQL resultado =
-                TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"));
+                DatosSentencias::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"));
             QCoreApplication::processEvents();
             EXPECT_FALSE(resultado.Correcto);
             ASSERT_EQ(presentador->shown().size(), 1u);
@@ -364,41 +374,42 @@ TEST_P(LecturasFallidasDb, UnaPreguntaSinRespuestaNoEsNoEncontrado)
         const char *nombre;
         std::function<void()> preguntar;
     } preguntas[] = {
-        {"ExisteTabla", [&] { TModuloDatos::ExisteTabla(ficha); }},
+        {"ExisteTabla", [&] { DatosBusquedas::ExisteTabla(ficha); }},
         {"ExisteRegistroSinTabla",
-         [&] { TModuloDatos::ExisteRegistroSinTabla(ficha, QStringLiteral("1")); }},
+         [&] { DatosBusquedas::ExisteRegistroSinTabla(ficha, QStringLiteral("1")); }},
         {"ExisteRegistroSinTablaIndiceAlt",
          [&] {
-             TModuloDatos::ExisteRegistroSinTablaIndiceAlt(ficha, QStringLiteral("1"), QString());
+             DatosBusquedas::ExisteRegistroSinTablaIndiceAlt(ficha, QStringLiteral("1"), QString());
          }},
         {"LocalizarRegistroSinTabla",
          [&] {
-             TModuloDatos::LocalizarRegistroSinTabla(ficha, QStringLiteral("1"),
-                                                     QStringLiteral("Id"));
+             DatosBusquedas::LocalizarRegistroSinTabla(ficha, QStringLiteral("1"),
+                                                       QStringLiteral("Id"));
          }},
         {"MirarRegistroSinTabla",
          [&] {
-             TModuloDatos::MirarRegistroSinTabla(ficha, QStringLiteral("1"),
-                                                 QStringLiteral("Valor"));
+             DatosBusquedas::MirarRegistroSinTabla(ficha, QStringLiteral("1"),
+                                                   QStringLiteral("Valor"));
          }},
         {"ConsultarRegistroSinTabla",
          [&] {
-             TModuloDatos::ConsultarRegistroSinTabla(ficha, QStringLiteral("Id"),
-                                                     QStringLiteral("1"), QStringLiteral("Valor"));
+             DatosBusquedas::ConsultarRegistroSinTabla(
+                 ficha, QStringLiteral("Id"), QStringLiteral("1"), QStringLiteral("Valor"));
          }},
         {"SumaColumnaTablaSinTabla",
          [&] {
-             TModuloDatos::SumaColumnaTablaSinTabla(ficha, QStringLiteral("Id"),
-                                                    QStringLiteral("1"), QStringLiteral("Valor"));
+             DatosBusquedas::SumaColumnaTablaSinTabla(ficha, QStringLiteral("Id"),
+                                                      QStringLiteral("1"), QStringLiteral("Valor"));
          }},
-        {"NombreCamposTabla", [&] { TModuloDatos::NombreCamposTabla(QStringLiteral("OTRA")); }},
+        {"NombreCamposTabla",
+         [&] { DatosPosicionesTabla::NombreCamposTabla(QStringLiteral("OTRA")); }},
         {"LeerConfiguracionUsuario",
          [&] {
-             TModuloDatos::LeerConfiguracionUsuario(QStringLiteral("OPERARIO1"),
-                                                    QStringLiteral("CamposNoVisibles"), QString());
+             DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+                 QStringLiteral("OPERARIO1"), QStringLiteral("CamposNoVisibles"), QString());
          }},
         {"GetCodigoUsuarioPerfil",
-         [&] { TModuloDatos::GetCodigoUsuarioPerfil(QStringLiteral("OPERARIO1")); }},
+         [&] { DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(QStringLiteral("OPERARIO1")); }},
         {"EsUsuarioAdministrador",
          [&] {
              modulo->EsUsuarioAdministrador(QStringLiteral("OPERARIO1"),
@@ -461,16 +472,18 @@ TEST_P(LecturasFallidasDb, ContadoresMonedasPerfilesYRefrescosNoDanUnaRespuestaV
         const char *respuesta; // with the server in reach
     } preguntas[] = {
         {"ContadorLinea de una tabla",
-         [&] { return QString::number(TModuloDatos::ContadorLinea(ficha, 1, -1, -1)); }, "5"},
+         [&] { return QString::number(DatosContadores::ContadorLinea(ficha, 1, -1, -1)); }, "5"},
         {"ContadorLinea de un texto",
-         [&] { return QString::number(TModuloDatos::ContadorLinea(codigos, 1, -1, -1)); }, "13"},
+         [&] { return QString::number(DatosContadores::ContadorLinea(codigos, 1, -1, -1)); }, "13"},
         {"ContadorLinea por nombre",
-         [&] { return QString::number(TModuloDatos::ContadorLinea(QStringLiteral("FICHA"), 1)); },
+         [&] {
+             return QString::number(DatosContadores::ContadorLinea(QStringLiteral("FICHA"), 1));
+         },
          "5"},
         {"DecimalesMoneda", [&] { return QString::number(modulo->DecimalesMoneda(2)); }, "3"},
         {"AbreviaturaMoneda", [&] { return modulo->AbreviaturaMoneda(2); }, "USD"},
         {"FiltroGrupoAnalisis",
-         [&] { return TModuloDatos::FiltroGrupoAnalisis(QStringLiteral("Ventas")); },
+         [&] { return DatosGruposAnalisis::FiltroGrupoAnalisis(QStringLiteral("Ventas")); },
          "(CategoriaGrupo = '')"},
         {"AccesoProgramaAutorizado",
          [&] {
@@ -485,7 +498,7 @@ TEST_P(LecturasFallidasDb, ContadoresMonedasPerfilesYRefrescosNoDanUnaRespuestaV
          },
          "2"},
     };
-    ASSERT_TRUE(TModuloDatos::EjecutarQuery(lista, QStringLiteral("Open")));
+    ASSERT_TRUE(DatosQuery::EjecutarQuery(lista, QStringLiteral("Open")));
     for (const auto &pregunta : preguntas) {
         SCOPED_TRACE(pregunta.nombre);
         presentador->clear();

@@ -1,5 +1,7 @@
 // The stored formats a user may use in an application, and the caption path of a menu item.
-#include "modulo_datos.h"
+#include "formatos_personalizados.h"
+
+#include "configuracion_usuario.h"
 
 #include "common/literales_sql.h"
 #include "common/opciones.h"
@@ -35,8 +37,9 @@ QAction *itemPadre(const QAction &Item)
 
 } // namespace formatos_personalizados
 
-QString TModuloDatos::GetFormatosPersonalizados(const QString &CodUsuario,
-                                                const QString &Aplicacion, const QString &Tipo)
+QString DatosFormatosPersonalizados::GetFormatosPersonalizados(const QString &CodUsuario,
+                                                               const QString &Aplicacion,
+                                                               const QString &Tipo)
 {
     const QString tipo = Tipo == QLatin1String("ConsultasSQL") ? QStringLiteral("SQL") : Tipo;
     plat::sql::Result filas;
@@ -72,7 +75,8 @@ QString TModuloDatos::GetFormatosPersonalizados(const QString &CodUsuario,
                 if (aplicacion.isEmpty() || !contenedoras.contains(aplicacion, Qt::CaseInsensitive))
                     continue;
                 if (!autorizados.isEmpty() && !perfil)
-                    perfil = GetCodigoUsuarioPerfil(CodUsuario).trimmed();
+                    perfil =
+                        DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(CodUsuario).trimmed();
                 if (autorizados.isEmpty() || autorizados.contains(*perfil, Qt::CaseInsensitive)) {
                     tomada = true;
                     break;
@@ -85,7 +89,7 @@ QString TModuloDatos::GetFormatosPersonalizados(const QString &CodUsuario,
     return resultado;
 }
 
-QString TModuloDatos::ExtraerCaptiondeArbol(QObject *Sender)
+QString DatosFormatosPersonalizados::ExtraerCaptiondeArbol(QObject *Sender)
 {
     const auto *item = qobject_cast<QAction *>(Sender);
     if (!item)

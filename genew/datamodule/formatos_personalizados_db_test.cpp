@@ -1,6 +1,6 @@
 // The stored formats a user may use in an application, on each engine, and the caption path of a
 // menu item.
-#include "datamodule/modulo_datos.h"
+#include "formatos_personalizados.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include <QAction>
@@ -84,9 +84,9 @@ TEST_P(FormatosPersonalizadosDb, SegunAplicacionYPerfil)
         {"ANA", "Terminal", "Otro' OR ''='", QString()},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(TModuloDatos::GetFormatosPersonalizados(QLatin1String(caso.usuario),
-                                                          QLatin1String(caso.aplicacion),
-                                                          QLatin1String(caso.tipo)),
+        EXPECT_EQ(DatosFormatosPersonalizados::GetFormatosPersonalizados(
+                      QLatin1String(caso.usuario), QLatin1String(caso.aplicacion),
+                      QLatin1String(caso.tipo)),
                   caso.esperado)
             << caso.usuario << " / " << caso.aplicacion << " / " << caso.tipo;
     }
@@ -96,10 +96,10 @@ TEST_P(FormatosPersonalizadosDb, SegunAplicacionYPerfil)
 TEST_P(FormatosPersonalizadosDb, SinTablaDeFormatosNoHayNinguno)
 {
     empresaActual().execute(QStringLiteral("DROP TABLE FILTRO"));
-    EXPECT_EQ(TModuloDatos::GetFormatosPersonalizados(QStringLiteral("ANA"),
-                                                      QStringLiteral("Terminal"),
-                                                      QStringLiteral("ConsultasSQL")),
-              QString());
+    EXPECT_EQ(
+        DatosFormatosPersonalizados::GetFormatosPersonalizados(
+            QStringLiteral("ANA"), QStringLiteral("Terminal"), QStringLiteral("ConsultasSQL")),
+        QString());
     EXPECT_FALSE(empresaActual().catalog().tableExists(QStringLiteral("FILTRO")));
     EXPECT_TRUE(presentador->shown().empty());
 }
@@ -121,15 +121,17 @@ TEST(CaptionDeArbol, CaminoDelItem)
     QAction *enCompuesto = compuesto->addAction(QStringLiteral("Mínimos"));
     QObject ajeno;
 
-    EXPECT_EQ(TModuloDatos::ExtraerCaptiondeArbol(archivo->menuAction()),
+    EXPECT_EQ(DatosFormatosPersonalizados::ExtraerCaptiondeArbol(archivo->menuAction()),
               QStringLiteral("&Archivo"));
-    EXPECT_EQ(TModuloDatos::ExtraerCaptiondeArbol(abrir), QStringLiteral("Abrir"));
-    EXPECT_EQ(TModuloDatos::ExtraerCaptiondeArbol(ventas), QStringLiteral("Listados Ventas"));
-    EXPECT_EQ(TModuloDatos::ExtraerCaptiondeArbol(enGrupo), QStringLiteral("Listados Diario"));
-    EXPECT_EQ(TModuloDatos::ExtraerCaptiondeArbol(enCompuesto),
+    EXPECT_EQ(DatosFormatosPersonalizados::ExtraerCaptiondeArbol(abrir), QStringLiteral("Abrir"));
+    EXPECT_EQ(DatosFormatosPersonalizados::ExtraerCaptiondeArbol(ventas),
+              QStringLiteral("Listados Ventas"));
+    EXPECT_EQ(DatosFormatosPersonalizados::ExtraerCaptiondeArbol(enGrupo),
+              QStringLiteral("Listados Diario"));
+    EXPECT_EQ(DatosFormatosPersonalizados::ExtraerCaptiondeArbol(enCompuesto),
               QStringLiteral("Listados Stock Mínimos (Almacén)"));
-    EXPECT_EQ(TModuloDatos::ExtraerCaptiondeArbol(&ajeno), QString());
-    EXPECT_EQ(TModuloDatos::ExtraerCaptiondeArbol(nullptr), QString());
+    EXPECT_EQ(DatosFormatosPersonalizados::ExtraerCaptiondeArbol(&ajeno), QString());
+    EXPECT_EQ(DatosFormatosPersonalizados::ExtraerCaptiondeArbol(nullptr), QString());
 }
 
 } // namespace formatos_personalizados_db_test

@@ -1,7 +1,12 @@
 // Analysis groups: the categories each profile (articles, customers, ...) uses, the groups of a
 // record, and the groups given to or taken from every record a table shows at once.
 
+#include "grupos_analisis.h"
+
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "registros_asociados.h"
+#include "sentencias_sql.h"
 #include "transacciones_registros.h"
 
 #include "common/literales_sql.h"
@@ -157,7 +162,7 @@ QStringList clavesRegistros(TOKTTable &Tabla)
     try {
         Tabla.First();
         while (!Tabla.Eof()) {
-            claves.append(TModuloDatos::ClaveTextoRegistro(Tabla));
+            claves.append(DatosRegistrosAsociados::ClaveTextoRegistro(Tabla));
             Tabla.Next();
         }
     } catch (...) {
@@ -176,9 +181,9 @@ QStringList clavesRegistros(TOKTTable &Tabla)
 
 // The groups selected in a grid of a record's groups (fields GrupoAnalisis and CategoriaGA),
 // in the grid's order; the grid's data set goes back to its record.
-QList<TModuloDatos::GrupoAnalisisSeleccionado> gruposSeleccionados(TOKTDBGrid &ElGrid)
+QList<DatosGruposAnalisis::GrupoAnalisisSeleccionado> gruposSeleccionados(TOKTDBGrid &ElGrid)
 {
-    QList<TModuloDatos::GrupoAnalisisSeleccionado> grupos;
+    QList<DatosGruposAnalisis::GrupoAnalisisSeleccionado> grupos;
     plat::DataSet *datos = ElGrid.DataSet();
     const QList<QByteArray> filas = ElGrid.SelectedRows();
     if (!datos || filas.isEmpty())
@@ -197,7 +202,8 @@ enum class Operacion { Copia, Eliminacion };
 
 // The body of the copy and the removal: questions, the records' keys, and every change in one
 // transaction on the company's connection. A failure changes nothing and is warned about.
-bool aplicarGrupos(TOKTTable &Tabla, const QList<TModuloDatos::GrupoAnalisisSeleccionado> &grupos,
+bool aplicarGrupos(TOKTTable &Tabla,
+                   const QList<DatosGruposAnalisis::GrupoAnalisisSeleccionado> &grupos,
                    Operacion operacion)
 {
     const bool copia = operacion == Operacion::Copia;
@@ -209,16 +215,16 @@ bool aplicarGrupos(TOKTTable &Tabla, const QList<TModuloDatos::GrupoAnalisisSele
     const bool modo = preguntaSi(copia ? kPreguntaSobreescribir : kPreguntaCategorias);
 
     plat::WaitCursor reloj;
-    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla.TableName());
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(Tabla.TableName());
     try {
         const QString actual = copia && Tabla.Active() && !Tabla.IsEmpty()
-                                   ? TModuloDatos::ClaveTextoRegistro(Tabla)
+                                   ? DatosRegistrosAsociados::ClaveTextoRegistro(Tabla)
                                    : QString();
         const QStringList claves = clavesRegistros(Tabla);
         // Creates GRANTAB from the structure files when the company lacks it.
-        TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM GRANTAB"),
-                                           QStringLiteral("Database"),
-                                           QStringLiteral("Silenciosa"));
+        DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM GRANTAB"),
+                                              QStringLiteral("Database"),
+                                              QStringLiteral("Silenciosa"));
         plat::sql::runInTransaction(
             conexionEmpresa(), transacciones_registros::unidadRegistros(),
             [&](plat::sql::Connection &c) {
@@ -261,10 +267,10 @@ bool aplicarGrupos(TOKTTable &Tabla, const QList<TModuloDatos::GrupoAnalisisSele
 
 // --- Profiles and categories -----------------------------------------------------------------
 
-QString TModuloDatos::ListaCategoriasGAPerfil(const QString &Perfil)
+QString DatosGruposAnalisis::ListaCategoriasGAPerfil(const QString &Perfil)
 {
     using namespace grupos_analisis;
-    const QString texto = perfilesCategorias(s_instancia);
+    const QString texto = perfilesCategorias(TModuloDatos::Instancia());
     // Each profile's whole value is one entry of a sorted list without duplicates (compared
     // without regard to case); within an entry the categories keep their order.
     QStringList entradas;
@@ -289,16 +295,16 @@ QString TModuloDatos::ListaCategoriasGAPerfil(const QString &Perfil)
     return resultado;
 }
 
-QString TModuloDatos::CategoriaGrupoPorDefecto(const QString &Perfil)
+QString DatosGruposAnalisis::CategoriaGrupoPorDefecto(const QString &Perfil)
 {
     using namespace grupos_analisis;
-    return valorPerfil(perfilesCategorias(s_instancia), Perfil).section(u',', 0, 0);
+    return valorPerfil(perfilesCategorias(TModuloDatos::Instancia()), Perfil).section(u',', 0, 0);
 }
 
-QString TModuloDatos::FiltroGrupoAnalisis(const QString &Perfil)
+QString DatosGruposAnalisis::FiltroGrupoAnalisis(const QString &Perfil)
 {
     using namespace grupos_analisis;
-    QString valor = valorPerfil(perfilesCategorias(s_instancia), Perfil);
+    QString valor = valorPerfil(perfilesCategorias(TModuloDatos::Instancia()), Perfil);
     valor.remove(u' ');
     QStringList partes;
     for (const QString &categoria : valor.split(u','))
@@ -306,19 +312,19 @@ QString TModuloDatos::FiltroGrupoAnalisis(const QString &Perfil)
     return partes.join(QLatin1String(" OR "));
 }
 
-QString TModuloDatos::PerfilDeCategoria(const QString &CategoriaGrupo)
+QString DatosGruposAnalisis::PerfilDeCategoria(const QString &CategoriaGrupo)
 {
     using namespace grupos_analisis;
     const QString buscada = u',' + CategoriaGrupo + u',';
     QString resultado;
-    for (const auto &[perfil, valor] : perfiles(perfilesCategorias(s_instancia))) {
+    for (const auto &[perfil, valor] : perfiles(perfilesCategorias(TModuloDatos::Instancia()))) {
         if ((u',' + valor + u',').contains(buscada))
             resultado += perfil + u',';
     }
     return resultado;
 }
 
-QString TModuloDatos::TablaDeCategoria(const QString &CategoriaGrupo)
+QString DatosGruposAnalisis::TablaDeCategoria(const QString &CategoriaGrupo)
 {
     QString resultado;
     for (const QString &perfil : PerfilDeCategoria(CategoriaGrupo).split(u',', Qt::SkipEmptyParts))
@@ -326,15 +332,16 @@ QString TModuloDatos::TablaDeCategoria(const QString &CategoriaGrupo)
     return resultado;
 }
 
-QString TModuloDatos::CampoClaveDeCategoria(const QString &CategoriaGrupo)
+QString DatosGruposAnalisis::CampoClaveDeCategoria(const QString &CategoriaGrupo)
 {
     return grupos_analisis::campoClaveDePerfil(
         PerfilDeCategoria(CategoriaGrupo).section(u',', 0, 0));
 }
 
-QString TModuloDatos::GrupoAnalisisDelDato(const QString &NombreTabla,
-                                           const QString &CategoriaGrupo, const QString &ClaveTabla,
-                                           const QString &Opciones)
+QString DatosGruposAnalisis::GrupoAnalisisDelDato(const QString &NombreTabla,
+                                                  const QString &CategoriaGrupo,
+                                                  const QString &ClaveTabla,
+                                                  const QString &Opciones)
 {
     using grupos_analisis::literal;
     const bool detallado = Opciones.contains(QLatin1String("Verbose"));
@@ -343,13 +350,13 @@ QString TModuloDatos::GrupoAnalisisDelDato(const QString &NombreTabla,
                                   : QStringLiteral("SELECT T.GrupoAnalisis ");
     sentencia += QStringLiteral("  FROM GRANTAB T   JOIN GRANALIS G     ON T.GrupoAnalisis = "
                                 "G.Codigo   WHERE T.NombreTabla = ") +
-                 literal(NombreTablaOriginal(NombreTabla)) +
+                 literal(DatosNombresTablas::NombreTablaOriginal(NombreTabla)) +
                  QStringLiteral("     AND T.ClaveTabla = ") + literal(ClaveTabla);
     if (CategoriaGrupo != QLatin1String("Todas"))
         sentencia += QStringLiteral("  AND G.CategoriaGrupo = ") + literal(CategoriaGrupo);
     sentencia += detallado ? QStringLiteral("  ORDER BY 1, 2, 3") : QStringLiteral("  ORDER BY 1");
-    const ResultadoSentenciaSQL r =
-        EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+    const ResultadoSentenciaSQL r = DatosSentencias::EjecutarSentenciaSQL(
+        sentencia, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
     if (!r.Correcto)
         return QString(); // never an error text as a list of groups
     if (detallado)
@@ -364,23 +371,24 @@ QString TModuloDatos::GrupoAnalisisDelDato(const QString &NombreTabla,
 
 // --- Groups across the records of a table ------------------------------------------------------
 
-bool TModuloDatos::CopiarGAEnTabla(TOKTTable &Tabla, TOKTDBGrid &ElGrid)
+bool DatosGruposAnalisis::CopiarGAEnTabla(TOKTTable &Tabla, TOKTDBGrid &ElGrid)
 {
     return CopiarGAEnTabla(Tabla, grupos_analisis::gruposSeleccionados(ElGrid));
 }
 
-bool TModuloDatos::CopiarGAEnTabla(TOKTTable &Tabla, const QList<GrupoAnalisisSeleccionado> &Grupos)
+bool DatosGruposAnalisis::CopiarGAEnTabla(TOKTTable &Tabla,
+                                          const QList<GrupoAnalisisSeleccionado> &Grupos)
 {
     return grupos_analisis::aplicarGrupos(Tabla, Grupos, grupos_analisis::Operacion::Copia);
 }
 
-bool TModuloDatos::EliminarGADeTabla(TOKTTable &Tabla, TOKTDBGrid &ElGrid)
+bool DatosGruposAnalisis::EliminarGADeTabla(TOKTTable &Tabla, TOKTDBGrid &ElGrid)
 {
     return EliminarGADeTabla(Tabla, grupos_analisis::gruposSeleccionados(ElGrid));
 }
 
-bool TModuloDatos::EliminarGADeTabla(TOKTTable &Tabla,
-                                     const QList<GrupoAnalisisSeleccionado> &Grupos)
+bool DatosGruposAnalisis::EliminarGADeTabla(TOKTTable &Tabla,
+                                            const QList<GrupoAnalisisSeleccionado> &Grupos)
 {
     return grupos_analisis::aplicarGrupos(Tabla, Grupos, grupos_analisis::Operacion::Eliminacion);
 }
@@ -433,16 +441,16 @@ bool entre(const QString &grupo, const QString &desde, const QString &hasta)
 
 } // namespace grupos_analisis
 
-bool TModuloDatos::CumpleCondicionesRangoGA(const QString &NombreTabla,
-                                            const QString &ValorCampoDeReferencia,
-                                            const QString &RangoGruposAnalisis,
-                                            const QString &Origen)
+bool DatosGruposAnalisis::CumpleCondicionesRangoGA(const QString &NombreTabla,
+                                                   const QString &ValorCampoDeReferencia,
+                                                   const QString &RangoGruposAnalisis,
+                                                   const QString &Origen)
 {
     using namespace grupos_analisis;
     if (RangoGruposAnalisis.isEmpty())
         return true;
     const QStringList categoriasPerfil =
-        valorPerfil(perfilesCategorias(s_instancia), perfilDeTabla(NombreTabla))
+        valorPerfil(perfilesCategorias(TModuloDatos::Instancia()), perfilDeTabla(NombreTabla))
             .split(u',', Qt::SkipEmptyParts);
     const bool filtro = Origen == QLatin1String("Filtro");
     // The record's groups with their categories. The filter's way names a record without a
@@ -455,7 +463,7 @@ bool TModuloDatos::CumpleCondicionesRangoGA(const QString &NombreTabla,
             QStringLiteral("SELECT G.CategoriaGrupo, T.GrupoAnalisis FROM GRANTAB T LEFT JOIN "
                            "GRANALIS G ON T.GrupoAnalisis = G.Codigo WHERE T.NombreTabla = ? "
                            "AND T.ClaveTabla = ?"),
-            {NombreTablaOriginal(NombreTabla), clave});
+            {DatosNombresTablas::NombreTablaOriginal(NombreTabla), clave});
         for (int i = 0; i < r.rowCount(); ++i)
             pares.append({r.value(i, 0).toString(), r.value(i, 1).toString()});
     } catch (const std::exception &) {
@@ -490,9 +498,9 @@ bool TModuloDatos::CumpleCondicionesRangoGA(const QString &NombreTabla,
     return true;
 }
 
-void TModuloDatos::AsignaCondicionesSQLGA(const QString &GruposAnalisisSeleccionados,
-                                          const QString &ConexionTablaCampo, QString &SentenciaJOIN,
-                                          QString &SentenciaWHERE)
+void DatosGruposAnalisis::AsignaCondicionesSQLGA(const QString &GruposAnalisisSeleccionados,
+                                                 const QString &ConexionTablaCampo,
+                                                 QString &SentenciaJOIN, QString &SentenciaWHERE)
 {
     using namespace grupos_analisis;
     SentenciaJOIN.clear();
@@ -511,7 +519,8 @@ void TModuloDatos::AsignaCondicionesSQLGA(const QString &GruposAnalisisSeleccion
         if (igual <= 0)
             continue;
         const QString tabla = elemento.left(igual).trimmed();
-        conexiones.append({tabla, NombreTablaOriginal(tabla), elemento.mid(igual + 1).trimmed()});
+        conexiones.append({tabla, DatosNombresTablas::NombreTablaOriginal(tabla),
+                           elemento.mid(igual + 1).trimmed()});
     }
     int i = 0;
     for (const LineaRango &linea : lineasRango(GruposAnalisisSeleccionados)) {
@@ -587,8 +596,8 @@ QStringList lineasDe(const QString &texto)
 
 } // namespace grupos_analisis
 
-QString TModuloDatos::GestionSeleccionRangos(const QString &Identificacion, const QString &Accion,
-                                             const QString &Datos)
+QString DatosGruposAnalisis::GestionSeleccionRangos(const QString &Identificacion,
+                                                    const QString &Accion, const QString &Datos)
 {
     const QString archivo = grupos_analisis::archivoRangos(Identificacion);
     QStringList lineas = grupos_analisis::leerRangos(archivo);
@@ -603,9 +612,9 @@ QString TModuloDatos::GestionSeleccionRangos(const QString &Identificacion, cons
     return TextoDeLineas(lineas);
 }
 
-QString TModuloDatos::MantenimientoSeleccionRangos(const QString &Identificacion,
-                                                   const QString &Parametros,
-                                                   const QString &ValoresIniciales)
+QString DatosGruposAnalisis::MantenimientoSeleccionRangos(const QString &Identificacion,
+                                                          const QString &Parametros,
+                                                          const QString &ValoresIniciales)
 {
     const QString archivo = grupos_analisis::archivoRangos(Identificacion);
     const QString lineas = ValoresIniciales.isEmpty()
@@ -619,9 +628,9 @@ QString TModuloDatos::MantenimientoSeleccionRangos(const QString &Identificacion
 // --- Choosing ranges of groups
 // --------------------------------------------------------------------
 
-QString TModuloDatos::SeleccionGruposAnalisis(const QString &PerfilCategoriasGA,
-                                              const QString &ValoresIniciales,
-                                              const QString &Opciones)
+QString DatosGruposAnalisis::SeleccionGruposAnalisis(const QString &PerfilCategoriasGA,
+                                                     const QString &ValoresIniciales,
+                                                     const QString &Opciones)
 {
     Q_UNUSED(Opciones);
     const QStringList iniciales = grupos_analisis::lineasDe(ValoresIniciales);
@@ -668,9 +677,9 @@ QString TModuloDatos::SeleccionGruposAnalisis(const QString &PerfilCategoriasGA,
 
 // --- Choosing a record's groups ------------------------------------------------------------------
 
-QString TModuloDatos::SeleccionarYAsignarGruposAnalisis(const QString &NombreTabla,
-                                                        const QString &ClaveTabla,
-                                                        const QString &Opciones)
+QString DatosGruposAnalisis::SeleccionarYAsignarGruposAnalisis(const QString &NombreTabla,
+                                                               const QString &ClaveTabla,
+                                                               const QString &Opciones)
 {
     Q_UNUSED(Opciones);
     const QStringList categorias = ListaCategoriasGAPerfil(QStringLiteral("Proceso"))

@@ -1,4 +1,7 @@
 #include "datamodule/registros_db_test_support.h"
+#include "grupos_analisis.h"
+#include "sentencias_sql.h"
+#include "utilidades_campos.h"
 
 #include "common/valores_servicios.h"
 #include "services/manejadores_estandar.h"
@@ -22,7 +25,7 @@ const QString kGruposRegistros = QStringLiteral(
     "CREATE TABLE CLIGA (Serie VARCHAR(2) DEFAULT '' NOT NULL, Numero INT DEFAULT 0 NOT NULL, "
     "Nombre VARCHAR(40) DEFAULT '' NULL, CONSTRAINT CLIGA_Clave1 PRIMARY KEY (Serie, Numero))");
 
-using Grupo = TModuloDatos::GrupoAnalisisSeleccionado;
+using Grupo = DatosGruposAnalisis::GrupoAnalisisSeleccionado;
 
 } // namespace
 
@@ -98,7 +101,7 @@ TEST_P(GruposAnalisisDb, CopiaALosDemasRegistros)
         grupo("A|2", "Z2");
         TOKTTable &t = registros();
         responder({true, caso.sobreescribir});
-        EXPECT_TRUE(TModuloDatos::CopiarGAEnTabla(t, seleccion));
+        EXPECT_TRUE(DatosGruposAnalisis::CopiarGAEnTabla(t, seleccion));
         EXPECT_EQ(grupos(), caso.esperado);
         EXPECT_EQ(t.FieldByName(QStringLiteral("Numero"))->AsInteger(), 1); // back where it was
         EXPECT_TRUE(presentador->allAnswersUsed());
@@ -123,7 +126,7 @@ TEST_P(GruposAnalisisDb, EliminaDeTodosLosRegistros)
         grupo("A|2", "S1");
         grupo("A|3", "O'1");
         responder({true, caso.categorias});
-        EXPECT_TRUE(TModuloDatos::EliminarGADeTabla(
+        EXPECT_TRUE(DatosGruposAnalisis::EliminarGADeTabla(
             registros(), {{QStringLiteral("Z1"), QStringLiteral("ZONA")}}));
         EXPECT_EQ(grupos(), caso.esperado);
     }
@@ -133,14 +136,14 @@ TEST_P(GruposAnalisisDb, EliminaDeTodosLosRegistros)
 TEST_P(GruposAnalisisDb, SinSeleccionONegativaNoCambiaNada)
 {
     grupo("A|2", "Z2");
-    EXPECT_FALSE(TModuloDatos::CopiarGAEnTabla(registros(), {}));
+    EXPECT_FALSE(DatosGruposAnalisis::CopiarGAEnTabla(registros(), {}));
     EXPECT_TRUE(presentador->shown().empty());
     responder({false});
-    EXPECT_FALSE(TModuloDatos::CopiarGAEnTabla(registros(),
-                                               {{QStringLiteral("Z1"), QStringLiteral("ZONA")}}));
+    EXPECT_FALSE(DatosGruposAnalisis::CopiarGAEnTabla(
+        registros(), {{QStringLiteral("Z1"), QStringLiteral("ZONA")}}));
     responder({false});
-    EXPECT_FALSE(TModuloDatos::EliminarGADeTabla(registros(),
-                                                 {{QStringLiteral("Z2"), QStringLiteral("ZONA")}}));
+    EXPECT_FALSE(DatosGruposAnalisis::EliminarGADeTabla(
+        registros(), {{QStringLiteral("Z2"), QStringLiteral("ZONA")}}));
     EXPECT_TRUE(presentador->allAnswersUsed());
     EXPECT_EQ(grupos(), QStringList{"A|2|Z2"});
 }
@@ -152,8 +155,8 @@ TEST_P(GruposAnalisisDb, FalloAMitadNoCambiaNingunRegistro)
     grupo("A|2", "S1");
     grupo("A|3", "Z1");
     responder({true, true});
-    EXPECT_FALSE(TModuloDatos::CopiarGAEnTabla(registros(),
-                                               {{QStringLiteral("Z1"), QStringLiteral("SECTOR")}}));
+    EXPECT_FALSE(DatosGruposAnalisis::CopiarGAEnTabla(
+        registros(), {{QStringLiteral("Z1"), QStringLiteral("SECTOR")}}));
     EXPECT_EQ(grupos(), (QStringList{"A|2|S1", "A|3|Z1"}));
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 1);
@@ -177,28 +180,29 @@ TEST_P(GruposAnalisisDb, PerfilesYCategorias)
         const char *esperado;
     };
     const Caso casos[] = {
-        {"Lista", &TModuloDatos::ListaCategoriasGAPerfil, "Cliente", "ZONA\r\nSECTOR\r\n"},
-        {"Lista", &TModuloDatos::ListaCategoriasGAPerfil, "Cliente,Articulo",
+        {"Lista", &DatosGruposAnalisis::ListaCategoriasGAPerfil, "Cliente", "ZONA\r\nSECTOR\r\n"},
+        {"Lista", &DatosGruposAnalisis::ListaCategoriasGAPerfil, "Cliente,Articulo",
          "FAMILIA\r\nZONA\r\nSECTOR\r\n"},
-        {"Lista", &TModuloDatos::ListaCategoriasGAPerfil, "Cliente,,Articulo",
+        {"Lista", &DatosGruposAnalisis::ListaCategoriasGAPerfil, "Cliente,,Articulo",
          "ZONA\r\nSECTOR\r\n"},
-        {"Lista", &TModuloDatos::ListaCategoriasGAPerfil, "Cliente,cliente", "ZONA\r\nSECTOR\r\n"},
-        {"Lista", &TModuloDatos::ListaCategoriasGAPerfil, "Nadie", ""},
-        {"PorDefecto", &TModuloDatos::CategoriaGrupoPorDefecto, "Cliente", "ZONA"},
-        {"PorDefecto", &TModuloDatos::CategoriaGrupoPorDefecto, "Nadie", ""},
-        {"Filtro", &TModuloDatos::FiltroGrupoAnalisis, "Cliente",
+        {"Lista", &DatosGruposAnalisis::ListaCategoriasGAPerfil, "Cliente,cliente",
+         "ZONA\r\nSECTOR\r\n"},
+        {"Lista", &DatosGruposAnalisis::ListaCategoriasGAPerfil, "Nadie", ""},
+        {"PorDefecto", &DatosGruposAnalisis::CategoriaGrupoPorDefecto, "Cliente", "ZONA"},
+        {"PorDefecto", &DatosGruposAnalisis::CategoriaGrupoPorDefecto, "Nadie", ""},
+        {"Filtro", &DatosGruposAnalisis::FiltroGrupoAnalisis, "Cliente",
          "(CategoriaGrupo = 'ZONA') OR (CategoriaGrupo = 'SECTOR')"},
-        {"Filtro", &TModuloDatos::FiltroGrupoAnalisis, "Vacio", "(CategoriaGrupo = '')"},
-        {"Filtro", &TModuloDatos::FiltroGrupoAnalisis, "Raro",
+        {"Filtro", &DatosGruposAnalisis::FiltroGrupoAnalisis, "Vacio", "(CategoriaGrupo = '')"},
+        {"Filtro", &DatosGruposAnalisis::FiltroGrupoAnalisis, "Raro",
          "(CategoriaGrupo = 'O''X') OR (CategoriaGrupo = 'Y')"},
-        {"Perfil", &TModuloDatos::PerfilDeCategoria, "ZONA", "Cliente,Proveedor,"},
-        {"Perfil", &TModuloDatos::PerfilDeCategoria, "ZON", ""},
-        {"Tabla", &TModuloDatos::TablaDeCategoria, "ZONA", "CLIENTE,PROVEEDR,"},
-        {"Tabla", &TModuloDatos::TablaDeCategoria, "TURNO", "PERSONAL,"},
-        {"Tabla", &TModuloDatos::TablaDeCategoria, "O'X", "RARO,"},
-        {"Clave", &TModuloDatos::CampoClaveDeCategoria, "TURNO", "CodigoOperario"},
-        {"Clave", &TModuloDatos::CampoClaveDeCategoria, "FAMILIA", "Codigo"},
-        {"Clave", &TModuloDatos::CampoClaveDeCategoria, "NINGUNA", "Codigo"},
+        {"Perfil", &DatosGruposAnalisis::PerfilDeCategoria, "ZONA", "Cliente,Proveedor,"},
+        {"Perfil", &DatosGruposAnalisis::PerfilDeCategoria, "ZON", ""},
+        {"Tabla", &DatosGruposAnalisis::TablaDeCategoria, "ZONA", "CLIENTE,PROVEEDR,"},
+        {"Tabla", &DatosGruposAnalisis::TablaDeCategoria, "TURNO", "PERSONAL,"},
+        {"Tabla", &DatosGruposAnalisis::TablaDeCategoria, "O'X", "RARO,"},
+        {"Clave", &DatosGruposAnalisis::CampoClaveDeCategoria, "TURNO", "CodigoOperario"},
+        {"Clave", &DatosGruposAnalisis::CampoClaveDeCategoria, "FAMILIA", "Codigo"},
+        {"Clave", &DatosGruposAnalisis::CampoClaveDeCategoria, "NINGUNA", "Codigo"},
     };
     for (const Caso &caso : casos) {
         EXPECT_EQ(caso.f(QString::fromUtf8(caso.argumento)), QString::fromUtf8(caso.esperado))
@@ -227,7 +231,7 @@ TEST_P(GruposAnalisisDb, GruposDeUnRegistro)
         {"Todas", "Verbose", "SECTOR|S1|Metal\r\nZONA|O'1|De O'Brien\r\nZONA|Z1|Norte"},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(TModuloDatos::GrupoAnalisisDelDato(
+        EXPECT_EQ(DatosGruposAnalisis::GrupoAnalisisDelDato(
                       QStringLiteral("dbo.CLIGA"), QString::fromLatin1(caso.categoria),
                       QStringLiteral("O'B|1"), QString::fromLatin1(caso.opciones)),
                   QString::fromUtf8(caso.esperado))
@@ -256,7 +260,7 @@ TEST_P(GruposAnalisisDb, UltimoRegistro)
           Caso{"CLIGA", "SELECT Nombre FROM CLIGA ORDER BY Serie DESC, Numero DESC"}}) {
         TOKTTable &t = tabla(QString::fromLatin1(caso.tabla));
         t.First();
-        TModuloDatos::SituarCursorEnUltimoRegistro(t);
+        DatosUtilidadesCampos::SituarCursorEnUltimoRegistro(t);
         EXPECT_EQ(t.Fields(t.FieldCount() - 1)->AsString(),
                   filas(QString::fromLatin1(caso.ultimo)).value(0))
             << caso.tabla;
@@ -267,7 +271,7 @@ TEST_P(GruposAnalisisDb, UltimoRegistro)
 
 TEST_P(GruposAnalisisDb, CuentasDeGrupo)
 {
-    EXPECT_FALSE(TModuloDatos::EsGrupo(QStringLiteral("4300"))); // no PARACONT row
+    EXPECT_FALSE(DatosUtilidadesCampos::EsGrupo(QStringLiteral("4300"))); // no PARACONT row
     ejecutar({QStringLiteral("INSERT INTO PARACONT (IdRegistro, DigitosCuentas) VALUES (1, 8)")});
     struct Caso
     {
@@ -276,7 +280,7 @@ TEST_P(GruposAnalisisDb, CuentasDeGrupo)
     };
     for (const Caso &caso :
          {Caso{"4300", true}, Caso{"43000001", false}, Caso{"", true}, Caso{"430000012", false}})
-        EXPECT_EQ(TModuloDatos::EsGrupo(QString::fromLatin1(caso.cuenta)), caso.grupo)
+        EXPECT_EQ(DatosUtilidadesCampos::EsGrupo(QString::fromLatin1(caso.cuenta)), caso.grupo)
             << caso.cuenta;
 }
 
@@ -314,12 +318,12 @@ TEST_P(GruposAnalisisDb, CumpleCondicionesDeRango)
     for (const Caso &caso : casos) {
         const QString rango = QString::fromLatin1(caso.rango);
         const QString clave = QString::fromLatin1(caso.clave);
-        EXPECT_EQ(TModuloDatos::CumpleCondicionesRangoGA(QStringLiteral("dbo.CLIENTE"), clave,
-                                                         rango, QStringLiteral("SQL")),
+        EXPECT_EQ(DatosGruposAnalisis::CumpleCondicionesRangoGA(
+                      QStringLiteral("dbo.CLIENTE"), clave, rango, QStringLiteral("SQL")),
                   caso.sql)
             << "SQL " << caso.clave << " " << caso.rango;
-        EXPECT_EQ(TModuloDatos::CumpleCondicionesRangoGA(QStringLiteral("dbo.CLIENTE"), clave,
-                                                         rango, QStringLiteral("Filtro")),
+        EXPECT_EQ(DatosGruposAnalisis::CumpleCondicionesRangoGA(
+                      QStringLiteral("dbo.CLIENTE"), clave, rango, QStringLiteral("Filtro")),
                   caso.filtro)
             << "Filtro " << caso.clave << " " << caso.rango;
     }
@@ -340,12 +344,14 @@ TEST_P(GruposAnalisisDb, CondicionesSQLDeRango)
               QStringLiteral("INSERT INTO GRANTAB VALUES ('GACLI', '3', 'O''1')")});
     QString join = QStringLiteral("previo");
     QString where = QStringLiteral("previo");
-    TModuloDatos::AsignaCondicionesSQLGA(QString(), QStringLiteral("GACLI=C.Codigo"), join, where);
+    DatosGruposAnalisis::AsignaCondicionesSQLGA(QString(), QStringLiteral("GACLI=C.Codigo"), join,
+                                                where);
     EXPECT_TRUE(join.isEmpty() && where.isEmpty());
 
     // The sector line names no table of the list; the empty line does not count.
-    TModuloDatos::AsignaCondicionesSQLGA(QStringLiteral("SECTOR||\r\nZONA|Z2|Z9\r\nSECTOR|S1|S2"),
-                                         QStringLiteral("dbo.GACLI=C.Codigo"), join, where);
+    DatosGruposAnalisis::AsignaCondicionesSQLGA(
+        QStringLiteral("SECTOR||\r\nZONA|Z2|Z9\r\nSECTOR|S1|S2"),
+        QStringLiteral("dbo.GACLI=C.Codigo"), join, where);
     EXPECT_TRUE(
         join.startsWith(QStringLiteral("  JOIN dbo.GACLI TAB0     ON C.Codigo =  TAB0.Codigo "
                                        "JOIN GRANTAB GRT0")))
@@ -354,7 +360,7 @@ TEST_P(GruposAnalisisDb, CondicionesSQLDeRango)
     EXPECT_FALSE(join.contains(QStringLiteral("TAB1"))) << join.toStdString();
     EXPECT_TRUE(where.startsWith(QStringLiteral(" (")) && where.endsWith(QStringLiteral(") ")))
         << where.toStdString();
-    const ResultadoSentenciaSQL r = TModuloDatos::EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL r = DatosSentencias::EjecutarSentenciaSQL(
         QStringLiteral("SELECT C.Nombre FROM GACLI C") + join + QStringLiteral("WHERE") + where +
             QStringLiteral("ORDER BY C.Nombre"),
         QStringLiteral("Database"));
@@ -370,26 +376,29 @@ TEST_P(GruposAnalisisDb, SeleccionesDeRangosGuardadas)
     Servicios().PathBaseDatosGeneral = carpeta.path();
     const QString general = QStringLiteral("Listado de ventas");
     const QString etiqueta = QStringLiteral("Etiqueta Recepcion");
-    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(general, QStringLiteral("Leer"), QString()),
-              QString());
-    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(general, QStringLiteral("Agregar"),
-                                                   QStringLiteral("ZONA|Z1|Z2")),
-              QStringLiteral("ZONA|Z1|Z2\r\n"));
-    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(general, QStringLiteral("Agregar"),
-                                                   QStringLiteral("SECTOR|O'1|")),
-              QStringLiteral("ZONA|Z1|Z2\r\nSECTOR|O'1|\r\n"));
-    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(etiqueta, QStringLiteral("Leer"), QString()),
-              QString());
-    EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("RANGOSTD.TXT"))));
     EXPECT_EQ(
-        TModuloDatos::GestionSeleccionRangos(general, QStringLiteral("Inicializar"), QString()),
+        DatosGruposAnalisis::GestionSeleccionRangos(general, QStringLiteral("Leer"), QString()),
         QString());
-    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(general, QStringLiteral("Leer"), QString()),
+    EXPECT_EQ(DatosGruposAnalisis::GestionSeleccionRangos(general, QStringLiteral("Agregar"),
+                                                          QStringLiteral("ZONA|Z1|Z2")),
+              QStringLiteral("ZONA|Z1|Z2\r\n"));
+    EXPECT_EQ(DatosGruposAnalisis::GestionSeleccionRangos(general, QStringLiteral("Agregar"),
+                                                          QStringLiteral("SECTOR|O'1|")),
+              QStringLiteral("ZONA|Z1|Z2\r\nSECTOR|O'1|\r\n"));
+    EXPECT_EQ(
+        DatosGruposAnalisis::GestionSeleccionRangos(etiqueta, QStringLiteral("Leer"), QString()),
+        QString());
+    EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("RANGOSTD.TXT"))));
+    EXPECT_EQ(DatosGruposAnalisis::GestionSeleccionRangos(general, QStringLiteral("Inicializar"),
+                                                          QString()),
               QString());
+    EXPECT_EQ(
+        DatosGruposAnalisis::GestionSeleccionRangos(general, QStringLiteral("Leer"), QString()),
+        QString());
     // A folder that cannot be written: the lines are still given back.
     Servicios().PathBaseDatosGeneral = carpeta.filePath(QStringLiteral("no/existe"));
-    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(etiqueta, QStringLiteral("Agregar"),
-                                                   QStringLiteral("A|1|2")),
+    EXPECT_EQ(DatosGruposAnalisis::GestionSeleccionRangos(etiqueta, QStringLiteral("Agregar"),
+                                                          QStringLiteral("A|1|2")),
               QStringLiteral("A|1|2\r\n"));
 }
 
@@ -398,7 +407,7 @@ TEST_P(GruposAnalisisDb, InicializaValoresDeCampos)
 {
     TOKTTable &t = registros();
     for (const char *nombre : {"Nombre", "Numero"})
-        TModuloDatos::InicializaValorCampo(*t.FieldByName(QString::fromLatin1(nombre)));
+        DatosUtilidadesCampos::InicializaValorCampo(*t.FieldByName(QString::fromLatin1(nombre)));
     EXPECT_EQ(t.State(), plat::DataSetState::Edit);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Nombre"))->AsString(), QString());
     EXPECT_EQ(t.FieldByName(QStringLiteral("Numero"))->AsInteger(), 0);
@@ -435,7 +444,8 @@ TEST_P(GruposAnalisisDb, FiltraCamposCalculados)
         {{"Texto;<>;b"}, false},
     };
     for (const Caso &caso : casos)
-        EXPECT_EQ(TModuloDatos::FiltrarCamposCalculadosOK(t, datos, caso.filtros), caso.cumple)
+        EXPECT_EQ(DatosUtilidadesCampos::FiltrarCamposCalculadosOK(t, datos, caso.filtros),
+                  caso.cumple)
             << caso.filtros.join(u' ').toStdString();
 }
 
@@ -468,7 +478,7 @@ TEST_P(GruposAnalisisDb, EligeYAsignaGrupos)
     };
     for (const Caso &caso : casos) {
         respuesta = QString::fromUtf8(caso.respuesta);
-        EXPECT_EQ(TModuloDatos::SeleccionarYAsignarGruposAnalisis(
+        EXPECT_EQ(DatosGruposAnalisis::SeleccionarYAsignarGruposAnalisis(
                       QStringLiteral("CLIGA"), QStringLiteral("O'B|1"), QString()),
                   QString::fromUtf8(caso.resultado))
             << caso.respuesta;
@@ -500,18 +510,18 @@ TEST_P(GruposAnalisisDb, InicializaElCampoDeCadaControl)
     pixmap.fill(Qt::blue);
     imagen.setPixmap(pixmap);
 
-    TModuloDatos::InicializaCampoControl(nombre);
+    DatosUtilidadesCampos::InicializaCampoControl(nombre);
     EXPECT_EQ(t.State(), plat::DataSetState::Edit);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Nombre"))->AsString(), QString());
     EXPECT_EQ(nombre.text(), QString());
-    TModuloDatos::InicializaCampoControl(numero);
+    DatosUtilidadesCampos::InicializaCampoControl(numero);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Numero"))->AsInteger(), 0);
     EXPECT_EQ(numero.KeyValue(), QVariant(0));
     t.Cancel();
     EXPECT_EQ(nombre.text(), QStringLiteral("uno"));
 
-    TModuloDatos::InicializaCampoControl(libre);
+    DatosUtilidadesCampos::InicializaCampoControl(libre);
     EXPECT_TRUE(libre.text().isEmpty());
-    TModuloDatos::InicializaCampoControl(imagen);
+    DatosUtilidadesCampos::InicializaCampoControl(imagen);
     EXPECT_TRUE(imagen.pixmap().isNull());
 }

@@ -16,8 +16,8 @@ struct HerramientasDocumentosModulo
 {
     // Opens an address (a file, a web page, a mail address) with the program the desktop
     // associates with it. Installed from the start (QDesktopServices); false when nothing
-    // opened it. Callers decide what may reach it: see TModuloDatos::AbrirPaginaWeb and
-    // TModuloDatos::AbrirArchivoEnBLOBTAB.
+    // opened it. Callers decide what may reach it: see DatosVentanasPrograma::AbrirPaginaWeb and
+    // DatosDocumentosBlob::AbrirArchivoEnBLOBTAB.
     std::function<bool(const QUrl &Direccion)> AbrirDireccion;
     // The documents window of a record (table, key). Until installed nothing is shown.
     std::function<void(const QString &Tabla, const QString &Clave)> DocumentacionElectronica;

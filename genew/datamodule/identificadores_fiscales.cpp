@@ -1,7 +1,9 @@
 // Bank and tax identifiers: SEPA check digits, IBAN, creditor identifiers, BIC codes, the DNI
 // letter, the form of Spanish personal identifiers, EU VAT numbers and ISO country codes.
 
-#include "modulo_datos.h"
+#include "identificadores_fiscales.h"
+
+#include "sentencias_sql.h"
 
 #include "common/cp1252.h"
 #include "common/identificadores_espanoles.h"
@@ -77,7 +79,7 @@ const FormatoIVA *formatoIVA(QStringView prefijo)
 
 } // namespace identificadores_fiscales
 
-QString TModuloDatos::DigitosControlSEPA(const QString &Dato, const QString &Pais)
+QString DatosIdentificadoresFiscales::DigitosControlSEPA(const QString &Dato, const QString &Pais)
 {
     using namespace identificadores_fiscales;
     // Checked before any change of case: some letters outside ASCII have ASCII capitals
@@ -101,7 +103,7 @@ QString TModuloDatos::DigitosControlSEPA(const QString &Dato, const QString &Pai
     return QStringLiteral("%1").arg(98 - resto, 2, 10, QLatin1Char('0'));
 }
 
-QString TModuloDatos::CalculaIBAN(const QString &CCC, const QString &Pais)
+QString DatosIdentificadoresFiscales::CalculaIBAN(const QString &CCC, const QString &Pais)
 {
     if (CCC.size() != 20 ||
         !std::all_of(CCC.cbegin(), CCC.cend(), identificadores_fiscales::esDigito))
@@ -110,16 +112,17 @@ QString TModuloDatos::CalculaIBAN(const QString &CCC, const QString &Pais)
     return digitos.isEmpty() ? QString() : Pais + digitos + CCC;
 }
 
-QString TModuloDatos::CalculaIdentificadorAcreedorSEPA(const QString &PaisISO,
-                                                       const QString &Sufijo, const QString &CIF)
+QString DatosIdentificadoresFiscales::CalculaIdentificadorAcreedorSEPA(const QString &PaisISO,
+                                                                       const QString &Sufijo,
+                                                                       const QString &CIF)
 {
     return PaisISO + DigitosControlSEPA(CIF, PaisISO) + Sufijo + CIF;
 }
 
-QString TModuloDatos::GetInternationalBankId(const QString &CodigoEntidad,
-                                             const QString &CodigoSucursal,
-                                             const QString &DigitosControl,
-                                             const QString &NumeroCuenta)
+QString DatosIdentificadoresFiscales::GetInternationalBankId(const QString &CodigoEntidad,
+                                                             const QString &CodigoSucursal,
+                                                             const QString &DigitosControl,
+                                                             const QString &NumeroCuenta)
 {
     QString resultado = CalculaIBAN(CodigoEntidad + CodigoSucursal + DigitosControl + NumeroCuenta,
                                     QStringLiteral("ES"));
@@ -140,7 +143,7 @@ QString TModuloDatos::GetInternationalBankId(const QString &CodigoEntidad,
     return resultado;
 }
 
-QString TModuloDatos::CalcularLetraNIF(qint64 NumeroDNI)
+QString DatosIdentificadoresFiscales::CalcularLetraNIF(qint64 NumeroDNI)
 {
     // A negative number has no letter; the remainder would index before the table.
     if (NumeroDNI < 0)
@@ -148,7 +151,7 @@ QString TModuloDatos::CalcularLetraNIF(qint64 NumeroDNI)
     return QString(QLatin1Char(kLetrasControlDNI[NumeroDNI % 23]));
 }
 
-bool TModuloDatos::EsDocumentoNacionalValido(const QString &Id)
+bool DatosIdentificadoresFiscales::EsDocumentoNacionalValido(const QString &Id)
 {
     // [0-9] and not \d, which takes digits of every script; anchored on the whole text, so a
     // final line break is not let through as "$" would.
@@ -157,7 +160,7 @@ bool TModuloDatos::EsDocumentoNacionalValido(const QString &Id)
     return kForma.match(Id).hasMatch();
 }
 
-bool TModuloDatos::ValidaNIFComunitarioPorLongitud(const QString &AVat)
+bool DatosIdentificadoresFiscales::ValidaNIFComunitarioPorLongitud(const QString &AVat)
 {
     using namespace identificadores_fiscales;
     QString numero = AVat.trimmed().toUpper();
@@ -176,12 +179,12 @@ bool TModuloDatos::ValidaNIFComunitarioPorLongitud(const QString &AVat)
     });
 }
 
-QString TModuloDatos::GetCodigoPaisISO(const QString &Codigo)
+QString DatosIdentificadoresFiscales::GetCodigoPaisISO(const QString &Codigo)
 {
-    const ResultadoSentenciaSQL resultado =
-        EjecutarSentenciaSQL(QStringLiteral("SELECT CodigoPaisISO FROM PAIS   WHERE Codigo = ") +
-                                 TextoLiteralSQL(Codigo),
-                             QStringLiteral("Database"));
+    const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT CodigoPaisISO FROM PAIS   WHERE Codigo = ") +
+            TextoLiteralSQL(Codigo),
+        QStringLiteral("Database"));
     const QString iso =
         resultado.Correcto ? LineasDeTexto(resultado.Texto).value(0).trimmed() : QString();
     return iso.isEmpty() ? Codigo : iso;

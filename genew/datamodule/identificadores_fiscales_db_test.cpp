@@ -1,4 +1,5 @@
 #include "datamodule/modulo_datos.h"
+#include "identificadores_fiscales.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "testing/test_support.h"
@@ -25,7 +26,8 @@ TEST_P(IdentificadoresFiscalesDb, GetCodigoPaisISO)
 {
     modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
     presentador->clear();
-    EXPECT_EQ(TModuloDatos::GetCodigoPaisISO(QStringLiteral("034")), QStringLiteral("034"));
+    EXPECT_EQ(DatosIdentificadoresFiscales::GetCodigoPaisISO(QStringLiteral("034")),
+              QStringLiteral("034"));
     ejecutar({QStringLiteral("INSERT INTO PAIS (Codigo, Descripcion, CodigoPaisISO) VALUES "
                              "('034', 'España', 'ES')"),
               QStringLiteral("INSERT INTO PAIS (Codigo, Descripcion, CodigoPaisISO) VALUES "
@@ -44,7 +46,7 @@ TEST_P(IdentificadoresFiscalesDb, GetCodigoPaisISO)
         {"", ""},
     };
     for (const Caso &c : casos) {
-        EXPECT_EQ(TModuloDatos::GetCodigoPaisISO(QString::fromUtf8(c.codigo)),
+        EXPECT_EQ(DatosIdentificadoresFiscales::GetCodigoPaisISO(QString::fromUtf8(c.codigo)),
                   QString::fromUtf8(c.iso))
             << c.codigo;
     }

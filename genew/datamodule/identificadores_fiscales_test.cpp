@@ -1,6 +1,6 @@
 #include "common/identificadores_espanoles.h"
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
+#include "identificadores_fiscales.h"
 #include "services/geneinic.h"
 
 #include "base/scripted_presenter.h"
@@ -41,34 +41,35 @@ TEST(IdentificadoresFiscales, DigitosControlEIBAN)
         {"B12345674", "ＥS", ""},
     };
     for (const Caso &c : casos) {
-        EXPECT_EQ(
-            TModuloDatos::DigitosControlSEPA(QString::fromUtf8(c.dato), QString::fromUtf8(c.pais)),
-            QString::fromUtf8(c.digitos))
+        EXPECT_EQ(DatosIdentificadoresFiscales::DigitosControlSEPA(QString::fromUtf8(c.dato),
+                                                                   QString::fromUtf8(c.pais)),
+                  QString::fromUtf8(c.digitos))
             << c.dato;
     }
     // The value is always two digits, also below 10.
     for (int i = 0; i < 300; ++i) {
-        const QString digitos =
-            TModuloDatos::DigitosControlSEPA(QString::number(i * 7919), QStringLiteral("ES"));
+        const QString digitos = DatosIdentificadoresFiscales::DigitosControlSEPA(
+            QString::number(i * 7919), QStringLiteral("ES"));
         ASSERT_EQ(digitos.size(), 2) << i;
         EXPECT_TRUE(digitos >= QLatin1String("02") && digitos <= QLatin1String("98")) << i;
     }
 
-    EXPECT_EQ(
-        TModuloDatos::CalculaIBAN(QStringLiteral("21000418450200051332"), QStringLiteral("ES")),
-        QStringLiteral("ES9121000418450200051332"));
+    EXPECT_EQ(DatosIdentificadoresFiscales::CalculaIBAN(QStringLiteral("21000418450200051332"),
+                                                        QStringLiteral("ES")),
+              QStringLiteral("ES9121000418450200051332"));
     for (const char *ccc :
          {"2100041845020005133", "210004184502000513321", "2100041845020005133A",
           "2100 418450200051332", "", " 2100041845020005133", "２1000418450200051332"}) {
         EXPECT_TRUE(
-            TModuloDatos::CalculaIBAN(QString::fromUtf8(ccc), QStringLiteral("ES")).isEmpty())
+            DatosIdentificadoresFiscales::CalculaIBAN(QString::fromUtf8(ccc), QStringLiteral("ES"))
+                .isEmpty())
             << ccc;
     }
-    EXPECT_EQ(TModuloDatos::CalculaIdentificadorAcreedorSEPA(
+    EXPECT_EQ(DatosIdentificadoresFiscales::CalculaIdentificadorAcreedorSEPA(
                   QStringLiteral("ES"), QStringLiteral("000"), QStringLiteral("B12345674")),
               QStringLiteral("ES11000B12345674"));
     // The business code is not part of the check.
-    EXPECT_EQ(TModuloDatos::CalculaIdentificadorAcreedorSEPA(
+    EXPECT_EQ(DatosIdentificadoresFiscales::CalculaIdentificadorAcreedorSEPA(
                   QStringLiteral("ES"), QStringLiteral("ZZZ"), QStringLiteral("B12345674")),
               QStringLiteral("ES11ZZZB12345674"));
 }
@@ -77,19 +78,19 @@ TEST(IdentificadoresFiscales, DigitosControlEIBAN)
 // has none.
 TEST(IdentificadoresFiscales, CalcularLetraNIF)
 {
-    EXPECT_EQ(TModuloDatos::CalcularLetraNIF(0), QStringLiteral("T"));
-    EXPECT_EQ(TModuloDatos::CalcularLetraNIF(12345678), QStringLiteral("Z"));
-    EXPECT_EQ(TModuloDatos::CalcularLetraNIF(22), QStringLiteral("E"));
-    EXPECT_EQ(TModuloDatos::CalcularLetraNIF(23), QStringLiteral("T"));
-    EXPECT_EQ(TModuloDatos::CalcularLetraNIF(99999999), QStringLiteral("R"));
+    EXPECT_EQ(DatosIdentificadoresFiscales::CalcularLetraNIF(0), QStringLiteral("T"));
+    EXPECT_EQ(DatosIdentificadoresFiscales::CalcularLetraNIF(12345678), QStringLiteral("Z"));
+    EXPECT_EQ(DatosIdentificadoresFiscales::CalcularLetraNIF(22), QStringLiteral("E"));
+    EXPECT_EQ(DatosIdentificadoresFiscales::CalcularLetraNIF(23), QStringLiteral("T"));
+    EXPECT_EQ(DatosIdentificadoresFiscales::CalcularLetraNIF(99999999), QStringLiteral("R"));
     for (qint64 numero : {qint64(1), qint64(7654321), qint64(2147483647), qint64(9999999999)}) {
-        EXPECT_EQ(QString::number(numero) + TModuloDatos::CalcularLetraNIF(numero),
+        EXPECT_EQ(QString::number(numero) + DatosIdentificadoresFiscales::CalcularLetraNIF(numero),
                   CalcularNIF(QString::number(numero)))
             << numero;
     }
     for (qint64 numero :
          {qint64(-1), qint64(-23), qint64(-12345678), std::numeric_limits<qint64>::min()}) {
-        EXPECT_TRUE(TModuloDatos::CalcularLetraNIF(numero).isEmpty()) << numero;
+        EXPECT_TRUE(DatosIdentificadoresFiscales::CalcularLetraNIF(numero).isEmpty()) << numero;
     }
 }
 
@@ -122,10 +123,11 @@ TEST(IdentificadoresFiscales, EsDocumentoNacionalValido)
         {"", false},
     };
     for (const Caso &c : casos) {
-        EXPECT_EQ(TModuloDatos::EsDocumentoNacionalValido(QString::fromUtf8(c.id)), c.valido)
+        EXPECT_EQ(DatosIdentificadoresFiscales::EsDocumentoNacionalValido(QString::fromUtf8(c.id)),
+                  c.valido)
             << c.id;
     }
-    EXPECT_FALSE(TModuloDatos::EsDocumentoNacionalValido(QString(100, u'1')));
+    EXPECT_FALSE(DatosIdentificadoresFiscales::EsDocumentoNacionalValido(QString(100, u'1')));
 }
 
 // EU VAT numbers by country: lengths and characters, cleaning, and Spain, which the table does
@@ -177,11 +179,13 @@ TEST(IdentificadoresFiscales, ValidaNIFComunitarioPorLongitud)
         {"DE12345678Ñ", false},
     };
     for (const Caso &c : casos) {
-        EXPECT_EQ(TModuloDatos::ValidaNIFComunitarioPorLongitud(QString::fromUtf8(c.vat)), c.valido)
+        EXPECT_EQ(
+            DatosIdentificadoresFiscales::ValidaNIFComunitarioPorLongitud(QString::fromUtf8(c.vat)),
+            c.valido)
             << c.vat;
     }
-    EXPECT_FALSE(
-        TModuloDatos::ValidaNIFComunitarioPorLongitud(QStringLiteral("DE") + QString(98, u'1')));
+    EXPECT_FALSE(DatosIdentificadoresFiscales::ValidaNIFComunitarioPorLongitud(
+        QStringLiteral("DE") + QString(98, u'1')));
 }
 
 // The IBAN with the BIC of the entity from the program's list; without the list, a warning and
@@ -196,9 +200,9 @@ TEST(IdentificadoresFiscales, GetInternationalBankId)
     Servicios().DirectorioPrograma = carpeta.path();
 
     const QString iban = QStringLiteral("ES9121000418450200051332");
-    EXPECT_EQ(TModuloDatos::GetInternationalBankId(QStringLiteral("2100"), QStringLiteral("0418"),
-                                                   QStringLiteral("45"),
-                                                   QStringLiteral("0200051332")),
+    EXPECT_EQ(DatosIdentificadoresFiscales::GetInternationalBankId(
+                  QStringLiteral("2100"), QStringLiteral("0418"), QStringLiteral("45"),
+                  QStringLiteral("0200051332")),
               iban);
     ASSERT_EQ(presentador->texts().size(), 1);
     EXPECT_TRUE(presentador->texts().first().contains(
@@ -210,23 +214,26 @@ TEST(IdentificadoresFiscales, GetInternationalBankId)
                 "2100;Repetida;NOESESTEXXX\r\n0182;Sin BIC\r\n");
     lista.close();
     presentador->clear();
-    EXPECT_EQ(TModuloDatos::GetInternationalBankId(QStringLiteral("2100"), QStringLiteral("0418"),
-                                                   QStringLiteral("45"),
-                                                   QStringLiteral("0200051332")),
+    EXPECT_EQ(DatosIdentificadoresFiscales::GetInternationalBankId(
+                  QStringLiteral("2100"), QStringLiteral("0418"), QStringLiteral("45"),
+                  QStringLiteral("0200051332")),
               iban + QStringLiteral("|CAIXESBBXXX"));
     // An entity without a BIC field, and one not listed.
-    EXPECT_EQ(
-        TModuloDatos::GetInternationalBankId(QStringLiteral("0182"), QStringLiteral("0418"),
-                                             QStringLiteral("45"), QStringLiteral("0200051332")),
-        TModuloDatos::CalculaIBAN(QStringLiteral("01820418450200051332"), QStringLiteral("ES")) +
-            u'|');
-    EXPECT_EQ(
-        TModuloDatos::GetInternationalBankId(QStringLiteral("9999"), QStringLiteral("0418"),
-                                             QStringLiteral("45"), QStringLiteral("0200051332")),
-        TModuloDatos::CalculaIBAN(QStringLiteral("99990418450200051332"), QStringLiteral("ES")));
+    EXPECT_EQ(DatosIdentificadoresFiscales::GetInternationalBankId(
+                  QStringLiteral("0182"), QStringLiteral("0418"), QStringLiteral("45"),
+                  QStringLiteral("0200051332")),
+              DatosIdentificadoresFiscales::CalculaIBAN(QStringLiteral("01820418450200051332"),
+                                                        QStringLiteral("ES")) +
+                  u'|');
+    EXPECT_EQ(DatosIdentificadoresFiscales::GetInternationalBankId(
+                  QStringLiteral("9999"), QStringLiteral("0418"), QStringLiteral("45"),
+                  QStringLiteral("0200051332")),
+              DatosIdentificadoresFiscales::CalculaIBAN(QStringLiteral("99990418450200051332"),
+                                                        QStringLiteral("ES")));
     // A wrong account: no IBAN, but the BIC of a listed entity.
-    EXPECT_EQ(TModuloDatos::GetInternationalBankId(QStringLiteral("0049"), QStringLiteral("04"),
-                                                   QStringLiteral("45"), QStringLiteral("x")),
+    EXPECT_EQ(DatosIdentificadoresFiscales::GetInternationalBankId(
+                  QStringLiteral("0049"), QStringLiteral("04"), QStringLiteral("45"),
+                  QStringLiteral("x")),
               QStringLiteral("|BSCHESMMXXX"));
     EXPECT_TRUE(presentador->texts().isEmpty());
 }

@@ -1,7 +1,8 @@
 // Plain-text printing of the general data module: a tree, a text and an RTF file, written on
 // the module's printer a line at a time as on a text device.
+#include "impresion_textos.h"
+
 #include "herramientas_documentos.h"
-#include "modulo_datos.h"
 
 #include "texto_rtf.h"
 
@@ -190,7 +191,7 @@ QString textoRTF(const QByteArray &Rtf)
 
 using namespace impresion_textos;
 
-void TModuloDatos::ListarOutline(QTreeWidget &Outline, const QString &Titulo)
+void DatosImpresionTextos::ListarOutline(QTreeWidget &Outline, const QString &Titulo)
 {
     if (!dialogoImpresionAceptado())
         return;
@@ -207,8 +208,8 @@ void TModuloDatos::ListarOutline(QTreeWidget &Outline, const QString &Titulo)
     }
 }
 
-void TModuloDatos::ImprimirTexto(const QString &Texto, const QString &Titulo,
-                                 const QString &Opciones)
+void DatosImpresionTextos::ImprimirTexto(const QString &Texto, const QString &Titulo,
+                                         const QString &Opciones)
 {
     int margen = 0;
     if (const qsizetype inicio = Opciones.indexOf(QLatin1String("Margen=")); inicio >= 0)
@@ -233,7 +234,7 @@ void TModuloDatos::ImprimirTexto(const QString &Texto, const QString &Titulo,
     }
 }
 
-bool TModuloDatos::ImprimirDocumentoRTF(const QString &FullPathDocumento, const QString &)
+bool DatosImpresionTextos::ImprimirDocumentoRTF(const QString &FullPathDocumento, const QString &)
 {
     QFile archivo(FullPathDocumento);
     QString texto;
@@ -254,16 +255,16 @@ bool TModuloDatos::ImprimirDocumentoRTF(const QString &FullPathDocumento, const 
     return true;
 }
 
-void TModuloDatos::ImprimirDocumentoMSWord(const QString &) {}
+void DatosImpresionTextos::ImprimirDocumentoMSWord(const QString &) {}
 
-int TModuloDatos::MaxNivelOutline(const QTreeWidget &Outline)
+int DatosImpresionTextos::MaxNivelOutline(const QTreeWidget &Outline)
 {
     int maximo = 0;
     recorrer(Outline, [&](QTreeWidgetItem *, int Nivel) { maximo = std::max(maximo, Nivel); });
     return maximo;
 }
 
-void TModuloDatos::EliminaHojasOutline(QTreeWidget &Outline)
+void DatosImpresionTextos::EliminaHojasOutline(QTreeWidget &Outline)
 {
     QList<QTreeWidgetItem *> hojas;
     recorrer(Outline, [&](QTreeWidgetItem *Item, int) {

@@ -2,6 +2,7 @@
 // asks to keep, so that support can read later what went wrong where.
 #include "fallos_sentencias.h"
 #include "modulo_datos.h"
+#include "sentencias_sql.h"
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
@@ -64,7 +65,7 @@ QString programa(QObject *emisor)
 
 int siguienteNumero()
 {
-    const ResultadoSentenciaSQL ultimo = TModuloDatos::EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL ultimo = DatosSentencias::EjecutarSentenciaSQL(
         QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"),
         QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
     // An unreadable INCAPLIC is no empty one: its number 1 would clash with a kept incident.

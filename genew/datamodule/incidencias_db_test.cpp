@@ -1,4 +1,6 @@
 #include "datamodule/modulo_datos.h"
+#include "sentencias_ado.h"
+#include "sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/table.h"
@@ -170,7 +172,7 @@ TEST_P(IncidenciasDb, UnaSentenciaConClaveQueFallaNoDejaLaClaveEnNingunSitio)
         const QString mostrada = QString::fromUtf8(caso.mostrada);
         registradas.append(mostrada);
         presentador->clear();
-        const ResultadoSentenciaSQL fallo = TModuloDatos::EjecutarSentenciaADOSQL(
+        const ResultadoSentenciaSQL fallo = DatosSentenciasADO::EjecutarSentenciaADOSQL(
             nullptr, sentencia, QStringLiteral("Database"), QString());
         ASSERT_FALSE(fallo.Correcto);
         // What the program shows: the failure, and the statement for diagnosis behind the

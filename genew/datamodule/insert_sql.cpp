@@ -1,7 +1,9 @@
 // Inserting a record given as text: the table's name, then one line per column of its name, "="
 // and the value.
+#include "insert_sql.h"
+
 #include "fallos_sentencias.h"
-#include "modulo_datos.h"
+#include "sentencias_sql.h"
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
@@ -58,14 +60,14 @@ ResultadoSentenciaSQL ejecutar(const QString &sql, const QVariantList &valores,
     ServiciosAplicacion &servicios = Aplicacion();
     const bool silenciosa = opciones.contains(QLatin1String("Silenciosa"));
     TOKTQuery consulta(&servicios.PropietarioComponentes()); // freed with the call
-    consulta.SetDatabaseName(TModuloDatos::NombreBaseDatosSentencia(nombreDatabase));
+    consulta.SetDatabaseName(DatosSentencias::NombreBaseDatosSentencia(nombreDatabase));
     try {
         ejecutarEn(consulta, sql, valores);
         return ResultadoSentenciaSQL();
     } catch (const std::exception &error) {
         const bool creadas =
             !opciones.contains(QLatin1String("No Crear Tabla")) &&
-            TModuloDatos::CreacionTablasTrasFallo(error, sql, consulta.DatabaseName());
+            DatosSentencias::CreacionTablasTrasFallo(error, sql, consulta.DatabaseName());
         if (!creadas)
             return insert_sql::fallo(kInsertErrorEjecucion, error, sql, silenciosa);
     }
@@ -79,8 +81,8 @@ ResultadoSentenciaSQL ejecutar(const QString &sql, const QVariantList &valores,
 
 } // namespace insert_sql
 
-bool TModuloDatos::InsertSQL(const QString &ListaParametros, const QString &NombreDatabase,
-                             const QString &Opciones)
+bool DatosInsertSQL::InsertSQL(const QString &ListaParametros, const QString &NombreDatabase,
+                               const QString &Opciones)
 {
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
     const auto rechazar = [silenciosa](const QString &motivo) {
@@ -132,18 +134,18 @@ bool TModuloDatos::InsertSQL(const QString &ListaParametros, const QString &Nomb
     return insert_sql::ejecutar(sql, valores, NombreDatabase, Opciones).Correcto;
 }
 
-bool TModuloDatos::InsertADOSQL(const QString &ListaParametros, const QString &NombreDatabase,
-                                const QString &Opciones)
+bool DatosInsertSQL::InsertADOSQL(const QString &ListaParametros, const QString &NombreDatabase,
+                                  const QString &Opciones)
 {
     return InsertSQL(ListaParametros, NombreDatabase,
                      Opciones.isEmpty() ? QStringLiteral("ADOConnection")
                                         : Opciones + QStringLiteral(",ADOConnection"));
 }
 
-ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQLValores(const QString &SentenciaSQL,
-                                                                const QVariantList &Valores,
-                                                                const QString &NombreDatabase,
-                                                                const QString &Opciones)
+ResultadoSentenciaSQL DatosInsertSQL::EjecutarSentenciaSQLValores(const QString &SentenciaSQL,
+                                                                  const QVariantList &Valores,
+                                                                  const QString &NombreDatabase,
+                                                                  const QString &Opciones)
 {
     return insert_sql::ejecutar(SentenciaSQL, Valores, NombreDatabase, Opciones);
 }

@@ -3,6 +3,9 @@
 
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/registros_db_test_support.h"
+#include "navegacion_consultas.h"
+#include "nombres_tablas.h"
+#include "ventanas_programa.h"
 
 #include "common/tipos_campo.h"
 #include "data/query.h"
@@ -47,7 +50,7 @@ protected:
                     plat::Field &campo = *tabla.Fields(i);
                     QString texto = campo.AsString();
                     if (campo.DataType() == plat::FieldType::DateTime)
-                        TModuloDatos::GetTextFecha(campo, texto, true);
+                        DatosNavegacion::GetTextFecha(campo, texto, true);
                     valores.append(texto);
                 }
                 l.filas.append(valores.join(u'|'));
@@ -87,13 +90,14 @@ TEST_P(ListadoProgramableDb, UnaConsultaSeListaDesdeUnaTablaDeTrabajo)
                                    "BY Codigo"));
 
     // A closed data set has nothing to list.
-    TModuloDatos::ListadoProgramableDataSet(consulta, QStringLiteral("CLIENTE"), QString());
+    DatosVentanasPrograma::ListadoProgramableDataSet(consulta, QStringLiteral("CLIENTE"),
+                                                     QString());
     EXPECT_EQ(presentador->texts(), QStringList{QStringLiteral("No hay registros para listar")});
     EXPECT_TRUE(listados.isEmpty());
 
     consulta.Open();
     consulta.Next(); // the place the caller had is kept
-    TModuloDatos::ListadoProgramableTabla(consulta);
+    DatosVentanasPrograma::ListadoProgramableTabla(consulta);
     ASSERT_EQ(listados.size(), 1);
     const Listado l = listados[0];
     EXPECT_EQ(l.titulo, QStringLiteral("Listado programable de la tabla CLIENTE"));
@@ -116,20 +120,20 @@ TEST_P(ListadoProgramableDb, UnaConsultaSeListaDesdeUnaTablaDeTrabajo)
                            QStringLiteral("3|Luis|-2,25|31/12/1999 23:59:59|")}));
     EXPECT_EQ(consulta.FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("2"));
     // The work table is gone.
-    const QString temporal = TModuloDatos::NombreTablaOriginal(l.tabla);
+    const QString temporal = DatosNombresTablas::NombreTablaOriginal(l.tabla);
     EXPECT_TRUE(temporal.startsWith(QStringLiteral("TEMP")));
     EXPECT_FALSE(tablaExiste(temporal));
 
     // A title and a name for the stored formats are passed as given; a join's title is its
     // first table's.
-    TModuloDatos::ListadoProgramableDataSet(consulta, QStringLiteral("CLIENTES_ALT"),
-                                            QStringLiteral("Clientes con saldo"));
+    DatosVentanasPrograma::ListadoProgramableDataSet(consulta, QStringLiteral("CLIENTES_ALT"),
+                                                     QStringLiteral("Clientes con saldo"));
     TOKTQuery union_(&form());
     union_.SetDatabaseName(catalogName);
     union_.SetSQL(QStringLiteral("SELECT c.Codigo, d.Nombre AS Otro FROM CLIENTE c INNER JOIN "
                                  "CLIENTE d ON d.Codigo = c.Codigo WHERE c.Codigo < 3"));
     union_.Open();
-    TModuloDatos::ListadoProgramableDataSet(union_, QString(), QString());
+    DatosVentanasPrograma::ListadoProgramableDataSet(union_, QString(), QString());
     ASSERT_EQ(listados.size(), 3);
     EXPECT_EQ(listados[1].titulo, QStringLiteral("Clientes con saldo"));
     EXPECT_EQ(listados[1].alternativa, QStringLiteral("CLIENTES_ALT"));
@@ -141,9 +145,10 @@ TEST_P(ListadoProgramableDb, UnaConsultaSeListaDesdeUnaTablaDeTrabajo)
 
     // A table goes straight to the listing.
     TOKTTable &clientes = tabla(QStringLiteral("CLIENTE"));
-    TModuloDatos::ListadoProgramableTabla(clientes);
+    DatosVentanasPrograma::ListadoProgramableTabla(clientes);
     ASSERT_EQ(listados.size(), 4);
-    EXPECT_EQ(TModuloDatos::NombreTablaOriginal(listados[3].tabla), QStringLiteral("CLIENTE"));
+    EXPECT_EQ(DatosNombresTablas::NombreTablaOriginal(listados[3].tabla),
+              QStringLiteral("CLIENTE"));
     EXPECT_FALSE(listados[3].logica);
     EXPECT_EQ(listados[3].titulo, QString());
     EXPECT_EQ(listados[3].opciones, QString());
@@ -165,18 +170,18 @@ TEST_P(ListadoProgramableDb, MasDeMilRegistrosSePreguntan)
 
     // "NO" (the default) ends it before anything is made.
     presentador->answerQuestion(false);
-    TModuloDatos::ListadoProgramableDataSet(consulta, QString(), QString());
+    DatosVentanasPrograma::ListadoProgramableDataSet(consulta, QString(), QString());
     EXPECT_EQ(presentador->texts(Kind::Question),
               QStringList{QStringLiteral("El informe tiene más de 1000 registros. ¿Desea "
                                          "continuar?")});
     EXPECT_TRUE(listados.isEmpty());
 
     presentador->answerQuestion(true);
-    TModuloDatos::ListadoProgramableDataSet(consulta, QString(), QString());
+    DatosVentanasPrograma::ListadoProgramableDataSet(consulta, QString(), QString());
     ASSERT_EQ(listados.size(), 1);
     EXPECT_EQ(listados[0].filas.size(), 1001);
     EXPECT_EQ(listados[0].filas.value(1000), QStringLiteral("1001|C1001"));
-    EXPECT_FALSE(tablaExiste(TModuloDatos::NombreTablaOriginal(listados[0].tabla)));
+    EXPECT_FALSE(tablaExiste(DatosNombresTablas::NombreTablaOriginal(listados[0].tabla)));
 }
 
 TEST_P(ListadoProgramableDb, UnFalloAlCopiarNoDejaLaTablaDeTrabajo)
@@ -185,9 +190,9 @@ TEST_P(ListadoProgramableDb, UnFalloAlCopiarNoDejaLaTablaDeTrabajo)
     consulta.SetDatabaseName(catalogName);
     consulta.SetSQL(QStringLiteral("SELECT Codigo, Nombre FROM CLIENTE ORDER BY Codigo"));
     consulta.Open();
-    TModuloDatos::ListadoProgramableDataSet(consulta, QString(), QString());
+    DatosVentanasPrograma::ListadoProgramableDataSet(consulta, QString(), QString());
     ASSERT_EQ(listados.size(), 1);
-    const QString temporal = TModuloDatos::NombreTablaOriginal(listados[0].tabla);
+    const QString temporal = DatosNombresTablas::NombreTablaOriginal(listados[0].tabla);
 
     // The data set fails while its records are read: the failure reaches the caller, the work
     // table is dropped all the same and the caller's place is given back.
@@ -198,7 +203,7 @@ TEST_P(ListadoProgramableDb, UnFalloAlCopiarNoDejaLaTablaDeTrabajo)
         if (leyendo && d.FieldByName(QStringLiteral("Codigo"))->AsInteger() == 3)
             throw plat::Error(QStringLiteral("lectura interrumpida"));
     });
-    EXPECT_THROW(TModuloDatos::ListadoProgramableDataSet(consulta, QString(), QString()),
+    EXPECT_THROW(DatosVentanasPrograma::ListadoProgramableDataSet(consulta, QString(), QString()),
                  plat::Error);
     consulta.SetAfterScroll(nullptr);
     EXPECT_EQ(listados.size(), 1);

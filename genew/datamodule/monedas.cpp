@@ -1,6 +1,10 @@
 // Currencies of MONEDA, conversions at a rate, the decimals of prices and amounts in words.
 
+#include "monedas.h"
+
+#include "apertura_tablas.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
 
 #include "common/numeros_fechas.h"
 #include "common/numeros_letras.h"
@@ -22,8 +26,8 @@ namespace monedas {
 plat::Field *campoMoneda(TOKTTable &Moneda, int Codigo, const char *Campo)
 {
     if (Moneda.TableName().isEmpty())
-        Moneda.SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("MONEDA")));
-    if (!TModuloDatos::AbrirEIniciarTablaOK(Moneda))
+        Moneda.SetTableName(DatosNombresTablas::NombreTablaReal(QStringLiteral("MONEDA")));
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(Moneda))
         throw plat::SilentAbort();
     try {
         if (!Moneda.FindKey({Codigo}))
@@ -164,7 +168,7 @@ double TModuloDatos::ValorAlCambio(double Valor, double Cambio, const QString &O
     return RedondearDecimales(convertido, decimales);
 }
 
-QString TModuloDatos::ConversionAMonedaAlternativa(const QString &Valor, const QString &Modo)
+QString DatosMonedas::ConversionAMonedaAlternativa(const QString &Valor, const QString &Modo)
 {
     Q_UNUSED(Modo)
     const bool debe = Valor.contains(u'D');
@@ -178,7 +182,7 @@ QString TModuloDatos::ConversionAMonedaAlternativa(const QString &Valor, const Q
     return texto;
 }
 
-QString TModuloDatos::NombreMonedaEnLetras(const QString &Descripcion, bool Plural)
+QString DatosMonedas::NombreMonedaEnLetras(const QString &Descripcion, bool Plural)
 {
     const QStringList palabras = Descripcion.simplified().split(u' ', Qt::SkipEmptyParts);
     const bool conMinusculas = Descripcion != Descripcion.toUpper();
@@ -199,7 +203,7 @@ QString TModuloDatos::ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda)
     QString descripcion = DescripcionMoneda(CodigoMoneda).simplified();
     if (descripcion.isEmpty())
         descripcion = QStringLiteral("Euro");
-    const QString singular = NombreMonedaEnLetras(descripcion, false);
+    const QString singular = DatosMonedas::NombreMonedaEnLetras(descripcion, false);
     const bool femenino = singular.section(u' ', 0, 0).endsWith(u'A');
 
     // The decisions follow the amount as it is spelled: rounded to cents.
@@ -216,7 +220,8 @@ QString TModuloDatos::ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda)
     QString enteros = texto.section(QStringLiteral(" CON "), 0, 0).trimmed();
     if (!femenino)
         enteros = masculino(enteros);
-    const QString nombre = entero == 1 ? singular : NombreMonedaEnLetras(descripcion, true);
+    const QString nombre =
+        entero == 1 ? singular : DatosMonedas::NombreMonedaEnLetras(descripcion, true);
     if (fraccion == 0)
         return enteros + u' ' + nombre;
     const QString centimosEnLetras = masculino(texto.section(QStringLiteral(" CON "), 1).trimmed());

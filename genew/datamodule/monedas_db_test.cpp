@@ -1,4 +1,6 @@
+#include "apertura_tablas.h"
 #include "datamodule/modulo_datos.h"
+#include "monedas.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/table.h"
@@ -50,7 +52,7 @@ protected:
     void parametro(const char *campo, const QString &valor)
     {
         TOKTTable &parametros = *modulo->ParamGenerales;
-        ASSERT_TRUE(TModuloDatos::AbrirEIniciarTablaOK(parametros));
+        ASSERT_TRUE(DatosAperturaTablas::AbrirEIniciarTablaOK(parametros));
         parametros.First();
         parametros.Edit();
         parametros.FieldByName(QString::fromLatin1(campo))->SetAsString(valor);
@@ -156,14 +158,14 @@ TEST_P(MonedasDb, ConversionAMonedaAlternativa)
 {
     GuardaValoresServicios guarda;
     Servicios().PlantillasExtendidas[3] = QStringLiteral("#,##0.00");
-    EXPECT_EQ(TModuloDatos::ConversionAMonedaAlternativa(QStringLiteral("1234,5")),
+    EXPECT_EQ(DatosMonedas::ConversionAMonedaAlternativa(QStringLiteral("1234,5")),
               QStringLiteral("1.234,50"));
-    EXPECT_EQ(TModuloDatos::ConversionAMonedaAlternativa(QStringLiteral("D1234,5")),
+    EXPECT_EQ(DatosMonedas::ConversionAMonedaAlternativa(QStringLiteral("D1234,5")),
               QStringLiteral("1.234,50D"));
     EXPECT_EQ(
-        TModuloDatos::ConversionAMonedaAlternativa(QStringLiteral("12H"), QStringLiteral("x")),
+        DatosMonedas::ConversionAMonedaAlternativa(QStringLiteral("12H"), QStringLiteral("x")),
         QStringLiteral("12,00H"));
-    EXPECT_EQ(TModuloDatos::ConversionAMonedaAlternativa(QStringLiteral("abc")),
+    EXPECT_EQ(DatosMonedas::ConversionAMonedaAlternativa(QStringLiteral("abc")),
               QStringLiteral("0,00"));
 }
 
@@ -196,10 +198,10 @@ TEST(MonedasNombres, NombreMonedaEnLetras)
         {"", "", ""},
     };
     for (const Caso &c : casos) {
-        EXPECT_EQ(TModuloDatos::NombreMonedaEnLetras(QString::fromUtf8(c.descripcion), false),
+        EXPECT_EQ(DatosMonedas::NombreMonedaEnLetras(QString::fromUtf8(c.descripcion), false),
                   QString::fromUtf8(c.singular))
             << c.descripcion;
-        EXPECT_EQ(TModuloDatos::NombreMonedaEnLetras(QString::fromUtf8(c.descripcion), true),
+        EXPECT_EQ(DatosMonedas::NombreMonedaEnLetras(QString::fromUtf8(c.descripcion), true),
                   QString::fromUtf8(c.plural))
             << c.descripcion;
     }

@@ -1,7 +1,11 @@
 // Record navigation for forms that show one record at a time, queries opened on given values,
 // and the display handlers that the suite's grids and edits give their fields.
 
-#include "datamodule/modulo_datos.h"
+#include "navegacion_consultas.h"
+
+#include "ejecutar_query.h"
+#include "posiciones_tabla.h"
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -28,8 +32,8 @@ enum class NavegacionSentido { Ninguno, HaciaElPrimero, HaciaElUltimo };
 // has said why unless silent).
 QString clave(const QString &sentencia, const QString &opcionesRunner)
 {
-    const ResultadoSentenciaSQL r =
-        TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"), opcionesRunner);
+    const ResultadoSentenciaSQL r = DatosSentencias::EjecutarSentenciaSQL(
+        sentencia, QStringLiteral("Database"), opcionesRunner);
     if (!r.Correcto)
         return QString();
     return r.Texto.section(CRLF, 0, 0);
@@ -37,8 +41,8 @@ QString clave(const QString &sentencia, const QString &opcionesRunner)
 
 } // namespace navegacion_consultas
 
-QString TModuloDatos::NavegarDataSet(TOKTQuery &Query, const QString &Accion,
-                                     const QString &Opciones)
+QString DatosNavegacion::NavegarDataSet(TOKTQuery &Query, const QString &Accion,
+                                        const QString &Opciones)
 {
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
     const QString noEncontrado = QStringLiteral("Registro_No_Encontrado");
@@ -124,7 +128,8 @@ QString TModuloDatos::NavegarDataSet(TOKTQuery &Query, const QString &Accion,
     Query.SetSQL(QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM ") + T +
                  QStringLiteral("  WHERE ") + K + QStringLiteral(" = ") +
                  TextoLiteralSQL(objetivo));
-    EjecutarQuery(Query, silenciosa ? QStringLiteral("Open,Silencio") : QStringLiteral("Open"));
+    DatosQuery::EjecutarQuery(Query, silenciosa ? QStringLiteral("Open,Silencio")
+                                                : QStringLiteral("Open"));
 
     if (!silenciosa) {
         if (resultado == QLatin1String("Primer_Registro"))
@@ -135,8 +140,8 @@ QString TModuloDatos::NavegarDataSet(TOKTQuery &Query, const QString &Accion,
     return resultado;
 }
 
-bool TModuloDatos::BuscarEnQuery(TOKTQuery &Query, const QString &Parametros,
-                                 const QString &Opciones)
+bool DatosNavegacion::BuscarEnQuery(TOKTQuery &Query, const QString &Parametros,
+                                    const QString &Opciones)
 {
     Query.Close();
     if (Opciones.contains(QLatin1String("RequestLive")))
@@ -171,21 +176,22 @@ bool TModuloDatos::BuscarEnQuery(TOKTQuery &Query, const QString &Parametros,
     }
     // A search that could not run is no "not found": the runner has said why, and the action
     // ends.
-    if (!EjecutarQuery(Query))
+    if (!DatosQuery::EjecutarQuery(Query))
         throw plat::SilentAbort();
     return !Query.IsEmpty();
 }
 
-QString TModuloDatos::GetClausulaSELECTTabla(const QString &NombreTabla, const QString &Opciones)
+QString DatosNavegacion::GetClausulaSELECTTabla(const QString &NombreTabla, const QString &Opciones)
 {
     // Every column ends with ";": the last "," would leave the list unusable in a SELECT.
-    QString columnas = NombreCamposTabla(NombreTabla, Opciones).replace(u';', u',');
+    QString columnas =
+        DatosPosicionesTabla::NombreCamposTabla(NombreTabla, Opciones).replace(u';', u',');
     if (columnas.endsWith(u','))
         columnas.chop(1);
     return columnas;
 }
 
-void TModuloDatos::GetTextFecha(plat::Field &Sender, QString &Text, bool)
+void DatosNavegacion::GetTextFecha(plat::Field &Sender, QString &Text, bool)
 {
     const QString texto = Sender.AsString();
     if (Sender.IsNull() || Sender.AsDateTime().value() == 0 ||
@@ -196,7 +202,7 @@ void TModuloDatos::GetTextFecha(plat::Field &Sender, QString &Text, bool)
     }
 }
 
-void TModuloDatos::GetTextHora(plat::Field &Sender, QString &Text, bool)
+void DatosNavegacion::GetTextHora(plat::Field &Sender, QString &Text, bool)
 {
     const QString texto = Sender.AsString();
     if (Sender.IsNull() || Sender.AsDateTime().value() == 0)
@@ -207,13 +213,13 @@ void TModuloDatos::GetTextHora(plat::Field &Sender, QString &Text, bool)
         Text = texto;
 }
 
-void TModuloDatos::GetTextInteger(plat::Field &Sender, QString &Text, bool)
+void DatosNavegacion::GetTextInteger(plat::Field &Sender, QString &Text, bool)
 {
     const QString texto = Sender.AsString();
     Text = texto == QLatin1String("0") ? QString() : texto;
 }
 
-void TModuloDatos::SetTextHora(plat::Field &Sender, const QString &Text)
+void DatosNavegacion::SetTextHora(plat::Field &Sender, const QString &Text)
 {
     QString hora = Text;
     if (hora.isEmpty())
@@ -223,7 +229,7 @@ void TModuloDatos::SetTextHora(plat::Field &Sender, const QString &Text)
     Sender.SetAsString(hora);
 }
 
-void TModuloDatos::VaciarStringGrid(QAbstractItemModel &StringGrid)
+void DatosNavegacion::VaciarStringGrid(QAbstractItemModel &StringGrid)
 {
     for (int fila = 0; fila < StringGrid.rowCount(); ++fila) {
         for (int columna = 0; columna < StringGrid.columnCount(); ++columna)
@@ -231,12 +237,12 @@ void TModuloDatos::VaciarStringGrid(QAbstractItemModel &StringGrid)
     }
 }
 
-bool TModuloDatos::EsCIFCorrecto(const QString &CIF)
+bool DatosNavegacion::EsCIFCorrecto(const QString &CIF)
 {
     return !CIF.isEmpty() && !CIF.contains(u'-');
 }
 
-QString TModuloDatos::NormalizarDNI(const QString &DNI)
+QString DatosNavegacion::NormalizarDNI(const QString &DNI)
 {
     return QString(DNI).remove(u'.').remove(u' ');
 }

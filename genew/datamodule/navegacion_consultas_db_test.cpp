@@ -1,4 +1,5 @@
 #include "datamodule/modulo_datos.h"
+#include "navegacion_consultas.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/query.h"
@@ -102,7 +103,7 @@ TEST_P(NavegacionDb, NavegarDeRegistroEnRegistro)
     for (const Paso &paso : pasos) {
         presentador->clear();
         const QString accion = QString::fromUtf8(paso.accion);
-        EXPECT_EQ(TModuloDatos::NavegarDataSet(q, accion), QString::fromUtf8(paso.resultado))
+        EXPECT_EQ(DatosNavegacion::NavegarDataSet(q, accion), QString::fromUtf8(paso.resultado))
             << paso.accion;
         EXPECT_TRUE(q.Active()) << paso.accion;
         EXPECT_EQ(codigo(q), QString::fromUtf8(paso.codigo)) << paso.accion;
@@ -118,14 +119,14 @@ TEST_P(NavegacionDb, NavegarDeRegistroEnRegistro)
     // Silent: the same answers, nothing shown.
     presentador->clear();
     EXPECT_EQ(
-        TModuloDatos::NavegarDataSet(q, QStringLiteral("Primero"), QStringLiteral("Silenciosa")),
+        DatosNavegacion::NavegarDataSet(q, QStringLiteral("Primero"), QStringLiteral("Silenciosa")),
         QString());
-    EXPECT_EQ(
-        TModuloDatos::NavegarDataSet(q, QStringLiteral("Anterior"), QStringLiteral("Silenciosa")),
-        QStringLiteral("Primer_Registro"));
-    EXPECT_EQ(
-        TModuloDatos::NavegarDataSet(q, QStringLiteral("Actual=Q"), QStringLiteral("Silenciosa")),
-        QStringLiteral("Registro_No_Encontrado"));
+    EXPECT_EQ(DatosNavegacion::NavegarDataSet(q, QStringLiteral("Anterior"),
+                                              QStringLiteral("Silenciosa")),
+              QStringLiteral("Primer_Registro"));
+    EXPECT_EQ(DatosNavegacion::NavegarDataSet(q, QStringLiteral("Actual=Q"),
+                                              QStringLiteral("Silenciosa")),
+              QStringLiteral("Registro_No_Encontrado"));
     EXPECT_EQ(codigo(q), QStringLiteral("A"));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
@@ -135,7 +136,7 @@ TEST_P(NavegacionDb, NavegarEnUnaTablaVaciaNoVaAningunaParte)
     TOKTQuery &q = consulta(QStringLiteral("SELECT Codigo FROM VACIA"));
     for (const QString &accion :
          {QStringLiteral("Siguiente"), QStringLiteral("Primero"), QStringLiteral("Actual")}) {
-        EXPECT_EQ(TModuloDatos::NavegarDataSet(q, accion, QStringLiteral("Silenciosa")),
+        EXPECT_EQ(DatosNavegacion::NavegarDataSet(q, accion, QStringLiteral("Silenciosa")),
                   QStringLiteral("Registro_No_Encontrado"))
             << accion.toStdString();
         EXPECT_EQ(q.SQL(), QStringLiteral("SELECT Codigo FROM VACIA"));
@@ -146,36 +147,36 @@ TEST_P(NavegacionDb, NavegarEnUnaTablaVaciaNoVaAningunaParte)
 TEST_P(NavegacionDb, BuscarEnQueryPorValores)
 {
     TOKTQuery &q = consulta(QStringLiteral("SELECT Codigo FROM PIEZA"));
-    EXPECT_TRUE(TModuloDatos::BuscarEnQuery(q, QStringLiteral("PIEZA|Nombre=Tuerca")));
+    EXPECT_TRUE(DatosNavegacion::BuscarEnQuery(q, QStringLiteral("PIEZA|Nombre=Tuerca")));
     EXPECT_EQ(codigo(q), QStringLiteral("O'X"));
     EXPECT_EQ(q.FieldCount(), 3);
-    EXPECT_TRUE(TModuloDatos::BuscarEnQuery(q, QStringLiteral("PIEZA|Codigo=O'X|Nombre=tuerca"),
-                                            QStringLiteral("SinMemos,RequestLive")));
+    EXPECT_TRUE(DatosNavegacion::BuscarEnQuery(q, QStringLiteral("PIEZA|Codigo=O'X|Nombre=tuerca"),
+                                               QStringLiteral("SinMemos,RequestLive")));
     EXPECT_EQ(q.FieldNames(), (QStringList{QStringLiteral("Codigo"), QStringLiteral("Nombre")}));
     EXPECT_TRUE(q.RequestLive());
     // A value is a value, whatever it holds.
-    EXPECT_FALSE(TModuloDatos::BuscarEnQuery(q, QStringLiteral("PIEZA|Nombre=x' OR '1'='1")));
+    EXPECT_FALSE(DatosNavegacion::BuscarEnQuery(q, QStringLiteral("PIEZA|Nombre=x' OR '1'='1")));
     EXPECT_TRUE(q.Active());
     EXPECT_TRUE(q.IsEmpty());
     // Names that are not plain place nothing in a statement.
     for (const QString &parametros :
          {QStringLiteral("PIEZA|Nombre) OR (1=1"),
           QStringLiteral("PIEZA; DROP TABLE PIEZA|Codigo=A"), QStringLiteral("|Codigo=A")}) {
-        EXPECT_FALSE(TModuloDatos::BuscarEnQuery(q, parametros)) << parametros.toStdString();
+        EXPECT_FALSE(DatosNavegacion::BuscarEnQuery(q, parametros)) << parametros.toStdString();
     }
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PIEZA")), 4);
     // Without conditions: every record.
-    EXPECT_TRUE(TModuloDatos::BuscarEnQuery(q, QStringLiteral("PIEZA")));
+    EXPECT_TRUE(DatosNavegacion::BuscarEnQuery(q, QStringLiteral("PIEZA")));
     EXPECT_EQ(q.RecordCount(), 4);
 }
 
 TEST_P(NavegacionDb, ClausulaSELECT)
 {
-    EXPECT_EQ(TModuloDatos::GetClausulaSELECTTabla(QStringLiteral("PIEZA")),
+    EXPECT_EQ(DatosNavegacion::GetClausulaSELECTTabla(QStringLiteral("PIEZA")),
               QStringLiteral("Codigo,Nombre,Notas"));
-    EXPECT_EQ(
-        TModuloDatos::GetClausulaSELECTTabla(QStringLiteral("PIEZA"), QStringLiteral("SinMemos")),
-        QStringLiteral("Codigo,Nombre"));
+    EXPECT_EQ(DatosNavegacion::GetClausulaSELECTTabla(QStringLiteral("PIEZA"),
+                                                      QStringLiteral("SinMemos")),
+              QStringLiteral("Codigo,Nombre"));
 }
 
 TEST_P(NavegacionDb, TextosDeFechasHorasYEnteros)
@@ -192,10 +193,10 @@ TEST_P(NavegacionDb, TextosDeFechasHorasYEnteros)
     plat::Field &fecha = *marcas.FieldByName(QStringLiteral("Fecha"));
     plat::Field &hora = *marcas.FieldByName(QStringLiteral("Hora"));
     plat::Field &cantidad = *marcas.FieldByName(QStringLiteral("Cantidad"));
-    fecha.SetOnGetText(&TModuloDatos::GetTextFecha);
-    hora.SetOnGetText(&TModuloDatos::GetTextHora);
-    hora.SetOnSetText(&TModuloDatos::SetTextHora);
-    cantidad.SetOnGetText(&TModuloDatos::GetTextInteger);
+    fecha.SetOnGetText(&DatosNavegacion::GetTextFecha);
+    hora.SetOnGetText(&DatosNavegacion::GetTextHora);
+    hora.SetOnSetText(&DatosNavegacion::SetTextHora);
+    cantidad.SetOnGetText(&DatosNavegacion::GetTextInteger);
 
     struct Fila
     {
@@ -234,7 +235,7 @@ TEST(NavegacionRutinas, RejillaCIFYDNI)
         for (int c = 0; c < 3; ++c)
             rejilla.setData(rejilla.index(f, c), QStringLiteral("v%1%2").arg(f).arg(c));
     }
-    TModuloDatos::VaciarStringGrid(rejilla);
+    DatosNavegacion::VaciarStringGrid(rejilla);
     for (int f = 0; f < 2; ++f) {
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(rejilla.data(rejilla.index(f, c)).toString(), QString());
@@ -244,10 +245,10 @@ TEST(NavegacionRutinas, RejillaCIFYDNI)
     for (const auto &[cif, correcto] :
          {std::pair{"B12345678", true}, std::pair{"cualquier texto", true},
           std::pair{"B-12345678", false}, std::pair{"", false}}) {
-        EXPECT_EQ(TModuloDatos::EsCIFCorrecto(QString::fromUtf8(cif)), correcto) << cif;
+        EXPECT_EQ(DatosNavegacion::EsCIFCorrecto(QString::fromUtf8(cif)), correcto) << cif;
     }
-    EXPECT_EQ(TModuloDatos::NormalizarDNI(QStringLiteral("12.345.678 Z")),
+    EXPECT_EQ(DatosNavegacion::NormalizarDNI(QStringLiteral("12.345.678 Z")),
               QStringLiteral("12345678Z"));
-    EXPECT_EQ(TModuloDatos::NormalizarDNI(QStringLiteral(" X-1234567.L ")),
+    EXPECT_EQ(DatosNavegacion::NormalizarDNI(QStringLiteral(" X-1234567.L ")),
               QStringLiteral("X-1234567L"));
 }

@@ -1,6 +1,9 @@
 // Table and index names as SQL and the table component need them, this station's names for
 // temporary work tables, the access-register purge and moving a form to another company.
-#include "modulo_datos.h"
+#include "nombres_tablas.h"
+
+#include "posiciones_tabla.h"
+#include "sentencias_sql.h"
 
 #include "identificador_puesto.h"
 
@@ -36,7 +39,7 @@ QString propietario(plat::Component *propietario)
 
 } // namespace nombres_tablas
 
-QString TModuloDatos::NombreTablaReal(const QString &NombreTabla)
+QString DatosNombresTablas::NombreTablaReal(const QString &NombreTabla)
 {
     if (NombreTabla.contains(QLatin1String("dbo.")))
         return NombreTabla;
@@ -46,12 +49,12 @@ QString TModuloDatos::NombreTablaReal(const QString &NombreTabla)
     return QStringLiteral("dbo.") + NombreTabla;
 }
 
-QString TModuloDatos::NombreTablaOriginal(const QString &NombreTabla)
+QString DatosNombresTablas::NombreTablaOriginal(const QString &NombreTabla)
 {
     return NombreTabla.mid(NombreTabla.lastIndexOf(u'.') + 1);
 }
 
-QString TModuloDatos::IndexNameReal(TOKTTable &Tabla, const QString &Sufijo)
+QString DatosNombresTablas::IndexNameReal(TOKTTable &Tabla, const QString &Sufijo)
 {
     if (Tabla.Active() && Tabla.IndexFieldCount() == 0)
         return Sufijo;
@@ -61,7 +64,7 @@ QString TModuloDatos::IndexNameReal(TOKTTable &Tabla, const QString &Sufijo)
     return tabla + u'_' + Sufijo;
 }
 
-bool TModuloDatos::CambiarIndiceTabla(TOKTTable &Tabla, const QString &Indice)
+bool DatosNombresTablas::CambiarIndiceTabla(TOKTTable &Tabla, const QString &Indice)
 {
     const QString nombre = IndexNameReal(Tabla, Indice);
     if (Tabla.IndexName() == nombre)
@@ -85,7 +88,7 @@ bool TModuloDatos::CambiarIndiceTabla(TOKTTable &Tabla, const QString &Indice)
     return true;
 }
 
-QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstancia)
+QString DatosNombresTablas::NombreTablaTemporal(plat::Component *Sender, int NInstancia)
 {
     const QString propietario = nombres_tablas::propietario(Sender);
     const QString nombreLargo = QStringLiteral("TEMP_") + IdentificadorPuesto() + u'_' +
@@ -98,7 +101,7 @@ QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstanci
         TextoLiteralSQL(nombreLargo);
     QString motivo;
     for (int intento = 0; intento < nombres_tablas::kNombresIntentosRegistro; ++intento) {
-        const ResultadoSentenciaSQL registrado = EjecutarSentenciaSQL(
+        const ResultadoSentenciaSQL registrado = DatosSentencias::EjecutarSentenciaSQL(
             consulta, QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
         if (!registrado.Correcto) {
             motivo = registrado.Motivo;
@@ -106,9 +109,9 @@ QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstanci
         }
         if (!registrado.Texto.isEmpty())
             return registrado.Texto.left(20);
-        const ResultadoSentenciaSQL ultimo =
-            EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(Contador) FROM NOMBTTEM"),
-                                 QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+        const ResultadoSentenciaSQL ultimo = DatosSentencias::EjecutarSentenciaSQL(
+            QStringLiteral("SELECT MAX(Contador) FROM NOMBTTEM"), QStringLiteral("DatabaseGeneral"),
+            QStringLiteral("Silenciosa"));
         if (!ultimo.Correcto) {
             motivo = ultimo.Motivo;
             break;
@@ -118,7 +121,7 @@ QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstanci
                                     QStringLiteral("%1").arg(contador, 6, 10, QLatin1Char('0')) +
                                     u'_' + propietario;
         // Another station may take the same number meanwhile: the lookup then tells.
-        const ResultadoSentenciaSQL alta = EjecutarSentenciaSQL(
+        const ResultadoSentenciaSQL alta = DatosSentencias::EjecutarSentenciaSQL(
             QStringLiteral("INSERT INTO NOMBTTEM VALUES (") + QString::number(contador) +
                 QStringLiteral(", ") + TextoLiteralSQL(nombreLargo) + QStringLiteral(", ") +
                 TextoLiteralSQL(nombreCorto) + u')',
@@ -131,18 +134,18 @@ QString TModuloDatos::NombreTablaTemporal(plat::Component *Sender, int NInstanci
         propietario + QStringLiteral(". Motivo: ") + motivo);
 }
 
-void TModuloDatos::LimpiarHistorialRegistroAccesos()
+void DatosNombresTablas::LimpiarHistorialRegistroAccesos()
 {
     if (Servicios().RegistroAccesoHorizonte <= 0)
         return;
-    EjecutarSentenciaSQL(
+    DatosSentencias::EjecutarSentenciaSQL(
         QStringLiteral("DELETE FROM REGACCES   WHERE Fecha < DATEADD(day, -") +
             QString::number(Servicios().RegistroAccesoHorizonte * 7) + QStringLiteral(", ") +
             VariantATextoSQL(QVariant::fromValue(plat::today())) + QStringLiteral(")"),
         QStringLiteral("Database"));
 }
 
-bool TModuloDatos::CambiarBaseDatosForm(plat::Component &Componente, int CodEmpresa)
+bool DatosNombresTablas::CambiarBaseDatosForm(plat::Component &Componente, int CodEmpresa)
 {
     ServiciosAplicacion &servicios = Aplicacion();
     for (int i = 0; i < Componente.ComponentCount(); ++i) {
@@ -165,13 +168,13 @@ bool TModuloDatos::CambiarBaseDatosForm(plat::Component &Componente, int CodEmpr
     return true;
 }
 
-QString TModuloDatos::ListaCamposTabla(const QString &NombreTabla, const QString &Condiciones)
+QString DatosNombresTablas::ListaCamposTabla(const QString &NombreTabla, const QString &Condiciones)
 {
     QString opciones = Condiciones;
     const qsizetype sinMemos = opciones.indexOf(QLatin1String("Sin Campos Memo"));
     if (sinMemos >= 0)
         opciones.replace(sinMemos, 15, QStringLiteral("SinMemos"));
-    QString campos = NombreCamposTabla(NombreTabla, opciones);
+    QString campos = DatosPosicionesTabla::NombreCamposTabla(NombreTabla, opciones);
     // A memo column of the extended list leaves an empty entry behind it.
     while (campos.contains(QLatin1String(";;")))
         campos.replace(QLatin1String(";;"), QLatin1String(";"));
@@ -179,12 +182,12 @@ QString TModuloDatos::ListaCamposTabla(const QString &NombreTabla, const QString
     return QuitarCRLFFinal(campos);
 }
 
-void TModuloDatos::InicializarDatosTemporales(TOKTTable &Tabla)
+void DatosNombresTablas::InicializarDatosTemporales(TOKTTable &Tabla)
 {
-    RefrescarTabla(&Tabla);
-    EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + Tabla.TableName() +
-                             QStringLiteral("  WHERE IdSesion = ") +
-                             QString::number(Servicios().SesionSQL),
-                         QStringLiteral("Database"));
+    DatosPosicionesTabla::RefrescarTabla(&Tabla);
+    DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + Tabla.TableName() +
+                                              QStringLiteral("  WHERE IdSesion = ") +
+                                              QString::number(Servicios().SesionSQL),
+                                          QStringLiteral("Database"));
     Tabla.SetRange(QVariantList{Servicios().SesionSQL}, QVariantList{Servicios().SesionSQL});
 }

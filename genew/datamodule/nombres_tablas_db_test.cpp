@@ -1,4 +1,4 @@
-#include "datamodule/modulo_datos.h"
+#include "nombres_tablas.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/query.h"
@@ -36,30 +36,32 @@ INSTANTIATE_FOR_ENGINES(NombresTablasDb);
 TEST_P(NombresTablasDb, NombresDeTablasTemporales)
 {
     plat::Component &busqueda = propietario(QStringLiteral("fGENEBUSQUEDAGENERAL"));
-    const QString primero = TModuloDatos::NombreTablaTemporal(&busqueda, 0);
+    const QString primero = DatosNombresTablas::NombreTablaTemporal(&busqueda, 0);
     EXPECT_EQ(primero, QStringLiteral("TEMP000001_fGENEBUSQ"));
-    EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0), primero);
-    EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 1),
+    EXPECT_EQ(DatosNombresTablas::NombreTablaTemporal(&busqueda, 0), primero);
+    EXPECT_EQ(DatosNombresTablas::NombreTablaTemporal(&busqueda, 1),
               QStringLiteral("TEMP000002_fGENEBUSQ"));
 
     // Another station, a session and a user of their own, and an object that is no form.
     FijarIdentificadorPuesto(QStringLiteral("PUESTO2"));
-    EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0),
+    EXPECT_EQ(DatosNombresTablas::NombreTablaTemporal(&busqueda, 0),
               QStringLiteral("TEMP000003_fGENEBUSQ"));
     Servicios().SesionSQL = 52;
-    EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0),
+    EXPECT_EQ(DatosNombresTablas::NombreTablaTemporal(&busqueda, 0),
               QStringLiteral("TEMP000004_fGENEBUSQ"));
     Servicios().UsuarioActual = QStringLiteral("O'NEIL");
-    EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0),
+    EXPECT_EQ(DatosNombresTablas::NombreTablaTemporal(&busqueda, 0),
               QStringLiteral("TEMP000005_fGENEBUSQ"));
     plat::Component suelto;
-    EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&suelto, 0), QStringLiteral("TEMP000006_Unknown"));
-    EXPECT_EQ(TModuloDatos::NombreTablaTemporal(nullptr, 0), QStringLiteral("TEMP000006_Unknown"));
+    EXPECT_EQ(DatosNombresTablas::NombreTablaTemporal(&suelto, 0),
+              QStringLiteral("TEMP000006_Unknown"));
+    EXPECT_EQ(DatosNombresTablas::NombreTablaTemporal(nullptr, 0),
+              QStringLiteral("TEMP000006_Unknown"));
 
     FijarIdentificadorPuesto(QStringLiteral("PUESTO1"));
     Servicios().SesionSQL = 51;
     Servicios().UsuarioActual = QStringLiteral("ADMIN");
-    EXPECT_EQ(TModuloDatos::NombreTablaTemporal(&busqueda, 0), primero);
+    EXPECT_EQ(DatosNombresTablas::NombreTablaTemporal(&busqueda, 0), primero);
     EXPECT_EQ(filas(baseGeneral(), QStringLiteral("SELECT Contador, NombreTablaTemporalOrg FROM "
                                                   "NOMBTTEM WHERE Contador IN (1, 5) ORDER BY 1")),
               (QStringList{QStringLiteral("1|TEMP_PUESTO1_fGENEBUSQUEDAGENERAL_0_51_ADMIN"),
@@ -76,13 +78,13 @@ TEST_P(NombresTablasDb, UnRegistroQueFallaNoDaNombre)
         "CREATE TABLE NOMBTTEM (Contador INTEGER DEFAULT 0, NombreTablaTemporalOrg VARCHAR(255) "
         "DEFAULT '' NULL, NombreTablaTemporal VARCHAR(100) DEFAULT '' NULL, Obligatorio "
         "INTEGER NOT NULL, CONSTRAINT NOMBTTEM_Clave1 PRIMARY KEY (Contador))"));
-    EXPECT_THROW(TModuloDatos::NombreTablaTemporal(&modulo, 0), plat::DatabaseError);
+    EXPECT_THROW(DatosNombresTablas::NombreTablaTemporal(&modulo, 0), plat::DatabaseError);
     EXPECT_TRUE(filas(baseGeneral(), QStringLiteral("SELECT Contador FROM NOMBTTEM")).isEmpty());
 
     baseGeneral().execute(QStringLiteral("DROP TABLE NOMBTTEM"));
     baseGeneral().execute(QStringLiteral("CREATE TABLE NOMBTTEM (Contador INTEGER DEFAULT 0)"));
     try {
-        TModuloDatos::NombreTablaTemporal(&modulo, 0);
+        DatosNombresTablas::NombreTablaTemporal(&modulo, 0);
         ADD_FAILURE() << "sin excepción";
     } catch (const plat::DatabaseError &error) {
         EXPECT_TRUE(error.message().startsWith(QStringLiteral(
@@ -102,11 +104,11 @@ TEST_P(NombresTablasDb, PurgaDelRegistroDeAccesos)
     const QString consulta = QStringLiteral("SELECT NombreTabla FROM REGACCES ORDER BY Fecha");
 
     Servicios().RegistroAccesoHorizonte = 0;
-    TModuloDatos::LimpiarHistorialRegistroAccesos();
+    DatosNombresTablas::LimpiarHistorialRegistroAccesos();
     EXPECT_EQ(filas(*db, consulta).size(), 3);
 
     Servicios().RegistroAccesoHorizonte = 4;
-    TModuloDatos::LimpiarHistorialRegistroAccesos();
+    DatosNombresTablas::LimpiarHistorialRegistroAccesos();
     EXPECT_EQ(filas(*db, consulta),
               (QStringList{QStringLiteral("LIMITE"), QStringLiteral("NUEVA")}));
     EXPECT_TRUE(presentador->shown().empty());
@@ -117,15 +119,15 @@ TEST_P(NombresTablasDb, CambioDeIndice)
     TOKTTable marcajes(&form());
     marcajes.SetTableName(QStringLiteral("MARCAJE"));
     ASSERT_TRUE(form().AperturaTablaOK(marcajes));
-    EXPECT_TRUE(TModuloDatos::CambiarIndiceTabla(marcajes, QStringLiteral("Clave2")));
+    EXPECT_TRUE(DatosNombresTablas::CambiarIndiceTabla(marcajes, QStringLiteral("Clave2")));
     EXPECT_EQ(marcajes.IndexName(), QStringLiteral("MARCAJE_Clave2"));
     EXPECT_EQ(marcajes.NombresCamposIndice(),
               (QStringList{QStringLiteral("CodigoOperario"), QStringLiteral("Fecha"),
                            QStringLiteral("Hora")}));
-    EXPECT_TRUE(TModuloDatos::CambiarIndiceTabla(marcajes, QStringLiteral("Clave2")));
-    EXPECT_FALSE(TModuloDatos::CambiarIndiceTabla(marcajes, QStringLiteral("Clave9")));
+    EXPECT_TRUE(DatosNombresTablas::CambiarIndiceTabla(marcajes, QStringLiteral("Clave2")));
+    EXPECT_FALSE(DatosNombresTablas::CambiarIndiceTabla(marcajes, QStringLiteral("Clave9")));
     EXPECT_EQ(marcajes.IndexName(), QStringLiteral("MARCAJE_Clave2"));
-    EXPECT_TRUE(TModuloDatos::CambiarIndiceTabla(marcajes, QStringLiteral("<Primary>")));
+    EXPECT_TRUE(DatosNombresTablas::CambiarIndiceTabla(marcajes, QStringLiteral("<Primary>")));
     EXPECT_EQ(marcajes.NombresCamposIndice(), QStringList{QStringLiteral("Numero")});
 }
 
@@ -143,7 +145,7 @@ TEST_P(NombresTablasDb, CambioDeBaseDeDatosDeUnFormulario)
     auto *consulta = new TOKTQuery(&formulario);
     auto *sinTabla = new TOKTTable(&formulario);
 
-    ASSERT_TRUE(TModuloDatos::CambiarBaseDatosForm(formulario, 7));
+    ASSERT_TRUE(DatosNombresTablas::CambiarBaseDatosForm(formulario, 7));
     EXPECT_TRUE(operarios->Active());
     EXPECT_EQ(operarios->DatabaseName(), otra);
     EXPECT_EQ(consulta->DatabaseName(), u'?' + otra);
@@ -157,7 +159,7 @@ TEST_P(NombresTablasDb, CambioDeBaseDeDatosDeUnFormulario)
     // A table that cannot be opened ends with the fatal message.
     operarios->Close();
     operarios->SetTableName(QStringLiteral("NODEFINIDA"));
-    EXPECT_FALSE(TModuloDatos::CambiarBaseDatosForm(formulario, 7));
+    EXPECT_FALSE(DatosNombresTablas::CambiarBaseDatosForm(formulario, 7));
     EXPECT_EQ(presentador->texts(Kind::Error),
               QStringList{QStringLiteral("¡No ha sido posible abrir la tabla ")});
 }
@@ -169,16 +171,16 @@ TEST_P(NombresTablasDb, ListaDeCamposDeUnaTabla)
     db->execute(QStringLiteral("CREATE TABLE NOTAS (Serie VARCHAR(5) DEFAULT '', "
                                "Notas VARCHAR(MAX) NULL, Texto TEXT NULL, Numero INT DEFAULT 0, "
                                "CONSTRAINT NOTAS_Clave1 PRIMARY KEY (Serie, Numero))"));
-    EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS")),
+    EXPECT_EQ(DatosNombresTablas::ListaCamposTabla(QStringLiteral("NOTAS")),
               QStringLiteral("Serie\r\nNotas\r\nTexto\r\nNumero"));
-    EXPECT_EQ(
-        TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS"), QStringLiteral("Sin Campos Memo")),
-        QStringLiteral("Serie\r\nNotas\r\nNumero"));
-    EXPECT_EQ(
-        TModuloDatos::ListaCamposTabla(QStringLiteral("NOTAS"), QStringLiteral("CfgExtendida")),
-        QStringLiteral("Serie,ftString,5\r\nNotas,ftMemo,10\r\nTexto,ftMemo,16\r\n"
-                       "Numero,ftInteger,4"));
-    EXPECT_EQ(TModuloDatos::ListaCamposTabla(QStringLiteral("NOEXISTE")), QString());
+    EXPECT_EQ(DatosNombresTablas::ListaCamposTabla(QStringLiteral("NOTAS"),
+                                                   QStringLiteral("Sin Campos Memo")),
+              QStringLiteral("Serie\r\nNotas\r\nNumero"));
+    EXPECT_EQ(DatosNombresTablas::ListaCamposTabla(QStringLiteral("NOTAS"),
+                                                   QStringLiteral("CfgExtendida")),
+              QStringLiteral("Serie,ftString,5\r\nNotas,ftMemo,10\r\nTexto,ftMemo,16\r\n"
+                             "Numero,ftInteger,4"));
+    EXPECT_EQ(DatosNombresTablas::ListaCamposTabla(QStringLiteral("NOEXISTE")), QString());
 }
 
 // A shared temporary table readied for this session loses this session's old rows, keeps the
@@ -194,7 +196,7 @@ TEST_P(NombresTablasDb, DatosTemporalesDeLaSesion)
     tabla.SetDatabaseName(catalogName);
     tabla.SetTableName(QStringLiteral("TEMPLISTADO"));
     tabla.Open();
-    TModuloDatos::InicializarDatosTemporales(tabla);
+    DatosNombresTablas::InicializarDatosTemporales(tabla);
     EXPECT_TRUE(tabla.Eof());
 
     tabla.Append();

@@ -1,6 +1,6 @@
 #include "common/valores_servicios.h"
 #include "datamodule/identificador_puesto.h"
-#include "datamodule/modulo_datos.h"
+#include "nombres_tablas.h"
 
 #include "data/database.h"
 #include "data/table.h"
@@ -32,10 +32,10 @@ TEST(NombresTablas, NombreRealYOriginal)
     };
     for (const auto &caso : casos) {
         Servicios().BaseDatosTablasTemporales = QString::fromUtf8(caso.carpetaTemporales);
-        EXPECT_EQ(TModuloDatos::NombreTablaReal(QString::fromUtf8(caso.nombre)),
+        EXPECT_EQ(DatosNombresTablas::NombreTablaReal(QString::fromUtf8(caso.nombre)),
                   QString::fromUtf8(caso.real))
             << caso.nombre << " " << caso.carpetaTemporales;
-        EXPECT_EQ(TModuloDatos::NombreTablaOriginal(QString::fromUtf8(caso.nombre)),
+        EXPECT_EQ(DatosNombresTablas::NombreTablaOriginal(QString::fromUtf8(caso.nombre)),
                   QString::fromUtf8(caso.original));
     }
 }
@@ -44,10 +44,11 @@ TEST(NombresTablas, NombreRealDeUnIndice)
 {
     TOKTTable tabla;
     tabla.SetTableName(QStringLiteral("dbo.ARTICULO"));
-    EXPECT_EQ(TModuloDatos::IndexNameReal(tabla, QString()), QStringLiteral("ARTICULO_Clave1"));
-    EXPECT_EQ(TModuloDatos::IndexNameReal(tabla, QStringLiteral("<Primary>")),
+    EXPECT_EQ(DatosNombresTablas::IndexNameReal(tabla, QString()),
               QStringLiteral("ARTICULO_Clave1"));
-    EXPECT_EQ(TModuloDatos::IndexNameReal(tabla, QStringLiteral("Clave2")),
+    EXPECT_EQ(DatosNombresTablas::IndexNameReal(tabla, QStringLiteral("<Primary>")),
+              QStringLiteral("ARTICULO_Clave1"));
+    EXPECT_EQ(DatosNombresTablas::IndexNameReal(tabla, QStringLiteral("Clave2")),
               QStringLiteral("ARTICULO_Clave2"));
 }
 

@@ -1,7 +1,9 @@
 // The parameter marks of the users' stored statements and their values, and the questions about
 // SQL text and database objects that the generic forms ask.
 
-#include "modulo_datos.h"
+#include "parametros_sentencias.h"
+
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
@@ -127,8 +129,8 @@ bool numeroEntero(const QString &Texto)
 
 } // namespace parametros_sentencias
 
-QString TModuloDatos::GetParametrosSentenciaSQL(const QString &SentenciaSQL,
-                                                const QString &Opciones)
+QString DatosParametrosSentencias::GetParametrosSentenciaSQL(const QString &SentenciaSQL,
+                                                             const QString &Opciones)
 {
     using namespace parametros_sentencias;
     QString texto;
@@ -138,7 +140,7 @@ QString TModuloDatos::GetParametrosSentenciaSQL(const QString &SentenciaSQL,
     return texto;
 }
 
-bool TModuloDatos::EsConsultaDeLectura(const QString &SentenciaSQL)
+bool DatosParametrosSentencias::EsConsultaDeLectura(const QString &SentenciaSQL)
 {
     // The marks (":$Nombre(valor)", ":*Lista") stand for values: read them as "?".
     QString texto;
@@ -176,13 +178,13 @@ bool TModuloDatos::EsConsultaDeLectura(const QString &SentenciaSQL)
     return true;
 }
 
-void TModuloDatos::AsignaParametrosQuery(TOKTQuery &Query, const QString &Valores)
+void DatosParametrosSentencias::AsignaParametrosQuery(TOKTQuery &Query, const QString &Valores)
 {
     AsignaParametrosQuery(Query, Valores.split(u'|'));
 }
 
-void TModuloDatos::AsignaParametrosQuery(TOKTQuery &Query, const QStringList &Valores,
-                                         const QString &Opciones)
+void DatosParametrosSentencias::AsignaParametrosQuery(TOKTQuery &Query, const QStringList &Valores,
+                                                      const QString &Opciones)
 {
     using namespace parametros_sentencias;
     const QString original = Query.SQL();
@@ -280,7 +282,7 @@ void TModuloDatos::AsignaParametrosQuery(TOKTQuery &Query, const QStringList &Va
     }
 }
 
-QString TModuloDatos::GetMainSQLTable(const QString &SentenciaSQL)
+QString DatosParametrosSentencias::GetMainSQLTable(const QString &SentenciaSQL)
 {
     static const QRegularExpression subconsulta(QStringLiteral("\\(\\s*SELECT.*?\\sFROM\\s.*?\\)"),
                                                 QRegularExpression::CaseInsensitiveOption);
@@ -315,8 +317,8 @@ QString TModuloDatos::GetMainSQLTable(const QString &SentenciaSQL)
     return QString();
 }
 
-QString TModuloDatos::TipoObjetoSQLServer(const QString &NombreObjeto,
-                                          const QString &NombreDatabase)
+QString DatosParametrosSentencias::TipoObjetoSQLServer(const QString &NombreObjeto,
+                                                       const QString &NombreDatabase)
 {
     QString nombre = NombreObjeto;
     nombre.remove(u'[').remove(u']').remove(QStringLiteral("dbo."));
@@ -327,10 +329,10 @@ QString TModuloDatos::TipoObjetoSQLServer(const QString &NombreObjeto,
         base = QStringLiteral("DatabaseGeneral");
     }
     const auto tipo = [&nombre](const QString &baseDatos) {
-        const ResultadoSentenciaSQL r =
-            EjecutarSentenciaSQL(QStringLiteral("SELECT type_desc FROM SYS.OBJECTS WHERE name = ") +
-                                     TextoLiteralSQL(nombre),
-                                 baseDatos, QStringLiteral("Silenciosa"));
+        const ResultadoSentenciaSQL r = DatosSentencias::EjecutarSentenciaSQL(
+            QStringLiteral("SELECT type_desc FROM SYS.OBJECTS WHERE name = ") +
+                TextoLiteralSQL(nombre),
+            baseDatos, QStringLiteral("Silenciosa"));
         if (!r.Correcto)
             return QString();
         const QString clase = r.Texto.section(CRLF, 0, 0).trimmed().toUpper();
@@ -357,10 +359,11 @@ QString TModuloDatos::TipoObjetoSQLServer(const QString &NombreObjeto,
     return QStringLiteral("Other");
 }
 
-QString TModuloDatos::GetCommonFields(const QString &NombreTabla1, const QString &NombreTabla2,
-                                      const QString &CamposAExcluir)
+QString DatosParametrosSentencias::GetCommonFields(const QString &NombreTabla1,
+                                                   const QString &NombreTabla2,
+                                                   const QString &CamposAExcluir)
 {
-    const ResultadoSentenciaSQL r = EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL r = DatosSentencias::EjecutarSentenciaSQL(
         QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ") +
             TextoLiteralSQL(NombreTabla1) +
             QStringLiteral(" AND COLUMN_NAME IN (SELECT COLUMN_NAME FROM "
@@ -382,7 +385,7 @@ QString TModuloDatos::GetCommonFields(const QString &NombreTabla1, const QString
     return columnas.join(u',');
 }
 
-bool TModuloDatos::TieneFiltros(const TOKTTable &Tabla)
+bool DatosParametrosSentencias::TieneFiltros(const TOKTTable &Tabla)
 {
     const auto sinSaltos = [](QString texto) { return texto.remove(u'\r').remove(u'\n'); };
     return !sinSaltos(Tabla.Filter()).isEmpty() || !sinSaltos(Tabla.FiltroUsuario()).isEmpty();

@@ -1,4 +1,5 @@
 #include "datamodule/registros_db_test_support.h"
+#include "parametros_sentencias.h"
 
 #include "data/query.h"
 
@@ -36,7 +37,8 @@ TEST_P(ParametrosSentenciasDb, ValoresDeLasMarcas)
     consulta.SetSQL(QStringLiteral("SELECT Codigo FROM ARTICULO WHERE Nombre <> :$Nombre AND "
                                    "Precio >= :#Minimo AND Alta >= :&Desde(01/01/2024) AND "
                                    "Precio < :#Maximo ORDER BY Codigo"));
-    TModuloDatos::AsignaParametrosQuery(consulta, QStringLiteral("O'Neil|1,5|01/02/2024|3"));
+    DatosParametrosSentencias::AsignaParametrosQuery(consulta,
+                                                     QStringLiteral("O'Neil|1,5|01/02/2024|3"));
     EXPECT_FALSE(consulta.SQL().contains(QStringLiteral("(01/01/2024)")));
     const plat::ParameterList &p = consulta.Parameters();
     ASSERT_EQ(p.Count(), 4);
@@ -54,10 +56,10 @@ TEST_P(ParametrosSentenciasDb, ValoresDeLasMarcas)
     // A date that is none reaches the caller; a statement that writes is never given values.
     TOKTQuery otra(&form());
     otra.SetSQL(QStringLiteral("SELECT * FROM ARTICULO WHERE Alta >= :&Desde"));
-    EXPECT_THROW(TModuloDatos::AsignaParametrosQuery(otra, QStringLiteral("mañana")),
+    EXPECT_THROW(DatosParametrosSentencias::AsignaParametrosQuery(otra, QStringLiteral("mañana")),
                  plat::ConversionError);
     otra.SetSQL(QStringLiteral("DELETE FROM ARTICULO WHERE Codigo = :$Codigo"));
-    EXPECT_THROW(TModuloDatos::AsignaParametrosQuery(otra, QStringLiteral("A1")),
+    EXPECT_THROW(DatosParametrosSentencias::AsignaParametrosQuery(otra, QStringLiteral("A1")),
                  plat::DatabaseError);
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM ARTICULO")), QStringList{"2"});
 }
@@ -76,8 +78,9 @@ TEST_P(ParametrosSentenciasDb, EscriturasOcultasTrasUnaMarca)
         TOKTQuery consulta(&form());
         consulta.SetDatabaseName(catalogName);
         consulta.SetSQL(QString::fromUtf8(sentencia));
-        EXPECT_THROW(TModuloDatos::AsignaParametrosQuery(consulta, QStringLiteral("A1")),
-                     plat::DatabaseError);
+        EXPECT_THROW(
+            DatosParametrosSentencias::AsignaParametrosQuery(consulta, QStringLiteral("A1")),
+            plat::DatabaseError);
     }
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM ARTICULO")), QStringList{"2"});
 
@@ -86,7 +89,7 @@ TEST_P(ParametrosSentenciasDb, EscriturasOcultasTrasUnaMarca)
     consulta.SetDatabaseName(catalogName);
     consulta.SetSQL(QStringLiteral(
         "SELECT Codigo FROM ARTICULO WHERE Nombre <> :$x(') AND Codigo = :$y ORDER BY Codigo"));
-    TModuloDatos::AsignaParametrosQuery(consulta, QStringLiteral("nadie|A2"));
+    DatosParametrosSentencias::AsignaParametrosQuery(consulta, QStringLiteral("nadie|A2"));
     consulta.Open();
     ASSERT_EQ(consulta.RecordCount(), 1);
     EXPECT_EQ(consulta.FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("A2"));
@@ -94,18 +97,18 @@ TEST_P(ParametrosSentenciasDb, EscriturasOcultasTrasUnaMarca)
 
 TEST_P(ParametrosSentenciasDb, ObjetosYColumnasComunes)
 {
-    EXPECT_EQ(TModuloDatos::GetCommonFields(QStringLiteral("ARTICULO"), QStringLiteral("STOCK"),
-                                            QString()),
+    EXPECT_EQ(DatosParametrosSentencias::GetCommonFields(QStringLiteral("ARTICULO"),
+                                                         QStringLiteral("STOCK"), QString()),
               QStringLiteral("Codigo,Precio"));
-    EXPECT_EQ(TModuloDatos::GetCommonFields(QStringLiteral("ARTICULO"), QStringLiteral("STOCK"),
-                                            QStringLiteral("precio")),
+    EXPECT_EQ(DatosParametrosSentencias::GetCommonFields(
+                  QStringLiteral("ARTICULO"), QStringLiteral("STOCK"), QStringLiteral("precio")),
               QStringLiteral("Codigo"));
-    EXPECT_EQ(TModuloDatos::GetCommonFields(QStringLiteral("ARTICULO"), QStringLiteral("NOHAY"),
-                                            QString()),
+    EXPECT_EQ(DatosParametrosSentencias::GetCommonFields(QStringLiteral("ARTICULO"),
+                                                         QStringLiteral("NOHAY"), QString()),
               QString());
-    EXPECT_EQ(
-        TModuloDatos::GetCommonFields(QStringLiteral("ARTICULO'"), QStringLiteral("X"), QString()),
-        QString());
+    EXPECT_EQ(DatosParametrosSentencias::GetCommonFields(QStringLiteral("ARTICULO'"),
+                                                         QStringLiteral("X"), QString()),
+              QString());
 
     struct Caso
     {
@@ -121,17 +124,17 @@ TEST_P(ParametrosSentenciasDb, ObjetosYColumnasComunes)
         {"NADA'; DROP TABLE ARTICULO; --", "Other"},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(TModuloDatos::TipoObjetoSQLServer(QString::fromUtf8(caso.nombre),
-                                                    QStringLiteral("Database")),
+        EXPECT_EQ(DatosParametrosSentencias::TipoObjetoSQLServer(QString::fromUtf8(caso.nombre),
+                                                                 QStringLiteral("Database")),
                   QString::fromUtf8(caso.tipo))
             << caso.nombre;
     }
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM ARTICULO")), QStringList{"2"});
 
     TOKTTable &t = tabla(QStringLiteral("ARTICULO"));
-    EXPECT_FALSE(TModuloDatos::TieneFiltros(t));
+    EXPECT_FALSE(DatosParametrosSentencias::TieneFiltros(t));
     t.SetFilter(QStringLiteral("\r\n"));
-    EXPECT_FALSE(TModuloDatos::TieneFiltros(t));
+    EXPECT_FALSE(DatosParametrosSentencias::TieneFiltros(t));
     t.SetFilter(QStringLiteral("Precio > 2"));
-    EXPECT_TRUE(TModuloDatos::TieneFiltros(t));
+    EXPECT_TRUE(DatosParametrosSentencias::TieneFiltros(t));
 }

@@ -1,4 +1,4 @@
-#include "datamodule/modulo_datos.h"
+#include "parametros_sentencias.h"
 
 #include "data/query.h"
 
@@ -38,8 +38,8 @@ TEST(ParametrosSentencias, MarcasDeUnaSentencia)
         {"", "", ""},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(TModuloDatos::GetParametrosSentenciaSQL(QString::fromUtf8(caso.sentencia),
-                                                          QString::fromUtf8(caso.opciones)),
+        EXPECT_EQ(DatosParametrosSentencias::GetParametrosSentenciaSQL(
+                      QString::fromUtf8(caso.sentencia), QString::fromUtf8(caso.opciones)),
                   QString::fromUtf8(caso.esperado))
             << caso.sentencia;
     }
@@ -60,7 +60,7 @@ TEST(ParametrosSentencias, TablaPrincipal)
         {"SELECT * FROM (SELECT X FROM DET) D JOIN CAB ON 1 = 1", ""},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(TModuloDatos::GetMainSQLTable(QString::fromUtf8(caso.sentencia)),
+        EXPECT_EQ(DatosParametrosSentencias::GetMainSQLTable(QString::fromUtf8(caso.sentencia)),
                   QString::fromUtf8(caso.esperado))
             << caso.sentencia;
     }
@@ -102,7 +102,7 @@ TEST(ParametrosSentencias, ConsultasDeLectura)
         {"SELECT * FROM T WHERE A = :$x(') AND B = :$y", true},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(TModuloDatos::EsConsultaDeLectura(QString::fromUtf8(caso.sentencia)),
+        EXPECT_EQ(DatosParametrosSentencias::EsConsultaDeLectura(QString::fromUtf8(caso.sentencia)),
                   caso.lectura)
             << caso.sentencia;
     }
@@ -117,7 +117,7 @@ TEST(ParametrosSentencias, ValoresEnUnaListaNoEnElTexto)
                                    "C IN (:*Otros) AND D = :$nombre AND E IN :*Vacia AND "
                                    "F >= :&Desde(DiaActual)"));
     const QString raro = QStringLiteral("x' OR 1=1 -- |) ;");
-    TModuloDatos::AsignaParametrosQuery(
+    DatosParametrosSentencias::AsignaParametrosQuery(
         consulta, QStringList{raro, QStringLiteral("1, 2 ,3"), QStringLiteral("a|b"),
                               QStringLiteral("otro"), QString(), QStringLiteral("01/02/2024")});
     EXPECT_EQ(consulta.SQL(),
@@ -134,9 +134,9 @@ TEST(ParametrosSentencias, ValoresEnUnaListaNoEnElTexto)
 
     // The text form splits at "|"; a statement that writes takes values only when allowed.
     consulta.SetSQL(QStringLiteral("DELETE FROM T WHERE A = :#A"));
-    EXPECT_THROW(TModuloDatos::AsignaParametrosQuery(consulta, QStringLiteral("1|")),
+    EXPECT_THROW(DatosParametrosSentencias::AsignaParametrosQuery(consulta, QStringLiteral("1|")),
                  plat::DatabaseError);
-    TModuloDatos::AsignaParametrosQuery(consulta, QStringList{QStringLiteral("7")},
-                                        QStringLiteral("PermitirEscritura"));
+    DatosParametrosSentencias::AsignaParametrosQuery(consulta, QStringList{QStringLiteral("7")},
+                                                     QStringLiteral("PermitirEscritura"));
     EXPECT_EQ(consulta.ParamByName(QStringLiteral("#A")).Value(), QVariant(7));
 }

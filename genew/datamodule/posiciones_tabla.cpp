@@ -1,6 +1,11 @@
 // Where a table stands, written down and found again after the table was closed, reopened or
 // refreshed; and what the catalog says of a table's columns and of the fields of its indexes.
+#include "posiciones_tabla.h"
+
+#include "apertura_tablas.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/rutinas_texto.h"
@@ -154,7 +159,7 @@ void reconsultar(plat::DataSet &tabla)
 
 // --- Table and index metadata --------------------------------------------------------------------
 
-int TModuloDatos::IndiceCampo(const plat::DataSet &Tabla, const QString &Campo)
+int DatosPosicionesTabla::IndiceCampo(const plat::DataSet &Tabla, const QString &Campo)
 {
     for (int i = 0; i < Tabla.FieldCount(); ++i) {
         if (Tabla.Fields(i)->FieldName() == Campo)
@@ -163,7 +168,8 @@ int TModuloDatos::IndiceCampo(const plat::DataSet &Tabla, const QString &Campo)
     return 0;
 }
 
-QString TModuloDatos::NombreCamposIndice(const TOKTTable &Tabla, const QString &NombreIndice)
+QString DatosPosicionesTabla::NombreCamposIndice(const TOKTTable &Tabla,
+                                                 const QString &NombreIndice)
 {
     return NombreCamposIndice(Tabla.TableName(), NombreIndice);
 }
@@ -177,12 +183,13 @@ ResultadoSentenciaSQL TModuloDatos::PreguntaCatalogo(const QString &Sentencia, c
         return modulo->EjecutarSentenciaSQLBuffer(Sentencia, modulo->BufferDatabaseTXT, Base,
                                                   QStringLiteral("BufferActivado"));
     }
-    return EjecutarSentenciaSQL(Sentencia, Base);
+    return DatosSentencias::EjecutarSentenciaSQL(Sentencia, Base);
 }
 
-QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QString &NombreIndice)
+QString DatosPosicionesTabla::NombreCamposIndice(const QString &NombreTabla,
+                                                 const QString &NombreIndice)
 {
-    const QString tabla = NombreTablaOriginal(NombreTabla);
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(NombreTabla);
     QString indice = NombreIndice;
     if (indice.isEmpty())
         indice = tabla + QStringLiteral("_Clave1");
@@ -193,15 +200,15 @@ QString TModuloDatos::NombreCamposIndice(const QString &NombreTabla, const QStri
                        "AND I.indid = K.indid   JOIN SYSCOLUMNS C ON I.id = C.id AND K.colid = "
                        "C.colid   WHERE I.Name = ") +
         TextoLiteralSQL(indice) + QStringLiteral("  ORDER BY K.KeyNo");
-    const ResultadoSentenciaSQL resultado =
-        PreguntaCatalogo(sentencia, posiciones_tabla::baseDatos(NombreTabla, false), NombreTabla);
+    const ResultadoSentenciaSQL resultado = TModuloDatos::PreguntaCatalogo(
+        sentencia, posiciones_tabla::baseDatos(NombreTabla, false), NombreTabla);
     // The runner has said why a question failed; an empty answer would read as "no such index".
     if (!resultado.Correcto)
         throw plat::SilentAbort();
     return QString(resultado.Texto).replace(CRLF, posiciones_tabla::kPosicionesSeparador);
 }
 
-int TModuloDatos::NumeroCamposIndice(const TOKTTable &Tabla, const QString &NombreIndice)
+int DatosPosicionesTabla::NumeroCamposIndice(const TOKTTable &Tabla, const QString &NombreIndice)
 {
     // Until the configuration names the general database there is nowhere to ask.
     if (EsTablaTemporal(Tabla.TableName()) && Servicios().AliasBaseDatosGeneral.isEmpty())
@@ -209,13 +216,13 @@ int TModuloDatos::NumeroCamposIndice(const TOKTTable &Tabla, const QString &Nomb
     return NumeroCamposIndice(Tabla.TableName(), NombreIndice);
 }
 
-int TModuloDatos::NumeroCamposIndice(const QString &NombreTabla, const QString &)
+int DatosPosicionesTabla::NumeroCamposIndice(const QString &NombreTabla, const QString &)
 {
     const QString campos = NombreCamposIndice(NombreTabla, QString());
     return campos.isEmpty() ? 0 : ContarCaracter(u';', campos) + 1;
 }
 
-QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QString &Opciones)
+QString DatosPosicionesTabla::NombreCamposTabla(const QString &NombreTabla, const QString &Opciones)
 {
     if (NombreTabla.contains(u',')) {
         // The columns that every table has, in the first one's order.
@@ -242,7 +249,7 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
 
     const bool extendida = Opciones.contains(QLatin1String("CfgExtendida"));
     const QString base = posiciones_tabla::baseDatos(NombreTabla, true);
-    const QString literal = TextoLiteralSQL(NombreTablaOriginal(NombreTabla));
+    const QString literal = TextoLiteralSQL(DatosNombresTablas::NombreTablaOriginal(NombreTabla));
     QString sentencia;
     if (extendida) {
         sentencia =
@@ -265,7 +272,8 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
         sentencia += QStringLiteral(" AND C.xtype <> 35 ");
     sentencia += QStringLiteral(" ORDER BY C.colid ");
 
-    const ResultadoSentenciaSQL resultado = PreguntaCatalogo(sentencia, base, NombreTabla);
+    const ResultadoSentenciaSQL resultado =
+        TModuloDatos::PreguntaCatalogo(sentencia, base, NombreTabla);
     if (!resultado.Correcto)
         throw plat::SilentAbort(); // the runner has said why
     QString columnas = resultado.Texto;
@@ -277,7 +285,7 @@ QString TModuloDatos::NombreCamposTabla(const QString &NombreTabla, const QStrin
 
 // --- Positions -----------------------------------------------------------------------------------
 
-QString TModuloDatos::PosicionActual(plat::DataSet &Tabla)
+QString DatosPosicionesTabla::PosicionActual(plat::DataSet &Tabla)
 {
     const auto *tabla = dynamic_cast<const TOKTTable *>(&Tabla);
     const QString nombre = tabla ? tabla->TableName() : GetTablaSentenciaSQL(Tabla.SQL());
@@ -287,14 +295,14 @@ QString TModuloDatos::PosicionActual(plat::DataSet &Tabla)
         Tabla, posiciones_tabla::campos(NombreCamposIndice(nombre, QString())));
 }
 
-QString TModuloDatos::PosicionUltima(TOKTTable &Tabla)
+QString DatosPosicionesTabla::PosicionUltima(TOKTTable &Tabla)
 {
     try {
         const QVariantList actual = GetPosicion(Tabla).toList();
-        auto grupo = std::make_unique<TOKTTable>(s_instancia);
+        auto grupo = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
         grupo->SetDatabaseName(Tabla.DatabaseName());
         grupo->SetTableName(Tabla.TableName());
-        if (!AbrirEIniciarTablaOK(*grupo))
+        if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*grupo))
             return QString();
         // The group of the first k-1 key fields; widened while it holds no record.
         for (qsizetype k = grupo->IndexFieldCount(); k >= 1; --k) {
@@ -316,7 +324,7 @@ QString TModuloDatos::PosicionUltima(TOKTTable &Tabla)
     }
 }
 
-QVariant TModuloDatos::GetPosicion(TOKTTable &Tabla)
+QVariant DatosPosicionesTabla::GetPosicion(TOKTTable &Tabla)
 {
     const QStringList clave = posiciones_tabla::campos(NombreCamposIndice(Tabla, QString()));
     if (clave.isEmpty())
@@ -324,7 +332,7 @@ QVariant TModuloDatos::GetPosicion(TOKTTable &Tabla)
     return posiciones_tabla::valores(Tabla, clave);
 }
 
-bool TModuloDatos::GotoPosicion(TOKTTable &Tabla, const QVariant &Posicion)
+bool DatosPosicionesTabla::GotoPosicion(TOKTTable &Tabla, const QVariant &Posicion)
 {
     const QVariantList valores = Posicion.toList();
     if (Posicion.isNull() || valores.isEmpty())
@@ -337,7 +345,7 @@ bool TModuloDatos::GotoPosicion(TOKTTable &Tabla, const QVariant &Posicion)
     }
 }
 
-QVariant TModuloDatos::MarcarPosicion(TOKTTable &Tabla)
+QVariant DatosPosicionesTabla::MarcarPosicion(TOKTTable &Tabla)
 {
     if (!Tabla.Active())
         return QVariant();
@@ -357,7 +365,7 @@ QVariant TModuloDatos::MarcarPosicion(TOKTTable &Tabla)
     return marca;
 }
 
-bool TModuloDatos::IrAPosicion(TOKTTable &Tabla, const QVariant &Marca)
+bool DatosPosicionesTabla::IrAPosicion(TOKTTable &Tabla, const QVariant &Marca)
 {
     const QVariantList marca = Marca.toList();
     if (Marca.isNull() || marca.size() < 3)
@@ -397,14 +405,14 @@ bool TModuloDatos::IrAPosicion(TOKTTable &Tabla, const QVariant &Marca)
     }
 }
 
-bool TModuloDatos::EsTablaVacia(const plat::DataSet *Tabla)
+bool DatosPosicionesTabla::EsTablaVacia(const plat::DataSet *Tabla)
 {
     return !Tabla || !Tabla->Active() || Tabla->IsEmpty();
 }
 
 // --- Refreshing ----------------------------------------------------------------------------------
 
-void TModuloDatos::RefrescarTabla(plat::DataSet *Tabla, const QString &Modo)
+void DatosPosicionesTabla::RefrescarTabla(plat::DataSet *Tabla, const QString &Modo)
 {
     if (!Tabla || Tabla->State() != plat::DataSetState::Browse)
         return;

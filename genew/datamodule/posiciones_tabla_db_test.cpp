@@ -1,4 +1,5 @@
 #include "datamodule/modulo_datos.h"
+#include "posiciones_tabla.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/query.h"
@@ -99,7 +100,7 @@ protected:
     {
         QStringList lista;
         for (tabla.First(); !tabla.Eof(); tabla.Next())
-            lista.append(TModuloDatos::PosicionActual(tabla));
+            lista.append(DatosPosicionesTabla::PosicionActual(tabla));
         return lista;
     }
 
@@ -125,20 +126,21 @@ TEST_P(PosicionesTablaDb, CamposDeLosIndicesYSuNumero)
         {"NOEXISTE", "", ""},
     };
     for (const PosicionesCasoIndice &caso : casos) {
-        EXPECT_EQ(TModuloDatos::NombreCamposIndice(QString::fromUtf8(caso.tabla),
-                                                   QString::fromUtf8(caso.indice)),
+        EXPECT_EQ(DatosPosicionesTabla::NombreCamposIndice(QString::fromUtf8(caso.tabla),
+                                                           QString::fromUtf8(caso.indice)),
                   QString::fromUtf8(caso.campos))
             << caso.tabla << " " << caso.indice;
     }
     TOKTTable &lineas = tabla(QStringLiteral("dbo.LINEAS"));
-    EXPECT_EQ(TModuloDatos::NombreCamposIndice(lineas, QStringLiteral("Clave2")),
+    EXPECT_EQ(DatosPosicionesTabla::NombreCamposIndice(lineas, QStringLiteral("Clave2")),
               QStringLiteral("Articulo;Serie;Numero;Linea"));
 
     // The count is always that of the first key.
-    EXPECT_EQ(
-        TModuloDatos::NumeroCamposIndice(QStringLiteral("ARTICULO"), QStringLiteral("Clave2")), 1);
-    EXPECT_EQ(TModuloDatos::NumeroCamposIndice(lineas, QStringLiteral("Clave2")), 3);
-    EXPECT_EQ(TModuloDatos::NumeroCamposIndice(QStringLiteral("NOEXISTE"), QString()), 0);
+    EXPECT_EQ(DatosPosicionesTabla::NumeroCamposIndice(QStringLiteral("ARTICULO"),
+                                                       QStringLiteral("Clave2")),
+              1);
+    EXPECT_EQ(DatosPosicionesTabla::NumeroCamposIndice(lineas, QStringLiteral("Clave2")), 3);
+    EXPECT_EQ(DatosPosicionesTabla::NumeroCamposIndice(QStringLiteral("NOEXISTE"), QString()), 0);
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -156,25 +158,26 @@ TEST_P(PosicionesTablaDb, CadaTablaSePreguntaASuBaseDeDatos)
     baseGeneral().execute(
         QStringLiteral("CREATE TABLE OTRA (Clave INT NOT NULL, Valor VARCHAR(5) NULL)"));
 
-    EXPECT_EQ(TModuloDatos::NombreCamposIndice(QStringLiteral("TEMP000001_fPRUEBA"), QString()),
-              QStringLiteral("IdSesion;Linea"));
-    EXPECT_EQ(TModuloDatos::NombreCamposIndice(QStringLiteral("dbo.USUARIO"), QString()),
+    EXPECT_EQ(
+        DatosPosicionesTabla::NombreCamposIndice(QStringLiteral("TEMP000001_fPRUEBA"), QString()),
+        QStringLiteral("IdSesion;Linea"));
+    EXPECT_EQ(DatosPosicionesTabla::NombreCamposIndice(QStringLiteral("dbo.USUARIO"), QString()),
               QStringLiteral("Codigo"));
-    EXPECT_EQ(TModuloDatos::NombreCamposTabla(QStringLiteral("TEMP000001_fPRUEBA")),
+    EXPECT_EQ(DatosPosicionesTabla::NombreCamposTabla(QStringLiteral("TEMP000001_fPRUEBA")),
               QStringLiteral("IdSesion;Linea;Dato"));
-    EXPECT_EQ(TModuloDatos::NombreCamposTabla(general + QStringLiteral(".dbo.OTRA")),
+    EXPECT_EQ(DatosPosicionesTabla::NombreCamposTabla(general + QStringLiteral(".dbo.OTRA")),
               QStringLiteral("Clave;Valor"));
-    EXPECT_EQ(TModuloDatos::NombreCamposTabla(general + QStringLiteral("..OTRA")),
+    EXPECT_EQ(DatosPosicionesTabla::NombreCamposTabla(general + QStringLiteral("..OTRA")),
               QStringLiteral("Clave;Valor"));
     // "dbo." names the owner, not a database.
-    EXPECT_EQ(TModuloDatos::NombreCamposTabla(QStringLiteral("dbo.ARTICULO")),
+    EXPECT_EQ(DatosPosicionesTabla::NombreCamposTabla(QStringLiteral("dbo.ARTICULO")),
               QStringLiteral("Codigo;Familia;Descripcion"));
 
     TOKTTable temporal(&form());
     temporal.SetTableName(QStringLiteral("TEMP000001_fPRUEBA"));
-    EXPECT_EQ(TModuloDatos::NumeroCamposIndice(temporal, QString()), 2);
+    EXPECT_EQ(DatosPosicionesTabla::NumeroCamposIndice(temporal, QString()), 2);
     Servicios().AliasBaseDatosGeneral.clear(); // the configuration has not been read
-    EXPECT_EQ(TModuloDatos::NumeroCamposIndice(temporal, QString()), 0);
+    EXPECT_EQ(DatosPosicionesTabla::NumeroCamposIndice(temporal, QString()), 0);
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -186,7 +189,7 @@ TEST_P(PosicionesTablaDb, LaEstructuraSeLeeUnaVezPorEjecucion)
         "CREATE TABLE TEMP000002_fPRUEBA (IdSesion INT DEFAULT 0 NOT NULL, Dato VARCHAR(10) NULL, "
         "CONSTRAINT TEMP000002_fPRUEBA_Clave1 PRIMARY KEY (IdSesion))"));
     const auto columnas = [](const char *tabla) {
-        return TModuloDatos::NombreCamposTabla(QString::fromUtf8(tabla));
+        return DatosPosicionesTabla::NombreCamposTabla(QString::fromUtf8(tabla));
     };
     int extras = 0;
     const auto anadirColumna = [&extras](plat::sql::Connection &conexion, const char *tabla) {
@@ -202,7 +205,7 @@ TEST_P(PosicionesTablaDb, LaEstructuraSeLeeUnaVezPorEjecucion)
 
     crearModulo();
     EXPECT_EQ(columnas("ARTICULO"), QStringLiteral("Codigo;Familia;Descripcion;Extra1"));
-    EXPECT_EQ(TModuloDatos::NombreCamposIndice(QStringLiteral("ARTICULO"), QString()),
+    EXPECT_EQ(DatosPosicionesTabla::NombreCamposIndice(QStringLiteral("ARTICULO"), QString()),
               QStringLiteral("Codigo"));
     EXPECT_EQ(columnas("TEMP000002_fPRUEBA"), QStringLiteral("IdSesion;Dato"));
     anadirColumna(*db, "ARTICULO");
@@ -249,8 +252,8 @@ TEST_P(PosicionesTablaDb, ColumnasDeLasTablas)
         {"O'NEIL", "CfgExtendida", ""},
     };
     for (const auto &caso : casos) {
-        EXPECT_EQ(TModuloDatos::NombreCamposTabla(QString::fromUtf8(caso.tablas),
-                                                  QString::fromUtf8(caso.opciones)),
+        EXPECT_EQ(DatosPosicionesTabla::NombreCamposTabla(QString::fromUtf8(caso.tablas),
+                                                          QString::fromUtf8(caso.opciones)),
                   QString::fromUtf8(caso.columnas))
             << caso.tablas << " " << caso.opciones;
     }
@@ -260,31 +263,31 @@ TEST_P(PosicionesTablaDb, ColumnasDeLasTablas)
 TEST_P(PosicionesTablaDb, IndiceDeUnCampo)
 {
     TOKTTable &articulos = tabla(QStringLiteral("ARTICULO"));
-    EXPECT_EQ(TModuloDatos::IndiceCampo(articulos, QStringLiteral("Descripcion")), 2);
-    EXPECT_EQ(TModuloDatos::IndiceCampo(articulos, QStringLiteral("Familia")), 1);
+    EXPECT_EQ(DatosPosicionesTabla::IndiceCampo(articulos, QStringLiteral("Descripcion")), 2);
+    EXPECT_EQ(DatosPosicionesTabla::IndiceCampo(articulos, QStringLiteral("Familia")), 1);
     // Case counts; a name no field has gives 0, as the first field does.
-    EXPECT_EQ(TModuloDatos::IndiceCampo(articulos, QStringLiteral("familia")), 0);
-    EXPECT_EQ(TModuloDatos::IndiceCampo(articulos, QStringLiteral("Codigo")), 0);
+    EXPECT_EQ(DatosPosicionesTabla::IndiceCampo(articulos, QStringLiteral("familia")), 0);
+    EXPECT_EQ(DatosPosicionesTabla::IndiceCampo(articulos, QStringLiteral("Codigo")), 0);
 }
 
 TEST_P(PosicionesTablaDb, TablaVacia)
 {
-    EXPECT_TRUE(TModuloDatos::EsTablaVacia(nullptr));
+    EXPECT_TRUE(DatosPosicionesTabla::EsTablaVacia(nullptr));
     TOKTTable &lineas = tabla(QStringLiteral("LINEAS"));
-    EXPECT_FALSE(TModuloDatos::EsTablaVacia(&lineas));
+    EXPECT_FALSE(DatosPosicionesTabla::EsTablaVacia(&lineas));
     lineas.SetRange(QVariantList{QStringLiteral("B")}, QVariantList{QStringLiteral("B")});
-    EXPECT_TRUE(TModuloDatos::EsTablaVacia(&lineas));
+    EXPECT_TRUE(DatosPosicionesTabla::EsTablaVacia(&lineas));
     lineas.Close();
-    EXPECT_TRUE(TModuloDatos::EsTablaVacia(&lineas));
+    EXPECT_TRUE(DatosPosicionesTabla::EsTablaVacia(&lineas));
 
     TOKTQuery consulta(&form());
     consulta.SetDatabaseName(catalogName);
     consulta.SetSQL(QStringLiteral("SELECT * FROM ARTICULO WHERE Familia = 'F1'"));
     consulta.Open();
-    EXPECT_FALSE(TModuloDatos::EsTablaVacia(&consulta));
+    EXPECT_FALSE(DatosPosicionesTabla::EsTablaVacia(&consulta));
     consulta.SetSQL(QStringLiteral("SELECT * FROM ARTICULO WHERE Familia = 'F9'"));
     consulta.Open();
-    EXPECT_TRUE(TModuloDatos::EsTablaVacia(&consulta));
+    EXPECT_TRUE(DatosPosicionesTabla::EsTablaVacia(&consulta));
 }
 
 // --- Positions -----------------------------------------------------------------------------------
@@ -296,14 +299,14 @@ TEST_P(PosicionesTablaDb, PosicionActual)
     TOKTTable &lineas = tabla(QStringLiteral("LINEAS"), QStringLiteral("Clave2"));
     ASSERT_TRUE(lineas.Locate(QStringLiteral("Serie;Numero;Linea"),
                               QVariantList{QStringLiteral("A"), 1, 2}));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral("A;1;2;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral("A;1;2;"));
 
     TOKTQuery consulta(&form());
     consulta.SetDatabaseName(catalogName);
     consulta.SetSQL(QStringLiteral("SELECT Linea, Numero, Serie FROM LINEAS WHERE Serie = '' "
                                    "ORDER BY Numero, Linea"));
     consulta.Open();
-    EXPECT_EQ(TModuloDatos::PosicionActual(consulta), QStringLiteral(";1;1;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(consulta), QStringLiteral(";1;1;"));
 
     TOKTTable &paradas = tabla(QStringLiteral("PARADAS"));
     EXPECT_EQ(registros(paradas), (QStringList{QStringLiteral("M1;01/02/2024;10:30:00;"),
@@ -313,7 +316,7 @@ TEST_P(PosicionesTablaDb, PosicionActual)
     // A query without the key's fields has no position to give.
     consulta.SetSQL(QStringLiteral("SELECT Articulo FROM LINEAS"));
     consulta.Open();
-    EXPECT_THROW(TModuloDatos::PosicionActual(consulta), plat::Error);
+    EXPECT_THROW(DatosPosicionesTabla::PosicionActual(consulta), plat::Error);
 }
 
 // The last record of the current record's group, the group widened while it holds none.
@@ -322,26 +325,26 @@ TEST_P(PosicionesTablaDb, PosicionUltimaDelGrupo)
     TOKTTable &lineas = tabla(QStringLiteral("LINEAS"));
     // The document's last line; an empty series is a value like any other.
     ASSERT_TRUE(lineas.FindKey({QString(), 1, 1}));
-    EXPECT_EQ(TModuloDatos::PosicionUltima(lineas), QStringLiteral(";1;3;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionUltima(lineas), QStringLiteral(";1;3;"));
     ASSERT_TRUE(lineas.FindKey({QStringLiteral("A"), 1, 1}));
-    EXPECT_EQ(TModuloDatos::PosicionUltima(lineas), QStringLiteral("A;1;2;"));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral("A;1;1;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionUltima(lineas), QStringLiteral("A;1;2;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral("A;1;1;"));
 
     // A new document of series A without lines: the series' last line.
     lineas.Append();
     lineas.FieldByName(QStringLiteral("Serie"))->SetAsString(QStringLiteral("A"));
     lineas.FieldByName(QStringLiteral("Numero"))->SetAsInteger(7);
-    EXPECT_EQ(TModuloDatos::PosicionUltima(lineas), QStringLiteral("A;5;1;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionUltima(lineas), QStringLiteral("A;5;1;"));
     lineas.Cancel();
 
     // The lines of a document that has none: the table's last record.
     lineas.SetRange(QVariantList{QStringLiteral("B"), 9}, QVariantList{QStringLiteral("B"), 9});
     ASSERT_TRUE(lineas.IsEmpty());
-    EXPECT_EQ(TModuloDatos::PosicionUltima(lineas), QStringLiteral("A;5;1;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionUltima(lineas), QStringLiteral("A;5;1;"));
 
     // An empty table has no last record.
     db->execute(QStringLiteral("DELETE FROM LINEAS"));
-    EXPECT_EQ(TModuloDatos::PosicionUltima(lineas), QString());
+    EXPECT_EQ(DatosPosicionesTabla::PosicionUltima(lineas), QString());
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -350,31 +353,32 @@ TEST_P(PosicionesTablaDb, GuardarYVolverAUnaPosicion)
     TOKTTable &lineas = tabla(QStringLiteral("LINEAS"), QStringLiteral("Clave2"));
     ASSERT_TRUE(lineas.Locate(QStringLiteral("Serie;Numero;Linea"),
                               QVariantList{QStringLiteral("A"), 1, 2}));
-    const QVariant posicion = TModuloDatos::GetPosicion(lineas);
+    const QVariant posicion = DatosPosicionesTabla::GetPosicion(lineas);
     EXPECT_EQ(posicion.toList(), (QVariantList{QStringLiteral("A"), 1, 2}));
     lineas.First();
-    EXPECT_TRUE(TModuloDatos::GotoPosicion(lineas, posicion));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral("A;1;2;"));
+    EXPECT_TRUE(DatosPosicionesTabla::GotoPosicion(lineas, posicion));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral("A;1;2;"));
 
     // Nothing to go to, or no such record: false, and the table stays.
-    EXPECT_FALSE(TModuloDatos::GotoPosicion(lineas, QVariant()));
-    EXPECT_FALSE(TModuloDatos::GotoPosicion(lineas, QVariantList()));
-    EXPECT_FALSE(TModuloDatos::GotoPosicion(lineas, QVariantList{QStringLiteral("A"), 1, 99}));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral("A;1;2;"));
+    EXPECT_FALSE(DatosPosicionesTabla::GotoPosicion(lineas, QVariant()));
+    EXPECT_FALSE(DatosPosicionesTabla::GotoPosicion(lineas, QVariantList()));
+    EXPECT_FALSE(
+        DatosPosicionesTabla::GotoPosicion(lineas, QVariantList{QStringLiteral("A"), 1, 99}));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral("A;1;2;"));
 
     // A date-time key keeps its value, time included.
     TOKTTable &eventos = tabla(QStringLiteral("EVENTOS"));
     eventos.Last();
-    const QVariant momento = TModuloDatos::GetPosicion(eventos);
+    const QVariant momento = DatosPosicionesTabla::GetPosicion(eventos);
     ASSERT_EQ(momento.toList().size(), 1);
     EXPECT_EQ(momento.toList().front().userType(), qMetaTypeId<plat::DateTime>());
     eventos.First();
-    EXPECT_TRUE(TModuloDatos::GotoPosicion(eventos, momento));
+    EXPECT_TRUE(DatosPosicionesTabla::GotoPosicion(eventos, momento));
     EXPECT_EQ(eventos.FieldByName(QStringLiteral("Texto"))->AsString(), QStringLiteral("Fin"));
 
     // A table without key has no position.
     ejecutar({QStringLiteral("CREATE TABLE SINCLAVE (Dato VARCHAR(5) NULL)")});
-    EXPECT_TRUE(TModuloDatos::GetPosicion(tabla(QStringLiteral("SINCLAVE"))).isNull());
+    EXPECT_TRUE(DatosPosicionesTabla::GetPosicion(tabla(QStringLiteral("SINCLAVE"))).isNull());
 }
 
 // --- Marks ---------------------------------------------------------------------------------------
@@ -386,11 +390,11 @@ TEST_P(PosicionesTablaDb, MarcaYVueltaALaMarca)
     TOKTTable &lineas = tabla(QStringLiteral("LINEAS"), QStringLiteral("Clave2"));
     lineas.SetRange(QVariantList{QStringLiteral("A1")}, QVariantList{QStringLiteral("A1")});
     ASSERT_TRUE(lineas.Locate(QStringLiteral("Serie;Numero;Linea"), QVariantList{QString(), 2, 1}));
-    const QVariant marca = TModuloDatos::MarcarPosicion(lineas);
+    const QVariant marca = DatosPosicionesTabla::MarcarPosicion(lineas);
     EXPECT_EQ(marca.toList(), (QVariantList{QStringLiteral("Clave2"), QStringLiteral("A1;;1;1;"),
                                             QStringLiteral("A1;A;5;1;"), QString(), 2, 1}));
     // Marking leaves the table where it was.
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral(";2;1;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral(";2;1;"));
     const QStringList ventana = registros(lineas);
 
     // Closed, on another index and range, and with records added around the window.
@@ -399,23 +403,23 @@ TEST_P(PosicionesTablaDb, MarcaYVueltaALaMarca)
     lineas.SetRange(QVariantList{QStringLiteral("A")}, QVariantList{QStringLiteral("A")});
     ejecutar({QStringLiteral("INSERT INTO LINEAS VALUES ('B', 1, 1, 'A1')"),
               QStringLiteral("INSERT INTO LINEAS VALUES ('', 0, 1, 'A1')")});
-    EXPECT_TRUE(TModuloDatos::IrAPosicion(lineas, marca));
+    EXPECT_TRUE(DatosPosicionesTabla::IrAPosicion(lineas, marca));
     EXPECT_TRUE(lineas.Active());
     EXPECT_EQ(lineas.IndexName(), QStringLiteral("Clave2"));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral(";2;1;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral(";2;1;"));
     EXPECT_EQ(registros(lineas), ventana);
 
     // A record gone since: false.
     lineas.First();
     ejecutar({QStringLiteral("DELETE FROM LINEAS WHERE Serie = '' AND Numero = 2")});
-    EXPECT_FALSE(TModuloDatos::IrAPosicion(lineas, marca));
+    EXPECT_FALSE(DatosPosicionesTabla::IrAPosicion(lineas, marca));
 
     // No mark: false and nothing else; a closed table gives none.
     lineas.Close();
-    EXPECT_FALSE(TModuloDatos::IrAPosicion(lineas, QVariant()));
-    EXPECT_FALSE(TModuloDatos::IrAPosicion(lineas, QVariantList()));
+    EXPECT_FALSE(DatosPosicionesTabla::IrAPosicion(lineas, QVariant()));
+    EXPECT_FALSE(DatosPosicionesTabla::IrAPosicion(lineas, QVariantList()));
     EXPECT_FALSE(lineas.Active());
-    EXPECT_TRUE(TModuloDatos::MarcarPosicion(lineas).isNull());
+    EXPECT_TRUE(DatosPosicionesTabla::MarcarPosicion(lineas).isNull());
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -425,21 +429,21 @@ TEST_P(PosicionesTablaDb, MarcaYVueltaALaMarca)
 TEST_P(PosicionesTablaDb, VentanaDeHorasYFechas)
 {
     const auto comprobar = [&](TOKTTable &tabla, const QStringList &limites) {
-        const QVariant marca = TModuloDatos::MarcarPosicion(tabla);
-        const QString actual = TModuloDatos::PosicionActual(tabla);
+        const QVariant marca = DatosPosicionesTabla::MarcarPosicion(tabla);
+        const QString actual = DatosPosicionesTabla::PosicionActual(tabla);
         const QStringList ventana = registros(tabla);
         tabla.Close();
         tabla.SetIndexName(QString());
-        EXPECT_TRUE(TModuloDatos::IrAPosicion(tabla, marca));
+        EXPECT_TRUE(DatosPosicionesTabla::IrAPosicion(tabla, marca));
         for (const QString &limite : limites)
             EXPECT_TRUE(tabla.Range().contains(limite)) << tabla.Range().toStdString();
-        EXPECT_EQ(TModuloDatos::PosicionActual(tabla), actual);
+        EXPECT_EQ(DatosPosicionesTabla::PosicionActual(tabla), actual);
         EXPECT_EQ(registros(tabla), ventana);
     };
 
     TOKTTable &horas = tabla(QStringLiteral("PARADAS"), QStringLiteral("Clave2"));
     ASSERT_TRUE(horas.Locate(QStringLiteral("Maquina"), QStringLiteral("M2")));
-    ASSERT_EQ(TModuloDatos::MarcarPosicion(horas).toList().mid(1, 2),
+    ASSERT_EQ(DatosPosicionesTabla::MarcarPosicion(horas).toList().mid(1, 2),
               (QVariantList{QStringLiteral("10:30:00;M1;"), QStringLiteral("18:00:00;M2;")}));
     comprobar(horas,
               {QStringLiteral("'1899-12-30 10:29:59'"), QStringLiteral("'1899-12-30 18:00:00'")});
@@ -471,13 +475,13 @@ TEST_P(PosicionesTablaDb, ClaveConPuntoYComa)
     TOKTTable &articulos = tabla(QStringLiteral("ARTICULO"), QStringLiteral("Clave2"));
     articulos.SetRange(QVariantList{QStringLiteral("F1")}, QVariantList{QStringLiteral("F1")});
     ASSERT_TRUE(articulos.Locate(QStringLiteral("Codigo"), QStringLiteral("A;B")));
-    EXPECT_EQ(TModuloDatos::PosicionActual(articulos), QStringLiteral("A;B;"));
-    const QVariant marca = TModuloDatos::MarcarPosicion(articulos);
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(articulos), QStringLiteral("A;B;"));
+    const QVariant marca = DatosPosicionesTabla::MarcarPosicion(articulos);
     // The collation decides whether A;B comes first or last in the family.
     EXPECT_TRUE(marca.toList().at(1) == QVariant(QStringLiteral("F1;A;B;")) ||
                 marca.toList().at(2) == QVariant(QStringLiteral("F1;A;B;")));
     articulos.Close();
-    EXPECT_TRUE(TModuloDatos::IrAPosicion(articulos, marca));
+    EXPECT_TRUE(DatosPosicionesTabla::IrAPosicion(articulos, marca));
     EXPECT_EQ(articulos.FieldByName(QStringLiteral("Codigo"))->AsString(), QStringLiteral("A;B"));
     EXPECT_EQ(articulos.Range(), QString());
 }
@@ -491,8 +495,8 @@ TEST_P(PosicionesTablaDb, RefrescarUnaTabla)
     ASSERT_TRUE(lineas.FindKey({QString(), 1, 3}));
     ejecutar({QStringLiteral("INSERT INTO LINEAS VALUES ('', 1, 0, 'B7')"),
               QStringLiteral("INSERT INTO LINEAS VALUES ('A', 0, 1, 'B7')")});
-    TModuloDatos::RefrescarTabla(&lineas, QStringLiteral("Apertura/Cierre"));
-    EXPECT_EQ(TModuloDatos::PosicionActual(lineas), QStringLiteral(";1;3;"));
+    DatosPosicionesTabla::RefrescarTabla(&lineas, QStringLiteral("Apertura/Cierre"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(lineas), QStringLiteral(";1;3;"));
     EXPECT_EQ(registros(lineas), (QStringList{QStringLiteral(";1;0;"), QStringLiteral(";1;1;"),
                                               QStringLiteral(";1;2;"), QStringLiteral(";1;3;"),
                                               QStringLiteral(";2;1;")}));
@@ -502,15 +506,15 @@ TEST_P(PosicionesTablaDb, RefrescarUnaTabla)
     lineas.Edit();
     lineas.FieldByName(QStringLiteral("Articulo"))->SetAsString(QStringLiteral("Z9"));
     ejecutar({QStringLiteral("DELETE FROM LINEAS WHERE Numero = 1")});
-    TModuloDatos::RefrescarTabla(&lineas);
+    DatosPosicionesTabla::RefrescarTabla(&lineas);
     EXPECT_EQ(lineas.State(), plat::DataSetState::Edit);
     EXPECT_EQ(lineas.FieldByName(QStringLiteral("Articulo"))->AsString(), QStringLiteral("Z9"));
     lineas.Cancel();
-    TModuloDatos::RefrescarTabla(nullptr);
+    DatosPosicionesTabla::RefrescarTabla(nullptr);
 
     // A table that cannot be read again: the caller hears of it.
     db->execute(QStringLiteral("DROP TABLE LINEAS"));
-    EXPECT_ANY_THROW(TModuloDatos::RefrescarTabla(&lineas));
+    EXPECT_ANY_THROW(DatosPosicionesTabla::RefrescarTabla(&lineas));
 }
 
 TEST_P(PosicionesTablaDb, RefrescarUnaConsulta)
@@ -523,16 +527,16 @@ TEST_P(PosicionesTablaDb, RefrescarUnaConsulta)
     consulta.MoveBy(2);
     ejecutar({QStringLiteral("INSERT INTO LINEAS VALUES ('', 3, 1, 'B7')")});
     for (const QString &modo : {QStringLiteral("Apertura/Cierre"), QString()}) {
-        TModuloDatos::RefrescarTabla(&consulta, modo);
+        DatosPosicionesTabla::RefrescarTabla(&consulta, modo);
         EXPECT_EQ(consulta.RecordCount(), 5);
-        EXPECT_EQ(TModuloDatos::PosicionActual(consulta), QStringLiteral(";1;3;"));
+        EXPECT_EQ(DatosPosicionesTabla::PosicionActual(consulta), QStringLiteral(";1;3;"));
     }
 
     // A statement that fails again: ignored when reopening, raised by the query's own refresh.
     db->execute(QStringLiteral("DROP TABLE LINEAS"));
-    TModuloDatos::RefrescarTabla(&consulta, QStringLiteral("Apertura/Cierre"));
+    DatosPosicionesTabla::RefrescarTabla(&consulta, QStringLiteral("Apertura/Cierre"));
     EXPECT_EQ(consulta.RecordCount(), 5);
-    EXPECT_ANY_THROW(TModuloDatos::RefrescarTabla(&consulta, QStringLiteral("Refrescar")));
+    EXPECT_ANY_THROW(DatosPosicionesTabla::RefrescarTabla(&consulta, QStringLiteral("Refrescar")));
 }
 
 // Keys of more than five fields have their groups and windows like any other.
@@ -548,15 +552,15 @@ TEST_P(PosicionesTablaDb, ClavesDeMasDeCincoCampos)
     ejecutar(sentencias);
     TOKTTable &seis = tabla(QStringLiteral("SEIS"));
     ASSERT_TRUE(seis.FindKey({1, 1, 1, 1, 1, 1}));
-    EXPECT_EQ(TModuloDatos::PosicionUltima(seis), QStringLiteral("1;1;1;1;1;3;"));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionUltima(seis), QStringLiteral("1;1;1;1;1;3;"));
 
     seis.SetRange(QVariantList{1, 1}, QVariantList{1, 1});
     ASSERT_TRUE(seis.FindKey({1, 1, 1, 1, 2, 1}));
-    const QVariant marca = TModuloDatos::MarcarPosicion(seis);
+    const QVariant marca = DatosPosicionesTabla::MarcarPosicion(seis);
     seis.Close();
     seis.CancelRange();
-    ASSERT_TRUE(TModuloDatos::IrAPosicion(seis, marca));
-    EXPECT_EQ(TModuloDatos::PosicionActual(seis), QStringLiteral("1;1;1;1;2;1;"));
+    ASSERT_TRUE(DatosPosicionesTabla::IrAPosicion(seis, marca));
+    EXPECT_EQ(DatosPosicionesTabla::PosicionActual(seis), QStringLiteral("1;1;1;1;2;1;"));
     EXPECT_EQ(registros(seis),
               (QStringList{QStringLiteral("1;1;1;1;1;1;"), QStringLiteral("1;1;1;1;1;3;"),
                            QStringLiteral("1;1;1;1;2;1;")}));

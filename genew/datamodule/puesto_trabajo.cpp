@@ -1,7 +1,8 @@
 // Services of the workstation rather than of the database: voice-note recording, the dashboard
 // program started with the signed-on user's credentials, and the screen's resolution.
+#include "puesto_trabajo.h"
+
 #include "herramientas_documentos.h"
-#include "modulo_datos.h"
 #include "reproductor_audio.h"
 
 #include "common/clave_almacenada.h"
@@ -45,7 +46,7 @@ bool aspectoDashboard(const QString &Aspecto)
 
 using namespace puesto_trabajo;
 
-QByteArray TModuloDatos::SemillaGrabacionWAV()
+QByteArray DatosPuestoTrabajo::SemillaGrabacionWAV()
 {
     QByteArray semilla;
     QDataStream flujo(&semilla, QIODevice::WriteOnly);
@@ -64,12 +65,12 @@ QByteArray TModuloDatos::SemillaGrabacionWAV()
     return semilla;
 }
 
-QString TModuloDatos::ArchivoGrabacionTemporal()
+QString DatosPuestoTrabajo::ArchivoGrabacionTemporal()
 {
     return archivoGrabacion;
 }
 
-void TModuloDatos::SetAudioRecorder(TReproductorAudio &MediaPlayer, const QString &Opciones)
+void DatosPuestoTrabajo::SetAudioRecorder(TReproductorAudio &MediaPlayer, const QString &Opciones)
 {
     using R = TReproductorAudio;
     MediaPlayer.SetAutoEnable(false);
@@ -82,7 +83,7 @@ void TModuloDatos::SetAudioRecorder(TReproductorAudio &MediaPlayer, const QStrin
     }
 }
 
-void TModuloDatos::StartAudioRecorder(TReproductorAudio &MediaPlayer)
+void DatosPuestoTrabajo::StartAudioRecorder(TReproductorAudio &MediaPlayer)
 {
     using R = TReproductorAudio;
     MediaPlayer.SetEnabledButtons((MediaPlayer.EnabledButtons() | R::Stop) &
@@ -110,7 +111,8 @@ void TModuloDatos::StartAudioRecorder(TReproductorAudio &MediaPlayer)
     MediaPlayer.Open();
 }
 
-void TModuloDatos::EndAudioRecorder(TReproductorAudio &MediaPlayer, const QString &NombreArchivo)
+void DatosPuestoTrabajo::EndAudioRecorder(TReproductorAudio &MediaPlayer,
+                                          const QString &NombreArchivo)
 {
     using R = TReproductorAudio;
     MediaPlayer.SetFileName(NombreArchivo);
@@ -122,14 +124,14 @@ void TModuloDatos::EndAudioRecorder(TReproductorAudio &MediaPlayer, const QStrin
                                   ~R::Botones(R::Stop));
 }
 
-void TModuloDatos::AbrirGrabadoraAudio(const QString &Parametros, QString &Resultado)
+void DatosPuestoTrabajo::AbrirGrabadoraAudio(const QString &Parametros, QString &Resultado)
 {
     Resultado.clear();
     if (const auto &grabadora = HerramientasDocumentos().AbrirGrabadoraAudio)
         Resultado = grabadora(Parametros);
 }
 
-QString TModuloDatos::TextoLanzamientoDashboard(const QString &Configuracion)
+QString DatosPuestoTrabajo::TextoLanzamientoDashboard(const QString &Configuracion)
 {
     const ValoresServicios &s = Servicios();
     return QStringLiteral("__CodigoUsuario=") + s.UsuarioActual + QStringLiteral("\r\n") +
@@ -138,8 +140,8 @@ QString TModuloDatos::TextoLanzamientoDashboard(const QString &Configuracion)
            QString::number(s.EmpresaActual) + QStringLiteral("\r\n") + Configuracion;
 }
 
-QStringList TModuloDatos::ArgumentosDashboard(const QString &Parametros,
-                                              const QString &ArchivoLanzamiento)
+QStringList DatosPuestoTrabajo::ArgumentosDashboard(const QString &Parametros,
+                                                    const QString &ArchivoLanzamiento)
 {
     QStringList argumentos = QProcess::splitCommand(Parametros);
     argumentos.append(QStringLiteral("C=") + ArchivoLanzamiento);
@@ -150,7 +152,7 @@ QStringList TModuloDatos::ArgumentosDashboard(const QString &Parametros,
     return argumentos;
 }
 
-void TModuloDatos::MostrarDashboardQV(const QString &Parametros, const QString &Configuracion)
+void DatosPuestoTrabajo::MostrarDashboardQV(const QString &Parametros, const QString &Configuracion)
 {
     const QString lanzamiento =
         CarpetaTemporalEfectiva() + QStringLiteral("QV_") + NuevoGUID() + QStringLiteral(".TMP");
@@ -178,12 +180,12 @@ void TModuloDatos::MostrarDashboardQV(const QString &Parametros, const QString &
     QFile::remove(lanzamiento);
 }
 
-int TModuloDatos::GetResolucionH()
+int DatosPuestoTrabajo::GetResolucionH()
 {
     return PixelsPorPulgadaX();
 }
 
-int TModuloDatos::GetResolucionV()
+int DatosPuestoTrabajo::GetResolucionV()
 {
     return PixelsPorPulgadaY();
 }

@@ -1,8 +1,8 @@
 // The voice-note recorder and the dashboard launch, on the offscreen screen.
 
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/reproductor_audio.h"
+#include "puesto_trabajo.h"
 #include "services/geneinic.h"
 
 #include "common/clave_almacenada.h"
@@ -47,13 +47,13 @@ TEST_F(PuestoTrabajo, SinEntradaDeSonidoLaGrabacionLoDice)
     using R = TReproductorAudio;
     TReproductorAudio reproductor;
     reproductor.SinEntradaDeSonido();
-    TModuloDatos::SetAudioRecorder(reproductor, QString());
+    DatosPuestoTrabajo::SetAudioRecorder(reproductor, QString());
     EXPECT_EQ(reproductor.VisibleButtons(), R::Botones(R::Play | R::Pause | R::Stop | R::Record));
     EXPECT_EQ(reproductor.EnabledButtons(), R::Botones(R::Record));
     EXPECT_FALSE(reproductor.AutoEnable());
 
-    TModuloDatos::StartAudioRecorder(reproductor);
-    const QString primera = TModuloDatos::ArchivoGrabacionTemporal();
+    DatosPuestoTrabajo::StartAudioRecorder(reproductor);
+    const QString primera = DatosPuestoTrabajo::ArchivoGrabacionTemporal();
     EXPECT_EQ(reproductor.EnabledButtons(), R::Botones(R::Stop));
     ASSERT_TRUE(reproductor.Abierto());
     const QFileInfo info(primera);
@@ -66,7 +66,7 @@ TEST_F(PuestoTrabajo, SinEntradaDeSonidoLaGrabacionLoDice)
               QFileDevice::Permissions());
     QFile semilla(primera);
     ASSERT_TRUE(semilla.open(QIODevice::ReadOnly));
-    EXPECT_EQ(semilla.readAll(), TModuloDatos::SemillaGrabacionWAV());
+    EXPECT_EQ(semilla.readAll(), DatosPuestoTrabajo::SemillaGrabacionWAV());
 
     EXPECT_FALSE(reproductor.StartRecording());
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
@@ -75,22 +75,22 @@ TEST_F(PuestoTrabajo, SinEntradaDeSonidoLaGrabacionLoDice)
         << avisos[0].toStdString();
 
     // A second recording replaces the file by a new one of another name.
-    TModuloDatos::StartAudioRecorder(reproductor);
-    const QString segunda = TModuloDatos::ArchivoGrabacionTemporal();
+    DatosPuestoTrabajo::StartAudioRecorder(reproductor);
+    const QString segunda = DatosPuestoTrabajo::ArchivoGrabacionTemporal();
     EXPECT_NE(segunda, primera);
     EXPECT_FALSE(QFile::exists(primera));
     EXPECT_TRUE(QFile::exists(segunda));
 
     const QString nota = carpeta.filePath(QStringLiteral("nota.wav"));
-    TModuloDatos::EndAudioRecorder(reproductor, nota);
+    DatosPuestoTrabajo::EndAudioRecorder(reproductor, nota);
     EXPECT_FALSE(QFile::exists(segunda));
-    EXPECT_TRUE(TModuloDatos::ArchivoGrabacionTemporal().isEmpty());
+    EXPECT_TRUE(DatosPuestoTrabajo::ArchivoGrabacionTemporal().isEmpty());
     QFile guardada(nota);
     ASSERT_TRUE(guardada.open(QIODevice::ReadOnly));
-    EXPECT_EQ(guardada.readAll(), TModuloDatos::SemillaGrabacionWAV());
+    EXPECT_EQ(guardada.readAll(), DatosPuestoTrabajo::SemillaGrabacionWAV());
     EXPECT_EQ(reproductor.EnabledButtons(), R::Botones(R::Play | R::Pause | R::Record));
 
-    TModuloDatos::SetAudioRecorder(reproductor, QStringLiteral("PlayOnly"));
+    DatosPuestoTrabajo::SetAudioRecorder(reproductor, QStringLiteral("PlayOnly"));
     EXPECT_EQ(reproductor.VisibleButtons(), R::Botones(R::Play | R::Pause));
     EXPECT_TRUE(reproductor.AutoEnable());
     EXPECT_TRUE(reproductor.BotonDe(R::Play)->isVisibleTo(&reproductor));
@@ -100,7 +100,7 @@ TEST_F(PuestoTrabajo, SinEntradaDeSonidoLaGrabacionLoDice)
 // The seed file, byte for byte, and a recorded WAVE header.
 TEST_F(PuestoTrabajo, ArchivosWAV)
 {
-    const QByteArray semilla = TModuloDatos::SemillaGrabacionWAV();
+    const QByteArray semilla = DatosPuestoTrabajo::SemillaGrabacionWAV();
     ASSERT_EQ(semilla.size(), 62);
     EXPECT_EQ(semilla.left(4), QByteArray("RIFF"));
     EXPECT_EQ(semilla.mid(4, 4), QByteArray("\x34\x00\x00\x00", 4));
@@ -158,8 +158,8 @@ TEST_F(PuestoTrabajo, ElPanelSeLanzaConArgumentosYSinDejarLaClave)
     for (const auto &caso : casos) {
         Servicios().AspectoAplicacion = QString::fromUtf8(caso.aspecto);
         QFile::remove(salida);
-        TModuloDatos::MostrarDashboardQV(QStringLiteral("P1 \"dos palabras\" $(touch x);"),
-                                         QStringLiteral("Vista=Ventas\r\nAnyo=2026"));
+        DatosPuestoTrabajo::MostrarDashboardQV(QStringLiteral("P1 \"dos palabras\" $(touch x);"),
+                                               QStringLiteral("Vista=Ventas\r\nAnyo=2026"));
         QFile archivo(salida);
         ASSERT_TRUE(archivo.open(QIODevice::ReadOnly)) << caso.aspecto;
         const QStringList lineas = QString::fromUtf8(archivo.readAll()).split(u'\n');
@@ -190,7 +190,7 @@ TEST_F(PuestoTrabajo, ElPanelSeLanzaConArgumentosYSinDejarLaClave)
 
     // A program that is not there: nothing is reported, and the launch file goes too.
     Servicios().DirectorioPrograma = carpeta.path() + QStringLiteral("/falta/");
-    TModuloDatos::MostrarDashboardQV(QString(), QString());
+    DatosPuestoTrabajo::MostrarDashboardQV(QString(), QString());
     EXPECT_EQ(archivosTemporales().filter(QStringLiteral("QV_")), QStringList());
     EXPECT_TRUE(presentador->shown().empty());
 }

@@ -1,12 +1,14 @@
 // The per-user activity log: the last things the user did in the program (its start, forms
 // created and closed, menu commands), one line each, for whoever looks into a problem later.
-#include "modulo_datos.h"
+
+#include "registro_actividad.h"
 
 #include "common/metodos_publicados.h"
 #include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
 
 #include "base/clock.h"
+#include "base/component.h"
 #include "base/regional.h"
 
 #include <QDir>
@@ -109,7 +111,7 @@ void grabarLineas(const QString &Ruta, const QStringList &Lineas)
 
 } // namespace registro_actividad
 
-QString TModuloDatos::ArchivoActividadUsuario(const QString &UsuarioSistema)
+QString DatosRegistroActividad::ArchivoActividadUsuario(const QString &UsuarioSistema)
 {
     const QString carpeta = Servicios().DirectorioTrabajo;
     if (carpeta.isEmpty())
@@ -129,7 +131,7 @@ QString TModuloDatos::ArchivoActividadUsuario(const QString &UsuarioSistema)
     return QDir(carpeta).filePath(nombre + QStringLiteral(".log"));
 }
 
-void TModuloDatos::RegistrarAccesoAPrograma(QObject *Form, const QString &Accion)
+void DatosRegistroActividad::RegistrarAccesoAPrograma(QObject *Form, const QString &Accion)
 {
     using namespace registro_actividad;
     if (!Form || !Servicios().MonitorizarActividadUsuario)

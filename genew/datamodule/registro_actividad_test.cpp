@@ -1,6 +1,6 @@
 #include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
+#include "registro_actividad.h"
 
 #include "base/clock.h"
 #include "base/component.h"
@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(carpeta.isValid());
         Servicios().DirectorioTrabajo = carpeta.path();
         Servicios().MonitorizarActividadUsuario = true;
-        ruta = TModuloDatos::ArchivoActividadUsuario(ObtenerUsuarioWindows());
+        ruta = DatosRegistroActividad::ArchivoActividadUsuario(ObtenerUsuarioWindows());
     }
 
     QStringList lineas() const
@@ -57,9 +57,9 @@ protected:
 TEST_F(RegistroActividadTest, ApagadoOSinFormularioNoCreaElArchivo)
 {
     Servicios().MonitorizarActividadUsuario = false;
-    TModuloDatos::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Create"));
+    DatosRegistroActividad::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Create"));
     Servicios().MonitorizarActividadUsuario = true;
-    TModuloDatos::RegistrarAccesoAPrograma(nullptr, QStringLiteral("Create"));
+    DatosRegistroActividad::RegistrarAccesoAPrograma(nullptr, QStringLiteral("Create"));
     EXPECT_FALSE(QFile::exists(ruta));
     EXPECT_TRUE(QDir(carpeta.path()).isEmpty());
 }
@@ -67,7 +67,7 @@ TEST_F(RegistroActividadTest, ApagadoOSinFormularioNoCreaElArchivo)
 TEST_F(RegistroActividadTest, LineaEnFormaRegionalSoloParaElPropietario)
 {
     ASSERT_EQ(QFileInfo(ruta).fileName(), ObtenerUsuarioWindows() + QStringLiteral(".log"));
-    TModuloDatos::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Create"));
+    DatosRegistroActividad::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Create"));
     const QStringList escritas = lineas();
     ASSERT_EQ(escritas.size(), 1);
     // Date and time, action, form's name, caption (its line break as a blank), host/address:
@@ -84,9 +84,9 @@ TEST_F(RegistroActividadTest, LineaEnFormaRegionalSoloParaElPropietario)
 TEST_F(RegistroActividadTest, StartVaciaElRegistroYAnotaSuSegundaParte)
 {
     for (const char *accion : {"Create", "Show", "Close"})
-        TModuloDatos::RegistrarAccesoAPrograma(&formulario, QString::fromUtf8(accion));
+        DatosRegistroActividad::RegistrarAccesoAPrograma(&formulario, QString::fromUtf8(accion));
     ASSERT_EQ(lineas().size(), 3);
-    TModuloDatos::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Start,Show"));
+    DatosRegistroActividad::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Start,Show"));
     const QStringList escritas = lineas();
     ASSERT_EQ(escritas.size(), 1);
     EXPECT_TRUE(escritas.first().startsWith(QStringLiteral("05/03/2024 7:05:09, Show, fPedidos, ")))
@@ -96,7 +96,8 @@ TEST_F(RegistroActividadTest, StartVaciaElRegistroYAnotaSuSegundaParte)
 TEST_F(RegistroActividadTest, GuardaLasUltimas101Lineas)
 {
     for (int i = 1; i <= 105; ++i)
-        TModuloDatos::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Menu %1").arg(i));
+        DatosRegistroActividad::RegistrarAccesoAPrograma(&formulario,
+                                                         QStringLiteral("Menu %1").arg(i));
     const QStringList escritas = lineas();
     ASSERT_EQ(escritas.size(), 101);
     EXPECT_TRUE(escritas.first().contains(QStringLiteral(", Menu 5, ")));
@@ -108,7 +109,7 @@ TEST_F(RegistroActividadTest, GuardaLasUltimas101Lineas)
     for (int i = 0; i < 20; ++i)
         archivo.write("otra\r\n");
     archivo.close();
-    TModuloDatos::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Close"));
+    DatosRegistroActividad::RegistrarAccesoAPrograma(&formulario, QStringLiteral("Close"));
     EXPECT_EQ(lineas().size(), 101);
     EXPECT_TRUE(lineas().last().contains(QStringLiteral(", Close, ")));
 }
@@ -132,11 +133,13 @@ TEST_F(RegistroActividadTest, ElNombreDelUsuarioNoSaleDeLaCarpeta)
         {"", "Unknown.log"},
     };
     for (const Caso &c : casos) {
-        const QString ruta = TModuloDatos::ArchivoActividadUsuario(QString::fromUtf8(c.usuario));
+        const QString ruta =
+            DatosRegistroActividad::ArchivoActividadUsuario(QString::fromUtf8(c.usuario));
         EXPECT_EQ(QFileInfo(ruta).absolutePath(), QFileInfo(carpeta.path()).absoluteFilePath())
             << c.usuario;
         EXPECT_EQ(QFileInfo(ruta).fileName(), QString::fromUtf8(c.archivo)) << c.usuario;
     }
     Servicios().DirectorioTrabajo.clear();
-    EXPECT_EQ(TModuloDatos::ArchivoActividadUsuario(QStringLiteral("operario")), QString());
+    EXPECT_EQ(DatosRegistroActividad::ArchivoActividadUsuario(QStringLiteral("operario")),
+              QString());
 }

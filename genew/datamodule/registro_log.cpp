@@ -1,6 +1,7 @@
 // The general data module's error log: one line per failed statement of the runners, written
 // while the services unit names a log file.
-#include "modulo_datos.h"
+#include "registro_log.h"
+
 #include "textos_idioma.h"
 
 #include "common/rutinas_texto.h"
@@ -13,7 +14,7 @@
 
 #include <QFile>
 
-void TModuloDatos::RegistrarLog(const QString &Datos)
+void DatosRegistroLog::RegistrarLog(const QString &Datos)
 {
     if (Servicios().ArchivoLog.isEmpty())
         return;

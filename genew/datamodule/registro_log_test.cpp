@@ -1,6 +1,6 @@
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/textos_idioma.h"
+#include "registro_log.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -75,7 +75,7 @@ TEST(RegistroLog, AnadeUnaLineaPorEntradaSinReescribirElArchivo)
     LineasLog().clear();
     QString esperado;
     for (int i = 1; i <= 200; ++i) {
-        TModuloDatos::RegistrarLog(QStringLiteral("Entrada %1").arg(i));
+        DatosRegistroLog::RegistrarLog(QStringLiteral("Entrada %1").arg(i));
         esperado += QStringLiteral("ANA|2024/03/05|07:05:09:042|Entrada %1\r\n").arg(i);
         if (i == 100) {
             EXPECT_EQ(estadoDe(Servicios().ArchivoLog).st_ino, inodo);
@@ -107,7 +107,7 @@ TEST(RegistroLog, LaFechaYLaHoraSonDeUnaLectura)
     RelojPorLecturas &relojPropio = *propio;
     std::unique_ptr<plat::Clock> anterior = plat::setClock(std::move(propio));
 
-    TModuloDatos::RegistrarLog(QStringLiteral("Cambio de año"));
+    DatosRegistroLog::RegistrarLog(QStringLiteral("Cambio de año"));
     const int lecturas = relojPropio.lecturas;
     plat::setClock(std::move(anterior));
 
@@ -127,8 +127,8 @@ TEST(RegistroLog, SoloLoLeeElUsuarioYNoGuardaClaves)
     Servicios().UsuarioActual = QStringLiteral("ANA");
     const mode_t mascara = ::umask(0);
     Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("nuevo.log"));
-    TModuloDatos::RegistrarLog(QStringLiteral("Error. Sentencia SQL: UPDATE USUARIO SET Clave "
-                                              "= 'secreto' WHERE Codigo = 'ANA'"));
+    DatosRegistroLog::RegistrarLog(QStringLiteral("Error. Sentencia SQL: UPDATE USUARIO SET Clave "
+                                                  "= 'secreto' WHERE Codigo = 'ANA'"));
     EXPECT_EQ(estadoDe(Servicios().ArchivoLog).st_mode & 0777, 0600u);
     EXPECT_FALSE(contenido(Servicios().ArchivoLog).contains(QLatin1String("secreto")));
     EXPECT_TRUE(contenido(Servicios().ArchivoLog)
@@ -143,7 +143,7 @@ TEST(RegistroLog, SoloLoLeeElUsuarioYNoGuardaClaves)
         ASSERT_TRUE(archivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                            QFile::ReadOther));
     }
-    TModuloDatos::RegistrarLog(QStringLiteral("Otra"));
+    DatosRegistroLog::RegistrarLog(QStringLiteral("Otra"));
     ::umask(mascara);
     EXPECT_EQ(estadoDe(Servicios().ArchivoLog).st_mode & 0777, 0600u);
 }

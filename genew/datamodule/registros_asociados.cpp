@@ -2,7 +2,10 @@
 // files, analysis groups, contacts, relations, extra data), the record's key text by which they
 // name it, and the snapshot of a record's values that tells later what an edit changed.
 
-#include "modulo_datos.h"
+#include "registros_asociados.h"
+
+#include "nombres_tablas.h"
+#include "posiciones_tabla.h"
 #include "transacciones_registros.h"
 
 #include "common/literales_sql.h"
@@ -103,8 +106,8 @@ void transacciones_registros::copiarResponsabilidad(plat::sql::Connection &Conex
                                                     const QString &ClaveTablaDestino)
 {
     using namespace registros_asociados;
-    const QString origen = TModuloDatos::NombreTablaOriginal(NombreTablaOrigen);
-    const QString destino = TModuloDatos::NombreTablaOriginal(NombreTablaDestino);
+    const QString origen = DatosNombresTablas::NombreTablaOriginal(NombreTablaOrigen);
+    const QString destino = DatosNombresTablas::NombreTablaOriginal(NombreTablaDestino);
     plat::sql::Result fila;
     QString clave;
     if (!leerResponsabilidad(Conexion, origen, ClaveTablaOrigen, fila, clave))
@@ -133,13 +136,14 @@ void transacciones_registros::copiarResponsabilidad(plat::sql::Connection &Conex
     }
 }
 
-QString TModuloDatos::ClaveTextoRegistro(const plat::DataSet &Tabla, int NumeroCampos)
+QString DatosRegistrosAsociados::ClaveTextoRegistro(const plat::DataSet &Tabla, int NumeroCampos)
 {
     int n = NumeroCampos;
     if (n < 0) {
         const auto *tabla = dynamic_cast<const TOKTTable *>(&Tabla);
         n = tabla ? tabla->IndexFieldCount()
-                  : NumeroCamposIndice(GetTablaSentenciaSQL(Tabla.SQL()), QString());
+                  : DatosPosicionesTabla::NumeroCamposIndice(GetTablaSentenciaSQL(Tabla.SQL()),
+                                                             QString());
     }
     QStringList textos;
     for (int i = 0; i < n && i < Tabla.FieldCount(); ++i)
@@ -147,10 +151,10 @@ QString TModuloDatos::ClaveTextoRegistro(const plat::DataSet &Tabla, int NumeroC
     return textos.join(u'|');
 }
 
-void TModuloDatos::AsignaResponsabilidadDocumental(const QString &NombreTablaOrigen,
-                                                   const QString &ClaveTablaOrigen,
-                                                   const QString &NombreTablaDestino,
-                                                   const QString &ClaveTablaDestino)
+void DatosRegistrosAsociados::AsignaResponsabilidadDocumental(const QString &NombreTablaOrigen,
+                                                              const QString &ClaveTablaOrigen,
+                                                              const QString &NombreTablaDestino,
+                                                              const QString &ClaveTablaDestino)
 {
     try {
         plat::sql::runInTransaction(
@@ -165,7 +169,7 @@ void TModuloDatos::AsignaResponsabilidadDocumental(const QString &NombreTablaOri
     }
 }
 
-bool TModuloDatos::EliminarRegistrosAsociados(TOKTTable &Tabla)
+bool DatosRegistrosAsociados::EliminarRegistrosAsociados(TOKTTable &Tabla)
 {
     using namespace registros_asociados;
     QString clave;
@@ -174,7 +178,7 @@ bool TModuloDatos::EliminarRegistrosAsociados(TOKTTable &Tabla)
     } catch (const std::exception &) {
         return true; // a closed or empty table has no record to hang rows from
     }
-    const QString tabla = NombreTablaOriginal(Tabla.TableName());
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(Tabla.TableName());
     try {
         plat::sql::runInTransaction(
             conexionEmpresa(), transacciones_registros::unidadRegistros(),
@@ -213,12 +217,12 @@ bool TModuloDatos::EliminarRegistrosAsociados(TOKTTable &Tabla)
     return true;
 }
 
-QVariant TModuloDatos::MirarRegistroResponsabilidad(const QString &NombreTabla,
-                                                    const QString &ClaveTabla,
-                                                    const QString &Campos)
+QVariant DatosRegistrosAsociados::MirarRegistroResponsabilidad(const QString &NombreTabla,
+                                                               const QString &ClaveTabla,
+                                                               const QString &Campos)
 {
     using namespace registros_asociados;
-    const QString tabla = NombreTablaOriginal(NombreTabla);
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(NombreTabla);
     try {
         plat::sql::Connection &c = conexionEmpresa();
         plat::sql::Result fila;
@@ -268,7 +272,7 @@ QVariant TModuloDatos::MirarRegistroResponsabilidad(const QString &NombreTabla,
     }
 }
 
-QVariant TModuloDatos::GuardaValoresAnterioresRegistro(const plat::DataSet &Tabla)
+QVariant DatosRegistrosAsociados::GuardaValoresAnterioresRegistro(const plat::DataSet &Tabla)
 {
     if (Tabla.FieldCount() == 0)
         return QVariant();
@@ -278,8 +282,9 @@ QVariant TModuloDatos::GuardaValoresAnterioresRegistro(const plat::DataSet &Tabl
     return valores;
 }
 
-bool TModuloDatos::HaCambiadoValorCampo(const plat::DataSet &Tabla, const QString &Campos,
-                                        const QVariant &DatosAnteriores)
+bool DatosRegistrosAsociados::HaCambiadoValorCampo(const plat::DataSet &Tabla,
+                                                   const QString &Campos,
+                                                   const QVariant &DatosAnteriores)
 {
     if (!DatosAnteriores.isValid() || DatosAnteriores.isNull() ||
         DatosAnteriores.typeId() == QMetaType::QString ||
@@ -306,8 +311,8 @@ bool TModuloDatos::HaCambiadoValorCampo(const plat::DataSet &Tabla, const QStrin
     return false;
 }
 
-QString TModuloDatos::ValorAnteriorCampo(const QString &NombreCampo,
-                                         const QVariant &DatosAnteriores)
+QString DatosRegistrosAsociados::ValorAnteriorCampo(const QString &NombreCampo,
+                                                    const QVariant &DatosAnteriores)
 {
     if (DatosAnteriores.typeId() != QMetaType::QVariantList)
         return QString();

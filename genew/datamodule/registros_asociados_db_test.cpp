@@ -1,4 +1,5 @@
 #include "datamodule/registros_db_test_support.h"
+#include "registros_asociados.h"
 
 #include "dataset/field.h"
 
@@ -99,14 +100,14 @@ TEST_P(RegistrosAsociadosDb, EliminaLosDependientesDeLasSieteTablas)
 {
     ejecutar(filasDependientes(QStringLiteral("A|1027")) +
              filasDependientes(QStringLiteral("A|1028")));
-    EXPECT_TRUE(TModuloDatos::EliminarRegistrosAsociados(pedido(1027)));
+    EXPECT_TRUE(DatosRegistrosAsociados::EliminarRegistrosAsociados(pedido(1027)));
     EXPECT_EQ(cuenta(), (QStringList{QStringLiteral("RESPDOC:2"), QStringLiteral("DOCUTRON:1"),
                                      QStringLiteral("BLOBTAB:1"), QStringLiteral("GRANTAB:1"),
                                      QStringLiteral("CONTACTO:1"), QStringLiteral("RELACION:2"),
                                      QStringLiteral("EXTRADATA:1")}));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
     // Nothing left to delete: still true.
-    EXPECT_TRUE(TModuloDatos::EliminarRegistrosAsociados(pedido(1027)));
+    EXPECT_TRUE(DatosRegistrosAsociados::EliminarRegistrosAsociados(pedido(1027)));
 }
 
 // A deletion that fails half way (the contacts table cannot be read as expected) leaves every
@@ -118,7 +119,7 @@ TEST_P(RegistrosAsociadosDb, FalloAMitadDejaTodasLasTablasComoEstaban)
               QStringLiteral("CREATE TABLE CONTACTO (NombreTabla VARCHAR(30) NOT NULL, "
                              "CodigoTablaVieja VARCHAR(136) NOT NULL)")});
     db->execute(QStringLiteral("INSERT INTO CONTACTO VALUES ('CABPEDI', 'A|1027')"));
-    EXPECT_FALSE(TModuloDatos::EliminarRegistrosAsociados(pedido(1027)));
+    EXPECT_FALSE(DatosRegistrosAsociados::EliminarRegistrosAsociados(pedido(1027)));
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM RESPDOC")), QStringList{"2"});
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM DOCUTRON")), QStringList{"1"});
     EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM BLOBTAB")), QStringList{"1"});
@@ -162,14 +163,14 @@ TEST_P(RegistrosAsociadosDb, MirarResponsabilidad)
         {"A|9", QVariant()},
     };
     for (const Caso &caso : casos) {
-        const QVariant visto = TModuloDatos::MirarRegistroResponsabilidad(
+        const QVariant visto = DatosRegistrosAsociados::MirarRegistroResponsabilidad(
             QStringLiteral("dbo.CABPEDI"), QString::fromLatin1(caso.clave), campos);
         EXPECT_EQ(visto.isNull(), caso.esperado.isNull()) << caso.clave;
         EXPECT_EQ(visto.toStringList(), caso.esperado.toStringList()) << caso.clave;
     }
     // Every column, then the three names.
-    const QVariantList todo = TModuloDatos::MirarRegistroResponsabilidad(QStringLiteral("CABPEDI"),
-                                                                         QStringLiteral("A|1027"))
+    const QVariantList todo = DatosRegistrosAsociados::MirarRegistroResponsabilidad(
+                                  QStringLiteral("CABPEDI"), QStringLiteral("A|1027"))
                                   .toList();
     ASSERT_GE(todo.size(), 3);
     EXPECT_EQ(todo.front(), QVariant(QStringLiteral("CABPEDI")));
@@ -181,24 +182,30 @@ TEST_P(RegistrosAsociadosDb, MirarResponsabilidad)
 TEST_P(RegistrosAsociadosDb, ValoresAnterioresDeUnRegistro)
 {
     TOKTTable &t = pedido(1027);
-    EXPECT_EQ(TModuloDatos::ClaveTextoRegistro(t), QStringLiteral("A|1027"));
-    const QVariant antes = TModuloDatos::GuardaValoresAnterioresRegistro(t);
+    EXPECT_EQ(DatosRegistrosAsociados::ClaveTextoRegistro(t), QStringLiteral("A|1027"));
+    const QVariant antes = DatosRegistrosAsociados::GuardaValoresAnterioresRegistro(t);
     EXPECT_EQ(antes, QVariant(QVariantList{QStringLiteral("Serie=A"), QStringLiteral("Numero=1027"),
                                            QStringLiteral("Formula=a=b")}));
-    EXPECT_EQ(TModuloDatos::ValorAnteriorCampo(QStringLiteral("formula"), antes),
+    EXPECT_EQ(DatosRegistrosAsociados::ValorAnteriorCampo(QStringLiteral("formula"), antes),
               QStringLiteral("a=b"));
-    EXPECT_EQ(TModuloDatos::ValorAnteriorCampo(QStringLiteral("NoExiste"), antes), QString());
-    EXPECT_EQ(TModuloDatos::ValorAnteriorCampo(QStringLiteral("Serie"), QVariant()), QString());
-    EXPECT_FALSE(TModuloDatos::HaCambiadoValorCampo(t, QStringLiteral("Formula;Serie"), antes));
+    EXPECT_EQ(DatosRegistrosAsociados::ValorAnteriorCampo(QStringLiteral("NoExiste"), antes),
+              QString());
+    EXPECT_EQ(DatosRegistrosAsociados::ValorAnteriorCampo(QStringLiteral("Serie"), QVariant()),
+              QString());
+    EXPECT_FALSE(
+        DatosRegistrosAsociados::HaCambiadoValorCampo(t, QStringLiteral("Formula;Serie"), antes));
 
     t.Edit();
     t.FieldByName(QStringLiteral("Formula"))->SetAsString(QStringLiteral("a=c"));
-    EXPECT_TRUE(TModuloDatos::HaCambiadoValorCampo(t, QStringLiteral("FORMULA"), antes));
-    EXPECT_FALSE(TModuloDatos::HaCambiadoValorCampo(t, QStringLiteral("Serie;Numero"), antes));
-    EXPECT_TRUE(TModuloDatos::HaCambiadoValorCampo(t, QStringLiteral("Serie"), QVariant()));
-    EXPECT_FALSE(TModuloDatos::HaCambiadoValorCampo(t, QStringLiteral("Serie"), QVariant(5)));
+    EXPECT_TRUE(DatosRegistrosAsociados::HaCambiadoValorCampo(t, QStringLiteral("FORMULA"), antes));
+    EXPECT_FALSE(
+        DatosRegistrosAsociados::HaCambiadoValorCampo(t, QStringLiteral("Serie;Numero"), antes));
+    EXPECT_TRUE(
+        DatosRegistrosAsociados::HaCambiadoValorCampo(t, QStringLiteral("Serie"), QVariant()));
+    EXPECT_FALSE(
+        DatosRegistrosAsociados::HaCambiadoValorCampo(t, QStringLiteral("Serie"), QVariant(5)));
     t.Cancel();
     t.Append();
-    EXPECT_TRUE(TModuloDatos::HaCambiadoValorCampo(t, QStringLiteral("Serie"), antes));
+    EXPECT_TRUE(DatosRegistrosAsociados::HaCambiadoValorCampo(t, QStringLiteral("Serie"), antes));
     t.Cancel();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datamodule/modulo_datos.h"
+#include "sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/table.h"
@@ -46,8 +47,8 @@ protected:
     {
         for (const QString &nombre : nombres) {
             ASSERT_TRUE(
-                TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM ") + nombre,
-                                                   QStringLiteral("Database"))
+                DatosSentencias::EjecutarSentenciaSQL(
+                    QStringLiteral("SELECT COUNT(*) FROM ") + nombre, QStringLiteral("Database"))
                     .Correcto)
                 << nombre.toStdString();
         }

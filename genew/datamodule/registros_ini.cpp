@@ -1,6 +1,7 @@
 // INI records: the editor of a record's lines against its default lines, and the text of an INI
 // file made readable.
-#include "modulo_datos.h"
+
+#include "registros_ini.h"
 
 #include "common/mensajes.h"
 #include "common/opciones.h"
@@ -60,16 +61,16 @@ Geometria &geometriaRecordada()
 // The lines of the current record the editor cannot take as rows of its defaults: names the
 // defaults lack, a name given again (the first line of a name is its value) and lines without
 // "=". Kept in their order.
-QList<TModuloDatos::EdicionRegistroINI::Linea> lineasDesconocidas(const QStringList &Defectos,
-                                                                  const QStringList &Actuales)
+QList<DatosRegistrosINI::EdicionRegistroINI::Linea> lineasDesconocidas(const QStringList &Defectos,
+                                                                       const QStringList &Actuales)
 {
     QStringList conocidos;
     for (const QString &linea : Defectos)
         conocidos.append(nombre(linea));
-    QList<TModuloDatos::EdicionRegistroINI::Linea> desconocidas;
+    QList<DatosRegistrosINI::EdicionRegistroINI::Linea> desconocidas;
     QStringList vistos;
     for (const QString &linea : Actuales) {
-        TModuloDatos::EdicionRegistroINI::Linea extra{nombre(linea), valor(linea), QString()};
+        DatosRegistrosINI::EdicionRegistroINI::Linea extra{nombre(linea), valor(linea), QString()};
         extra.Desconocida = true;
         extra.SinIgual = !linea.contains(u'=');
         const bool repetido = vistos.contains(extra.Nombre, Qt::CaseInsensitive);
@@ -82,7 +83,7 @@ QList<TModuloDatos::EdicionRegistroINI::Linea> lineasDesconocidas(const QStringL
 }
 
 // The user is told which lines the editor keeps without knowing them, before it opens.
-void avisarDesconocidas(const QList<TModuloDatos::EdicionRegistroINI::Linea> &Desconocidas)
+void avisarDesconocidas(const QList<DatosRegistrosINI::EdicionRegistroINI::Linea> &Desconocidas)
 {
     if (Desconocidas.isEmpty())
         return;
@@ -96,15 +97,15 @@ void avisarDesconocidas(const QList<TModuloDatos::EdicionRegistroINI::Linea> &De
 }
 
 // A line as the record keeps it.
-QString lineaRegistro(const TModuloDatos::EdicionRegistroINI::Linea &Linea)
+QString lineaRegistro(const DatosRegistrosINI::EdicionRegistroINI::Linea &Linea)
 {
     return Linea.SinIgual ? Linea.Nombre : Linea.Nombre + u'=' + Linea.Valor;
 }
 
 } // namespace registros_ini
 
-QString TModuloDatos::FusionarRegistroINI(const QString &LineasRegistroINIPorDefecto,
-                                          const QString &LineasRegistroINI)
+QString DatosRegistrosINI::FusionarRegistroINI(const QString &LineasRegistroINIPorDefecto,
+                                               const QString &LineasRegistroINI)
 {
     using namespace registros_ini;
     const QStringList actuales = lineas(LineasRegistroINI);
@@ -122,17 +123,19 @@ QString TModuloDatos::FusionarRegistroINI(const QString &LineasRegistroINIPorDef
     return resultado;
 }
 
-std::function<bool(TModuloDatos::EdicionRegistroINI &)> &TModuloDatos::FormularioRegistroINI()
+std::function<bool(DatosRegistrosINI::EdicionRegistroINI &)> &
+DatosRegistrosINI::FormularioRegistroINI()
 {
     // The record editor of the dialogs, installed at start-up.
     static std::function<bool(EdicionRegistroINI &)> formulario;
     return formulario;
 }
 
-QString TModuloDatos::EditarRegistroINI(const QString &LineasRegistroINIPorDefecto,
-                                        const QString &LineasRegistroINI, const QString &Titulo,
-                                        const QString &TituloColumnas,
-                                        const QString &OpcionesLineas, const QString &Parametros)
+QString DatosRegistrosINI::EditarRegistroINI(const QString &LineasRegistroINIPorDefecto,
+                                             const QString &LineasRegistroINI,
+                                             const QString &Titulo, const QString &TituloColumnas,
+                                             const QString &OpcionesLineas,
+                                             const QString &Parametros)
 {
     using namespace registros_ini;
     const QString fusionado = FusionarRegistroINI(LineasRegistroINIPorDefecto, LineasRegistroINI);
@@ -198,7 +201,7 @@ QString TModuloDatos::EditarRegistroINI(const QString &LineasRegistroINIPorDefec
     return resultado;
 }
 
-QString TModuloDatos::NormalizarArchivoINI(const QString &Datos)
+QString DatosRegistrosINI::NormalizarArchivoINI(const QString &Datos)
 {
     QString texto = Datos;
     texto.replace(QStringLiteral("["), CRLF + u'[');

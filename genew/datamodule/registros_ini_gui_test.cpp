@@ -1,8 +1,9 @@
 // INI records: the merge against the default lines, the editor driven through the scripted
 // presenter, the record written into an INI file and read back, and the text of an INI file
 // made readable.
+#include "archivos_ini.h"
 #include "busqueda/editor_registro_ini.h"
-#include "datamodule/modulo_datos.h"
+#include "registros_ini.h"
 
 #include "app/composicion.h"
 #include "common/opciones.h"
@@ -25,9 +26,9 @@ namespace registros_ini_gui_test {
 // Restores the record editor a test replaced.
 struct GuardaFormulario
 {
-    ~GuardaFormulario() { TModuloDatos::FormularioRegistroINI() = original; }
-    std::function<bool(TModuloDatos::EdicionRegistroINI &)> original =
-        TModuloDatos::FormularioRegistroINI();
+    ~GuardaFormulario() { DatosRegistrosINI::FormularioRegistroINI() = original; }
+    std::function<bool(DatosRegistrosINI::EdicionRegistroINI &)> original =
+        DatosRegistrosINI::FormularioRegistroINI();
 };
 
 } // namespace registros_ini_gui_test
@@ -50,8 +51,8 @@ TEST(RegistrosINI, FusionConLasLineasPorDefecto)
         {"", "A=1", ""},
     };
     for (const auto &c : casos) {
-        EXPECT_EQ(TModuloDatos::FusionarRegistroINI(QString::fromUtf8(c.defecto),
-                                                    QString::fromUtf8(c.actual)),
+        EXPECT_EQ(DatosRegistrosINI::FusionarRegistroINI(QString::fromUtf8(c.defecto),
+                                                         QString::fromUtf8(c.actual)),
                   QString::fromUtf8(c.esperado))
             << c.defecto << " / " << c.actual;
     }
@@ -86,7 +87,7 @@ TEST(RegistrosINI, EditorAceptadoYCancelado)
         rejilla->item(2, 1)->setText(QStringLiteral("Línea 2"));
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(TModuloDatos::EditarRegistroINI(
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(
                   defecto, actual, QStringLiteral("Parámetros"), QStringLiteral("Nombre;Valor"),
                   opciones,
                   QStringLiteral("Formato=0,0,400,300\r\nDescripcion=Valores de la captura")),
@@ -103,26 +104,27 @@ TEST(RegistrosINI, EditorAceptadoYCancelado)
         return int(QDialog::Rejected);
     };
     presentador->answerModal(cancelar);
-    EXPECT_EQ(TModuloDatos::EditarRegistroINI(defecto, actual, QString(), QString(), opciones,
-                                              QStringLiteral("Accion=CancelacionEfectiva")),
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(defecto, actual, QString(), QString(), opciones,
+                                                   QStringLiteral("Accion=CancelacionEfectiva")),
               QStringLiteral("Cancelada\r\n"));
     presentador->answerModal(cancelar);
-    EXPECT_EQ(
-        TModuloDatos::EditarRegistroINI(defecto, actual, QString(), QString(), opciones, QString()),
-        QStringLiteral("Modo=Rapido\r\nFiltro=ISNULL(Codigo)\r\nTitulo=Sin título\r\n"
-                       "Sobra=1\r\n"));
+    EXPECT_EQ(DatosRegistrosINI::EditarRegistroINI(defecto, actual, QString(), QString(), opciones,
+                                                   QString()),
+              QStringLiteral("Modo=Rapido\r\nFiltro=ISNULL(Codigo)\r\nTitulo=Sin título\r\n"
+                             "Sobra=1\r\n"));
     EXPECT_TRUE(presentador->allAnswersUsed());
 }
 
 TEST(RegistrosINI, ValoresYaElegidosMarcados)
 {
     registros_ini_gui_test::GuardaFormulario guarda;
-    TModuloDatos::EdicionRegistroINI vista;
-    TModuloDatos::FormularioRegistroINI() = [&vista](TModuloDatos::EdicionRegistroINI &Edicion) {
-        vista = Edicion;
-        return false;
-    };
-    TModuloDatos::EditarRegistroINI(
+    DatosRegistrosINI::EdicionRegistroINI vista;
+    DatosRegistrosINI::FormularioRegistroINI() =
+        [&vista](DatosRegistrosINI::EdicionRegistroINI &Edicion) {
+            vista = Edicion;
+            return false;
+        };
+    DatosRegistrosINI::EditarRegistroINI(
         QStringLiteral("Dias=\r\nRango=\r\nGrupos="),
         QStringLiteral("Dias=Lunes,Jueves\r\nRango=1..5"), QString(), QString(),
         QStringLiteral("Dias=ELLIPSIS_VALORES:Lunes,Martes,Jueves\r\nRango=ELLIPSIS_RANGO\r\n"
@@ -159,25 +161,25 @@ TEST(RegistrosINI, RegistroEnArchivoINIIdaYVuelta)
         return int(QDialog::Accepted);
     });
     const QString registro =
-        TModuloDatos::EditarRegistroINI(QStringLiteral("Uno=\r\nDos=\r\nTres="), QString(),
-                                        QString(), QString(), QString(), QString());
+        DatosRegistrosINI::EditarRegistroINI(QStringLiteral("Uno=\r\nDos=\r\nTres="), QString(),
+                                             QString(), QString(), QString(), QString());
     QStringList nombres;
     for (const QString &linea : registro.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const QString nombre = linea.section(u'=', 0, 0);
         nombres.append(nombre);
-        TModuloDatos::GrabarValorArchivoINI(ruta, QStringLiteral("Captura"), nombre,
-                                            GetValorOpcion(nombre, registro));
+        DatosArchivosINI::GrabarValorArchivoINI(ruta, QStringLiteral("Captura"), nombre,
+                                                GetValorOpcion(nombre, registro));
     }
     ASSERT_EQ(nombres,
               (QStringList{QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres")}));
     for (const QString &nombre : std::as_const(nombres)) {
-        EXPECT_EQ(TModuloDatos::LeerValorArchivoINI(ruta, QStringLiteral("CAPTURA"),
-                                                    nombre.toLower(), QStringLiteral("?")),
+        EXPECT_EQ(DatosArchivosINI::LeerValorArchivoINI(ruta, QStringLiteral("CAPTURA"),
+                                                        nombre.toLower(), QStringLiteral("?")),
                   GetValorOpcion(nombre, registro))
             << nombre.toStdString();
     }
-    EXPECT_EQ(TModuloDatos::LeerValorArchivoINI(ruta, QStringLiteral("General"),
-                                                QStringLiteral("Version"), QString()),
+    EXPECT_EQ(DatosArchivosINI::LeerValorArchivoINI(ruta, QStringLiteral("General"),
+                                                    QStringLiteral("Version"), QString()),
               QStringLiteral("1"));
 }
 
@@ -195,7 +197,7 @@ TEST(RegistrosINI, NormalizarArchivo)
         {"", ""},
     };
     for (const auto &c : casos) {
-        EXPECT_EQ(TModuloDatos::NormalizarArchivoINI(QString::fromUtf8(c.datos)),
+        EXPECT_EQ(DatosRegistrosINI::NormalizarArchivoINI(QString::fromUtf8(c.datos)),
                   QString::fromUtf8(c.esperado))
             << c.datos;
     }

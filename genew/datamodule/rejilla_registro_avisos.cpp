@@ -1,12 +1,18 @@
 // Columns added to a grid by text, a record given as text copied into another table, and a
 // notice of a text shown to the user.
-#include "modulo_datos.h"
+#include "rejilla_registro_avisos.h"
+
+#include "insert_sql.h"
+#include "servicios_rejillas.h"
+#include "textos_idioma.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
 #include "data/grid.h"
 #include "herramientas_dialogos.h"
 
+#include "campos_no_visibles.h"
+#include "nombres_tablas.h"
 #include "sql/identifiers.h"
 
 namespace rejilla_registro_avisos {
@@ -54,14 +60,15 @@ QString rechazo(const QString &Motivo)
 
 } // namespace rejilla_registro_avisos
 
-void TModuloDatos::AgregarColumnasDBGrid(const QString &ParametrosColumnas, TOKTDBGrid &DBGrid)
+void DatosRejillaAvisos::AgregarColumnasDBGrid(const QString &ParametrosColumnas,
+                                               TOKTDBGrid &DBGrid)
 {
     for (const QString &linea : LineasDeTexto(ParametrosColumnas)) {
         if (linea.trimmed().isEmpty())
             continue;
         const QStringList partes = linea.split(u',');
         ColumnaRejilla *columna = DBGrid.Columns().Add();
-        columna->SetTitleCaption(GetMsgIdioma(partes.value(0).trimmed()));
+        columna->SetTitleCaption(DatosIdioma::GetMsgIdioma(partes.value(0).trimmed()));
         columna->SetFieldName(partes.value(1).trimmed());
         bool ok = false;
         const int ancho = partes.value(2).trimmed().toInt(&ok);
@@ -70,12 +77,12 @@ void TModuloDatos::AgregarColumnasDBGrid(const QString &ParametrosColumnas, TOKT
     }
     for (int i = 0; i < DBGrid.Columns().Count(); ++i) {
         ColumnaRejilla *columna = DBGrid.Columns()[i];
-        if (EsCampoNoVisibleUsuarioActual(columna->FieldName()))
+        if (DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(columna->FieldName()))
             columna->SetVisible(false);
     }
 }
 
-QString TModuloDatos::DuplicarRegistro(const QString &Origen, const QString &Destino)
+QString DatosRejillaAvisos::DuplicarRegistro(const QString &Origen, const QString &Destino)
 {
     using namespace rejilla_registro_avisos;
     if (Origen.isEmpty() || Destino.isEmpty())
@@ -86,7 +93,7 @@ QString TModuloDatos::DuplicarRegistro(const QString &Origen, const QString &Des
     if (!plat::sql::isQualifiedName(tabla))
         return rechazo(QStringLiteral("el nombre de tabla '") + tabla +
                        QStringLiteral("' no es válido."));
-    const QStringList campos = LineasDeTexto(ListaCamposTabla(tabla));
+    const QStringList campos = LineasDeTexto(DatosNombresTablas::ListaCamposTabla(tabla));
     if (campos.isEmpty() || (campos.size() == 1 && campos.at(0).trimmed().isEmpty()))
         return rechazo(QStringLiteral("la tabla ") + tabla + QStringLiteral(" no existe."));
 
@@ -117,12 +124,14 @@ QString TModuloDatos::DuplicarRegistro(const QString &Origen, const QString &Des
     const QString sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral("(") +
                         columnas.join(QStringLiteral(", ")) + QStringLiteral(")   VALUES (") +
                         marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
-    return EjecutarSentenciaSQLValores(sql, valores, QString(), QStringLiteral("XML")).Texto;
+    return DatosInsertSQL::EjecutarSentenciaSQLValores(sql, valores, QString(),
+                                                       QStringLiteral("XML"))
+        .Texto;
 }
 
-void TModuloDatos::MostrarAviso(const QString &Tipo, const QString &TextoAviso)
+void DatosRejillaAvisos::MostrarAviso(const QString &Tipo, const QString &TextoAviso)
 {
-    const QString aviso = ExtraerAviso(Tipo, TextoAviso);
+    const QString aviso = DatosServiciosRejillas::ExtraerAviso(Tipo, TextoAviso);
     if (aviso.isEmpty())
         return;
     QString titulo = Tipo;

@@ -1,8 +1,10 @@
 // A record given as text copied into another table, columns added to a grid by text, and a
 // report's records and printing by the general parameters, on each engine.
+#include "apertura_tablas.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/registros_db_test_support.h"
 #include "datamodule/servicios_informes.h"
+#include "rejilla_registro_avisos.h"
 
 #include "common/texto_delimitado.h"
 #include "data/data_source.h"
@@ -41,14 +43,15 @@ TEST_P(RejillaRegistroDb, UnRegistroSeDuplicaConSusValoresTalCualSon)
     const QString origen = QStringLiteral(
         "[CLIENTE]\r\nCodigo=1\r\nNombre=Ana\r\nNotas=dijo 'sí'·y \"no\"\r\nNoExiste=3\r\n"
         "Saldo=10.5\r\n\r\n");
-    EXPECT_EQ(TModuloDatos::DuplicarRegistro(
+    EXPECT_EQ(DatosRejillaAvisos::DuplicarRegistro(
                   origen, QStringLiteral("CLIENTE\r\ncodigo=2\r\nNombre=O'Neil'); DROP TABLE "
                                          "CLIENTE; --")),
               QString());
     // An empty value leaves the column to its default (0 for the table's numbers here).
-    EXPECT_EQ(TModuloDatos::DuplicarRegistro(origen, QStringLiteral("dbo.CLIENTE\r\nCodigo=3\r\n"
+    EXPECT_EQ(
+        DatosRejillaAvisos::DuplicarRegistro(origen, QStringLiteral("dbo.CLIENTE\r\nCodigo=3\r\n"
                                                                     "Saldo=\r\nNotas=")),
-              QString());
+        QString());
     EXPECT_EQ(filas(QStringLiteral("SELECT Codigo, Nombre, Notas, Saldo FROM CLIENTE ORDER BY "
                                    "Codigo")),
               (QStringList{QStringLiteral("1|Ana||10.5"),
@@ -58,11 +61,12 @@ TEST_P(RejillaRegistroDb, UnRegistroSeDuplicaConSusValoresTalCualSon)
     EXPECT_TRUE(presentador->shown().empty()) << presentador->texts().join(u'\n').toStdString();
 
     // Nothing to copy, nothing run.
-    EXPECT_EQ(TModuloDatos::DuplicarRegistro(QString(), QStringLiteral("CLIENTE")), QString());
-    EXPECT_EQ(TModuloDatos::DuplicarRegistro(origen, QString()), QString());
-    EXPECT_EQ(
-        TModuloDatos::DuplicarRegistro(QStringLiteral("x\r\nOtro=1"), QStringLiteral("CLIENTE")),
-        QString());
+    EXPECT_EQ(DatosRejillaAvisos::DuplicarRegistro(QString(), QStringLiteral("CLIENTE")),
+              QString());
+    EXPECT_EQ(DatosRejillaAvisos::DuplicarRegistro(origen, QString()), QString());
+    EXPECT_EQ(DatosRejillaAvisos::DuplicarRegistro(QStringLiteral("x\r\nOtro=1"),
+                                                   QStringLiteral("CLIENTE")),
+              QString());
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -83,7 +87,7 @@ TEST_P(RejillaRegistroDb, UnDestinoInservibleNoSeEscribe)
         const QString esperado =
             QStringLiteral("Error. No es posible duplicar el registro. Motivo: ") +
             QString::fromUtf8(caso.motivo);
-        EXPECT_EQ(TModuloDatos::DuplicarRegistro(origen, QString::fromUtf8(caso.destino)),
+        EXPECT_EQ(DatosRejillaAvisos::DuplicarRegistro(origen, QString::fromUtf8(caso.destino)),
                   esperado);
         EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{esperado});
     }
@@ -92,7 +96,8 @@ TEST_P(RejillaRegistroDb, UnDestinoInservibleNoSeEscribe)
 
     // A row the database refuses gives the runner's error, which is warned about.
     presentador->clear();
-    const QString respuesta = TModuloDatos::DuplicarRegistro(origen, QStringLiteral("CLIENTE"));
+    const QString respuesta =
+        DatosRejillaAvisos::DuplicarRegistro(origen, QStringLiteral("CLIENTE"));
     EXPECT_TRUE(respuesta.startsWith(QStringLiteral("Error."))) << respuesta.toStdString();
     EXPECT_FALSE(presentador->texts(Kind::Warning).isEmpty());
 }
@@ -113,7 +118,7 @@ TEST_P(RejillaRegistroDb, LasColumnasSeAgreganTraducidasYSinLosCamposOcultos)
     fuente.SetDataSet(&clientes);
     TOKTDBGrid rejilla(&form());
     rejilla.SetDataSource(&fuente);
-    TModuloDatos::AgregarColumnasDBGrid(
+    DatosRejillaAvisos::AgregarColumnasDBGrid(
         QStringLiteral("Cliente,Codigo,40\r\nRazón social, Nombre ,ancho\r\n\r\nSaldo,Saldo,60"),
         rejilla);
     Servicios().IdiomaAplicacion.clear();
@@ -163,7 +168,7 @@ TEST_P(RejillaRegistroDb, LosRegistrosDelInformeSeEscribenComoCSV)
     InformeQR informe;
     informe.DataSet = &consulta;
     QTemporaryDir carpeta;
-    const QString archivo = TModuloDatos::ExportarInforme(
+    const QString archivo = DatosInformes::ExportarInforme(
         informe, carpeta.filePath(QStringLiteral("INFORME")), QStringLiteral("CSV"));
     ASSERT_EQ(archivo, carpeta.filePath(QStringLiteral("INFORME.CSV")));
     QFile f(archivo);
@@ -190,7 +195,7 @@ TEST_P(RejillaRegistroDb, LosRegistrosDelInformeSeEscribenComoCSV)
 
 TEST_P(RejillaRegistroDb, SinDialogoCuandoLosParametrosNoLoPiden)
 {
-    ASSERT_TRUE(TModuloDatos::AbrirEIniciarTablaOK(*modulo->ParamGenerales));
+    ASSERT_TRUE(DatosAperturaTablas::AbrirEIniciarTablaOK(*modulo->ParamGenerales));
     const HerramientasInformesModulo anteriores = HerramientasInformes();
     int impresos = 0;
     HerramientasInformes().GenerarPaginas = [&](InformeQR &, QPrinter &) { ++impresos; };
@@ -203,12 +208,12 @@ TEST_P(RejillaRegistroDb, SinDialogoCuandoLosParametrosNoLoPiden)
     };
     InformeQR informe;
     fijar("NO");
-    TModuloDatos::ImprimirQR(informe, QString());
+    DatosInformes::ImprimirQR(informe, QString());
     EXPECT_EQ(impresos, 1);
     EXPECT_EQ(presentador->unanswered(), 0);
     // Otherwise the dialog is asked; unanswered it is cancelled and nothing prints.
     fijar("SI");
-    TModuloDatos::ImprimirQR(informe, QString());
+    DatosInformes::ImprimirQR(informe, QString());
     EXPECT_EQ(impresos, 1);
     EXPECT_EQ(presentador->unanswered(), 1);
     HerramientasInformes() = anteriores;

@@ -1,8 +1,11 @@
 // The statement runner's companions: results answered from a buffer, and statements run on a
 // plain connection with a reduced text result.
+#include "sentencias_ado.h"
+
 #include "buffer_sentencias.h"
 #include "fallos_sentencias.h"
 #include "modulo_datos.h"
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/opciones.h"
@@ -124,34 +127,34 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQLBuffer(const QString &Se
                                                                const QString &Opciones)
 {
     if (!BufferActivado && !Opciones.contains(QLatin1String("BufferActivado")))
-        return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+        return DatosSentencias::EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
     // The database by its real name, so that an answer never serves another company's database.
     const QChar separador(0x1f);
-    const QString clave =
-        NombreBaseDatosSentencia(NombreDatabase) + separador + Opciones + separador + SentenciaSQL;
+    const QString clave = DatosSentencias::NombreBaseDatosSentencia(NombreDatabase) + separador +
+                          Opciones + separador + SentenciaSQL;
     if (const QString *texto = Buffer.Buscar(clave)) {
         ResultadoSentenciaSQL guardado;
         guardado.Texto = *texto;
         return guardado;
     }
     const ResultadoSentenciaSQL resultado =
-        EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+        DatosSentencias::EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
     if (resultado.Correcto)
         Buffer.Anadir(clave, resultado.Texto);
     return resultado;
 }
 
-ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaADOSQL(const QString &SentenciaSQL,
-                                                            const QString &NombreDatabase,
-                                                            const QString &Opciones)
+ResultadoSentenciaSQL DatosSentenciasADO::EjecutarSentenciaADOSQL(const QString &SentenciaSQL,
+                                                                  const QString &NombreDatabase,
+                                                                  const QString &Opciones)
 {
-    return EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
+    return DatosSentencias::EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
 }
 
 ResultadoSentenciaSQL
-TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
-                                      const QString &SentenciaSQL, const QString &NombreDatabase,
-                                      const QString &Opciones)
+DatosSentenciasADO::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
+                                            const QString &SentenciaSQL,
+                                            const QString &NombreDatabase, const QString &Opciones)
 {
     const bool silenciosa = Opciones.contains(QLatin1String("Silenciosa"));
     ServiciosAplicacion &servicios = Aplicacion();
@@ -181,12 +184,13 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
     if (ADOConnectionLocal)
         consulta.SetConnection(ADOConnectionLocal);
     else
-        consulta.SetDatabaseName(NombreBaseDatosSentencia(NombreDatabase));
+        consulta.SetDatabaseName(DatosSentencias::NombreBaseDatosSentencia(NombreDatabase));
     consulta.SetCommandTimeout(0);
     const bool conFilas = sentencias_ado::primeraPalabra(sql) == QLatin1String("SELECT");
     try {
         if (conFilas) {
-            consulta.SetSQL(CompararNulosSQL(sql, Opciones.contains(QLatin1String("ForzarNULL"))));
+            consulta.SetSQL(DatosSentencias::CompararNulosSQL(
+                sql, Opciones.contains(QLatin1String("ForzarNULL"))));
             consulta.Open();
         } else {
             consulta.SetSQL(sql);
@@ -213,8 +217,9 @@ TModuloDatos::EjecutarSentenciaADOSQL(plat::sql::Connection *ADOConnectionLocal,
     }
 }
 
-void TModuloDatos::CrearParametro(plat::DataSet &Query, const QString &Nombre,
-                                  plat::ParamDirection Direccion, plat::FieldType Tipo, int Tamano)
+void DatosSentenciasADO::CrearParametro(plat::DataSet &Query, const QString &Nombre,
+                                        plat::ParamDirection Direccion, plat::FieldType Tipo,
+                                        int Tamano)
 {
     Query.Parameters().CreateParameter(Nombre, Tipo, Direccion, Tamano);
 }

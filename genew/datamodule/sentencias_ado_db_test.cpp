@@ -1,4 +1,7 @@
 #include "datamodule/modulo_datos.h"
+#include "insert_sql.h"
+#include "sentencias_ado.h"
+#include "sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/query.h"
@@ -31,7 +34,8 @@ protected:
     static QString ado(const QString &sentencia, const QString &opciones = QString(),
                        const QString &base = QStringLiteral("Database"))
     {
-        return TModuloDatos::EjecutarSentenciaADOSQL(nullptr, sentencia, base, opciones).Texto;
+        return DatosSentenciasADO::EjecutarSentenciaADOSQL(nullptr, sentencia, base, opciones)
+            .Texto;
     }
 };
 INSTANTIATE_FOR_ENGINES(SentenciasAdoDb);
@@ -123,10 +127,10 @@ TEST_P(SentenciasAdoDb, ConexionPropiaYTextoReducido)
               QStringList{QStringLiteral("B")});
 
     // The connection the caller gives, and the connections by name.
-    EXPECT_EQ(TModuloDatos::EjecutarSentenciaADOSQL(db.get(),
-                                                    QStringLiteral("SELECT COUNT(*) "
-                                                                   "FROM VALORES"),
-                                                    QString(), QString())
+    EXPECT_EQ(DatosSentenciasADO::EjecutarSentenciaADOSQL(db.get(),
+                                                          QStringLiteral("SELECT COUNT(*) "
+                                                                         "FROM VALORES"),
+                                                          QString(), QString())
                   .Texto,
               QStringLiteral("3"));
     baseGeneral().execute(QStringLiteral("CREATE TABLE GENERALES (N INTEGER DEFAULT 0)"));
@@ -137,11 +141,12 @@ TEST_P(SentenciasAdoDb, ConexionPropiaYTextoReducido)
     EXPECT_EQ(ado(QStringLiteral("SELECT N FROM GENERALES"), QString(), u'?' + general),
               QStringLiteral("7"));
     // The short form is the statement runner's.
-    EXPECT_EQ(TModuloDatos::EjecutarSentenciaADOSQL(QStringLiteral("SELECT C FROM VALORES WHERE "
+    EXPECT_EQ(
+        DatosSentenciasADO::EjecutarSentenciaADOSQL(QStringLiteral("SELECT C FROM VALORES WHERE "
                                                                    "N = 1"),
                                                     QStringLiteral("Database"))
-                  .Texto,
-              QStringLiteral("A"));
+            .Texto,
+        QStringLiteral("A"));
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -157,7 +162,7 @@ TEST_P(SentenciasAdoDb, SoloLosServidoresConfigurados)
                   QStringLiteral("ServerName=planta\\sql")),
               QStringLiteral("A"));
 
-    const ResultadoSentenciaSQL ajeno = TModuloDatos::EjecutarSentenciaADOSQL(
+    const ResultadoSentenciaSQL ajeno = DatosSentenciasADO::EjecutarSentenciaADOSQL(
         nullptr, QStringLiteral("UPDATE VALORES SET C = 'X' WHERE N = 1"),
         QStringLiteral("Database"), QStringLiteral("ServerName=atacante.example.com,"));
     EXPECT_FALSE(ajeno.Correcto);
@@ -173,7 +178,7 @@ TEST_P(SentenciasAdoDb, UnFalloSeAvisaYSeRegistra)
 {
     QTemporaryDir carpeta;
     Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("errores.log"));
-    const ResultadoSentenciaSQL fallo = TModuloDatos::EjecutarSentenciaADOSQL(
+    const ResultadoSentenciaSQL fallo = DatosSentenciasADO::EjecutarSentenciaADOSQL(
         nullptr, QStringLiteral("SELECT Codigo FROM INCIDENC WHERE ClaveAcceso = 'x'"),
         QStringLiteral("Database"), QString());
     EXPECT_FALSE(fallo.Correcto);
@@ -194,11 +199,11 @@ TEST_P(SentenciasAdoDb, UnFalloSeAvisaYSeRegistra)
         << linea.toStdString();
 
     presentador->clear();
-    EXPECT_FALSE(TModuloDatos::EjecutarSentenciaADOSQL(nullptr,
-                                                       QStringLiteral("UPDATE NOEXISTE "
-                                                                      "SET A = 1"),
-                                                       QStringLiteral("Database"),
-                                                       QStringLiteral("Silenciosa"))
+    EXPECT_FALSE(DatosSentenciasADO::EjecutarSentenciaADOSQL(nullptr,
+                                                             QStringLiteral("UPDATE NOEXISTE "
+                                                                            "SET A = 1"),
+                                                             QStringLiteral("Database"),
+                                                             QStringLiteral("Silenciosa"))
                      .Correcto);
     EXPECT_TRUE(presentador->shown().empty());
 }
@@ -224,9 +229,9 @@ TEST_P(SentenciasAdoDb, InsertaLosValoresTalCualSon)
         {"dbo.VALORES\r\nN=18\r\nC=y", "ADOConnection", "18|y|"},
     };
     for (const auto &caso : casos) {
-        EXPECT_TRUE(TModuloDatos::InsertSQL(QString::fromUtf8(caso.registro),
-                                            QStringLiteral("Database"),
-                                            QString::fromUtf8(caso.opciones)))
+        EXPECT_TRUE(DatosInsertSQL::InsertSQL(QString::fromUtf8(caso.registro),
+                                              QStringLiteral("Database"),
+                                              QString::fromUtf8(caso.opciones)))
             << caso.registro;
     }
     QStringList esperadas;
@@ -234,11 +239,11 @@ TEST_P(SentenciasAdoDb, InsertaLosValoresTalCualSon)
         esperadas.append(QString::fromUtf8(caso.esperado));
     EXPECT_EQ(filas(*db, QStringLiteral("SELECT N, C, M FROM VALORES WHERE N >= 10 ORDER BY N")),
               esperadas);
-    EXPECT_TRUE(
-        TModuloDatos::InsertADOSQL(QStringLiteral("VALORES\r\nN=19"), QStringLiteral("Database")));
+    EXPECT_TRUE(DatosInsertSQL::InsertADOSQL(QStringLiteral("VALORES\r\nN=19"),
+                                             QStringLiteral("Database")));
 
     // A table not created yet is created first, in its own database.
-    EXPECT_TRUE(TModuloDatos::InsertSQL(
+    EXPECT_TRUE(DatosInsertSQL::InsertSQL(
         QStringLiteral("INCIDENC\r\nCodigo=4\r\nDescripcion=Avería"), QStringLiteral("Database")));
     EXPECT_EQ(filas(empresaActual(), QStringLiteral("SELECT Codigo, Descripcion FROM INCIDENC")),
               QStringList{QStringLiteral("4|Avería")});
@@ -265,7 +270,7 @@ TEST_P(SentenciasAdoDb, UnRegistroInservibleNoSeInserta)
     for (const auto &caso : casos) {
         presentador->clear();
         EXPECT_FALSE(
-            TModuloDatos::InsertSQL(QString::fromUtf8(caso.registro), QStringLiteral("Database")))
+            DatosInsertSQL::InsertSQL(QString::fromUtf8(caso.registro), QStringLiteral("Database")))
             << caso.registro;
         EXPECT_EQ(presentador->texts(Kind::Warning), QStringList{QString::fromUtf8(caso.aviso)});
     }
@@ -274,18 +279,19 @@ TEST_P(SentenciasAdoDb, UnRegistroInservibleNoSeInserta)
 
     // A row the database refuses: warned about, or not under "Silenciosa".
     presentador->clear();
-    EXPECT_FALSE(TModuloDatos::InsertSQL(QStringLiteral("VALORES\r\nN=1\r\nC=otra"),
-                                         QStringLiteral("Database")));
+    EXPECT_FALSE(DatosInsertSQL::InsertSQL(QStringLiteral("VALORES\r\nN=1\r\nC=otra"),
+                                           QStringLiteral("Database")));
     ASSERT_EQ(presentador->texts(Kind::Warning).size(), 1);
     EXPECT_TRUE(presentador->texts(Kind::Warning)
                     .first()
                     .startsWith(QStringLiteral(
                         "Error. No es posible ejecutar la sentencia SQL. Motivo: ")));
     presentador->clear();
-    EXPECT_FALSE(TModuloDatos::InsertSQL(QStringLiteral("VALORES\r\nN=1\r\nC=otra"),
-                                         QStringLiteral("Database"), QStringLiteral("Silenciosa")));
-    EXPECT_FALSE(TModuloDatos::InsertSQL(QStringLiteral("VALORES"), QStringLiteral("Database"),
-                                         QStringLiteral("Silenciosa")));
+    EXPECT_FALSE(DatosInsertSQL::InsertSQL(QStringLiteral("VALORES\r\nN=1\r\nC=otra"),
+                                           QStringLiteral("Database"),
+                                           QStringLiteral("Silenciosa")));
+    EXPECT_FALSE(DatosInsertSQL::InsertSQL(QStringLiteral("VALORES"), QStringLiteral("Database"),
+                                           QStringLiteral("Silenciosa")));
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -295,14 +301,14 @@ TEST_P(SentenciasAdoDb, ParametrosCreadosPorNombre)
     consulta.SetDatabaseName(QString()); // the company's database
     // A parameter made before the text names it, and one made again with another type: each
     // name is one parameter, bound at every place the text names it.
-    TModuloDatos::CrearParametro(consulta, QStringLiteral("$Texto"), plat::ParamDirection::Input,
-                                 plat::FieldType::String, 255);
+    DatosSentenciasADO::CrearParametro(consulta, QStringLiteral("$Texto"),
+                                       plat::ParamDirection::Input, plat::FieldType::String, 255);
     consulta.SetSQL(QStringLiteral("SELECT N FROM VALORES WHERE C = :$Texto OR (N = :#N AND "
                                    "C <> :$texto) ORDER BY N"));
-    TModuloDatos::CrearParametro(consulta, QStringLiteral("#N"), plat::ParamDirection::Input,
-                                 plat::FieldType::Float, 8);
-    TModuloDatos::CrearParametro(consulta, QStringLiteral("#n"), plat::ParamDirection::Input,
-                                 plat::FieldType::Integer, 4);
+    DatosSentenciasADO::CrearParametro(consulta, QStringLiteral("#N"), plat::ParamDirection::Input,
+                                       plat::FieldType::Float, 8);
+    DatosSentenciasADO::CrearParametro(consulta, QStringLiteral("#n"), plat::ParamDirection::Input,
+                                       plat::FieldType::Integer, 4);
     ASSERT_EQ(consulta.Parameters().Count(), 2);
     const plat::Parameter &numero = consulta.ParamByName(QStringLiteral("#N"));
     EXPECT_EQ(numero.DataType(), plat::FieldType::Integer);

@@ -1,7 +1,8 @@
 // The general statement runner: one statement on a connection chosen by name, its rows as one
 // text, and the repair of a statement that meets a table not created yet.
+#include "sentencias_sql.h"
+
 #include "fallos_sentencias.h"
-#include "modulo_datos.h"
 
 #include "common/literales_sql.h"
 #include "common/metodos_publicados.h"
@@ -288,7 +289,7 @@ std::vector<SentenciasTablaNombrada> tablasNombradas(const QString &sentencia,
 
 } // namespace sentencias_sql
 
-QString TModuloDatos::NombreBaseDatosSentencia(const QString &NombreDatabase)
+QString DatosSentencias::NombreBaseDatosSentencia(const QString &NombreDatabase)
 {
     ServiciosAplicacion &servicios = Aplicacion();
     if (NombreDatabase == QLatin1String("master"))
@@ -304,9 +305,9 @@ QString TModuloDatos::NombreBaseDatosSentencia(const QString &NombreDatabase)
     return NombreDatabase;
 }
 
-ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &SentenciaSQL,
-                                                         const QString &NombreDatabase,
-                                                         const QString &Opciones)
+ResultadoSentenciaSQL DatosSentencias::EjecutarSentenciaSQL(const QString &SentenciaSQL,
+                                                            const QString &NombreDatabase,
+                                                            const QString &Opciones)
 {
     if (SentenciaSQL.trimmed().isEmpty())
         return ResultadoSentenciaSQL();
@@ -361,8 +362,8 @@ ResultadoSentenciaSQL TModuloDatos::EjecutarSentenciaSQL(const QString &Sentenci
     return resultado;
 }
 
-bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
-                                              const QString &NombreDataBase)
+bool DatosSentencias::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
+                                                 const QString &NombreDataBase)
 {
     ServiciosAplicacion &servicios = Aplicacion();
     bool resultado = true;
@@ -387,8 +388,9 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString &SentenciaSQL,
     return resultado;
 }
 
-bool TModuloDatos::CreacionTablasTrasFallo(const std::exception &Fallo, const QString &SentenciaSQL,
-                                           const QString &NombreDataBase)
+bool DatosSentencias::CreacionTablasTrasFallo(const std::exception &Fallo,
+                                              const QString &SentenciaSQL,
+                                              const QString &NombreDataBase)
 {
     if (!EsErrorTablaNoExiste(Fallo))
         return false;
@@ -399,12 +401,12 @@ bool TModuloDatos::CreacionTablasTrasFallo(const std::exception &Fallo, const QS
     }
 }
 
-QString TModuloDatos::CompararNulosSQL(const QString &SentenciaSQL, bool ForzarNULL)
+QString DatosSentencias::CompararNulosSQL(const QString &SentenciaSQL, bool ForzarNULL)
 {
     return sentencias_sql::compararNulos(SentenciaSQL, ForzarNULL);
 }
 
-QString TModuloDatos::OcultarClavesSQL(const QString &SentenciaSQL)
+QString DatosSentencias::OcultarClavesSQL(const QString &SentenciaSQL)
 {
     return plat::sql::maskSecrets(SentenciaSQL);
 }

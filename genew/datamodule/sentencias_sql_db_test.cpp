@@ -1,5 +1,5 @@
 #include "datamodule/fallos_sentencias.h"
-#include "datamodule/modulo_datos.h"
+#include "sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/presenter.h"
@@ -41,7 +41,7 @@ protected:
     ResultadoSentenciaSQL ejecutarSQL(const QString &sentencia, const QString &opciones = {},
                                       const QString &base = QStringLiteral("Database"))
     {
-        return TModuloDatos::EjecutarSentenciaSQL(sentencia, base, opciones);
+        return DatosSentencias::EjecutarSentenciaSQL(sentencia, base, opciones);
     }
 };
 INSTANTIATE_FOR_ENGINES(SentenciasSqlDb);

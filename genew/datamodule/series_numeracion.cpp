@@ -2,7 +2,8 @@
 // attendance calendars apply. Every value reaches the statements bound; nothing is reported:
 // an answer that cannot be read gives the operation's default.
 
-#include "modulo_datos.h"
+#include "series_numeracion.h"
+
 #include "transacciones_registros.h"
 
 #include "common/literales_sql.h"
@@ -64,7 +65,7 @@ int limiteCortado(const QString &codigo, int digitos, QChar relleno)
 
 } // namespace series_numeracion
 
-void TModuloDatos::GetRangoSerie(int CodigoSerie, int &MinValue, int &MaxValue)
+void DatosSeriesNumeracion::GetRangoSerie(int CodigoSerie, int &MinValue, int &MaxValue)
 {
     using namespace series_numeracion;
     MinValue = 0;
@@ -80,19 +81,19 @@ void TModuloDatos::GetRangoSerie(int CodigoSerie, int &MinValue, int &MaxValue)
     MaxValue = limite(codigo, digitos, u'9');
 }
 
-QString TModuloDatos::GetFuncionSerie(int CodigoSerie)
+QString DatosSeriesNumeracion::GetFuncionSerie(int CodigoSerie)
 {
     return VariantATexto(series_numeracion::valor(
         QStringLiteral("SELECT Funcion FROM SERIE WHERE Codigo = ?"), {CodigoSerie}));
 }
 
-int TModuloDatos::GetSerie(int NumeroDocumento, const QString &FuncionSerie)
+int DatosSeriesNumeracion::GetSerie(int NumeroDocumento, const QString &FuncionSerie)
 {
     return series_numeracion::entero32(series_numeracion::valor(
         QStringLiteral("SELECT dbo.fnBrelto_GetSerie(?, ?)"), {NumeroDocumento, FuncionSerie}));
 }
 
-QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie)
+QString DatosSeriesNumeracion::GetSerieSolapada(const QString &CodigoSerie)
 {
     using namespace series_numeracion;
     const int digitos = entero32(
@@ -102,7 +103,7 @@ QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie)
     return GetSerieSolapada(CodigoSerie, digitos);
 }
 
-QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie, int NumeroDigitos)
+QString DatosSeriesNumeracion::GetSerieSolapada(const QString &CodigoSerie, int NumeroDigitos)
 {
     using namespace series_numeracion;
     const qint64 a = limiteCortado(CodigoSerie, NumeroDigitos, u'0');
@@ -127,7 +128,7 @@ QString TModuloDatos::GetSerieSolapada(const QString &CodigoSerie, int NumeroDig
     return solapadas.join(u',');
 }
 
-QString TModuloDatos::GetDatosEmpresaContable(int NumeroFactura)
+QString DatosSeriesNumeracion::GetDatosEmpresaContable(int NumeroFactura)
 {
     using namespace series_numeracion;
     const int empresa = entero32(
@@ -156,7 +157,7 @@ QString TModuloDatos::GetDatosEmpresaContable(int NumeroFactura)
     return QStringLiteral("CIF=") + cif + CRLF + QStringLiteral("RazonSocial=") + razonSocial;
 }
 
-int TModuloDatos::CodigoOperarioCalendarios(int CodigoOperario)
+int DatosSeriesNumeracion::CodigoOperarioCalendarios(int CodigoOperario)
 {
     const int presencia = series_numeracion::entero32(series_numeracion::valor(
         QStringLiteral("SELECT CodigoOperarioPresencia FROM PERSONAL WHERE CodigoOperario = ?"),

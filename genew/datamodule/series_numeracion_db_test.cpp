@@ -1,4 +1,5 @@
 #include "datamodule/registros_db_test_support.h"
+#include "series_numeracion.h"
 
 #include "common/valores_servicios.h"
 
@@ -44,34 +45,36 @@ TEST_P(SeriesNumeracionDb, RangosDeSeries)
     for (const Caso &caso : casos) {
         int minimo = -1;
         int maximo = -1;
-        TModuloDatos::GetRangoSerie(caso.codigo, minimo, maximo);
+        DatosSeriesNumeracion::GetRangoSerie(caso.codigo, minimo, maximo);
         EXPECT_EQ(minimo, caso.minimo) << caso.codigo;
         EXPECT_EQ(maximo, caso.maximo) << caso.codigo;
     }
-    EXPECT_EQ(TModuloDatos::GetFuncionSerie(12), QStringLiteral("Abonos"));
-    EXPECT_EQ(TModuloDatos::GetFuncionSerie(99), QString());
+    EXPECT_EQ(DatosSeriesNumeracion::GetFuncionSerie(12), QStringLiteral("Abonos"));
+    EXPECT_EQ(DatosSeriesNumeracion::GetFuncionSerie(99), QString());
     // The database has no series function: no series, and no message.
-    EXPECT_EQ(TModuloDatos::GetSerie(1200, QStringLiteral("Abonos")), 0);
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerie(1200, QStringLiteral("Abonos")), 0);
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
 }
 
 TEST_P(SeriesNumeracionDb, SeriesSolapadas)
 {
     // 1000-1999 holds 1200-1299; 130000-139999 and 210000000-219999999 lie apart.
-    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("1")), QStringLiteral("12"));
-    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("2")), QString());
-    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("12")), QStringLiteral("1"));
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerieSolapada(QStringLiteral("1")), QStringLiteral("12"));
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerieSolapada(QStringLiteral("2")), QString());
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerieSolapada(QStringLiteral("12")), QStringLiteral("1"));
     // Compared as numbers: 12 of 5 digits (12000-12999) lies outside 1 of 4 digits; 13 of 4
     // digits (1300-1399) inside.
-    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("12"), 5), QString());
-    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("13"), 4), QStringLiteral("1"));
-    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("99")), QString());
-    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("1' OR '1'='1")), QString());
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerieSolapada(QStringLiteral("12"), 5), QString());
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerieSolapada(QStringLiteral("13"), 4),
+              QStringLiteral("1"));
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerieSolapada(QStringLiteral("99")), QString());
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerieSolapada(QStringLiteral("1' OR '1'='1")), QString());
     // The bounds take at most nine digits after the code: 1 of 12 digits reads as
     // 1000000000-1999999999, which holds 14 of 10 digits (1400000000-1499999999); padded to 12
     // digits it would pass 32 bits and read as 0 to 0, where only 5 (whose bounds do not fit)
     // would lie.
-    EXPECT_EQ(TModuloDatos::GetSerieSolapada(QStringLiteral("1"), 12), QStringLiteral("14"));
+    EXPECT_EQ(DatosSeriesNumeracion::GetSerieSolapada(QStringLiteral("1"), 12),
+              QStringLiteral("14"));
 }
 
 TEST_P(SeriesNumeracionDb, EmpresaContableYOperarioDeCalendarios)
@@ -96,13 +99,13 @@ TEST_P(SeriesNumeracionDb, EmpresaContableYOperarioDeCalendarios)
               QStringLiteral("INSERT INTO PERSONAL (CodigoOperario, Nombre, "
                              "CodigoOperarioPresencia) VALUES (11, 'Luis', 40)")});
     Servicios().EmpresaActual = 1;
-    EXPECT_EQ(TModuloDatos::GetDatosEmpresaContable(1),
+    EXPECT_EQ(DatosSeriesNumeracion::GetDatosEmpresaContable(1),
               QStringLiteral("CIF=A1\r\nRazonSocial=Mia"));
-    EXPECT_EQ(TModuloDatos::GetDatosEmpresaContable(9),
+    EXPECT_EQ(DatosSeriesNumeracion::GetDatosEmpresaContable(9),
               QStringLiteral("CIF=A1\r\nRazonSocial=Mia"));
-    EXPECT_EQ(TModuloDatos::GetDatosEmpresaContable(2),
+    EXPECT_EQ(DatosSeriesNumeracion::GetDatosEmpresaContable(2),
               QStringLiteral("CIF=B|123\r\nRazonSocial=Otra|Empresa"));
-    EXPECT_EQ(TModuloDatos::CodigoOperarioCalendarios(10), 10);
-    EXPECT_EQ(TModuloDatos::CodigoOperarioCalendarios(11), 40);
-    EXPECT_EQ(TModuloDatos::CodigoOperarioCalendarios(12), 12);
+    EXPECT_EQ(DatosSeriesNumeracion::CodigoOperarioCalendarios(10), 10);
+    EXPECT_EQ(DatosSeriesNumeracion::CodigoOperarioCalendarios(11), 40);
+    EXPECT_EQ(DatosSeriesNumeracion::CodigoOperarioCalendarios(12), 12);
 }

@@ -1,7 +1,8 @@
 // What the general data module gives the form framework's standard handlers: the search table
 // kept per control (BUSQUEDA.TXT), the deletion of a record's dependants and whether a form is
 // open.
-#include "modulo_datos.h"
+
+#include "servicios_formularios.h"
 
 #include "common/mensajes.h"
 #include "common/opciones.h"
@@ -41,12 +42,13 @@ QStringList leerBusquedas()
 
 } // namespace servicios_formularios
 
-QString TModuloDatos::GetTablaBusqueda(const QString &NombreControl)
+QString DatosServiciosFormularios::GetTablaBusqueda(const QString &NombreControl)
 {
     return GetValorLista(NombreControl, servicios_formularios::leerBusquedas());
 }
 
-QString TModuloDatos::SetTablaBusqueda(const QString &NombreControl, const QString &NombreTabla)
+QString DatosServiciosFormularios::SetTablaBusqueda(const QString &NombreControl,
+                                                    const QString &NombreTabla)
 {
     QStringList lineas = servicios_formularios::leerBusquedas();
     SetValorLista(NombreControl, NombreTabla, lineas);
@@ -69,7 +71,7 @@ QString TModuloDatos::SetTablaBusqueda(const QString &NombreControl, const QStri
     return QString();
 }
 
-bool TModuloDatos::FormActivado(const QString &NombreForm)
+bool DatosServiciosFormularios::FormActivado(const QString &NombreForm)
 {
     ServiciosAplicacion *servicios = ServiciosInstalados();
     return servicios && servicios->GetFormByName(NombreForm) != nullptr;

@@ -2,8 +2,8 @@
 // open, without a database.
 #include "common/valores_servicios.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
+#include "servicios_formularios.h"
 
 #include "base/scripted_presenter.h"
 
@@ -32,22 +32,25 @@ TEST(TablaBusqueda, SeGuardaPorControlEnElArchivoDeTrabajo)
     Servicios().DirectorioTrabajo = trabajo.path();
     const QString archivo = QDir(trabajo.path()).filePath(QStringLiteral("BUSQUEDA.TXT"));
 
-    EXPECT_EQ(TModuloDatos::GetTablaBusqueda(QStringLiteral("EditCliente")), QString());
-    EXPECT_EQ(
-        TModuloDatos::SetTablaBusqueda(QStringLiteral("EditCliente"), QStringLiteral("CLIENTE")),
-        QString());
+    EXPECT_EQ(DatosServiciosFormularios::GetTablaBusqueda(QStringLiteral("EditCliente")),
+              QString());
+    EXPECT_EQ(DatosServiciosFormularios::SetTablaBusqueda(QStringLiteral("EditCliente"),
+                                                          QStringLiteral("CLIENTE")),
+              QString());
     EXPECT_EQ(servicios_formularios_test::contenidoBusquedas(archivo),
               QByteArray("EditCliente=CLIENTE\r\n"));
-    TModuloDatos::SetTablaBusqueda(QStringLiteral("DUVUROV.EditOperario"),
-                                   QStringLiteral("OPERARIO"));
-    TModuloDatos::SetTablaBusqueda(QStringLiteral("EDITCLIENTE"), QStringLiteral("TEXTO"));
+    DatosServiciosFormularios::SetTablaBusqueda(QStringLiteral("DUVUROV.EditOperario"),
+                                                QStringLiteral("OPERARIO"));
+    DatosServiciosFormularios::SetTablaBusqueda(QStringLiteral("EDITCLIENTE"),
+                                                QStringLiteral("TEXTO"));
     EXPECT_EQ(servicios_formularios_test::contenidoBusquedas(archivo),
               QByteArray("EDITCLIENTE=TEXTO\r\nDUVUROV.EditOperario=OPERARIO\r\n"));
-    EXPECT_EQ(TModuloDatos::GetTablaBusqueda(QStringLiteral("editcliente")),
+    EXPECT_EQ(DatosServiciosFormularios::GetTablaBusqueda(QStringLiteral("editcliente")),
               QStringLiteral("TEXTO"));
-    EXPECT_EQ(TModuloDatos::GetTablaBusqueda(QStringLiteral("DUVUROV.EditOperario")),
+    EXPECT_EQ(DatosServiciosFormularios::GetTablaBusqueda(QStringLiteral("DUVUROV.EditOperario")),
               QStringLiteral("OPERARIO"));
-    EXPECT_EQ(TModuloDatos::GetTablaBusqueda(QStringLiteral("EditOperario")), QString());
+    EXPECT_EQ(DatosServiciosFormularios::GetTablaBusqueda(QStringLiteral("EditOperario")),
+              QString());
     EXPECT_TRUE(presentador->shown().empty());
 }
 
@@ -60,8 +63,8 @@ TEST(TablaBusqueda, UnArchivoQueNoSePuedeGrabarSoloAvisa)
     ASSERT_TRUE(trabajo.isValid());
     AmbitoGENEINIC servicios; // the messages' routines
     Servicios().DirectorioTrabajo = QDir(trabajo.path()).filePath(QStringLiteral("no/existe"));
-    EXPECT_NO_THROW(
-        TModuloDatos::SetTablaBusqueda(QStringLiteral("EditCliente"), QStringLiteral("CLIENTE")));
+    EXPECT_NO_THROW(DatosServiciosFormularios::SetTablaBusqueda(QStringLiteral("EditCliente"),
+                                                                QStringLiteral("CLIENTE")));
     const QStringList avisos = presentador->texts(plat::Presenter::Kind::Warning);
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_TRUE(avisos.at(0).startsWith(
@@ -70,5 +73,5 @@ TEST(TablaBusqueda, UnArchivoQueNoSePuedeGrabarSoloAvisa)
 
 TEST(TablaBusqueda, SinVentanaPrincipalNoHayFormulariosAbiertos)
 {
-    EXPECT_FALSE(TModuloDatos::FormActivado(QStringLiteral("fGENEDOCE")));
+    EXPECT_FALSE(DatosServiciosFormularios::FormActivado(QStringLiteral("fGENEDOCE")));
 }

@@ -2,6 +2,7 @@
 // report's printer settings, the PDF file and the formats this side writes on its own.
 #include "servicios_informes.h"
 
+#include "apertura_tablas.h"
 #include "herramientas_documentos.h"
 #include "modulo_datos.h"
 
@@ -152,7 +153,7 @@ QString NombreArchivoInforme(const QString &Titulo, const QString &Alternativo)
     return nombre;
 }
 
-void TModuloDatos::ImprimirQR(InformeQR &QuickRep, const QString &ImpresoraPorDefecto)
+void DatosInformes::ImprimirQR(InformeQR &QuickRep, const QString &ImpresoraPorDefecto)
 {
     QPrinter &sistema = ImpresoraModulo();
     if (!ImpresoraPorDefecto.isEmpty()) {
@@ -193,7 +194,7 @@ void TModuloDatos::ImprimirQR(InformeQR &QuickRep, const QString &ImpresoraPorDe
     }
 }
 
-bool TModuloDatos::DialogoImpresoraQR(InformeQR &QuickRep)
+bool DatosInformes::DialogoImpresoraQR(InformeQR &QuickRep)
 {
     QPrinter &sistema = ImpresoraModulo();
     if (sistema.outputFormat() == QPrinter::NativeFormat && !QuickRep.Ajustes.Impresora.isEmpty())
@@ -223,7 +224,7 @@ bool TModuloDatos::DialogoImpresoraQR(InformeQR &QuickRep)
     return true;
 }
 
-bool TModuloDatos::CarpetaArchivoInforme(const QString &NombreArchivo)
+bool DatosInformes::CarpetaArchivoInforme(const QString &NombreArchivo)
 {
     const QString ruta = QDir::fromNativeSeparators(QString(NombreArchivo).replace(u'\\', u'/'));
     const qsizetype barra = ruta.lastIndexOf(u'/');
@@ -238,13 +239,14 @@ bool TModuloDatos::CarpetaArchivoInforme(const QString &NombreArchivo)
     return false;
 }
 
-void TModuloDatos::ExportarQR(InformeQR &QuickRep, const QString &NombreArchivo)
+void DatosInformes::ExportarQR(InformeQR &QuickRep, const QString &NombreArchivo)
 {
     if (!CarpetaArchivoInforme(NombreArchivo))
         return;
     const QString archivo = QDir::fromNativeSeparators(QString(NombreArchivo).replace(u'\\', u'/'));
-    MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Exportación de Informe"),
-                    QStringLiteral("Generando PDF..."));
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("ON"),
+                                         QStringLiteral("Exportación de Informe"),
+                                         QStringLiteral("Generando PDF..."));
     Servicios().ExportandoInforme = true;
     try {
         // The pages are drawn on a PDF printer; the file appears only when they are complete.
@@ -275,16 +277,16 @@ void TModuloDatos::ExportarQR(InformeQR &QuickRep, const QString &NombreArchivo)
         }
     } catch (const std::exception &error) {
         Servicios().ExportandoInforme = false;
-        MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+        DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
         MensajeAviso(servicios_informes::kNoGrabado + TextoDeError(error));
         return;
     }
     Servicios().ExportandoInforme = false;
-    MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
 }
 
-QString TModuloDatos::ExportarInforme(InformeQR &QuickRep, const QString &NombreArchivo,
-                                      const QString &Formato)
+QString DatosInformes::ExportarInforme(InformeQR &QuickRep, const QString &NombreArchivo,
+                                       const QString &Formato)
 {
     const QString formato = Formato.toUpper();
     const QString extension = formato == QLatin1String("PDF") ? QStringLiteral(".pdf")

@@ -65,3 +65,37 @@ void AplicarAjustesImpresion(QPrinter &Impresora, const AjustesImpresionInforme 
 // The name a report's file is proposed with: its title (Alternativo when the title is empty)
 // with every "/" made "-" and every ":" and "." made a blank.
 QString NombreArchivoInforme(const QString &Titulo, const QString &Alternativo = QString());
+
+struct InformeQR;
+
+// Printing and exporting a report: the printer chosen by name or in the print dialog, the
+// report's printer settings, the PDF file and the formats this side writes on its own.
+//
+// These are the routines of the general data module that need no instance of it (modulo_datos.h).
+class DatosInformes
+{
+public:
+    // Prints a report. With ImpresoraPorDefecto the first installed printer whose name holds it
+    // (case counts) is chosen for the report and for the module's printer; none: nothing is
+    // printed. Without it the print dialog is shown first unless SolicitarDialogoImpresora is
+    // "NO", and nothing is printed when it is cancelled. The report then takes the duplex,
+    // colour and paper source of the printer and the engine draws its pages.
+    static void ImprimirQR(InformeQR &QuickRep, const QString &ImpresoraPorDefecto);
+    // The module's print dialog; accepted, the report takes the chosen printer, copies,
+    // orientation, page range and duplex (true); false when cancelled.
+    static bool DialogoImpresoraQR(InformeQR &QuickRep);
+    // Writes the report to a PDF file. Its folder must exist or be made (one level), else
+    // "¡No ha sido posible crear la carpeta <folder>!"; a failure of the engine is warned about
+    // ("¡No ha sido posible grabar el informe! Motivo: ..."), and a file that existed is then
+    // left as it was. ExportandoInforme is set while the pages are drawn.
+    static void ExportarQR(InformeQR &QuickRep, const QString &NombreArchivo);
+    // Writes the report to NombreArchivo with the format's extension appended: "PDF" (.pdf,
+    // through ExportarQR), "CSV" (.CSV, the report's records as the grid's CSV), "HTM" and "XLS"
+    // (the engine's filters), anything else ".TXT" (the engine's text filter). The file's name,
+    // or empty after a warning when it was not written.
+    static QString ExportarInforme(InformeQR &QuickRep, const QString &NombreArchivo,
+                                   const QString &Formato);
+    // Whether the folder of a report's file exists or was made now (one level below an existing
+    // folder); else the warning about the folder and false. A name without folder fails.
+    static bool CarpetaArchivoInforme(const QString &NombreArchivo);
+};

@@ -5,8 +5,8 @@
 #include "app/composicion.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/servicios_informes.h"
+#include "rejilla_registro_avisos.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -124,7 +124,7 @@ TEST_F(Informes, LaImpresoraSeEligePorUnaParteDeSuNombre)
     for (const auto &caso : casos) {
         trabajos.clear();
         informe.Ajustes = AjustesImpresionInforme();
-        TModuloDatos::ImprimirQR(informe, QString::fromUtf8(caso.pedida));
+        DatosInformes::ImprimirQR(informe, QString::fromUtf8(caso.pedida));
         if (*caso.elegida == 0) {
             EXPECT_TRUE(trabajos.isEmpty()) << caso.pedida;
             continue;
@@ -157,7 +157,7 @@ TEST_F(Informes, ElDialogoDaLaImpresoraLasCopiasYLasPaginas)
         p->setColorMode(QPrinter::GrayScale);
         return int(QDialog::Accepted);
     });
-    TModuloDatos::ImprimirQR(informe, QString());
+    DatosInformes::ImprimirQR(informe, QString());
     ASSERT_EQ(trabajos.size(), 1);
     const Trabajo &t = trabajos[0];
     EXPECT_EQ(t.ajustes.ArchivoSalida, pdf);
@@ -178,8 +178,8 @@ TEST_F(Informes, ElDialogoDaLaImpresoraLasCopiasYLasPaginas)
 
     // A cancelled dialog prints nothing and leaves the settings.
     presentador->answerModal([](QDialog &) { return int(QDialog::Rejected); });
-    EXPECT_FALSE(TModuloDatos::DialogoImpresoraQR(informe));
-    TModuloDatos::ImprimirQR(informe, QString()); // no answer scripted: rejected too
+    EXPECT_FALSE(DatosInformes::DialogoImpresoraQR(informe));
+    DatosInformes::ImprimirQR(informe, QString()); // no answer scripted: rejected too
     EXPECT_EQ(trabajos.size(), 1);
     EXPECT_EQ(informe.Ajustes.Copias, 2);
 }
@@ -197,7 +197,7 @@ TEST_F(Informes, ElInformeSeEscribeEnPDF)
     };
     for (const QString &nombre : casos) {
         trabajos.clear();
-        TModuloDatos::ExportarQR(informe, nombre);
+        DatosInformes::ExportarQR(informe, nombre);
         const QString archivo = QString(nombre).replace(u'\\', u'/');
         ASSERT_TRUE(QFile::exists(archivo)) << archivo.toStdString();
         EXPECT_EQ(qpdfCheck(archivo), 0);
@@ -251,7 +251,7 @@ TEST_F(Informes, UnPDFQueNoSePuedeEscribirLoDice)
                 throw plat::Error(QStringLiteral("sin papel"));
             };
         }
-        TModuloDatos::ExportarQR(informe, caso.archivo);
+        DatosInformes::ExportarQR(informe, caso.archivo);
         EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning), QStringList{caso.aviso})
             << caso.archivo.toStdString();
         EXPECT_FALSE(Servicios().ExportandoInforme);
@@ -269,13 +269,13 @@ TEST_F(Informes, LosFormatosDelMotorYLosNombres)
 {
     const QString base = carpeta.filePath(QStringLiteral("INFORME"));
     // Without the engine's filters their formats are not available.
-    EXPECT_TRUE(TModuloDatos::ExportarInforme(informe, base, QStringLiteral("HTM")).isEmpty());
+    EXPECT_TRUE(DatosInformes::ExportarInforme(informe, base, QStringLiteral("HTM")).isEmpty());
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
               QStringList{QStringLiteral("¡No ha sido posible grabar el informe! Motivo: la "
                                          "exportación a HTM no está disponible.")});
     // A report without records has no CSV.
     presentador->clear();
-    EXPECT_TRUE(TModuloDatos::ExportarInforme(informe, base, QStringLiteral("CSV")).isEmpty());
+    EXPECT_TRUE(DatosInformes::ExportarInforme(informe, base, QStringLiteral("CSV")).isEmpty());
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
               QStringList{QStringLiteral("¡No ha sido posible grabar el informe! Motivo: el "
                                          "informe no tiene registros.")});
@@ -296,7 +296,7 @@ TEST_F(Informes, LosFormatosDelMotorYLosNombres)
         {"PDF", "INFORME.pdf"},
     };
     for (const auto &caso : casos) {
-        EXPECT_EQ(TModuloDatos::ExportarInforme(informe, base, QString::fromUtf8(caso.formato)),
+        EXPECT_EQ(DatosInformes::ExportarInforme(informe, base, QString::fromUtf8(caso.formato)),
                   carpeta.filePath(QString::fromUtf8(caso.archivo)));
     }
     EXPECT_EQ(pedidos,
@@ -348,12 +348,12 @@ TEST_F(Avisos, ElAvisoDelTipoSeMuestraConSuTitulo)
     const QString texto = QStringLiteral("Aviso de Pedido:\r\nUrgente\r\nllamar antes\r\n"
                                          "Observaciones de Pedido:\r\nx");
     responder(2);
-    TModuloDatos::MostrarAviso(QStringLiteral("Aviso de Pedido:"), texto);
-    TModuloDatos::MostrarAviso(QStringLiteral("Observaciones de Pedido"),
-                               QStringLiteral("Observaciones de Pedido\nsin dos puntos"));
+    DatosRejillaAvisos::MostrarAviso(QStringLiteral("Aviso de Pedido:"), texto);
+    DatosRejillaAvisos::MostrarAviso(QStringLiteral("Observaciones de Pedido"),
+                                     QStringLiteral("Observaciones de Pedido\nsin dos puntos"));
     // No notice of the kind: nothing is shown.
-    TModuloDatos::MostrarAviso(QStringLiteral("Aviso de Albarán:"), texto);
-    TModuloDatos::MostrarAviso(QStringLiteral("Aviso de Pedido:"), QStringLiteral("  "));
+    DatosRejillaAvisos::MostrarAviso(QStringLiteral("Aviso de Albarán:"), texto);
+    DatosRejillaAvisos::MostrarAviso(QStringLiteral("Aviso de Pedido:"), QStringLiteral("  "));
     EXPECT_EQ(vistos, (QStringList{QStringLiteral("Aviso de Pedido|Urgente\nllamar antes"),
                                    QStringLiteral("Observaciones de Pedido|sin dos puntos")}));
     EXPECT_EQ(presentador->shown().size(), 2u);

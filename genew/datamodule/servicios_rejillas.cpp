@@ -1,7 +1,9 @@
 // The module's small services to grids and forms: the record buffer (one record kept as text and
 // pasted back), the notices of a text, fitting a grid's columns to its width and the items of a
 // combo box.
-#include "modulo_datos.h"
+#include "servicios_rejillas.h"
+
+#include "ejecutar_query.h"
 
 #include "common/escala_pantalla.h"
 #include "common/opciones.h"
@@ -19,6 +21,7 @@
 #include "base/wait_cursor.h"
 #include "dataset/dataset.h"
 #include "dataset/field.h"
+#include "posiciones_tabla.h"
 #include "sql/identifiers.h"
 
 #include <QHeaderView>
@@ -58,10 +61,10 @@ int redondearPar(double Valor)
 
 // --- Record buffer -------------------------------------------------------------------------------
 
-QString TModuloDatos::CopiarRegistroAlBuffer(plat::DataSet &DataSet)
+QString DatosServiciosRejillas::CopiarRegistroAlBuffer(plat::DataSet &DataSet)
 {
     BufferRegistro.clear();
-    if (EsTablaVacia(&DataSet))
+    if (DatosPosicionesTabla::EsTablaVacia(&DataSet))
         return BufferRegistro;
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const plat::Field &campo = *DataSet.Fields(i);
@@ -74,14 +77,14 @@ QString TModuloDatos::CopiarRegistroAlBuffer(plat::DataSet &DataSet)
     return BufferRegistro;
 }
 
-QString TModuloDatos::CopiarRegistroAlBufferConNombres(plat::DataSet &DataSet,
-                                                       const QString &Opciones)
+QString DatosServiciosRejillas::CopiarRegistroAlBufferConNombres(plat::DataSet &DataSet,
+                                                                 const QString &Opciones)
 {
     const bool formatoINI = Opciones.contains(QLatin1String("FormatoINI"));
     const bool soloTabla = Opciones.contains(QLatin1String("SoloCamposTabla"));
     const QString separador = formatoINI ? CRLF : QStringLiteral("|");
     BufferRegistro.clear();
-    if (EsTablaVacia(&DataSet))
+    if (DatosPosicionesTabla::EsTablaVacia(&DataSet))
         return BufferRegistro;
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         const plat::Field &campo = *DataSet.Fields(i);
@@ -99,7 +102,7 @@ QString TModuloDatos::CopiarRegistroAlBufferConNombres(plat::DataSet &DataSet,
     return BufferRegistro;
 }
 
-void TModuloDatos::PegarRegistroDelBuffer(plat::DataSet &DataSet, const QString &Opciones)
+void DatosServiciosRejillas::PegarRegistroDelBuffer(plat::DataSet &DataSet, const QString &Opciones)
 {
     const plat::DataSetState estado = DataSet.State();
     if (estado != plat::DataSetState::Edit && estado != plat::DataSetState::Insert &&
@@ -133,7 +136,7 @@ void TModuloDatos::PegarRegistroDelBuffer(plat::DataSet &DataSet, const QString 
 
 // --- Notices -------------------------------------------------------------------------------------
 
-QString TModuloDatos::ExtraerAviso(const QString &Tipo, const QString &TextoAviso)
+QString DatosServiciosRejillas::ExtraerAviso(const QString &Tipo, const QString &TextoAviso)
 {
     if (TextoAviso.trimmed().isEmpty())
         return QString();
@@ -156,7 +159,7 @@ QString TModuloDatos::ExtraerAviso(const QString &Tipo, const QString &TextoAvis
 
 // --- Grid columns --------------------------------------------------------------------------------
 
-int TModuloDatos::GeTOKTDBGridColumnsSize(const TOKTDBGrid &DBGrid)
+int DatosServiciosRejillas::GeTOKTDBGridColumnsSize(const TOKTDBGrid &DBGrid)
 {
     const bool lineas = DBGrid.Options().testFlag(OpcionRejilla::LineasColumnas);
     int total = 0;
@@ -170,7 +173,7 @@ int TModuloDatos::GeTOKTDBGridColumnsSize(const TOKTDBGrid &DBGrid)
     return total;
 }
 
-void TModuloDatos::RedimensionarDBGrid(TOKTDBGrid &DBGrid, const QString &Opciones)
+void DatosServiciosRejillas::RedimensionarDBGrid(TOKTDBGrid &DBGrid, const QString &Opciones)
 {
     ColumnasRejilla &columnas = DBGrid.Columns();
     if (columnas.Count() == 0)
@@ -221,9 +224,10 @@ void TModuloDatos::RedimensionarDBGrid(TOKTDBGrid &DBGrid, const QString &Opcion
 
 // --- Combo box items -----------------------------------------------------------------------------
 
-QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QString &Campos,
-                                        const QString &ValoresFijos, const QString &FiltroWhere,
-                                        const QString &Opciones)
+QString DatosServiciosRejillas::ListaParaComboBox(const QString &NombreTabla, const QString &Campos,
+                                                  const QString &ValoresFijos,
+                                                  const QString &FiltroWhere,
+                                                  const QString &Opciones)
 {
     const plat::WaitCursor reloj;
     const QString separador =
@@ -245,7 +249,7 @@ QString TModuloDatos::ListaParaComboBox(const QString &NombreTabla, const QStrin
         consulta.SetSQL(sentencia);
         // A list that cannot be read is no shorter list: the runner says why, and the action
         // ends.
-        if (!EjecutarQuery(consulta, QStringLiteral("Open")))
+        if (!DatosQuery::EjecutarQuery(consulta, QStringLiteral("Open")))
             throw plat::SilentAbort();
         for (consulta.First(); !consulta.Eof(); consulta.Next()) {
             const plat::Field &campo = *consulta.Fields(0);

@@ -1,6 +1,6 @@
 // The record buffer copied and pasted through the standard keys' hooks, a grid's columns fitted
 // to its width and the items of a combo box, on each engine.
-#include "datamodule/modulo_datos.h"
+#include "servicios_rejillas.h"
 
 #include "app/composicion.h"
 #include "common/escala_pantalla.h"
@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         HerramientasTeclas() = herramientas;
-        TModuloDatos::BufferRegistro.clear();
+        DatosServiciosRejillas::BufferRegistro.clear();
         formulario.DestroyComponents();
         ComponentesDbTest::TearDown();
     }
@@ -90,7 +90,8 @@ TEST_P(ServiciosRejillasDb, BufferDeRegistroCopiadoYPegado)
     // becomes a blank and the time of day comes alone.
     ASSERT_TRUE(tabla->FindKey({1}));
     HerramientasTeclas().CopiarRegistroAlBuffer(*tabla);
-    EXPECT_EQ(TModuloDatos::BufferRegistro, QStringLiteral("1|Pie za|Año '96|9:05:03|uno\r\ndos|"));
+    EXPECT_EQ(DatosServiciosRejillas::BufferRegistro,
+              QStringLiteral("1|Pie za|Año '96|9:05:03|uno\r\ndos|"));
 
     // Ctrl+Alt+V on the second record: pasted without its key.
     ASSERT_TRUE(tabla->FindKey({2}));
@@ -106,18 +107,19 @@ TEST_P(ServiciosRejillasDb, BufferDeRegistroCopiadoYPegado)
 
     // The named form: empty values left out; FormatoINI writes line breaks as "·".
     ASSERT_TRUE(tabla->FindKey({3}));
-    EXPECT_EQ(TModuloDatos::CopiarRegistroAlBufferConNombres(*tabla),
+    EXPECT_EQ(DatosServiciosRejillas::CopiarRegistroAlBufferConNombres(*tabla),
               QStringLiteral("Numero=3|Nombre=Otra|Detalle=Tercera|"));
     ASSERT_TRUE(tabla->FindKey({1}));
     EXPECT_EQ(
-        TModuloDatos::CopiarRegistroAlBufferConNombres(*tabla, QStringLiteral("FormatoINI")),
+        DatosServiciosRejillas::CopiarRegistroAlBufferConNombres(*tabla,
+                                                                 QStringLiteral("FormatoINI")),
         QStringLiteral("Numero=1\r\nNombre=Pie|za\r\nDetalle=Año '96\r\nHoraInicio=9:05:03\r\n"
                        "Notas=uno·dos\r\n"));
 
     // An empty data set copies nothing.
     tabla->SetFilter(QStringLiteral("Numero = 99"));
     tabla->SetFiltered(true);
-    EXPECT_EQ(TModuloDatos::CopiarRegistroAlBuffer(*tabla), QString());
+    EXPECT_EQ(DatosServiciosRejillas::CopiarRegistroAlBuffer(*tabla), QString());
 }
 
 TEST_P(ServiciosRejillasDb, ColumnasAjustadasAlAnchoDeLaRejilla)
@@ -133,17 +135,17 @@ TEST_P(ServiciosRejillasDb, ColumnasAjustadasAlAnchoDeLaRejilla)
 
     // Display widths 10 and 30 share 500 pixels: 125 and 375, less the 2 pixels by which the
     // line allowances overshoot and the final pixel.
-    TModuloDatos::RedimensionarDBGrid(rejilla);
+    DatosServiciosRejillas::RedimensionarDBGrid(rejilla);
     EXPECT_EQ(rejilla.Columns()[0]->Width(), 125);
     EXPECT_EQ(rejilla.Columns()[1]->Width(), 372);
-    EXPECT_EQ(TModuloDatos::GeTOKTDBGridColumnsSize(rejilla), 125 + 1 + 372 + 1);
+    EXPECT_EQ(DatosServiciosRejillas::GeTOKTDBGridColumnsSize(rejilla), 125 + 1 + 372 + 1);
     rejilla.SetOptions(rejilla.Options() | OpcionRejilla::Indicador);
-    EXPECT_EQ(TModuloDatos::GeTOKTDBGridColumnsSize(rejilla), 499 + ScaleValue(12));
+    EXPECT_EQ(DatosServiciosRejillas::GeTOKTDBGridColumnsSize(rejilla), 499 + ScaleValue(12));
 
     // From the second column on: the first keeps its width.
     rejilla.SetOptions(rejilla.Options() & ~OpcionesRejilla(OpcionRejilla::Indicador));
     rejilla.Columns()[0]->SetWidth(100);
-    TModuloDatos::RedimensionarDBGrid(rejilla, QStringLiteral("ColumnaInicial:1"));
+    DatosServiciosRejillas::RedimensionarDBGrid(rejilla, QStringLiteral("ColumnaInicial:1"));
     EXPECT_EQ(rejilla.Columns()[0]->Width(), 100);
     EXPECT_EQ(rejilla.Columns()[1]->Width(), 398);
 }
@@ -152,17 +154,18 @@ TEST_P(ServiciosRejillasDb, ListaParaComboBox)
 {
     // Distinct values in order, each followed by CR LF; the fixed values the list lacks after
     // them.
-    EXPECT_EQ(TModuloDatos::ListaParaComboBox(QStringLiteral("LINEA"), QStringLiteral("Nombre"),
-                                              QStringLiteral("Otra;Extra"), QString()),
+    EXPECT_EQ(DatosServiciosRejillas::ListaParaComboBox(QStringLiteral("LINEA"),
+                                                        QStringLiteral("Nombre"),
+                                                        QStringLiteral("Otra;Extra"), QString()),
               QStringLiteral("Otra\r\nPie|za\r\nExtra\r\n"));
-    EXPECT_EQ(TModuloDatos::ListaParaComboBox(QStringLiteral("LINEA"), QStringLiteral("Detalle"),
-                                              QString(), QStringLiteral("Numero > 1"),
-                                              QStringLiteral("Separador=;")),
+    EXPECT_EQ(DatosServiciosRejillas::ListaParaComboBox(
+                  QStringLiteral("LINEA"), QStringLiteral("Detalle"), QString(),
+                  QStringLiteral("Numero > 1"), QStringLiteral("Separador=;")),
               QStringLiteral("Nada;Tercera;"));
     // A name that is not plain reaches no statement: only the fixed values.
-    EXPECT_EQ(TModuloDatos::ListaParaComboBox(QStringLiteral("LINEA; DROP TABLE LINEA"),
-                                              QStringLiteral("Nombre"), QStringLiteral("A"),
-                                              QString()),
+    EXPECT_EQ(DatosServiciosRejillas::ListaParaComboBox(QStringLiteral("LINEA; DROP TABLE LINEA"),
+                                                        QStringLiteral("Nombre"),
+                                                        QStringLiteral("A"), QString()),
               QStringLiteral("A\r\n"));
     EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM LINEA")).value(0, 0).toInt(), 3);
 }

@@ -1,5 +1,5 @@
 // The notices of a text.
-#include "datamodule/modulo_datos.h"
+#include "servicios_rejillas.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(ServiciosRejillas, ExtraerAviso)
         {"Aviso de Pedido:", QStringLiteral("   \r\n"), ""},
     };
     for (const auto &c : casos) {
-        EXPECT_EQ(TModuloDatos::ExtraerAviso(QString::fromUtf8(c.tipo), c.texto),
+        EXPECT_EQ(DatosServiciosRejillas::ExtraerAviso(QString::fromUtf8(c.tipo), c.texto),
                   QString::fromUtf8(c.esperado))
             << c.tipo;
     }

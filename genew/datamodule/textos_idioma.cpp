@@ -2,7 +2,7 @@
 // database's table TXIDIOMA (Idioma, ClaveTexto, Texto) and kept in the run's cache.
 #include "textos_idioma.h"
 
-#include "modulo_datos.h"
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/numeros_fechas.h"
@@ -71,7 +71,7 @@ QString intercalacion()
 // when the statement fails (the runner has reported it).
 QString valor(const QString &sentencia, TextosBusqueda &busqueda)
 {
-    const ResultadoSentenciaSQL resultado = TModuloDatos::EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
         sentencia + intercalacion(), QStringLiteral("DatabaseGeneral"), QStringLiteral("XML"));
     if (!resultado.Correcto) {
         busqueda.fallo = true;
@@ -311,7 +311,7 @@ QString traducir(const QString &clave, TextosBusqueda &busqueda)
 
 QString recursivo(const QString &clave, const QString &idioma)
 {
-    return TModuloDatos::GetMsgIdiomaRecursivo(clave, QString(), idioma, QString());
+    return DatosIdioma::GetMsgIdiomaRecursivo(clave, QString(), idioma, QString());
 }
 
 // Texto without the blanks and control characters at its ends.
@@ -408,14 +408,14 @@ QStringList &LineasLog()
     return textos_idioma::estado().lineasLog;
 }
 
-QString TModuloDatos::GetMsgIdioma(const QString &ClaveTexto, const QString &Valores,
-                                   const QString &Idioma)
+QString DatosIdioma::GetMsgIdioma(const QString &ClaveTexto, const QString &Valores,
+                                  const QString &Idioma)
 {
     return GetMsgIdiomaRecursivo(ClaveTexto, Valores, Idioma, QString());
 }
 
-QString TModuloDatos::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QString &Valores,
-                                            const QString &Idioma, const QString &Opciones)
+QString DatosIdioma::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QString &Valores,
+                                           const QString &Idioma, const QString &Opciones)
 {
     if (ClaveTexto.isEmpty() || ClaveTexto.startsWith(QLatin1String("QR")) ||
         ClaveTexto.startsWith(QLatin1String("LB")) || !textos_idioma::generalConectada()) {
@@ -453,7 +453,7 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QSt
     return resultado;
 }
 
-QString TModuloDatos::GetCamposIdioma(const QString &Campos, const QString &Idioma)
+QString DatosIdioma::GetCamposIdioma(const QString &Campos, const QString &Idioma)
 {
     QStringList campos = Campos.split(u';');
     if (campos.size() > 1 && campos.last().isEmpty())

@@ -46,3 +46,28 @@ private:
 // made empty with it and freed with it. The services form must exist.
 CacheIdioma &CacheTextosIdioma();
 QStringList &LineasLog();
+
+// Texts by language: the Spanish texts of captions and messages looked up in the general
+// database's table TXIDIOMA (Idioma, ClaveTexto, Texto) and kept in the run's cache.
+//
+// These are the routines of the general data module that need no instance of it (modulo_datos.h).
+class DatosIdioma
+{
+public:
+    // ClaveTexto in language Idioma (IdiomaAplicacion when empty), looked up in the general
+    // database's TXIDIOMA: whole, through a stored key whose placeholders \X1, \X2 ... stand for
+    // the text's variable parts (numbers, dates, names), or word by word; ClaveTexto unchanged
+    // when nothing is found, when no language is in effect or while the general database is not
+    // connected. Each line "Nombre=valor" of Valores then replaces "$Nombre" (case counts) by the
+    // value, translated when it has a translation. Keys beginning "QR" or "LB" and keys of less
+    // than two characters (once "&" and the blanks at their ends are gone) come back as they are,
+    // without values. What the lookups find, and what they do not, stays in the run's cache.
+    static QString GetMsgIdioma(const QString &ClaveTexto, const QString &Valores = QString(),
+                                const QString &Idioma = QString());
+    // The same; Opciones "BuscarEnBD" asks the database even for keys the cache holds.
+    static QString GetMsgIdiomaRecursivo(const QString &ClaveTexto, const QString &Valores,
+                                         const QString &Idioma, const QString &Opciones);
+    // Captions separated by ";" translated one by one and joined again by ";" (no final one);
+    // Campos itself when that gives nothing.
+    static QString GetCamposIdioma(const QString &Campos, const QString &Idioma = QString());
+};

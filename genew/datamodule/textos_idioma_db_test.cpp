@@ -1,4 +1,3 @@
-#include "datamodule/modulo_datos.h"
 #include "datamodule/textos_idioma.h"
 #include "services/bases_datos_db_test_support.h"
 
@@ -53,8 +52,8 @@ protected:
 
     static QString msg(const char *clave, const char *valores = "", const char *idioma = "")
     {
-        return TModuloDatos::GetMsgIdioma(QString::fromUtf8(clave), QString::fromUtf8(valores),
-                                          QString::fromUtf8(idioma));
+        return DatosIdioma::GetMsgIdioma(QString::fromUtf8(clave), QString::fromUtf8(valores),
+                                         QString::fromUtf8(idioma));
     }
 };
 INSTANTIATE_FOR_ENGINES(TextosIdiomaDb);
@@ -91,11 +90,11 @@ TEST_P(TextosIdiomaDb, TraduceTextosEnteros)
         EXPECT_EQ(msg(caso.clave, caso.valores, caso.idioma), QString::fromUtf8(caso.esperado))
             << caso.clave << " [" << caso.idioma << "]";
 
-    EXPECT_EQ(TModuloDatos::GetCamposIdioma(QStringLiteral("Codigo;Descripcion")),
+    EXPECT_EQ(DatosIdioma::GetCamposIdioma(QStringLiteral("Codigo;Descripcion")),
               QStringLiteral("Code;Description"));
-    EXPECT_EQ(TModuloDatos::GetCamposIdioma(QStringLiteral("Codigo;;Nada;")),
+    EXPECT_EQ(DatosIdioma::GetCamposIdioma(QStringLiteral("Codigo;;Nada;")),
               QStringLiteral("Code;;Nada"));
-    EXPECT_EQ(TModuloDatos::GetCamposIdioma(QString()), QString());
+    EXPECT_EQ(DatosIdioma::GetCamposIdioma(QString()), QString());
 
     // With no language in effect nothing is looked up, but values are filled in.
     Servicios().IdiomaAplicacion.clear();
@@ -155,12 +154,12 @@ TEST_P(TextosIdiomaDb, LaCacheResponde)
     // An answer that is itself a translation is not translated again.
     EXPECT_EQ(msg("Accept"), QStringLiteral("Accept"));
 
-    EXPECT_EQ(TModuloDatos::GetMsgIdiomaRecursivo(QStringLiteral("Cancelar"), QString(), QString(),
-                                                  QStringLiteral("BuscarEnBD")),
+    EXPECT_EQ(DatosIdioma::GetMsgIdiomaRecursivo(QStringLiteral("Cancelar"), QString(), QString(),
+                                                 QStringLiteral("BuscarEnBD")),
               QStringLiteral("Cancel"));
     EXPECT_EQ(msg("&Cancelar"), QStringLiteral("Cancel"));
-    EXPECT_EQ(TModuloDatos::GetMsgIdiomaRecursivo(QStringLiteral("Aceptar"), QString(), QString(),
-                                                  QStringLiteral("BuscarEnBD")),
+    EXPECT_EQ(DatosIdioma::GetMsgIdiomaRecursivo(QStringLiteral("Aceptar"), QString(), QString(),
+                                                 QStringLiteral("BuscarEnBD")),
               QStringLiteral("Aceptar"));
     EXPECT_TRUE(presentador->shown().empty());
 }

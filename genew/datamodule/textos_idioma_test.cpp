@@ -1,6 +1,6 @@
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/textos_idioma.h"
+#include "registro_log.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -76,11 +76,11 @@ TEST(TextosIdioma, SinBaseDeDatosGeneralDevuelveLaClave)
     GuardaValoresServicios guarda;
     Servicios().IdiomaAplicacion = QStringLiteral("EN");
     EXPECT_EQ(
-        TModuloDatos::GetMsgIdioma(QStringLiteral("Hola $Nombre"), QStringLiteral("Nombre=Ana")),
+        DatosIdioma::GetMsgIdioma(QStringLiteral("Hola $Nombre"), QStringLiteral("Nombre=Ana")),
         QStringLiteral("Hola $Nombre"));
     AmbitoGENEINIC servicios;
-    EXPECT_EQ(TModuloDatos::GetMsgIdioma(QStringLiteral("&Aceptar")), QStringLiteral("&Aceptar"));
-    EXPECT_EQ(TModuloDatos::GetCamposIdioma(QStringLiteral("Codigo;Descripcion")),
+    EXPECT_EQ(DatosIdioma::GetMsgIdioma(QStringLiteral("&Aceptar")), QStringLiteral("&Aceptar"));
+    EXPECT_EQ(DatosIdioma::GetCamposIdioma(QStringLiteral("Codigo;Descripcion")),
               QStringLiteral("Codigo;Descripcion"));
     EXPECT_EQ(CacheTextosIdioma().Count(), 0);
 }
@@ -95,13 +95,13 @@ TEST(RegistroLog, EscribeLasLineasDeLaEjecucion)
     Servicios().UsuarioActual = QStringLiteral("ANA");
 
     // Off while no file is named.
-    TModuloDatos::RegistrarLog(QStringLiteral("nada"));
+    DatosRegistroLog::RegistrarLog(QStringLiteral("nada"));
     EXPECT_TRUE(LineasLog().isEmpty());
 
     Servicios().ArchivoLog = archivo;
-    TModuloDatos::RegistrarLog(QStringLiteral("Fallo en\r\nla sentencia\n'ñ'"));
+    DatosRegistroLog::RegistrarLog(QStringLiteral("Fallo en\r\nla sentencia\n'ñ'"));
     reloj.clock().advanceSeconds(3600 * 14);
-    TModuloDatos::RegistrarLog(QStringLiteral("Otro"));
+    DatosRegistroLog::RegistrarLog(QStringLiteral("Otro"));
     QFile leido(archivo);
     ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(leido.readAll()),
@@ -110,5 +110,5 @@ TEST(RegistroLog, EscribeLasLineasDeLaEjecucion)
 
     // A file that cannot be written is the caller's failure.
     Servicios().ArchivoLog = carpeta.filePath(QStringLiteral("no/existe/errores.log"));
-    EXPECT_THROW(TModuloDatos::RegistrarLog(QStringLiteral("x")), plat::Error);
+    EXPECT_THROW(DatosRegistroLog::RegistrarLog(QStringLiteral("x")), plat::Error);
 }

@@ -1,7 +1,9 @@
 // Small utilities over fields and tables that many forms share: the last record of a table,
 // fields that hold a time of day, and group accounts.
 
-#include "modulo_datos.h"
+#include "utilidades_campos.h"
+
+#include "busquedas_registros.h"
 
 #include "data/grid.h"
 #include "data/grid_model.h"
@@ -16,23 +18,23 @@
 #include <QLabel>
 #include <QLineEdit>
 
-void TModuloDatos::SituarCursorEnUltimoRegistro(TOKTTable &Tabla)
+void DatosUtilidadesCampos::SituarCursorEnUltimoRegistro(TOKTTable &Tabla)
 {
     // The last record in the index's order, whatever its key holds: a search near a value
     // thought to be the highest ("{", 31/12/9940, ...) misses keys beyond it.
     Tabla.Last();
 }
 
-bool TModuloDatos::EsCampoHora(const plat::Field &Campo)
+bool DatosUtilidadesCampos::EsCampoHora(const plat::Field &Campo)
 {
     return Campo.DataType() == plat::FieldType::DateTime &&
            Campo.FieldName().contains(QLatin1String("Hora"));
 }
 
-bool TModuloDatos::EsGrupo(const QString &CodigoCuenta)
+bool DatosUtilidadesCampos::EsGrupo(const QString &CodigoCuenta)
 {
-    const QVariant digitos = MirarRegistroSinTabla(QStringLiteral("PARACONT"), QStringLiteral("1"),
-                                                   QStringLiteral("DigitosCuentas"));
+    const QVariant digitos = DatosBusquedas::MirarRegistroSinTabla(
+        QStringLiteral("PARACONT"), QStringLiteral("1"), QStringLiteral("DigitosCuentas"));
     if (digitos.isNull())
         return false;
     const QVariant valor =
@@ -99,9 +101,9 @@ bool cumpleOperador(int comparacion, const QString &operador)
 
 } // namespace utilidades_campos
 
-bool TModuloDatos::FiltrarCamposCalculadosOK(const plat::DataSet &DataSet,
-                                             const QVariantList &Datos,
-                                             const QStringList &ListaFiltros)
+bool DatosUtilidadesCampos::FiltrarCamposCalculadosOK(const plat::DataSet &DataSet,
+                                                      const QVariantList &Datos,
+                                                      const QStringList &ListaFiltros)
 {
     using namespace utilidades_campos;
     if (ListaFiltros.isEmpty())
@@ -143,7 +145,7 @@ bool TModuloDatos::FiltrarCamposCalculadosOK(const plat::DataSet &DataSet,
     return cumple;
 }
 
-void TModuloDatos::InicializaValorCampo(plat::Field &Campo)
+void DatosUtilidadesCampos::InicializaValorCampo(plat::Field &Campo)
 {
     plat::DataSet *datos = Campo.DataSet();
     if (datos && datos->State() == plat::DataSetState::Browse) {
@@ -175,7 +177,7 @@ void TModuloDatos::InicializaValorCampo(plat::Field &Campo)
     }
 }
 
-void TModuloDatos::InicializaDBLookUpComboBox(plat::DBLookupComboBox &Combo)
+void DatosUtilidadesCampos::InicializaDBLookUpComboBox(plat::DBLookupComboBox &Combo)
 {
     try {
         plat::Field *campo = Combo.Field();
@@ -194,7 +196,7 @@ void TModuloDatos::InicializaDBLookUpComboBox(plat::DBLookupComboBox &Combo)
     }
 }
 
-void TModuloDatos::InicializaCampoControl(QWidget &Ctrl)
+void DatosUtilidadesCampos::InicializaCampoControl(QWidget &Ctrl)
 {
     if (auto *edit = dynamic_cast<plat::DBEdit *>(&Ctrl)) {
         if (plat::Field *campo = edit->Field())

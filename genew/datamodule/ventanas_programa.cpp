@@ -1,8 +1,15 @@
 // Program windows in the main form's MDI area, the programmable listing over any data set, the
 // documents of a record, addresses and viewers, the edit state of a control and the time scale
 // of planning charts.
+#include "ventanas_programa.h"
+
+#include "copia_tablas.h"
 #include "herramientas_documentos.h"
 #include "modulo_datos.h"
+#include "nombres_tablas.h"
+#include "posiciones_tabla.h"
+#include "registro_actividad.h"
+#include "sentencias_sql.h"
 
 #include "common/literales_sql.h"
 #include "common/mensajes.h"
@@ -99,8 +106,8 @@ QPrinter &ImpresoraModulo()
     return *impresora;
 }
 
-void TModuloDatos::LlamarPrograma(const std::function<QWidget *()> &Crear, QWidget *&Form,
-                                  const QString &NombreForm, const QString &Opciones)
+void DatosVentanasPrograma::LlamarPrograma(const std::function<QWidget *()> &Crear, QWidget *&Form,
+                                           const QString &NombreForm, const QString &Opciones)
 {
     QMdiArea *area = areaPrincipal();
     if (!area)
@@ -163,10 +170,10 @@ void TModuloDatos::LlamarPrograma(const std::function<QWidget *()> &Crear, QWidg
         else if (tag2)
             fijarTag(activa->widget(), 2);
     }
-    RegistrarAccesoAPrograma(Form, accion);
+    DatosRegistroActividad::RegistrarAccesoAPrograma(Form, accion);
 }
 
-QString TModuloDatos::CerrarForm(QWidget *F, const QString &Opciones)
+QString DatosVentanasPrograma::CerrarForm(QWidget *F, const QString &Opciones)
 {
     QMdiArea *area = areaPrincipal();
     QMdiSubWindow *ventana = (F && area) ? subventanaDe(*area, F) : nullptr;
@@ -177,7 +184,7 @@ QString TModuloDatos::CerrarForm(QWidget *F, const QString &Opciones)
     return QString();
 }
 
-void TModuloDatos::ListadoProgramableTabla(plat::DataSet &DataSet)
+void DatosVentanasPrograma::ListadoProgramableTabla(plat::DataSet &DataSet)
 {
     if (auto *tabla = dynamic_cast<TOKTTable *>(&DataSet)) {
         if (const auto &listado = HerramientasDocumentos().ListadoProgramable)
@@ -187,13 +194,14 @@ void TModuloDatos::ListadoProgramableTabla(plat::DataSet &DataSet)
     }
 }
 
-void TModuloDatos::ListadoProgramableTablaLogica(TOKTTable &Tabla, const QString &NombreTablaAlt)
+void DatosVentanasPrograma::ListadoProgramableTablaLogica(TOKTTable &Tabla,
+                                                          const QString &NombreTablaAlt)
 {
     if (const auto &listado = HerramientasDocumentos().ListadoProgramable)
         listado(Tabla, NombreTablaAlt, QString(), QString(), true);
 }
 
-QString TModuloDatos::DefinicionTablaTemporalDataSet(const plat::DataSet &DataSet)
+QString DatosVentanasPrograma::DefinicionTablaTemporalDataSet(const plat::DataSet &DataSet)
 {
     QString definicion = QStringLiteral("Tabla Temporal\r\n");
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
@@ -207,8 +215,9 @@ QString TModuloDatos::DefinicionTablaTemporalDataSet(const plat::DataSet &DataSe
     return definicion;
 }
 
-void TModuloDatos::ListadoProgramableDataSet(plat::DataSet &DataSet, const QString &NombreTablaAlt,
-                                             const QString &TituloListado)
+void DatosVentanasPrograma::ListadoProgramableDataSet(plat::DataSet &DataSet,
+                                                      const QString &NombreTablaAlt,
+                                                      const QString &TituloListado)
 {
     if (!DataSet.Active()) {
         MensajeInformacion(QStringLiteral("No hay registros para listar"));
@@ -250,7 +259,7 @@ void TModuloDatos::ListadoProgramableDataSet(plat::DataSet &DataSet, const QStri
             for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
                 try {
                     temporal->Append();
-                    CopiaCamposCoincidentes(DataSet, *temporal, QString());
+                    DatosCopiaTablas::CopiaCamposCoincidentes(DataSet, *temporal, QString());
                     temporal->Post();
                 } catch (const std::exception &) {
                     // A record that cannot be copied is left out of the listing.
@@ -258,7 +267,7 @@ void TModuloDatos::ListadoProgramableDataSet(plat::DataSet &DataSet, const QStri
                         temporal->Cancel();
                 }
             }
-            RefrescarTabla(temporal.get(), QStringLiteral("Apertura/Cierre"));
+            DatosPosicionesTabla::RefrescarTabla(temporal.get(), QStringLiteral("Apertura/Cierre"));
             // The columns as wide as the caller shows them: a text of unknown length is stored
             // in a column of the longest size, which would give it the whole listing's width.
             for (int i = 0; i < DataSet.FieldCount(); ++i) {
@@ -293,19 +302,20 @@ void TModuloDatos::ListadoProgramableDataSet(plat::DataSet &DataSet, const QStri
     eliminar();
 }
 
-void TModuloDatos::DocumentacionElectronica(const QString &Tabla, const QString &Clave)
+void DatosVentanasPrograma::DocumentacionElectronica(const QString &Tabla, const QString &Clave)
 {
     if (const auto &documentos = HerramientasDocumentos().DocumentacionElectronica)
         documentos(Tabla, Clave);
 }
 
-bool TModuloDatos::TieneDocumentacionElectronica(const QString &Tabla, const QString &Clave)
+bool DatosVentanasPrograma::TieneDocumentacionElectronica(const QString &Tabla,
+                                                          const QString &Clave)
 {
     const QString condicion = QStringLiteral("   WHERE NombreTabla = ") +
-                              TextoLiteralSQL(NombreTablaOriginal(Tabla)) +
+                              TextoLiteralSQL(DatosNombresTablas::NombreTablaOriginal(Tabla)) +
                               QStringLiteral("    AND ClaveTabla = ") + TextoLiteralSQL(Clave);
     for (const QString &tabla : {QStringLiteral("DOCUTRON"), QStringLiteral("BLOBTAB")}) {
-        const ResultadoSentenciaSQL resultado = EjecutarSentenciaSQL(
+        const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
             QStringLiteral("SELECT TOP 1 NombreTabla FROM ") + tabla + condicion,
             QStringLiteral("Database"), QStringLiteral("Silenciosa"));
         // A question that failed found nothing: its error text is no document.
@@ -315,24 +325,24 @@ bool TModuloDatos::TieneDocumentacionElectronica(const QString &Tabla, const QSt
     return false;
 }
 
-void TModuloDatos::VisualizarGrafico(const QString &Parametros, const QString &Datos)
+void DatosVentanasPrograma::VisualizarGrafico(const QString &Parametros, const QString &Datos)
 {
     if (const auto &grafico = HerramientasDocumentos().VisualizarGrafico)
         grafico(Parametros, Datos);
 }
 
-void TModuloDatos::AbrirURLWebCRM(const QString &Url, const QString &CodigoDestinatario)
+void DatosVentanasPrograma::AbrirURLWebCRM(const QString &Url, const QString &CodigoDestinatario)
 {
     if (const auto &web = HerramientasDocumentos().AbrirURLWebCRM)
         web(Url, CodigoDestinatario);
 }
 
-void TModuloDatos::AbrirCorreoElectronico(const QString &Direccion)
+void DatosVentanasPrograma::AbrirCorreoElectronico(const QString &Direccion)
 {
     AbrirPaginaWeb(QStringLiteral("mailto:") + Direccion.trimmed());
 }
 
-bool TModuloDatos::DireccionWebPermitida(const QString &Direccion, QUrl *Url)
+bool DatosVentanasPrograma::DireccionWebPermitida(const QString &Direccion, QUrl *Url)
 {
     QString texto = Direccion.trimmed();
     // An address typed without a scheme ("www.example.com") is a web page.
@@ -352,7 +362,7 @@ bool TModuloDatos::DireccionWebPermitida(const QString &Direccion, QUrl *Url)
     return permitida;
 }
 
-bool TModuloDatos::AbrirPaginaWeb(const QString &Direccion)
+bool DatosVentanasPrograma::AbrirPaginaWeb(const QString &Direccion)
 {
     QUrl url;
     if (!DireccionWebPermitida(Direccion, &url))
@@ -361,7 +371,7 @@ bool TModuloDatos::AbrirPaginaWeb(const QString &Direccion)
     return abrir && abrir(url);
 }
 
-void TModuloDatos::CambiarEstadoDBEdit(QWidget *Sender, const QString &NuevoEstado)
+void DatosVentanasPrograma::CambiarEstadoDBEdit(QWidget *Sender, const QString &NuevoEstado)
 {
     auto *edit = qobject_cast<QLineEdit *>(Sender);
     if (!edit)
@@ -380,9 +390,10 @@ void TModuloDatos::CambiarEstadoDBEdit(QWidget *Sender, const QString &NuevoEsta
     }
 }
 
-void TModuloDatos::DibujaDatosDiasCanvas(QPainter &Canvas, const QRect &Rect,
-                                         double FechaInicioHorizonte, double FechaFinalHorizonte,
-                                         const QString &Opciones)
+void DatosVentanasPrograma::DibujaDatosDiasCanvas(QPainter &Canvas, const QRect &Rect,
+                                                  double FechaInicioHorizonte,
+                                                  double FechaFinalHorizonte,
+                                                  const QString &Opciones)
 {
     const int I = int(std::floor(FechaInicioHorizonte));
     const int F = int(std::floor(FechaFinalHorizonte));

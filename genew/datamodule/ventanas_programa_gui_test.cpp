@@ -3,8 +3,10 @@
 
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
+#include "impresion_textos.h"
 #include "services/geneinic.h"
+#include "servicios_formularios.h"
+#include "ventanas_programa.h"
 
 #include "common/rutinas_sistema.h"
 
@@ -121,8 +123,8 @@ protected:
 TEST_F(VentanasPrograma, UnProgramaSeAbreUnaVezYSeRecupera)
 {
     QWidget *form = nullptr;
-    TModuloDatos::LlamarPrograma(fabrica(QStringLiteral("fGENEUSER")), form,
-                                 QStringLiteral("fGENEUSER"), QString());
+    DatosVentanasPrograma::LlamarPrograma(fabrica(QStringLiteral("fGENEUSER")), form,
+                                          QStringLiteral("fGENEUSER"), QString());
     ASSERT_NE(form, nullptr);
     QWidget *primera = form;
     EXPECT_EQ(creadas, 1);
@@ -130,8 +132,8 @@ TEST_F(VentanasPrograma, UnProgramaSeAbreUnaVezYSeRecupera)
 
     area->subWindowList().constFirst()->showMinimized();
     QWidget *otra = nullptr;
-    TModuloDatos::LlamarPrograma(fabrica(QStringLiteral("fGENEUSER")), otra,
-                                 QStringLiteral("fGENEUSER"), QString());
+    DatosVentanasPrograma::LlamarPrograma(fabrica(QStringLiteral("fGENEUSER")), otra,
+                                          QStringLiteral("fGENEUSER"), QString());
     EXPECT_EQ(otra, primera);
     EXPECT_EQ(creadas, 1);
     EXPECT_FALSE(area->subWindowList().constFirst()->isMinimized());
@@ -139,12 +141,12 @@ TEST_F(VentanasPrograma, UnProgramaSeAbreUnaVezYSeRecupera)
 
     // A window named with a suffix belongs to its program.
     primera->setObjectName(QStringLiteral("fGENEUSER_2"));
-    TModuloDatos::LlamarPrograma(fabrica(QStringLiteral("fGENEUSER")), otra,
-                                 QStringLiteral("fGENEUSER"), QString());
+    DatosVentanasPrograma::LlamarPrograma(fabrica(QStringLiteral("fGENEUSER")), otra,
+                                          QStringLiteral("fGENEUSER"), QString());
     EXPECT_EQ(otra, primera);
 
-    TModuloDatos::LlamarPrograma(fabrica(QStringLiteral("fGENEUSER")), otra,
-                                 QStringLiteral("fGENEUSER"), QStringLiteral("Create"));
+    DatosVentanasPrograma::LlamarPrograma(fabrica(QStringLiteral("fGENEUSER")), otra,
+                                          QStringLiteral("fGENEUSER"), QStringLiteral("Create"));
     EXPECT_EQ(creadas, 2);
     EXPECT_NE(otra, primera);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -156,31 +158,31 @@ TEST_F(VentanasPrograma, LasEtiquetasDistinguenDosVentanas)
 {
     QWidget *uno = nullptr;
     QWidget *dos = nullptr;
-    TModuloDatos::LlamarPrograma(fabrica(QStringLiteral("fPLAN")), uno, QStringLiteral("fPLAN"),
-                                 QStringLiteral("Tag1"));
-    TModuloDatos::LlamarPrograma(fabrica(QStringLiteral("fPLAN")), dos, QStringLiteral("fPLAN"),
-                                 QStringLiteral("Tag2"));
+    DatosVentanasPrograma::LlamarPrograma(fabrica(QStringLiteral("fPLAN")), uno,
+                                          QStringLiteral("fPLAN"), QStringLiteral("Tag1"));
+    DatosVentanasPrograma::LlamarPrograma(fabrica(QStringLiteral("fPLAN")), dos,
+                                          QStringLiteral("fPLAN"), QStringLiteral("Tag2"));
     ASSERT_NE(uno, nullptr);
     ASSERT_NE(dos, nullptr);
     EXPECT_NE(uno, dos);
     EXPECT_EQ(creadas, 2);
     QWidget *otra = nullptr;
-    TModuloDatos::LlamarPrograma(fabrica(QStringLiteral("fPLAN")), otra, QStringLiteral("fPLAN"),
-                                 QStringLiteral("Tag1"));
+    DatosVentanasPrograma::LlamarPrograma(fabrica(QStringLiteral("fPLAN")), otra,
+                                          QStringLiteral("fPLAN"), QStringLiteral("Tag1"));
     EXPECT_EQ(otra, uno);
-    TModuloDatos::LlamarPrograma(fabrica(QStringLiteral("fPLAN")), otra, QStringLiteral("fPLAN"),
-                                 QStringLiteral("Tag2"));
+    DatosVentanasPrograma::LlamarPrograma(fabrica(QStringLiteral("fPLAN")), otra,
+                                          QStringLiteral("fPLAN"), QStringLiteral("Tag2"));
     EXPECT_EQ(otra, dos);
     EXPECT_EQ(creadas, 2);
 
     // CerrarForm closes only a window of the area; any other widget is left at once.
     QWidget suelto;
-    EXPECT_EQ(TModuloDatos::CerrarForm(&suelto, QStringLiteral("Delay=0")), QString());
-    EXPECT_EQ(TModuloDatos::CerrarForm(nullptr, QString()), QString());
-    TModuloDatos::CerrarForm(uno, QStringLiteral("Delay=0"));
+    EXPECT_EQ(DatosVentanasPrograma::CerrarForm(&suelto, QStringLiteral("Delay=0")), QString());
+    EXPECT_EQ(DatosVentanasPrograma::CerrarForm(nullptr, QString()), QString());
+    DatosVentanasPrograma::CerrarForm(uno, QStringLiteral("Delay=0"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ventanas(), QList<QWidget *>{dos});
-    EXPECT_TRUE(TModuloDatos::FormActivado(QStringLiteral("fPLAN")));
+    EXPECT_TRUE(DatosServiciosFormularios::FormActivado(QStringLiteral("fPLAN")));
 }
 
 // Only web and mail addresses are opened: a record's value must never run a program or open a
@@ -211,14 +213,15 @@ TEST_F(VentanasPrograma, SoloSeAbrenDireccionesWebYDeCorreo)
     };
     for (const auto &caso : casos) {
         abiertas.clear();
-        const bool abierta = TModuloDatos::AbrirPaginaWeb(QString::fromUtf8(caso.direccion));
+        const bool abierta =
+            DatosVentanasPrograma::AbrirPaginaWeb(QString::fromUtf8(caso.direccion));
         EXPECT_EQ(abierta, caso.abierta != nullptr) << caso.direccion;
         EXPECT_EQ(abiertas,
                   caso.abierta ? QStringList{QString::fromUtf8(caso.abierta)} : QStringList())
             << caso.direccion;
     }
     abiertas.clear();
-    TModuloDatos::AbrirCorreoElectronico(QStringLiteral("ventas@example.com"));
+    DatosVentanasPrograma::AbrirCorreoElectronico(QStringLiteral("ventas@example.com"));
     EXPECT_EQ(abiertas, QStringList{QStringLiteral("mailto:ventas@example.com")});
 }
 
@@ -234,8 +237,8 @@ TEST_F(VentanasPrograma, UnTextoSeImprimeEnPDF)
         const QString pdf = carpeta.filePath(nombre);
         ImpresoraModulo().setOutputFormat(QPrinter::PdfFormat);
         ImpresoraModulo().setOutputFileName(pdf);
-        TModuloDatos::ImprimirTexto(lineas.join(QStringLiteral("\r\n")),
-                                    QStringLiteral("Parte de trabajo"), opciones);
+        DatosImpresionTextos::ImprimirTexto(lineas.join(QStringLiteral("\r\n")),
+                                            QStringLiteral("Parte de trabajo"), opciones);
         return pdf;
     };
     const QString sinMargen = imprimir(QStringLiteral("sin.pdf"), QString());
@@ -263,7 +266,7 @@ TEST_F(VentanasPrograma, UnTextoSeImprimeEnPDF)
 
     // A printer that cannot be written on is told, and nothing else happens.
     ImpresoraModulo().setOutputFileName(carpeta.filePath(QStringLiteral("no/existe/x.pdf")));
-    TModuloDatos::ImprimirTexto(QStringLiteral("x"), QStringLiteral("t"), QString());
+    DatosImpresionTextos::ImprimirTexto(QStringLiteral("x"), QStringLiteral("t"), QString());
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
               QStringList{QStringLiteral("¡Error Imprimiendo el texto!")});
 }
@@ -277,7 +280,7 @@ TEST_F(VentanasPrograma, UnArbolSeListaYSePoda)
     new QTreeWidgetItem(zona, {QStringLiteral("Hueco 1")});
     new QTreeWidgetItem(almacen, {QStringLiteral("Zona B")});
     new QTreeWidgetItem(&arbol, {QStringLiteral("Taller")});
-    EXPECT_EQ(TModuloDatos::MaxNivelOutline(arbol), 3);
+    EXPECT_EQ(DatosImpresionTextos::MaxNivelOutline(arbol), 3);
 
     QTemporaryDir carpeta;
     const QString pdf = carpeta.filePath(QStringLiteral("arbol.pdf"));
@@ -290,7 +293,7 @@ TEST_F(VentanasPrograma, UnArbolSeListaYSePoda)
         impresion->printer()->setOutputFileName(pdf);
         return int(QDialog::Accepted);
     });
-    TModuloDatos::ListarOutline(arbol, QStringLiteral("ubicaciones"));
+    DatosImpresionTextos::ListarOutline(arbol, QStringLiteral("ubicaciones"));
     const QStringList impresas = textoPDF(pdf).split(u'\n');
     ASSERT_GE(impresas.size(), 7);
     EXPECT_EQ(impresas[0].trimmed(), QStringLiteral("LISTADO DE UBICACIONES"));
@@ -305,30 +308,30 @@ TEST_F(VentanasPrograma, UnArbolSeListaYSePoda)
 
     // A cancelled dialog prints nothing.
     QFile::remove(pdf);
-    TModuloDatos::ListarOutline(arbol, QStringLiteral("ubicaciones"));
+    DatosImpresionTextos::ListarOutline(arbol, QStringLiteral("ubicaciones"));
     EXPECT_FALSE(QFile::exists(pdf));
 
-    TModuloDatos::EliminaHojasOutline(arbol);
-    EXPECT_EQ(TModuloDatos::MaxNivelOutline(arbol), 2);
+    DatosImpresionTextos::EliminaHojasOutline(arbol);
+    EXPECT_EQ(DatosImpresionTextos::MaxNivelOutline(arbol), 2);
     EXPECT_EQ(arbol.topLevelItemCount(), 1);
     EXPECT_EQ(almacen->childCount(), 1);
-    TModuloDatos::EliminaHojasOutline(arbol);
-    TModuloDatos::EliminaHojasOutline(arbol);
-    EXPECT_EQ(TModuloDatos::MaxNivelOutline(arbol), 0);
+    DatosImpresionTextos::EliminaHojasOutline(arbol);
+    DatosImpresionTextos::EliminaHojasOutline(arbol);
+    EXPECT_EQ(DatosImpresionTextos::MaxNivelOutline(arbol), 0);
 }
 
 // An edit switched off is read-only and out of the tab order; back on, editable again.
 TEST_F(VentanasPrograma, ElEstadoDeUnaEdicion)
 {
     QLineEdit edicion;
-    TModuloDatos::CambiarEstadoDBEdit(&edicion, QStringLiteral("Desactivado"));
+    DatosVentanasPrograma::CambiarEstadoDBEdit(&edicion, QStringLiteral("Desactivado"));
     EXPECT_TRUE(edicion.isReadOnly());
     EXPECT_EQ(edicion.focusPolicy(), Qt::NoFocus);
-    TModuloDatos::CambiarEstadoDBEdit(&edicion, QStringLiteral("Activado"));
+    DatosVentanasPrograma::CambiarEstadoDBEdit(&edicion, QStringLiteral("Activado"));
     EXPECT_FALSE(edicion.isReadOnly());
     EXPECT_EQ(edicion.focusPolicy(), Qt::StrongFocus);
     QWidget otro;
-    TModuloDatos::CambiarEstadoDBEdit(&otro, QStringLiteral("Desactivado"));
+    DatosVentanasPrograma::CambiarEstadoDBEdit(&otro, QStringLiteral("Desactivado"));
     EXPECT_TRUE(otro.isEnabled());
 }
 
@@ -349,7 +352,8 @@ TEST(EscalaTiempo, LineasDeSemanasMesesYHoy)
         QImage imagen(140, 40, QImage::Format_RGB32);
         imagen.fill(Qt::white);
         QPainter pintor(&imagen);
-        TModuloDatos::DibujaDatosDiasCanvas(pintor, QRect(0, 0, 140, 40), inicio, fin, opciones);
+        DatosVentanasPrograma::DibujaDatosDiasCanvas(pintor, QRect(0, 0, 140, 40), inicio, fin,
+                                                     opciones);
         return imagen;
     };
     const QColor blanco(Qt::white);

@@ -1,7 +1,8 @@
 // The WHERE clause of the from/to ranges a user enters for the columns of a table.
 #include "mantenimiento_lista.h"
 
-#include "datamodule/modulo_datos.h"
+#include "datamodule/clausula_where_tabla.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include "common/literales_sql.h"
 #include "common/opciones.h"
@@ -33,9 +34,10 @@ QString literal(const QString &valor, const QString &tipo)
 
 } // namespace clausula_where_tabla
 
-QString TModuloDatos::GetClausulaWHERETabla(const QString &NombreTabla, QString &ValoresDesdeHasta,
-                                            const QString &InstruccionesCampos,
-                                            const QString &Opciones)
+QString DatosClausulaWhere::GetClausulaWHERETabla(const QString &NombreTabla,
+                                                  QString &ValoresDesdeHasta,
+                                                  const QString &InstruccionesCampos,
+                                                  const QString &Opciones)
 {
     const qsizetype as = NombreTabla.indexOf(QLatin1String(" AS "), 0, Qt::CaseInsensitive);
     const QString tabla = (as >= 0 ? NombreTabla.left(as) : NombreTabla).trimmed();
@@ -46,7 +48,8 @@ QString TModuloDatos::GetClausulaWHERETabla(const QString &NombreTabla, QString 
     const bool formatoIni = Opciones.contains(QLatin1String("FormatoINI"));
 
     QStringList definiciones =
-        NombreCamposTabla(tabla, QStringLiteral("CfgExtendida")).split(u';', Qt::SkipEmptyParts);
+        DatosPosicionesTabla::NombreCamposTabla(tabla, QStringLiteral("CfgExtendida"))
+            .split(u';', Qt::SkipEmptyParts);
     QStringList columnas;
     for (QString &definicion : definiciones) {
         const QString nombre = definicion.section(u',', 0, 0);

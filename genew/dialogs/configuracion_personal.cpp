@@ -9,7 +9,7 @@
 #include "common/valores_servicios.h"
 #include "data/component_routines.h"
 #include "data/database.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
 #include "services/geneinic.h"
 
 #include "base/presenter.h"
@@ -57,14 +57,14 @@ void reinicioPorDefecto(const QString &Programa, const QStringList &Argumentos,
 
 QString leer(const char *Clave, const QString &Defecto)
 {
-    return TModuloDatos::LeerValorArchivoINI(QString(), SeccionConfiguracionPersonal(),
-                                             QString::fromLatin1(Clave), Defecto);
+    return DatosArchivosINI::LeerValorArchivoINI(QString(), SeccionConfiguracionPersonal(),
+                                                 QString::fromLatin1(Clave), Defecto);
 }
 
 void grabar(const char *Clave, const QString &Valor)
 {
-    TModuloDatos::GrabarValorArchivoINI(QString(), SeccionConfiguracionPersonal(),
-                                        QString::fromLatin1(Clave), Valor);
+    DatosArchivosINI::GrabarValorArchivoINI(QString(), SeccionConfiguracionPersonal(),
+                                            QString::fromLatin1(Clave), Valor);
 }
 
 QString siNo(const QAbstractButton &Casilla)

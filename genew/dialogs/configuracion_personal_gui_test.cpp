@@ -9,7 +9,7 @@
 
 #include "common/archivo_perfil.h"
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -76,8 +76,8 @@ protected:
     }
     void fijar(const char *clave, const QString &texto)
     {
-        TModuloDatos::GrabarValorArchivoINI(ini, SeccionConfiguracionPersonal(),
-                                            QString::fromLatin1(clave), texto);
+        DatosArchivosINI::GrabarValorArchivoINI(ini, SeccionConfiguracionPersonal(),
+                                                QString::fromLatin1(clave), texto);
     }
 
     // Opens the window as the menu does; Paso works on it and returns its result.

@@ -9,7 +9,8 @@
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/configuracion_usuario.h"
+#include "datamodule/textos_idioma.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -226,9 +227,10 @@ bool TfGENECOPI::CrearListaEmpresas(bool IncluirActual)
     CodigosEmpresas.append(QStringLiteral("0"));
 
     QStringList permitidas;
-    const QString perfil = TModuloDatos::GetCodigoUsuarioPerfil(Servicios().UsuarioActual);
-    for (const QString &linea : LineasDeTexto(
-             TModuloDatos::LeerConfiguracionUsuario(perfil, QStringLiteral("Empresas"), QString())))
+    const QString perfil =
+        DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(Servicios().UsuarioActual);
+    for (const QString &linea : LineasDeTexto(DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+             perfil, QStringLiteral("Empresas"), QString())))
         permitidas.append(linea.trimmed());
 
     plat::sql::Result empresas;
@@ -269,8 +271,8 @@ TfGENECOPI::Metodo TfGENECOPI::MetodoElegido() const
 
 QVariant TfGENECOPI::SeleccionEmpresasAConsolidar()
 {
-    LabelLista->setText(u' ' + TModuloDatos::GetMsgIdioma(QStringLiteral("Consolidar Datos de las "
-                                                                         "Empresas...")));
+    LabelLista->setText(u' ' + DatosIdioma::GetMsgIdioma(QStringLiteral("Consolidar Datos de las "
+                                                                        "Empresas...")));
     PanelEmpresaOrigen->setVisible(false);
     PanelMetodo->setVisible(false);
     if (!CrearListaEmpresas(true))
@@ -356,14 +358,14 @@ void TfGENECOPI::CopiarRegistrosEmpresas(TOKTTable &Tabla, const QList<TOKTTable
     }
 
     const QString empresaActual = Servicios().NombreEmpresaActual;
-    LabelLista->setText(u' ' + TModuloDatos::GetMsgIdioma(QStringLiteral("Copiar Datos a las "
-                                                                         "Empresas...")));
+    LabelLista->setText(u' ' + DatosIdioma::GetMsgIdioma(QStringLiteral("Copiar Datos a las "
+                                                                        "Empresas...")));
     PanelEmpresaOrigen->setVisible(true);
     PanelMetodo->setVisible(true);
     EditEmpresaOrigen->setText(empresaActual);
     if (!CrearListaEmpresas(false))
         return;
-    setWindowTitle(TModuloDatos::GetMsgIdioma(QStringLiteral("Copiar datos desde la empresa")) +
+    setWindowTitle(DatosIdioma::GetMsgIdioma(QStringLiteral("Copiar datos desde la empresa")) +
                    u' ' + empresaActual);
     ListaEmpresas->setFocus();
     MantenerConsistencia->setChecked(false);

@@ -4,6 +4,7 @@
 // leaves its company as it was, and keys that only their typed values tell apart.
 #include "dialogs/copia_empresas.h"
 
+#include "datamodule/empresas_consolidacion.h"
 #include "datamodule/registros_db_test_support.h"
 
 #include "app/composicion.h"
@@ -448,7 +449,7 @@ TEST_P(CopiaEmpresasDb, EmpresasAConsolidar)
         presentador->clear();
         form().ListaEmpresasAConsolidar = QStringList{QStringLiteral("antigua")};
         responder(caso.eleccion);
-        TModuloDatos::CrearListaEmpresasAConsolidar();
+        DatosConsolidacion::CrearListaEmpresasAConsolidar();
         EXPECT_EQ(ofrecidas, (QStringList{QStringLiteral("Todas"), QStringLiteral("Uno"),
                                           QStringLiteral("Dos"), QStringLiteral("Tres"),
                                           QStringLiteral("Cuatro")}));

@@ -8,7 +8,9 @@
 #include "data/component_routines.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/copia_tablas.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/textos_idioma.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -83,7 +85,7 @@ QString nombreFuente(TOKTTable &Tabla)
     if (!conexion->isOpen())
         conexion->open();
     const QString catalogo = conexion->currentCatalog();
-    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla.TableName());
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(Tabla.TableName());
     if (!plat::sql::arePlainIdentifiers({catalogo, tabla}))
         throw plat::DatabaseError(QStringLiteral("el nombre de la tabla ") + Tabla.TableName() +
                                   QStringLiteral(" no es válido"));
@@ -94,7 +96,7 @@ QString nombreFuente(TOKTTable &Tabla)
 // order, checked to be plain names.
 QStringList columnasComunes(TOKTTable &Tabla, plat::sql::Connection &Destino)
 {
-    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla.TableName());
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(Tabla.TableName());
     const auto origen = Tabla.Connection()->catalog().table(tabla);
     const auto destino = Destino.catalog().table(tabla);
     QStringList columnas;
@@ -129,7 +131,7 @@ void borrarLineas(TOKTTable &Cabecera, TOKTTable &Linea, plat::sql::Connection &
 {
     const CondicionClave clave = claveLineas(Cabecera, Linea);
     Destino.execute(QStringLiteral("DELETE FROM ") +
-                        TModuloDatos::NombreTablaOriginal(Linea.TableName()) +
+                        DatosNombresTablas::NombreTablaOriginal(Linea.TableName()) +
                         QStringLiteral(" WHERE ") + clave.texto,
                     clave.valores);
 }
@@ -216,7 +218,7 @@ void TfGENECOPI::DestinoEnTabla(const QString &NombreTabla)
 
 void TfGENECOPI::CopiarTabla(TOKTTable &Origen, const QString &Modo)
 {
-    if (!TModuloDatos::CopiarRegistros(Origen, *TablaDestino, Modo)) {
+    if (!DatosCopiaTablas::CopiarRegistros(Origen, *TablaDestino, Modo)) {
         // CopiarRegistros said why.
         throw plat::DatabaseError(QStringLiteral("no se han podido copiar los registros de la "
                                                  "tabla ") +
@@ -230,8 +232,8 @@ bool TfGENECOPI::CopiarEmpresa(TOKTTable &Tabla, const QList<TOKTTable *> &Linea
     namespace cr = copia_empresas_registros;
     TfGENEINIC &servicios = fGENEINIC();
     const auto fallo = [CodEmpresa](const QString &Motivo) {
-        MensajeAviso(TModuloDatos::GetMsgIdioma(cr::kNoCopiados, QStringLiteral("Empresa=") +
-                                                                     QString::number(CodEmpresa)) +
+        MensajeAviso(DatosIdioma::GetMsgIdioma(cr::kNoCopiados, QStringLiteral("Empresa=") +
+                                                                    QString::number(CodEmpresa)) +
                      QStringLiteral(". ") + QStringLiteral("Motivo: ") + Motivo);
         return false;
     };
@@ -284,7 +286,7 @@ void TfGENECOPI::CopiarEnTransaccion(TOKTTable &Tabla, const QList<TOKTTable *> 
     namespace cr = copia_empresas_registros;
     DestinoEnTabla(Tabla.TableName());
     CopiarTabla(Tabla, cr::modo(Metodo));
-    const QString tablaCabecera = TModuloDatos::NombreTablaOriginal(Tabla.TableName());
+    const QString tablaCabecera = DatosNombresTablas::NombreTablaOriginal(Tabla.TableName());
     for (TOKTTable *linea : Lineas) {
         DestinoEnTabla(linea->TableName());
         for (Tabla.First(); !Tabla.Eof(); Tabla.Next()) {
@@ -308,7 +310,7 @@ void TfGENECOPI::CopiarConConsistencia(TOKTTable &Tabla, const QList<TOKTTable *
                                        Metodo Metodo, plat::sql::Connection &Destino)
 {
     namespace cr = copia_empresas_registros;
-    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla.TableName());
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(Tabla.TableName());
     const QString fuente = cr::nombreFuente(Tabla);
     const QString columnas = cr::columnasComunes(Tabla, Destino).join(QStringLiteral(", "));
     const QString insercion = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +

@@ -7,7 +7,7 @@
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
 #include "data/database.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -118,7 +118,7 @@ QString dias(double Dias)
 
 void revisarCopias(QStringList &Lineas)
 {
-    const QString carpeta = TModuloDatos::LeerValorArchivoINI(
+    const QString carpeta = DatosArchivosINI::LeerValorArchivoINI(
                                 QString(), QStringLiteral("UbicacionArchivosCopia"), QString())
                                 .trimmed();
     if (carpeta.isEmpty())
@@ -193,7 +193,7 @@ QStringList BasesDatosVigiladas()
 {
     QStringList bases;
     const QString lista =
-        TModuloDatos::LeerValorArchivoINI(QString(), QStringLiteral("BasesDatos"), QString());
+        DatosArchivosINI::LeerValorArchivoINI(QString(), QStringLiteral("BasesDatos"), QString());
     for (const QString &nombre : lista.split(u'·')) {
         if (!nombre.trimmed().isEmpty())
             bases.append(nombre.trimmed());

@@ -4,6 +4,7 @@
 // that the program itself writes, and the services form's entry.
 #include "dialogs/diagnostico_instalacion.h"
 
+#include "datamodule/archivos_ini.h"
 #include "datamodule/registros_db_test_support.h"
 
 #include "base/scripted_presenter.h"
@@ -121,8 +122,8 @@ TEST_P(DiagnosticoDb, CopiasDeSeguridadDelPrograma)
     EXPECT_EQ(BasesDatosVigiladas(), QStringList{general});
     QDir(carpeta.path()).mkpath(QStringLiteral("copias"));
     const QString copias = carpeta.filePath(QStringLiteral("copias"));
-    TModuloDatos::GrabarValorArchivoINI(ini, QStringLiteral("Copias"),
-                                        QStringLiteral("UbicacionArchivosCopia"), copias);
+    DatosArchivosINI::GrabarValorArchivoINI(ini, QStringLiteral("Copias"),
+                                            QStringLiteral("UbicacionArchivosCopia"), copias);
     TfGENEDIAG diagnostico;
     EXPECT_EQ(diagnostico.AnomaliasInstalacion(QStringLiteral("MotorBaseDatos")),
               QStringLiteral("Las siguientes anomalías han sido detectadas en la base de datos y "
@@ -133,8 +134,9 @@ TEST_P(DiagnosticoDb, CopiasDeSeguridadDelPrograma)
     EXPECT_EQ(diagnostico.AnomaliasInstalacion(QStringLiteral("MotorBaseDatos")), QString());
 
     // A list in the configuration is what is watched.
-    TModuloDatos::GrabarValorArchivoINI(ini, QStringLiteral("Copias"), QStringLiteral("BasesDatos"),
-                                        QStringLiteral("OTRA · ") + general);
+    DatosArchivosINI::GrabarValorArchivoINI(ini, QStringLiteral("Copias"),
+                                            QStringLiteral("BasesDatos"),
+                                            QStringLiteral("OTRA · ") + general);
     EXPECT_EQ(BasesDatosVigiladas(), QStringList({QStringLiteral("OTRA"), general}));
     EXPECT_TRUE(diagnostico.AnomaliasInstalacion(QStringLiteral("MotorBaseDatos"))
                     .contains(QLatin1String("La base de datos OTRA no tiene ninguna copia")));

@@ -5,7 +5,7 @@
 #include "common/opciones.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/puesto_trabajo.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -198,7 +198,7 @@ TfGENEMDIA::~TfGENEMDIA()
     // A recording left running is dropped with its temporary file.
     if (MyPlayer->Grabando()) {
         MyPlayer->Close();
-        const QString temporal = TModuloDatos::ArchivoGrabacionTemporal();
+        const QString temporal = DatosPuestoTrabajo::ArchivoGrabacionTemporal();
         if (!temporal.isEmpty())
             QFile::remove(temporal);
     }
@@ -245,8 +245,8 @@ void TfGENEMDIA::FormShow()
                                                "entrada de sonido: no se puede grabar"));
     }
     // The options as read: a word inside the file name is no option.
-    TModuloDatos::SetAudioRecorder(*MyPlayer,
-                                   m_opciones.PlayOnly ? QStringLiteral("PlayOnly") : QString());
+    DatosPuestoTrabajo::SetAudioRecorder(*MyPlayer, m_opciones.PlayOnly ? QStringLiteral("PlayOnly")
+                                                                        : QString());
     if (m_opciones.PlayOnly) {
         using R = TReproductorAudio;
         MyPlayer->SetEnabledButtons(MyPlayer->Abierto() ? R::Botones(R::Play | R::Pause)
@@ -301,10 +301,10 @@ void TfGENEMDIA::MyPlayerClick(TReproductorAudio::Boton Boton, bool &Hacer)
 
 void TfGENEMDIA::grabar()
 {
-    TModuloDatos::StartAudioRecorder(*MyPlayer);
+    DatosPuestoTrabajo::StartAudioRecorder(*MyPlayer);
     if (!MyPlayer->StartRecording()) {
         // The player has told why; the state stays as it was.
-        const QString temporal = TModuloDatos::ArchivoGrabacionTemporal();
+        const QString temporal = DatosPuestoTrabajo::ArchivoGrabacionTemporal();
         MyPlayer->Close();
         if (!temporal.isEmpty())
             QFile::remove(temporal);
@@ -319,7 +319,7 @@ void TfGENEMDIA::terminarGrabacion()
 {
     const QString archivo = NuevoArchivoGrabacion(carpetaTrabajo(), Servicios().UsuarioActual);
     try {
-        TModuloDatos::EndAudioRecorder(*MyPlayer, archivo);
+        DatosPuestoTrabajo::EndAudioRecorder(*MyPlayer, archivo);
     } catch (...) {
         QFile::remove(archivo);
         throw;

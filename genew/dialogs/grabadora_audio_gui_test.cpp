@@ -6,7 +6,7 @@
 
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/puesto_trabajo.h"
 #include "datamodule/reproductor_audio.h"
 #include "services/geneinic.h"
 
@@ -145,7 +145,7 @@ TEST_F(GrabadoraAudio, CabecerasWAV)
         const char *motivo;
     } casos[] = {
         {"escrito", bueno, ""},
-        {"semilla", TModuloDatos::SemillaGrabacionWAV(), ""},
+        {"semilla", DatosPuestoTrabajo::SemillaGrabacionWAV(), ""},
         {"no es WAV", QByteArray("ID3 no es un sonido"), "no empieza como un archivo WAV"},
         {"cortado", bueno.left(30), "pasa del final"},
         {"datos largos", largoFalso, "el bloque \"data\" pasa del final del archivo"},
@@ -196,7 +196,7 @@ TEST_F(GrabadoraAudio, SinEntradaDeSonidoLoDiceClaramente)
         return grabadora.result();
     });
     QString resultado = QStringLiteral("algo");
-    TModuloDatos::AbrirGrabadoraAudio(QStringLiteral("Titulo=Nota\r\nOpciones="), resultado);
+    DatosPuestoTrabajo::AbrirGrabadoraAudio(QStringLiteral("Titulo=Nota\r\nOpciones="), resultado);
     EXPECT_EQ(resultado, QString());
     EXPECT_EQ(titulo, QStringLiteral("Grabadora de Audio"));
     EXPECT_EQ(estadoInicial, QStringLiteral("Este equipo no tiene ningún micrófono ni otra entrada "

@@ -19,7 +19,12 @@
 #include "data/grid_model.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/busquedas_registros.h"
+#include "datamodule/contadores.h"
+#include "datamodule/disposicion_rejillas.h"
+#include "datamodule/posiciones_tabla.h"
+#include "datamodule/servicios_rejillas.h"
+#include "datamodule/ventanas_programa.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 
@@ -400,7 +405,7 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
         if (!PermitirInsercion)
             throw plat::SilentAbort();
         if (plat::Field *linea = ds.FindField(kLinea))
-            linea->SetAsInteger(TModuloDatos::ContadorLinea(*Temporal, 1, -1, -1));
+            linea->SetAsInteger(DatosContadores::ContadorLinea(*Temporal, 1, -1, -1));
     });
     Temporal->SetBeforePost([this](plat::DataSet &) {
         if (!ValidarColumna())
@@ -494,7 +499,7 @@ void TfGENEMLIS::FormShow()
     ensancharParaColumnas();
     ajustarColumnas();
     // The theme may change the grid's columns: their layout is kept and put back after it.
-    const QString disposicion = TModuloDatos::GetConfiguracionGrid(*DBGrid1);
+    const QString disposicion = DatosDisposicionRejillas::GetConfiguracionGrid(*DBGrid1);
     DatosOriginales.clear();
     Temporal->First();
     while (!Temporal->Eof()) {
@@ -509,7 +514,7 @@ void TfGENEMLIS::FormShow()
         servicios->ConfigurarAspecto(*this);
     pbAceptar->setFocus();
     RefrescarTotales();
-    TModuloDatos::SetConfiguracionGrid(*DBGrid1, disposicion);
+    DatosDisposicionRejillas::SetConfiguracionGrid(*DBGrid1, disposicion);
     colocarBotones();
     const int columnaInicial = DBGrid1->model()->columnCount() > 0 ? 0 : -1;
     if (columnaInicial >= 0)
@@ -534,7 +539,7 @@ void TfGENEMLIS::ajustarColumnas()
     // The visible columns share the grid's width in proportion to their fields' widths in
     // characters (a text field's size), not to their widths in pixels: a definition's size
     // ("HoraInicio,ftString,8") counts characters.
-    TModuloDatos::RedimensionarDBGrid(*DBGrid1);
+    DatosServiciosRejillas::RedimensionarDBGrid(*DBGrid1);
     // A window too narrow for them still shows every column's characters (the grid scrolls).
     for (int i = 0; i < DBGrid1->Columns().Count(); ++i) {
         ColumnaRejilla *columna = DBGrid1->Columns()[i];
@@ -743,8 +748,8 @@ bool TfGENEMLIS::ValidarColumna(const QString &NombreCampo)
             if (!entradaDeCampo(entrada, NombreCampo))
                 continue;
             const QString tabla = entrada.section(u'>', 0, 0);
-            if (!TModuloDatos::ExisteRegistroSinTabla(tabla, texto,
-                                                      QStringLiteral("ClaveParcial"))) {
+            if (!DatosBusquedas::ExisteRegistroSinTabla(tabla, texto,
+                                                        QStringLiteral("ClaveParcial"))) {
                 MensajeAviso(QStringLiteral("¡No existe el registro!"));
                 return false;
             }
@@ -980,7 +985,7 @@ void TfGENEMLIS::CancelarFiltrosClick()
 void TfGENEMLIS::ListadoProgramable1Click()
 {
     if (plat::DataSet *datos = DBGrid1->DataSet())
-        TModuloDatos::ListadoProgramableDataSet(*datos, Name(), windowTitle());
+        DatosVentanasPrograma::ListadoProgramableDataSet(*datos, Name(), windowTitle());
 }
 
 void TfGENEMLIS::VerDetalle1Click()
@@ -1053,7 +1058,7 @@ QString MantenimientoLista(const QString &Parametros, const QString &Datos)
                 asignar(form.Temporal->Fields(k), valores.at(k - 1));
             form.Temporal->Post();
         }
-        TModuloDatos::RefrescarTabla(form.Temporal);
+        DatosPosicionesTabla::RefrescarTabla(form.Temporal);
     }
     for (int k = 0; k < defs.size(); ++k) {
         const QString &d = defs.at(k);
@@ -1158,7 +1163,7 @@ QString SeleccionDesdeHasta(const QString &Parametros, const QString &Datos)
                 conexion.contains(u'>') ? conexion : conexion + u'>' + elemento(defs.at(i), 0));
         }
     }
-    TModuloDatos::RefrescarTabla(&t);
+    DatosPosicionesTabla::RefrescarTabla(&t);
     form.PermitirInsercion = false;
     form.ListaCampos = defs;
     t.FieldByName(QStringLiteral("Campo"))->SetReadOnly(true);

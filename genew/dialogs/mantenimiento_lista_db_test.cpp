@@ -24,7 +24,9 @@
 #include "data/grid_model.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/clausula_where_tabla.h"
+#include "datamodule/disposicion_rejillas.h"
+#include "datamodule/grupos_analisis.h"
 
 #include "dataset/field.h"
 #include "forms/controls.h"
@@ -314,13 +316,14 @@ TEST_P(MantenimientoListaDb, ClausulaWhereDeLosRangos)
         return int(QDialog::Accepted);
     });
     QString rangos;
-    const QString clausula = TModuloDatos::GetClausulaWHERETabla(QStringLiteral("CLIENTE"), rangos);
+    const QString clausula =
+        DatosClausulaWhere::GetClausulaWHERETabla(QStringLiteral("CLIENTE"), rangos);
     EXPECT_EQ(clausula, QStringLiteral("WHERE Nombre >= 'O''Neil' AND Nombre <= 'Q'"));
     EXPECT_EQ(codigos(clausula), QStringLiteral("2,3"));
     EXPECT_EQ(rangos, QStringLiteral("|||\r\nO'Neil|Q||\r\n|||"));
 
     guion([](TfGENEMLIS &) { return int(QDialog::Rejected); });
-    EXPECT_EQ(TModuloDatos::GetClausulaWHERETabla(QStringLiteral("CLIENTE"), rangos),
+    EXPECT_EQ(DatosClausulaWhere::GetClausulaWHERETabla(QStringLiteral("CLIENTE"), rangos),
               QStringLiteral("Cancelar"));
 
     // Without a dialog, named ranges, qualified columns and a memo column.
@@ -343,9 +346,9 @@ TEST_P(MantenimientoListaDb, ClausulaWhereDeLosRangos)
     };
     for (const Caso &caso : casos) {
         QString valores = QString::fromUtf8(caso.rangos);
-        const QString obtenida =
-            TModuloDatos::GetClausulaWHERETabla(QString::fromLatin1(caso.tabla), valores, QString(),
-                                                QString::fromLatin1(caso.opciones));
+        const QString obtenida = DatosClausulaWhere::GetClausulaWHERETabla(
+            QString::fromLatin1(caso.tabla), valores, QString(),
+            QString::fromLatin1(caso.opciones));
         EXPECT_EQ(obtenida, QString::fromUtf8(caso.clausula)) << caso.rangos;
         if (caso.codigos) {
             const QString alias = QString::fromLatin1(caso.tabla).contains(QLatin1String(" AS "))
@@ -401,7 +404,7 @@ TEST_P(MantenimientoListaDb, EligeRangosDeGruposPorCategoria)
         f.Temporal->Post();
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(TModuloDatos::SeleccionGruposAnalisis(
+    EXPECT_EQ(DatosGruposAnalisis::SeleccionGruposAnalisis(
                   QStringLiteral("Cliente"), QStringLiteral("ZONA|Z1|\r\nOTRA|X|Y"), QString()),
               QStringLiteral("ZONA|Z1|\r\nSECTOR|S1|S1"));
     EXPECT_EQ(ofrecidas, QStringList({"ZONA|Z1|", "SECTOR||"}));
@@ -424,7 +427,8 @@ TEST_P(MantenimientoListaDb, MantieneSeleccionesDeRangosGuardadas)
         QFile::copy(GetArchivoDATABASETXT(), carpeta.filePath(QStringLiteral("DATABASE.TXT"))));
     Servicios().PathBaseDatosGeneral = carpeta.path();
     const QString id = QStringLiteral("Etiqueta Recepcion");
-    TModuloDatos::GestionSeleccionRangos(id, QStringLiteral("Agregar"), QStringLiteral("A|1"));
+    DatosGruposAnalisis::GestionSeleccionRangos(id, QStringLiteral("Agregar"),
+                                                QStringLiteral("A|1"));
     const QString parametros = QStringLiteral(
         "Titulo=Rangos\r\nNumeroCampos=2\r\nDefinicionCampos=Campo,ftString,10;Valor,ftString,10");
     presentador->answerModal([](QDialog &d) {
@@ -435,15 +439,16 @@ TEST_P(MantenimientoListaDb, MantieneSeleccionesDeRangosGuardadas)
         f.Temporal->Post();
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(TModuloDatos::MantenimientoSeleccionRangos(id, parametros, QString()),
+    EXPECT_EQ(DatosGruposAnalisis::MantenimientoSeleccionRangos(id, parametros, QString()),
               QStringLiteral("A|2"));
-    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(id, QStringLiteral("Leer"), QString()),
+    EXPECT_EQ(DatosGruposAnalisis::GestionSeleccionRangos(id, QStringLiteral("Leer"), QString()),
               QStringLiteral("A|2\r\n"));
 
     presentador->answerModal([](QDialog &) { return int(QDialog::Accepted); });
-    EXPECT_EQ(TModuloDatos::MantenimientoSeleccionRangos(id, parametros, QStringLiteral("C|3")),
-              QStringLiteral("C|3"));
-    EXPECT_EQ(TModuloDatos::GestionSeleccionRangos(id, QStringLiteral("Leer"), QString()),
+    EXPECT_EQ(
+        DatosGruposAnalisis::MantenimientoSeleccionRangos(id, parametros, QStringLiteral("C|3")),
+        QStringLiteral("C|3"));
+    EXPECT_EQ(DatosGruposAnalisis::GestionSeleccionRangos(id, QStringLiteral("Leer"), QString()),
               QStringLiteral("C|3\r\n"));
 }
 
@@ -534,7 +539,7 @@ TEST_P(MantenimientoListaDb, ConfiguracionDeLaRejillaRestablecida)
                        "Oculto,ftString,-1");
     guion([](TfGENEMLIS &f) {
         TOKTDBGrid &g = *f.DBGrid1;
-        const QString disposicion = TModuloDatos::GetConfiguracionGrid(g);
+        const QString disposicion = DatosDisposicionRejillas::GetConfiguracionGrid(g);
         const QStringList lineas = disposicion.split(QStringLiteral("\r\n"));
         EXPECT_EQ(lineas.size(), 2);
         // Every column of the work table, in its order; the line number and the field given a
@@ -550,8 +555,8 @@ TEST_P(MantenimientoListaDb, ConfiguracionDeLaRejillaRestablecida)
                                          QStringLiteral("Importe/Importe"),
                                          QStringLiteral("Oculto/Oculto(oculta)")}));
         // Putting the layout back is exact: the same text, the same view.
-        TModuloDatos::SetConfiguracionGrid(g, disposicion);
-        EXPECT_EQ(TModuloDatos::GetConfiguracionGrid(g), disposicion);
+        DatosDisposicionRejillas::SetConfiguracionGrid(g, disposicion);
+        EXPECT_EQ(DatosDisposicionRejillas::GetConfiguracionGrid(g), disposicion);
         EXPECT_EQ(g.model()->columnCount(), 2);
         irAColumna(f, QStringLiteral("Importe"));
         f.Temporal->Edit();

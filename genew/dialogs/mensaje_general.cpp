@@ -3,7 +3,7 @@
 #include "common/escala_pantalla.h"
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/textos_idioma.h"
 #include "dialogs/teclado_pantalla.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -97,7 +97,7 @@ QString traducido(const QString &Texto)
 {
     if (Texto.isEmpty() || Servicios().IdiomaAplicacion.isEmpty())
         return Texto;
-    return TModuloDatos::GetMsgIdioma(Texto);
+    return DatosIdioma::GetMsgIdioma(Texto);
 }
 
 } // namespace mensaje_general

@@ -2,7 +2,7 @@
 
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
 #include "dialogs/dialogos_generales.h"
 #include "services/documentos_registro.h"
 #include "services/geneinic.h"
@@ -190,7 +190,7 @@ TfGENERESP::TfGENERESP(plat::sql::Connection &Empresa, plat::Component *owner, Q
     else
         CentrarEnFormularioPrincipal(*this);
 
-    m_tabla = TModuloDatos::NombreTablaOriginal(Servicios().TablaResponsabilidadDocumental);
+    m_tabla = DatosNombresTablas::NombreTablaOriginal(Servicios().TablaResponsabilidadDocumental);
     m_clave = Servicios().ClaveResponsabilidadDocumental;
     LeerConfiguracion();
     LeerOperarioUsuario();

@@ -5,7 +5,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/busquedas_registros.h"
 #include "services/manejadores_estandar.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ bool ValidarClavesConexion(const QString &Entrada, const QString &Nombre, const 
         return true;
     for (const QString &clave : Claves) {
         // A key is one value: a text holding the key separator could name another record.
-        if (clave.contains(u';') || !TModuloDatos::ExisteRegistroSinTabla(tabla, clave)) {
+        if (clave.contains(u';') || !DatosBusquedas::ExisteRegistroSinTabla(tabla, clave)) {
             MensajeAviso(QStringLiteral("¡No existe el valor para el campo ") +
                          SepararPalabras(Nombre) + QStringLiteral("!"));
             return false;

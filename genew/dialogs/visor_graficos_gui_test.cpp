@@ -5,7 +5,7 @@
 
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/ventanas_programa.h"
 #include "services/geneinic.h"
 
 #include "base/scripted_presenter.h"
@@ -234,7 +234,7 @@ TEST_F(VisorGraficos, TextosSinNadaQueDibujarSeDicenClaramente)
                 return int(QDialog::Accepted);
             });
         }
-        TModuloDatos::VisualizarGrafico(QStringLiteral("Titulo=T"), caso.datos);
+        DatosVentanasPrograma::VisualizarGrafico(QStringLiteral("Titulo=T"), caso.datos);
         EXPECT_EQ(abiertos, caso.dibujable ? 1 : 0);
         // A chart with nothing to draw does not even try to open.
         EXPECT_EQ(presentador->unanswered(), 0);
@@ -509,10 +509,11 @@ TEST_F(VisorGraficos, ElModuloDeDatosAbreElVisor)
         series = int(grafico.Series(Tipo::Puntos).size());
         return int(QDialog::Accepted);
     });
-    TModuloDatos::VisualizarGrafico(QStringLiteral("Titulo=Temperaturas"),
-                                    serie(QStringLiteral("Puntos"), QStringLiteral("Horno"),
-                                          QStringLiteral("Rojo"), QStringLiteral("1:180/2:185")) +
-                                        QStringLiteral(";Estilo=Triangulo Invertido"));
+    DatosVentanasPrograma::VisualizarGrafico(QStringLiteral("Titulo=Temperaturas"),
+                                             serie(QStringLiteral("Puntos"),
+                                                   QStringLiteral("Horno"), QStringLiteral("Rojo"),
+                                                   QStringLiteral("1:180/2:185")) +
+                                                 QStringLiteral(";Estilo=Triangulo Invertido"));
     EXPECT_EQ(titulo, QStringLiteral("Temperaturas"));
     EXPECT_EQ(series, 1);
     EXPECT_TRUE(presentador->allAnswersUsed());

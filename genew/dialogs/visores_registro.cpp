@@ -13,7 +13,10 @@
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/campos_no_visibles.h"
+#include "datamodule/ejecutar_query.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/posiciones_tabla.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
@@ -82,7 +85,7 @@ struct CampoUsuario
 // general database, in OrdenCampo order. False, after a warning, when CAMPOUSR cannot be read.
 bool camposUsuario(const QString &tabla, QList<CampoUsuario> &campos)
 {
-    const QString real = TModuloDatos::NombreTablaReal(tabla);
+    const QString real = DatosNombresTablas::NombreTablaReal(tabla);
     plat::sql::Result filas;
     try {
         filas = fGENEINIC().DatabaseGeneral->Conexion().execute(
@@ -96,7 +99,7 @@ bool camposUsuario(const QString &tabla, QList<CampoUsuario> &campos)
         return false;
     }
     for (int f = 0; f < filas.rowCount(); ++f) {
-        if (TModuloDatos::NombreTablaReal(filas.value(f, 0).toString())
+        if (DatosNombresTablas::NombreTablaReal(filas.value(f, 0).toString())
                 .compare(real, Qt::CaseInsensitive) != 0) {
             continue;
         }
@@ -129,7 +132,7 @@ void VisualizarCamposRegistro(plat::DataSet &Tabla)
     QList<const plat::Field *> campos;
     for (int i = 0; i < Tabla.FieldCount(); ++i) {
         const plat::Field *campo = Tabla.Fields(i);
-        if (!TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
+        if (!DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
             campos.append(campo);
     }
     visor.PrepararRejilla(int(campos.size()));
@@ -153,11 +156,11 @@ void VisualizarCamposUsuarioRegistro(plat::DataSet &Tabla)
     const QString origen = vr::tablaOrigen(Tabla, &baseDatos);
     if (origen.isEmpty() || !Tabla.Active())
         return;
-    const QString real = TModuloDatos::NombreTablaReal(origen);
+    const QString real = DatosNombresTablas::NombreTablaReal(origen);
     const QString nombrePropietario = propietario ? propietario->Name() : QString();
     const auto es = [&](const char *formulario, const char *tabla) {
         return nombrePropietario.compare(QLatin1String(formulario), Qt::CaseInsensitive) == 0 &&
-               real.compare(TModuloDatos::NombreTablaReal(QLatin1String(tabla)),
+               real.compare(DatosNombresTablas::NombreTablaReal(QLatin1String(tabla)),
                             Qt::CaseInsensitive) == 0;
     };
     if (es("fCCOMRECE", "LPEDIDOC") || es("fFACTALBA", "LPEDIDO"))
@@ -197,7 +200,7 @@ void VisualizarCamposUsuarioRegistro(plat::DataSet &Tabla)
     TfGENEVLIS visor(&plat::Component::Application());
     QList<vr::CampoUsuario> mostrados;
     for (const vr::CampoUsuario &definido : std::as_const(definidos)) {
-        if (TModuloDatos::EsCampoNoVisibleUsuarioActual(definido.NombreCampo) ||
+        if (DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(definido.NombreCampo) ||
             !registro->FindField(definido.NombreCampo)) {
             continue;
         }
@@ -288,13 +291,13 @@ void VisualizarHistorialRegistroAccesos(plat::DataSet &Tabla)
         return;
     QString clave;
     try {
-        clave = TModuloDatos::PosicionActual(Tabla);
+        clave = DatosPosicionesTabla::PosicionActual(Tabla);
     } catch (const std::exception &) {
         return;
     }
     clave.replace(u';', u'|');
     const QString claveCorta = clave.left(clave.size() - 1);
-    const QString nombre = TModuloDatos::NombreTablaOriginal(tabla);
+    const QString nombre = DatosNombresTablas::NombreTablaOriginal(tabla);
 
     TOKTQuery consulta(&fGENEINIC());
     consulta.SetSQL(QStringLiteral("SELECT CodigoUsuario, Fecha, Accion, Datos FROM REGACCES "
@@ -303,7 +306,7 @@ void VisualizarHistorialRegistroAccesos(plat::DataSet &Tabla)
     consulta.ParamByName(QStringLiteral("NombreTabla")).SetValue(nombre);
     consulta.ParamByName(QStringLiteral("Clave")).SetValue(clave);
     consulta.ParamByName(QStringLiteral("ClaveCorta")).SetValue(claveCorta);
-    if (!TModuloDatos::EjecutarQuery(consulta, QStringLiteral("Open")))
+    if (!DatosQuery::EjecutarQuery(consulta, QStringLiteral("Open")))
         return;
     QStringList lineas;
     for (consulta.First(); !consulta.Eof(); consulta.Next()) {

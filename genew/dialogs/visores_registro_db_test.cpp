@@ -7,7 +7,9 @@
 #include "dialogs/visor_campos.h"
 #include "dialogs/visores_registro.h"
 
+#include "datamodule/dialogo_registro.h"
 #include "datamodule/registros_db_test_support.h"
+#include "datamodule/sentencias_sql.h"
 
 #include "app/composicion.h"
 #include "data/data_source.h"
@@ -89,8 +91,8 @@ protected:
     void camposUsuario(const QList<QStringList> &filas)
     {
         ASSERT_TRUE(
-            TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM CAMPOUSR"),
-                                               QStringLiteral("DatabaseGeneral"))
+            DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM CAMPOUSR"),
+                                                  QStringLiteral("DatabaseGeneral"))
                 .Correcto);
         int orden = 0;
         for (const QStringList &fila : filas) {
@@ -329,7 +331,7 @@ TEST_P(VisoresRegistroDb, DialogoDeRegistro)
         v.pbGrabarClick();
         return v.result();
     });
-    EXPECT_TRUE(TModuloDatos::MantenerRegistroSinTabla(
+    EXPECT_TRUE(DatosDialogoRegistro::MantenerRegistroSinTabla(
         QStringLiteral("ARTVIS"), QStringLiteral("N1"), QStringLiteral("Descripcion;Familia"),
         QStringLiteral("Tornillo;F1"), QString(), catalogName));
     EXPECT_EQ(
@@ -345,10 +347,10 @@ TEST_P(VisoresRegistroDb, DialogoDeRegistro)
         EXPECT_TRUE(v.EsCampoMemo(QStringLiteral("Notas")));
         return int(QDialog::Accepted);
     });
-    EXPECT_TRUE(
-        TModuloDatos::MantenerRegistroSinTabla(QStringLiteral("ARTVIS"), QStringLiteral("A1"),
-                                               QStringLiteral("Descripcion;Notas;HoraInicio"),
-                                               QString(), QStringLiteral("Editar"), catalogName));
+    EXPECT_TRUE(DatosDialogoRegistro::MantenerRegistroSinTabla(
+        QStringLiteral("ARTVIS"), QStringLiteral("A1"),
+        QStringLiteral("Descripcion;Notas;HoraInicio"), QString(), QStringLiteral("Editar"),
+        catalogName));
     const QVariantList a1 =
         articulo(QStringLiteral("A1"), {QStringLiteral("Descripcion"), QStringLiteral("Notas"),
                                         QStringLiteral("HoraInicio")});
@@ -359,7 +361,7 @@ TEST_P(VisoresRegistroDb, DialogoDeRegistro)
 
     // A value the field refuses is warned about; the next one is still written.
     guion<TfGENEVLIS>([](TfGENEVLIS &) { return int(QDialog::Accepted); });
-    EXPECT_TRUE(TModuloDatos::MantenerRegistroSinTabla(
+    EXPECT_TRUE(DatosDialogoRegistro::MantenerRegistroSinTabla(
         QStringLiteral("ARTVIS"), QStringLiteral("A1"), QStringLiteral("Cantidad;Familia"),
         QStringLiteral("abc;F2"), QStringLiteral("Editar"), catalogName));
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
@@ -370,17 +372,17 @@ TEST_P(VisoresRegistroDb, DialogoDeRegistro)
 
     // Nothing shown: a record that does not exist, nothing to show, a table that is not there.
     presentador->clear();
-    EXPECT_FALSE(TModuloDatos::MantenerRegistroSinTabla(
+    EXPECT_FALSE(DatosDialogoRegistro::MantenerRegistroSinTabla(
         QStringLiteral("ARTVIS"), QStringLiteral("ZZ"), QStringLiteral("Descripcion"), QString(),
         QStringLiteral("Editar"), catalogName));
-    EXPECT_FALSE(TModuloDatos::MantenerRegistroSinTabla(
+    EXPECT_FALSE(DatosDialogoRegistro::MantenerRegistroSinTabla(
         QStringLiteral("ARTVIS"), QString(), QString(), QString(), QString(), catalogName));
     EXPECT_EQ(presentador->unanswered(), 0);
     EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());
 
     // Cancelled: nothing written.
     guion<TfGENEVLIS>([](TfGENEVLIS &) { return int(QDialog::Rejected); });
-    EXPECT_FALSE(TModuloDatos::MantenerRegistroSinTabla(
+    EXPECT_FALSE(DatosDialogoRegistro::MantenerRegistroSinTabla(
         QStringLiteral("ARTVIS"), QStringLiteral("N2"), QStringLiteral("Descripcion"),
         QStringLiteral("x"), QString(), catalogName));
     EXPECT_TRUE(articulo(QStringLiteral("N2"), {QStringLiteral("Descripcion")}).isEmpty());
@@ -420,9 +422,9 @@ TEST_P(VisoresRegistroDb, ValoresDeBusquedaComprobados)
             v.pbGrabarClick();
             return v.result();
         });
-        EXPECT_EQ(TModuloDatos::MantenerRegistroSinTabla(QStringLiteral("ARTVIS"), codigo,
-                                                         QString::fromLatin1(caso.entrada),
-                                                         QString(), QString(), catalogName),
+        EXPECT_EQ(DatosDialogoRegistro::MantenerRegistroSinTabla(QStringLiteral("ARTVIS"), codigo,
+                                                                 QString::fromLatin1(caso.entrada),
+                                                                 QString(), QString(), catalogName),
                   caso.pasa);
         if (caso.pasa) {
             EXPECT_EQ(articulo(codigo, {QStringLiteral("Familia")}),
@@ -473,10 +475,10 @@ TEST_P(VisoresRegistroDb, ValidacionPickList)
         presentador->clear();
         campo.SetAsString(QString::fromLatin1(caso.valor));
         rejilla->setCurrentIndex(rejilla->model()->index(0, caso.columna));
-        EXPECT_EQ(TModuloDatos::ValidacionPickList(rejilla, campo), caso.rejilla);
-        EXPECT_EQ(TModuloDatos::ValidacionPickList(&combo, campo), caso.combo);
-        EXPECT_TRUE(TModuloDatos::ValidacionPickList(nullptr, campo));
-        EXPECT_TRUE(TModuloDatos::ValidacionPickList(&otro, campo));
+        EXPECT_EQ(DatosDialogoRegistro::ValidacionPickList(rejilla, campo), caso.rejilla);
+        EXPECT_EQ(DatosDialogoRegistro::ValidacionPickList(&combo, campo), caso.combo);
+        EXPECT_TRUE(DatosDialogoRegistro::ValidacionPickList(nullptr, campo));
+        EXPECT_TRUE(DatosDialogoRegistro::ValidacionPickList(&otro, campo));
         QStringList esperados;
         const QString v = QString::fromLatin1(caso.valor);
         if (!caso.rejilla)
@@ -497,22 +499,23 @@ TEST_P(VisoresRegistroDb, InstruccionesEnElEditorINI)
 {
     // An earlier test of the same program may have installed the program's services, the editor
     // among them.
-    TModuloDatos::InstalarEditorRegistroINI(nullptr);
-    EXPECT_EQ(TModuloDatos::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QString()),
+    DatosDialogoRegistro::InstalarEditorRegistroINI(nullptr);
+    EXPECT_EQ(DatosDialogoRegistro::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QString()),
               QStringLiteral("A=1"));
     QStringList llamada;
-    TModuloDatos::InstalarEditorRegistroINI(
+    DatosDialogoRegistro::InstalarEditorRegistroINI(
         [&](const QString &defecto, const QString &lineas, const QString &titulo,
             const QString &columnas, const QString &opciones, const QString &parametros) {
             llamada = {defecto, lineas, titulo, columnas, opciones, parametros};
             return QStringLiteral("A=2");
         });
-    EXPECT_EQ(TModuloDatos::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QString()),
+    EXPECT_EQ(DatosDialogoRegistro::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QString()),
               QStringLiteral("A=2"));
     EXPECT_EQ(llamada, (QStringList{QStringLiteral("A=1"), QStringLiteral("A=1"),
                                     QStringLiteral("Mantenimiento de Instrucciones"),
                                     QStringLiteral("Instrucción;Valor"), QString(), QString()}));
-    TModuloDatos::MantenerRegistroInstrucciones(QStringLiteral("A=1"), QStringLiteral("B=0"));
+    DatosDialogoRegistro::MantenerRegistroInstrucciones(QStringLiteral("A=1"),
+                                                        QStringLiteral("B=0"));
     EXPECT_EQ(llamada.at(0), QStringLiteral("B=0"));
-    TModuloDatos::InstalarEditorRegistroINI(nullptr);
+    DatosDialogoRegistro::InstalarEditorRegistroINI(nullptr);
 }

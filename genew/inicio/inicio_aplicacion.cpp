@@ -9,7 +9,6 @@
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
 
-#include "datamodule/modulo_datos.h"
 #include "dialogs/presentador_mensajes.h"
 
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)

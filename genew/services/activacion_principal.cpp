@@ -12,6 +12,7 @@
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 #include "data/table.h"
+#include "datamodule/archivos_ini.h"
 #include "datamodule/modulo_datos.h"
 
 #include "dataset/field.h"
@@ -60,7 +61,8 @@ QString recortado(const QString &Texto)
 
 QString ClaveIA()
 {
-    return recortado(TModuloDatos::LeerValorArchivoINI(QString(), kSeccionIA, kClaveIA, QString()));
+    return recortado(
+        DatosArchivosINI::LeerValorArchivoINI(QString(), kSeccionIA, kClaveIA, QString()));
 }
 
 bool MoverClaveIAAlArchivoINI()
@@ -83,7 +85,7 @@ bool MoverClaveIAAlArchivoINI()
         return false;
     // The file first: a key is never lost between the two.
     if (!clave.isEmpty())
-        TModuloDatos::GrabarValorArchivoINI(QString(), kSeccionIA, kClaveIA, clave);
+        DatosArchivosINI::GrabarValorArchivoINI(QString(), kSeccionIA, kClaveIA, clave);
     parametros.Edit();
     campo->SetAsString(TextoDeLineas(quedan));
     parametros.Post();
@@ -114,11 +116,11 @@ void avisoNuevoAspecto()
                                       "nuevo, puede cambiarlo en su Configuración Personal "
                                       "(dentro del menú Aplicación)."));
     v.NotificacionesUsuario += QStringLiteral("Tema,");
-    TModuloDatos::GrabarValorArchivoINI(QString(), seccionUsuario(),
-                                        QStringLiteral("Notificaciones_v26_DuXA"),
-                                        v.NotificacionesUsuario);
-    TModuloDatos::GrabarValorArchivoINI(QString(), seccionUsuario(),
-                                        QStringLiteral("AspectoAplicacion"), v.AspectoAplicacion);
+    DatosArchivosINI::GrabarValorArchivoINI(QString(), seccionUsuario(),
+                                            QStringLiteral("Notificaciones_v26_DuXA"),
+                                            v.NotificacionesUsuario);
+    DatosArchivosINI::GrabarValorArchivoINI(
+        QString(), seccionUsuario(), QStringLiteral("AspectoAplicacion"), v.AspectoAplicacion);
 }
 
 // Starts the warm-up of the assistant's store when the user may use it, a key is set and the
@@ -130,8 +132,8 @@ void precalentarIA()
     const QString clave = ClaveIA();
     if (clave.isEmpty())
         return;
-    if (TModuloDatos::LeerValorArchivoINI(QString(), kSeccionIA, kEnviarEstructurasIA,
-                                          QStringLiteral("NO"))
+    if (DatosArchivosINI::LeerValorArchivoINI(QString(), kSeccionIA, kEnviarEstructurasIA,
+                                              QStringLiteral("NO"))
             .compare(QLatin1String("SI"), Qt::CaseInsensitive) != 0)
         return;
     const TOKTTable &parametros = *ModuloDatos().ParamGenerales;

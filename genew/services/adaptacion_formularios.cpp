@@ -12,7 +12,10 @@
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
+#include "datamodule/configuracion_usuario.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/navegacion_consultas.h"
+#include "datamodule/registro_actividad.h"
 
 #include "dataset/dataset.h"
 #include "dataset/field.h"
@@ -47,7 +50,7 @@ QString valorGuardado(const QStringList &Entradas)
 // The user's stored hidden-control value, as list entries.
 QStringList controlesNoVisiblesGuardados()
 {
-    return entradasGuardadas(TModuloDatos::LeerConfiguracionUsuario(
+    return entradasGuardadas(DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         Servicios().UsuarioActual, kClaveControlesNoVisibles, QString()));
 }
 
@@ -196,10 +199,10 @@ void TfGENEINIC::ReasignaPlantillaComponente(plat::Component &Componente)
             campo->SetDisplayFormat(QStringLiteral("HH:MM:SS"));
             // A field's edit mask is its edit format here: hours are typed as plain text.
             campo->SetEditFormat(QString());
-            campo->SetOnGetText(&TModuloDatos::GetTextHora);
-            campo->SetOnSetText(&TModuloDatos::SetTextHora);
+            campo->SetOnGetText(&DatosNavegacion::GetTextHora);
+            campo->SetOnSetText(&DatosNavegacion::SetTextHora);
         } else {
-            campo->SetOnGetText(&TModuloDatos::GetTextFecha);
+            campo->SetOnGetText(&DatosNavegacion::GetTextFecha);
         }
         return;
     }
@@ -304,7 +307,8 @@ void TfGENEINIC::FormCloseMenu(QObject *Form, QObject *Sender, int &Action)
             continue;
         if (!adaptacion_formularios::esFormularioMarco(c->Name()) ||
             c->Name().compare(QLatin1String("fGENEGANA"), Qt::CaseInsensitive) == 0) {
-            TModuloDatos::RegistrarAccesoAPrograma(c->AsQObject(), QStringLiteral("Close"));
+            DatosRegistroActividad::RegistrarAccesoAPrograma(c->AsQObject(),
+                                                             QStringLiteral("Close"));
         }
     }
     if (!Servicios().ModoAdministradorActivado || ListaControlesNoVisibles.isEmpty())

@@ -7,6 +7,7 @@
 #include "data/data_source.h"
 #include "data/grid.h"
 #include "data/table.h"
+#include "datamodule/configuracion_usuario.h"
 #include "datamodule/modulo_datos.h"
 
 #include <QTabWidget>
@@ -54,7 +55,7 @@ protected:
     }
     QString guardado(const char *codigo)
     {
-        return TModuloDatos::LeerConfiguracionUsuario(
+        return DatosConfiguracionUsuario::LeerConfiguracionUsuario(
             QLatin1String(codigo), QStringLiteral("ControlesNoVisibles"), QString());
     }
     void guardar(const char *codigo, const QString &valor)

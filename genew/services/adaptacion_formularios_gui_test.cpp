@@ -8,7 +8,6 @@
 #include "common/rutinas_sistema.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 
 #include "base/component.h"
 #include "base/scripted_presenter.h"

@@ -14,7 +14,7 @@
 #include "data/query.h"
 #include "data/rutinas_rejilla.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include "base/errors.h"
 #include "sql/sql_error.h"
@@ -172,10 +172,10 @@ void TfGENEINIC::RefrescarTablasForm(plat::Component &Sender, const QString &Mod
         if (!dataSet || dataSet->State() != plat::DataSetState::Browse)
             continue;
         if (auto *tabla = dynamic_cast<TOKTTable *>(dataSet)) {
-            const QVariant posicion = TModuloDatos::GetPosicion(*tabla);
+            const QVariant posicion = DatosPosicionesTabla::GetPosicion(*tabla);
             tabla->Close();
             tabla->Open();
-            TModuloDatos::GotoPosicion(*tabla, posicion);
+            DatosPosicionesTabla::GotoPosicion(*tabla, posicion);
             continue;
         }
         try {

@@ -20,7 +20,10 @@
 #include "data/component_routines.h"
 #include "data/rutinas_rejilla.h"
 #include "data/table.h"
+#include "datamodule/configuracion_usuario.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/textos_idioma.h"
 
 #include "base/errors.h"
 #include "base/exception_guard.h"
@@ -103,7 +106,7 @@ bool esPopupRaiz(QMenu *menu)
 
 QString msgIdioma(const QString &texto)
 {
-    return TModuloDatos::GetMsgIdioma(texto);
+    return DatosIdioma::GetMsgIdioma(texto);
 }
 
 // Runs the steps of one form's configuration. What a step raises is noted and the next step
@@ -591,7 +594,7 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
         for (int i = 0; i < Sender.ComponentCount(); ++i) {
             auto *tabla = dynamic_cast<TOKTTable *>(Sender.Components(i));
             if (tabla && !tabla->TableName().isEmpty())
-                tabla->SetTableName(TModuloDatos::NombreTablaReal(tabla->TableName()));
+                tabla->SetTableName(DatosNombresTablas::NombreTablaReal(tabla->TableName()));
         }
     });
     {
@@ -667,9 +670,9 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
         if (!TModuloDatos::Instancia())
             return;
         DesactivarPuntoPorComaDecimal =
-            TModuloDatos::LeerConfiguracionUsuario(v.UsuarioActual,
-                                                   QStringLiteral("DesactivarPuntoPorComaDecimal"),
-                                                   QStringLiteral("NO"))
+            DatosConfiguracionUsuario::LeerConfiguracionUsuario(
+                v.UsuarioActual, QStringLiteral("DesactivarPuntoPorComaDecimal"),
+                QStringLiteral("NO"))
                 .compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     });
     paso([&] {

@@ -15,7 +15,8 @@
 #include "data/database.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
+#include "datamodule/sentencias_sql.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -127,7 +128,7 @@ bool TfGENEINIC::FormCreate()
             return false;
         }
         valores.IntercalacionTextos =
-            TModuloDatos::EjecutarSentenciaSQL(
+            DatosSentencias::EjecutarSentenciaSQL(
                 u"SELECT TOP 1 collation_name   FROM information_schema.columns   WHERE "
                 "table_name = 'TXIDIOMA'"_s,
                 u"DatabaseGeneral"_s, u"Silenciosa,No Crear Tabla"_s)
@@ -191,7 +192,7 @@ bool TfGENEINIC::FormCreate()
     }
     CargarClavesForaneas();
 
-    const ResultadoSentenciaSQL sesion = TModuloDatos::EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL sesion = DatosSentencias::EjecutarSentenciaSQL(
         u"SELECT @@spid"_s, u"DatabaseGeneral"_s, u"Silenciosa,No Crear Tabla"_s);
     bool numero = false;
     const int spid = sesion.Texto.trimmed().toInt(&numero);
@@ -253,8 +254,8 @@ bool TfGENEINIC::PedirClaveSQL()
     Servicios().AjustesConexionSQL.password = clave;
     // The password serves this run even when it cannot be kept for the next one.
     try {
-        TModuloDatos::GrabarValorArchivoINI(Servicios().ArchivoINI, u"Microsoft SQL Server"_s,
-                                            u"ClaveUsuarioSQL"_s, EncriptarTextoOKT(clave));
+        DatosArchivosINI::GrabarValorArchivoINI(Servicios().ArchivoINI, u"Microsoft SQL Server"_s,
+                                                u"ClaveUsuarioSQL"_s, EncriptarTextoOKT(clave));
     } catch (const std::exception &fallo) {
         MensajeAviso(u"No ha sido posible guardar la clave en el archivo de configuración. "_s +
                      TextoDeError(fallo));

@@ -5,7 +5,7 @@
 #include "services/geneinic.h"
 
 #include "data/database.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
 
 #include "base/scripted_presenter.h"
 #include "sql/connection.h"
@@ -182,9 +182,9 @@ TEST(CreacionServiciosPostgres, UnInicioDeSesionRechazadoPideLaClaveYNoCreaNada)
     EXPECT_TRUE(errores.front().contains(QStringLiteral("Login failed")));
     EXPECT_EQ(Servicios().ClaveUsuarioSQL, QStringLiteral("otra"));
     // Kept scrambled for the next start.
-    EXPECT_EQ(TModuloDatos::LeerValorArchivoINI(Servicios().ArchivoINI,
-                                                QStringLiteral("Microsoft SQL Server"),
-                                                QStringLiteral("ClaveUsuarioSQL"), QString()),
+    EXPECT_EQ(DatosArchivosINI::LeerValorArchivoINI(Servicios().ArchivoINI,
+                                                    QStringLiteral("Microsoft SQL Server"),
+                                                    QStringLiteral("ClaveUsuarioSQL"), QString()),
               fGENEINIC().EncriptarTextoOKT(QStringLiteral("otra")));
 }
 

@@ -15,7 +15,8 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/fallos_sentencias.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/sentencias_sql.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -131,7 +132,7 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
                                          "no es válido."));
         return false;
     }
-    const ResultadoSentenciaSQL creada = TModuloDatos::EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL creada = DatosSentencias::EjecutarSentenciaSQL(
         QStringLiteral("USE master CREATE DATABASE ") + NombreBD + QStringLiteral("  COLLATE ") +
             intercalacion,
         base, QStringLiteral("Silenciosa,No Crear Tabla"));
@@ -160,7 +161,7 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString &NombreBD)
                                          QStringLiteral(", ") + nivel,
                                      QStringLiteral("USE master ALTER DATABASE ") + NombreBD +
                                          QStringLiteral(" SET RECOVERY SIMPLE")}) {
-        const ResultadoSentenciaSQL configurada = TModuloDatos::EjecutarSentenciaSQL(
+        const ResultadoSentenciaSQL configurada = DatosSentencias::EjecutarSentenciaSQL(
             sentencia, base, QStringLiteral("Silenciosa,No Crear Tabla"));
         if (!configurada.Correcto) {
             MensajeErrorFatal(QStringLiteral("¡Error configurando la base de datos ") + NombreBD +
@@ -201,8 +202,8 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
             lineasEnLinea.isEmpty() ? QString() : lineasEnLinea.takeFirst());
         Tabla.SetDatabaseName(Servicios().AliasBaseDatosGeneral);
         try {
-            Tabla.SetTableName(TModuloDatos::NombreTablaReal(
-                TModuloDatos::NombreTablaTemporal(Tabla.Owner(), instancia)));
+            Tabla.SetTableName(DatosNombresTablas::NombreTablaReal(
+                DatosNombresTablas::NombreTablaTemporal(Tabla.Owner(), instancia)));
         } catch (const std::exception &error) {
             MensajeAviso(TextoDeError(error));
             return false;
@@ -210,7 +211,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     }
 
     const bool marcada = Tabla.DatabaseName().startsWith(u'?');
-    const QString tabla = TModuloDatos::NombreTablaOriginal(Tabla.TableName());
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(Tabla.TableName());
     Tabla.SetTableName(tabla);
     if (!plat::sql::isPlainIdentifier(tabla)) {
         MensajeAviso(QStringLiteral("¡No es posible crear la tabla SQL ") + tabla +
@@ -241,7 +242,7 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     // A table of the structure files that exists is never altered (another station may have
     // made it a moment ago); an inline table is always built anew.
     const auto terminar = [&Tabla, &tabla] {
-        Tabla.SetTableName(TModuloDatos::NombreTablaReal(tabla));
+        Tabla.SetTableName(DatosNombresTablas::NombreTablaReal(tabla));
         Tabla.SetExclusive(false);
     };
     if (!enLinea && conexion->catalog().tableExists(tabla)) {
@@ -367,7 +368,7 @@ bool TfGENEINIC::CreacionTablaSQLOk(const QString &NombreTabla, const QString &N
                                     const QString &ArchivoCfg)
 {
     TOKTTable tabla(this);
-    tabla.SetDatabaseName(u'?' + TModuloDatos::NombreBaseDatosSentencia(NombreDataBase));
+    tabla.SetDatabaseName(u'?' + DatosSentencias::NombreBaseDatosSentencia(NombreDataBase));
     tabla.SetTableName(NombreTabla);
     return CreacionTablaOK(tabla, ArchivoCfg, Servicios().EmpresaActual);
 }

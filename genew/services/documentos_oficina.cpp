@@ -8,7 +8,7 @@
 #include "common/mensajes.h"
 #include "common/registro_sistema.h"
 #include "common/rutinas_texto.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
 #include "datamodule/texto_rtf.h"
 
 #include "base/errors.h"
@@ -354,7 +354,7 @@ QString ClaveRegistroPDFCreator(const QString &ClaveRegistro)
 {
     if (!ClaveRegistro.isEmpty())
         return ClaveRegistro;
-    return TModuloDatos::LeerValorArchivoINI(
+    return DatosArchivosINI::LeerValorArchivoINI(
         QString(), QStringLiteral("ClaveRegistroPDFCreator"),
         QStringLiteral("HKEY_CURRENT_USER\\Software\\PDFCreator\\Program"));
 }

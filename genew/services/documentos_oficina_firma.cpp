@@ -10,7 +10,7 @@
 //                             line: the NSS tools read it from that file;
 //   CertificadoFirmaPDF       the certificate's name in the database; when empty, the
 //                             certificate whose SHA-1 thumbprint the company's settings name
-//                             (TModuloDatos::GetHuellaDigitalCertificadoFirmaElectronica).
+//                             (DatosCorreo::GetHuellaDigitalCertificadoFirmaElectronica).
 // pdfsig only takes a database password on its command line, where other users could read it:
 // signing therefore works on a private copy of the database whose password certutil empties
 // (reading the old one from the file), and the copy is deleted afterwards.
@@ -18,7 +18,8 @@
 #include "documentos_oficina_internos.h"
 
 #include "common/mensajes.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
+#include "datamodule/configuracion_correo.h"
 
 #include "base/errors.h"
 
@@ -36,7 +37,7 @@ namespace {
 
 QString ajuste(const char *Nombre)
 {
-    return TModuloDatos::LeerValorArchivoINI(QString(), QString::fromLatin1(Nombre), QString())
+    return DatosArchivosINI::LeerValorArchivoINI(QString(), QString::fromLatin1(Nombre), QString())
         .trimmed();
 }
 
@@ -97,7 +98,7 @@ QString nombrePorHuella(const QString &Certutil, const QString &Almacen, QString
 QString huellaEmpresa()
 {
     try {
-        const QString huella = TModuloDatos::GetHuellaDigitalCertificadoFirmaElectronica();
+        const QString huella = DatosCorreo::GetHuellaDigitalCertificadoFirmaElectronica();
         return huella == QLatin1String("Demo") ? QString() : huella;
     } catch (const std::exception &) {
         return {}; // no company's settings to read

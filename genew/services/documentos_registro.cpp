@@ -11,7 +11,12 @@
 #include "common/rutinas_texto.h"
 #include "data/query.h"
 #include "data/table.h"
+#include "datamodule/busquedas_registros.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/posiciones_tabla.h"
+#include "datamodule/registros_asociados.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/seleccion_opciones.h"
 
 #include "base/presenter.h"
@@ -34,7 +39,7 @@ constexpr char16_t kSeparadorColumnas = u'\x1f';
 QList<QStringList> filas(const QString &Sentencia)
 {
     const QString separador(QChar{kSeparadorColumnas});
-    const ResultadoSentenciaSQL resultado = TModuloDatos::EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
         Sentencia, QStringLiteral("Database"), QStringLiteral("DelimitadorStd=") + separador);
     QList<QStringList> lista;
     if (!resultado.Correcto || resultado.Texto.isEmpty())
@@ -99,7 +104,7 @@ void TratamientoDocumentacionElectronica(const QString &NombreTabla, const QStri
     if (!formulario)
         return;
     SetValorPropiedad(formulario, QStringLiteral("NombreTabla"),
-                      TModuloDatos::NombreTablaOriginal(NombreTabla));
+                      DatosNombresTablas::NombreTablaOriginal(NombreTabla));
     SetValorPropiedad(formulario, QStringLiteral("ClaveTabla"), ClaveTabla);
     EjecutarMetodoPublicadoSinParametros(formulario, QStringLiteral("MostrarListaDocumentos"));
 }
@@ -111,14 +116,15 @@ void VisualizarResponsabilidadDocumental(plat::DataSet &Tabla)
     const QString nombreTabla = documentos_registro::nombreTablaDe(Tabla);
     if (nombreTabla.isEmpty())
         return;
-    if (!TModuloDatos::ExisteRegistroSinTabla(QStringLiteral("CONFRESP"),
-                                              TModuloDatos::NombreTablaOriginal(nombreTabla)))
+    if (!DatosBusquedas::ExisteRegistroSinTabla(
+            QStringLiteral("CONFRESP"), DatosNombresTablas::NombreTablaOriginal(nombreTabla)))
         return;
     auto *tabla = dynamic_cast<TOKTTable *>(&Tabla);
-    const int campos = tabla ? TModuloDatos::NumeroCamposIndice(*tabla, tabla->IndexName())
-                             : TModuloDatos::NumeroCamposIndice(nombreTabla, QString());
+    const int campos = tabla ? DatosPosicionesTabla::NumeroCamposIndice(*tabla, tabla->IndexName())
+                             : DatosPosicionesTabla::NumeroCamposIndice(nombreTabla, QString());
     Servicios().TablaResponsabilidadDocumental = nombreTabla;
-    Servicios().ClaveResponsabilidadDocumental = TModuloDatos::ClaveTextoRegistro(Tabla, campos);
+    Servicios().ClaveResponsabilidadDocumental =
+        DatosRegistrosAsociados::ClaveTextoRegistro(Tabla, campos);
     if (const auto &dialogo = FormulariosDocumentos().ResponsabilidadDocumental)
         dialogo();
 }

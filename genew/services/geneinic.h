@@ -326,11 +326,11 @@ public:
     // Nothing is touched once a handler has freed Sender.
     void AbrirTablasForm(plat::Component &Sender) override;
     // Re-reads every data set of Sender that is open in browse state, under the hourglass
-    // cursor: a table closes and opens and returns to its record (TModuloDatos::GetPosicion);
-    // another data set steps forward and back and returns to its bookmark, or with Modo
-    // "Apertura/Cierre" is queried again (a plain data set) or closed and opened. A table's
-    // failure, and any data set's failure to read its rows, propagates (the cursor is
-    // restored); a bookmark that cannot be returned to is ignored.
+    // cursor: a table closes and opens and returns to its record
+    // (DatosPosicionesTabla::GetPosicion); another data set steps forward and back and returns to
+    // its bookmark, or with Modo "Apertura/Cierre" is queried again (a plain data set) or closed
+    // and opened. A table's failure, and any data set's failure to read its rows, propagates (the
+    // cursor is restored); a bookmark that cannot be returned to is ignored.
     void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString());
     // RefrescarTablasForm(form, "") for every form of the application, last to first.
     void RefrescarTablasAplicacion();
@@ -434,8 +434,8 @@ public:
     // FieldName; another component its DisplayFormat and Mask properties likewise, by its
     // Expression property (empty when it has none). Any other format is kept. A date-time field
     // whose component name holds "HORA" shows "HH:MM:SS", has no edit format and reads and takes
-    // its text through TModuloDatos::GetTextHora and SetTextHora; any other date-time field reads
-    // it through GetTextFecha.
+    // its text through DatosNavegacion::GetTextHora and SetTextHora; any other date-time field
+    // reads it through GetTextFecha.
     void ReasignaPlantillaComponente(plat::Component &Componente);
     // Once the general data module exists: loads ListaControlesNoVisibles from the user's
     // "ControlesNoVisibles" setting (entries followed by commas; an empty one changes nothing)
@@ -683,7 +683,7 @@ public:
     // into the run's language (IdiomaAplicacion), the text properties "Caption", "Hint" and
     // "ReportTitle" (in three passes, in that order) of every owned component, the column titles
     // of its data grids and the header texts of its item views. Texts go through
-    // TModuloDatos::GetMsgIdioma.
+    // DatosIdioma::GetMsgIdioma.
     void SetInternacionalizacion(plat::Component &Componente,
                                  const QString &Idioma = QString()) override;
     // Shows a message in a status bar, whose panels are the labels it holds as permanent
@@ -836,16 +836,16 @@ public:
     void DBGridDrawColumnCellStandard(TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect,
                                       int DataCol, ColumnaRejilla &Column, QStyle::State State);
     // An owner-drawn combo box's or list's item: the rectangle filled, the item's text
-    // translated (TModuloDatos::GetCamposIdioma) at its left and top. Other controls: nothing.
+    // translated (DatosIdioma::GetCamposIdioma) at its left and top. Other controls: nothing.
     void OnDrawItemStandard(QWidget &Control, QPainter &Canvas, int Index, const QRect &Rect,
                             QStyle::State State);
     // The form's published "FormResize" runs with its active control; a minimised form is
     // repainted.
     void OnFormResize(plat::Form &Sender);
-    // An edit's search: the table kept for the control (TModuloDatos::GetTablaBusqueda; a
-    // control named "...OPERARIO..." keeps it under "PROGRAM.name"), chosen now when there is
-    // none; the search's answer becomes the edit's text ("TEXTO": the stored text of that
-    // code). "Ninguna" never searches.
+    // An edit's search: the table kept for the control
+    // (DatosServiciosFormularios::GetTablaBusqueda; a control named "...OPERARIO..." keeps it under
+    // "PROGRAM.name"), chosen now when there is none; the search's answer becomes the edit's text
+    // ("TEXTO": the stored text of that code). "Ninguna" never searches.
     void OnDblClick(QWidget &Sender);
     // The field's float (0 when infinite or not a number) with its DisplayFormat, else with
     // PlantillaEstandar.
@@ -929,8 +929,8 @@ public:
     // The "$Error$" and "$Warning$" lines of ListaErrores, in the detail viewer.
     void VerDetalleListaErrores(const QString &ListaErrores, const QString &Titulo);
     // Asks whether to print only the visible area, then the print dialog: the visible area on
-    // one page, or the whole tree as text (TModuloDatos::ImprimirTexto, "Titulo=" of Parametros,
-    // "Margen=5").
+    // one page, or the whole tree as text (DatosImpresionTextos::ImprimirTexto, "Titulo=" of
+    // Parametros, "Margen=5").
     void ImprimirTreeView(QTreeWidget &TreeView, const QString &Parametros);
     // True suspends the control's painting; false resumes it and repaints it and its children.
     static void LockControl(QWidget &C, bool Lock);

@@ -5,7 +5,9 @@
 #include "teclas_estandar.h"
 
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/documentos_blob.h"
+#include "datamodule/duplicacion_registros.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include "base/presenter.h"
 #include "dataset/dataset.h"
@@ -35,9 +37,9 @@ void InstalarHerramientasTeclas()
         auto *tabla = dynamic_cast<TOKTTable *>(&DataSet);
         if (!tabla)
             return;
-        const QString posicion = TModuloDatos::PosicionUltima(*tabla);
+        const QString posicion = DatosPosicionesTabla::PosicionUltima(*tabla);
         if (!posicion.isEmpty())
-            TModuloDatos::DuplicarValorCampo(*tabla, NombreCampo, posicion);
+            DatosDuplicacion::DuplicarValorCampo(*tabla, NombreCampo, posicion);
     };
     teclas.DialogoFuente = DialogoFuente;
     teclas.GetBetterColor = [](const QColor &Color) {
@@ -45,7 +47,7 @@ void InstalarHerramientasTeclas()
         return servicios ? servicios->GetBetterColor(Color) : Color;
     };
     teclas.GetTextoFromTEXTO = [](const QString &Codigo) {
-        return TModuloDatos::GetTextoFromTEXTO(Codigo);
+        return DatosDocumentosBlob::GetTextoFromTEXTO(Codigo);
     };
     teclas.AccesoMensajeriaInterna = [](const QString &Opciones) {
         if (TfGENEINIC *servicios = TfGENEINIC::Instancia())

@@ -22,6 +22,12 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/posiciones_tabla.h"
+#include "datamodule/registros_asociados.h"
+#include "datamodule/sentencias_sql.h"
+#include "datamodule/servicios_formularios.h"
+#include "datamodule/textos_idioma.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -67,7 +73,7 @@ QString parametroGeneral(const QString &Campo)
 // set's caller as an error (the global handler shows it), not as a second warning here.
 QString consultar(const QString &Sentencia)
 {
-    const ResultadoSentenciaSQL resultado = TModuloDatos::EjecutarSentenciaSQL(
+    const ResultadoSentenciaSQL resultado = DatosSentencias::EjecutarSentenciaSQL(
         Sentencia, QStringLiteral("Database"), QStringLiteral("Silenciosa"));
     if (!resultado.Correcto)
         throw plat::DatabaseError(resultado.Texto);
@@ -121,7 +127,7 @@ std::optional<int> decimalesCampo(plat::Field &Campo)
         tabla = ds->UpdateTableName();
     else
         tabla = GetTablaSentenciaSQL(ds->SQL());
-    tabla = TModuloDatos::NombreTablaOriginal(tabla);
+    tabla = DatosNombresTablas::NombreTablaOriginal(tabla);
     if (tabla.isEmpty())
         return std::nullopt;
     try {
@@ -299,11 +305,11 @@ void TfGENEINIC::DataSetAfterPostStandard(plat::DataSet &DataSet)
     }
     if (!tabla || !Servicios().ResponsabilidadDocumentalActivada)
         return;
-    const QString clave = TModuloDatos::PosicionActual(DataSet).replace(u';', u'|');
+    const QString clave = DatosPosicionesTabla::PosicionActual(DataSet).replace(u';', u'|');
     const QString claveCorta = clave.left(clave.size() - 1);
     const QString sentencia =
         QStringLiteral("SELECT NombreTabla FROM RESPDOC   WHERE NombreTabla= ") +
-        TextoLiteralSQL(TModuloDatos::NombreTablaOriginal(nombreTabla)) +
+        TextoLiteralSQL(DatosNombresTablas::NombreTablaOriginal(nombreTabla)) +
         QStringLiteral("    AND ((ClaveTabla = ") + TextoLiteralSQL(clave) + QStringLiteral(") ") +
         QStringLiteral("      OR (ClaveTabla = ") + TextoLiteralSQL(claveCorta) +
         QStringLiteral(")) ");
@@ -319,9 +325,9 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(plat::DataSet &DataSet)
     auto *tabla = dynamic_cast<TOKTTable *>(&DataSet);
     if (!tabla || tabla->DatabaseName() == DatabaseGeneral->DatabaseName())
         return;
-    if (!TModuloDatos::EliminarRegistrosAsociados(*tabla))
+    if (!DatosRegistrosAsociados::EliminarRegistrosAsociados(*tabla))
         throw plat::SilentAbort();
-    QString clave = TModuloDatos::PosicionActual(*tabla);
+    QString clave = DatosPosicionesTabla::PosicionActual(*tabla);
     if (clave.endsWith(u';'))
         clave.chop(1);
     clave.replace(u';', u'|');
@@ -376,7 +382,7 @@ QString TfGENEINIC::GetControlImpresionEfectivo(const QString &NombreTabla)
 
 void TfGENEINIC::TablaAfterScroll(plat::DataSet &DataSet)
 {
-    if (!TModuloDatos::FormActivado(QStringLiteral("fGENEDOCE")))
+    if (!DatosServiciosFormularios::FormActivado(QStringLiteral("fGENEDOCE")))
         return;
     plat::Component *formulario = GetFormularioPropietario(&DataSet);
     if (!formulario)
@@ -571,7 +577,7 @@ void TfGENEINIC::OnDrawItemStandard(QWidget &Control, QPainter &Canvas, int Inde
     const QPalette &paleta = Control.palette();
     Canvas.fillRect(Rect, seleccionado ? paleta.highlight() : paleta.base());
     Canvas.setPen(seleccionado ? paleta.highlightedText().color() : paleta.text().color());
-    Canvas.drawText(Rect, Qt::AlignLeft | Qt::AlignTop, TModuloDatos::GetCamposIdioma(*texto));
+    Canvas.drawText(Rect, Qt::AlignLeft | Qt::AlignTop, DatosIdioma::GetCamposIdioma(*texto));
 }
 
 // --- Edits and fields ----------------------------------------------------------------------------
@@ -582,7 +588,7 @@ void TfGENEINIC::OnDblClick(QWidget &Sender)
     const QString clave = nombre.toUpper().contains(QLatin1String("OPERARIO"))
                               ? nombrePrograma() + u'.' + nombre
                               : nombre;
-    QString tabla = TModuloDatos::GetTablaBusqueda(clave);
+    QString tabla = DatosServiciosFormularios::GetTablaBusqueda(clave);
     if (tabla.isEmpty()) {
         const QString espaciado = Entrecomillar(SepararPalabras(nombre));
         const QString opcion = elegirOpcion(
@@ -606,14 +612,14 @@ void TfGENEINIC::OnDblClick(QWidget &Sender)
                                     QStringLiteral("¿Está conforme?"),
                                 QStringLiteral("NO"), respuesta);
                 if (respuesta == QLatin1String("SI"))
-                    TModuloDatos::SetTablaBusqueda(clave, tabla);
+                    DatosServiciosFormularios::SetTablaBusqueda(clave, tabla);
             }
         } else if (opcion == QLatin1String("Asociar permanentemente la tabla de Textos")) {
             tabla = QStringLiteral("TEXTO");
-            TModuloDatos::SetTablaBusqueda(nombre, tabla);
+            DatosServiciosFormularios::SetTablaBusqueda(nombre, tabla);
         } else if (opcion == QStringLiteral("No preguntar nunca más para este control")) {
             tabla = QStringLiteral("Ninguna");
-            TModuloDatos::SetTablaBusqueda(nombre, tabla);
+            DatosServiciosFormularios::SetTablaBusqueda(nombre, tabla);
         }
     }
     if (tabla.isEmpty() || tabla == QLatin1String("Ninguna"))

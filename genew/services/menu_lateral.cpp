@@ -11,6 +11,8 @@
 #include "common/opciones.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
+#include "datamodule/configuracion_usuario.h"
+#include "datamodule/formatos_personalizados.h"
 #include "datamodule/modulo_datos.h"
 #include "services/busqueda_seleccion.h"
 #include "services/intercambio_listas.h"
@@ -85,7 +87,7 @@ QMenuBar *MenuPrincipal(QWidget *Form)
 
 QString RutaMenu(QAction &Item)
 {
-    return sinAmpersand(TModuloDatos::ExtraerCaptiondeArbol(&Item));
+    return sinAmpersand(DatosFormatosPersonalizados::ExtraerCaptiondeArbol(&Item));
 }
 
 QStringList RutasMenu(QMenuBar &Menu)
@@ -111,7 +113,7 @@ QString SeccionFavoritos()
 
 QStringList Favoritos()
 {
-    const QString guardados = TModuloDatos::LeerConfiguracionUsuario(
+    const QString guardados = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("Favoritos"), QString());
     QStringList lista;
     for (const QString &linea : LineasDeTexto(GetSeccionTexto(SeccionFavoritos(), guardados))) {
@@ -431,7 +433,7 @@ void TfGENEINIC::ConfigurarFavoritos()
                                       "TituloListaB=Favoritos\r\n"),
                        listaA, listaB);
     // Cancelled, B comes back as it was: the favourites are stored unchanged.
-    const QString guardados = TModuloDatos::LeerConfiguracionUsuario(
+    const QString guardados = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("Favoritos"), QString());
     ModuloDatos().GrabarConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("Favoritos"),

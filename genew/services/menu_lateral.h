@@ -21,8 +21,8 @@ class QWidget;
 //   are the groups (one per top-level menu, or the one group "Favoritos") and whose children
 //   are the options. An option item holds its menu path in Qt::UserRole.
 //
-// A menu path is the item's caption path (TModuloDatos::ExtraerCaptiondeArbol) with every "&"
-// removed. The paths offered (favourites, search) leave out the top-level items "-" and
+// A menu path is the item's caption path (DatosFormatosPersonalizados::ExtraerCaptiondeArbol) with
+// every "&" removed. The paths offered (favourites, search) leave out the top-level items "-" and
 // "&Ventana", hidden items, separators, and "Salir", "Cambio de Empresa" and "Configuración
 // Personal"; a path is a leaf's.
 //

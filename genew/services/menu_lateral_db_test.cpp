@@ -1,3 +1,4 @@
+#include "datamodule/configuracion_usuario.h"
 #include "datamodule/registros_db_test_support.h"
 
 #include "common/valores_servicios.h"
@@ -203,7 +204,7 @@ TEST_P(MenuLateralDb, FavouritesAreKeptPerUser)
     EXPECT_TRUE(favoritos->topLevelItem(0)->child(0)->icon(0).isNull());
     EXPECT_FALSE(favoritos->topLevelItem(0)->child(1)->icon(0).isNull());
     EXPECT_FALSE(favoritos->isHidden());
-    const QString guardado = TModuloDatos::LeerConfiguracionUsuario(
+    const QString guardado = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         QStringLiteral("ANA"), QStringLiteral("Favoritos"), QString());
     EXPECT_TRUE(guardado.contains(u'[' + menu_lateral::SeccionFavoritos() + u']'));
     EXPECT_EQ(menu_lateral::Favoritos(), QStringList({"Camión de reparto", "Informes Ventas"}));

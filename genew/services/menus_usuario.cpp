@@ -8,7 +8,9 @@
 
 #include "common/colores_fuentes.h"
 #include "common/rutinas_sistema.h"
+#include "datamodule/formatos_personalizados.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/registro_actividad.h"
 
 #include "base/exception_guard.h"
 
@@ -208,7 +210,7 @@ void TfGENEINIC::PersonalizarMenuUsuario(const QString &CodUsuario, const QStrin
     if (QMenu *adicional =
             menus_usuario::menuSuperior(MenuPrincipal, QStringLiteral("Adicional1"))) {
         const QStringList consultas =
-            menus_usuario::nombres(TModuloDatos::GetFormatosPersonalizados(
+            menus_usuario::nombres(DatosFormatosPersonalizados::GetFormatosPersonalizados(
                 usuario, Aplicacion, QStringLiteral("ConsultasSQL")));
         if (!consultas.isEmpty()) {
             separador(*adicional);
@@ -224,8 +226,9 @@ void TfGENEINIC::PersonalizarMenuUsuario(const QString &CodUsuario, const QStrin
         anadir(*informes, QStringLiteral("Configuración de Informes Personalizados"),
                QStringLiteral("mbConfigurar"),
                &TfGENEINIC::ItemConfiguracionInformesPersonalizadosOnClick);
-        const QStringList listados = menus_usuario::nombres(TModuloDatos::GetFormatosPersonalizados(
-            usuario, Aplicacion, QStringLiteral("GeneradorInformes")));
+        const QStringList listados =
+            menus_usuario::nombres(DatosFormatosPersonalizados::GetFormatosPersonalizados(
+                usuario, Aplicacion, QStringLiteral("GeneradorInformes")));
         if (!listados.isEmpty()) {
             separador(*informes);
             for (const QString &listado : listados)
@@ -288,7 +291,7 @@ void TfGENEINIC::ItemMenuUsuarioOnClick(QAction &Sender)
             formularios.CrearConsultaSQL ? formularios.CrearConsultaSQL() : nullptr;
         if (!formulario)
             return;
-        TModuloDatos::RegistrarAccesoAPrograma(formulario, QStringLiteral("Create"));
+        DatosRegistroActividad::RegistrarAccesoAPrograma(formulario, QStringLiteral("Create"));
         if (formulario->metaObject()->indexOfMethod("EjecutarConsultaSQL(QString)") >= 0) {
             QMetaObject::invokeMethod(formulario, "EjecutarConsultaSQL", Qt::DirectConnection,
                                       Q_ARG(QString, nombre));
@@ -297,7 +300,7 @@ void TfGENEINIC::ItemMenuUsuarioOnClick(QAction &Sender)
         QWidget *formulario =
             formularios.CrearInformeUsuario ? formularios.CrearInformeUsuario(nombre) : nullptr;
         if (formulario)
-            TModuloDatos::RegistrarAccesoAPrograma(formulario, QStringLiteral("Create"));
+            DatosRegistroActividad::RegistrarAccesoAPrograma(formulario, QStringLiteral("Create"));
     }
 }
 
@@ -307,7 +310,8 @@ void TfGENEINIC::ItemConfiguracionInformesPersonalizadosOnClick(QAction &Sender)
     const QString usuario = Servicios().UsuarioActual;
     if (!modulo.EsUsuarioConfigurador(usuario))
         return;
-    if (!modulo.AccesoProgramaAutorizado(usuario, TModuloDatos::ExtraerCaptiondeArbol(&Sender)))
+    if (!modulo.AccesoProgramaAutorizado(
+            usuario, DatosFormatosPersonalizados::ExtraerCaptiondeArbol(&Sender)))
         return;
     if (const auto &llamar = FormulariosMenuUsuario().LlamarConfiguracionInformes)
         llamar();

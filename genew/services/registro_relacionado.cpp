@@ -8,6 +8,7 @@
 #include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_sentencias.h"
 
 #include "base/component.h"
 #include "dataset/dataset.h"
@@ -48,7 +49,7 @@ QString claveDestino(const plat::Field &campo)
     if (auto *t = dynamic_cast<TOKTTable *>(ds); t && !t->TableName().isEmpty())
         tabla = t->TableName().toUpper().remove(QStringLiteral("DBO."));
     else
-        tabla = TModuloDatos::GetMainSQLTable(ds->SQL()).toUpper();
+        tabla = DatosParametrosSentencias::GetMainSQLTable(ds->SQL()).toUpper();
     return tabla.isEmpty() ? QString() : tabla + u'.' + campo.FieldName();
 }
 

@@ -10,6 +10,8 @@
 #include "common/valores_servicios.h"
 #include "data/grid.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/registro_actividad.h"
+#include "datamodule/textos_idioma.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -45,7 +47,7 @@ constexpr auto kVariableClaveMensajeria = "YRKOWIN_CLAVE";
 
 QString traducir(const QString &texto, const QString &valores, const QString &idioma)
 {
-    return TModuloDatos::GetMsgIdioma(texto, valores, idioma);
+    return DatosIdioma::GetMsgIdioma(texto, valores, idioma);
 }
 
 // A text property named exactly Nombre (any string kind) gets its translation.
@@ -271,7 +273,7 @@ bool TfGENEINIC::ApplicationOnMessage(QObject *Receptor, QEvent *Evento)
         auto *ventana =
             formulario ? qobject_cast<QMdiSubWindow *>(formulario->parentWidget()) : nullptr;
         if (ventana && ventana->mdiArea() && principal->isAncestorOf(ventana))
-            TModuloDatos::RegistrarAccesoAPrograma(formulario, u"Free"_s);
+            DatosRegistroActividad::RegistrarAccesoAPrograma(formulario, u"Free"_s);
     }
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include "common/valores_servicios.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/utilidades_campos.h"
 
 #include "common/mensajes.h"
 #include "common/metodos_publicados.h"
@@ -465,7 +466,7 @@ HerramientasTeclasEstandar &HerramientasTeclas()
             return modulo && modulo->AccesoProgramaAutorizado(Usuario, Programa);
         };
         h.InicializaCampoControl = [](QWidget &Control) {
-            TModuloDatos::InicializaCampoControl(Control);
+            DatosUtilidadesCampos::InicializaCampoControl(Control);
         };
         return h;
     }();

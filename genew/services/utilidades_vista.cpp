@@ -12,7 +12,7 @@
 #include "common/opciones.h"
 #include "common/rutinas_sistema.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/impresion_textos.h"
 #include "services/visor_texto.h"
 
 #include "base/exception_guard.h"
@@ -252,9 +252,9 @@ void TfGENEINIC::ImprimirTreeView(QTreeWidget &TreeView, const QString &Parametr
     if (respuesta == QLatin1String("SI"))
         imprimirAreaVisible(TreeView);
     else
-        TModuloDatos::ImprimirTexto(TextoArbol(TreeView),
-                                    GetValorOpcion(QStringLiteral("Titulo"), Parametros),
-                                    QStringLiteral("Margen=5"));
+        DatosImpresionTextos::ImprimirTexto(TextoArbol(TreeView),
+                                            GetValorOpcion(QStringLiteral("Titulo"), Parametros),
+                                            QStringLiteral("Margen=5"));
 }
 
 void TfGENEINIC::LockControl(QWidget &C, bool Lock)

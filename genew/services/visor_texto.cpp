@@ -8,7 +8,7 @@
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/registro_actividad.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
 #include "services/teclas_estandar.h"
@@ -286,7 +286,7 @@ void VisualizarDetalle(const QString &Texto, const QString &Titulo, const QStrin
         return;
     TfGENEDETA ventana(&plat::Component::Application());
     ventana.setWindowTitle(Titulo);
-    TModuloDatos::RegistrarAccesoAPrograma(&ventana, QStringLiteral("Create"));
+    DatosRegistroActividad::RegistrarAccesoAPrograma(&ventana, QStringLiteral("Create"));
     try {
         ventana.AplicarFuente(GetValorOpcion(QStringLiteral("Fuente"), Opciones));
         ventana.pbConforme->setFocus();

@@ -1,7 +1,8 @@
 #include "mi_dashboard.h"
 
 #include "common/rutinas_sistema.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
+#include "datamodule/ventanas_programa.h"
 #include "dialogs/configuracion_personal.h"
 #include "web/panel_personal.h"
 
@@ -112,9 +113,9 @@ void AbrirMiDashboard(QMenuBar *MenuPrincipal)
 {
     QString &situacion = SituacionMiDashboard();
     if (situacion.isEmpty())
-        situacion = TModuloDatos::LeerValorArchivoINI(QString(), SeccionConfiguracionPersonal(),
-                                                      QStringLiteral("SituacionInicialMiDashboard"),
-                                                      QStringLiteral("Desactivado"));
+        situacion = DatosArchivosINI::LeerValorArchivoINI(
+            QString(), SeccionConfiguracionPersonal(),
+            QStringLiteral("SituacionInicialMiDashboard"), QStringLiteral("Desactivado"));
     const QString oculto = QStringLiteral("Oculto");
     const QString minimizado = QStringLiteral("Minimizado");
     if (situacion != QLatin1String("Activado") && situacion != minimizado && situacion != oculto)
@@ -134,8 +135,9 @@ void AbrirMiDashboard(QMenuBar *MenuPrincipal)
 
     if (situacion != oculto) {
         QWidget *formulario = TfGENEDASH::Instancia();
-        TModuloDatos::LlamarPrograma([] { return new TfGENEDASH(&plat::Component::Application()); },
-                                     formulario, QStringLiteral("fGENEDASH"), QString());
+        DatosVentanasPrograma::LlamarPrograma(
+            [] { return new TfGENEDASH(&plat::Component::Application()); }, formulario,
+            QStringLiteral("fGENEDASH"), QString());
         if (TfGENEDASH *dashboard = TfGENEDASH::Instancia()) {
             QWidget *ventana = dashboard->parentWidget() ? dashboard->parentWidget() : dashboard;
             if (situacion == minimizado)

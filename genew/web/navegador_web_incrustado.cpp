@@ -9,7 +9,7 @@
 #include "common/mensajes.h"
 #include "common/rutinas_maquina.h"
 #include "common/rutinas_sistema.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
 #include "dialogs/dialogos_generales.h"
 
 #include "base/errors.h"
@@ -81,7 +81,7 @@ QString archivoPagina()
     QString nombre;
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         try {
-            nombre = TModuloDatos::NombreTablaTemporal(servicios, 0);
+            nombre = DatosNombresTablas::NombreTablaTemporal(servicios, 0);
         } catch (const std::exception &) {
             nombre.clear();
         }

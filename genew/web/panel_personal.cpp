@@ -3,7 +3,7 @@
 #include "common/escala_pantalla.h"
 #include "common/mensajes.h"
 #include "common/parametros_aplicacion.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
 #include "dialogs/configuracion_personal.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
@@ -35,8 +35,8 @@ const QString kCfgMiDashboard = QStringLiteral("CfgMiDashboard");
 
 QString leer(const QString &Clave)
 {
-    return TModuloDatos::LeerValorArchivoINI(QString(), SeccionConfiguracionPersonal(), Clave,
-                                             QString());
+    return DatosArchivosINI::LeerValorArchivoINI(QString(), SeccionConfiguracionPersonal(), Clave,
+                                                 QString());
 }
 
 // Our page for a part whose address is not a web page: what it holds, and why it is not shown.
@@ -210,9 +210,9 @@ bool TfGENEDASH::eventFilter(QObject *watched, QEvent *event)
 void TfGENEDASH::GuardarMiDashboard()
 {
     try {
-        TModuloDatos::GrabarValorArchivoINI(QString(), SeccionConfiguracionPersonal(),
-                                            panel_personal::kCfgMiDashboard,
-                                            QString::fromLatin1(MainDockSite->saveState().toHex()));
+        DatosArchivosINI::GrabarValorArchivoINI(
+            QString(), SeccionConfiguracionPersonal(), panel_personal::kCfgMiDashboard,
+            QString::fromLatin1(MainDockSite->saveState().toHex()));
     } catch (const plat::Error &e) {
         MensajeAviso(QStringLiteral("¡No se puede guardar la configuración de Mi Dashboard! ") +
                      e.message());

@@ -4,7 +4,7 @@
 
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/archivos_ini.h"
 #include "dialogs/configuracion_personal.h"
 #include "services/geneinic.h"
 #include "web/mi_dashboard.h"
@@ -83,8 +83,8 @@ protected:
 
     QString leer(const char *Clave)
     {
-        return TModuloDatos::LeerValorArchivoINI(QString(), SeccionConfiguracionPersonal(),
-                                                 QString::fromLatin1(Clave), QString());
+        return DatosArchivosINI::LeerValorArchivoINI(QString(), SeccionConfiguracionPersonal(),
+                                                     QString::fromLatin1(Clave), QString());
     }
 
     // The windows a close left to be freed are freed.

@@ -2,8 +2,8 @@
 
 #include "common/clave_almacenada.h"
 #include "common/mensajes.h"
+#include "datamodule/archivos_ini.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
 #include "dialogs/dialogos_generales.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
@@ -25,9 +25,9 @@ const QString kBlanco = QStringLiteral("about:blank");
 
 QString HostCRM()
 {
-    return TModuloDatos::LeerValorArchivoINI(QString(), QStringLiteral("Configuración"),
-                                             QStringLiteral("HostCRM"),
-                                             QString::fromUtf16(kHostCRMDefecto))
+    return DatosArchivosINI::LeerValorArchivoINI(QString(), QStringLiteral("Configuración"),
+                                                 QStringLiteral("HostCRM"),
+                                                 QString::fromUtf16(kHostCRMDefecto))
         .trimmed();
 }
 

@@ -74,7 +74,7 @@ private:
 };
 
 // Creates the view, gives it the address and the addressee's code, shows it modally and frees
-// it. The body of TModuloDatos::AbrirURLWebCRM.
+// it. The body of DatosVentanasPrograma::AbrirURLWebCRM.
 void AbrirURLWebCRM(const QString &Url, const QString &CodigoDestinatario);
 // Installs AbrirURLWebCRM behind HerramientasDocumentos(). Called by the start-up.
 void InstalarVistaCRM();

@@ -6,7 +6,7 @@
 #include "common/clave_almacenada.h"
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/ventanas_programa.h"
 #include "services/geneinic.h"
 #include "web/navegador_web_incrustado.h"
 #include "web/navegador_web_incrustado_test_support.h"
@@ -90,7 +90,7 @@ TEST_F(VistaCRM, AbrirDesdeElModuloYRefrescar)
     for (const char *mala : {"", "   ", "file:///etc/passwd", "javascript:alert(1)"}) {
         SCOPED_TRACE(mala);
         presentador->clear();
-        TModuloDatos::AbrirURLWebCRM(QString::fromLatin1(mala), QStringLiteral("C1"));
+        DatosVentanasPrograma::AbrirURLWebCRM(QString::fromLatin1(mala), QStringLiteral("C1"));
         EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
                   QStringList{QStringLiteral("¡ La Url no es correcta !")});
         EXPECT_EQ(presentador->unanswered(), 0) << "no window";
@@ -118,7 +118,7 @@ TEST_F(VistaCRM, AbrirDesdeElModuloYRefrescar)
         EXPECT_EQ(vista.WebBrowser1->title(), QStringLiteral("Agenda"));
         return int(QDialog::Accepted);
     });
-    TModuloDatos::AbrirURLWebCRM(crm.url("/Agenda?v=1"), QStringLiteral("C-001"));
+    DatosVentanasPrograma::AbrirURLWebCRM(crm.url("/Agenda?v=1"), QStringLiteral("C-001"));
     EXPECT_TRUE(presentador->allAnswersUsed());
     const QByteArray filtro =
         EncriptarTexto(QStringLiteral("C-001"), QStringLiteral("HEX")).toLatin1();
@@ -142,7 +142,7 @@ TEST_F(VistaCRM, PaginaDeEntradaYServidorAusente)
         login = vista.PaginaLoginMostrado;
         return int(QDialog::Accepted);
     });
-    TModuloDatos::AbrirURLWebCRM(crm.url("/Account/Index?ReturnUrl=x"), QString());
+    DatosVentanasPrograma::AbrirURLWebCRM(crm.url("/Account/Index?ReturnUrl=x"), QString());
     EXPECT_TRUE(login);
     EXPECT_EQ(crm.pedidas("/Account/Index"), QList<QByteArray>{"/Account/Index?ReturnUrl=x"})
         << "no filter without a code";
@@ -161,8 +161,8 @@ TEST_F(VistaCRM, PaginaDeEntradaYServidorAusente)
         EXPECT_FALSE(vista.EsRefrescarPagina);
         return int(QDialog::Accepted);
     });
-    TModuloDatos::AbrirURLWebCRM(QStringLiteral("http://127.0.0.1:%1/crm").arg(cerrado.port()),
-                                 QString());
+    DatosVentanasPrograma::AbrirURLWebCRM(
+        QStringLiteral("http://127.0.0.1:%1/crm").arg(cerrado.port()), QString());
     EXPECT_FALSE(cargada) << "nothing listens there";
     EXPECT_EQ(navegaciones, 3) << "the refresh still goes to the page again";
     EXPECT_TRUE(presentador->texts(plat::Presenter::Kind::Warning).isEmpty());

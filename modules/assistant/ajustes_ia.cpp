@@ -2,6 +2,7 @@
 
 #include "common/opciones.h"
 #include "data/table.h"
+#include "datamodule/archivos_ini.h"
 #include "datamodule/modulo_datos.h"
 #include "dataset/field.h"
 #include "services/activacion_principal.h"
@@ -10,8 +11,8 @@ namespace {
 
 QString valorIni(const QString &Clave, const QString &Defecto)
 {
-    return TModuloDatos::LeerValorArchivoINI(QString(), activacion_principal::kSeccionIA, Clave,
-                                             Defecto)
+    return DatosArchivosINI::LeerValorArchivoINI(QString(), activacion_principal::kSeccionIA, Clave,
+                                                 Defecto)
         .trimmed();
 }
 

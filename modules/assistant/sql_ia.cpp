@@ -16,7 +16,7 @@
 //    server lets anyone call, among them set_config, which would take the login's rights back.
 #include "sql_ia.h"
 
-#include "datamodule/modulo_datos.h"
+#include "datamodule/registro_log.h"
 #include "datamodule/transacciones_registros.h"
 
 #include "common/literales_sql.h"
@@ -685,7 +685,7 @@ private:
         // The log belongs to the main thread: the line goes there.
         const auto escribir = [linea] {
             try {
-                TModuloDatos::RegistrarLog(linea);
+                DatosRegistroLog::RegistrarLog(linea);
             } catch (const std::exception &) {
                 // A log that cannot be written does not change the answer.
             }

@@ -14,7 +14,9 @@
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/documentos_blob.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/posiciones_tabla.h"
 #include "datamodule/transacciones_registros.h"
 #include "services/conversion_libreoffice.h"
 #include "services/documentos_oficina.h"
@@ -74,7 +76,7 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
     try {
         if (!Temporal->Active())
             Temporal->Open();
-        indice = Lista(TModuloDatos::NombreCamposIndice(*Temporal, QString()), u';');
+        indice = Lista(DatosPosicionesTabla::NombreCamposIndice(*Temporal, QString()), u';');
     } catch (const plat::Error &e) {
         MensajeAviso(QStringLiteral("No se pueden leer los documentos que se deben imprimir: ") +
                      e.message());
@@ -176,16 +178,16 @@ void TfGENELIMP::ImprimirDocumentoConAdjuntos()
         const plat::sql::Result filas = transacciones_registros::conexionEmpresa().execute(
             QStringLiteral("SELECT IdObjeto FROM BLOBTAB WHERE NombreTabla = ? AND "
                            "ClaveTabla = ? ORDER BY IdObjeto"),
-            {TModuloDatos::NombreTablaOriginal(tablaAdjuntos), documento.ClaveAdjuntos});
+            {DatosNombresTablas::NombreTablaOriginal(tablaAdjuntos), documento.ClaveAdjuntos});
         for (int f = 0; f < filas.rowCount(); ++f)
             objetos.append(filas.value(f, 0).toString());
         for (const QString &objeto : std::as_const(objetos)) {
             const QString numero = QString::number(adjunto++);
             QString tipo, archivo;
             try {
-                tipo = TModuloDatos::GetTipoObjetoEnBLOBTAB(tablaAdjuntos, documento.ClaveAdjuntos,
-                                                            objeto);
-                archivo = TModuloDatos::GetArchivoEnBLOBTAB(
+                tipo = DatosDocumentosBlob::GetTipoObjetoEnBLOBTAB(tablaAdjuntos,
+                                                                   documento.ClaveAdjuntos, objeto);
+                archivo = DatosDocumentosBlob::GetArchivoEnBLOBTAB(
                     tablaAdjuntos, documento.ClaveAdjuntos, objeto,
                     QDir(CarpetaTrabajoImpreso())
                         .filePath(QStringLiteral("Adjunto") + numero + u'.' +

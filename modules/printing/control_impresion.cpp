@@ -38,6 +38,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/posiciones_tabla.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -210,7 +211,7 @@ bool TfGENELIMP::ComprobarControlImpresion()
             return true;
         // The record's key: the values of the header table's first key, joined by "|".
         const QStringList campos =
-            TModuloDatos::NombreCamposIndice(*Temporal, QStringLiteral("Clave1"))
+            DatosPosicionesTabla::NombreCamposIndice(*Temporal, QStringLiteral("Clave1"))
                 .split(u';', Qt::SkipEmptyParts);
         for (const QString &campo : campos) {
             if (const plat::Field *f = Temporal->FindField(campo))

@@ -4,7 +4,6 @@
 #include "printing/almacen_paginas.h"
 #include "printing/control_impresion_db_test_support.h"
 
-#include "datamodule/modulo_datos.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"

@@ -19,7 +19,12 @@
 #include "common/rutinas_texto.h"
 #include "data/database.h"
 #include "data/table.h"
+#include "datamodule/campos_no_visibles.h"
+#include "datamodule/grupos_analisis.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/textos_idioma.h"
+#include "datamodule/utilidades_campos.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -151,7 +156,7 @@ QString TfGENELIMP::TextoCampoImpreso(const plat::Field &Campo, const QStringLis
     const plat::FieldType tipo = Campo.DataType();
     if (tipo == plat::FieldType::DateTime) {
         const plat::DateTime valor = Campo.AsDateTime();
-        if (TModuloDatos::EsCampoHora(Campo))
+        if (DatosUtilidadesCampos::EsCampoHora(Campo))
             return plat::regional::formatDateTime(QStringLiteral("hh:nn:ss"), valor);
         if (valor.value() == 0)
             return QString();
@@ -219,7 +224,7 @@ void TfGENELIMP::ElementoCamp(const QStringList &Argumentos)
             ValorGrupoAnalisis(nombre, *tabla, valor);
         } else if (!campo) {
             return;
-        } else if (TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName())) {
+        } else if (DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(campo->FieldName())) {
             valor.clear();
         } else if (campo->DataType() == plat::FieldType::Memo) {
             if (lineaMemo == 0) {
@@ -233,7 +238,7 @@ void TfGENELIMP::ElementoCamp(const QStringList &Argumentos)
             valor = TextoCampoImpreso(*campo, formatos, parte);
         }
         if (!idioma.isEmpty())
-            valor = TModuloDatos::GetMsgIdioma(valor, QString(), idioma);
+            valor = DatosIdioma::GetMsgIdioma(valor, QString(), idioma);
         ElementoText(NumeroFormato(Argumentos.value(0)), NumeroFormato(Argumentos.value(1)),
                      NumeroFormato(Argumentos.value(2)), valor, justificacion);
     } catch (const plat::sql::SqlError &) {
@@ -254,23 +259,23 @@ void TfGENELIMP::ElementoCampVinculado(const QStringList &Argumentos, plat::Data
     const QString enlace = partes.size() > 2 ? partes.value(1) : QString();
     const QString nombreCampo = partes.size() > 2 ? partes.value(2) : partes.value(1);
     try {
-        TOKTTable *vinculada = TablaVinculada(TModuloDatos::NombreTablaReal(nombreTabla));
+        TOKTTable *vinculada = TablaVinculada(DatosNombresTablas::NombreTablaReal(nombreTabla));
         if (!vinculada || !PosicionarTablaVinculada(*vinculada, Tabla, enlace))
             return;
         const plat::Field *campo = vinculada->FindField(nombreCampo);
         if (!campo)
             return;
         if (campo->DataType() == plat::FieldType::Memo) {
-            if (!TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
+            if (!DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
                 ImprimirCampoMemo(Argumentos, *vinculada, Tabla);
             return;
         }
         // A linked field is hidden from the user like the same field of the printed table.
         QString valor;
-        if (!TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
+        if (!DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
             valor = TextoCampoImpreso(*campo, Argumentos.mid(5, 3), 0);
         if (!Argumentos.value(8).isEmpty())
-            valor = TModuloDatos::GetMsgIdioma(valor, QString(), Argumentos.value(8));
+            valor = DatosIdioma::GetMsgIdioma(valor, QString(), Argumentos.value(8));
         TextoDelElemento(Argumentos, valor);
     } catch (const plat::sql::SqlError &) {
         throw; // a linked record that cannot be read is no missing record
@@ -432,7 +437,7 @@ TOKTTable *TfGENELIMP::TablaVinculada(const QString &NombreTabla)
         fGENEINIC()
                 .Database->Conexion()
                 .execute(QStringLiteral("SELECT T.name FROM SYSOBJECTS T WHERE T.name = ?"),
-                         {TModuloDatos::NombreTablaOriginal(NombreTabla)})
+                         {DatosNombresTablas::NombreTablaOriginal(NombreTabla)})
                 .rowCount() == 0)
         return nullptr;
     auto tabla = std::make_unique<TOKTTable>(this);
@@ -522,7 +527,7 @@ const plat::Field *TfGENELIMP::CampoVinculado(const QString &Referencia, plat::D
     const QStringList partes = Referencia.split(u'.');
     const QString enlace = partes.value(2).isEmpty() ? QString() : partes.value(1);
     const QString campo = partes.value(2).isEmpty() ? partes.value(1) : partes.value(2);
-    TOKTTable *vinculada = TablaVinculada(TModuloDatos::NombreTablaReal(partes.value(0)));
+    TOKTTable *vinculada = TablaVinculada(DatosNombresTablas::NombreTablaReal(partes.value(0)));
     if (!vinculada || !PosicionarTablaVinculada(*vinculada, Tabla, enlace))
         return nullptr;
     return vinculada->FindField(campo);
@@ -548,9 +553,9 @@ void TfGENELIMP::ValorGrupoAnalisis(const QString &Nombre, plat::DataSet &Tabla,
         const QStringList definicion = entrada.section(u';', 1).split(u',');
         const plat::Field *clave = Tabla.FindField(definicion.value(2).trimmed());
         if (clave && !Tabla.IsEmpty())
-            Resultado = TModuloDatos::GrupoAnalisisDelDato(definicion.value(0).trimmed(),
-                                                           definicion.value(1).trimmed(),
-                                                           clave->AsString(), QString());
+            Resultado = DatosGruposAnalisis::GrupoAnalisisDelDato(definicion.value(0).trimmed(),
+                                                                  definicion.value(1).trimmed(),
+                                                                  clave->AsString(), QString());
         return;
     }
 }

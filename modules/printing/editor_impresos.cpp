@@ -12,6 +12,7 @@
 #include "data/table.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/ventanas_programa.h"
 #include "dialogs/copia_empresas.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -768,7 +769,7 @@ void TfGENEIMPR::CopiarRegistros1Click()
 
 void TfGENEIMPR::ListadoProgramable1Click()
 {
-    TModuloDatos::ListadoProgramableTabla(*Table1);
+    DatosVentanasPrograma::ListadoProgramableTabla(*Table1);
 }
 
 // ---- Instruction text as a file, font --------------------------------------------------------

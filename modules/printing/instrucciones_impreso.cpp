@@ -2,7 +2,7 @@
 
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -287,7 +287,7 @@ bool AplicarOpcionDiseno(const InstruccionLeida &Instruccion, DisenoPagina &Dise
         const QString tabla = flecha < 0 ? Instruccion.Valores : Instruccion.Valores.left(flecha);
         const QString claves = flecha < 0 ? QString() : Instruccion.Valores.mid(flecha + 1);
         if (!tabla.isEmpty())
-            Diseno.ListaConexion.append(TModuloDatos::NombreTablaReal(tabla) + u'>' + claves);
+            Diseno.ListaConexion.append(DatosNombresTablas::NombreTablaReal(tabla) + u'>' + claves);
     } else if (EsGrupoAnalisis(clave)) {
         Diseno.ListaGruposAnalisis.append(clave + u';' + Instruccion.Valores);
     } else if (clave == QLatin1String("Directiva")) {

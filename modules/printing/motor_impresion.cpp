@@ -12,7 +12,6 @@
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 #include "services/documentos_registro.h"
 
 #include "barcode/codigo_barras.h"

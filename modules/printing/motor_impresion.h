@@ -146,8 +146,8 @@ public:
     // to the printer (the preview keeps its pages and page count), exports the header and line
     // records to a spreadsheet, or writes the whole document again into a PDF file.
     //
-    // The pages of the run, each with the position key (TModuloDatos::PosicionActual) of the
-    // header row it belongs to.
+    // The pages of the run, each with the position key (DatosPosicionesTabla::PosicionActual) of
+    // the header row it belongs to.
     const TAlmacenPaginas &Paginas() const { return *m_almacen; }
     QStringList ListaClavesTemporal() const { return m_almacen->Claves(); }
     // Set while only the document of one page of the preview is printed: the driver skips every

@@ -7,7 +7,7 @@
 
 #include "common/valores_servicios.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/documentos_blob.h"
 #include "services/documentos_oficina.h"
 #include "services/documentos_oficina_internos.h"
 #include "services/documentos_oficina_zip.h"
@@ -409,8 +409,8 @@ TEST_P(SalidasImpresoDb, DocumentosConSusAdjuntosAlmacenados)
     QDir().mkpath(fuentes);
     const auto guardar = [&](const QString &Clave, const QString &Id, const QString &Tipo,
                              const QString &Archivo) {
-        ASSERT_TRUE(
-            TModuloDatos::SetArchivoEnBLOBTAB(u"ORDEN"_s, Clave, Id, Tipo, Archivo, Id, QString()));
+        ASSERT_TRUE(DatosDocumentosBlob::SetArchivoEnBLOBTAB(u"ORDEN"_s, Clave, Id, Tipo, Archivo,
+                                                             Id, QString()));
     };
     Escribir(fuentes + u"/plano.docx"_s, PaqueteWord({u"Plano adjunto de la orden dos"_s}));
     PdfConTexto(fuentes + u"/hoja.pdf"_s, u"Hoja adjunta de la orden dos"_s);

@@ -8,7 +8,7 @@
 #include "instrucciones_impreso.h"
 
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include "barcode/codigo_barras.h"
 #include "barcode/simbolos_2d.h"
@@ -340,7 +340,7 @@ void TfGENELIMP::SimboloFallido(const QString &Elemento, const QString &Motivo)
     QString documento;
     try {
         const QStringList campos =
-            TModuloDatos::NombreCamposIndice(*Temporal, QStringLiteral("Clave1"))
+            DatosPosicionesTabla::NombreCamposIndice(*Temporal, QStringLiteral("Clave1"))
                 .split(u';', Qt::SkipEmptyParts);
         QStringList valores;
         for (const QString &campo : campos) {

@@ -13,6 +13,7 @@
 #include "common/valores_servicios.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include "base/errors.h"
 
@@ -56,7 +57,7 @@ QString TfGENELIMP::ClaveDocumentoActual()
         return m_claveDocumento;
     QString clave;
     try {
-        clave = TModuloDatos::PosicionActual(*Temporal);
+        clave = DatosPosicionesTabla::PosicionActual(*Temporal);
     } catch (const plat::Error &) {
     }
     if (clave.isEmpty())

@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "base/scripted_presenter.h"
+#include "datamodule/posiciones_tabla.h"
 
 class ActualizacionPartesDb : public ProduccionDbTest
 {
@@ -405,7 +406,7 @@ TEST_P(ActualizacionPartesDb, OrdenSinAlmacenSeRechazaAntesDeEscribir)
 
     // With the production warehouse the same report posts there.
     ejecutar({QStringLiteral("UPDATE PARAALMA SET AlmacenProduccion = 'PR'")});
-    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    DatosPosicionesTabla::RefrescarTabla(almacen->Parametros);
     ASSERT_TRUE(publicar(p));
     EXPECT_EQ(leer(QStringLiteral("SELECT DISTINCT CodigoAlmacen FROM MOVIMTO")),
               QStringList{QStringLiteral("PR")});

@@ -2,7 +2,8 @@
 
 #include "common/servicios_aplicacion.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -32,7 +33,7 @@ TMDProduccion::~TMDProduccion()
 void TMDProduccion::ModuloDatosCreate()
 {
     ServiciosAplicacion *servicios = ServiciosInstalados();
-    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+    DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros);
     if (!servicios)
         return;
     // The tables a posting writes or reads besides the order's own: a company database that
@@ -57,7 +58,7 @@ QString TMDProduccion::ParametroProduccion(const QString &Campo) const
 {
     // A table the module's creation could not open is tried again here: parameters that cannot
     // be read are never taken for switches left off (the opening has said why).
-    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+    if (!Parametros->Active() && !DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros))
         throw plat::SilentAbort();
     if (Parametros->IsEmpty())
         return QString();
@@ -73,8 +74,8 @@ bool TMDProduccion::ParametroActivo(const QString &Campo) const
 void TMDProduccion::RefrescarParametros()
 {
     if (Parametros->Active())
-        TModuloDatos::RefrescarTabla(Parametros);
-    else if (!TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+        DatosPosicionesTabla::RefrescarTabla(Parametros);
+    else if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros))
         throw plat::SilentAbort(); // the opening has said why
 }
 

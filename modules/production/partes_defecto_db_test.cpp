@@ -3,6 +3,7 @@
 #include "costes_produccion_db_test_support.h"
 
 #include "data/table.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include <QTime>
 
@@ -172,7 +173,7 @@ TEST_P(PartesDefectoDbTest, FalloAlContabilizar)
 {
     // Warehouses are controlled, and order 400 has none for its finished pieces.
     db->execute(QStringLiteral("UPDATE PARAALMA SET ControlAlmacenes = 'SI'"));
-    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    DatosPosicionesTabla::RefrescarTabla(almacen->Parametros);
     operacionPlanificada(400, 10, 0, 0.1, "Horas");
     EXPECT_FALSE(generar(7, 400, "Finalizar Operacion con Datos Standard"));
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Warning),
@@ -184,7 +185,7 @@ TEST_P(PartesDefectoDbTest, FalloAlContabilizar)
 
     // Once the order can take its pieces, posting the report again books them.
     db->execute(QStringLiteral("UPDATE PARAALMA SET ControlAlmacenes = 'NO'"));
-    TModuloDatos::RefrescarTabla(almacen->Parametros);
+    DatosPosicionesTabla::RefrescarTabla(almacen->Parametros);
     const int numero = filas(*db, QStringLiteral("SELECT NumeroParte FROM PARTE WHERE NumeroOrden "
                                                  "= 400"))
                            .value(0)

@@ -14,6 +14,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/posiciones_tabla.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/datetime.h"
@@ -137,7 +138,7 @@ protected:
                                    "= ?, ControlVersion = ?"),
                     {QString::fromLatin1(Almacenes), QString::fromLatin1(Lotes),
                      QString::fromLatin1(Versiones)});
-        TModuloDatos::RefrescarTabla(almacen->Parametros);
+        DatosPosicionesTabla::RefrescarTabla(almacen->Parametros);
     }
 
     // Production parameters, as "Campo = valor" assignments, read by the module again.

@@ -5,7 +5,7 @@
 #include "calidad_internos.h"
 
 #include "data/sesion_empresa.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -20,9 +20,12 @@ class Progreso
 public:
     Progreso(const QString &Titulo, const QString &Mensaje)
     {
-        TModuloDatos::MensajeProgreso(QStringLiteral("ON"), Titulo, Mensaje);
+        DatosAperturaTablas::MensajeProgreso(QStringLiteral("ON"), Titulo, Mensaje);
     }
-    ~Progreso() { TModuloDatos::MensajeProgreso(QStringLiteral("OFF"), QString(), QString()); }
+    ~Progreso()
+    {
+        DatosAperturaTablas::MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+    }
     Progreso(const Progreso &) = delete;
     Progreso &operator=(const Progreso &) = delete;
 };

@@ -1,7 +1,7 @@
 #include "modulo_calidad.h"
 
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -31,14 +31,14 @@ TMDCalidad::~TMDCalidad()
 void TMDCalidad::ModuloDatosCreate(QObject *Sender)
 {
     SetTag(Sender ? 0 : 1);
-    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+    DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros);
 }
 
 double TMDCalidad::ParametroNumerico(const QString &Campo) const
 {
     // A table the module's creation could not open is tried again here: levels that cannot be
     // read are never taken for levels of 0 (the opening has said why).
-    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+    if (!Parametros->Active() && !DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros))
         throw plat::SilentAbort();
     if (Parametros->IsEmpty())
         return 0;

@@ -2,7 +2,7 @@
 
 #include "definicion_informe.h"
 
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_sentencias.h"
 
 #include "common/rutinas_texto.h"
 #include "common/texto_delimitado.h"
@@ -262,7 +262,7 @@ SentenciaPruebaInforme SentenciaPrueba(const QString &SQL)
 
 QString ProbarSentenciaInforme(plat::sql::Connection &Conexion, const QString &SQL)
 {
-    if (!TModuloDatos::EsConsultaDeLectura(SQL))
+    if (!DatosParametrosSentencias::EsConsultaDeLectura(SQL))
         return QStringLiteral("Error: la sentencia no es una consulta de lectura.");
     const SentenciaPruebaInforme prueba = SentenciaPrueba(SQL);
     try {

@@ -20,7 +20,11 @@
 #include "data/grid.h"
 #include "data/rutinas_rejilla.h"
 #include "data/sesion_empresa.h"
+#include "datamodule/ejecutar_query.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/navegacion_consultas.h"
+#include "datamodule/parametros_sentencias.h"
+#include "datamodule/servicios_rejillas.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -570,7 +574,7 @@ void TfGENEUSQL::EjecutarConsultaSQL(const QString &Descripcion)
         EsConsultaDeUnaTabla(SentenciaSQL, &tabla) ? QString() : consultas_sql::kSinClave;
     comprobarEdicion();
 
-    if (!TModuloDatos::GetParametrosSentenciaSQL(SentenciaSQL, QString()).isEmpty()) {
+    if (!DatosParametrosSentencias::GetParametrosSentenciaSQL(SentenciaSQL, QString()).isEmpty()) {
         EsConsultaInteractiva = true;
         EjecutarConsultaInteractiva(SentenciaSQL, Instrucciones);
         return;
@@ -586,11 +590,12 @@ void TfGENEUSQL::EjecutarConsultaInteractiva(const QString &Sentencia, const QSt
 {
     Q_UNUSED(Opciones);
     vaciarParametros();
-    const QStringList conDefecto =
-        TModuloDatos::GetParametrosSentenciaSQL(Sentencia, QStringLiteral("ConValoresPorDefecto"))
+    const QStringList conDefecto = DatosParametrosSentencias::GetParametrosSentenciaSQL(
+                                       Sentencia, QStringLiteral("ConValoresPorDefecto"))
+                                       .split(CRLF, Qt::SkipEmptyParts);
+    const QStringList nombres =
+        DatosParametrosSentencias::GetParametrosSentenciaSQL(Sentencia, QString())
             .split(CRLF, Qt::SkipEmptyParts);
-    const QStringList nombres = TModuloDatos::GetParametrosSentenciaSQL(Sentencia, QString())
-                                    .split(CRLF, Qt::SkipEmptyParts);
     // A mark listed again is a repeat: it has "_" and the count appended to a name listed
     // before.
     QList<int> &primera = m_primeraAparicion;
@@ -720,8 +725,9 @@ bool TfGENEUSQL::ValidarParametros()
         if (m_primeraAparicion.at(i) != i)
             edParametros.at(i)->setText(edParametros.at(m_primeraAparicion.at(i))->text());
     }
-    const QStringList nombres = TModuloDatos::GetParametrosSentenciaSQL(SentenciaSQL, QString())
-                                    .split(CRLF, Qt::SkipEmptyParts);
+    const QStringList nombres =
+        DatosParametrosSentencias::GetParametrosSentenciaSQL(SentenciaSQL, QString())
+            .split(CRLF, Qt::SkipEmptyParts);
     bool correcto = true;
     for (qsizetype i = 0; i < nombres.size() && i < edParametros.size(); ++i) {
         const QString valor = edParametros.at(i)->text();
@@ -790,7 +796,7 @@ void TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &Opcio
         Resultado = consultas_sql::kErrorConsulta;
         return;
     }
-    if (esConsulta && !TModuloDatos::EsConsultaDeLectura(Sentencia)) {
+    if (esConsulta && !DatosParametrosSentencias::EsConsultaDeLectura(Sentencia)) {
         MensajeAviso(QStringLiteral("¡La consulta modifica datos y no se puede ejecutar! Una "
                                     "consulta sólo puede leer datos."));
         Resultado = consultas_sql::kErrorConsulta;
@@ -838,10 +844,10 @@ void TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &Opcio
                                            : QStringLiteral("Procesando datos..."));
         try {
             ClientDataSet1->SetSQL(Sentencia);
-            TModuloDatos::AsignaParametrosQuery(*ClientDataSet1, valores,
-                                                esConsulta ? QString()
-                                                           : QStringLiteral("PermitirEscritura"));
-            correcto = TModuloDatos::EjecutarQuery(
+            DatosParametrosSentencias::AsignaParametrosQuery(
+                *ClientDataSet1, valores,
+                esConsulta ? QString() : QStringLiteral("PermitirEscritura"));
+            correcto = DatosQuery::EjecutarQuery(
                 *ClientDataSet1, esConsulta ? QStringLiteral("Open") : QStringLiteral("ExecSQL"));
         } catch (const std::exception &error) {
             MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") +
@@ -891,7 +897,7 @@ void TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &Opcio
     ConfigurarRejilla(Opciones);
     activarBotonesDatos(true);
     if (EsPrimeraConsulta) {
-        const int columnas = TModuloDatos::GeTOKTDBGridColumnsSize(*DBGrid1);
+        const int columnas = DatosServiciosRejillas::GeTOKTDBGridColumnsSize(*DBGrid1);
         int ancho = width();
         if (columnas < ancho)
             ancho = columnas + ScaleValue(40);
@@ -900,8 +906,8 @@ void TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &Opcio
             ancho = std::max(ancho, PanelInterno->width() + ScaleValue(40));
         resize(ancho, height());
     }
-    if (TModuloDatos::GeTOKTDBGridColumnsSize(*DBGrid1) < DBGrid1->width())
-        TModuloDatos::RedimensionarDBGrid(*DBGrid1);
+    if (DatosServiciosRejillas::GeTOKTDBGridColumnsSize(*DBGrid1) < DBGrid1->width())
+        DatosServiciosRejillas::RedimensionarDBGrid(*DBGrid1);
     if (auto *ventana = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         ventana->showNormal();
         ventana->resize(ventana->size().expandedTo(sizeHint()));
@@ -972,9 +978,9 @@ void TfGENEUSQL::ConfigurarRejilla(const QString &Opciones)
         if (campo->DataType() == plat::FieldType::DateTime) {
             campo->SetDisplayWidth(10);
             if (campo->FieldName().toUpper().contains(QLatin1String("HORA")))
-                campo->SetOnGetText(&TModuloDatos::GetTextHora);
+                campo->SetOnGetText(&DatosNavegacion::GetTextHora);
             else
-                campo->SetOnGetText(&TModuloDatos::GetTextFecha);
+                campo->SetOnGetText(&DatosNavegacion::GetTextFecha);
         }
     }
 }

@@ -78,14 +78,14 @@ private:
 // spreadsheet and, for a query of one table that shows the table's whole key, edited and saved
 // back; any other statement is run and reported as done.
 //
-// Parameter marks (see TModuloDatos::GetParametrosSentenciaSQL) give a panel of prompts, one
-// label and edit per mark, two to a row, "Aplicar" running the statement with the typed values;
-// a mark repeated takes the first one's value and is not asked. The values are bound, never
-// written into the statement.
+// Parameter marks (see DatosParametrosSentencias::GetParametrosSentenciaSQL) give a panel of
+// prompts, one label and edit per mark, two to a row, "Aplicar" running the statement with the
+// typed values; a mark repeated takes the first one's value and is not asked. The values are bound,
+// never written into the statement.
 //
 // Who may run what, checked every time the statement runs:
 //   - only users on the query's "UsuariosAutorizados" list (empty: everyone);
-//   - a query must only read (TModuloDatos::EsConsultaDeLectura), else it is refused;
+//   - a query must only read (DatosParametrosSentencias::EsConsultaDeLectura), else it is refused;
 //   - a statement that is no query runs only for a configurator, and only after a question.
 //
 // States: Vacia (no statement: a description that finds none, or refused) --EjecutarConsultaSQL-->

@@ -1,7 +1,7 @@
 #include "reports/almacen_informes.h"
 #include "reports/definicion_informe.h"
 
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_sentencias.h"
 
 #include <gtest/gtest.h>
 
@@ -190,11 +190,11 @@ TEST(DefinicionInforme, UnaDefinicionQueEscribiriaNoPasaLaComprobacion)
         SCOPED_TRACE(caso.nombre);
         const InformeAlmacenado informe = LeerIntercambioInforme(cabecera + caso.linea + "\r\n");
         const QString sql = ConstruirSentenciaSQL(DefinicionInforme::Leer(informe.Definicion));
-        EXPECT_FALSE(TModuloDatos::EsConsultaDeLectura(sql)) << sql.toStdString();
+        EXPECT_FALSE(DatosParametrosSentencias::EsConsultaDeLectura(sql)) << sql.toStdString();
     }
     // The same file without the writing piece passes.
     const InformeAlmacenado bueno =
         LeerIntercambioInforme(cabecera + "ListaColumnas=T.A,\xb7ListaRestricciones=T.A = 1,\r\n");
-    EXPECT_TRUE(TModuloDatos::EsConsultaDeLectura(
+    EXPECT_TRUE(DatosParametrosSentencias::EsConsultaDeLectura(
         ConstruirSentenciaSQL(DefinicionInforme::Leer(bueno.Definicion))));
 }

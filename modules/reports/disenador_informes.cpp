@@ -12,6 +12,8 @@
 #include "common/valores_servicios.h"
 #include "data/sesion_empresa.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/posiciones_tabla.h"
+#include "datamodule/ventanas_programa.h"
 #include "services/geneinic.h"
 #include "services/seleccion_opciones.h"
 #include "services/visor_texto.h"
@@ -598,8 +600,8 @@ void TfGENECINF::AgregarColumnas()
             QString categoria;
             MensajePedirValor(QStringLiteral("Introduzca la Categoría del Grupo de Análisis: "),
                               categoria);
-            const QStringList clave =
-                TModuloDatos::NombreCamposIndice(tabla, QString()).split(u';', Qt::SkipEmptyParts);
+            const QStringList clave = DatosPosicionesTabla::NombreCamposIndice(tabla, QString())
+                                          .split(u';', Qt::SkipEmptyParts);
             if (!categoria.trimmed().isEmpty() && !clave.isEmpty())
                 Anadir(Columnas, {ColumnaGrupoAnalisis(tabla, clave, categoria.trimmed())});
             else if (!categoria.trimmed().isEmpty())
@@ -926,6 +928,7 @@ bool TfGENECINF::eventFilter(QObject *Objeto, QEvent *Evento)
 void AbrirConfiguracionInformes()
 {
     QWidget *formulario = nullptr;
-    TModuloDatos::LlamarPrograma([] { return new TfGENECINF(&plat::Component::Application()); },
-                                 formulario, QStringLiteral("fGENECINF"), QString());
+    DatosVentanasPrograma::LlamarPrograma(
+        [] { return new TfGENECINF(&plat::Component::Application()); }, formulario,
+        QStringLiteral("fGENECINF"), QString());
 }

@@ -15,7 +15,8 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/dialogo_archivo_texto.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/formatos_personalizados.h"
+#include "datamodule/ventanas_programa.h"
 #include "dialogs/copia_empresas.h"
 #include "services/geneinic.h"
 #include "services/seleccion_opciones.h"
@@ -276,7 +277,7 @@ void TfGENECINF::pbCopiar_ConfiguracionClick()
 {
     QString todos;
     try {
-        todos = TModuloDatos::GetFormatosPersonalizados(
+        todos = DatosFormatosPersonalizados::GetFormatosPersonalizados(
             QString(), QString(), QString::fromUtf16(kTipoInformePersonalizado));
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer los informes! Motivo: ") +
@@ -439,7 +440,7 @@ void TfGENECINF::pbImprimirClick()
             return;
     }
     if (QWidget *anterior = UltimaVentanaInformeUsuario())
-        TModuloDatos::CerrarForm(anterior, QStringLiteral("Delay=0"));
+        DatosVentanasPrograma::CerrarForm(anterior, QStringLiteral("Delay=0"));
     CrearVentanaInformeUsuario(nombre);
 }
 

@@ -10,6 +10,7 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -615,7 +616,7 @@ QString TfGENECPRO::NombreTablaListada() const
 {
     if (!TablaOrigen)
         return QString();
-    return TModuloDatos::NombreTablaOriginal(TablaOrigen->TableName());
+    return DatosNombresTablas::NombreTablaOriginal(TablaOrigen->TableName());
 }
 
 QString TfGENECPRO::PrefijoFormatos() const
@@ -769,8 +770,8 @@ bool TfGENECPRO::Preparar(TOKTTable &Tabla, const QString &NombreTablaAlt,
         } else {
             DSAjustar->SetDataSet(Query1);
             LaTabla->Close();
-            LaTabla->SetTableName(TModuloDatos::NombreTablaReal(
-                TModuloDatos::NombreTablaOriginal(Tabla.TableName())));
+            LaTabla->SetTableName(DatosNombresTablas::NombreTablaReal(
+                DatosNombresTablas::NombreTablaOriginal(Tabla.TableName())));
             LaTabla->SetDatabaseName(Tabla.DatabaseName());
             if (!fGENEINIC().AperturaTablaOK(*LaTabla))
                 throw plat::SilentAbort();

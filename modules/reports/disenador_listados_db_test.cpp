@@ -15,6 +15,8 @@
 #include "data/xlsx_test_reader.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/registros_db_test_support.h"
+#include "datamodule/sentencias_sql.h"
+#include "datamodule/ventanas_programa.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "modulos/modulos.h"
 
@@ -97,9 +99,9 @@ protected:
             return int(QDialog::Rejected);
         });
         if (Logica)
-            TModuloDatos::ListadoProgramableTablaLogica(socios, QString());
+            DatosVentanasPrograma::ListadoProgramableTablaLogica(socios, QString());
         else
-            TModuloDatos::ListadoProgramableTabla(socios);
+            DatosVentanasPrograma::ListadoProgramableTabla(socios);
     }
 
     static QStringList elementos(const QListWidget &Lista)
@@ -381,8 +383,8 @@ TEST_P(DisenadorListadosDb, ElFiltroLibreSoloLee)
 // deleting the last format leaves the standard one.
 TEST_P(DisenadorListadosDb, FormatosConCamposPerdidosYBorrado)
 {
-    ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("SELECT COUNT(*) FROM FORMLIST"),
-                                                   QStringLiteral("Database"))
+    ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(
+                    QStringLiteral("SELECT COUNT(*) FROM FORMLIST"), QStringLiteral("Database"))
                     .Correcto);
     empresaActual().execute(
         QStringLiteral("INSERT INTO FORMLIST (Prefijo, Nombre, Titulo, ListaSeleccionado, "
@@ -497,7 +499,7 @@ TEST_P(DisenadorListadosDb, ColumnasDeGruposDeAnalisis)
         EXPECT_EQ(leer(*d.Query1, {QStringLiteral("Nombre")}), QStringList{QStringLiteral("Dos")});
         return int(QDialog::Rejected);
     });
-    TModuloDatos::ListadoProgramableTabla(clientes);
+    DatosVentanasPrograma::ListadoProgramableTabla(clientes);
     EXPECT_TRUE(presentador->texts(Kind::Warning).isEmpty())
         << presentador->texts().join(u'\n').toStdString();
 }
@@ -518,7 +520,7 @@ TEST_P(DisenadorListadosDb, UnDataSetConservaElOrdenDeSusCampos)
         EXPECT_EQ(d.Titulo->text(), QStringLiteral("Listado programable de la tabla SOCIOS"));
         return int(QDialog::Rejected);
     });
-    TModuloDatos::ListadoProgramableDataSet(consulta, QString(), QString());
+    DatosVentanasPrograma::ListadoProgramableDataSet(consulta, QString(), QString());
     EXPECT_EQ(vistos, (QStringList{QStringLiteral("Nombre"), QStringLiteral("Codigo"),
                                    QStringLiteral("Importe")}));
     EXPECT_FALSE(fGENECPRO().TablaLogica());

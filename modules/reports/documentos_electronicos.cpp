@@ -6,8 +6,10 @@
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/sesion_empresa.h"
+#include "datamodule/documentos_blob.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
+#include "datamodule/ventanas_programa.h"
 #include "dialogs/editor_textos.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "services/geneinic.h"
@@ -60,7 +62,7 @@ plat::sql::Connection &conexion()
 void asegurarTablas()
 {
     for (const char *tabla : {"DOCUTRON", "BLOBTAB"})
-        TModuloDatos::CreacionTablasSentenciaSQL(
+        DatosSentencias::CreacionTablasSentenciaSQL(
             QStringLiteral("SELECT * FROM ") + QString::fromLatin1(tabla), kBaseDatos);
 }
 
@@ -923,7 +925,8 @@ void TfGENEDOCE::pbDownloadClick()
     }
     const QString destino = QDir(carpeta).filePath(nombre);
     try {
-        if (TModuloDatos::GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, fila->text(0), destino)
+        if (DatosDocumentosBlob::GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, fila->text(0),
+                                                     destino)
                 .isEmpty())
             throw plat::Error(QString());
         MensajeInformacion(QStringLiteral("Documento adjunto guardado correctamente"));
@@ -1023,7 +1026,8 @@ void TfGENEDOCE::pbMailing_EnviarEMailClick()
 QObject *AbrirFormularioDocumentacionElectronica(const QString &NombrePrograma)
 {
     QWidget *formulario = nullptr;
-    TModuloDatos::LlamarPrograma([] { return new TfGENEDOCE(&plat::Component::Application()); },
-                                 formulario, NombrePrograma, QString());
+    DatosVentanasPrograma::LlamarPrograma(
+        [] { return new TfGENEDOCE(&plat::Component::Application()); }, formulario, NombrePrograma,
+        QString());
     return formulario;
 }

@@ -11,6 +11,7 @@
 #include "correo/servidor_smtp_prueba.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/ventanas_programa.h"
 #include "modulos/modulos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/documentos_registro.h"
@@ -138,7 +139,7 @@ protected:
     // The documents window of a record, opened as the program opens it.
     TfGENEDOCE *abrir(const QString &Tabla, const QString &Clave)
     {
-        TModuloDatos::DocumentacionElectronica(Tabla, Clave);
+        DatosVentanasPrograma::DocumentacionElectronica(Tabla, Clave);
         auto *area = marco->findChild<QMdiArea *>();
         for (QMdiSubWindow *sub : area->subWindowList()) {
             if (auto *ventana = qobject_cast<TfGENEDOCE *>(sub->widget()))

@@ -12,8 +12,11 @@
 #include "common/valores_servicios.h"
 #include "correo/correo_electronico.h"
 #include "data/sesion_empresa.h"
+#include "datamodule/configuracion_correo.h"
+#include "datamodule/documentos_blob.h"
 #include "datamodule/herramientas_documentos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/ventanas_programa.h"
 #include "services/herramientas_servicios.h"
 #include "web/navegador_web_incrustado.h"
 
@@ -433,7 +436,7 @@ bool TfGENEDOCE::EsArchivoEjecutable(const QString &Archivo)
                                       QStringLiteral("appimage"), QStringLiteral("elf"),
                                       QStringLiteral("so"),       QStringLiteral("deb"),
                                       QStringLiteral("rpm"),      QStringLiteral("command")};
-    if (TModuloDatos::EsTipoEjecutable(extension) || otros.contains(extension))
+    if (DatosDocumentosBlob::EsTipoEjecutable(extension) || otros.contains(extension))
         return true;
     if (info.isFile() && info.isExecutable())
         return true;
@@ -481,7 +484,7 @@ void TfGENEDOCE::pbEjecutarClick()
         const QString ubicacion = fila->text(1);
         const QString extension = QFileInfo(ubicacion).suffix().toUpper();
         if (esWeb(ubicacion)) {
-            if (!TModuloDatos::AbrirPaginaWeb(ubicacion))
+            if (!DatosVentanasPrograma::AbrirPaginaWeb(ubicacion))
                 MensajeAviso(QStringLiteral("¡Imposible ejecutar la aplicación!"));
         } else if (!ubicacion.isEmpty() && QFileInfo(ubicacion).isDir()) {
             if (!HerramientasDocumentos().AbrirDireccion(QUrl::fromLocalFile(ubicacion)))
@@ -503,7 +506,8 @@ void TfGENEDOCE::pbEjecutarClick()
     if (!fila)
         return;
     const QString tipo = fila->text(4);
-    if (TModuloDatos::EsTipoEjecutable(tipo) || EsArchivoEjecutable(QStringLiteral("x.") + tipo)) {
+    if (DatosDocumentosBlob::EsTipoEjecutable(tipo) ||
+        EsArchivoEjecutable(QStringLiteral("x.") + tipo)) {
         MensajeAviso(QStringLiteral("¡Este documento es un programa o un guion y no se abrirá "
                                     "por seguridad!"));
         return;
@@ -519,7 +523,8 @@ void TfGENEDOCE::pbEjecutarClick()
     connect(this, &QObject::destroyed, [carpeta] { delete carpeta; });
     const QString archivo = carpeta->filePath(nombreSeguro(fila->text(1) + u'.' + tipo.toLower()));
     try {
-        if (TModuloDatos::GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, fila->text(0), archivo)
+        if (DatosDocumentosBlob::GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, fila->text(0),
+                                                     archivo)
                 .isEmpty())
             return;
     } catch (const plat::Error &e) {
@@ -555,7 +560,7 @@ void TfGENEDOCE::EnviarDocumentosPorCorreo()
 
     // The recipient: a customer's or supplier's own address, by its code (a number, bound).
     QString destinatario;
-    const QString tabla = TModuloDatos::NombreTablaOriginal(NombreTabla).toUpper();
+    const QString tabla = DatosNombresTablas::NombreTablaOriginal(NombreTabla).toUpper();
     if (tabla == QLatin1String("CLIENTE") || tabla == QLatin1String("PROVEEDR")) {
         bool numero = false;
         const qlonglong codigo = ClaveTabla.section(u'|', 0, 0).trimmed().toLongLong(&numero);
@@ -617,7 +622,7 @@ void TfGENEDOCE::EnviarDocumentosPorCorreo()
             QDir().mkpath(subcarpeta);
             const QString destino = QDir(subcarpeta).filePath(nombreSeguro(nombre));
             try {
-                if (TModuloDatos::GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, id, destino)
+                if (DatosDocumentosBlob::GetArchivoEnBLOBTAB(NombreTabla, ClaveTabla, id, destino)
                         .isEmpty())
                     continue;
             } catch (const plat::Error &e) {
@@ -634,7 +639,7 @@ void TfGENEDOCE::EnviarDocumentosPorCorreo()
     }
 
     const QString cuenta =
-        TModuloDatos::GetCfgCorreoElectronico(Servicios().UsuarioActual, QString());
+        DatosCorreo::GetCfgCorreoElectronico(Servicios().UsuarioActual, QString());
     if (cuenta.contains(QLatin1String("ClienteSMTP=Indy"))) {
         MensajePedirValor(
             QStringLiteral("Introduzca la dirección de correo electrónica del destinatario:"),

@@ -3,7 +3,7 @@
 #include "listado_informe.h"
 
 #include "data/query.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_sentencias.h"
 
 #include "common/rutinas_texto.h"
 #include "dataset/dataset.h"
@@ -95,13 +95,13 @@ void AbrirConsultaInforme(TOKTQuery &Consulta, const DefinicionInforme &Definici
     // One value per place of a mark, in order: "$Serie", "&Desde", "$Serie_2" (a repeat).
     QStringList porMarca;
     for (const QString &linea :
-         LineasDeTexto(TModuloDatos::GetParametrosSentenciaSQL(sql, QString()))) {
+         LineasDeTexto(DatosParametrosSentencias::GetParametrosSentenciaSQL(sql, QString()))) {
         QString nombre = linea.mid(1);
         const qsizetype repeticion = nombre.lastIndexOf(u'_');
         if (repeticion > 0 && !Valores.contains(nombre))
             nombre.truncate(repeticion);
         porMarca.append(Valores.value(nombre));
     }
-    TModuloDatos::AsignaParametrosQuery(Consulta, porMarca);
+    DatosParametrosSentencias::AsignaParametrosQuery(Consulta, porMarca);
     Consulta.Open();
 }

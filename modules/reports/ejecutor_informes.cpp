@@ -17,7 +17,9 @@
 #include "data/database.h"
 #include "data/query.h"
 #include "data/sesion_empresa.h"
+#include "datamodule/configuracion_usuario.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_sentencias.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -235,8 +237,9 @@ bool TfGENEUINF::UsuarioAutorizado()
     bool autorizado = autorizados.isEmpty();
     try {
         autorizado = autorizado ||
-                     autorizados.contains(TModuloDatos::GetCodigoUsuarioPerfil(usuario).trimmed(),
-                                          Qt::CaseInsensitive) ||
+                     autorizados.contains(
+                         DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(usuario).trimmed(),
+                         Qt::CaseInsensitive) ||
                      ModuloDatos().EsUsuarioConfigurador(usuario, QStringLiteral("Silencio"));
     } catch (const std::exception &error) {
         // Not run, and told why: a user whose rights cannot be read is not told he has none.
@@ -263,10 +266,11 @@ void TfGENEUINF::CrearControlesParametros()
     LBSinRestricciones = nullptr;
 
     // The defaults by place: "DiaActual" stands for today; no parentheses, no default.
-    const QStringList conDefecto = LineasDeTexto(TModuloDatos::GetParametrosSentenciaSQL(
-        SentenciaSQL, QStringLiteral("ConValoresPorDefecto")));
-    const QStringList nombres =
-        LineasDeTexto(TModuloDatos::GetParametrosSentenciaSQL(SentenciaSQL, QString()));
+    const QStringList conDefecto =
+        LineasDeTexto(DatosParametrosSentencias::GetParametrosSentenciaSQL(
+            SentenciaSQL, QStringLiteral("ConValoresPorDefecto")));
+    const QStringList nombres = LineasDeTexto(
+        DatosParametrosSentencias::GetParametrosSentenciaSQL(SentenciaSQL, QString()));
 
     const int paso = ScaleValue(kPasoFila);
     const int anchoInterno =
@@ -421,8 +425,8 @@ bool TfGENEUINF::ValidarValoresParametros()
         if (m_primeraAparicion.at(i) != i)
             edParametros.at(i)->setText(edParametros.at(m_primeraAparicion.at(i))->text());
     }
-    const QStringList nombres =
-        LineasDeTexto(TModuloDatos::GetParametrosSentenciaSQL(SentenciaSQL, QString()));
+    const QStringList nombres = LineasDeTexto(
+        DatosParametrosSentencias::GetParametrosSentenciaSQL(SentenciaSQL, QString()));
     bool correcto = true;
     for (qsizetype i = 0; i < nombres.size() && i < edParametros.size(); ++i) {
         if (m_primeraAparicion.value(i) != i)
@@ -458,8 +462,8 @@ QString TfGENEUINF::EjecutarConsultaInforme(TOKTQuery &Consulta)
         Consulta.SetDatabaseName(servicios->Database->DatabaseName());
 
     // Every place by its listed name (a repeat's too), with the text of its first place.
-    const QStringList nombres =
-        LineasDeTexto(TModuloDatos::GetParametrosSentenciaSQL(SentenciaSQL, QString()));
+    const QStringList nombres = LineasDeTexto(
+        DatosParametrosSentencias::GetParametrosSentenciaSQL(SentenciaSQL, QString()));
     QMap<QString, QString> valores;
     for (qsizetype i = 0; i < nombres.size() && i < edParametros.size(); ++i)
         valores.insert(nombres.at(i).mid(1),

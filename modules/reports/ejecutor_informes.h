@@ -75,8 +75,8 @@ public:
     // The SQL text stored beside the definition is never run.
     QString SentenciaSQL;
     // One label and edit per variable place, in the order of
-    // TModuloDatos::GetParametrosSentenciaSQL; a repeated one is hidden and takes the value of
-    // its first place.
+    // DatosParametrosSentencias::GetParametrosSentenciaSQL; a repeated one is hidden and takes the
+    // value of its first place.
     QList<plat::Label *> lbParametros;
     QList<plat::Edit *> edParametros;
     // The listing of the last run while it lives (a preview owns it).

@@ -13,6 +13,7 @@
 #include "common/valores_servicios.h"
 #include "data/query.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_sentencias.h"
 #include "modulos/modulos.h"
 #include "services/bases_datos_db_test_support.h"
 #include "services/geneinic.h"
@@ -514,7 +515,7 @@ TEST_P(EjecutorInformesDb, UnaVariableConDecimalesFrenteAUnaColumnaEntera)
     consulta.SetDatabaseName(catalogName);
     consulta.SetSQL(QStringLiteral("SELECT Numero FROM PEDIDO WHERE Numero > :#Minimo ORDER BY "
                                    "Numero"));
-    TModuloDatos::AsignaParametrosQuery(consulta, QStringList{QStringLiteral("4,5")});
+    DatosParametrosSentencias::AsignaParametrosQuery(consulta, QStringList{QStringLiteral("4,5")});
     consulta.Open();
     QStringList leidos;
     for (consulta.First(); !consulta.Eof(); consulta.Next())

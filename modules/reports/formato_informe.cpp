@@ -4,7 +4,7 @@
 
 #include "common/escala_pantalla.h"
 #include "common/mensajes.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/textos_idioma.h"
 
 #include "base/exception_guard.h"
 
@@ -409,7 +409,7 @@ QList<AnchoColumnaInforme> TPaginaFormatoInforme::Columnas() const
 
 QString TPaginaFormatoInforme::TituloColumna(const QString &Elemento)
 {
-    return TModuloDatos::GetMsgIdioma(TituloColumnaInforme(Elemento));
+    return DatosIdioma::GetMsgIdioma(TituloColumnaInforme(Elemento));
 }
 
 int TPaginaFormatoInforme::ColumnaSeleccionada() const

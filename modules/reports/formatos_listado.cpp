@@ -7,7 +7,9 @@
 #include "common/mensajes.h"
 #include "common/tipos_campo.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/campos_no_visibles.h"
+#include "datamodule/grupos_analisis.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -46,7 +48,7 @@ void TfGENECPRO::CargarListaNombres()
 {
     NombreFormato->clear();
     NombreFormato->addItems(NombresFormatos());
-    if (!TModuloDatos::EsTablaVacia(Formato)) {
+    if (!DatosPosicionesTabla::EsTablaVacia(Formato)) {
         NombreFormato->setCurrentText(Formato->FieldByName(QStringLiteral("Nombre"))->AsString());
     } else {
         NombreFormato->setCurrentIndex(-1);
@@ -91,7 +93,7 @@ void TfGENECPRO::CargarFormato(bool Estandar)
     m_cargando = true;
     const auto fin = qScopeGuard([this] { m_cargando = false; });
     // 1. The name box shows the current format.
-    const bool sinFormatos = TModuloDatos::EsTablaVacia(Formato);
+    const bool sinFormatos = DatosPosicionesTabla::EsTablaVacia(Formato);
     if (!sinFormatos)
         NombreFormato->setCurrentText(Formato->FieldByName(QStringLiteral("Nombre"))->AsString());
 
@@ -107,7 +109,7 @@ void TfGENECPRO::CargarFormato(bool Estandar)
         for (int i = 0; i < fuente->FieldCount(); ++i) {
             const QString nombre = fuente->Fields(i)->FieldName();
             if (nombre.compare(QLatin1String("GENEMLISLinea"), Qt::CaseInsensitive) == 0 ||
-                TModuloDatos::EsCampoNoVisibleUsuarioActual(nombre))
+                DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(nombre))
                 continue;
             disponibles.append(nombre);
         }
@@ -138,7 +140,8 @@ void TfGENECPRO::CargarFormato(bool Estandar)
             NombreTablaGA = NombreTablaListada();
             // Categories that cannot be read reach the caller: the fields offered are never
             // silently short of them.
-            ListaCamposGA = formatos_listado::lineas(TModuloDatos::ListaCategoriasGAPerfil(perfil));
+            ListaCamposGA =
+                formatos_listado::lineas(DatosGruposAnalisis::ListaCategoriasGAPerfil(perfil));
         }
         for (const QString &categoria : std::as_const(ListaCamposGA)) {
             // A category's blanks are left out of its column's name (the select list and the
@@ -183,7 +186,7 @@ void TfGENECPRO::CargarFormato(bool Estandar)
                  Formato->FieldByName(QStringLiteral("ListaSeleccionado"))->AsString())) {
             const QString nombre = campo.trimmed();
             if (!disponibles.contains(nombre, Qt::CaseInsensitive) ||
-                TModuloDatos::EsCampoNoVisibleUsuarioActual(nombre) ||
+                DatosCamposNoVisibles::EsCampoNoVisibleUsuarioActual(nombre) ||
                 seleccion.contains(nombre, Qt::CaseInsensitive))
                 continue;
             seleccion.append(disponibles.at(disponibles.indexOf(QRegularExpression(
@@ -201,7 +204,7 @@ void TfGENECPRO::CargarFormato(bool Estandar)
 
 void TfGENECPRO::pbGuardarClick()
 {
-    if (TModuloDatos::EsTablaVacia(Formato)) {
+    if (DatosPosicionesTabla::EsTablaVacia(Formato)) {
         pbGuardar2_ComoClick();
         return;
     }
@@ -256,7 +259,7 @@ void TfGENECPRO::pbGuardar2_ComoClick()
 
 void TfGENECPRO::pbEliminarClick()
 {
-    if (TModuloDatos::EsTablaVacia(Formato))
+    if (DatosPosicionesTabla::EsTablaVacia(Formato))
         return;
     QString respuesta;
     MensajePregunta(QStringLiteral("¿ Esta seguro de querer eliminar el formato actual ?"),

@@ -18,7 +18,9 @@
 #include "data/table.h"
 #include "data/xlsx_test_reader.h"
 #include "datamodule/herramientas_documentos.h"
+#include "datamodule/nombres_tablas.h"
 #include "datamodule/registros_db_test_support.h"
+#include "datamodule/ventanas_programa.h"
 #include "dialogs/visor_detalle.h"
 #include "modulos/modulos.h"
 #include "services/teclas_estandar.h"
@@ -126,7 +128,7 @@ protected:
                     if (linea.startsWith(QLatin1String("Titulo=")))
                         titulo = linea.mid(7).trimmed();
                 }
-                TModuloDatos::ListadoProgramableDataSet(Datos, NombreTabla, titulo);
+                DatosVentanasPrograma::ListadoProgramableDataSet(Datos, NombreTabla, titulo);
             });
         presentador->clear();
     }
@@ -257,14 +259,15 @@ TEST_P(ListadoEntradasDb, LaVistaPreviaConservaSusFilasAlCerrarseElDisenador)
         QString tablaTrabajo;
         presentador->answerModal([&](QDialog &d) {
             auto &disenador = static_cast<TfGENECPRO &>(d);
-            tablaTrabajo = TModuloDatos::NombreTablaOriginal(disenador.TablaOrigen->TableName());
+            tablaTrabajo =
+                DatosNombresTablas::NombreTablaOriginal(disenador.TablaOrigen->TableName());
             elegir(disenador, {QStringLiteral("Nombre"), QStringLiteral("Importe")});
             disenador.cbClasificado->setChecked(clasificado);
             disenador.VisualizacionPrevia->setChecked(true);
             vista = conforme(disenador);
             return int(QDialog::Rejected);
         });
-        TModuloDatos::ListadoProgramableDataSet(consulta, QString(), QString());
+        DatosVentanasPrograma::ListadoProgramableDataSet(consulta, QString(), QString());
         ASSERT_TRUE(vista);
         EXPECT_FALSE(tablaTrabajo.isEmpty());
         EXPECT_FALSE(tablaExiste(tablaTrabajo)) << tablaTrabajo.toStdString();
@@ -302,7 +305,7 @@ TEST_P(ListadoEntradasDb, DosEjecucionesSeguidasExportanCadaUnaSusFilas)
         segunda = conforme(disenador);
         return int(QDialog::Rejected);
     });
-    TModuloDatos::ListadoProgramableTabla(socios);
+    DatosVentanasPrograma::ListadoProgramableTabla(socios);
     ASSERT_TRUE(primera);
     ASSERT_TRUE(segunda);
     ASSERT_TRUE(esperarFin(*primera));
@@ -454,7 +457,7 @@ TEST_P(ListadoEntradasDb, UnRangoQueNoSeLeeSeRechazaAlEscribirlo)
         EXPECT_TRUE(disenador.MemoFiltros->toPlainText().isEmpty());
         return int(QDialog::Rejected);
     });
-    TModuloDatos::ListadoProgramableTabla(socios);
+    DatosVentanasPrograma::ListadoProgramableTabla(socios);
     EXPECT_TRUE(presentador->allAnswersUsed());
 }
 
@@ -534,6 +537,6 @@ TEST_P(ListadoEntradasDb, ElDisenadorYSuVistaPreviaCabenEnLaPantalla)
         disenador.hide();
         return int(QDialog::Rejected);
     });
-    TModuloDatos::ListadoProgramableTabla(socios);
+    DatosVentanasPrograma::ListadoProgramableTabla(socios);
     EXPECT_TRUE(presentador->allAnswersUsed());
 }

@@ -26,6 +26,7 @@
 #include "data/grid_export_xlsx.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/servicios_informes.h"
 #include "services/geneinic.h"
 #include "services/informe_rapido.h"
 #include "services/manejadores_estandar.h"
@@ -1571,7 +1572,7 @@ InformeQR &TfGENELPRO::Informe()
 void TfGENELPRO::Imprimir()
 {
     if (TModuloDatos::Instancia())
-        TModuloDatos::ImprimirQR(Informe(), QString());
+        DatosInformes::ImprimirQR(Informe(), QString());
 }
 
 int TfGENELPRO::AnchoTitulo() const

@@ -134,7 +134,7 @@ public:
     // cells ("XLS"): what HerramientasInformes().ExportarFiltro writes.
     void ExportarFiltro(const QString &Archivo, const QString &Formato);
 
-    // Prints the report (TModuloDatos::ImprimirQR, no printer name).
+    // Prints the report (DatosInformes::ImprimirQR, no printer name).
     void Imprimir();
 
     // --- What the layout decided, for the preview and the tests ---------------------------

@@ -803,7 +803,7 @@ TEST_P(ListadoInformeDb, LasExportacionesCoincidenFilaAFila)
     }
 
     // The CSV of the records (";" between values, a line of titles first).
-    const QString csv = TModuloDatos::ExportarInforme(
+    const QString csv = DatosInformes::ExportarInforme(
         listado.Informe(), carpeta.filePath(QStringLiteral("piezas")), QStringLiteral("CSV"));
     ASSERT_FALSE(csv.isEmpty()) << presentador->texts().join(u'\n').toStdString();
     QFile archivo(csv);

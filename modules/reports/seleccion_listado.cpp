@@ -5,8 +5,8 @@
 // Values and SQL. The query binds every value the user gave through the ranges and the builder
 // as a "?" parameter. The filter text is different: it is the user's own SQL (typed, or kept in a
 // saved format) and goes into the statement as written, which is why the statement must pass
-// TModuloDatos::EsConsultaDeLectura and the query is read-only. The builder's lines stay
-// readable in the filter text ("(Importe >= '12.500000')", the value as a literal with its
+// DatosParametrosSentencias::EsConsultaDeLectura and the query is read-only. The builder's lines
+// stay readable in the filter text ("(Importe >= '12.500000')", the value as a literal with its
 // quotes doubled); beside the text the designer keeps each line with its field, operator and
 // typed value (CondicionesFiltro), and when the query is built a line of the text that is still
 // exactly a builder's line is replaced by "(field operator ?)" with its value bound. A line the
@@ -23,7 +23,9 @@
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/copia_tablas.h"
+#include "datamodule/nombres_tablas.h"
+#include "datamodule/parametros_sentencias.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -375,7 +377,7 @@ bool TfGENECPRO::EjecutarSentenciaListado()
     }
 
     QVariantList parametros;
-    const QString tabla = TModuloDatos::NombreTablaReal(NombreTablaListada());
+    const QString tabla = DatosNombresTablas::NombreTablaReal(NombreTablaListada());
     QString interna = QStringLiteral("SELECT T.*");
     for (const QString &categoria : std::as_const(ListaCamposGA)) {
         // The first group of the record in the category, in the groups' order.
@@ -414,7 +416,7 @@ bool TfGENECPRO::EjecutarSentenciaListado()
         return false;
     }
     // The filter text is the user's SQL: the listing only reads.
-    if (!TModuloDatos::EsConsultaDeLectura(sentencia)) {
+    if (!DatosParametrosSentencias::EsConsultaDeLectura(sentencia)) {
         MensajeAviso(motivo + QStringLiteral("el filtro no es una condición de una consulta de "
                                              "lectura"));
         return false;
@@ -565,7 +567,7 @@ void TfGENECPRO::CrearTablaClasificada()
     for (TablaOrigen->First(); !TablaOrigen->Eof(); TablaOrigen->Next()) {
         try {
             Temporal->Append();
-            TModuloDatos::CopiaCamposCoincidentes(*TablaOrigen, *Temporal, QString());
+            DatosCopiaTablas::CopiaCamposCoincidentes(*TablaOrigen, *Temporal, QString());
             Temporal->FieldByName(QStringLiteral("ContadorAutoLP"))->SetValue(contador + 1);
             Temporal->Post();
             ++contador;

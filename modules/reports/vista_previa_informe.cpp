@@ -619,7 +619,7 @@ void TfGENEPREV::imprimir(bool SoloPaginaActual)
         informe.Ajustes.Impresora.clear();
         informe.Ajustes.ArchivoSalida.clear();
         try {
-            TModuloDatos::ImprimirQR(informe, QString());
+            DatosInformes::ImprimirQR(informe, QString());
         } catch (...) {
             QuickReportAfterPrint();
             throw;
@@ -627,7 +627,7 @@ void TfGENEPREV::imprimir(bool SoloPaginaActual)
         QuickReportAfterPrint();
         return;
     }
-    if (!TModuloDatos::DialogoImpresoraQR(informe))
+    if (!DatosInformes::DialogoImpresoraQR(informe))
         return;
     if (SoloPaginaActual) {
         informe.Ajustes.PrimeraPagina = SpinEditPagina->value();
@@ -682,7 +682,7 @@ void TfGENEPREV::pbExportarClick()
         break;
     }
     // The data module warns when the file cannot be written.
-    TModuloDatos::ExportarInforme(m_listado->Informe(), nombre, formato);
+    DatosInformes::ExportarInforme(m_listado->Informe(), nombre, formato);
 }
 
 void TfGENEPREV::pbExcel_ExportarClick()
@@ -718,7 +718,7 @@ void TfGENEPREV::pbPDF_ExportarClick()
         NombreArchivoPropuesto(), nullptr);
     if (nombre.isEmpty())
         return;
-    TModuloDatos::ExportarQR(m_listado->Informe(), nombre + QStringLiteral(".pdf"));
+    DatosInformes::ExportarQR(m_listado->Informe(), nombre + QStringLiteral(".pdf"));
 }
 
 // The report goes to the assistant as a PDF in a folder of the user's own (mode 0700, made
@@ -737,7 +737,7 @@ void TfGENEPREV::pbIAGClick()
         return;
     }
     const QString archivo = carpeta.filePath(QStringLiteral("fGENEPREV_IA.pdf"));
-    TModuloDatos::ExportarQR(m_listado->Informe(), archivo);
+    DatosInformes::ExportarQR(m_listado->Informe(), archivo);
     if (!QFileInfo::exists(archivo))
         return; // the data module said why
     QFile(archivo).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -7,6 +7,9 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
+#include "datamodule/apertura_tablas.h"
+#include "datamodule/busquedas_registros.h"
+#include "datamodule/dialogo_registro.h"
 #include "datamodule/modulo_datos.h"
 
 #include "base/clock.h"
@@ -186,7 +189,7 @@ bool TMDAlmacen::AltaArticulo(const QString &CodigoArticulo)
     QStringList porDefecto{QString(), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"),
                            QStringLiteral("0")};
     const QVariant existentes =
-        TModuloDatos::MirarRegistroSinTabla(QStringLiteral("ARTICULO"), CodigoArticulo, campos);
+        DatosBusquedas::MirarRegistroSinTabla(QStringLiteral("ARTICULO"), CodigoArticulo, campos);
     if (!existentes.isNull()) {
         const QVariantList valores = existentes.toList();
         for (qsizetype i = 0; i < valores.size() && i < porDefecto.size(); ++i)
@@ -194,16 +197,16 @@ bool TMDAlmacen::AltaArticulo(const QString &CodigoArticulo)
     }
     // The values are joined by ";": one inside a description would shift the others.
     porDefecto[0].replace(u';', u',');
-    return TModuloDatos::MantenerRegistroSinTabla(QStringLiteral("ARTICULO"), CodigoArticulo,
-                                                  campos, porDefecto.join(u';'),
-                                                  QStringLiteral("Insertar"));
+    return DatosDialogoRegistro::MantenerRegistroSinTabla(
+        QStringLiteral("ARTICULO"), CodigoArticulo, campos, porDefecto.join(u';'),
+        QStringLiteral("Insertar"));
 }
 
 bool TMDAlmacen::HaBloqueadoArticulo(const QString &CodigoArticulo)
 {
     if (CodigoArticulo.isEmpty())
         return false;
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Articulo))
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*Articulo))
         return false;
     if (!Articulo->FindKey(QVariantList{CodigoArticulo})) {
         MensajeAviso(QStringLiteral("¡ Error: No existe el artículo ") + CodigoArticulo +

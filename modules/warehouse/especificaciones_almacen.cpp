@@ -23,6 +23,7 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
+#include "datamodule/grupos_analisis.h"
 #include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
@@ -184,14 +185,14 @@ struct Grupos
 
 Grupos gruposAnalisis(int CodigoCliente, const QString &CodigoArticulo)
 {
-    return {TModuloDatos::GrupoAnalisisDelDato(
+    return {DatosGruposAnalisis::GrupoAnalisisDelDato(
                 QStringLiteral("CLIENTE"),
-                TModuloDatos::CategoriaGrupoPorDefecto(QStringLiteral("Cliente")),
+                DatosGruposAnalisis::CategoriaGrupoPorDefecto(QStringLiteral("Cliente")),
                 QString::number(CodigoCliente), QString()),
-            TModuloDatos::GrupoAnalisisDelDato(
+            DatosGruposAnalisis::GrupoAnalisisDelDato(
                 QStringLiteral("ARTICULO"),
-                TModuloDatos::CategoriaGrupoPorDefecto(QStringLiteral("Articulo")), CodigoArticulo,
-                QString())};
+                DatosGruposAnalisis::CategoriaGrupoPorDefecto(QStringLiteral("Articulo")),
+                CodigoArticulo, QString())};
 }
 
 // Applies the range row of a sales specification: a price resets the three discounts, each

@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "data/query.h"
 #include "data/sesion_empresa.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/ejecutar_query.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -188,7 +188,7 @@ void TMDAlmacen::CargarDatosMovLote(TOKTQuery &MovLote, const QString &CodigoArt
             .arg(numeros.isEmpty()
                      ? QStringLiteral("M1.Numero = -1")
                      : QStringLiteral("M1.Numero IN (%1)").arg(numeros.join(QLatin1String(", ")))));
-    if (!TModuloDatos::EjecutarQuery(MovLote, QStringLiteral("Silencio")))
+    if (!DatosQuery::EjecutarQuery(MovLote, QStringLiteral("Silencio")))
         MensajeAviso(QStringLiteral("Error cargando datos de lotes"));
 }
 

@@ -8,7 +8,7 @@
 #include "common/servicios_aplicacion.h"
 #include "data/table.h"
 #include "datamodule/herramientas_dialogos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/posiciones_tabla.h"
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"
@@ -111,7 +111,7 @@ ResultadoLote anadirContador(TMDAlmacen &Modulo, const QString &Lote)
         return fallo(motivo);
     // The module's parameter row shows the counter as it is now.
     try {
-        TModuloDatos::RefrescarTabla(Modulo.Parametros);
+        DatosPosicionesTabla::RefrescarTabla(Modulo.Parametros);
     } catch (const std::exception &) {
         // The row is read again the next time the table opens.
     }

@@ -2,7 +2,7 @@
 #include "movimientos_almacen_internos.h"
 
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -103,7 +103,7 @@ TMDAlmacen::~TMDAlmacen()
 
 void TMDAlmacen::ModuloDatosCreate()
 {
-    TModuloDatos::AbrirEIniciarTablaOK(*Parametros);
+    DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros);
 }
 
 bool TMDAlmacen::TieneExtension(const QString &Metodo) const
@@ -115,7 +115,7 @@ QString TMDAlmacen::ParametroAlmacen(const QString &Campo) const
 {
     // A table the module's creation could not open is tried again here: parameters that cannot
     // be read are never taken for switches left off (the opening has said why).
-    if (!Parametros->Active() && !TModuloDatos::AbrirEIniciarTablaOK(*Parametros))
+    if (!Parametros->Active() && !DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros))
         throw plat::SilentAbort();
     if (Parametros->IsEmpty())
         return QString();
@@ -134,7 +134,7 @@ QString TMDAlmacen::CodigoAlmacenSalida(int CodigoCliente, const QString &Codigo
     if (!ParametroActivo(QStringLiteral("ControlAlmacenes")))
         return QString();
     // An article table that cannot be opened has been told: its warehouse is not guessed.
-    if (!TModuloDatos::AbrirEIniciarTablaOK(*Articulo))
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*Articulo))
         throw plat::SilentAbort();
     QString almacen;
     if (Articulo->FindKey(QVariantList{CodigoArticulo}))

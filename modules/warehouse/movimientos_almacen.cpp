@@ -15,7 +15,7 @@
 
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/insert_sql.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -122,10 +122,10 @@ bool almacenDelMovimiento(TMDAlmacen &Modulo, const QString &CodigoArticulo, QSt
             return false;
         }
         // An existing warehouse makes the insert fail unseen.
-        TModuloDatos::InsertSQL(QStringLiteral("NALMACEN") + CRLF + QStringLiteral("Codigo=") +
-                                    respuesta + CRLF + QStringLiteral("Nombre=Almacén ") +
-                                    respuesta,
-                                QStringLiteral("Database"), QStringLiteral("Silenciosa"));
+        DatosInsertSQL::InsertSQL(QStringLiteral("NALMACEN") + CRLF + QStringLiteral("Codigo=") +
+                                      respuesta + CRLF + QStringLiteral("Nombre=Almacén ") +
+                                      respuesta,
+                                  QStringLiteral("Database"), QStringLiteral("Silenciosa"));
         CodigoAlmacen = respuesta;
     }
     if (c.execute(QStringLiteral("SELECT TOP 1 Codigo FROM NALMACEN WHERE Codigo = ?"),

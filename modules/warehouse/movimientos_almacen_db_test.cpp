@@ -9,6 +9,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/posiciones_tabla.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/scripted_presenter.h"
@@ -118,7 +119,7 @@ protected:
     void parametros(const QString &Asignaciones)
     {
         db->execute(QStringLiteral("UPDATE PARAALMA SET ") + Asignaciones);
-        TModuloDatos::RefrescarTabla(almacen->Parametros);
+        DatosPosicionesTabla::RefrescarTabla(almacen->Parametros);
     }
 
     // The movement's values as the module takes them.

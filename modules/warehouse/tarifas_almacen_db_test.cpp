@@ -9,6 +9,7 @@
 #include "data/grid_model.h"
 #include "dialogs/mantenimiento_lista.h"
 
+#include "datamodule/posiciones_tabla.h"
 #include "dataset/field.h"
 
 #include <QDialog>
@@ -98,7 +99,7 @@ protected:
         db->execute(QStringLiteral("UPDATE PARAALMA SET RecalculoTarifaAuto = ?, "
                                    "TipoPrecioRecalculoTarifa = ?, PorcentajeMargenTarifa = 20"),
                     {QString::fromLatin1(Activo), QString::fromLatin1(TipoPrecio)});
-        TModuloDatos::RefrescarTabla(almacen->Parametros);
+        DatosPosicionesTabla::RefrescarTabla(almacen->Parametros);
     }
 };
 INSTANTIATE_FOR_ENGINES(TarifasAlmacenDb);

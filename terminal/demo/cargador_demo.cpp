@@ -5,7 +5,8 @@
 #include "common/rutinas_maquina.h"
 #include "common/valores_servicios.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/apertura_tablas.h"
+#include "datamodule/posiciones_tabla.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -110,15 +111,15 @@ int cargarTabla(const TablaDemo &Datos, plat::DateTime Hoy)
 {
     TOKTTable tabla(&fGENEINIC());
     tabla.SetTableName(Datos.Nombre);
-    if (!TModuloDatos::AbrirEIniciarTablaOK(tabla)) {
+    if (!DatosAperturaTablas::AbrirEIniciarTablaOK(tabla)) {
         throw plat::Error(QStringLiteral("No es posible abrir la tabla %1.").arg(Datos.Nombre));
     }
     QList<plat::Field *> campos;
     for (const QString &columna : Datos.Columnas)
         campos.append(tabla.FieldByName(columna));
     QList<qsizetype> clave;
-    for (const QString &nombre :
-         TModuloDatos::NombreCamposIndice(tabla, QString()).split(u';', Qt::SkipEmptyParts)) {
+    for (const QString &nombre : DatosPosicionesTabla::NombreCamposIndice(tabla, QString())
+                                     .split(u';', Qt::SkipEmptyParts)) {
         const qsizetype columna = Datos.Columnas.indexOf(nombre);
         if (columna < 0) {
             throw plat::Error(
@@ -236,7 +237,7 @@ int CargarDatosDemo(const QString &Archivo)
             continue;
         TOKTTable creada(&servicios);
         creada.SetTableName(tabla.Nombre);
-        if (!TModuloDatos::AbrirEIniciarTablaOK(creada)) {
+        if (!DatosAperturaTablas::AbrirEIniciarTablaOK(creada)) {
             throw plat::Error(QStringLiteral("No es posible abrir la tabla %1.").arg(tabla.Nombre));
         }
     }

@@ -9,6 +9,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/sentencias_sql.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "base/clock.h"
@@ -121,8 +122,8 @@ TEST_P(DatosDemoDb, SituacionDeLasUnidadesDeUnaOrden)
     ASSERT_NO_THROW(CargarDatosDemo(ArchivoDatosDemo()));
     // The work reports' table, made by the framework from the structure files.
     modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
-    ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM PARTEF"),
-                                                   QStringLiteral("Database"))
+    ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM PARTEF"),
+                                                      QStringLiteral("Database"))
                     .Correcto);
     const auto parte = [this](int operario, int hora, const char *unidad, double tiempo,
                               double importe, double buenas, double malas, const char *grado) {
@@ -235,8 +236,8 @@ TEST_P(DatosDemoDb, LosImportesConservanDosDecimales)
     EXPECT_EQ(Servicios().AbreviaturaMonedaBase, QStringLiteral("EUR"));
     EXPECT_EQ(modulo->DecimalesMoneda(1), 2);
     // The work reports' table, made by the framework from the structure files.
-    ASSERT_TRUE(TModuloDatos::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM PARTEF"),
-                                                   QStringLiteral("Database"))
+    ASSERT_TRUE(DatosSentencias::EjecutarSentenciaSQL(QStringLiteral("DELETE FROM PARTEF"),
+                                                      QStringLiteral("Database"))
                     .Correcto);
 
     // A work report entered with its time on unit 020 of order 1001 (28 an hour): 0,37 h.
