@@ -1,4 +1,5 @@
-# The AI assistant: the service's client, the chat window, dictation.
+# The AI assistant: the service's client, the chat's requests and page, dictation. The chat window
+# on the embedded browser is in web/, modulo_asistente_web.
 add_library(modulo_asistente STATIC
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_asistente.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_asistente.h
@@ -32,5 +33,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/render_ia.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/peticion_ia.cmake)
 # Dictation and transcription.
 include(${CMAKE_CURRENT_LIST_DIR}/dictado_ia.cmake)
-# The entry point and the chat window.
-include(${CMAKE_CURRENT_LIST_DIR}/chat_ia.cmake)
+# The entry point and the chat window, in a library of their own.
+include(${CMAKE_CURRENT_LIST_DIR}/web/asistente_web.cmake)

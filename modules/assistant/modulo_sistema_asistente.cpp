@@ -1,6 +1,5 @@
 #include "modulo_sistema_asistente.h"
 
-#include "consulta_ia.h"
 #include "dictado_ia.h"
 #include "precalentamiento_ia.h"
 
@@ -14,11 +13,11 @@ void ModuloSistemaAsistente::Crear(plat::Component &, SesionEmpresa &) {}
 
 void ModuloSistemaAsistente::Finalizar() {}
 
-// The entry point behind the menu, the grids and the preview; the warm-up of the core store;
-// dictation.
+// The warm-up of the core store; dictation. The entry point behind the menu, the grids and the
+// preview opens the chat window on the embedded browser: the program's start-up installs it from
+// modulo_asistente_web (InstalarVentanasWebAsistente).
 void ModuloSistemaAsistente::InstalarServicios()
 {
-    InstalarConsultaIA();
     InstalarPrecalentamientoNucleoIA();
     InstalarDictadoIA();
 }

@@ -1,16 +1,13 @@
 #include "modulo_sistema_informes.h"
 
 #include "consultas_sql.h"
-#include "disenador_informes.h"
 #include "disenador_listados.h"
-#include "documentos_electronicos.h"
 #include "ejecutor_informes.h"
 #include "listado_informe.h"
 
 #include "base/errors.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/servicios_informes.h"
-#include "services/documentos_registro.h"
 #include "services/menus_usuario.h"
 
 #include <QPrinter>
@@ -58,11 +55,6 @@ void ModuloSistemaInformes::InstalarServicios()
     // The user menu's custom reports ("Informes1") open the report runner window.
     FormulariosMenuUsuario().CrearInformeUsuario = CrearVentanaInformeUsuario;
 
-    // The documents window of a record: opened as the program "fGENEDOCE" from a form's Ctrl+D
-    // and from the general data module.
-    HerramientasDocumentos().DocumentacionElectronica = TratamientoDocumentacionElectronica;
-    FormulariosDocumentos().LlamarPrograma = AbrirFormularioDocumentacionElectronica;
-
-    // The custom report designer of the user menu's "Configuración de Informes Personalizados".
-    FormulariosMenuUsuario().LlamarConfiguracionInformes = AbrirConfiguracionInformes;
+    // The documents window of a record and the custom report designer show web pages: the
+    // program's start-up installs them from modulo_informes_web (InstalarVentanasWebInformes).
 }

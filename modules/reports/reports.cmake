@@ -1,5 +1,5 @@
-# Listings and custom reports: the listings, the users' queries and reports, and the record
-# documents.
+# Listings and custom reports: the listings, the users' queries and reports. Their windows on the
+# embedded browser (the record documents, the report designer) are in web/, modulo_informes_web.
 add_library(modulo_informes STATIC
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_informes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modulo_sistema_informes.h
@@ -96,23 +96,6 @@ duvurov_add_tests(modulo_informes_consultas_sql_db_tests LABELS db gui
             ${PROJECT_SOURCE_DIR}/genew/data/xlsx_test_reader.cpp
     LIBS modulo_informes genew)
 
-# The documents of a record (DOCUTRON links and BLOBTAB objects): the window, its preview pane
-# (QtPdf for PDF files) and its mailing. Web pages show in the framework's embedded browser
-# (genew_web, as the report designer's SQL view does); its header is a QWebEngineView, so the
-# window's sources compile with QtWebEngine's headers. The module shows web pages: every program
-# that links it loads QtWebEngine.
-find_package(Qt6 REQUIRED COMPONENTS Pdf PdfWidgets WebEngineWidgets)
-target_sources(modulo_informes PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos.h
-    ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_comun.h
-    ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_vista.cpp
-)
-target_link_libraries(modulo_informes PRIVATE genew_web Qt6::Pdf Qt6::PdfWidgets Qt6::WebEngineWidgets)
-duvurov_add_tests(modulo_informes_documentos_db_tests LABELS db gui
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_electronicos_db_test.cpp
-    LIBS modulo_informes genew Qt6::Pdf Qt6::PdfWidgets)
-
 # The custom report runner: the values of a report's variables, its run and its listing.
 target_sources(modulo_informes PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ejecutor_informes.cpp
@@ -120,16 +103,6 @@ target_sources(modulo_informes PRIVATE
 )
 duvurov_add_tests(modulo_informes_ejecutor_db_tests LABELS db gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ejecutor_informes_db_test.cpp
-    LIBS modulo_informes genew)
-
-# The custom report designer: its lists, its reports in FILTRO, its checks and its SQL view.
-target_sources(modulo_informes PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes.h
-    ${CMAKE_CURRENT_LIST_DIR}/disenador_informes_almacen.cpp
-)
-duvurov_add_tests(modulo_informes_disenador_informes_db_tests LABELS db gui
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/disenador_informes_db_test.cpp
     LIBS modulo_informes genew)
 
 # The custom report designer's "Formato" page: layout options and column widths over a ruler.
@@ -140,3 +113,7 @@ target_sources(modulo_informes PRIVATE
 duvurov_add_tests(modulo_informes_formato_tests LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/formato_informe_gui_test.cpp
     LIBS modulo_informes genew)
+
+# The windows on the embedded browser (the record documents, the custom report designer) in a
+# library of their own, so that the module and its tests do not load QtWebEngine.
+include(${CMAKE_CURRENT_LIST_DIR}/web/informes_web.cmake)

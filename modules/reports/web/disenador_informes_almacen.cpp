@@ -3,10 +3,10 @@
 
 #include "disenador_informes.h"
 
-#include "almacen_informes.h"
-#include "ejecutor_informes.h"
-#include "formato_informe.h"
-#include "ventanas_informes.h"
+#include "reports/almacen_informes.h"
+#include "reports/ejecutor_informes.h"
+#include "reports/formato_informe.h"
+#include "reports/ventanas_informes.h"
 
 #include "busqueda/entradas_busqueda.h"
 #include "common/mensajes.h"

@@ -1,8 +1,8 @@
 #include "disenador_informes.h"
 
-#include "almacen_informes.h"
-#include "elementos_informe.h"
-#include "formato_informe.h"
+#include "reports/almacen_informes.h"
+#include "reports/elementos_informe.h"
+#include "reports/formato_informe.h"
 
 #include "common/colores_fuentes.h"
 #include "common/escala_pantalla.h"

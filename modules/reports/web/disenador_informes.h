@@ -1,6 +1,6 @@
 #pragma once
 
-#include "definicion_informe.h"
+#include "reports/definicion_informe.h"
 
 #include "base/component.h"
 

@@ -1,11 +1,11 @@
 #include "chat_ia.h"
 
-#include "ajustes_ia.h"
+#include "assistant/ajustes_ia.h"
+#include "assistant/cliente_ia.h"
+#include "assistant/precalentamiento_ia.h"
+#include "assistant/sql_ia.h"
+#include "assistant/texto_chat_ia.h"
 #include "chat_ia_pagina.h"
-#include "cliente_ia.h"
-#include "precalentamiento_ia.h"
-#include "sql_ia.h"
-#include "texto_chat_ia.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_maquina.h"

@@ -3,10 +3,10 @@
 // on the company database and whose rows reach the page, the token page, navigation and the
 // deletion of the last question through the page's own button, PDF and e-mail, and what the
 // window does with a service that fails, stalls or answers with script.
+#include "assistant/estructura_html_test_support.h"
 #include "chat_ia.h"
 #include "chat_ia_pagina.h"
 #include "consulta_ia.h"
-#include "estructura_html_test_support.h"
 
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"

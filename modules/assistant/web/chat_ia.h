@@ -23,8 +23,8 @@
 // client and datasets (shared with it, so that they outlive a window that goes meanwhile), and
 // reaches the window only through calls queued to the main thread, which find out there whether
 // the window still exists.
-#include "peticion_chat_ia.h"
-#include "render_chat_ia.h"
+#include "assistant/peticion_chat_ia.h"
+#include "assistant/render_chat_ia.h"
 
 #include "base/component.h"
 

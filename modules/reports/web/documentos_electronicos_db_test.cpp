@@ -2,8 +2,9 @@
 // path (the reports module's services, the general data module's DocumentacionElectronica):
 // links and stored objects added, listed, previewed, saved, opened and mailed through a
 // loopback SMTP server.
-#include "reports/documentos_electronicos.h"
 #include "reports/modulo_sistema_informes.h"
+#include "reports/web/documentos_electronicos.h"
+#include "reports/web/modulo_sistema_informes_web.h"
 #include "services/lecturas_fallidas_db_test_support.h"
 
 #include "common/clave_almacenada.h"
@@ -94,12 +95,13 @@ protected:
         marco->resize(1280, 720);
         FijarFormularioPrincipal(marco.get());
 
-        // The program's start-up: the reports module installs the documents window.
+        // The program's start-up: the reports module's services, then its web windows.
         HerramientasDocumentos().DocumentacionElectronica = nullptr;
         FormulariosDocumentos().LlamarPrograma = nullptr;
         RegistroModulos modulos;
         modulos.Registrar(std::make_unique<ModuloSistemaInformes>());
         modulos.InstalarServicios();
+        InstalarVentanasWebInformes();
         HerramientasDocumentos().AbrirDireccion = [this](const QUrl &Direccion) {
             abiertas.append(Direccion);
             return true;

@@ -3,9 +3,10 @@
 // through the pickers and questions, what removing an element takes with it, the checks, and the
 // reports' life in FILTRO (new, save, save as, export, import, delete, access settings).
 #include "reports/almacen_informes.h"
-#include "reports/disenador_informes.h"
 #include "reports/formato_informe.h"
 #include "reports/modulo_sistema_informes.h"
+#include "reports/web/disenador_informes.h"
+#include "reports/web/modulo_sistema_informes_web.h"
 
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
@@ -68,8 +69,8 @@ protected:
         }
         modulo = std::make_unique<TModuloDatos>(&plat::Component::Application());
 
-        // The main form with its MDI area, and the reports module installed as the program's
-        // start-up installs it.
+        // The main form with its MDI area, and the reports module and its web windows installed
+        // as the program's start-up installs them.
         auto *capa = new QVBoxLayout(&principal);
         capa->setMenuBar(new QMenuBar(&principal));
         area = new QMdiArea(&principal);
@@ -79,6 +80,7 @@ protected:
         FijarFormularioPrincipal(&principal);
         modulos.Registrar(std::make_unique<ModuloSistemaInformes>());
         modulos.InstalarServicios();
+        InstalarVentanasWebInformes();
         presentador->clear();
     }
 
