@@ -64,8 +64,12 @@ function(duvurov_add_tests name)
     duvurov_check_executable_folder(${name})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} duvurov_testmain GTest::gmock GTest::gtest)
+    # A test program's own code is compiled without optimisation, whatever the build type: it
+    # does little work of its own at run time (the libraries it drives keep the build's level),
+    # and -O0 compiles its batches in about a third of the time of -O2 with debug information,
+    # which the test programs spend most of a clean build on.
     target_compile_options(${name} PRIVATE
-        -include ${PROJECT_SOURCE_DIR}/platform/testing/qt_printers.h)
+        -include ${PROJECT_SOURCE_DIR}/platform/testing/qt_printers.h ${DUVUROV_TEST_OPTIMIZATION})
     add_dependencies(${name} duvurov_program_files ${T_DEPENDS})
 
     set(helpers "*DISABLED_*")
