@@ -10,7 +10,7 @@
 #include "common/numeros_fechas.h"
 #include "common/valores_servicios.h"
 #include "data/query.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/acceso_usuarios.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -33,7 +33,7 @@ QAction *accionMenu(TfZULTPRIN &t, const char *nombre)
 void FechayHoraManualClick(TfZULTPRIN &Terminal)
 {
     using namespace herramientas_terminal;
-    if (!ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual))
+    if (!Accesos().EsUsuarioConfigurador(Servicios().UsuarioActual))
         return;
     QAction *item = accionMenu(Terminal, "FechayHoraManual");
     // The clock takes the whole Display again.
@@ -95,8 +95,8 @@ bool PedirOrdenTrabajo(TfZULTPRIN &Terminal)
 void EmitirDocumentoOT(TfZULTPRIN &Terminal)
 {
     if (PedirOrdenTrabajo(Terminal) &&
-        ModuloDatos().AccesoProgramaAutorizado(Servicios().UsuarioActual,
-                                               QStringLiteral("Listado de Ordenes de Trabajo"))) {
+        Accesos().AccesoProgramaAutorizado(Servicios().UsuarioActual,
+                                           QStringLiteral("Listado de Ordenes de Trabajo"))) {
         // The listing of this one order, printed at once without preview, then closed. A
         // database that does not serve it ends the action in the Terminal's words.
         const QString consecuencia =

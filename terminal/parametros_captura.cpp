@@ -11,7 +11,7 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/acceso_usuarios.h"
 #include "services/geneinic.h"
 
 #include "base/errors.h"
@@ -469,7 +469,7 @@ bool EditarParametrosCaptura(TfZULTPRIN &Terminal)
 {
     using namespace parametros_captura;
     // Settings that change how every operator's marks are taken: a configurator's task.
-    if (!ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual))
+    if (!Accesos().EsUsuarioConfigurador(Servicios().UsuarioActual))
         return false;
     TOKTTable &parapres = *Terminal.Parapres;
     try {

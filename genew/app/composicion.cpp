@@ -8,7 +8,6 @@
 #include "datamodule/herramientas_dialogos.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/herramientas_manejadores.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/registros_ini.h"
 #include "datamodule/servicios_informes.h"
 #include "datamodule/servicios_rejillas.h"

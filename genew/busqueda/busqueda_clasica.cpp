@@ -14,7 +14,7 @@
 #include "data/rutinas_rejilla.h"
 #include "datamodule/configuracion_usuario.h"
 #include "datamodule/ejecutar_query.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/instancia_modulo_datos.h"
 #include "datamodule/navegacion_consultas.h"
 #include "datamodule/nombres_tablas.h"
 #include "datamodule/posiciones_tabla.h"
@@ -924,8 +924,7 @@ void TfGENEBUSQ::GuardarDatosBusqueda()
 {
     if (Servicios().DesactivarIndicesPorUsuarioEnBusquedas || EsTablaBDGeneral(NombreTabla))
         return;
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo)
+    if (!ExisteModuloDatos())
         return;
     // Only column names reach the value (the search refuses any other), so it holds no "," or
     // ":" that would cut the entries.
@@ -933,7 +932,7 @@ void TfGENEBUSQ::GuardarDatosBusqueda()
     if (LeerDatosBusqueda() == valor)
         return;
     const QString tabla = NombreTabla;
-    modulo->ModificarConfiguracionUsuario(
+    ModificarConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("DatosBusqueda"),
         [&](const QString &actual) { return busqueda_clasica::conEntrada(actual, tabla, valor); });
 }

@@ -18,10 +18,11 @@
 #include "data/query.h"
 #include "data/rutinas_rejilla.h"
 #include "data/table.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/campos_no_visibles.h"
 #include "datamodule/configuracion_usuario.h"
 #include "datamodule/ejecutar_query.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/instancia_modulo_datos.h"
 #include "datamodule/nombres_tablas.h"
 #include "datamodule/parametros_sentencias.h"
 #include "datamodule/posiciones_tabla.h"
@@ -337,9 +338,9 @@ std::optional<QStringList> TfGENEBUSG::BusquedaGeneral(const QString &NombreTabl
     m_esTabla = DatosParametrosSentencias::TipoObjetoSQLServer(
                     nombreObjeto, QStringLiteral("Database")) == QLatin1String("Table");
     Opciones = Opciones_;
-    accionIndiceContenido->setVisible(m_esTabla && TModuloDatos::Instancia() &&
-                                      ModuloDatos().EsUsuarioAdministrador(
-                                          Servicios().UsuarioActual, QStringLiteral("Silencio")));
+    accionIndiceContenido->setVisible(
+        m_esTabla && ExisteModuloDatos() &&
+        Accesos().EsUsuarioAdministrador(Servicios().UsuarioActual, QStringLiteral("Silencio")));
     const bool simplificada = Opciones.contains(QLatin1String("Simplificada"), Qt::CaseInsensitive);
     PanelToolBar->setVisible(!simplificada);
     PanelBuscar->setVisible(!simplificada);
@@ -478,9 +479,9 @@ void TfGENEBUSG::GuardarConfiguracionBusqueda()
     const QString nuevo = ValorTablaDeAjustes(ajustes);
     if (ValorTablaBusqueda(almacenado, clave) == nuevo)
         return;
-    if (TModuloDatos *modulo = TModuloDatos::Instancia())
-        modulo->GrabarConfiguracionUsuario(usuario, QStringLiteral("DatosBusquedaG"),
-                                           SustituirValorTablaBusqueda(almacenado, clave, nuevo));
+    if (ExisteModuloDatos())
+        GrabarConfiguracionUsuario(usuario, QStringLiteral("DatosBusquedaG"),
+                                   SustituirValorTablaBusqueda(almacenado, clave, nuevo));
 }
 
 // --- Modes ---------------------------------------------------------------------------------------
@@ -857,7 +858,7 @@ void TfGENEBUSG::pbConfigurarClick()
 
 void TfGENEBUSG::CrearIndiceBusquedaContenido()
 {
-    if (!ModuloDatos().EsUsuarioAdministrador(Servicios().UsuarioActual))
+    if (!Accesos().EsUsuarioAdministrador(Servicios().UsuarioActual))
         return;
     const QString inicio =
         QStringLiteral("No es posible crear el índice de búsqueda por contenido de la tabla ") +

@@ -166,6 +166,16 @@ int contador(const QString &Texto)
 
 } // namespace acceso_usuarios
 
+AccesoUsuarios *AccesoUsuarios::Instancia()
+{
+    return TModuloDatos::Instancia();
+}
+
+AccesoUsuarios &Accesos()
+{
+    return ModuloDatos();
+}
+
 TModuloDatos &AccesoUsuarios::modulo()
 {
     return static_cast<TModuloDatos &>(*this);

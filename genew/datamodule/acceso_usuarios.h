@@ -6,11 +6,16 @@ class TModuloDatos;
 
 // Sign-on and access rights: who may use the program, and which programs, companies, tables,
 // processes and stored queries each user may reach. A part of the general data module
-// (TModuloDatos derives from it, so ModuloDatos().AccesoAutorizado(...) reaches it); it holds no
-// state of its own and works on the module's USUARIO and the users' settings.
+// (TModuloDatos derives from it): Accesos().AccesoAutorizado(...) reaches it without the
+// module's header. It holds no state of its own and works on the module's USUARIO and the users'
+// settings.
 class AccesoUsuarios
 {
 public:
+    // The general data module's part, for callers that need nothing else of it: nullptr while
+    // the module does not exist. It is made again on a change of company, so it is not kept.
+    static AccesoUsuarios *Instancia();
+
     // Rights are read from the user's profile user
     // (DatosConfiguracionUsuario::GetCodigoUsuarioPerfil). Program titles are compared without
     // their "&" and without regard to case, as are user codes and table names.
@@ -79,3 +84,7 @@ private:
     // The module this part belongs to.
     TModuloDatos &modulo();
 };
+
+// The access rights of the general data module (AccesoUsuarios::Instancia()); throws
+// plat::FatalError when the module does not exist.
+AccesoUsuarios &Accesos();

@@ -5,7 +5,7 @@
 
 #include "apertura_tablas.h"
 #include "ejecutar_query.h"
-#include "modulo_datos.h"
+#include "instancia_modulo_datos.h"
 #include "nombres_tablas.h"
 #include "posiciones_tabla.h"
 #include "sentencias_sql.h"
@@ -112,7 +112,7 @@ QString valorFecha(const QString &valor)
 // A table component of the module's own on a table, opened in a known state.
 std::unique_ptr<TOKTTable> abrirTabla(const QString &baseDatos, const QString &tabla)
 {
-    auto componente = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
+    auto componente = std::make_unique<TOKTTable>(PropietarioModuloDatos());
     componente->SetDatabaseName(baseDatos);
     componente->SetTableName(tabla);
     if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*componente))

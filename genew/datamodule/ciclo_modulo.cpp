@@ -4,6 +4,7 @@
 #include "apertura_tablas.h"
 #include "modulo_datos.h"
 #include "nombres_tablas.h"
+#include "parametros_generales.h"
 #include "sentencias_sql.h"
 
 #include "common/clave_almacenada.h"
@@ -391,4 +392,28 @@ void TModuloDatos::ParamGeneralesCalcFields(plat::DataSet &DataSet)
           ciclo_modulo::valorDeSeccion(
               QStringLiteral("SELECT CfgTransporte FROM PARAFACT ORDER BY IdRegistro DESC"),
               QStringLiteral("DuXA"), QStringLiteral("LOGDuXA")));
+}
+
+TOKTTable &ParamGenerales()
+{
+    return *ModuloDatos().ParamGenerales;
+}
+
+QString ParametroGeneral(const QString &Campo)
+{
+    TModuloDatos *modulo = TModuloDatos::Instancia();
+    if (!modulo || !modulo->ParamGenerales->Active())
+        return QString();
+    const plat::Field *campo = modulo->ParamGenerales->FindField(Campo);
+    return campo ? campo->AsString() : QString();
+}
+
+const std::array<double, 6> &PorcentajeIVA()
+{
+    return ModuloDatos().PorcentajeIVA;
+}
+
+const std::array<double, 6> &PorcentajeRgo()
+{
+    return ModuloDatos().PorcentajeRgo;
 }

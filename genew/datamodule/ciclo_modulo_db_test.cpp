@@ -1,9 +1,13 @@
 #include "common/claves_usuario.h"
+#include "datamodule/acceso_usuarios.h"
+#include "datamodule/instancia_modulo_datos.h"
 #include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/table.h"
 
+#include "base/errors.h"
 #include "dataset/field.h"
 #include "testing/test_support.h"
 
@@ -227,4 +231,57 @@ TEST_P(CicloModuloDb, PlantillaNingunaYEmpresaQueNoExiste)
     EXPECT_EQ(modulo->PorcentajeIVA[1], 21.0);
     EXPECT_TRUE(calculado("OrganismoTributario").isEmpty());
     EXPECT_EQ(calculado("TieneTicketBAI"), QStringLiteral("NO"));
+}
+
+// What reaches the module without its class follows its life: nothing before it is made, this
+// instance while it lives (PARAGENE's current record read afresh), nothing again once it is freed,
+// as on a change of company.
+TEST_P(CicloModuloDb, AccesosSinLaClaseSiguenLaVidaDelModulo)
+{
+    const auto sinModulo = [] {
+        EXPECT_FALSE(ExisteModuloDatos());
+        EXPECT_EQ(PropietarioModuloDatos(), nullptr);
+        EXPECT_EQ(AccesoUsuarios::Instancia(), nullptr);
+        EXPECT_TRUE(ParametroGeneral(QStringLiteral("Iva1")).isEmpty());
+        EXPECT_THROW(ComponenteModuloDatos(), plat::FatalError);
+        EXPECT_THROW(Accesos(), plat::FatalError);
+        EXPECT_THROW(ParamGenerales(), plat::FatalError);
+        EXPECT_THROW(PorcentajeIVA(), plat::FatalError);
+        EXPECT_THROW(PorcentajeRgo(), plat::FatalError);
+    };
+    sinModulo();
+
+    prepararEmpresa(QStringLiteral("Gipuzkoa"));
+    crearModulo();
+    EXPECT_TRUE(ExisteModuloDatos());
+    EXPECT_EQ(PropietarioModuloDatos(), modulo.get());
+    EXPECT_EQ(&ComponenteModuloDatos(), modulo.get());
+    EXPECT_EQ(AccesoUsuarios::Instancia(), modulo.get());
+    EXPECT_EQ(&Accesos(), modulo.get());
+    EXPECT_EQ(&ParamGenerales(), modulo->ParamGenerales);
+    EXPECT_EQ(&PorcentajeIVA(), &modulo->PorcentajeIVA);
+    EXPECT_EQ(&PorcentajeRgo(), &modulo->PorcentajeRgo);
+
+    // A field's text, a calculated one included; no such field and a closed PARAGENE give
+    // nothing; a posted change is read at once.
+    struct Caso
+    {
+        const char *campo;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {"Iva1", "21"}, {"CodigoMonedaBase", "2"}, {"TieneTicketBAI", "SI"}, {"NoEsUnCampo", ""}};
+    for (const Caso &caso : casos)
+        EXPECT_EQ(ParametroGeneral(QString::fromLatin1(caso.campo)),
+                  QString::fromLatin1(caso.esperado))
+            << caso.campo;
+    modulo->ParamGenerales->Edit();
+    modulo->ParamGenerales->FieldByName(QStringLiteral("Iva1"))->SetAsFloat(22);
+    modulo->ParamGenerales->Post();
+    EXPECT_EQ(ParametroGeneral(QStringLiteral("Iva1")), QStringLiteral("22"));
+    modulo->ParamGenerales->Close();
+    EXPECT_TRUE(ParametroGeneral(QStringLiteral("Iva1")).isEmpty());
+
+    modulo.reset();
+    sinModulo();
 }

@@ -225,6 +225,18 @@ bool TModuloDatos::ModificarConfiguracionUsuario(
     return grabado;
 }
 
+void GrabarConfiguracionUsuario(const QString &CodUsuario, const QString &NombreVariable,
+                                const QString &Valor)
+{
+    ModuloDatos().GrabarConfiguracionUsuario(CodUsuario, NombreVariable, Valor);
+}
+
+bool ModificarConfiguracionUsuario(const QString &CodUsuario, const QString &NombreVariable,
+                                   const std::function<QString(const QString &)> &Cambio)
+{
+    return ModuloDatos().ModificarConfiguracionUsuario(CodUsuario, NombreVariable, Cambio);
+}
+
 int DatosConfiguracionUsuario::IndiceBusquedaUsuario(const QString &NombreTabla)
 {
     if (Servicios().DesactivarIndicesPorUsuarioEnBusquedas)

@@ -2,11 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+
 // Per-user settings: the list columns and the "name=value" lines of USUARIO.Configuracion, read
 // from and written to the user's own row or his profile user's, and the user's preferred search
 // indexes.
 //
-// These are the routines of the general data module that need no instance of it (modulo_datos.h).
+// The class holds the routines of the general data module that need no instance of it
+// (modulo_datos.h); the writes, which reopen the module's USUARIO, follow it.
 class DatosConfiguracionUsuario
 {
 public:
@@ -32,3 +35,11 @@ public:
     // entries joined by ","); -1 when there is none or DesactivarIndicesPorUsuarioEnBusquedas.
     static int IndiceBusquedaUsuario(const QString &NombreTabla);
 };
+
+// The general data module's writes of a setting (TModuloDatos::GrabarConfiguracionUsuario and
+// ModificarConfiguracionUsuario): the same, for callers that need nothing else of the module.
+// Throw plat::FatalError when the module does not exist.
+void GrabarConfiguracionUsuario(const QString &CodUsuario, const QString &NombreVariable,
+                                const QString &Valor);
+bool ModificarConfiguracionUsuario(const QString &CodUsuario, const QString &NombreVariable,
+                                   const std::function<QString(const QString &)> &Cambio);

@@ -1,7 +1,7 @@
 #include "dialogo_registro.h"
 
 #include "apertura_tablas.h"
-#include "modulo_datos.h"
+#include "instancia_modulo_datos.h"
 #include "nombres_tablas.h"
 
 #include "common/mensajes.h"
@@ -76,7 +76,7 @@ bool DatosDialogoRegistro::MantenerRegistroSinTabla(
     namespace dr = dialogo_registro;
     const QString modo = Modo.isEmpty() ? QStringLiteral("Insertar") : Modo;
     const bool editar = modo == QLatin1String("Editar");
-    auto tabla = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
+    auto tabla = std::make_unique<TOKTTable>(PropietarioModuloDatos());
     tabla->SetDatabaseName(NombreBaseDatos);
     tabla->SetTableName(DatosNombresTablas::NombreTablaReal(NombreTabla));
     if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*tabla))

@@ -10,7 +10,7 @@
 
 #include "apertura_tablas.h"
 #include "contadores.h"
-#include "modulo_datos.h"
+#include "instancia_modulo_datos.h"
 #include "nombres_tablas.h"
 #include "posiciones_tabla.h"
 #include "transacciones_registros.h"
@@ -357,7 +357,7 @@ void DatosDuplicacion::AgregarConDuplicacion(TOKTTable &Tabla,
     try {
         const QStringList clave = DatosPosicionesTabla::NombreCamposIndice(Tabla, QString())
                                       .split(u';', Qt::SkipEmptyParts);
-        auto segunda = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
+        auto segunda = std::make_unique<TOKTTable>(PropietarioModuloDatos());
         segunda->SetDatabaseName(Tabla.DatabaseName());
         segunda->SetTableName(Tabla.TableName());
         if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*segunda))
@@ -439,7 +439,7 @@ void DatosDuplicacion::DuplicarValorCampo(TOKTTable &Tabla, const QString &Campo
                                           const QString &PosicionRegistroDuplicacion)
 {
     try {
-        auto segunda = std::make_unique<TOKTTable>(TModuloDatos::Instancia());
+        auto segunda = std::make_unique<TOKTTable>(PropietarioModuloDatos());
         segunda->SetDatabaseName(Tabla.DatabaseName());
         segunda->SetTableName(Tabla.TableName());
         if (!DatosAperturaTablas::AbrirEIniciarTablaOK(*segunda))

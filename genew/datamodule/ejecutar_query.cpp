@@ -4,7 +4,7 @@
 
 #include "base/wait_cursor.h"
 #include "fallos_sentencias.h"
-#include "modulo_datos.h"
+#include "instancia_modulo_datos.h"
 #include "nombres_tablas.h"
 #include "sentencias_sql.h"
 
@@ -114,7 +114,7 @@ bool copiaTemporal(TOKTQuery &consulta, bool silencio)
 {
     QString tabla;
     try {
-        tabla = DatosNombresTablas::NombreTablaTemporal(TModuloDatos::Instancia(), 0);
+        tabla = DatosNombresTablas::NombreTablaTemporal(PropietarioModuloDatos(), 0);
     } catch (const std::exception &error) {
         if (!silencio)
             MensajeAviso(TextoDeError(error));

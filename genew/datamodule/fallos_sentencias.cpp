@@ -1,6 +1,6 @@
 #include "fallos_sentencias.h"
 
-#include "modulo_datos.h"
+#include "acceso_usuarios.h"
 #include "registro_log.h"
 
 #include "common/mensajes.h"
@@ -76,11 +76,11 @@ bool veDetalles(const std::exception &Fallo)
     if (recordado.usuario == usuario)
         return recordado.es;
     // Asking for his rights now would meet the same lost or busy database, and wait for it.
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (tipoTransitorio(Fallo) || !modulo)
+    AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
+    if (tipoTransitorio(Fallo) || !accesos)
         return false;
     try {
-        recordado = {usuario, modulo->EsUsuarioAdministrador(usuario, QStringLiteral("Silencio"))};
+        recordado = {usuario, accesos->EsUsuarioAdministrador(usuario, QStringLiteral("Silencio"))};
         return recordado.es;
     } catch (const std::exception &) {
         // His rights cannot be read: the details stay hidden, and he is asked about next time.

@@ -3,8 +3,9 @@
 
 #include "grupos_analisis.h"
 
-#include "modulo_datos.h"
+#include "instancia_modulo_datos.h"
 #include "nombres_tablas.h"
+#include "parametros_generales.h"
 #include "registros_asociados.h"
 #include "sentencias_sql.h"
 #include "transacciones_registros.h"
@@ -49,11 +50,11 @@ QString literal(const QString &texto)
 // module's open PARAGENE, or from the company's first PARAGENE row when it is not open. A company
 // without PARAGENE has no parameters, and no profile has categories; any other failure reaches
 // the caller, rather than leave every profile without its categories.
-QString perfilesCategorias(const TModuloDatos *modulo)
+QString perfilesCategorias()
 {
     const QString campo = QStringLiteral("PerfilesCategoriasGA");
-    if (modulo && modulo->ParamGenerales->Active() && !modulo->ParamGenerales->IsEmpty()) {
-        if (const plat::Field *f = modulo->ParamGenerales->FindField(campo))
+    if (ExisteModuloDatos() && ParamGenerales().Active() && !ParamGenerales().IsEmpty()) {
+        if (const plat::Field *f = ParamGenerales().FindField(campo))
             return f->AsString();
     }
     try {
@@ -270,7 +271,7 @@ bool aplicarGrupos(TOKTTable &Tabla,
 QString DatosGruposAnalisis::ListaCategoriasGAPerfil(const QString &Perfil)
 {
     using namespace grupos_analisis;
-    const QString texto = perfilesCategorias(TModuloDatos::Instancia());
+    const QString texto = perfilesCategorias();
     // Each profile's whole value is one entry of a sorted list without duplicates (compared
     // without regard to case); within an entry the categories keep their order.
     QStringList entradas;
@@ -298,13 +299,13 @@ QString DatosGruposAnalisis::ListaCategoriasGAPerfil(const QString &Perfil)
 QString DatosGruposAnalisis::CategoriaGrupoPorDefecto(const QString &Perfil)
 {
     using namespace grupos_analisis;
-    return valorPerfil(perfilesCategorias(TModuloDatos::Instancia()), Perfil).section(u',', 0, 0);
+    return valorPerfil(perfilesCategorias(), Perfil).section(u',', 0, 0);
 }
 
 QString DatosGruposAnalisis::FiltroGrupoAnalisis(const QString &Perfil)
 {
     using namespace grupos_analisis;
-    QString valor = valorPerfil(perfilesCategorias(TModuloDatos::Instancia()), Perfil);
+    QString valor = valorPerfil(perfilesCategorias(), Perfil);
     valor.remove(u' ');
     QStringList partes;
     for (const QString &categoria : valor.split(u','))
@@ -317,7 +318,7 @@ QString DatosGruposAnalisis::PerfilDeCategoria(const QString &CategoriaGrupo)
     using namespace grupos_analisis;
     const QString buscada = u',' + CategoriaGrupo + u',';
     QString resultado;
-    for (const auto &[perfil, valor] : perfiles(perfilesCategorias(TModuloDatos::Instancia()))) {
+    for (const auto &[perfil, valor] : perfiles(perfilesCategorias())) {
         if ((u',' + valor + u',').contains(buscada))
             resultado += perfil + u',';
     }
@@ -450,7 +451,7 @@ bool DatosGruposAnalisis::CumpleCondicionesRangoGA(const QString &NombreTabla,
     if (RangoGruposAnalisis.isEmpty())
         return true;
     const QStringList categoriasPerfil =
-        valorPerfil(perfilesCategorias(TModuloDatos::Instancia()), perfilDeTabla(NombreTabla))
+        valorPerfil(perfilesCategorias(), perfilDeTabla(NombreTabla))
             .split(u',', Qt::SkipEmptyParts);
     const bool filtro = Origen == QLatin1String("Filtro");
     // The record's groups with their categories. The filter's way names a record without a

@@ -1,5 +1,7 @@
 #include "modulo_datos.h"
 
+#include "instancia_modulo_datos.h"
+
 #include "common/valores_servicios.h"
 #include "data/data_source.h"
 #include "data/query.h"
@@ -60,4 +62,19 @@ TModuloDatos &ModuloDatos()
     if (!instancia)
         throw plat::FatalError(QStringLiteral("El módulo de datos general no ha sido creado."));
     return *instancia;
+}
+
+bool ExisteModuloDatos()
+{
+    return TModuloDatos::Instancia() != nullptr;
+}
+
+plat::Component *PropietarioModuloDatos()
+{
+    return TModuloDatos::Instancia();
+}
+
+plat::Component &ComponenteModuloDatos()
+{
+    return ModuloDatos();
 }

@@ -29,7 +29,11 @@ class DataSet;
 // module's routines that use nothing of it, which the services form runs while it starts, are
 // classes of static members, one header per subject beside the file that defines them
 // (sentencias_sql.h, nombres_tablas.h, posiciones_tabla.h, textos_idioma.h, ...). The sign-on
-// and the access rights are a part of the module of their own (acceso_usuarios.h).
+// and the access rights are a part of the module of their own (acceso_usuarios.h). A caller that
+// needs no more of the instance than its access rights (Accesos()), its general parameters
+// (parametros_generales.h), a user's setting written (configuracion_usuario.h), a currency's
+// decimals or rate (monedas.h), or the module as an owner (instancia_modulo_datos.h) includes
+// that header instead of this one.
 class TModuloDatos : public QObject, public plat::Component, public AccesoUsuarios
 {
     Q_OBJECT

@@ -168,6 +168,16 @@ double TModuloDatos::ValorAlCambio(double Valor, double Cambio, const QString &O
     return RedondearDecimales(convertido, decimales);
 }
 
+int DecimalesMoneda(int CodigoMoneda)
+{
+    return ModuloDatos().DecimalesMoneda(CodigoMoneda);
+}
+
+double ValorAlCambio(double Valor, double Cambio, const QString &Opciones)
+{
+    return ModuloDatos().ValorAlCambio(Valor, Cambio, Opciones);
+}
+
 QString DatosMonedas::ConversionAMonedaAlternativa(const QString &Valor, const QString &Modo)
 {
     Q_UNUSED(Modo)

@@ -4,7 +4,8 @@
 
 // Currencies of MONEDA, conversions at a rate, the decimals of prices and amounts in words.
 //
-// These are the routines of the general data module that need no instance of it (modulo_datos.h).
+// The class holds the routines of the general data module that need no instance of it
+// (modulo_datos.h); the conversions that read the module's MONEDA and PARAGENE follow it.
 class DatosMonedas
 {
 public:
@@ -19,3 +20,8 @@ public:
     // "Dólar de Hong Kong" "DÓLARES DE HONG KONG".
     static QString NombreMonedaEnLetras(const QString &Descripcion, bool Plural);
 };
+
+// The general data module's TModuloDatos::DecimalesMoneda and ValorAlCambio, for callers that need
+// nothing else of the module. Throw plat::FatalError when the module does not exist.
+int DecimalesMoneda(int CodigoMoneda);
+double ValorAlCambio(double Valor, double Cambio, const QString &Opciones = QString());

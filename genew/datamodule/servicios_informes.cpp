@@ -4,7 +4,8 @@
 
 #include "apertura_tablas.h"
 #include "herramientas_documentos.h"
-#include "modulo_datos.h"
+#include "instancia_modulo_datos.h"
+#include "parametros_generales.h"
 
 #include "common/mensajes.h"
 #include "common/rutinas_texto.h"
@@ -32,11 +33,10 @@ const QString kNoGrabado = QStringLiteral("¡No ha sido posible grabar el inform
 // The general parameter SolicitarDialogoImpresora; "SI" when there is no module or no company.
 QString solicitarDialogoImpresora()
 {
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->ParamGenerales->Active())
+    if (!ExisteModuloDatos() || !ParamGenerales().Active())
         return QStringLiteral("SI");
     const plat::Field *campo =
-        modulo->ParamGenerales->FindField(QStringLiteral("SolicitarDialogoImpresora"));
+        ParamGenerales().FindField(QStringLiteral("SolicitarDialogoImpresora"));
     return campo ? campo->AsString() : QStringLiteral("SI");
 }
 

@@ -5,7 +5,7 @@
 
 #include "copia_tablas.h"
 #include "herramientas_documentos.h"
-#include "modulo_datos.h"
+#include "instancia_modulo_datos.h"
 #include "nombres_tablas.h"
 #include "posiciones_tabla.h"
 #include "registro_actividad.h"
@@ -235,8 +235,7 @@ void DatosVentanasPrograma::ListadoProgramableDataSet(plat::DataSet &DataSet,
         return;
 
     plat::WaitCursor reloj;
-    TModuloDatos &modulo = ModuloDatos();
-    auto temporal = std::make_unique<TOKTTable>(&modulo);
+    auto temporal = std::make_unique<TOKTTable>(&ComponenteModuloDatos());
     temporal->Mostrar100Percent = true;
     if (!Aplicacion().CreacionTablaOK(*temporal, DefinicionTablaTemporalDataSet(DataSet), -1))
         return;

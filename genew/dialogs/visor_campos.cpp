@@ -9,7 +9,7 @@
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
 #include "datamodule/herramientas_dialogos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/instancia_modulo_datos.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
@@ -692,7 +692,7 @@ void TfGENEVLIS::pbGrabarClick()
 bool EditarFilasRegistroEnVisor(EdicionFilasRegistro &Edicion)
 {
     ModoVisorCampos() = QStringLiteral("VisorAgregarDatos");
-    TfGENEVLIS visor(TModuloDatos::Instancia());
+    TfGENEVLIS visor(PropietarioModuloDatos());
     visor.ListaTablasConexion = Edicion.Conexiones;
     visor.PrepararRejilla(int(Edicion.Filas.size()));
     for (int i = 0; i < Edicion.Filas.size(); ++i)

@@ -13,7 +13,7 @@
 #include "common/rutinas_texto.h"
 #include "data/table.h"
 #include "datamodule/archivos_ini.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 
 #include "dataset/field.h"
 
@@ -67,7 +67,7 @@ QString ClaveIA()
 
 bool MoverClaveIAAlArchivoINI()
 {
-    TOKTTable &parametros = *ModuloDatos().ParamGenerales;
+    TOKTTable &parametros = ParamGenerales();
     plat::Field *campo =
         parametros.Active() ? parametros.FindField(QStringLiteral("CfgIAG")) : nullptr;
     if (!campo)
@@ -136,7 +136,7 @@ void precalentarIA()
                                               QStringLiteral("NO"))
             .compare(QLatin1String("SI"), Qt::CaseInsensitive) != 0)
         return;
-    const TOKTTable &parametros = *ModuloDatos().ParamGenerales;
+    const TOKTTable &parametros = ParamGenerales();
     const plat::Field *cfg =
         parametros.Active() ? parametros.FindField(QStringLiteral("CfgIAG")) : nullptr;
     const QString modelo =

@@ -12,8 +12,8 @@
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/configuracion_usuario.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/navegacion_consultas.h"
 #include "datamodule/registro_actividad.h"
 
@@ -325,8 +325,8 @@ void TfGENEINIC::FormCloseMenu(QObject *Form, QObject *Sender, int &Action)
                 nada, QString());
     }
     // Only a configurator (or an administrator) adapts other users' forms.
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->EsUsuarioConfigurador(Servicios().UsuarioActual))
+    AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
+    if (!accesos || !accesos->EsUsuarioConfigurador(Servicios().UsuarioActual))
         return;
     QString usuarios;
     Mensaje(QStringLiteral("P"),
@@ -334,21 +334,21 @@ void TfGENEINIC::FormCloseMenu(QObject *Form, QObject *Sender, int &Action)
                            "desea asignar la lista de Controles No Visibles: "),
             usuarios, QString());
     const QStringList nuevas = ListaControlesNoVisibles;
+    // Merged into the stored value under the row's lock: no entry twice, and what another
+    // station stores meanwhile is kept.
+    const auto anadirNuevas = [&nuevas](const QString &Actual) {
+        QStringList lista = adaptacion_formularios::entradasGuardadas(Actual);
+        for (const QString &entrada : nuevas) {
+            if (!adaptacion_formularios::contiene(lista, entrada))
+                lista.append(entrada);
+        }
+        return adaptacion_formularios::valorGuardado(lista);
+    };
     for (const QString &codigo : usuarios.split(QLatin1Char(','))) {
         if (codigo.isEmpty())
             break;
-        // Merged into the stored value under the row's lock: no entry twice, and what another
-        // station stores meanwhile is kept.
-        modulo->ModificarConfiguracionUsuario(
-            codigo, adaptacion_formularios::kClaveControlesNoVisibles,
-            [&nuevas](const QString &Actual) {
-                QStringList lista = adaptacion_formularios::entradasGuardadas(Actual);
-                for (const QString &entrada : nuevas) {
-                    if (!adaptacion_formularios::contiene(lista, entrada))
-                        lista.append(entrada);
-                }
-                return adaptacion_formularios::valorGuardado(lista);
-            });
+        ModificarConfiguracionUsuario(codigo, adaptacion_formularios::kClaveControlesNoVisibles,
+                                      anadirNuevas);
     }
 }
 

@@ -20,8 +20,9 @@
 #include "data/component_routines.h"
 #include "data/rutinas_rejilla.h"
 #include "data/table.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/configuracion_usuario.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/instancia_modulo_datos.h"
 #include "datamodule/nombres_tablas.h"
 #include "datamodule/textos_idioma.h"
 
@@ -612,11 +613,11 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
         ReasignaHint(Sender);
     });
     paso([&] {
-        TModuloDatos *modulo = TModuloDatos::Instancia();
-        if (!modulo || !formulario)
+        AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
+        if (!accesos || !formulario)
             return;
-        const QString acceso = modulo->TipoAccesoPrograma(v.UsuarioActual, formulario->Caption(),
-                                                          QStringLiteral("Silenciosa"));
+        const QString acceso = accesos->TipoAccesoPrograma(v.UsuarioActual, formulario->Caption(),
+                                                           QStringLiteral("Silenciosa"));
         if (acceso == QLatin1String("Solo Lectura")) {
             ReasignaSoloLectura(Sender);
         } else if (acceso == QLatin1String("Ninguno")) {
@@ -667,7 +668,7 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
     });
     paso([&] { OcultarCamposNoVisiblesUsuario(Sender); });
     paso([&] {
-        if (!TModuloDatos::Instancia())
+        if (!ExisteModuloDatos())
             return;
         DesactivarPuntoPorComaDecimal =
             DatosConfiguracionUsuario::LeerConfiguracionUsuario(

@@ -5,7 +5,7 @@
 #include "common/valores_servicios.h"
 
 #include "common/mensajes.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/acceso_usuarios.h"
 
 #include "base/clock.h"
 #include "sql/catalog_backup.h"
@@ -81,7 +81,7 @@ bool TfGENEINIC::DoBackupBaseDatos(const QString &NombreBaseDatos, const QString
 bool TfGENEINIC::DoRestoreBaseDatos(const QString &NombreBaseDatos,
                                     const QString &NombreArchivoBackup)
 {
-    if (!ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual))
+    if (!Accesos().EsUsuarioConfigurador(Servicios().UsuarioActual))
         return false;
     const QString base = copias_seguridad::baseDatos(*this, NombreBaseDatos);
     if (base.isEmpty())

@@ -11,8 +11,8 @@
 #include "common/rutinas_texto.h"
 #include "data/query.h"
 #include "data/table.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/busquedas_registros.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/nombres_tablas.h"
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/registros_asociados.h"
@@ -94,11 +94,11 @@ FormulariosDocumentosRegistro &FormulariosDocumentos()
 
 void TratamientoDocumentacionElectronica(const QString &NombreTabla, const QString &ClaveTabla)
 {
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !FormulariosDocumentos().LlamarPrograma)
+    AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
+    if (!accesos || !FormulariosDocumentos().LlamarPrograma)
         return;
-    if (!modulo->AccesoProgramaAutorizado(Servicios().UsuarioActual,
-                                          QString::fromUtf16(kProgramaDocumentacionElectronica)))
+    if (!accesos->AccesoProgramaAutorizado(Servicios().UsuarioActual,
+                                           QString::fromUtf16(kProgramaDocumentacionElectronica)))
         return;
     QObject *formulario = FormulariosDocumentos().LlamarPrograma(QStringLiteral("fGENEDOCE"));
     if (!formulario)

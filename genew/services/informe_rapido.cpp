@@ -6,7 +6,7 @@
 #include "geneinic.h"
 
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 
 #include "dataset/field.h"
 
@@ -224,7 +224,7 @@ void TfGENEINIC::AplicarParametrosQuickReport(InformeRapido &QuickReport)
 {
     // The look is an embellishment: a report prints even when the parameters cannot be read.
     try {
-        TOKTTable &parametros = *ModuloDatos().ParamGenerales;
+        TOKTTable &parametros = ParamGenerales();
         parametros.Refresh();
         informe_rapido::AspectoListados aspecto;
         const auto campo = [&](const char *nombre) {

@@ -21,8 +21,8 @@
 #include "data/grid_model.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/nombres_tablas.h"
+#include "datamodule/parametros_generales.h"
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/registros_asociados.h"
 #include "datamodule/sentencias_sql.h"
@@ -56,17 +56,6 @@ QString mensajeDe(const std::exception &error)
     if (const auto *propio = dynamic_cast<const plat::Error *>(&error))
         return propio->message();
     return QString::fromUtf8(error.what());
-}
-
-// A value of the company's general parameters (PARAGENE's record as the general data module
-// holds it); empty while the module or its table is not open.
-QString parametroGeneral(const QString &Campo)
-{
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->ParamGenerales->Active())
-        return QString();
-    const plat::Field *campo = modulo->ParamGenerales->FindField(Campo);
-    return campo ? campo->AsString() : QString();
 }
 
 // Runs a statement of the handlers on the company connection. Its failure reaches the data
@@ -299,7 +288,7 @@ void TfGENEINIC::DataSetAfterPostStandard(plat::DataSet &DataSet)
     if (!nombreTabla.isEmpty() && EsTablaBDGeneral(nombreTabla))
         return;
 
-    if (parametroGeneral(QStringLiteral("SolicitarCamposUsuario")) == QLatin1String("SI")) {
+    if (ParametroGeneral(QStringLiteral("SolicitarCamposUsuario")) == QLatin1String("SI")) {
         if (const auto &visor = HerramientasManejadores().VisualizarCamposUsuarioRegistro)
             visor(DataSet);
     }
@@ -358,7 +347,7 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(plat::DataSet &DataSet)
 
 QString TfGENEINIC::GetControlImpresionEfectivo(const QString &NombreTabla)
 {
-    const QString general = parametroGeneral(QStringLiteral("ControlImpresionGeneral"));
+    const QString general = ParametroGeneral(QStringLiteral("ControlImpresionGeneral"));
     if (general.isEmpty())
         return QStringLiteral("Ninguno");
     if (!general.contains(QLatin1String("Por Impreso")))

@@ -13,7 +13,6 @@
 #include "common/rutinas_texto.h"
 #include "datamodule/configuracion_usuario.h"
 #include "datamodule/formatos_personalizados.h"
-#include "datamodule/modulo_datos.h"
 #include "services/busqueda_seleccion.h"
 #include "services/intercambio_listas.h"
 
@@ -435,7 +434,7 @@ void TfGENEINIC::ConfigurarFavoritos()
     // Cancelled, B comes back as it was: the favourites are stored unchanged.
     const QString guardados = DatosConfiguracionUsuario::LeerConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("Favoritos"), QString());
-    ModuloDatos().GrabarConfiguracionUsuario(
+    GrabarConfiguracionUsuario(
         Servicios().UsuarioActual, QStringLiteral("Favoritos"),
         SetSeccionTexto(SeccionFavoritos(), guardados, TextoDeLineas(LineasDeTexto(listaB))));
     ConstruirFavoritos(menu);

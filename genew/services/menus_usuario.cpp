@@ -8,8 +8,8 @@
 
 #include "common/colores_fuentes.h"
 #include "common/rutinas_sistema.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/formatos_personalizados.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/registro_actividad.h"
 
 #include "base/exception_guard.h"
@@ -306,11 +306,11 @@ void TfGENEINIC::ItemMenuUsuarioOnClick(QAction &Sender)
 
 void TfGENEINIC::ItemConfiguracionInformesPersonalizadosOnClick(QAction &Sender)
 {
-    TModuloDatos &modulo = ModuloDatos();
+    AccesoUsuarios &accesos = Accesos();
     const QString usuario = Servicios().UsuarioActual;
-    if (!modulo.EsUsuarioConfigurador(usuario))
+    if (!accesos.EsUsuarioConfigurador(usuario))
         return;
-    if (!modulo.AccesoProgramaAutorizado(
+    if (!accesos.AccesoProgramaAutorizado(
             usuario, DatosFormatosPersonalizados::ExtraerCaptiondeArbol(&Sender)))
         return;
     if (const auto &llamar = FormulariosMenuUsuario().LlamarConfiguracionInformes)

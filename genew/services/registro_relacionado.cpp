@@ -7,7 +7,7 @@
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/parametros_sentencias.h"
 
 #include "base/component.h"
@@ -147,9 +147,9 @@ bool AbrirRegistroRelacionado(plat::Field &Campo, QWidget &)
         return false;
     }
 
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo ||
-        !modulo->AccesoProgramaAutorizado(Servicios().UsuarioActual, formulario->windowTitle())) {
+    AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
+    if (!accesos ||
+        !accesos->AccesoProgramaAutorizado(Servicios().UsuarioActual, formulario->windowTitle())) {
         if (nuevo)
             delete formulario.data();
         return false;

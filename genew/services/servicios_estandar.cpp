@@ -9,7 +9,7 @@
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
 #include "data/grid.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/registro_actividad.h"
 #include "datamodule/textos_idioma.h"
 
@@ -461,12 +461,12 @@ void InstalarConfiguracionPersonal(std::function<void()> abrir)
 
 void TfGENEINIC::ConfiguracionPersonalManager()
 {
-    TModuloDatos *modulo = TModuloDatos::Instancia();
+    AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
     const std::function<void()> &abrir = servicios_estandar::aperturaConfiguracionPersonal();
-    if (!modulo || !abrir)
+    if (!accesos || !abrir)
         return;
-    if (modulo->AccesoProgramaAutorizado(Servicios().UsuarioActual,
-                                         QStringLiteral("Configuración Personal")))
+    if (accesos->AccesoProgramaAutorizado(Servicios().UsuarioActual,
+                                          QStringLiteral("Configuración Personal")))
         abrir();
 }
 

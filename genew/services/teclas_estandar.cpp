@@ -7,7 +7,7 @@
 #include "geneinic.h"
 
 #include "common/valores_servicios.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/utilidades_campos.h"
 
 #include "common/mensajes.h"
@@ -456,14 +456,14 @@ HerramientasTeclasEstandar &HerramientasTeclas()
     static HerramientasTeclasEstandar herramientas = [] {
         HerramientasTeclasEstandar h;
         h.PuedeConfigurarControlesNoVisibles = [] {
-            TModuloDatos *modulo = TModuloDatos::Instancia();
-            return modulo && !Servicios().UsuarioActual.isEmpty() &&
-                   modulo->EsUsuarioConfigurador(Servicios().UsuarioActual,
-                                                 QStringLiteral("Silencio"));
+            AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
+            return accesos && !Servicios().UsuarioActual.isEmpty() &&
+                   accesos->EsUsuarioConfigurador(Servicios().UsuarioActual,
+                                                  QStringLiteral("Silencio"));
         };
         h.AccesoProgramaAutorizado = [](const QString &Usuario, const QString &Programa) {
-            TModuloDatos *modulo = TModuloDatos::Instancia();
-            return modulo && modulo->AccesoProgramaAutorizado(Usuario, Programa);
+            AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
+            return accesos && accesos->AccesoProgramaAutorizado(Usuario, Programa);
         };
         h.InicializaCampoControl = [](QWidget &Control) {
             DatosUtilidadesCampos::InicializaCampoControl(Control);

@@ -3,7 +3,7 @@
 #include "common/opciones.h"
 #include "data/table.h"
 #include "datamodule/archivos_ini.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 #include "dataset/field.h"
 #include "services/activacion_principal.h"
 
@@ -22,7 +22,7 @@ AjustesAsistenteIA AjustesIAPrograma()
 {
     AjustesAsistenteIA ajustes;
     ajustes.Cliente.ApiKey = activacion_principal::ClaveIA();
-    const TOKTTable *parametros = ModuloDatos().ParamGenerales;
+    const TOKTTable *parametros = &ParamGenerales();
     const plat::Field *cfg = parametros && parametros->Active()
                                  ? parametros->FindField(QStringLiteral("CfgIAG"))
                                  : nullptr;

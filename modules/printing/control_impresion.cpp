@@ -37,7 +37,7 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 #include "datamodule/posiciones_tabla.h"
 #include "services/geneinic.h"
 
@@ -144,17 +144,6 @@ void anadirFila(plat::sql::Connection &Conexion, QVariantList Valores)
     }
 }
 
-// The print-control value of the company's general parameters; empty without an open module.
-QString parametroGeneral()
-{
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->ParamGenerales->Active())
-        return QString();
-    const plat::Field *campo =
-        modulo->ParamGenerales->FindField(QStringLiteral("ControlImpresionGeneral"));
-    return campo ? campo->AsString() : QString();
-}
-
 QString motivo(const std::exception &Error)
 {
     if (const auto *propio = dynamic_cast<const plat::Error *>(&Error))
@@ -174,7 +163,7 @@ QString TfGENELIMP::ModoControlImpresion()
     // has no latest print to take it from: its first prints follow the format being printed,
     // "Por Defecto" standing for the mode between the general value's parentheses. Without
     // this the table would never get its first row and would stay uncontrolled.
-    const QString general = control_impresion::parametroGeneral();
+    const QString general = ParametroGeneral(QStringLiteral("ControlImpresionGeneral"));
     if (general.contains(control_impresion::kPorImpreso) && modo == control_impresion::kNinguno) {
         const plat::sql::Result filas = Sesion().Conexion().execute(
             QStringLiteral("SELECT TOP 1 CTRLIMPR.Id FROM CTRLIMPR JOIN IMPRESO ON "

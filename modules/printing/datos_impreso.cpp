@@ -21,8 +21,8 @@
 #include "data/table.h"
 #include "datamodule/campos_no_visibles.h"
 #include "datamodule/grupos_analisis.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/nombres_tablas.h"
+#include "datamodule/parametros_generales.h"
 #include "datamodule/textos_idioma.h"
 #include "datamodule/utilidades_campos.h"
 #include "services/geneinic.h"
@@ -178,11 +178,7 @@ QString TfGENELIMP::TextoCampoImpreso(const plat::Field &Campo, const QStringLis
 
 QString TfGENELIMP::ParametroGeneralImpreso(const QString &Campo)
 {
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->ParamGenerales->Active())
-        return QString();
-    const plat::Field *campo = modulo->ParamGenerales->FindField(Campo);
-    return campo ? campo->AsString() : QString();
+    return ParametroGeneral(Campo);
 }
 
 bool TfGENELIMP::EsFilaContinuacion() const

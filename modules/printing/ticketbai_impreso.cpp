@@ -7,7 +7,7 @@
 
 #include "common/mensajes.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 
 #include "barcode/simbolos_2d.h"
 #include "base/errors.h"
@@ -105,11 +105,7 @@ bool TfGENELIMP::ReglasTicketBAI() const
 {
     if (!m_diseno.Directiva.contains(QLatin1String("TicketBAI")))
         return false;
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->ParamGenerales->Active())
-        return false;
-    const plat::Field *campo = modulo->ParamGenerales->FindField(QStringLiteral("TieneTicketBAI"));
-    return campo && campo->AsString() == QLatin1String("SI");
+    return ParametroGeneral(QStringLiteral("TieneTicketBAI")) == QLatin1String("SI");
 }
 
 bool TfGENELIMP::TieneBloqueTicketBAI() const

@@ -17,8 +17,8 @@
 #include "data/database.h"
 #include "data/query.h"
 #include "data/sesion_empresa.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/configuracion_usuario.h"
-#include "datamodule/modulo_datos.h"
 #include "datamodule/parametros_sentencias.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
@@ -240,7 +240,7 @@ bool TfGENEUINF::UsuarioAutorizado()
                      autorizados.contains(
                          DatosConfiguracionUsuario::GetCodigoUsuarioPerfil(usuario).trimmed(),
                          Qt::CaseInsensitive) ||
-                     ModuloDatos().EsUsuarioConfigurador(usuario, QStringLiteral("Silencio"));
+                     Accesos().EsUsuarioConfigurador(usuario, QStringLiteral("Silencio"));
     } catch (const std::exception &error) {
         // Not run, and told why: a user whose rights cannot be read is not told he has none.
         MensajeAviso(QStringLiteral("¡No es posible comprobar la autorización para ejecutar el "

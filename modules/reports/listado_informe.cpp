@@ -25,7 +25,8 @@
 #include "common/valores_servicios.h"
 #include "data/grid_export_xlsx.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/instancia_modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 #include "datamodule/servicios_informes.h"
 #include "services/geneinic.h"
 #include "services/informe_rapido.h"
@@ -531,11 +532,7 @@ enum class Fase { CabeceraGrupo, Detalle, PieGrupo, Totales, Fin };
 // The general parameter that puts the restrictions block on the listings.
 bool listarRestricciones()
 {
-    TModuloDatos *modulo = TModuloDatos::Instancia();
-    if (!modulo || !modulo->ParamGenerales || !modulo->ParamGenerales->Active())
-        return false;
-    const plat::Field *f = modulo->ParamGenerales->FindField(QStringLiteral("ListarRestricciones"));
-    return f && f->AsString() == QLatin1String("SI");
+    return ParametroGeneral(QStringLiteral("ListarRestricciones")) == QLatin1String("SI");
 }
 
 QString tituloCampo(const QString &Nombre)
@@ -1571,7 +1568,7 @@ InformeQR &TfGENELPRO::Informe()
 
 void TfGENELPRO::Imprimir()
 {
-    if (TModuloDatos::Instancia())
+    if (ExisteModuloDatos())
         DatosInformes::ImprimirQR(Informe(), QString());
 }
 

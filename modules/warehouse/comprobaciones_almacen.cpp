@@ -7,10 +7,10 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/apertura_tablas.h"
 #include "datamodule/busquedas_registros.h"
 #include "datamodule/dialogo_registro.h"
-#include "datamodule/modulo_datos.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -179,8 +179,8 @@ bool TMDAlmacen::AltaArticulo(const QString &CodigoArticulo)
                     QStringLiteral("NO"), respuesta);
     if (respuesta != QLatin1String("SI"))
         return false;
-    if (ModuloDatos().TipoAccesoPrograma(
-            m_sesion.Usuario(), QStringLiteral("Maestro de Artículos")) != QLatin1String("Total")) {
+    if (Accesos().TipoAccesoPrograma(m_sesion.Usuario(), QStringLiteral("Maestro de Artículos")) !=
+        QLatin1String("Total")) {
         MensajeAviso(QStringLiteral("¡Ud. no tiene autorización para dar de alta artículos!"));
         return false;
     }

@@ -24,7 +24,8 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/grupos_analisis.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/monedas.h"
+#include "datamodule/parametros_generales.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -38,7 +39,7 @@ namespace especificaciones_almacen {
 
 QString parametroGeneral(const QString &Campo)
 {
-    TOKTTable &parametros = *ModuloDatos().ParamGenerales;
+    TOKTTable &parametros = ParamGenerales();
     if (!parametros.Active() || parametros.IsEmpty())
         return QString();
     const plat::Field *campo = parametros.FindField(Campo);
@@ -648,7 +649,7 @@ double TMDAlmacen::CalculaImporteLinea(double Cantidad, double Precio, double Dt
     if (TieneExtension(QStringLiteral("CalculaImporteLinea")))
         return 0;
     try {
-        const int decimales = ModuloDatos().DecimalesMoneda(CodigoMoneda);
+        const int decimales = DecimalesMoneda(CodigoMoneda);
         const auto r = [decimales](long double Valor) {
             return RedondearDecimales(Valor, decimales);
         };

@@ -8,7 +8,7 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -94,12 +94,12 @@ double porcentaje(const std::array<double, 6> &Tabla, int Tipo, const QString &O
 
 double porcentajeIVA(int Tipo, const QString &Origen)
 {
-    return porcentaje(ModuloDatos().PorcentajeIVA, Tipo, Origen);
+    return porcentaje(PorcentajeIVA(), Tipo, Origen);
 }
 
 double porcentajeRgo(int Tipo, const QString &Origen)
 {
-    return porcentaje(ModuloDatos().PorcentajeRgo, Tipo, Origen);
+    return porcentaje(PorcentajeRgo(), Tipo, Origen);
 }
 
 QString delArticulo(const QString &CodigoArticulo)
@@ -110,7 +110,7 @@ QString delArticulo(const QString &CodigoArticulo)
 // A field of the company's general parameters as text; empty when they are not open.
 QString parametroGeneral(const QString &Campo)
 {
-    TOKTTable &parametros = *ModuloDatos().ParamGenerales;
+    TOKTTable &parametros = ParamGenerales();
     if (!parametros.Active() || parametros.IsEmpty())
         return QString();
     const plat::Field *campo = parametros.FindField(Campo);

@@ -5,6 +5,7 @@
 #include "pedidos_almacen_internos.h"
 
 #include "common/numeros_fechas.h"
+#include "datamodule/monedas.h"
 
 #include "base/errors.h"
 #include "data/sesion_empresa.h"
@@ -69,10 +70,9 @@ double importeAceptado(const char *Lineas, const char *Cabeceras, int NumeroOfer
     PrecioOferta p;
     if (!precioOferta(Lineas, Cabeceras, NumeroOferta, Linea, p))
         return 0;
-    TModuloDatos &modulo = ModuloDatos();
     const double bruto = Aceptada * p.precio;
-    const double base = AlCambio ? modulo.ValorAlCambio(bruto, p.cambio) : bruto;
-    return importeConDescuentos(base, modulo.DecimalesMoneda(p.moneda), p.dto1, p.dto2, p.dto3);
+    const double base = AlCambio ? ValorAlCambio(bruto, p.cambio) : bruto;
+    return importeConDescuentos(base, DecimalesMoneda(p.moneda), p.dto1, p.dto2, p.dto3);
 }
 
 } // namespace pedidos_almacen

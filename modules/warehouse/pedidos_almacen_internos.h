@@ -8,7 +8,7 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 
 #include "base/regional.h"
 #include "dataset/field.h"
@@ -21,7 +21,7 @@ namespace pedidos_almacen {
 // A field of the company's general parameters as text; empty when they are not open.
 inline QString parametroGeneral(const QString &Campo)
 {
-    TOKTTable &parametros = *ModuloDatos().ParamGenerales;
+    TOKTTable &parametros = ParamGenerales();
     if (!parametros.Active() || parametros.IsEmpty())
         return QString();
     const plat::Field *campo = parametros.FindField(Campo);

@@ -4,6 +4,7 @@
 #include "pedidos_almacen_internos.h"
 
 #include "data/sesion_empresa.h"
+#include "datamodule/monedas.h"
 
 double TMDAlmacen::CantidadPteRecibirPedido(int NumeroPedido, int Linea)
 {
@@ -38,9 +39,9 @@ double TMDAlmacen::ImportePteRecibirMOriginalPedido(int NumeroPedido, int Linea)
     const double pendiente = r.value(0, 1).toDouble() - recibida;
     if (pendiente <= 0)
         return 0;
-    return importeConDescuentos(
-        pendiente * r.value(0, 2).toDouble(), ModuloDatos().DecimalesMoneda(r.value(0, 7).toInt()),
-        r.value(0, 3).toDouble(), r.value(0, 4).toDouble(), r.value(0, 5).toDouble());
+    return importeConDescuentos(pendiente * r.value(0, 2).toDouble(),
+                                DecimalesMoneda(r.value(0, 7).toInt()), r.value(0, 3).toDouble(),
+                                r.value(0, 4).toDouble(), r.value(0, 5).toDouble());
 }
 
 double TMDAlmacen::CantidadAceptadaOfertaProveedor(int NumeroOferta, int Linea)

@@ -5,7 +5,7 @@
 #include "common/numeros_fechas.h"
 #include "data/database.h"
 #include "data/sesion_empresa.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/monedas.h"
 
 #include "sql/connection.h"
 
@@ -97,7 +97,7 @@ double TMDAlmacen::UltimoPrecioCompra(const QString &CodigoArticulo, plat::DateT
                                  : (1 - linea.value(0, 4).toDouble() / 100) * precio *
                                        (1 - linea.value(0, 5).toDouble() / 100) *
                                        (1 - linea.value(0, 6).toDouble() / 100);
-        resultado = ModuloDatos().ValorAlCambio(bruto, cambio, QStringLiteral("SinRedondeo"));
+        resultado = ValorAlCambio(bruto, cambio, QStringLiteral("SinRedondeo"));
         if (cantidad2 != 0) {
             const double factor = cantidad / cantidad2;
             resultado *= std::isfinite(factor) ? factor : 0;

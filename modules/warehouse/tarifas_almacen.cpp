@@ -14,7 +14,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/herramientas_dialogos.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/parametros_generales.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -87,7 +87,7 @@ QString numeroLista(double Valor)
 // The VAT percentage of the article's tax type; 0 outside the table.
 double porcentajeIVA(int TipoIVA)
 {
-    const auto &tabla = ModuloDatos().PorcentajeIVA;
+    const auto &tabla = PorcentajeIVA();
     return TipoIVA >= 0 && TipoIVA < int(tabla.size()) ? tabla[size_t(TipoIVA)] : 0;
 }
 

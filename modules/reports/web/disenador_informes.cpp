@@ -11,7 +11,7 @@
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
 #include "data/sesion_empresa.h"
-#include "datamodule/modulo_datos.h"
+#include "datamodule/acceso_usuarios.h"
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/ventanas_programa.h"
 #include "services/geneinic.h"
@@ -112,7 +112,7 @@ TfGENECINF::TfGENECINF(plat::Component *owner, QWidget *parent)
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
         servicios->SetFormDimensionStd(*this, QString());
     const bool configurador =
-        ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual, QStringLiteral("Silencio"));
+        Accesos().EsUsuarioConfigurador(Servicios().UsuarioActual, QStringLiteral("Silencio"));
     pbUsuarios_RestringirAUsuarios->setEnabled(configurador);
     pbConfigurar_PersonalizarMenu->setEnabled(configurador);
     LimpiarDefinicion();
