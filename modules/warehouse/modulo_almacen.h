@@ -279,7 +279,7 @@ public:
     // given to the SQL layer for both engines. Called once by the module's start-up
     // (ModuloSistemaAlmacen::InstalarServicios).
     static void RegistrarFuncionesServidor();
-    // The table function fnBrelto_FilasRegeneradas (one text list per written column, the
+    // The table function fnBrelto_FilasRegeneradas (one list of numbers per written column, the
     // movement numbers first) that a stock pass writes its rows back through
     // (regeneracion_almacen.cpp); once per process, by RegistrarFuncionesServidor and when the
     // module is created.

@@ -15,8 +15,8 @@
 //      dimension whose stock the pass does not carry (its control off, or no value of it given)
 //      keeps every row's stored stock, so its columns are neither read nor written. On
 //      PostgreSQL that is one UPDATE for the whole pass, joined with the company database's
-//      table function fnBrelto_FilasRegeneradas, which turns one list per column (Numero, then
-//      each written column) into typed arrays and pairs them; the UPDATE reaches the article's
+//      table function fnBrelto_FilasRegeneradas, which pairs one list of numbers per column
+//      (Numero, then each written column), bound as typed arrays; the UPDATE reaches the article's
 //      rows from the pass's day by their index, in the order they lie, and matches them with
 //      the lists by hashing Numero, and writes only the columns that change in some row. On
 //      SQLite, in the program's own process, the rows go in batches of bound values, which it
@@ -39,6 +39,7 @@
 #include "base/wait_cursor.h"
 #include "sql/connection.h"
 #include "sql/extra_functions.h"
+#include "sql/number_array.h"
 #include "sql/transaction.h"
 
 #include <QHash>
@@ -46,7 +47,6 @@
 #include <QRegularExpression>
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -139,15 +139,6 @@ QString actualizacion(unsigned Escritas)
         .arg(asignaciones(Escritas));
 }
 
-// A number as JSON writes it: the shortest text that reads back as the same double.
-void anadirNumero(QString &Texto, double Valor)
-{
-    char buffer[32];
-    const auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(Valor) ? Valor : 0.0);
-    Texto += QLatin1String(buffer, r.ptr - buffer);
-}
-
 double redondeo6(double Valor)
 {
     return RedondearDecimales(Valor, 6);
@@ -234,9 +225,9 @@ struct InventarioDia
     }
 };
 
-// The rows to write: on PostgreSQL one list per column ("[Numero, ...]", then the values of each
-// written column in the same order) that fnBrelto_FilasRegeneradas reads, sent by one statement
-// at the end of the pass; on SQLite batches of bound values.
+// The rows to write: on PostgreSQL one list of numbers per column (Numero, then the values of
+// each written column in the same order) that fnBrelto_FilasRegeneradas pairs, sent by one
+// statement at the end of the pass; on SQLite batches of bound values.
 class Escritura
 {
 public:
@@ -262,20 +253,16 @@ public:
             return;
         }
         m_cambiadas |= Cambiadas;
-        const QLatin1String separador = m_filas == 1 ? QLatin1String("[") : QLatin1String(",");
-        m_listas[0] += separador;
-        m_listas[0] += QString::number(Valores.at(0).toInt());
+        m_listas[0].append(Valores.at(0).toInt());
         qsizetype siguiente = 1;
         for (int c = 0; c < kValoresPorFila - 1; ++c) {
             if (!(m_escritas & (1u << c)))
                 continue;
-            QString &lista = m_listas[c + 1];
-            lista += separador;
             const QVariant &v = Valores.at(siguiente++);
             if (v.isNull())
-                lista += QLatin1String("null");
+                m_listas[c + 1].appendNull();
             else
-                anadirNumero(lista, v.toDouble());
+                m_listas[c + 1].append(v.toDouble());
         }
     }
 
@@ -293,16 +280,13 @@ public:
         QVariantList valores;
         valores.reserve(kValoresPorFila + 2);
         for (int c = 0; c < kValoresPorFila; ++c) {
-            if (c > 0 && !(escritas & (1u << (c - 1)))) {
-                valores.append(QStringLiteral("[]"));
-                continue;
-            }
-            m_listas[c] += u']';
-            valores.append(m_listas[c]);
+            if (c > 0 && !(escritas & (1u << (c - 1))))
+                m_listas[c].clear();
+            valores.append(QVariant::fromValue(m_listas[c]));
         }
         valores << m_articulo << QVariant::fromValue(plat::DateTime(m_dia));
         comprobar(m_conexion.execute(actualizacion(escritas), valores), m_filas);
-        for (QString &lista : m_listas)
+        for (plat::sql::NumberArray &lista : m_listas)
             lista.clear();
         m_filas = 0;
         m_cambiadas = 0;
@@ -340,7 +324,9 @@ private:
     const QString m_articulo;
     const double m_dia;
     QVariantList m_pendientes;
-    QString m_listas[kValoresPorFila];
+    // Numero, then one list per column of kColumnasEscritas.
+    plat::sql::NumberArray m_listas[kValoresPorFila] = {
+        plat::sql::NumberArray(plat::sql::NumberArray::Type::Integer)};
     unsigned m_cambiadas = 0;
     qsizetype m_filas = 0;
 };
@@ -601,37 +587,44 @@ namespace regeneracion_almacen {
 
 void registrarFuncionRegeneracion()
 {
-    // Its arguments are lists in JSON's form ("[1,2.5,null]"): the rows' Numero, then the values
-    // of each column of kColumnasEscritas, position by position; the list of a column not
-    // written is empty (its values are null). On PostgreSQL each list becomes a typed array
-    // (braces for brackets) and unnest pairs them. The function is not inlined (STRICT keeps it
-    // apart) and says it gives many rows: the plan of the UPDATE, which the server keeps for the
-    // statement after a few runs, then joins by hashing whatever the number of rows, where an
-    // inlined unnest of parameters counts 10 rows in the kept plan and looks each row up by
-    // Numero (several times slower for a long pass).
+    // Its arguments are lists of numbers (plat::sql::NumberArray): the rows' Numero, then the
+    // values of each column of kColumnasEscritas, position by position; the list of a column not
+    // written is empty (its values are null). On PostgreSQL they arrive as typed arrays in
+    // binary form, which unnest pairs without reading any text. The function is not inlined
+    // (STRICT keeps it apart) and says it gives many rows: the plan of the UPDATE, which the
+    // server keeps for the statement after a few runs, then joins by hashing whatever the number
+    // of rows, where an inlined unnest of parameters counts 10 rows in the kept plan and looks
+    // each row up by Numero (several times slower for a long pass). Not inlined, its rows are
+    // kept by the server while the UPDATE reads them: with its own work_mem they stay in memory
+    // (with the server's default, 100,000 rows went to a temporary file). The earlier definition,
+    // which took the lists as text, is dropped: its name with untyped arguments would be
+    // ambiguous beside this one.
     plat::sql::ExtraFunction f;
     f.name = QStringLiteral("fnBrelto_FilasRegeneradas");
     f.argumentCount = kValoresPorFila;
     f.columns = QStringList{QStringLiteral("Numero")};
     QString sqlite = QStringLiteral("SELECT CAST(n.value AS INTEGER)");
-    QString argumentosPg = QStringLiteral("p_numero text");
+    QString argumentosPg = QStringLiteral("p_numero integer[]");
     QString columnasPg = QStringLiteral("Numero integer");
-    QString listasPg = QStringLiteral("translate(p_numero, '[]', '{}')::integer[]");
+    QString listasPg = QStringLiteral("p_numero");
+    QString anterior = QStringLiteral("text");
     for (int c = 0; c < kValoresPorFila - 1; ++c) {
         const QString columna = QLatin1String(kColumnasEscritas[c]);
         f.columns.append(columna);
         sqlite +=
             QStringLiteral(", CAST(json_extract(?%1, '$[' || n.key || ']') AS REAL)").arg(c + 2);
-        argumentosPg += QStringLiteral(", p_%1 text").arg(c + 1);
+        argumentosPg += QStringLiteral(", p_%1 double precision[]").arg(c + 1);
         columnasPg += QStringLiteral(", %1 double precision").arg(columna);
-        listasPg += QStringLiteral(", translate(p_%1, '[]', '{}')::double precision[]").arg(c + 1);
+        listasPg += QStringLiteral(", p_%1").arg(c + 1);
+        anterior += QStringLiteral(", text");
     }
     f.sqliteQuery = sqlite + QStringLiteral(" FROM json_each(?1) n");
     f.postgresDefinition =
-        QStringLiteral("CREATE OR REPLACE FUNCTION fnBrelto_FilasRegeneradas(%1) RETURNS TABLE "
-                       "(%2) LANGUAGE sql IMMUTABLE STRICT ROWS 100000 AS $body$ SELECT * FROM "
-                       "unnest(%3) $body$")
-            .arg(argumentosPg, columnasPg, listasPg);
+        QStringLiteral("DROP FUNCTION IF EXISTS fnBrelto_FilasRegeneradas(%1); CREATE OR REPLACE "
+                       "FUNCTION fnBrelto_FilasRegeneradas(%2) RETURNS TABLE (%3) LANGUAGE sql "
+                       "IMMUTABLE STRICT ROWS 100000 SET work_mem = '64MB' AS $body$ SELECT * FROM "
+                       "unnest(%4) $body$")
+            .arg(anterior, argumentosPg, columnasPg, listasPg);
     plat::sql::registerExtraFunction(f);
 }
 

@@ -15,6 +15,7 @@
 #include "base/datetime.h"
 #include "base/scripted_presenter.h"
 #include "sql/connection.h"
+#include "sql/number_array.h"
 #include "testing/test_support.h"
 
 #include <QRandomGenerator>
@@ -773,12 +774,22 @@ TEST_P(RegeneracionDb, UnaConsultaPreviaFallidaNoEscribeNada)
 // the one place its definition there runs.
 TEST_P(RegeneracionDb, FilasRegeneradasEmparejaLasListas)
 {
-    const QString listas[] = {
-        "[7,-3,12]", "[]", "[1.5,null,0.1]", "[]", "[]", "[1e-06,2,1234567.891]", "[]",
-        "[]",        "[]", "[null,4,-0.3]"};
+    // Numero, then one list per written column; an empty list is a column not written.
+    const std::vector<std::optional<double>> listas[] = {
+        {7, -3, 12}, {}, {1.5, std::nullopt, 0.1}, {}, {}, {1e-06, 2, 1234567.891}, {},
+        {},          {}, {std::nullopt, 4, -0.3}};
     QVariantList valores;
-    for (const QString &lista : listas)
-        valores << lista;
+    for (const auto &lista : listas) {
+        plat::sql::NumberArray a(valores.isEmpty() ? plat::sql::NumberArray::Type::Integer
+                                                   : plat::sql::NumberArray::Type::Double);
+        for (const std::optional<double> &v : lista) {
+            if (v)
+                a.append(*v);
+            else
+                a.appendNull();
+        }
+        valores << QVariant::fromValue(a);
+    }
     const plat::sql::Result r = empresaActual().execute(
         QStringLiteral("SELECT Numero, Cantidad, Precio, StockArticulo, StockLote FROM "
                        "dbo.fnBrelto_FilasRegeneradas(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) V ORDER BY "

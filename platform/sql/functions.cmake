@@ -16,4 +16,5 @@ target_sources(platform PRIVATE
 )
 duvurov_add_tests(platform_extra_functions_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/extra_functions_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/number_array_db_test.cpp
     LIBS platform)

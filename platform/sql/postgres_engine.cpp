@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "extra_functions.h"
 #include "identifiers.h"
+#include "number_array.h"
 #include "postgres_catalog.h"
 #include "postgres_functions.h"
 #include "postgres_reader_role.h"
@@ -198,6 +199,9 @@ struct PostgresParams
                 bytes = QByteArray::number(v.toDouble(), 'g', 17);
             } else if (v.typeId() == QMetaType::QByteArray) {
                 bytes = v.toByteArray();
+                format = 1;
+            } else if (v.typeId() == qMetaTypeId<NumberArray>()) {
+                bytes = v.value<NumberArray>().postgresBinary();
                 format = 1;
             } else {
                 bytes = v.toString().toUtf8();

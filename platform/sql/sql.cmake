@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/connection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/connection_string.cpp
     ${CMAKE_CURRENT_LIST_DIR}/identifiers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/number_array.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_catalog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_engine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/postgres_reader_role.cpp

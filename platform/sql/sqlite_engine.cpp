@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "extra_functions.h"
+#include "number_array.h"
 #include "sql_error.h"
 #include "sqlite_catalog.h"
 #include "sqlite_functions.h"
@@ -878,6 +879,12 @@ private:
             return;
         }
         default: {
+            if (value.typeId() == qMetaTypeId<NumberArray>()) {
+                const QByteArray text = value.value<NumberArray>().jsonText();
+                sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                    SQLITE_TRANSIENT, SQLITE_UTF8);
+                return;
+            }
             const QString text = value.toString();
             sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
             return;
