@@ -270,9 +270,9 @@ int main(int argc, char *argv[])
         if (menu->TerminacionSolicitada())
             result = 1;
     }
-    // The frame takes the Terminal with it; the data modules go before the services form, whose
-    // connections they use: the modules' own first, the last created first, then the terminal's
-    // and the general one.
+    // The frame takes the Terminal with it; the data modules go before the services form and the
+    // session, whose connections they use: the modules' own first, the last created first, then
+    // the terminal's and the general one.
     delete menu;
     FinalizarModulos();
     if (TfGENEINIC::Instancia())

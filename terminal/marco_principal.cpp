@@ -454,8 +454,8 @@ void TfZULTMENU::CrearModulosDatos()
         new TModuloDatos(&aplicacion);
     if (Servicios().EmpresaActual == 0)
         return;
-    // The run's company session, which the services form holds: every data module made here
-    // works in it.
+    // The run's company session, which the start-up made with the connections: every data
+    // module made here works in it.
     SesionEmpresa &sesion = Sesion();
     if (!TMDPresencia::Instancia())
         new TMDPresencia(&aplicacion, sesion);

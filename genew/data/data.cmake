@@ -18,6 +18,7 @@ target_sources(genew_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/query.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rutinas_rejilla.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sesion_empresa.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sesion_programa.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table.h
     ${CMAKE_CURRENT_LIST_DIR}/table_editing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/table_filters.cpp
@@ -34,6 +35,7 @@ duvurov_add_tests(genew_data_tests LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/database_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/component_routines_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/grid_export_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/sesion_programa_test.cpp
     LIBS genew)
 
 duvurov_add_tests(genew_data_db_tests LABELS db

@@ -45,8 +45,8 @@ SesionEmpresa *SesionInstalada()
 SesionEmpresa &Sesion()
 {
     if (!instalada)
-        throw plat::FatalError(QStringLiteral(
-            "No hay sesión de empresa: el formulario de servicios fGENEINIC no ha sido creado."));
+        throw plat::FatalError(
+            QStringLiteral("No hay sesión de empresa: el arranque del programa no la ha creado."));
     return *instalada;
 }
 

@@ -14,8 +14,9 @@ class Connection;
 // company (which points the same connection components at another database and sets the run's
 // values) is seen by every holder at once.
 //
-// The services form, which owns the connection components, makes the session when it is created
-// and installs it for the run; it removes it when it goes. Data routines reach it through
+// The program's session (SesionPrograma), which owns the connection components, makes it and
+// installs it for the run; it removes it when it goes. The start-up makes that before the services
+// form. Data modules are given it where they are made; other data routines reach it through
 // Sesion() instead of naming the services form.
 class SesionEmpresa
 {
@@ -41,8 +42,8 @@ private:
     ValoresServicios &m_ajustes;
 };
 
-// The installed session; nullptr while there is none (before the services form exists, and in
-// tools that run without it).
+// The installed session; nullptr while there is none (before the start-up makes it, and in tools
+// that run without it).
 SesionEmpresa *SesionInstalada();
 // The installed session; throws plat::FatalError with a Spanish message when there is none.
 SesionEmpresa &Sesion();

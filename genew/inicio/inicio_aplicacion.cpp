@@ -7,9 +7,34 @@
 
 #include "common/parametros_aplicacion.h"
 #include "common/valores_servicios.h"
+#include "data/sesion_programa.h"
 #include "services/geneinic.h"
 
 #include "dialogs/presentador_mensajes.h"
+
+#include <memory>
+
+namespace inicio_aplicacion {
+
+// The name of the program's session among the application object's components.
+constexpr char16_t kNombreSesion[] = u"SesionPrograma";
+
+SesionPrograma *sesionHecha()
+{
+    return plat::Component::Application().FindComponentOf<SesionPrograma>(
+        QString::fromUtf16(kNombreSesion));
+}
+
+} // namespace inicio_aplicacion
+
+SesionPrograma &SesionDelPrograma()
+{
+    if (SesionPrograma *sesion = inicio_aplicacion::sesionHecha())
+        return *sesion;
+    auto sesion = std::make_unique<SesionPrograma>(&plat::Component::Application());
+    sesion->SetName(QString::fromUtf16(inicio_aplicacion::kNombreSesion));
+    return *sesion.release(); // the application owns it
+}
 
 bool IniciarServiciosAplicacion(const QStringList &Argumentos)
 {
@@ -23,8 +48,9 @@ bool IniciarServiciosAplicacion(const QStringList &Argumentos)
         valores.AliasBaseDatosModelo = QString::fromUtf16(kAliasModeloDefecto);
     if (valores.AliasBaseDatosGeneral.isEmpty())
         valores.AliasBaseDatosGeneral = QString::fromUtf16(kAliasGeneralDefecto);
+    // The session first: the services form works on its connections.
     if (!TfGENEINIC::Instancia())
-        TfGENEINIC::Crear();
+        TfGENEINIC::Crear(SesionDelPrograma());
     InstalarServicios();
     // The pages of the web: the CRM's web view behind the general data module's AbrirURLWebCRM
     // and the browser window behind the services form's MostrarNavegadorWeb. They are installed
@@ -44,4 +70,6 @@ void FinalizarServiciosAplicacion()
         servicios->FormDestroy();
         TfGENEINIC::Destruir();
     }
+    // The session after the form that worked on its connections.
+    delete inicio_aplicacion::sesionHecha();
 }

@@ -13,6 +13,7 @@
 #include "common/clave_almacenada.h"
 #include "data/conexion_ado.h"
 #include "data/database.h"
+#include "data/sesion_programa.h"
 
 #include "base/scripted_presenter.h"
 #include "sql/connection.h"
@@ -152,6 +153,43 @@ TEST_P(InicioAplicacionDb, ArrancaDesdeLaLineaDeComandosYElArchivoDeConfiguracio
     ASSERT_TRUE(IniciarServiciosAplicacion(argumentos.mid(0, 1) + argumentos.mid(2)));
     EXPECT_TRUE(presentador->texts().isEmpty()) << presentador->texts().join(u'\n').toStdString();
     EXPECT_EQ(fGENEINIC().DatabaseGeneral->DatabaseName(), general);
+}
+
+// The start makes the program's session before the services form, as a component of the
+// application, and the form works on the session's connection components: a change of company
+// points the same component at the other database, and the installed company session sees it.
+// The end frees the form, then the session.
+TEST_P(InicioAplicacionDb, LaSesionDelProgramaSeHaceAntesQueElFormularioDeServicios)
+{
+    escribirIni();
+    ASSERT_TRUE(IniciarServiciosAplicacion({QStringLiteral("I=") + ini}))
+        << presentador->texts().join(u'\n').toStdString();
+    SesionPrograma &sesion = SesionDelPrograma();
+    TfGENEINIC &form = fGENEINIC();
+    EXPECT_EQ(sesion.Owner(), &plat::Component::Application());
+    EXPECT_LT(sesion.ComponentIndex(), form.ComponentIndex());
+    EXPECT_EQ(&SesionDelPrograma(), &sesion); // made once
+    EXPECT_EQ(form.Database, &sesion.BaseEmpresa());
+    EXPECT_EQ(form.DatabaseGeneral, &sesion.BaseGeneral());
+    EXPECT_EQ(form.DatabaseAlt, &sesion.BaseAlternativa());
+    EXPECT_EQ(form.ADOConnection, &sesion.ConexionADO());
+    EXPECT_EQ(form.ADOConnectionAlt, &sesion.ConexionADOAlternativa());
+    EXPECT_EQ(form.ConexionesAplicacion(), sesion.Conexiones());
+    EXPECT_EQ(SesionInstalada(), &sesion.Empresa());
+    EXPECT_EQ(Sesion().BaseGeneral().DatabaseName(), general);
+
+    ASSERT_TRUE(form.CreacionBDEmpresaOK(1));
+    form.ActivarBaseDatosEmpresa(1);
+    EXPECT_EQ(&Sesion().BaseEmpresa(), form.Database);
+    EXPECT_EQ(Sesion().BaseEmpresa().DatabaseName(), modelo + QStringLiteral("1"));
+    // The plain connection follows the session's company component onto that database.
+    EXPECT_EQ(&form.ADOConnection->Conexion(), &Sesion().Conexion());
+
+    FinalizarServiciosAplicacion();
+    EXPECT_EQ(TfGENEINIC::Instancia(), nullptr);
+    EXPECT_EQ(SesionInstalada(), nullptr);
+    EXPECT_EQ(plat::Component::Application().FindComponent(QStringLiteral("SesionPrograma")),
+              nullptr);
 }
 
 // The start installs every service the framework's layers provide to the ones below them; only

@@ -140,7 +140,7 @@ TEST_F(AplicacionGestion, SinFormularioDeServiciosSeMuestraIgual)
     QTimer::singleShot(10, &bucle, &QEventLoop::quit);
     EXPECT_TRUE(ejecutarBucle(bucle));
     EXPECT_EQ(guion->texts(Kind::Error), QStringList(QStringLiteral("Sin servicios")));
-    TfGENEINIC::Crear(); // for the scope that destroys it
+    TfGENEINIC::Crear(servicios.Sesion()); // for the scope that destroys it
 }
 
 // A grid that cannot handle so many memo fields closes its form after the message.

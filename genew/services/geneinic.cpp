@@ -5,7 +5,7 @@
 #include "common/valores_servicios.h"
 #include "data/conexion_ado.h"
 #include "data/database.h"
-#include "data/sesion_empresa.h"
+#include "data/sesion_programa.h"
 #include "datamodule/modulo_datos.h"
 
 #include "base/errors.h"
@@ -106,58 +106,55 @@ void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica)
 
 TfGENEINIC *TfGENEINIC::s_instancia = nullptr;
 
-TfGENEINIC::TfGENEINIC(plat::Component *owner)
+TfGENEINIC::TfGENEINIC(plat::Component *owner, SesionPrograma &Sesion)
     : plat::Component(owner)
-    , Database(new TOKTDatabase(this))
-    , DatabaseGeneral(new TOKTDatabase(this))
-    , DatabaseAlt(new TOKTDatabase(this))
-    , ADOConnection(new TConexionADO(this, Database))
-    , ADOConnectionAlt(new TConexionADO(this, DatabaseAlt))
+    , Database(&Sesion.BaseEmpresa())
+    , DatabaseGeneral(&Sesion.BaseGeneral())
+    , DatabaseAlt(&Sesion.BaseAlternativa())
+    , ADOConnection(&Sesion.ConexionADO())
+    , ADOConnectionAlt(&Sesion.ConexionADOAlternativa())
+    , m_sesion(Sesion)
 {
-    // Checked before anything is named: the connections built above go with the exception.
+    // Checked before anything is named.
     if (s_instancia)
         throw plat::Error(QStringLiteral("El formulario de servicios ya existe."));
     SetName(QStringLiteral("fGENEINIC"));
     setWindowTitle(QStringLiteral("Inicialización (General)"));
-    Database->SetName(QStringLiteral("Database"));
-    DatabaseGeneral->SetName(QStringLiteral("DatabaseGeneral"));
-    DatabaseAlt->SetName(QStringLiteral("DatabaseAlt"));
-    ADOConnection->SetName(QStringLiteral("ADOConnection"));
-    ADOConnectionAlt->SetName(QStringLiteral("ADOConnectionAlt"));
-    // As the form is designed: the connections start at read uncommitted; connecting sets them
-    // to read committed.
-    for (TOKTDatabase *conexion : {Database, DatabaseGeneral, DatabaseAlt})
-        conexion->SetTransIsolation(TOKTDatabase::tiDirtyRead);
-    // The company connection carries the installation's design password until the start-up
-    // gives it the configured one.
-    Database->SetPassword(Servicios().ClaveConexionDisenio);
     s_instancia = this;
     InstalarServiciosAplicacion(this);
-    m_sesion = std::make_unique<SesionEmpresa>(*Database, *DatabaseGeneral, Servicios());
-    InstalarSesion(m_sesion.get());
 }
 
 TfGENEINIC::~TfGENEINIC()
 {
-    // The connections go first, while the form they belong to still exists.
+    // What the form owns goes while the form still exists; the connections stay with the
+    // session.
     if (ServiciosInstalados() == this)
         InstalarServiciosAplicacion(nullptr);
-    if (SesionInstalada() == m_sesion.get())
-        InstalarSesion(nullptr);
     DestroyComponents();
     RestaurarAspectoAplicacion();
     if (s_instancia == this)
         s_instancia = nullptr;
 }
 
-TfGENEINIC &TfGENEINIC::Crear()
+TfGENEINIC &TfGENEINIC::Crear(SesionPrograma &Sesion)
 {
-    return *new TfGENEINIC(&plat::Component::Application()); // the application owns it
+    return *new TfGENEINIC(&plat::Component::Application(), Sesion); // the application owns it
 }
 
 void TfGENEINIC::Destruir()
 {
     delete s_instancia; // the destructor takes it off its owner and clears the instance
+}
+
+AmbitoGENEINIC::AmbitoGENEINIC()
+    : m_sesion(std::make_unique<SesionPrograma>())
+{
+    TfGENEINIC::Crear(*m_sesion);
+}
+
+AmbitoGENEINIC::~AmbitoGENEINIC()
+{
+    TfGENEINIC::Destruir();
 }
 
 TfGENEINIC &fGENEINIC()
@@ -183,12 +180,7 @@ void TfGENEINIC::AnadirMensajeProceso(const QString &Texto)
 
 std::vector<TOKTDatabase *> TfGENEINIC::ConexionesAplicacion()
 {
-    std::vector<TOKTDatabase *> conexiones;
-    for (int i = 0; i < ComponentCount(); ++i) {
-        if (auto *conexion = dynamic_cast<TOKTDatabase *>(Components(i)))
-            conexiones.push_back(conexion);
-    }
-    return conexiones;
+    return m_sesion.Conexiones();
 }
 
 void TfGENEINIC::ShowMessage(const QString &Msg, const QString &)

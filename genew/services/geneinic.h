@@ -37,7 +37,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TOKTDBGrid;
-class SesionEmpresa;
+class SesionPrograma;
 class TOKTDatabase;
 class TOKTTable;
 namespace plat {
@@ -77,8 +77,9 @@ void InstalarConfiguracionPersonal(std::function<void()> abrir);
 void InstalarDiagnostico(std::function<bool(const QString &Opciones)> diagnostico);
 
 // The hidden services form: one instance, named "fGENEINIC" and owned by the application
-// object, created at start-up and kept for the run. It owns the database connections, shows
-// every message of the framework and keeps the silent mode of the running process.
+// object, created at start-up and kept for the run. It works on the database connections of the
+// program's session (SesionPrograma, made before it and freed after it), shows every message of
+// the framework and keeps the silent mode of the running process.
 //
 // Silent mode: while GradoSilencioProceso is exactly "Silenciosa", the message routines of the
 // common set collect their texts in MensajeProceso (each after CR LF) instead of showing them,
@@ -88,18 +89,19 @@ class TfGENEINIC : public QWidget, public plat::Component, public ServiciosAplic
     Q_OBJECT
 
 public:
-    // The one instance: throws plat::Error when one exists already.
-    explicit TfGENEINIC(plat::Component *owner);
+    // The one instance, over the program's session, which must outlive it: throws plat::Error
+    // when one exists already.
+    TfGENEINIC(plat::Component *owner, SesionPrograma &Sesion);
     ~TfGENEINIC() override;
 
-    // Creates the instance as a component of the application object; Destruir frees it (for
-    // the start-up and for tests).
-    static TfGENEINIC &Crear();
+    // Creates the instance over Sesion as a component of the application object; Destruir
+    // frees it (for the start-up and for tests). The session stays.
+    static TfGENEINIC &Crear(SesionPrograma &Sesion);
     static void Destruir();
     static TfGENEINIC *Instancia() { return s_instancia; }
 
-    // The connections, in this component order: the active company's database (the model
-    // database until a company is activated), the general database, and a second company's.
+    // The session's connection components: the active company's database (the model database
+    // until a company is activated), the general database, and a second company's.
     TOKTDatabase *const Database;
     TOKTDatabase *const DatabaseGeneral;
     TOKTDatabase *const DatabaseAlt;
@@ -144,8 +146,8 @@ public:
     bool EnModoSilencioso() const override;
     // Collects a text in MensajeProceso, after CR LF.
     void AnadirMensajeProceso(const QString &Texto) override;
-    // Database, DatabaseGeneral and DatabaseAlt, and any other connection the form owns, in
-    // component order.
+    // The session's connection components in component order: Database, DatabaseGeneral and
+    // DatabaseAlt.
     std::vector<TOKTDatabase *> ConexionesAplicacion() override;
     TOKTDatabase &ConexionEmpresa() override { return *Database; }
     TOKTDatabase &ConexionGeneral() override { return *DatabaseGeneral; }
@@ -963,21 +965,26 @@ private:
     bool m_applicationOnMessage = false;
     // The connection the running transaction was started on (transacciones.cpp).
     QPointer<TOKTDatabase> m_conexionTransaccion;
-    // The company session over Database and DatabaseGeneral, installed while the form exists.
-    std::unique_ptr<SesionEmpresa> m_sesion;
+    // The program's session, which owns the connection components.
+    SesionPrograma &m_sesion;
 };
 
 // The services form; throws plat::FatalError when it has not been created.
 TfGENEINIC &fGENEINIC();
 
-// Creates the services form for the life of the guard (tests, tools that run without the
-// program's start-up).
+// Makes a session and the services form over it for the life of the guard, as the program's
+// start-up does (tests, tools that run without the start-up); the form goes first.
 class AmbitoGENEINIC
 {
 public:
-    AmbitoGENEINIC() { TfGENEINIC::Crear(); }
-    ~AmbitoGENEINIC() { TfGENEINIC::Destruir(); }
+    AmbitoGENEINIC();
+    ~AmbitoGENEINIC();
     AmbitoGENEINIC(const AmbitoGENEINIC &) = delete;
     AmbitoGENEINIC &operator=(const AmbitoGENEINIC &) = delete;
     TfGENEINIC *operator->() const { return &fGENEINIC(); }
+    // The guard's session, for a form made again over it.
+    SesionPrograma &Sesion() const { return *m_sesion; }
+
+private:
+    std::unique_ptr<SesionPrograma> m_sesion;
 };

@@ -4,7 +4,7 @@
 #include "common/mensajes.h"
 #include "data/conexion_ado.h"
 #include "data/database.h"
-#include "data/sesion_empresa.h"
+#include "data/sesion_programa.h"
 
 #include "base/errors.h"
 #include "base/scripted_presenter.h"
@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,47 +49,53 @@ GeneinicVentanaProgresoDePrueba *geneinicProgresoAbierto()
 
 } // namespace
 
-TEST(TfGENEINIC, UnaInstanciaDeLaAplicacionConSusTresConexiones)
+TEST(TfGENEINIC, UnaInstanciaDeLaAplicacionSobreLasConexionesDeLaSesion)
 {
     EXPECT_THROW(fGENEINIC(), plat::FatalError);
     {
         AmbitoGENEINIC servicios;
         TfGENEINIC &f = fGENEINIC();
+        SesionPrograma &sesion = servicios.Sesion();
         EXPECT_EQ(plat::Component::Application().FindComponent(QStringLiteral("FGENEINIC")),
                   static_cast<plat::Component *>(&f));
         EXPECT_EQ(f.Owner(), &plat::Component::Application());
         EXPECT_FALSE(f.isVisible());
-        EXPECT_THROW(TfGENEINIC::Crear(), plat::Error);
+        EXPECT_THROW(TfGENEINIC::Crear(sesion), plat::Error);
         plat::Component otroDueno;
-        EXPECT_THROW({ TfGENEINIC segunda(&otroDueno); }, plat::Error);
+        EXPECT_THROW({ TfGENEINIC segunda(&otroDueno, sesion); }, plat::Error);
         EXPECT_EQ(otroDueno.ComponentCount(), 0);
         EXPECT_EQ(&fGENEINIC(), &f);
 
-        // The connections, then the plain connections that follow Database and DatabaseAlt.
-        ASSERT_EQ(f.ComponentCount(), 5);
-        EXPECT_EQ(f.Components(3), static_cast<plat::Component *>(f.ADOConnection));
-        EXPECT_EQ(f.Components(3)->Name(), QLatin1String("ADOConnection"));
-        EXPECT_EQ(f.Components(4), static_cast<plat::Component *>(f.ADOConnectionAlt));
-        EXPECT_EQ(f.Components(4)->Name(), QLatin1String("ADOConnectionAlt"));
-        EXPECT_EQ(f.ConexionesAplicacion().size(), 3u);
-        const char *const nombres[] = {"Database", "DatabaseGeneral", "DatabaseAlt"};
-        TOKTDatabase *const conexiones[] = {f.Database, f.DatabaseGeneral, f.DatabaseAlt};
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(f.Components(i), static_cast<plat::Component *>(conexiones[i]));
-            EXPECT_EQ(f.Components(i)->Name(), QLatin1String(nombres[i]));
-            EXPECT_EQ(conexiones[i]->TransIsolation(), TOKTDatabase::tiDirtyRead);
-            EXPECT_EQ(conexiones[i]->IsolationLevel(), plat::sql::Isolation::ReadUncommitted);
-            EXPECT_FALSE(conexiones[i]->Connected());
-        }
+        // The form works on the session's components and owns none of them: they stay when it
+        // goes.
+        EXPECT_EQ(f.ComponentCount(), 0);
+        const std::vector<TOKTDatabase *> conexiones = {f.Database, f.DatabaseGeneral,
+                                                        f.DatabaseAlt};
+        EXPECT_EQ(conexiones,
+                  (std::vector<TOKTDatabase *>{&sesion.BaseEmpresa(), &sesion.BaseGeneral(),
+                                               &sesion.BaseAlternativa()}));
+        EXPECT_EQ(f.ConexionesAplicacion(), conexiones);
+        EXPECT_EQ(f.ADOConnection, &sesion.ConexionADO());
+        EXPECT_EQ(f.ADOConnectionAlt, &sesion.ConexionADOAlternativa());
+        EXPECT_EQ(&f.ConexionEmpresa(), f.Database);
+        EXPECT_EQ(&f.ConexionGeneral(), f.DatabaseGeneral);
+        EXPECT_EQ(&f.ConexionAlternativa(), f.DatabaseAlt);
         EXPECT_TRUE(f.GradoSilencioProceso.isEmpty());
         EXPECT_TRUE(f.MensajeProceso.isEmpty());
-        // The company session is the form's company and general connections.
-        ASSERT_NE(SesionInstalada(), nullptr);
+        // The company session installed is the session's, over the form's company and general
+        // connections.
+        ASSERT_EQ(SesionInstalada(), &sesion.Empresa());
         EXPECT_EQ(&Sesion().BaseEmpresa(), f.Database);
         EXPECT_EQ(&Sesion().BaseGeneral(), f.DatabaseGeneral);
+
+        // Made again over the same session, after the first has gone.
+        TfGENEINIC::Destruir();
+        EXPECT_EQ(SesionInstalada(), &sesion.Empresa());
+        EXPECT_EQ(sesion.Conexiones().size(), 3u);
+        EXPECT_EQ(TfGENEINIC::Crear(sesion).Database, &sesion.BaseEmpresa());
     }
     EXPECT_EQ(TfGENEINIC::Instancia(), nullptr);
-    // The session goes with the form: nothing refers to its freed connections.
+    // The session goes after the form: nothing refers to its freed connections.
     EXPECT_EQ(SesionInstalada(), nullptr);
     EXPECT_THROW(Sesion(), plat::FatalError);
     EXPECT_EQ(plat::Component::Application().FindComponent(QStringLiteral("fGENEINIC")), nullptr);
