@@ -17,6 +17,7 @@
 #include "data/table.h"
 #include "dialogs/teclado_pantalla.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/clock.h"
@@ -184,7 +185,7 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
     InicializarDatosMarcaje();
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         if (parentWidget())
-            servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+            ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
     leerParametrosCaptura();
     // The clock shows at once, not a second after the form opens; or, while the database does

@@ -12,6 +12,7 @@
 #include "printing/motor_impresion.h"
 #include "services/documentos_oficina.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/errors.h"
@@ -232,7 +233,7 @@ TfFABRLORD::TfFABRLORD(plat::Component *owner, QWidget *parent)
 
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         if (parentWidget())
-            servicios->SetFormDimensionStd(*this, QString());
+            ServiciosEstandar::SetFormDimensionStd(*this, QString());
         // Configures the form and opens its tables (IMPRESO, created when missing).
         servicios->AbrirTablasForm(*this);
     }

@@ -32,6 +32,7 @@
 #include "common/valores_servicios.h"
 #include "inicio/inicio_aplicacion.h"
 #include "modulos/modulos.h"
+#include "services/adaptacion_formularios.h"
 #include "services/aplicacion.h"
 #include "services/geneinic.h"
 
@@ -276,7 +277,7 @@ int main(int argc, char *argv[])
     delete menu;
     FinalizarModulos();
     if (TfGENEINIC::Instancia())
-        fGENEINIC().CierraFormsAplicacion();
+        AdaptacionFormularios::CierraFormsAplicacion();
     BorrarClave(Servicios().ClaveLineaComandos);
     BorrarClave(Servicios().ClaveUsuarioActual);
     FinalizarServiciosAplicacion();

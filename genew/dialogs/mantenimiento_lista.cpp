@@ -25,6 +25,7 @@
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/servicios_rejillas.h"
 #include "datamodule/ventanas_programa.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 
@@ -494,7 +495,7 @@ void TfGENEMLIS::FormShow()
         columna->SetTitleCaption(AbreviarTexto(columna->FieldName(), 1));
         plat::Field *campo = columna->Field();
         if (campo && campo->DataType() == plat::FieldType::Float && TfGENEINIC::Instancia())
-            campo->SetDisplayFormat(fGENEINIC().ReasignaPlantilla(campo->FieldName()));
+            campo->SetDisplayFormat(AdaptacionFormularios::ReasignaPlantilla(campo->FieldName()));
     }
     ensancharParaColumnas();
     ajustarColumnas();
@@ -947,7 +948,7 @@ void TfGENEMLIS::DBGrid1DblClick()
 
 void TfGENEMLIS::FiltrarRegistrosporValorClick(QAction *Item)
 {
-    if (fGENEINIC().FiltrarRegistrosporValorClick(Item, *DBGrid1))
+    if (ManejadoresEstandar::FiltrarRegistrosporValorClick(Item, *DBGrid1))
         RefrescarTotales();
 }
 
@@ -965,8 +966,8 @@ void TfGENEMLIS::FiltrarRegistrosporValoresDesdeHastaClick()
     }
     const QString opciones = QStringLiteral("Campo=") + campo;
     for (QAction *item : {FiltrarRegistrosporValorDesde, FiltrarRegistrosporValorHasta}) {
-        fGENEINIC().FiltrarRegistrosporValorClick(item, *DBGrid1,
-                                                  campo.isEmpty() ? QString() : opciones);
+        ManejadoresEstandar::FiltrarRegistrosporValorClick(item, *DBGrid1,
+                                                           campo.isEmpty() ? QString() : opciones);
         RefrescarTotales();
     }
 }
@@ -1081,7 +1082,7 @@ QString MantenimientoLista(const QString &Parametros, const QString &Datos)
             columna->SetWidth(anchoCaracteres(form.DBGrid1->font(), columna->Field()));
     }
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->ReasignaPlantillaComponentes(form);
+        AdaptacionFormularios::ReasignaPlantillaComponentes(form);
     form.CamposTotalizadores = valor("CamposTotalizadores");
     const QString opciones = valor("Opciones");
     form.OpcionNoRedimensionarDBGrid = opciones.contains(QLatin1String("NoRedimensionarGrid"));

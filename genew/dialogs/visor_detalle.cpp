@@ -8,7 +8,9 @@
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
+#include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"
@@ -226,7 +228,7 @@ void TfGENEVDET::FormShow()
         plat::WaitCursor reloj;
         if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
             for (int i = 0; i < datos->FieldCount(); ++i)
-                servicios->ReasignaPlantillaComponente(*datos->Fields(i));
+                AdaptacionFormularios::ReasignaPlantillaComponente(*datos->Fields(i));
         }
     }
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
@@ -281,7 +283,7 @@ void TfGENEVDET::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, Colu
     if (real) {
         QString plantilla = QStringLiteral("#,###.##");
         if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-            plantilla = servicios->ReasignaPlantilla(campo->FieldName());
+            plantilla = AdaptacionFormularios::ReasignaPlantilla(campo->FieldName());
         const QString texto =
             plat::regional::formatFloat(plantilla, campo->IsNull() ? 0.0 : campo->AsFloat());
         Canvas.drawText(Rect.right() - medidas.horizontalAdvance(texto) - 1, base, texto);
@@ -295,7 +297,7 @@ void TfGENEVDET::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, Colu
 void TfGENEVDET::FiltrarRegistrosporValorClick(QAction *Sender)
 {
     TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    if (servicios && servicios->FiltrarRegistrosporValorClick(Sender, *DBGrid1))
+    if (servicios && ManejadoresEstandar::FiltrarRegistrosporValorClick(Sender, *DBGrid1))
         CalcularTotales();
 }
 
@@ -350,8 +352,8 @@ void TfGENEVDET::CalcularTotales()
                 datos->Next();
             }
         }
-        const QString plantilla =
-            servicios ? servicios->ReasignaPlantilla(nombre) : Servicios().PlantillaEstandar;
+        const QString plantilla = servicios ? AdaptacionFormularios::ReasignaPlantilla(nombre)
+                                            : Servicios().PlantillaEstandar;
         const QString item = QStringLiteral("Total ") + nombre + QStringLiteral(": ") +
                              plat::regional::formatFloat(plantilla, suma);
         texto += texto.isEmpty() ? item : QStringLiteral(", ") + item;

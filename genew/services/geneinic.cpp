@@ -1,5 +1,6 @@
 #include "geneinic.h"
 #include "herramientas_servicios.h"
+#include "ventana_progreso_servicios.h"
 
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"

@@ -2,6 +2,7 @@
 
 #include "geneinic.h"
 #include "registro_relacionado.h"
+#include "servicios_estandar.h"
 #include "teclas_estandar.h"
 
 #include "data/table.h"
@@ -51,7 +52,7 @@ void InstalarHerramientasTeclas()
     };
     teclas.AccesoMensajeriaInterna = [](const QString &Opciones) {
         if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-            servicios->AccesoMensajeriaInterna(Opciones);
+            ServiciosEstandar::AccesoMensajeriaInterna(Opciones);
     };
     teclas.AbrirRegistroRelacionado = AbrirRegistroRelacionado;
 }

@@ -7,6 +7,7 @@
 #include "dialogs/configuracion_personal.h"
 #include "services/geneinic.h"
 #include "services/navegador_web.h"
+#include "services/servicios_estandar.h"
 #include "web/mi_dashboard.h"
 #include "web/navegador_web_incrustado.h"
 
@@ -91,7 +92,7 @@ TfGENEDASH::TfGENEDASH(plat::Component *owner, QWidget *parent)
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         servicios->EscalaFormulario(*this);
         servicios->ConfigurarAspecto(*this);
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
     panel_personal::abierto() = this;
     ConstruirMiDashboard();

@@ -14,6 +14,7 @@
 #include "datamodule/modulo_datos.h"
 #include "datamodule/ventanas_programa.h"
 #include "dialogs/copia_empresas.h"
+#include "services/estructuras.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -497,8 +498,7 @@ bool TfGENEIMPR::Abrir()
     // The lists are filled before the tables open: a list that changes its current item while
     // a record is shown would write it.
     QStringList tablas =
-        fGENEINIC()
-            .GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral"))
+        ArchivosEstructura::GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral"))
             .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     tablas.sort(Qt::CaseInsensitive);
     m_tablaControl->addItems(tablas);

@@ -6,6 +6,7 @@
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"
@@ -175,7 +176,7 @@ TfVistaPreviaImpreso::TfVistaPreviaImpreso(const TAlmacenPaginas &Almacen,
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         servicios->ConfigurarForm(*this);
         servicios->ConfigurarAspecto(*this);
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
 }
 

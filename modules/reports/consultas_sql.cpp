@@ -25,7 +25,9 @@
 #include "datamodule/navegacion_consultas.h"
 #include "datamodule/parametros_sentencias.h"
 #include "datamodule/servicios_rejillas.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
+#include "services/manejadores_estandar.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -974,7 +976,7 @@ void TfGENEUSQL::ConfigurarRejilla(const QString &Opciones)
                 columna->SetWidth(caracteres * anchoLetra);
         }
         if (campo->DataType() == plat::FieldType::Float && servicios)
-            campo->SetDisplayFormat(servicios->ReasignaPlantilla(campo->FieldName()));
+            campo->SetDisplayFormat(AdaptacionFormularios::ReasignaPlantilla(campo->FieldName()));
         if (campo->DataType() == plat::FieldType::DateTime) {
             campo->SetDisplayWidth(10);
             if (campo->FieldName().toUpper().contains(QLatin1String("HORA")))
@@ -1098,7 +1100,7 @@ void TfGENEUSQL::pbSalirClick()
 void TfGENEUSQL::FiltrarRegistrosporValorClick(QAction *Sender)
 {
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->FiltrarRegistrosporValorClick(Sender, *DBGrid1);
+        ManejadoresEstandar::FiltrarRegistrosporValorClick(Sender, *DBGrid1);
 }
 
 void TfGENEUSQL::CancelarFiltros1Click()

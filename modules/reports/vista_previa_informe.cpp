@@ -12,6 +12,7 @@
 #include "datamodule/modulo_datos.h"
 #include "datamodule/servicios_informes.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/errors.h"
@@ -286,7 +287,7 @@ TfGENEPREV::TfGENEPREV(std::unique_ptr<TfGENELPRO> Listado, plat::Component *Pro
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         servicios->ConfigurarForm(*this);
         servicios->ConfigurarAspecto(*this);
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
 }
 

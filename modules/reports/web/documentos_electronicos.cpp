@@ -13,6 +13,8 @@
 #include "dialogs/editor_textos.h"
 #include "dialogs/mantenimiento_lista.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
+#include "services/servicios_maquina.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"
@@ -167,7 +169,7 @@ TfGENEDOCE::TfGENEDOCE(plat::Component *owner, QWidget *parent)
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         const bool ajustar = EsProgramaActual(QStringLiteral("DUVUROV")) ||
                              EsProgramaActual(QStringLiteral("QEDAWIN"));
-        servicios->SetFormDimensionStd(*this, ajustar ? QStringLiteral("Fit") : QString());
+        ServiciosEstandar::SetFormDimensionStd(*this, ajustar ? QStringLiteral("Fit") : QString());
         servicios->AbrirTablasForm(*this);
     }
     TituloPaginaDocumentacionElectronica = QStringLiteral("Documentación Electrónica");
@@ -588,8 +590,8 @@ void TfGENEDOCE::AgregarDocumento(QObject *Sender, const QString &Opciones)
             // A recording kept as a link is first copied where the user wants to keep it.
             QString destino = QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("MyAudio.wav"));
-            if (!fGENEINIC().DlgAbrirArchivo(QStringLiteral("Guardar la grabación de audio"),
-                                             destino, QString()))
+            if (!ServiciosMaquina::DlgAbrirArchivo(QStringLiteral("Guardar la grabación de audio"),
+                                                   destino, QString()))
                 return;
             QFile::remove(destino);
             QFile origen(archivo);
@@ -600,13 +602,13 @@ void TfGENEDOCE::AgregarDocumento(QObject *Sender, const QString &Opciones)
             }
             archivo = destino;
         }
-    } else if (!fGENEINIC().DlgAbrirArchivo(QStringLiteral("Agregar un documento a la lista"),
-                                            archivo, QStringLiteral("Archivos"))) {
+    } else if (!ServiciosMaquina::DlgAbrirArchivo(QStringLiteral("Agregar un documento a la lista"),
+                                                  archivo, QStringLiteral("Archivos"))) {
         return;
     }
     if (archivo.isEmpty())
         return;
-    const QString universal = fGENEINIC().GetUNCName(archivo);
+    const QString universal = ServiciosMaquina::GetUNCName(archivo);
     const QFileInfo info(universal);
     QString nombre = info.completeBaseName();
     const QString tipo = tipoDeArchivo(universal);
@@ -657,10 +659,11 @@ void TfGENEDOCE::pbWebClick()
 void TfGENEDOCE::pbAgregar2_CarpetaClick()
 {
     QString carpeta;
-    if (!fGENEINIC().DlgAbrirArchivo(QStringLiteral("Seleccione la carpeta que desea incorporar"),
-                                     carpeta, QStringLiteral("Carpetas")))
+    if (!ServiciosMaquina::DlgAbrirArchivo(
+            QStringLiteral("Seleccione la carpeta que desea incorporar"), carpeta,
+            QStringLiteral("Carpetas")))
         return;
-    const QString universal = fGENEINIC().GetUNCName(carpeta);
+    const QString universal = ServiciosMaquina::GetUNCName(carpeta);
     if (universal.size() > kLongitudUbicacion) {
         MensajeAviso(QStringLiteral("¡La ubicación de la carpeta supera los 255 caracteres!"));
         return;
@@ -908,7 +911,7 @@ void TfGENEDOCE::pbDownloadClick()
     if (!fila)
         return;
     QString carpeta;
-    if (!fGENEINIC().DlgAbrirArchivo(
+    if (!ServiciosMaquina::DlgAbrirArchivo(
             QStringLiteral("Seleccione la carpeta donde guardar el documento adjunto"), carpeta,
             QStringLiteral("Carpetas")))
         return;
