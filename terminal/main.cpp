@@ -34,7 +34,7 @@
 #include "modulos/modulos.h"
 #include "services/adaptacion_formularios.h"
 #include "services/aplicacion.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -276,7 +276,7 @@ int main(int argc, char *argv[])
     // and the general one.
     delete menu;
     FinalizarModulos();
-    if (TfGENEINIC::Instancia())
+    if (MarcoInstalado())
         AdaptacionFormularios::CierraFormsAplicacion();
     BorrarClave(Servicios().ClaveLineaComandos);
     BorrarClave(Servicios().ClaveUsuarioActual);

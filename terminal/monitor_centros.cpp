@@ -1018,7 +1018,7 @@ void TfPRESMONC::pbSalirClick()
 
 void TfPRESMONC::FiltrarRegistrosporValorClick(QObject *Sender)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (TfGENEINIC::Instancia())
         ManejadoresEstandar::FiltrarRegistrosporValorClick(Sender, *DBGrid1);
 }
 

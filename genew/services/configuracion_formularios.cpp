@@ -437,13 +437,13 @@ void enganchar(plat::DataSet &tabla, bool antesPost, bool despuesPost, bool ante
 {
     if (antesPost && !tabla.BeforePost()) {
         tabla.SetBeforePost([](plat::DataSet &ds) {
-            if (TfGENEINIC *s = servicios())
+            if (servicios())
                 ManejadoresEstandar::DataSetBeforePostStandard(ds);
         });
     }
     if (despuesPost && !tabla.AfterPost()) {
         tabla.SetAfterPost([](plat::DataSet &ds) {
-            if (TfGENEINIC *s = servicios())
+            if (servicios())
                 ManejadoresEstandar::DataSetAfterPostStandard(ds);
         });
     }
@@ -459,7 +459,7 @@ plat::DrawItemEvent dibujoEstandar()
 {
     return [](QWidget &control, QPainter &canvas, int indice, const QRect &rect,
               QStyle::State estado) {
-        if (TfGENEINIC *s = servicios())
+        if (servicios())
             ManejadoresEstandar::OnDrawItemStandard(control, canvas, indice, rect, estado);
     };
 }
@@ -643,19 +643,19 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
             return;
         if (!formulario->OnCloseQuery()) {
             formulario->SetOnCloseQuery([](plat::Form &f, bool &puede) {
-                if (TfGENEINIC *s = servicios())
+                if (servicios())
                     ManejadoresEstandar::FormCloseQueryStandard(f, puede);
             });
         }
         if (!formulario->OnMouseMove()) {
             formulario->SetOnMouseMove([](plat::Form &f, Qt::KeyboardModifiers, int, int) {
-                if (TfGENEINIC *s = servicios())
+                if (servicios())
                     ServiciosEstandar::OnMouseMoveStandard(&f);
             });
         }
         if (!formulario->OnKeyUp()) {
             formulario->SetOnKeyUp([](plat::Form &f, int &, Qt::KeyboardModifiers) {
-                if (TfGENEINIC *s = servicios())
+                if (servicios())
                     ServiciosEstandar::OnKeyUpStandard(&f);
             });
         }
@@ -695,7 +695,7 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
             return;
         if (!ExisteMetodoPublicado(formulario, QStringLiteral("Table1AfterScroll"))) {
             tabla->SetAfterScroll([](plat::DataSet &ds) {
-                if (TfGENEINIC *s = servicios())
+                if (servicios())
                     ManejadoresEstandar::TablaAfterScroll(ds);
             });
         }
@@ -728,7 +728,7 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
     paso([&] {
         if (formulario) {
             formulario->SetOnResize([](plat::Form &f) {
-                if (TfGENEINIC *s = servicios())
+                if (servicios())
                     ManejadoresEstandar::OnFormResize(f);
             });
         }
@@ -738,14 +738,14 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
             plat::Component *c = Sender.Components(i);
             if (auto *edit = dynamic_cast<plat::Edit *>(c); edit && !edit->OnDblClick()) {
                 edit->SetOnDblClick([](QWidget &control) {
-                    if (TfGENEINIC *s = servicios())
+                    if (servicios())
                         ManejadoresEstandar::OnDblClick(control);
                 });
             } else if (auto *campo = dynamic_cast<plat::Field *>(c);
                        campo && campo->DataType() == plat::FieldType::Float &&
                        !campo->OnGetText()) {
                 campo->SetOnGetText([](plat::Field &f, QString &texto, bool mostrar) {
-                    if (TfGENEINIC *s = servicios())
+                    if (servicios())
                         ManejadoresEstandar::OnGetTextFloat(f, texto, mostrar);
                 });
             }

@@ -171,6 +171,16 @@ TfGENEINIC &fGENEINIC()
     return *instancia;
 }
 
+MarcoFormularios *MarcoInstalado()
+{
+    return TfGENEINIC::Instancia();
+}
+
+MarcoFormularios &Marco()
+{
+    return fGENEINIC();
+}
+
 bool TfGENEINIC::EnModoSilencioso() const
 {
     return GradoSilencioProceso == QLatin1String("Silenciosa");

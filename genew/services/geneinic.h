@@ -3,10 +3,11 @@
 #include "base/component.h"
 #include "common/colores_fuentes.h"
 #include "common/servicios_aplicacion.h"
+#include "marco_formularios.h"
+#include "tema_servicios.h"
 #include "temas.h"
 
 #include <QFont>
-#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QStyle>
@@ -22,7 +23,6 @@ class ColumnaRejilla;
 struct ElementoInforme;
 struct InformeRapido;
 class QLabel;
-struct CabeceraListado;
 class QAbstractItemView;
 class QAction;
 class QMenu;
@@ -30,19 +30,15 @@ class QMenuBar;
 class QPainter;
 class QKeySequence;
 class TConexionADO;
-class QProcessEnvironment;
 class QStatusBar;
-class QTabWidget;
 class QTimer;
 class QTreeWidget;
-class QTreeWidgetItem;
 class TOKTDBGrid;
 class SesionEmpresa;
 class TOKTDatabase;
 class TOKTTable;
 namespace plat {
 class DataSet;
-class Field;
 class Form;
 } // namespace plat
 
@@ -60,7 +56,11 @@ void InstalarSeleccionEmpresa(SeleccionEmpresa seleccion);
 // Silent mode: while GradoSilencioProceso is exactly "Silenciosa", the message routines of the
 // common set collect their texts in MensajeProceso (each after CR LF) instead of showing them,
 // questions take their default answer and prompts keep their value. Mensaje itself always shows.
-class TfGENEINIC : public QWidget, public plat::Component, public ServiciosAplicacion
+class TfGENEINIC :
+    public QWidget,
+    public plat::Component,
+    public MarcoFormularios,
+    public TemaServicios
 {
     Q_OBJECT
 
@@ -263,13 +263,8 @@ public:
     // creation) is not freed, and the walk ends there, leaving its remaining tables untouched.
     // Nothing is touched once a handler has freed Sender.
     void AbrirTablasForm(plat::Component &Sender) override;
-    // Re-reads every data set of Sender that is open in browse state, under the hourglass
-    // cursor: a table closes and opens and returns to its record
-    // (DatosPosicionesTabla::GetPosicion); another data set steps forward and back and returns to
-    // its bookmark, or with Modo "Apertura/Cierre" is queried again (a plain data set) or closed
-    // and opened. A table's failure, and any data set's failure to read its rows, propagates (the
-    // cursor is restored); a bookmark that cannot be returned to is ignored.
-    void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString());
+    // The refresh of a form's data sets (MarcoFormularios).
+    void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString()) override;
     // RefrescarTablasForm(form, "") for every form of the application, last to first.
     void RefrescarTablasAplicacion();
     // Posts every table of Formulario in edit, insert or set-key state.
@@ -330,29 +325,12 @@ public:
 
     // Standard keys (teclas_estandar.cpp).
     //
-    // The key-down handling that every form runs from its key preview. Sender is the form; the
-    // active control is the form's focused control (a grid while its cell is edited). Key is a
-    // Qt key code and Shift the modifiers (the numeric pad is Qt::KeypadModifier; modifiers are
-    // compared exactly, the pad's aside). The key buffer and UltimaTeclaPulsada are updated
-    // first; Enter becomes Tab while IntroSiguienteControl is on, outside memos; then the
-    // function keys call the form's published methods by name ("AgregarClick" F5,
-    // "Eliminar1Click" F6, "Buscar1Click" F11, "FiltrarRegistros1Click" F12, "pbCancelarClick"
-    // Esc, "BuscarDatosDBEdit" F2, the grid's name and "EditButtonClick" Ctrl+Enter,
-    // "DocumentacionElectronica1Click" Ctrl+D; a missing method does nothing), Esc with any
-    // modifiers sets ListadoCancelado, F8 in administrator mode adds the pointed control to
-    // ListaControlesNoVisibles, and the Ctrl combinations open the tools of
-    // HerramientasTeclas(). No error of an action leaves it: each is dropped, except the
-    // messages named for F2, Ctrl+T and F8. Parametros and Opciones are not read.
+    // The standard keys of every form (MarcoFormularios).
     void FormKeyDownStandard(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift,
                              const QString &Parametros = QString(),
-                             const QString &Opciones = QString());
-    // The key-press handling: Enter (#13) while IntroSiguienteControl is on becomes Tab (#9) on a
-    // grid, and elsewhere, outside memos, is swallowed (null) and the focus moves to the form's
-    // next control; the numeric pad's decimal key (UltimaTeclaPulsada 110) types "," unless
-    // DesactivarPuntoPorComaDecimal is on, and ":" on an hour field of a grid. The main
-    // keyboard's "." is never changed.
+                             const QString &Opciones = QString()) override;
     void FormKeyPressStandard(QObject *Sender, QChar &Key, const QString &Parametros = QString(),
-                              const QString &Opciones = QString());
+                              const QString &Opciones = QString()) override;
     // When Item's shortcut is Atajo and it is enabled and visible, triggers it: true. Otherwise
     // its submenu's items are tried in order, recursively; false when none matched.
     static bool EjecutarShortCutMenu(QAction *Item, const QKeySequence &Atajo);
@@ -419,7 +397,8 @@ public:
     // Opciones contains "HEX".
     QString EncriptarTextoOKT(const QString &Texto, const QString &Opciones = QString()) override;
 
-    // Themes and styles (tema_servicios.cpp). See temas.h for the files.
+    // Themes and styles (tema_servicios.cpp; the theme layer itself is TemaServicios's,
+    // tema_servicios.h). See temas.h for the files.
     //
     // At the services form's creation, CargarAspectoAplicacion computes the screen scale and,
     // in the themed mode, makes the look's visual style the application's palette, style sheet
@@ -428,26 +407,6 @@ public:
     // user is warned once, naming what was wrong. The application's look is put back when the
     // services form is freed.
     void CargarAspectoAplicacion();
-    // The standard bitmaps: the program carries no bitmap resources, so they start empty and
-    // only the theme's icons fill them.
-    void CargarBitmapsEstandar();
-    // Reads ThemesConfig.ini for the active look into the Theme... fields, loads the icon sheet
-    // and gives the standard bitmaps their theme icons; only in the themed mode. A missing or
-    // unreadable file leaves the built-in theme layer. The answer lists what could not be used,
-    // in Spanish (empty when all was sound); a missing icon sheet only means no icons.
-    QStringList CargarTema();
-    // BitMap becomes the 16 x 16 icon of the sheet at the position ThemeIconsList gives
-    // NombreBoton ("x,y"); it stays as it was when the list has no position for it (or the
-    // sheet is empty). Opciones is not read.
-    void AsignarIcono(const QString &NombreBoton, QImage &BitMap,
-                      const QString &Opciones = QString());
-    // Draws a small icon into a grid cell: the cell is DestRect made kTamanoIcono + 4 pixels
-    // wide (its left edge at OffSet unless OffSet is -1), the icon centred in it. The icon's
-    // bottom-left colour is transparent when the icon has no alpha channel of its own, so the
-    // cell's background shows around it (on a canvas that is an image the box is first filled
-    // with the pixel under the icon, as the cell's background).
-    void DrawBitmapInCanvas(QPainter &Canvas, const QImage &Bitmap, const QRect &DestRect,
-                            int OffSet);
     // The main window's pictures, for any look but "Basic". Its component "Image1" (a label)
     // shows the look's background "<look>Background.jpg" of the styles folder in the themed
     // mode, else "DefaultBackground.jpg" (also when the look's fails), else nothing. Its
@@ -459,57 +418,14 @@ public:
     void AsignarBackgroundTema(plat::Component &AForm);
     // Opens the address ThemeHintText gives after "URL=" (up to the next "·") in the browser.
     void OnImagenOKTClick();
-    // The window-text colour is black for the classic looks ("Windows", "Basic", or the themed
-    // mode cancelled); otherwise, in the themed mode, the active style's value of the system
-    // colour Color, and Color itself outside it.
-    ValorColor GetStyleSystemColor(ValorColor Color);
     // The colour that stands for Color in the active theme: white and black become the style's
     // window and window-text colours, a colour with a framework name ("clRed") the theme colour
     // set's colour of that name; Color itself outside the themed mode, for other colours, and
     // for named colours the set does not list.
     ValorColor GetBetterColor(ValorColor Color) override;
-    QColor GetBetterColor(const QColor &Color);
-    // The colour a control shows: outside the themed mode its "Color" property as a number; in
-    // it the style's edit colour for an edit, list colour for a list view, the tree view's own,
-    // and the style's panel colour for any other control.
-    ValorColor GetStyleColor(QObject *Control);
-    // The style's text colour for "sfGridItemNormal" and "sfTextLabelNormal" in the themed
-    // mode; DefaultColor otherwise.
-    ValorColor GetStyleFontColor(const QString &StyleFont, ValorColor DefaultColor);
-    // The looks offered to the user: the names of the ".vsf" files of the styles folder up to
-    // their first ".", each followed by CR LF.
-    QString GetListaEstilos();
-    // Color darkened by Grado per cent: each of red, green and blue times 1 - Grado/100, rounded
-    // half to even, within 0..255; the result is a plain colour (a system colour's flag goes).
-    static ValorColor OscurecerColor(ValorColor Color, int Grado);
-    // A grid in the read-only colours (Opciones holding "ReadOnly": ColorSoloLectura, and
-    // ColorFijoSoloLectura for its headers in the themed mode) or in the style's window and
-    // button-face colours.
-    void SetDBGridStyleColor(QAbstractItemView &DBGrid, const QString &Opciones);
-    // The themed mode is on and the look is a visual style (neither "Windows" nor "Basic").
-    bool EstiloVisualActivo() const;
-    const EstiloVisual &EstiloActivo() const { return m_estilo; }
-
-    // The theme layer of the active look (temas.h), the icon sheet (flattened on the style's
-    // button face) and the standard bitmaps.
-    QImage ThemeIcons;
-    QStringList ThemeIconsList;
-    QStringList ThemeMenuIconsList;
-    QStringList ThemeColorSet;
-    QString ThemeFeatures;
-    QString ThemeHintText;
-    QImage BMPSeleccionado, BMPDocElectronicaON, BMPDocElectronicaOFF, BMPSemaforo,
-        BMPSemaforoGNEVERDE, BMPSemaforoGNEROJO, BMPSemaforoGNEAMBAR, BMPLedVerdeON, BMPLedAmbarON,
-        BMPLedRojoON, BMPContextMenuPanelControl, BMPInformacion;
-    // The framework's font ("Segoe UI" 8, or the theme's "FontName="), and the colours of
-    // read-only controls and of panels. In the themed mode the style paints forms and panels,
-    // so the panel colours are its window colour.
-    QFont FuenteAplicacion;
-    ValorColor ColorSoloLectura = clInfoBk;
-    ValorColor ColorFijoSoloLectura = clScrollBar;
-    ValorColor ColorPanelInicio = ValorColor(0x8000001C);
-    ValorColor ColorPanelFin = 16771818;
-    ValorColor ColorFondoEstilo = clBtnFace;
+    QColor GetBetterColor(const QColor &Color) override;
+    // A grid's colours (MarcoFormularios).
+    void SetDBGridStyleColor(QAbstractItemView &DBGrid, const QString &Opciones) override;
 
     // Standard services that work on the form's own state (servicios_estandar.cpp); those that
     // need nothing of it are ServiciosEstandar's (servicios_estandar.h).
@@ -537,15 +453,9 @@ public:
     // DatosIdioma::GetMsgIdioma.
     void SetInternacionalizacion(plat::Component &Componente,
                                  const QString &Idioma = QString()) override;
-    // Shows a message in a status bar, whose panels are the labels it holds as permanent
-    // widgets: they are all deleted first. In simple mode (the dynamic property "SimplePanel"
-    // true) Mensaje is the bar's message; otherwise Mensaje is split at "|": its first element
-    // always gets a panel, each following one until an element (the first included) is empty. Texts
-    // are translated with Valores unless Opciones holds "SinTraducir" (an empty Mensaje is never
-    // translated). The font is the application's, one point smaller and scaled; pending events are
-    // processed so the text shows during long work.
+    // A status bar's message (MarcoFormularios).
     void MensajeStatusBar(QStatusBar &StatusBar, const QString &Mensaje, const QString &Valores,
-                          const QString &Opciones);
+                          const QString &Opciones) override;
     // The first MDI child of the main form, in creation order, whose object name is NombreForm
     // (case counts); nullptr when there is none.
     QWidget *GetFormByName(const QString &NombreForm) override;
@@ -554,19 +464,10 @@ public:
 
     // The visual aspect and scaling of forms (aspecto.cpp).
     //
-    // Scales a form designed at 96 DPI to the screen scale (DPIEscala over DPIBaseEscala), in
-    // the themed mode only and never a form owning a component named "QuickReport": the
-    // position and size of every control its layouts do not place, and the point size of every
-    // font it sets, the form's own included. Grids' classic fonts take the application font
-    // first. DPI and UseFontScale are not read.
-    void EscalaFormulario(plat::Component &AForm, int DPI = 96, bool UseFontScale = true);
-    // The aspect pass, the last step of a form's configuration: classic fonts ("MS Sans
-    // Serif") become the application font, designed text colours pass through GetBetterColor,
-    // the form takes its panel colour, status-bar panels are painted in it, and in the themed
-    // mode read-only controls take the read-only colour and buttons and menus the theme's
-    // icons. The controls are the widgets the form owns as components and the widgets drawn on
-    // it.
-    void ConfigurarAspecto(plat::Component &Sender);
+    // The scaling of a form (MarcoFormularios).
+    void EscalaFormulario(plat::Component &AForm, int DPI = 96, bool UseFontScale = true) override;
+    // The aspect pass (MarcoFormularios).
+    void ConfigurarAspecto(plat::Component &Sender) override;
     // Buttons named by the theme get its icon (normal and grey); "pb_" buttons lose theirs and
     // "pbx_" buttons keep theirs. A form's menu bar then gets the menus' icons.
     void AsignarImagenesBotones(plat::Component &Sender);
@@ -574,11 +475,10 @@ public:
     // starts with ("mbDefault" without one), and so on down its submenus.
     void AsignarIconosMenu(QAction &Item);
 
-    // Form configuration (configuracion_formularios.cpp). Every form and data module passes
-    // through ConfigurarForm as it is created; a data module is left as it is.
-    void ConfigurarForm(plat::Component &Sender, const QString &Opciones = QString());
-    // The closing step: the user's hidden controls, then the translation.
-    void ConfigurarFormFinal(plat::Component &Sender);
+    // Form configuration (configuracion_formularios.cpp): the passes of MarcoFormularios
+    // (marco_formularios.h).
+    void ConfigurarForm(plat::Component &Sender, const QString &Opciones = QString()) override;
+    void ConfigurarFormFinal(plat::Component &Sender) override;
     // The user's configuration value DesactivarPuntoPorComaDecimal is "SI" (read by every
     // configured form while the general data module exists).
     bool DesactivarPuntoPorComaDecimal = false;
@@ -684,8 +584,7 @@ private:
 
     void SolicitarTerminacion();
 
-    // The active visual style, and the application's look before the themed mode changed it.
-    EstiloVisual m_estilo;
+    // The application's look before the themed mode changed it.
     struct AspectoPrevio
     {
         QPalette paleta;

@@ -1,6 +1,6 @@
 #include "instalacion_teclas.h"
 
-#include "geneinic.h"
+#include "marco_formularios.h"
 #include "registro_relacionado.h"
 #include "servicios_estandar.h"
 #include "teclas_estandar.h"
@@ -44,14 +44,14 @@ void InstalarHerramientasTeclas()
     };
     teclas.DialogoFuente = DialogoFuente;
     teclas.GetBetterColor = [](const QColor &Color) {
-        TfGENEINIC *servicios = TfGENEINIC::Instancia();
+        MarcoFormularios *servicios = MarcoInstalado();
         return servicios ? servicios->GetBetterColor(Color) : Color;
     };
     teclas.GetTextoFromTEXTO = [](const QString &Codigo) {
         return DatosDocumentosBlob::GetTextoFromTEXTO(Codigo);
     };
     teclas.AccesoMensajeriaInterna = [](const QString &Opciones) {
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        if (MarcoInstalado())
             ServiciosEstandar::AccesoMensajeriaInterna(Opciones);
     };
     teclas.AbrirRegistroRelacionado = AbrirRegistroRelacionado;

@@ -7,6 +7,7 @@
 
 class QAbstractItemView;
 class QChar;
+class QColor;
 class QObject;
 class QStatusBar;
 namespace plat {
@@ -21,6 +22,10 @@ class Component;
 class MarcoFormularios : public ServiciosAplicacion
 {
 public:
+    using ServiciosAplicacion::GetBetterColor;
+    // GetBetterColor for a Qt colour (tema_servicios.cpp).
+    virtual QColor GetBetterColor(const QColor &Color) = 0;
+
     // Form configuration (configuracion_formularios.cpp). Every form and data module passes
     // through ConfigurarForm as it is created; a data module is left as it is.
     virtual void ConfigurarForm(plat::Component &Sender, const QString &Opciones = QString()) = 0;

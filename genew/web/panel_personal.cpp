@@ -5,7 +5,7 @@
 #include "common/parametros_aplicacion.h"
 #include "datamodule/archivos_ini.h"
 #include "dialogs/configuracion_personal.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/navegador_web.h"
 #include "services/servicios_estandar.h"
 #include "web/mi_dashboard.h"
@@ -89,7 +89,7 @@ TfGENEDASH::TfGENEDASH(plat::Component *owner, QWidget *parent)
     MainDockSite->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                                  QMainWindow::AllowTabbedDocks);
     capa->addWidget(MainDockSite);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->EscalaFormulario(*this);
         servicios->ConfigurarAspecto(*this);
         ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));

@@ -5,7 +5,7 @@
 
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
@@ -173,7 +173,7 @@ TfVistaPreviaImpreso::TfVistaPreviaImpreso(const TAlmacenPaginas &Almacen,
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->ConfigurarAspecto(*this);
         ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
@@ -491,7 +491,7 @@ void TfVistaPreviaImpreso::pbSalirClick()
 void TfVistaPreviaImpreso::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
     const bool escape = Key == Qt::Key_Escape;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
     else if (escape)
         Servicios().ListadoCancelado = true;
@@ -502,7 +502,7 @@ void TfVistaPreviaImpreso::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 
 void TfVistaPreviaImpreso::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 

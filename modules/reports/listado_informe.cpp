@@ -1151,7 +1151,7 @@ Fila TfGENELPRO::Impl::leer(int Posicion)
 int TfGENELPRO::Impl::cabeceraPagina(Lienzo &L)
 {
     bool imprimir = true;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (TfGENEINIC::Instancia())
         ManejadoresEstandar::PageHeaderBeforePrint(cabecera, imprimir);
     else {
         cabecera.MemoHabilitado = false;

@@ -763,7 +763,7 @@ void TfGENECIAG::pbMaximizarClick()
 {
     if (auto *ventana = qobject_cast<QMdiSubWindow *>(parentWidget()))
         ventana->showMaximized();
-    else if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    else if (TfGENEINIC::Instancia())
         ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     else
         showMaximized();

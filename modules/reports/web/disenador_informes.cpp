@@ -111,7 +111,7 @@ TfGENECINF::TfGENECINF(plat::Component *owner, QWidget *parent)
     setObjectName(QStringLiteral("fGENECINF"));
     setWindowTitle(QStringLiteral("Configuración de Informes Personalizados"));
     Construir();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (TfGENEINIC::Instancia())
         ServiciosEstandar::SetFormDimensionStd(*this, QString());
     const bool configurador =
         ModuloDatos().EsUsuarioConfigurador(Servicios().UsuarioActual, QStringLiteral("Silencio"));
@@ -513,7 +513,6 @@ QString TfGENECINF::Elegir(const QString &Parametros, const QStringList &Opcione
 QStringList TfGENECINF::TodosLosCampos() const
 {
     QStringList campos;
-    TfGENEINIC &servicios = fGENEINIC();
     for (const QString &tabla : Elementos(Tablas)) {
         for (const QString &campo :
              LineasDeTexto(ArchivosEstructura::GetCamposTablaFromArchivoCfg(tabla, QString())))

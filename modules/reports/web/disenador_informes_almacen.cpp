@@ -343,7 +343,7 @@ void TfGENECINF::pbCopiar2_AOtrasEmpresasClick()
 
 void TfGENECINF::pbMaximizarClick()
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (TfGENEINIC::Instancia())
         ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
 }
 

@@ -12,7 +12,7 @@
 #include "datamodule/ventanas_programa.h"
 #include "dialogs/editor_textos.h"
 #include "dialogs/mantenimiento_lista.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/servicios_estandar.h"
 #include "services/servicios_maquina.h"
 
@@ -166,7 +166,7 @@ TfGENEDOCE::TfGENEDOCE(plat::Component *owner, QWidget *parent)
     construir();
     // Creation: standard size (filling the main window in the terminal's programs), the
     // tables, the first page, the titles and the buttons.
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         const bool ajustar = EsProgramaActual(QStringLiteral("DUVUROV")) ||
                              EsProgramaActual(QStringLiteral("QEDAWIN"));
         ServiciosEstandar::SetFormDimensionStd(*this, ajustar ? QStringLiteral("Fit") : QString());
@@ -411,13 +411,13 @@ void TfGENEDOCE::showEvent(QShowEvent *event)
     if (m_traducido)
         return;
     m_traducido = true;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this);
 }
 
 void TfGENEDOCE::keyPressEvent(QKeyEvent *event)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         int tecla = event->key();
         servicios->FormKeyDownStandard(this, tecla, event->modifiers());
         if (tecla == 0)
