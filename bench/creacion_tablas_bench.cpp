@@ -11,6 +11,7 @@
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "data/table.h"
+#include "services/estructuras.h"
 #include "services/geneinic.h"
 
 #include "base/scripted_presenter.h"
@@ -85,8 +86,8 @@ BENCHMARK_CAPTURE(BM_CreacionTablas, Pg, Engine::PostgreSQL)
 void BM_AperturaCreaTablas(benchmark::State &state, Engine motor)
 {
     crearEnCatalogoNuevo(state, motor, [](TfGENEINIC &servicios) {
-        for (const QString &tabla : LineasDeTexto(
-                 servicios.GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral")))) {
+        for (const QString &tabla : LineasDeTexto(ArchivosEstructura::GetTablasFromArchivoCfg(
+                 QStringLiteral("ExcluirTablasBDGeneral")))) {
             TOKTTable componente(&servicios);
             componente.SetTableName(tabla);
             if (!servicios.AperturaTablaOK(componente))

@@ -1,7 +1,7 @@
 #include "confirmacion_marcaje.h"
 
 #include "common/escala_pantalla.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "forms/controls.h"
@@ -52,7 +52,7 @@ TfQEDAACEP::TfQEDAACEP(plat::Component *owner, QWidget *parent)
     };
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->AbrirTablasForm(*this);
     }
@@ -66,14 +66,14 @@ void TfQEDAACEP::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
     } else if (Key == Qt::Key_F8) {
         Key = 0;
         pbCancelar->click();
-    } else if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    } else if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->FormKeyDownStandard(this, Key, Shift);
     }
 }
 
 void TfQEDAACEP::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 

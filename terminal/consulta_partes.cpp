@@ -8,7 +8,6 @@
 #include "common/numeros_fechas.h"
 #include "data/database.h"
 #include "dialogs/mantenimiento_lista.h"
-#include "services/geneinic.h"
 
 #include "base/regional.h"
 #include "sql/connection.h"

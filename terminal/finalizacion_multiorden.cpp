@@ -17,7 +17,7 @@
 #include "data/table.h"
 #include "datamodule/contadores.h"
 #include "dialogs/teclado_pantalla.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/errors.h"
@@ -127,7 +127,7 @@ QString FinalizarMultimarcaje(TfZULTPRIN &Terminal)
 {
     using namespace finalizacion_multiorden;
     TfZULTPRIN &t = Terminal;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->RefrescarTablasForm(t);
     const std::optional<MarcaOperario> ultima = ultimaMarcaReciente(t);
     if (!ultima || ultima->Tipo != kInicioTrabajo || !sinOrden(ultima->Orden)) {
@@ -253,7 +253,7 @@ TfZULTMULT::TfZULTMULT(TfZULTPRIN &Terminal, QWidget *parent)
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 
     // Creation: the form's tables, then the grid's own work table.
-    TfGENEINIC &servicios = fGENEINIC();
+    MarcoFormularios &servicios = Marco();
     servicios.AbrirTablasForm(*this);
     if (!servicios.CreacionTablaOK(*Temporal, definicionTemporal(), -1))
         throw plat::Error(QStringLiteral("No es posible crear la tabla de las líneas de "
@@ -405,14 +405,14 @@ void TfZULTMULT::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
     } else if (Key == Qt::Key_F9) {
         Key = 0;
         pb_Conforme->click();
-    } else if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    } else if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->FormKeyDownStandard(this, Key, Shift);
     }
 }
 
 void TfZULTMULT::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
     if (!Key.isNull() && Key.isPrint() && !celdaAdmite(Key))
         Key = QChar(); // the cell would hold more than its field, or not a number

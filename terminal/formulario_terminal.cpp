@@ -16,7 +16,8 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "dialogs/teclado_pantalla.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/clock.h"
@@ -47,7 +48,7 @@ const QColor kNegro(0x00, 0x00, 0x00);
 
 QColor colorTema(const QColor &color)
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    MarcoFormularios *servicios = MarcoInstalado();
     return servicios ? servicios->GetBetterColor(color) : color;
 }
 
@@ -172,7 +173,7 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
 
     // Creation: the framework's configuration and tables (MARCAJE is opened by each action),
     // the clock, the entry state, the size of the frame and the capture parameters.
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->AbrirTablasForm(*this);
     }
@@ -182,9 +183,9 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
     m_textoDisplay->clear();
     PanelDerecho->setVisible(true);
     InicializarDatosMarcaje();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoInstalado()) {
         if (parentWidget())
-            servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+            ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
     leerParametrosCaptura();
     // The clock shows at once, not a second after the form opens; or, while the database does
@@ -198,7 +199,7 @@ TfZULTPRIN::TfZULTPRIN(plat::Component *owner)
     InstalarAccionesTerminal(*this);
     // The capture parameters, the manual clock, the consultation and the order's document.
     InstalarHerramientasTerminal(*this);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarFormFinal(*this);
 }
 
@@ -421,7 +422,7 @@ void TfZULTPRIN::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
             return;
         }
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift);
     const Qt::KeyboardModifiers modificadores =
         Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -533,7 +534,7 @@ void TfZULTPRIN::vigilarFoco(QWidget *Anterior, QWidget *Actual)
 
 void TfZULTPRIN::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 

@@ -38,7 +38,7 @@
 #include "data/query.h"
 #include "data/sesion_empresa.h"
 #include "dialogs/mantenimiento_lista.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -612,7 +612,7 @@ void Acciones::FinalTrabajo()
     // The operator first: a database that does not answer is told by the Terminal's own
     // look-up, before the framework's refresh of the form's tables would tell it its own way.
     if (t.PedirOperario()) {
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        if (MarcoFormularios *servicios = MarcoInstalado())
             servicios->RefrescarTablasForm(t);
         if (PedirOrdenUnidad(kFinalTrabajo))
             finalizarTrabajo();

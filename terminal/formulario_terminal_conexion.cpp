@@ -3,6 +3,7 @@
 // connections answer (see "The database's availability" in formulario_terminal.h).
 #include "formulario_terminal_conexion.h"
 
+#include "common/servicios_aplicacion.h"
 #include "formulario_terminal.h"
 
 #include "common/mensajes.h"
@@ -12,7 +13,6 @@
 #include "data/sesion_empresa.h"
 #include "datamodule/registro_log.h"
 #include "datamodule/sentencias_sql.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "sql/connection.h"
@@ -35,10 +35,10 @@ bool hanPasado(plat::DateTime Desde, plat::DateTime Ahora, int Segundos)
 // The company connection when the services form has one open; nullptr otherwise.
 plat::sql::Connection *conexionEmpresa()
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    if (!servicios || !servicios->Database || !servicios->Database->Connected())
+    ServiciosAplicacion *servicios = ServiciosInstalados();
+    if (!servicios || !servicios->ConexionEmpresa().Connected())
         return nullptr;
-    return &servicios->Database->Conexion();
+    return &servicios->ConexionEmpresa().Conexion();
 }
 
 } // namespace formulario_terminal_conexion

@@ -11,7 +11,6 @@
 #include "common/valores_servicios.h"
 #include "data/query.h"
 #include "datamodule/acceso_usuarios.h"
-#include "services/geneinic.h"
 
 #include "base/clock.h"
 #include "base/exception_guard.h"

@@ -11,7 +11,8 @@
 #include "data/table.h"
 #include "printing/motor_impresion.h"
 #include "services/documentos_oficina.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/errors.h"
@@ -217,11 +218,11 @@ TfFABRLORD::TfFABRLORD(plat::Component *owner, QWidget *parent)
 
     auto &teclas = VistaPreviaTeclas::De(*this);
     teclas.OnKeyDown = [this](QWidget &, int &Key, Qt::KeyboardModifiers Shift) {
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        if (MarcoFormularios *servicios = MarcoInstalado())
             servicios->FormKeyDownStandard(this, Key, Shift);
     };
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) {
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        if (MarcoFormularios *servicios = MarcoInstalado())
             servicios->FormKeyPressStandard(this, Key);
     };
     SetOnCloseQuery([this](plat::Form &, bool &PuedeCerrar) { PuedeCerrar = !Listando; });
@@ -230,9 +231,9 @@ TfFABRLORD::TfFABRLORD(plat::Component *owner, QWidget *parent)
         ListadoAutomatico() = false;
     });
 
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         if (parentWidget())
-            servicios->SetFormDimensionStd(*this, QString());
+            ServiciosEstandar::SetFormDimensionStd(*this, QString());
         // Configures the form and opens its tables (IMPRESO, created when missing).
         servicios->AbrirTablasForm(*this);
     }
@@ -245,7 +246,7 @@ TfFABRLORD::TfFABRLORD(plat::Component *owner, QWidget *parent)
         DesdeOrdenInicial() = 0;
         HastaOrdenInicial() = 0;
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarFormFinal(*this);
     Listando = false;
     if (ListadoAutomatico()) {
@@ -404,7 +405,7 @@ void TfFABRLORD::pbSalirClick()
 void TfFABRLORD::MensajeEstado(const QString &Texto)
 {
     try {
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        if (MarcoFormularios *servicios = MarcoInstalado())
             servicios->MensajeStatusBar(*StatusBar1, Texto, QString(), QString());
         else
             StatusBar1->showMessage(Texto);
@@ -496,14 +497,14 @@ void TfFABRLORD::pbListarClick()
 
 bool TfFABRLORD::CrearTablaCabecera(TfGENELIMP &Motor)
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    MarcoFormularios *servicios = MarcoInstalado();
     return servicios &&
            servicios->CreacionTablaOK(*Motor.Temporal, listado_ordenes::kDefinicionCabecera, -1);
 }
 
 bool TfFABRLORD::CrearTablaLineas(TfGENELIMP &Motor)
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    MarcoFormularios *servicios = MarcoInstalado();
     return servicios &&
            servicios->CreacionTablaOK(*Motor.LTemporal, listado_ordenes::kDefinicionLineas, -1);
 }

@@ -32,8 +32,9 @@
 #include "common/valores_servicios.h"
 #include "inicio/inicio_aplicacion.h"
 #include "modulos/modulos.h"
+#include "services/adaptacion_formularios.h"
 #include "services/aplicacion.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -275,8 +276,8 @@ int main(int argc, char *argv[])
     // the terminal's and the general one.
     delete menu;
     FinalizarModulos();
-    if (TfGENEINIC::Instancia())
-        fGENEINIC().CierraFormsAplicacion();
+    if (MarcoInstalado())
+        AdaptacionFormularios::CierraFormsAplicacion();
     BorrarClave(Servicios().ClaveLineaComandos);
     BorrarClave(Servicios().ClaveUsuarioActual);
     FinalizarServiciosAplicacion();

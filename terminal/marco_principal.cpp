@@ -22,7 +22,9 @@
 #include "datamodule/textos_idioma.h"
 #include "dialogs/teclado_pantalla.h"
 #include "modulos/modulos.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 
 #include "base/exception_guard.h"
 #include "base/window_teardown.h"
@@ -269,7 +271,7 @@ bool TfZULTMENU::EjecutarInicio()
     // 1-2. The frame configured, and fitted to the screen from the start (configured, it is
     // scaled beyond it); the general data module (no company is active yet).
     servicios.ConfigurarForm(*this);
-    servicios.SetFormDimensionStd(*this, u"Fit"_s);
+    ServiciosEstandar::SetFormDimensionStd(*this, u"Fit"_s);
     LimitarAPantalla();
     CrearModulosDatos();
 
@@ -338,15 +340,15 @@ bool TfZULTMENU::EjecutarInicio()
     if (!valores.DesactivarDiagnostico &&
         DatosConfiguracionUsuario::LeerConfiguracionUsuario(
             valores.UsuarioActual, u"DiagnosticoBaseDatosActivado"_s, u"NO"_s) == u"SI"_s) {
-        servicios.DiagnosticoInstalacionOK(u"MotorBaseDatos"_s);
+        ServiciosEstandar::DiagnosticoInstalacionOK(u"MotorBaseDatos"_s);
     }
-    servicios.AccesoMensajeriaInterna(u"Modo=Inicio"_s);
+    ServiciosEstandar::AccesoMensajeriaInterna(u"Modo=Inicio"_s);
     DatosRegistroActividad::RegistrarAccesoAPrograma(this, u"Start,Show"_s);
     DatosNombresTablas::LimpiarHistorialRegistroAccesos();
 
     // 11-12. The frame fitted, and the Terminal opened in it.
     valores.ModalidadInterfazOperativa.clear();
-    servicios.SetFormDimensionStd(*this, u"Fit"_s);
+    ServiciosEstandar::SetFormDimensionStd(*this, u"Fit"_s);
     LimitarAPantalla();
     AbrirTerminal();
     ZULTPRINCreado = true;
@@ -498,7 +500,7 @@ TfZULTMENU::ResultadoActivacion TfZULTMENU::ActivarEmpresa()
     // 2-4. Every program form and data module closed (the program's modules finished first, the
     // last registered first), the company's database activated, the modules created for it.
     FinalizarModulos();
-    fGENEINIC().CierraFormsAplicacion();
+    AdaptacionFormularios::CierraFormsAplicacion();
     valores.NombreEmpresaActual = nombre;
     if (!logotipo.isEmpty())
         valores.LogotipoEmpresa = logotipo;

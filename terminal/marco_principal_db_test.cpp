@@ -23,6 +23,7 @@
 #include "modulos/modulos.h"
 #include "production/modulo_produccion.h"
 #include "quality/modulo_calidad.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
 #include "warehouse/modulo_almacen.h"
 
@@ -288,7 +289,7 @@ protected:
         delete marco.data();
         FinalizarModulos();
         if (TfGENEINIC::Instancia())
-            fGENEINIC().CierraFormsAplicacion();
+            AdaptacionFormularios::CierraFormsAplicacion();
         FinalizarServiciosAplicacion();
         if (!IsSkipped()) {
             plat::sql::Connection master(settings(QStringLiteral("master")));
@@ -461,7 +462,7 @@ TEST_P(MarcoPrincipalDb, CadaNegativaTerminaElArranqueConSuAviso)
         // The frame closes itself, which ends the event loop of the program.
         QTRY_VERIFY(!marco->isVisible());
         delete marco.data();
-        fGENEINIC().CierraFormsAplicacion();
+        AdaptacionFormularios::CierraFormsAplicacion();
     }
 }
 
@@ -596,7 +597,7 @@ TEST_P(MarcoPrincipalDb, TresClavesEquivocadasTerminan)
               QStringLiteral("3"));
     QTRY_VERIFY(!marco->isVisible());
     delete marco.data();
-    fGENEINIC().CierraFormsAplicacion();
+    AdaptacionFormularios::CierraFormsAplicacion();
 
     presentador->clear();
     EXPECT_FALSE(arrancar(QStringLiteral("ANA")));

@@ -10,7 +10,7 @@
 #include "datamodule/apertura_tablas.h"
 #include "datamodule/sentencias_ado.h"
 #include "datamodule/sentencias_sql.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -100,7 +100,7 @@ TMDFabricacion::~TMDFabricacion()
 
 void TMDFabricacion::ModuloDatosCreate()
 {
-    fGENEINIC().ConfigurarForm(*this);
+    Marco().ConfigurarForm(*this);
     DatosAperturaTablas::AbrirEIniciarTablaOK(*Parametros);
 }
 

@@ -1,5 +1,6 @@
 // The manufacturing data module's read-only viewers of an order: work reports, purchase-order
 // lines, material reports and delivery-note lines, each in a new detail viewer shown modally.
+#include "common/servicios_aplicacion.h"
 #include "modulo_fabricacion.h"
 #include "modulo_fabricacion_consultas.h"
 
@@ -11,7 +12,6 @@
 #include "data/table.h"
 #include "datamodule/nombres_tablas.h"
 #include "dialogs/visor_detalle.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 
@@ -49,7 +49,7 @@ bool abrirTabla(TfGENEVDET &Visor, const char *Tabla, const char *Indice, const 
     TOKTTable &tabla = *Visor.TablaDetalle;
     tabla.Close();
     tabla.SetTableName(DatosNombresTablas::NombreTablaReal(QString::fromLatin1(Tabla)));
-    if (!fGENEINIC().AperturaTablaOK(tabla))
+    if (!Aplicacion().AperturaTablaOK(tabla))
         return false;
     Visor.DataSource1->SetDataSet(&tabla);
     Visor.DBGrid1->SetDataSource(Visor.DataSource1);

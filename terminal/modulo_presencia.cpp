@@ -10,7 +10,7 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/apertura_tablas.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 
 #include "base/errors.h"
 #include "dataset/field.h"
@@ -99,7 +99,7 @@ TMDPresencia::~TMDPresencia()
 
 void TMDPresencia::ModuloDatosCreate()
 {
-    fGENEINIC().ConfigurarForm(*this);
+    Marco().ConfigurarForm(*this);
     ControlComunicacionesConfigurado = false;
     CalculoInicializado = false;
     // The creation goes on whatever the answer: ParametrosOK has said why, and every action

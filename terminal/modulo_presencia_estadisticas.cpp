@@ -11,12 +11,12 @@
 // computes every incidence of each operator from them in memory.
 #include "modulo_presencia.h"
 
+#include "common/servicios_aplicacion.h"
 #include "presencia_lecturas.h"
 
 #include "common/numeros_fechas.h"
 #include "data/table.h"
 #include "datamodule/nombres_tablas.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "sql/connection.h"
@@ -132,8 +132,8 @@ void TMDPresencia::InicializarCalculoEstadistico(int DesdeCodigoOperario, int Ha
     presencia::abrirTabla(*Horario);
     presencia::abrirTabla(*Marcaje);
     TOKTTable &dias = mpe::tablaDias(*this);
-    if (!fGENEINIC().CreacionTablaOK(*TemporalIncidencias, mpe::kDefinicionAcumulados, -1) ||
-        !fGENEINIC().CreacionTablaOK(dias, mpe::kDefinicionDias, -1)) {
+    if (!Aplicacion().CreacionTablaOK(*TemporalIncidencias, mpe::kDefinicionAcumulados, -1) ||
+        !Aplicacion().CreacionTablaOK(dias, mpe::kDefinicionDias, -1)) {
         throw plat::SilentAbort(); // the creation has said why
     }
     CalculoInicializado = true;

@@ -1,6 +1,6 @@
 #include "modulo_presencia_ext.h"
 
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 
 #include "base/errors.h"
 
@@ -24,7 +24,7 @@ TMDPresenciaExt::~TMDPresenciaExt()
 
 void TMDPresenciaExt::ModuloDatosCreate()
 {
-    fGENEINIC().ConfigurarForm(*this);
+    Marco().ConfigurarForm(*this);
 }
 
 void TMDPresenciaExt::TraspasarMarcajeAProduccion(int NumeroMarcajeInicio, int NumeroMarcajeFinal,

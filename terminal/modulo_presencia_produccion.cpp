@@ -28,7 +28,6 @@
 #include "common/opciones.h"
 #include "data/database.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "base/regional.h"

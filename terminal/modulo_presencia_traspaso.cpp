@@ -23,7 +23,6 @@
 #include "data/database.h"
 #include "data/sesion_empresa.h"
 #include "data/table.h"
-#include "services/geneinic.h"
 
 #include "base/regional.h"
 #include "sql/connection.h"

@@ -23,6 +23,8 @@
 #include "datamodule/sentencias_sql.h"
 #include "services/documentos_oficina.h"
 #include "services/geneinic.h"
+#include "services/manejadores_estandar.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/clock.h"
@@ -310,7 +312,7 @@ TfPRESMONC::TfPRESMONC(plat::Component *owner, QWidget *parent)
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
         servicios->SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
         if (parentWidget())
-            servicios->SetFormDimensionStd(*this, QString());
+            ServiciosEstandar::SetFormDimensionStd(*this, QString());
         // Configures the form and opens its tables (PROCESO and PARAPRES, created when missing).
         servicios->AbrirTablasForm(*this);
     }
@@ -1016,8 +1018,8 @@ void TfPRESMONC::pbSalirClick()
 
 void TfPRESMONC::FiltrarRegistrosporValorClick(QObject *Sender)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->FiltrarRegistrosporValorClick(Sender, *DBGrid1);
+    if (TfGENEINIC::Instancia())
+        ManejadoresEstandar::FiltrarRegistrosporValorClick(Sender, *DBGrid1);
 }
 
 void TfPRESMONC::FiltrarRegistros1Click()

@@ -12,7 +12,6 @@
 #include "data/sesion_empresa.h"
 #include "data/table.h"
 #include "datamodule/acceso_usuarios.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "base/presenter.h"

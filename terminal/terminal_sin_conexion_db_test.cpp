@@ -20,6 +20,7 @@
 #include "data/table.h"
 #include "inicio/inicio_aplicacion.h"
 #include "modulos/modulos.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
 
 #include "base/clock.h"
@@ -176,7 +177,7 @@ protected:
         if (iniciado) {
             FinalizarModulos();
             if (TfGENEINIC::Instancia())
-                fGENEINIC().CierraFormsAplicacion();
+                AdaptacionFormularios::CierraFormsAplicacion();
             FinalizarServiciosAplicacion();
         }
         reloj.reset();

@@ -27,10 +27,10 @@
 #include "dialogs/visores_registro.h"
 #include "services/documentos_oficina.h"
 #include "services/documentos_registro.h"
-#include "services/geneinic.h"
 #include "services/herramientas_servicios.h"
 #include "services/instalacion_teclas.h"
 #include "services/menus_usuario.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 #include "services/visor_texto.h"
 

@@ -20,6 +20,7 @@
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/textos_idioma.h"
 #include "dialogs/visor_detalle.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 
@@ -851,7 +852,8 @@ void TfGENEBUSQ::ejecutarBusqueda(const QString &SinOrden, const QString &Orden,
             break;
         case plat::FieldType::Float:
             if (servicios)
-                campo->SetDisplayFormat(servicios->ReasignaPlantilla(campo->FieldName()));
+                campo->SetDisplayFormat(
+                    AdaptacionFormularios::ReasignaPlantilla(campo->FieldName()));
             break;
         case plat::FieldType::DateTime:
             campo->SetDisplayWidth(10);

@@ -28,6 +28,7 @@
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/textos_idioma.h"
 #include "dialogs/visor_detalle.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
 #include "services/seleccion_opciones.h"
 #include "services/teclas_estandar.h"
@@ -791,8 +792,8 @@ void TfGENEBUSG::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, Colu
     QString mostrado;
     Qt::Alignment alineacion = Qt::AlignLeft | Qt::AlignTop;
     if (numero && !campo->IsNull()) {
-        mostrado =
-            plat::regional::formatFloat(fGENEINIC().ReasignaPlantilla(nombre), campo->AsFloat());
+        mostrado = plat::regional::formatFloat(AdaptacionFormularios::ReasignaPlantilla(nombre),
+                                               campo->AsFloat());
         alineacion = Qt::AlignRight | Qt::AlignTop;
     } else if (tipo == plat::FieldType::Memo) {
         mostrado = valor.size() >= 100 ? valor.left(99) + QStringLiteral("...") : valor;

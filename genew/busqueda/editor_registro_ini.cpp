@@ -10,8 +10,8 @@
 #include "common/mensajes.h"
 #include "common/rutinas_sistema.h"
 #include "common/rutinas_texto.h"
-#include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"
@@ -213,7 +213,7 @@ TfGENERINI::TfGENERINI(plat::Component *owner, QWidget *parent)
     // FormCreate. The window manager draws the frame: the borders are the 6 pixels of room.
     BordersHeight = 6;
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->ConfigurarAspecto(*this);
     }
@@ -367,7 +367,7 @@ void TfGENERINI::FormShow()
         }
     }
     StringGrid->setFocus();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this, QString());
     if (Descripcion->text().isEmpty()) {
         Descripcion->hide();
@@ -416,13 +416,13 @@ void TfGENERINI::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
         StringGridDblClick();
         return;
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
 }
 
 void TfGENERINI::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 

@@ -12,7 +12,6 @@
 #include "datamodule/nombres_tablas.h"
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/utilidades_campos.h"
-#include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
 
@@ -192,6 +191,6 @@ void InstalarBusquedaGeneral()
         return BuscarDatos(NombreTabla, 0, Opciones);
     };
     HerramientasTeclas().BusquedaDobleClic = [](QWidget &Control) {
-        fGENEINIC().OnDblClick(Control);
+        ManejadoresEstandar::OnDblClick(Control);
     };
 }

@@ -9,7 +9,7 @@
 #include "data/data_source.h"
 #include "datamodule/busquedas_registros.h"
 #include "datamodule/textos_idioma.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"
@@ -199,7 +199,7 @@ TfGENEVMEM::TfGENEVMEM(plat::Component *owner, QWidget *parent)
             return;
         }
         const bool teclaBusqueda = Key == Qt::Key_F2 && (Shift & ~Qt::KeypadModifier) == 0;
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+        if (MarcoFormularios *servicios = MarcoInstalado())
             servicios->FormKeyDownStandard(this, Key, Shift);
         // The search key has done its work: passed on, it would come back to the form (its
         // focus lost to the search window) and open a second search.
@@ -209,7 +209,7 @@ TfGENEVMEM::TfGENEVMEM(plat::Component *owner, QWidget *parent)
     teclas.OnKeyPress = [](QWidget &, QChar &) {};
 
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->AbrirTablasForm(*this);
     }
@@ -287,7 +287,7 @@ void TfGENEVMEM::mostrar(plat::DataSet &DataSet, const QString &Titulo, const QS
                                                                        : QTextCursor::Start);
     Memo->ensureCursorVisible();
     Memo->setFocus();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this, QString());
     plat::presenter().execModal(*this);
 }

@@ -3,6 +3,7 @@
 
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
+#include "services/servicios_maquina.h"
 
 #include "base/scripted_presenter.h"
 
@@ -79,7 +80,7 @@ TEST(RutinasMaquinaTest, DireccionMACDelPrimerAdaptadorConDireccion)
               QStringLiteral("000000000000"));
 
     AmbitoGENEINIC servicios;
-    const QString real = servicios->GetMACAddress(QString());
+    const QString real = ServiciosMaquina::GetMACAddress(QString());
     EXPECT_TRUE(real.isEmpty() || real.size() == 17) << real.toStdString();
 }
 
@@ -108,7 +109,7 @@ TEST(RutinasMaquinaTest, NombreUNCDeLasUnidadesDeRed)
                   QString::fromUtf8(c.unc))
             << c.ruta;
     AmbitoGENEINIC servicios;
-    EXPECT_EQ(servicios->GetUNCName(QStringLiteral("/proc")), QStringLiteral("/proc"));
+    EXPECT_EQ(ServiciosMaquina::GetUNCName(QStringLiteral("/proc")), QStringLiteral("/proc"));
 }
 
 TEST(RutinasMaquinaTest, ListaDAZEVEMAP)
@@ -137,22 +138,22 @@ TEST(RutinasMaquinaTest, LoadFromFile)
     maquinaEscribir(utf8, "\xEF\xBB\xBF"
                           "a\xc3\xb1o\nb");
     QStringList lista{QStringLiteral("antes")};
-    EXPECT_TRUE(servicios->LoadFromFile(lista, ansi));
+    EXPECT_TRUE(ServiciosMaquina::LoadFromFile(lista, ansi));
     EXPECT_EQ(lista, (QStringList{QStringLiteral("año"), QStringLiteral("b")}));
-    EXPECT_TRUE(servicios->LoadFromFile(lista, utf8));
+    EXPECT_TRUE(ServiciosMaquina::LoadFromFile(lista, utf8));
     EXPECT_EQ(lista, (QStringList{QStringLiteral("año"), QStringLiteral("b")}));
-    EXPECT_FALSE(servicios->LoadFromFile(lista, dir.filePath(QStringLiteral("falta.txt"))));
-    EXPECT_FALSE(servicios->LoadFromFile(lista, QString()));
+    EXPECT_FALSE(ServiciosMaquina::LoadFromFile(lista, dir.filePath(QStringLiteral("falta.txt"))));
+    EXPECT_FALSE(ServiciosMaquina::LoadFromFile(lista, QString()));
 
     QImage original(4, 3, QImage::Format_RGB32);
     original.fill(Qt::red);
     const QString png = dir.filePath(QStringLiteral("imagen.png"));
     ASSERT_TRUE(original.save(png));
     QImage imagen;
-    EXPECT_TRUE(servicios->LoadFromFile(imagen, png));
+    EXPECT_TRUE(ServiciosMaquina::LoadFromFile(imagen, png));
     EXPECT_EQ(imagen.size(), QSize(4, 3));
     // A file that is no picture leaves the picture as it was.
-    EXPECT_FALSE(servicios->LoadFromFile(imagen, ansi));
+    EXPECT_FALSE(ServiciosMaquina::LoadFromFile(imagen, ansi));
     EXPECT_EQ(imagen.size(), QSize(4, 3));
 }
 

@@ -5,6 +5,7 @@
 #include "data/grid.h"
 #include "data/rutinas_rejilla.h"
 #include "services/geneinic.h"
+#include "services/servicios_maquina.h"
 
 #include "base/scripted_presenter.h"
 
@@ -109,15 +110,15 @@ TEST(RutinasSistemaGuiTest, DialogoDeAbrirArchivo)
     });
     QString carpeta = dir.path();
     // "Carpetas" is looked for before "Archivos".
-    EXPECT_TRUE(servicios->DlgAbrirArchivo(QStringLiteral("Elija"), carpeta,
-                                           QStringLiteral("Archivos,Carpetas")));
+    EXPECT_TRUE(ServiciosMaquina::DlgAbrirArchivo(QStringLiteral("Elija"), carpeta,
+                                                  QStringLiteral("Archivos,Carpetas")));
     EXPECT_EQ(modo, QFileDialog::Directory);
     EXPECT_EQ(titulo, QStringLiteral("Elija"));
     EXPECT_EQ(boton, QStringLiteral("Seleccionar"));
     EXPECT_EQ(carpeta, dir.filePath(QStringLiteral("elegida")));
 
     guion->answerModal([](QDialog &) { return int(QDialog::Rejected); });
-    EXPECT_FALSE(
-        servicios->DlgAbrirArchivo(QStringLiteral("Elija"), carpeta, QStringLiteral("Archivos")));
+    EXPECT_FALSE(ServiciosMaquina::DlgAbrirArchivo(QStringLiteral("Elija"), carpeta,
+                                                   QStringLiteral("Archivos")));
     EXPECT_EQ(carpeta, dir.filePath(QStringLiteral("elegida")));
 }

@@ -1,5 +1,6 @@
 #include "correo_documentos.h"
 
+#include "common/servicios_aplicacion.h"
 #include "correo_electronico.h"
 
 #include "common/literales_sql.h"
@@ -8,7 +9,6 @@
 #include "common/valores_servicios.h"
 #include "data/database.h"
 #include "datamodule/configuracion_correo.h"
-#include "services/geneinic.h"
 
 #include "sql/connection.h"
 #include "sql/sql_error.h"
@@ -53,7 +53,7 @@ Destinatario leerDestinatario(const QString &Tipo, const QString &Codigo)
         return d;
     try {
         const plat::sql::Result fila =
-            fGENEINIC().Database->Conexion().execute(sentencia, {QVariant(*codigo)});
+            Aplicacion().ConexionEmpresa().Conexion().execute(sentencia, {QVariant(*codigo)});
         if (fila.rowCount() > 0) {
             d.direccion = fila.value(0, 0).toString().trimmed();
             d.contacto = fila.value(0, 1).toString();
@@ -80,7 +80,7 @@ Plantilla leerPlantilla(const QString &CodigoFormato, const QString &Idioma,
 {
     Plantilla p;
     try {
-        plat::sql::Connection &conexion = fGENEINIC().Database->Conexion();
+        plat::sql::Connection &conexion = Aplicacion().ConexionEmpresa().Conexion();
         plat::sql::Result fila;
         if (!CodigoFormato.isEmpty())
             fila = conexion.execute(QStringLiteral("SELECT PrefijoDocumento, Asunto, Cuerpo FROM "

@@ -1,5 +1,6 @@
 #include "apertura_tablas.h"
 #include "services/bases_datos_db_test_support.h"
+#include "services/ventana_progreso_servicios.h"
 
 #include "data/table.h"
 

@@ -3,7 +3,7 @@
 #include "common/escala_pantalla.h"
 #include "common/rutinas_sistema.h"
 #include "dialogos_generales.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 
 #include "base/exception_guard.h"
 #include "base/presenter.h"
@@ -100,7 +100,7 @@ TfGENECALC::TfGENECALC(plat::Component *owner, QWidget *parent)
         const int columna = tecla.columna == 1 ? 0 : tecla.columna;
         capa->addWidget(boton, tecla.fila, columna);
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
     adjustSize();
 }

@@ -11,6 +11,7 @@
 #include "data/database.h"
 #include "datamodule/archivos_ini.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 
 #include "base/presenter.h"
 #include "forms/controls.h"
@@ -500,9 +501,9 @@ bool TfGENECUSR::GrabarConfiguracionPersonal()
         QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     const ReinicioPrograma &instalado = reinicio();
     if (instalado)
-        instalado(programa, TfGENEINIC::GetParametrosEntrada(), carpeta);
+        instalado(programa, ServiciosEstandar::GetParametrosEntrada(), carpeta);
     else
-        reinicioPorDefecto(programa, TfGENEINIC::GetParametrosEntrada(), carpeta);
+        reinicioPorDefecto(programa, ServiciosEstandar::GetParametrosEntrada(), carpeta);
     return true;
 }
 

@@ -11,7 +11,7 @@
 #include "data/table.h"
 #include "datamodule/configuracion_usuario.h"
 #include "datamodule/textos_idioma.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"
@@ -179,7 +179,7 @@ TfGENECOPI::TfGENECOPI(plat::Component *owner, QWidget *parent)
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
     AlturaPanelMetodo = PanelMetodo->minimumHeight();
 }
@@ -200,7 +200,7 @@ void TfGENECOPI::FormShow()
         const QPoint centro = principal->geometry().center();
         move(centro.x() - width() / 2, centro.y() - height() / 2);
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarAspecto(*this);
         servicios->SetInternacionalizacion(*this, QString());
     }
@@ -208,14 +208,14 @@ void TfGENECOPI::FormShow()
 
 void TfGENECOPI::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
 }
 
 void TfGENECOPI::FormKeyPress(QChar &Key)
 {
     // Enter moves to the next control while the framework's switch says so.
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 
@@ -235,7 +235,7 @@ bool TfGENECOPI::CrearListaEmpresas(bool IncluirActual)
 
     plat::sql::Result empresas;
     try {
-        empresas = fGENEINIC().DatabaseGeneral->Conexion().execute(
+        empresas = Marco().ConexionGeneral().Conexion().execute(
             QStringLiteral("SELECT Codigo, Nombre FROM EMPRESA ORDER BY Codigo"));
     } catch (const std::exception &error) {
         MensajeAviso(QStringLiteral("¡No es posible leer la lista de empresas!. Motivo: ") +

@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "datamodule/archivos_ini.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 
 #include "base/clock.h"
 #include "base/regional.h"

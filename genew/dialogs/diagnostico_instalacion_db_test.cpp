@@ -3,6 +3,7 @@
 // SQLite, which has no logins), the rights of SQLite's data folder and their repair, the backups
 // that the program itself writes, and the services form's entry.
 #include "dialogs/diagnostico_instalacion.h"
+#include "services/servicios_estandar.h"
 
 #include "datamodule/archivos_ini.h"
 #include "datamodule/registros_db_test_support.h"
@@ -148,18 +149,18 @@ TEST_P(DiagnosticoDb, EntradaDelFormularioDeServicios)
     interruptores("DiagnosticoConfiguracionRegistro=NO\r\nDiagnosticoPswMSSQL=SI\r\n"
                   "DiagnosticoRealizacionBackupBD=NO");
     // Nothing installed: nothing is checked.
-    EXPECT_TRUE(form().DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos")));
+    EXPECT_TRUE(ServiciosEstandar::DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos")));
     InstalarDiagnosticoInstalacion();
     // What the installed checks find on this engine, with nothing to show.
     interruptores("DiagnosticoConfiguracionRegistro=NO\r\nDiagnosticoPswMSSQL=NO\r\n"
                   "DiagnosticoRealizacionBackupBD=NO");
-    EXPECT_TRUE(form().DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos")));
+    EXPECT_TRUE(ServiciosEstandar::DiagnosticoInstalacionOK(QStringLiteral("MotorBaseDatos")));
     QString opciones;
     InstalarDiagnostico([&](const QString &Opciones) {
         opciones = Opciones;
         return false;
     });
-    EXPECT_FALSE(form().DiagnosticoInstalacionOK(QStringLiteral("Configuracion")));
+    EXPECT_FALSE(ServiciosEstandar::DiagnosticoInstalacionOK(QStringLiteral("Configuracion")));
     EXPECT_EQ(opciones, QStringLiteral("Configuracion"));
     EXPECT_TRUE(presentador->shown().empty());
 }

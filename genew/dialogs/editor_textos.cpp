@@ -2,7 +2,7 @@
 
 #include "common/escala_pantalla.h"
 #include "dialogos_generales.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 
 #include "common/opciones.h"
 
@@ -51,7 +51,7 @@ TfGENETEXT::TfGENETEXT(plat::Component *owner, QWidget *parent)
     pbAceptar->SetOnClick([this](QWidget &) { accept(); });
     pbCancelar->SetOnClick([this](QWidget &) { reject(); });
     resize(ScaleValue(249), ScaleValue(282));
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->ConfigurarAspecto(*this);
         servicios->SetInternacionalizacion(*this);

@@ -6,7 +6,7 @@
 #include "common/valores_servicios.h"
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/puesto_trabajo.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/clock.h"
@@ -189,7 +189,7 @@ TfGENEMDIA::TfGENEMDIA(plat::Component *owner, QWidget *parent)
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
 }
 
@@ -211,7 +211,7 @@ int TfGENEMDIA::MostrarModal()
 
 void TfGENEMDIA::FormShow()
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarAspecto(*this);
         servicios->SetInternacionalizacion(*this, QString());
     }
@@ -263,13 +263,13 @@ void TfGENEMDIA::FormActivate()
 
 void TfGENEMDIA::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
 }
 
 void TfGENEMDIA::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 

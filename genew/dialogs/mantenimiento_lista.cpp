@@ -25,8 +25,9 @@
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/servicios_rejillas.h"
 #include "datamodule/ventanas_programa.h"
-#include "services/geneinic.h"
+#include "services/adaptacion_formularios.h"
 #include "services/manejadores_estandar.h"
+#include "services/marco_formularios.h"
 
 #include "base/errors.h"
 #include "base/exception_guard.h"
@@ -248,7 +249,7 @@ bool crearTabla(TfGENEMLIS &form, const QString &columnas)
     const QString definicion = QStringLiteral("Tabla Temporal\r\n/C/1/") + kLinea +
                                QStringLiteral("/ftInteger/0/*/\r\n") + columnas +
                                QStringLiteral("/I/1/<Primary>/") + kLinea + QStringLiteral("\r\n");
-    if (!fGENEINIC().CreacionTablaOK(*form.Temporal, definicion, -1))
+    if (!Marco().CreacionTablaOK(*form.Temporal, definicion, -1))
         return false;
     form.Temporal->Mostrar100Percent = true;
     if (!form.Temporal->Active())
@@ -428,7 +429,7 @@ TfGENEMLIS::TfGENEMLIS(plat::Component *owner, const QString &Tipo)
 
     // The remembered geometry: a place when either value is set, else centred on the main form.
     AplicarGeometriaDialogo(*this, s_geometria);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
     s_geometria = {x(), y(), width(), height()};
 }
@@ -482,8 +483,8 @@ void TfGENEMLIS::FormShow()
         }
         PanelControl->setFixedHeight(ScaleValue(mantenimiento_lista::kAltoBotonTactil + 8));
     }
-    if (!DBGrid1->Options().testFlag(OpcionRejilla::Edicion) && TfGENEINIC::Instancia())
-        fGENEINIC().SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
+    if (!DBGrid1->Options().testFlag(OpcionRejilla::Edicion) && MarcoInstalado())
+        Marco().SetDBGridStyleColor(*DBGrid1, QStringLiteral("ReadOnly"));
     if (EsSeleccionDesdeHasta()) {
         PanelTotales->hide();
         DBGrid1->SetPopupMenu(nullptr);
@@ -493,8 +494,8 @@ void TfGENEMLIS::FormShow()
         ColumnaRejilla *columna = DBGrid1->Columns()[i];
         columna->SetTitleCaption(AbreviarTexto(columna->FieldName(), 1));
         plat::Field *campo = columna->Field();
-        if (campo && campo->DataType() == plat::FieldType::Float && TfGENEINIC::Instancia())
-            campo->SetDisplayFormat(fGENEINIC().ReasignaPlantilla(campo->FieldName()));
+        if (campo && campo->DataType() == plat::FieldType::Float && MarcoInstalado())
+            campo->SetDisplayFormat(AdaptacionFormularios::ReasignaPlantilla(campo->FieldName()));
     }
     ensancharParaColumnas();
     ajustarColumnas();
@@ -510,7 +511,7 @@ void TfGENEMLIS::FormShow()
         Temporal->Next();
     }
     Temporal->First();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarAspecto(*this);
     pbAceptar->setFocus();
     RefrescarTotales();
@@ -520,7 +521,7 @@ void TfGENEMLIS::FormShow()
     if (columnaInicial >= 0)
         DBGrid1->setCurrentIndex(DBGrid1->model()->index(0, columnaInicial));
     m_campoActual = campoDeColumna(DBGrid1->currentIndex().column());
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this);
 }
 
@@ -678,8 +679,8 @@ void TfGENEMLIS::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, Colu
                        : DBGrid1->palette().color(QPalette::Text);
     if (!colorTexto.isEmpty()) {
         texto = AColorQt(ColorDeNombreONumero(colorTexto));
-        if (TfGENEINIC::Instancia())
-            texto = fGENEINIC().GetBetterColor(texto);
+        if (MarcoInstalado())
+            texto = Marco().GetBetterColor(texto);
     }
     QFont fuente = DBGrid1->font();
     switch (EstiloFuenteDeNombre(estiloFuente)) {
@@ -911,7 +912,7 @@ void TfGENEMLIS::DBGrid1DblClick()
                 if (!plat::sql::isPlainIdentifier(tabla) || !plat::sql::isPlainIdentifier(campo))
                     return;
                 TOKTQuery consulta;
-                consulta.SetDatabaseName(fGENEINIC().DatabaseNameTabla(tabla));
+                consulta.SetDatabaseName(Marco().DatabaseNameTabla(tabla));
                 consulta.SetSQL(QStringLiteral("SELECT DISTINCT ") + campo +
                                 QStringLiteral(" FROM ") + tabla + QStringLiteral(" ORDER BY 1"));
                 consulta.Open();
@@ -947,7 +948,7 @@ void TfGENEMLIS::DBGrid1DblClick()
 
 void TfGENEMLIS::FiltrarRegistrosporValorClick(QAction *Item)
 {
-    if (fGENEINIC().FiltrarRegistrosporValorClick(Item, *DBGrid1))
+    if (ManejadoresEstandar::FiltrarRegistrosporValorClick(Item, *DBGrid1))
         RefrescarTotales();
 }
 
@@ -965,8 +966,8 @@ void TfGENEMLIS::FiltrarRegistrosporValoresDesdeHastaClick()
     }
     const QString opciones = QStringLiteral("Campo=") + campo;
     for (QAction *item : {FiltrarRegistrosporValorDesde, FiltrarRegistrosporValorHasta}) {
-        fGENEINIC().FiltrarRegistrosporValorClick(item, *DBGrid1,
-                                                  campo.isEmpty() ? QString() : opciones);
+        ManejadoresEstandar::FiltrarRegistrosporValorClick(item, *DBGrid1,
+                                                           campo.isEmpty() ? QString() : opciones);
         RefrescarTotales();
     }
 }
@@ -1080,8 +1081,8 @@ QString MantenimientoLista(const QString &Parametros, const QString &Datos)
         else
             columna->SetWidth(anchoCaracteres(form.DBGrid1->font(), columna->Field()));
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->ReasignaPlantillaComponentes(form);
+    if (MarcoInstalado())
+        AdaptacionFormularios::ReasignaPlantillaComponentes(form);
     form.CamposTotalizadores = valor("CamposTotalizadores");
     const QString opciones = valor("Opciones");
     form.OpcionNoRedimensionarDBGrid = opciones.contains(QLatin1String("NoRedimensionarGrid"));

@@ -9,6 +9,7 @@
 #include "common/valores_servicios.h"
 #include "services/estructuras.h"
 #include "services/geneinic.h"
+#include "services/ventana_progreso_servicios.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,11 +1,12 @@
 #include "dialogs/responsabilidad_documental.h"
 
 #include "common/mensajes.h"
+#include "common/servicios_aplicacion.h"
 #include "common/valores_servicios.h"
 #include "datamodule/nombres_tablas.h"
 #include "dialogs/dialogos_generales.h"
 #include "services/documentos_registro.h"
-#include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 
 #include "base/clock.h"
 #include "base/presenter.h"
@@ -183,8 +184,8 @@ TfGENERESP::TfGENERESP(plat::sql::Connection &Empresa, plat::Component *owner, Q
     connect(pbGrabar, &QPushButton::clicked, this, [this] { pbGrabarClick(); });
     connect(pbCancelar, &QPushButton::clicked, this, [this] { pbCancelarClick(); });
 
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Design,NoSizeable"));
+    if (ServiciosInstalados())
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Design,NoSizeable"));
     if (LeftResponsabilidadDocumental != 0 || TopResponsabilidadDocumental != 0)
         move(LeftResponsabilidadDocumental, TopResponsabilidadDocumental);
     else
@@ -514,10 +515,10 @@ void TfGENERESP::done(int r)
 
 void ResponsabilidadDocumental()
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    ServiciosAplicacion *servicios = ServiciosInstalados();
     if (!servicios)
         return;
-    TfGENERESP dialogo(servicios->Database->Conexion(), &plat::Component::Application());
+    TfGENERESP dialogo(servicios->ConexionEmpresa().Conexion(), &plat::Component::Application());
     if (dialogo.MostrarResponsabilidadDocumental)
         plat::presenter().execModal(dialogo);
 }

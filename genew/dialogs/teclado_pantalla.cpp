@@ -1,8 +1,9 @@
 #include "teclado_pantalla.h"
 
+#include "common/servicios_aplicacion.h"
 #include "data/grid.h"
 #include "data/grid_model.h"
-#include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 
 #include "base/exception_guard.h"
 #include "base/regional.h"
@@ -277,9 +278,9 @@ TfGENEKPAD::TfGENEKPAD(plat::Component *owner)
         tecla->SetOnClick([this, caption](QWidget &) { BotonClick(caption); });
     }
     setFixedSize(207, 260);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (ServiciosAplicacion *servicios = ServiciosInstalados()) {
         servicios->AbrirTablasForm(*this);
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Design,NoSizeable"));
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Design,NoSizeable"));
     }
     // The form's configuration may scale the keys: the window takes their size, margin included.
     const QRect teclas = Panel1->childrenRect();

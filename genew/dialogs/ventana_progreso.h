@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/geneinic.h"
+#include "services/ventana_progreso_servicios.h"
 
 #include "base/component.h"
 

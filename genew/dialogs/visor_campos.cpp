@@ -10,8 +10,8 @@
 #include "common/rutinas_texto.h"
 #include "datamodule/herramientas_dialogos.h"
 #include "datamodule/instancia_modulo_datos.h"
-#include "services/geneinic.h"
 #include "services/manejadores_estandar.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"
@@ -291,7 +291,7 @@ TfGENEVLIS::TfGENEVLIS(plat::Component *owner, QWidget *parent)
     ListaTablasConexion.clear();
     m_memos.clear();
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
     fGENEVLIS = this;
 }
@@ -467,7 +467,7 @@ void TfGENEVLIS::FormShow()
         }
     }
     StringGrid->setFocus();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this, QString());
 }
 
@@ -527,13 +527,13 @@ void TfGENEVLIS::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
         reject();
         return;
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
 }
 
 void TfGENEVLIS::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 

@@ -8,7 +8,9 @@
 #include "data/grid.h"
 #include "data/query.h"
 #include "data/table.h"
-#include "services/geneinic.h"
+#include "services/adaptacion_formularios.h"
+#include "services/manejadores_estandar.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"
@@ -182,7 +184,7 @@ TfGENEVDET::TfGENEVDET(plat::Component *owner, QWidget *parent)
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
     fGENEVDET = this;
 }
@@ -224,17 +226,17 @@ void TfGENEVDET::FormShow()
 
     if (plat::DataSet *datos = DBGrid1->DataSet()) {
         plat::WaitCursor reloj;
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+        if (MarcoInstalado()) {
             for (int i = 0; i < datos->FieldCount(); ++i)
-                servicios->ReasignaPlantillaComponente(*datos->Fields(i));
+                AdaptacionFormularios::ReasignaPlantillaComponente(*datos->Fields(i));
         }
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->EscalaFormulario(*this, Servicios().DPIAplicado, true);
         servicios->ConfigurarAspecto(*this);
     }
     CalcularTotales();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this, QString());
 }
 
@@ -250,13 +252,13 @@ void TfGENEVDET::FormResize()
 
 void TfGENEVDET::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
 }
 
 void TfGENEVDET::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 
@@ -280,8 +282,8 @@ void TfGENEVDET::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, Colu
     const int base = Rect.top() + 2 + medidas.ascent();
     if (real) {
         QString plantilla = QStringLiteral("#,###.##");
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-            plantilla = servicios->ReasignaPlantilla(campo->FieldName());
+        if (MarcoInstalado())
+            plantilla = AdaptacionFormularios::ReasignaPlantilla(campo->FieldName());
         const QString texto =
             plat::regional::formatFloat(plantilla, campo->IsNull() ? 0.0 : campo->AsFloat());
         Canvas.drawText(Rect.right() - medidas.horizontalAdvance(texto) - 1, base, texto);
@@ -294,8 +296,8 @@ void TfGENEVDET::DBGrid1DrawColumnCell(QPainter &Canvas, const QRect &Rect, Colu
 
 void TfGENEVDET::FiltrarRegistrosporValorClick(QAction *Sender)
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
-    if (servicios && servicios->FiltrarRegistrosporValorClick(Sender, *DBGrid1))
+    MarcoFormularios *servicios = MarcoInstalado();
+    if (servicios && ManejadoresEstandar::FiltrarRegistrosporValorClick(Sender, *DBGrid1))
         CalcularTotales();
 }
 
@@ -331,7 +333,7 @@ void TfGENEVDET::CalcularTotales()
     plat::DataSet *datos = DBGrid1->DataSet();
     if (datos)
         datos->DisableControls();
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    MarcoFormularios *servicios = MarcoInstalado();
     for (int i = 0;; ++i) {
         const QString nombre = GetElementoLista(i, CamposTotalizadores, QStringLiteral(";"));
         if (nombre.isEmpty())
@@ -350,8 +352,8 @@ void TfGENEVDET::CalcularTotales()
                 datos->Next();
             }
         }
-        const QString plantilla =
-            servicios ? servicios->ReasignaPlantilla(nombre) : Servicios().PlantillaEstandar;
+        const QString plantilla = servicios ? AdaptacionFormularios::ReasignaPlantilla(nombre)
+                                            : Servicios().PlantillaEstandar;
         const QString item = QStringLiteral("Total ") + nombre + QStringLiteral(": ") +
                              plat::regional::formatFloat(plantilla, suma);
         texto += texto.isEmpty() ? item : QStringLiteral(", ") + item;

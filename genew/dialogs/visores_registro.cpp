@@ -1,5 +1,7 @@
 #include "visores_registro.h"
 
+#include "common/servicios_aplicacion.h"
+#include "data/database.h"
 #include "mantenimiento_lista.h"
 #include "visor_campos.h"
 
@@ -17,7 +19,7 @@
 #include "datamodule/ejecutar_query.h"
 #include "datamodule/nombres_tablas.h"
 #include "datamodule/posiciones_tabla.h"
-#include "services/geneinic.h"
+#include "services/adaptacion_formularios.h"
 #include "services/manejadores_estandar.h"
 #include "services/teclas_estandar.h"
 
@@ -88,7 +90,7 @@ bool camposUsuario(const QString &tabla, QList<CampoUsuario> &campos)
     const QString real = DatosNombresTablas::NombreTablaReal(tabla);
     plat::sql::Result filas;
     try {
-        filas = fGENEINIC().DatabaseGeneral->Conexion().execute(
+        filas = Aplicacion().ConexionGeneral().Conexion().execute(
             QStringLiteral("SELECT NombreTabla, NombreCampo, TipoCampo, NombreTablaConexion "
                            "FROM CAMPOUSR ORDER BY OrdenCampo, NombreCampo"));
     } catch (const plat::sql::SqlError &error) {
@@ -168,7 +170,7 @@ void VisualizarCamposUsuarioRegistro(plat::DataSet &Tabla)
 
     // The record, through a table of its own, found by the table's key fields as the data set
     // names them: a query's first columns need not be the key.
-    auto registro = std::make_unique<TOKTTable>(&fGENEINIC());
+    auto registro = std::make_unique<TOKTTable>(&Aplicacion().PropietarioComponentes());
     registro->SetDatabaseName(baseDatos);
     registro->SetTableName(real);
     try {
@@ -217,8 +219,9 @@ void VisualizarCamposUsuarioRegistro(plat::DataSet &Tabla)
             vr::contieneHora(definido.NombreCampo)) {
             texto = campo.IsNull() ? QString() : plat::regional::timeToStr(campo.AsDateTime());
         } else if (definido.TipoCampo == QLatin1String("Numerico")) {
-            texto = plat::regional::formatFloat(fGENEINIC().ReasignaPlantilla(definido.NombreCampo),
-                                                campo.IsNull() ? 0.0 : campo.AsFloat());
+            texto = plat::regional::formatFloat(
+                AdaptacionFormularios::ReasignaPlantilla(definido.NombreCampo),
+                campo.IsNull() ? 0.0 : campo.AsFloat());
         } else {
             texto = campo.AsString();
         }
@@ -299,7 +302,7 @@ void VisualizarHistorialRegistroAccesos(plat::DataSet &Tabla)
     const QString claveCorta = clave.left(clave.size() - 1);
     const QString nombre = DatosNombresTablas::NombreTablaOriginal(tabla);
 
-    TOKTQuery consulta(&fGENEINIC());
+    TOKTQuery consulta(&Aplicacion().PropietarioComponentes());
     consulta.SetSQL(QStringLiteral("SELECT CodigoUsuario, Fecha, Accion, Datos FROM REGACCES "
                                    "WHERE NombreTabla = :NombreTabla AND ((ClaveTabla = :Clave) "
                                    "OR (ClaveTabla = :ClaveCorta)) ORDER BY Fecha DESC"));

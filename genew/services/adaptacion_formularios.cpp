@@ -1,6 +1,7 @@
 // The adaptation of a form to the installation and to the user while the form framework
 // configures it (display templates, date and hour fields, controls hidden for the user,
 // read-only data sets, administrator hints, menus), and the closing of forms.
+#include "adaptacion_formularios.h"
 #include "common/escala_pantalla.h"
 #include "geneinic.h"
 #include "menus_usuario.h"
@@ -169,7 +170,7 @@ public:
 
 } // namespace adaptacion_formularios
 
-QString TfGENEINIC::ReasignaPlantilla(const QString &NombreCampo)
+QString AdaptacionFormularios::ReasignaPlantilla(const QString &NombreCampo)
 {
     const ValoresServicios &s = Servicios();
     const QString nombre = NombreCampo.toUpper();
@@ -188,7 +189,7 @@ QString TfGENEINIC::ReasignaPlantilla(const QString &NombreCampo)
     return s.PlantillaEstandar;
 }
 
-void TfGENEINIC::ReasignaPlantillaComponente(plat::Component &Componente)
+void AdaptacionFormularios::ReasignaPlantillaComponente(plat::Component &Componente)
 {
     if (auto *campo = dynamic_cast<plat::Field *>(&Componente)) {
         if (campo->DisplayFormat() == adaptacion_formularios::kPlantillaAElegir)
@@ -218,6 +219,12 @@ void TfGENEINIC::ReasignaPlantillaComponente(plat::Component &Componente)
     }
 }
 
+void AdaptacionFormularios::ReasignaPlantillaComponentes(plat::Component &Sender)
+{
+    for (int i = 0; i < Sender.ComponentCount(); ++i)
+        ReasignaPlantillaComponente(*Sender.Components(i));
+}
+
 void TfGENEINIC::ReasignaVisible(plat::Component &Componente)
 {
     if (!Servicios().ModuloDatosCreado)
@@ -236,7 +243,7 @@ void TfGENEINIC::ReasignaVisible(plat::Component &Componente)
     }
 }
 
-void TfGENEINIC::ReasignaSoloLectura(plat::Component &Componente)
+void AdaptacionFormularios::ReasignaSoloLectura(plat::Component &Componente)
 {
     if (!Servicios().ModuloDatosCreado)
         return;
@@ -271,13 +278,13 @@ void TfGENEINIC::ReasignaHint(plat::Component &Componente)
         ListaControlesNoVisibles = adaptacion_formularios::controlesNoVisiblesGuardados();
 }
 
-void TfGENEINIC::ApplicationOnHint(const QString &Hint)
+void AdaptacionFormularios::ApplicationOnHint(const QString &Hint)
 {
     if (QWidget *principal = FormularioPrincipal())
         principal->setWindowTitle(adaptacion_formularios::parteLarga(Hint));
 }
 
-void TfGENEINIC::AsignarDrawItem(QAction &MenuItem)
+void AdaptacionFormularios::AsignarDrawItem(QAction &MenuItem)
 {
     QMenu *menu = MenuItem.menu();
     if (!menu)
@@ -352,7 +359,7 @@ void TfGENEINIC::FormCloseMenu(QObject *Form, QObject *Sender, int &Action)
     }
 }
 
-void TfGENEINIC::CierraFormsAplicacion()
+void AdaptacionFormularios::CierraFormsAplicacion()
 {
     plat::Component &aplicacion = plat::Component::Application();
     QWidget *principal = FormularioPrincipal();

@@ -2,6 +2,7 @@
 // hour fields, read-only data sets, administrator hints, the hint shown as the main form's
 // caption, menu separators, and which forms the closing of the program's forms frees.
 
+#include "adaptacion_formularios.h"
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
 
@@ -116,7 +117,7 @@ TEST_F(Adaptacion, PlantillaPorNombreDeCampo)
         {"VolumenTotal", "P4"},   {"Codigo", "#,##0.00"}, {"", "#,##0.00"},
     };
     for (const auto &caso : casos) {
-        EXPECT_EQ(servicios->ReasignaPlantilla(QLatin1String(caso.campo)),
+        EXPECT_EQ(AdaptacionFormularios::ReasignaPlantilla(QLatin1String(caso.campo)),
                   QLatin1String(caso.plantilla))
             << caso.campo;
     }
@@ -133,7 +134,7 @@ TEST_F(Adaptacion, PlantillaYHorasDeCampos)
         f->SetFieldName(QLatin1String(nombre));
         f->SetDisplayFormat(QLatin1String(formato));
         f->SetEditFormat(QStringLiteral("!99:99"));
-        servicios->ReasignaPlantillaComponente(*f);
+        AdaptacionFormularios::ReasignaPlantillaComponente(*f);
         return f;
     };
     EXPECT_EQ(campo("PrecioUnitario", plat::FieldType::Float, "#,###.##")->DisplayFormat(),
@@ -154,7 +155,7 @@ TEST_F(Adaptacion, PlantillaYHorasDeCampos)
     expresion.Expression = QStringLiteral("Lineas.ImporteNeto");
     expresion.DisplayFormat = QStringLiteral("#,###.##");
     expresion.Mask = QStringLiteral("#,###.##");
-    servicios->ReasignaPlantillaComponente(expresion);
+    AdaptacionFormularios::ReasignaPlantillaComponente(expresion);
     EXPECT_EQ(expresion.DisplayFormat, QStringLiteral("P3"));
     EXPECT_EQ(expresion.Mask, QStringLiteral("P3"));
 }
@@ -165,10 +166,10 @@ TEST_F(Adaptacion, SoloLecturaDeTablasYConsultas)
     Formulario form(QStringLiteral("fX"));
     auto *tabla = new TOKTTable(&form);
     auto *consulta = new TOKTQuery(&form);
-    servicios->ReasignaSoloLectura(form);
+    AdaptacionFormularios::ReasignaSoloLectura(form);
     EXPECT_FALSE(tabla->ReadOnly() || consulta->ReadOnly());
     Servicios().ModuloDatosCreado = true;
-    servicios->ReasignaSoloLectura(form);
+    AdaptacionFormularios::ReasignaSoloLectura(form);
     EXPECT_TRUE(tabla->ReadOnly() && consulta->ReadOnly());
 }
 
@@ -182,9 +183,9 @@ TEST_F(Adaptacion, HintsDeAdministradorEnElTitulo)
     servicios->ReasignaHint(form);
     EXPECT_EQ(edit->toolTip(), QStringLiteral("fX.Edit1"));
     EXPECT_TRUE(servicios->ListaControlesNoVisibles.isEmpty());
-    servicios->ApplicationOnHint(edit->statusTip());
+    AdaptacionFormularios::ApplicationOnHint(edit->statusTip());
     EXPECT_EQ(principal.windowTitle(), QStringLiteral("fX.Edit1"));
-    servicios->ApplicationOnHint(QStringLiteral("Corto|fX.Edit2"));
+    AdaptacionFormularios::ApplicationOnHint(QStringLiteral("Corto|fX.Edit2"));
     EXPECT_EQ(principal.windowTitle(), QStringLiteral("fX.Edit2"));
     FijarFormularioPrincipal(nullptr);
 }
@@ -198,7 +199,7 @@ TEST_F(Adaptacion, SeparadoresDeMenu)
     QMenu *sub = raiz.addMenu(QStringLiteral("Más"));
     QAction *guion2 = sub->addAction(QStringLiteral("--"));
     QAction *cerrar = sub->addAction(QStringLiteral("Cerrar"));
-    servicios->AsignarDrawItem(*raiz.menuAction());
+    AdaptacionFormularios::AsignarDrawItem(*raiz.menuAction());
     EXPECT_FALSE(guion1->isEnabled() || guion2->isEnabled());
     EXPECT_TRUE(abrir->isEnabled() && cerrar->isEnabled());
 }
@@ -218,7 +219,7 @@ TEST_F(Adaptacion, CierreDeFormulariosDeLaAplicacion)
         van.append(new Formulario(QLatin1String(nombre), &app));
     van.append(new ModuloPrueba(QStringLiteral("dmPedidos"), &app));
 
-    servicios->CierraFormsAplicacion();
+    AdaptacionFormularios::CierraFormsAplicacion();
     for (const auto &f : van)
         EXPECT_TRUE(f.isNull());
     for (const auto &f : quedan)

@@ -8,7 +8,11 @@
 // The steps run in a fixed order. A step that fails does not stop the others: the form opens
 // with what could be configured and the user is told once, in one warning that lists what went
 // wrong (the messages the steps' routines would have shown one by one included).
+#include "adaptacion_formularios.h"
 #include "geneinic.h"
+#include "gestion_excepciones.h"
+#include "manejadores_estandar.h"
+#include "servicios_estandar.h"
 
 #include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
@@ -144,7 +148,7 @@ public:
             paso();
         } catch (const plat::SilentAbort &) {
         } catch (const std::exception &error) {
-            const TfGENEINIC::TratamientoExcepcion t = TfGENEINIC::TratarExcepcion(error);
+            const TratamientoExcepcion t = TratarExcepcion(error);
             if (t.Tipo == QLatin1String("Error"))
                 m_fatal = std::current_exception();
             else if (t.Tipo != QLatin1String("IGNORAR"))
@@ -416,7 +420,7 @@ protected:
         if (event->type() == QEvent::StatusTip) {
             const QString hint = static_cast<QStatusTipEvent *>(event)->tip();
             if (TfGENEINIC *s = servicios(); s && !hint.isEmpty())
-                plat::guarded([&] { s->ApplicationOnHint(hint); }, watched);
+                plat::guarded([&] { AdaptacionFormularios::ApplicationOnHint(hint); }, watched);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -434,14 +438,14 @@ void enganchar(plat::DataSet &tabla, bool antesPost, bool despuesPost, bool ante
 {
     if (antesPost && !tabla.BeforePost()) {
         tabla.SetBeforePost([](plat::DataSet &ds) {
-            if (TfGENEINIC *s = servicios())
-                s->DataSetBeforePostStandard(ds);
+            if (servicios())
+                ManejadoresEstandar::DataSetBeforePostStandard(ds);
         });
     }
     if (despuesPost && !tabla.AfterPost()) {
         tabla.SetAfterPost([](plat::DataSet &ds) {
-            if (TfGENEINIC *s = servicios())
-                s->DataSetAfterPostStandard(ds);
+            if (servicios())
+                ManejadoresEstandar::DataSetAfterPostStandard(ds);
         });
     }
     if (antesBorrar && !tabla.BeforeDelete()) {
@@ -456,8 +460,8 @@ plat::DrawItemEvent dibujoEstandar()
 {
     return [](QWidget &control, QPainter &canvas, int indice, const QRect &rect,
               QStyle::State estado) {
-        if (TfGENEINIC *s = servicios())
-            s->OnDrawItemStandard(control, canvas, indice, rect, estado);
+        if (servicios())
+            ManejadoresEstandar::OnDrawItemStandard(control, canvas, indice, rect, estado);
     };
 }
 
@@ -472,7 +476,7 @@ class BarraPestanas : public QObject, public plat::Component
 public:
     BarraPestanas(plat::Component &principal, QMdiArea &area)
         : plat::Component(&principal)
-        , m_altura(ScaleValue(TfGENEINIC::kAlturaBarraPestanas))
+        , m_altura(ScaleValue(ServiciosEstandar::kAlturaBarraPestanas))
     {
         setParent(&area);
         SetName(kNombreBarraPestanas);
@@ -602,7 +606,8 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
         // One component at a time, so that one that fails leaves the others their templates.
         plat::WaitCursor espera;
         for (int i = 0; i < Sender.ComponentCount(); ++i)
-            paso([&] { ReasignaPlantillaComponente(*Sender.Components(i)); });
+            paso(
+                [&] { AdaptacionFormularios::ReasignaPlantillaComponente(*Sender.Components(i)); });
     }
 
     // 9-10. The administrator's hints; the user's rights on the form.
@@ -619,7 +624,7 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
         const QString acceso = accesos->TipoAccesoPrograma(v.UsuarioActual, formulario->Caption(),
                                                            QStringLiteral("Silenciosa"));
         if (acceso == QLatin1String("Solo Lectura")) {
-            ReasignaSoloLectura(Sender);
+            AdaptacionFormularios::ReasignaSoloLectura(Sender);
         } else if (acceso == QLatin1String("Ninguno")) {
             // The close takes effect once the event loop runs; the rest is configured first.
             QMetaObject::invokeMethod(formulario, &QWidget::close, Qt::QueuedConnection);
@@ -639,20 +644,20 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
             return;
         if (!formulario->OnCloseQuery()) {
             formulario->SetOnCloseQuery([](plat::Form &f, bool &puede) {
-                if (TfGENEINIC *s = servicios())
-                    s->FormCloseQueryStandard(f, puede);
+                if (servicios())
+                    ManejadoresEstandar::FormCloseQueryStandard(f, puede);
             });
         }
         if (!formulario->OnMouseMove()) {
             formulario->SetOnMouseMove([](plat::Form &f, Qt::KeyboardModifiers, int, int) {
-                if (TfGENEINIC *s = servicios())
-                    s->OnMouseMoveStandard(&f);
+                if (servicios())
+                    ServiciosEstandar::OnMouseMoveStandard(&f);
             });
         }
         if (!formulario->OnKeyUp()) {
             formulario->SetOnKeyUp([](plat::Form &f, int &, Qt::KeyboardModifiers) {
-                if (TfGENEINIC *s = servicios())
-                    s->OnKeyUpStandard(&f);
+                if (servicios())
+                    ServiciosEstandar::OnKeyUpStandard(&f);
             });
         }
     });
@@ -691,8 +696,8 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
             return;
         if (!ExisteMetodoPublicado(formulario, QStringLiteral("Table1AfterScroll"))) {
             tabla->SetAfterScroll([](plat::DataSet &ds) {
-                if (TfGENEINIC *s = servicios())
-                    s->TablaAfterScroll(ds);
+                if (servicios())
+                    ManejadoresEstandar::TablaAfterScroll(ds);
             });
         }
         if (!ExisteMetodoPublicado(formulario, QStringLiteral("Table1BeforeDelete"))) {
@@ -724,8 +729,8 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
     paso([&] {
         if (formulario) {
             formulario->SetOnResize([](plat::Form &f) {
-                if (TfGENEINIC *s = servicios())
-                    s->OnFormResize(f);
+                if (servicios())
+                    ManejadoresEstandar::OnFormResize(f);
             });
         }
     });
@@ -734,15 +739,15 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
             plat::Component *c = Sender.Components(i);
             if (auto *edit = dynamic_cast<plat::Edit *>(c); edit && !edit->OnDblClick()) {
                 edit->SetOnDblClick([](QWidget &control) {
-                    if (TfGENEINIC *s = servicios())
-                        s->OnDblClick(control);
+                    if (servicios())
+                        ManejadoresEstandar::OnDblClick(control);
                 });
             } else if (auto *campo = dynamic_cast<plat::Field *>(c);
                        campo && campo->DataType() == plat::FieldType::Float &&
                        !campo->OnGetText()) {
                 campo->SetOnGetText([](plat::Field &f, QString &texto, bool mostrar) {
-                    if (TfGENEINIC *s = servicios())
-                        s->OnGetTextFloat(f, texto, mostrar);
+                    if (servicios())
+                        ManejadoresEstandar::OnGetTextFloat(f, texto, mostrar);
                 });
             }
         }
@@ -764,7 +769,7 @@ void TfGENEINIC::ConfigurarForm(plat::Component &Sender, const QString &Opciones
         const QList<QMenuBar *> barras = objeto->findChildren<QMenuBar *>();
         for (QMenuBar *barra : barras) {
             for (QAction *item : barra->actions())
-                AsignarDrawItem(*item);
+                AdaptacionFormularios::AsignarDrawItem(*item);
         }
         // The window menu lists the open windows in the theme's drawing: rebuilt each time it
         // opens, and no longer filled by the form.
@@ -821,10 +826,4 @@ void TfGENEINIC::ConfigurarFormFinal(plat::Component &Sender)
     SetInternacionalizacion(Sender, QString());
     if (fallo)
         std::rethrow_exception(fallo);
-}
-
-void TfGENEINIC::ReasignaPlantillaComponentes(plat::Component &Sender)
-{
-    for (int i = 0; i < Sender.ComponentCount(); ++i)
-        ReasignaPlantillaComponente(*Sender.Components(i));
 }

@@ -9,6 +9,7 @@
 #include "services/bases_datos_db_test_support.h"
 #include "services/configuracion_formularios_test_support.h"
 #include "services/temas.h"
+#include "servicios_estandar.h"
 
 #include "datamodule/modulo_datos.h"
 
@@ -351,16 +352,16 @@ TEST_P(ConfiguracionDb, PasosQueFallanSeAvisanUnaVez)
 TEST_P(ConfiguracionDb, ConfiguracionPersonalSoloConDerechoYAbridor)
 {
     int aperturas = 0;
-    fGENEINIC().ConfiguracionPersonalManager(); // no opener yet: nothing happens
+    ServiciosEstandar::ConfiguracionPersonalManager(); // no opener yet: nothing happens
     InstalarConfiguracionPersonal([&] { ++aperturas; });
     guardar("ProgramasNoAccesibles", QStringLiteral("Configuración Personal"));
-    fGENEINIC().ConfiguracionPersonalManager();
+    ServiciosEstandar::ConfiguracionPersonalManager();
     EXPECT_EQ(aperturas, 0);
     guardar("ProgramasNoAccesibles", QString());
-    fGENEINIC().ConfiguracionPersonalManager();
+    ServiciosEstandar::ConfiguracionPersonalManager();
     EXPECT_EQ(aperturas, 1);
     InstalarConfiguracionPersonal(nullptr);
-    fGENEINIC().ConfiguracionPersonalManager();
+    ServiciosEstandar::ConfiguracionPersonalManager();
     EXPECT_EQ(aperturas, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "services/geneinic.h"
 #include "services/teclas_estandar.h"
 #include "services/temas.h"
+#include "servicios_estandar.h"
 
 #include "common/rutinas_sistema.h"
 
@@ -268,9 +269,9 @@ TEST_F(ConfiguracionGui, FormularioPrincipalConAsistenteYPestanas)
         servicios->ConfigurarForm(principal);
         EXPECT_NE(principal.FindComponent(QStringLiteral("FTabsBarMainForm")), nullptr);
         EXPECT_EQ(principal.area->viewMode(), QMdiArea::TabbedView);
-        EXPECT_EQ(principal.logotipo->y(), 30 + TfGENEINIC::kAlturaBarraPestanas);
+        EXPECT_EQ(principal.logotipo->y(), 30 + ServiciosEstandar::kAlturaBarraPestanas);
         servicios->ConfigurarForm(principal);
-        EXPECT_EQ(principal.logotipo->y(), 30 + TfGENEINIC::kAlturaBarraPestanas);
+        EXPECT_EQ(principal.logotipo->y(), 30 + ServiciosEstandar::kAlturaBarraPestanas);
     }
     {
         Servicios().ModalidadInterfazOperativa = QStringLiteral("Auto");

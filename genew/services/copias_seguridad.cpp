@@ -1,6 +1,7 @@
 // Backup and restore of a company's database.
 
 #include "geneinic.h"
+#include "servicios_maquina.h"
 
 #include "common/valores_servicios.h"
 
@@ -53,8 +54,9 @@ bool TfGENEINIC::DoBackupBaseDatos(const QString &NombreBaseDatos, const QString
         return false;
     QString carpeta = Carpeta;
     if (carpeta.isEmpty() &&
-        !DlgAbrirArchivo(QStringLiteral("Seleccione la carpeta destino para la Copia de Seguridad"),
-                         carpeta, QStringLiteral("Carpetas")))
+        !ServiciosMaquina::DlgAbrirArchivo(
+            QStringLiteral("Seleccione la carpeta destino para la Copia de Seguridad"), carpeta,
+            QStringLiteral("Carpetas")))
         return false;
     // The folder is tried with a file of the program's own: permissions alone do not tell
     // (a read-only mount, a system folder).
@@ -87,9 +89,9 @@ bool TfGENEINIC::DoRestoreBaseDatos(const QString &NombreBaseDatos,
     if (base.isEmpty())
         return false;
     QString fichero = NombreArchivoBackup;
-    if (fichero.isEmpty() &&
-        !DlgAbrirArchivo(QStringLiteral("Seleccione el archivo de backup para restaurar"), fichero,
-                         QStringLiteral("Archivos")))
+    if (fichero.isEmpty() && !ServiciosMaquina::DlgAbrirArchivo(
+                                 QStringLiteral("Seleccione el archivo de backup para restaurar"),
+                                 fichero, QStringLiteral("Archivos")))
         return false;
     QString respuesta;
     MensajePregunta(QStringLiteral("La base de datos %1 se va a sustituir por la copia de "

@@ -3,6 +3,8 @@
 // for the SQL password when the server refuses it, creating a database that does not exist), the
 // name lists and the foreign-key lists.
 #include "geneinic.h"
+#include "servicios_estandar.h"
+#include "servicios_maquina.h"
 
 #include "aplicacion.h"
 #include "common/escala_pantalla.h"
@@ -101,7 +103,7 @@ bool TfGENEINIC::FormCreate()
         } else {
             // The copy gets the user, the configuration file and the language, never the
             // password: the user signs on again.
-            QProcess::startDetached(programa, GetParametrosEntrada());
+            QProcess::startDetached(programa, ServiciosEstandar::GetParametrosEntrada());
         }
         SolicitarTerminacion();
         return false;
@@ -145,12 +147,14 @@ bool TfGENEINIC::FormCreate()
 
     // The name lists of the working folder; a missing file leaves its list empty.
     ListaDAZEVEMAP.clear();
-    if (LoadFromFile(ListaDAZEVEMAP, valores.DirectorioTrabajo + u"DAZEVE.MAP"_s)) {
+    if (ServiciosMaquina::LoadFromFile(ListaDAZEVEMAP,
+                                       valores.DirectorioTrabajo + u"DAZEVE.MAP"_s)) {
         for (QString &linea : ListaDAZEVEMAP)
             linea = creacion_servicios::lineaDAZEVEMAP(linea);
     }
-    LoadFromFile(ListaBreltoERPMAP, valores.DirectorioTrabajo + u"BreltoERP.MAP"_s);
-    LoadFromFile(ListaDAZEVEVDE, valores.DirectorioTrabajo + u"DAZEVE.VDE"_s);
+    ServiciosMaquina::LoadFromFile(ListaBreltoERPMAP,
+                                   valores.DirectorioTrabajo + u"BreltoERP.MAP"_s);
+    ServiciosMaquina::LoadFromFile(ListaDAZEVEVDE, valores.DirectorioTrabajo + u"DAZEVE.VDE"_s);
     ListaEmpresasAConsolidar.clear();
 
     // The application's events: the hints' display time, and the message hook once the main
@@ -166,7 +170,7 @@ bool TfGENEINIC::FormCreate()
         TimerAplicacion->setInterval(15000);
         connect(TimerAplicacion, &QTimer::timeout, this, &TfGENEINIC::TimerAplicacionTimer);
     }
-    if (MinutosForzarTerminacion() <= 0)
+    if (ServiciosEstandar::MinutosForzarTerminacion() <= 0)
         TimerAplicacion->stop();
     else
         TimerAplicacion->start();
@@ -284,7 +288,7 @@ void TfGENEINIC::CargarClavesForaneas()
     QStringList lineas;
     for (const QString &archivo : {u"FORGKEYS.TXT"_s, u"FORGKEYS.ESP"_s}) {
         QStringList delArchivo;
-        if (LoadFromFile(delArchivo, Servicios().DirectorioTrabajo + archivo))
+        if (ServiciosMaquina::LoadFromFile(delArchivo, Servicios().DirectorioTrabajo + archivo))
             lineas += delArchivo;
     }
     for (const QString &linea : std::as_const(lineas)) {

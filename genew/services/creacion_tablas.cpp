@@ -187,11 +187,11 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
     if (enLinea) {
         definicion = ArchivoDATABASETXT;
     } else if (ArchivoDATABASETXT.isEmpty()) {
-        definicion = GetArchivoCfgEstandar();
+        definicion = ArchivosEstructura::GetArchivoCfgEstandar();
     } else {
-        definicion =
-            GetArchivoCfg(GetElementoLista(0, ArchivoDATABASETXT, QStringLiteral(";")),
-                          GetElementoLista(1, ArchivoDATABASETXT, QStringLiteral(";")), QString());
+        definicion = ArchivosEstructura::GetArchivoCfg(
+            GetElementoLista(0, ArchivoDATABASETXT, QStringLiteral(";")),
+            GetElementoLista(1, ArchivoDATABASETXT, QStringLiteral(";")), QString());
     }
 
     // An inline definition makes this station's own work table for the table's owner, in the
@@ -259,10 +259,12 @@ bool TfGENEINIC::CreacionTablaOK(TOKTTable &Tabla, const QString &ArchivoDATABAS
         }
     } else {
         const QString nombre = creacion_tablas::nombreEnDefinicion(tabla, definicion);
-        lineas = LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Campos")));
+        lineas = LineasDeTexto(
+            ArchivosEstructura::GetScriptCfgTabla(nombre, definicion, QStringLiteral("Campos")));
         if (tabla.compare(QLatin1String("CAMPOUSR"), Qt::CaseInsensitive) != 0)
-            lineas += CamposUsuarioTabla(nombre);
-        lineas += LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
+            lineas += ArchivosEstructura::CamposUsuarioTabla(nombre);
+        lineas += LineasDeTexto(
+            ArchivosEstructura::GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
     }
     if (const std::optional<QString> motivo = MotivoDefinicionNoValida(lineas)) {
         Tabla.SetExclusive(false);
@@ -384,23 +386,24 @@ bool TfGENEINIC::CreacionTablasEmpresaOK()
         return false;
     }
     plat::sql::Connection &conexion = Database->Conexion();
-    const QString definicion = GetArchivoCfgEstandar();
+    const QString definicion = ArchivosEstructura::GetArchivoCfgEstandar();
     QSet<QString> existentes;
     for (const QString &tabla : conexion.catalog().tables())
         existentes.insert(tabla.toLower());
 
     // Each missing table with its statements: the table first, then its indexes.
     std::vector<std::pair<QString, QStringList>> pendientes;
-    for (const QString &tabla :
-         LineasDeTexto(GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral")))) {
+    for (const QString &tabla : LineasDeTexto(ArchivosEstructura::GetTablasFromArchivoCfg(
+             QStringLiteral("ExcluirTablasBDGeneral")))) {
         if (existentes.contains(tabla.toLower()))
             continue;
         const QString nombre = creacion_tablas::nombreEnDefinicion(tabla, definicion);
-        QStringList lineas =
-            LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Campos")));
+        QStringList lineas = LineasDeTexto(
+            ArchivosEstructura::GetScriptCfgTabla(nombre, definicion, QStringLiteral("Campos")));
         if (tabla.compare(QLatin1String("CAMPOUSR"), Qt::CaseInsensitive) != 0)
-            lineas += CamposUsuarioTabla(nombre);
-        lineas += LineasDeTexto(GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
+            lineas += ArchivosEstructura::CamposUsuarioTabla(nombre);
+        lineas += LineasDeTexto(
+            ArchivosEstructura::GetScriptCfgTabla(nombre, definicion, QStringLiteral("Indices")));
         const std::optional<QString> motivo = plat::sql::isPlainIdentifier(tabla)
                                                   ? MotivoDefinicionNoValida(lineas)
                                                   : QStringLiteral("su nombre no es válido.");

@@ -96,8 +96,10 @@ INSTANTIATE_FOR_ENGINES(CreacionTablasDb);
 TEST_P(CreacionTablasDb, AbrirCadaTablaLaCrea)
 {
     const QString primera = empresa(1);
-    const QString definicion = form().GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
-    const QStringList tablas = LineasDeTexto(form().GetTablasFromArchivoCfg(QString()));
+    const QString definicion =
+        ArchivosEstructura::GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
+    const QStringList tablas =
+        LineasDeTexto(ArchivosEstructura::GetTablasFromArchivoCfg(QString()));
     ASSERT_GE(tablas.size(), 41);
     for (const QString &tabla : tablas) {
         TOKTTable componente(&form());
@@ -111,7 +113,7 @@ TEST_P(CreacionTablasDb, AbrirCadaTablaLaCrea)
         EXPECT_EQ(empresaActual().catalog().tableExists(tabla), !esGeneral) << tabla.toStdString();
         EXPECT_EQ(form().GetScriptCfgTablaFromDB(tabla, QString()),
                   creacionLineasCatalogo(tabla,
-                                         LineasDeTexto(form().GetScriptCfgTabla(
+                                         LineasDeTexto(ArchivosEstructura::GetScriptCfgTabla(
                                              tabla, definicion, QStringLiteral("Campos,Indices")))))
             << tabla.toStdString();
         // Opened again, it is there.
@@ -133,8 +135,10 @@ TEST_P(CreacionTablasDb, LasTablasDeLaEmpresaSeCreanDeUnaVez)
                                            "CONSTRAINT MARCAJE_Clave1 PRIMARY KEY (Numero))"));
     ASSERT_TRUE(form().CreacionTablasEmpresaOK());
     EXPECT_FALSE(empresaActual().inTransaction());
-    const QString definicion = form().GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
-    const QStringList tablas = LineasDeTexto(form().GetTablasFromArchivoCfg(QString()));
+    const QString definicion =
+        ArchivosEstructura::GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
+    const QStringList tablas =
+        LineasDeTexto(ArchivosEstructura::GetTablasFromArchivoCfg(QString()));
     ASSERT_GE(tablas.size(), 41);
     for (const QString &tabla : tablas) {
         SCOPED_TRACE(tabla.toStdString());
@@ -145,7 +149,7 @@ TEST_P(CreacionTablasDb, LasTablasDeLaEmpresaSeCreanDeUnaVez)
             continue;
         EXPECT_EQ(form().GetScriptCfgTablaFromDB(tabla, QString()),
                   creacionLineasCatalogo(
-                      tabla, LineasDeTexto(form().GetScriptCfgTabla(
+                      tabla, LineasDeTexto(ArchivosEstructura::GetScriptCfgTabla(
                                  tabla, definicion, QStringLiteral("Campos,Indices")))));
     }
     EXPECT_EQ(empresaActual().catalog().table(QStringLiteral("MARCAJE"))->columns.size(), 1u);
@@ -225,7 +229,7 @@ TEST_P(CreacionTablasDb, ArchivosEspecialYComplementarioYCamposDeUsuario)
                                "PRUEBA/I/2/Clave2/Nombre;Cod-Postal///|v\r\n"
                                "[Definiciones Nuevas o Sustitutivas]\r\n"
                                "TERCERA/C/1/Clave/ftString/10/*/|v\r\n"));
-    baseGeneral().execute(form().GetScriptTabla(LineasDeTexto(QStringLiteral(
+    baseGeneral().execute(ArchivosEstructura::GetScriptTabla(LineasDeTexto(QStringLiteral(
         "CAMPOUSR/C/1/NombreTabla/ftString/30/*\r\nCAMPOUSR/C/2/NombreCampo/ftString/30/*\r\n"
         "CAMPOUSR/C/3/TipoCampo/ftString/15/\r\nCAMPOUSR/C/4/LongitudCampo/ftSmallint/0/\r\n"
         "CAMPOUSR/C/5/OrdenCampo/ftSmallint/0/\r\n"))));
@@ -346,9 +350,10 @@ TEST_P(CreacionTablasDb, TablasTemporalesDeCadaPuesto)
 TEST_P(CreacionTablasDb, DosPuestosCreanLaMismaTabla)
 {
     // The other station has made it already: it is taken as it is.
-    const QString incidencias = form().GetScriptTabla(
-        LineasDeTexto(form().GetScriptCfgTabla(
-            QStringLiteral("INCIDENC"), form().GetArchivoCfg(GetArchivoDATABASETXT(), {}, {}), {})),
+    const QString incidencias = ArchivosEstructura::GetScriptTabla(
+        LineasDeTexto(ArchivosEstructura::GetScriptCfgTabla(
+            QStringLiteral("INCIDENC"),
+            ArchivosEstructura::GetArchivoCfg(GetArchivoDATABASETXT(), {}, {}), {})),
         QStringLiteral("Tabla"));
     db->execute(incidencias);
     db->execute(QStringLiteral("INSERT INTO INCIDENC (Codigo, Descripcion) VALUES (3, 'Avería')"));
@@ -360,11 +365,11 @@ TEST_P(CreacionTablasDb, DosPuestosCreanLaMismaTabla)
     // table missing and creates it too. On PostgreSQL the other station commits once this
     // one waits for it; SQLite has no such sign, so there it commits a moment later.
     const QStringList script =
-        form()
-            .GetScriptTabla(LineasDeTexto(form().GetScriptCfgTabla(
-                                QStringLiteral("MARCAJE"),
-                                form().GetArchivoCfg(GetArchivoDATABASETXT(), {}, {}), {})),
-                            QStringLiteral("Tablas,Indices"))
+        ArchivosEstructura::GetScriptTabla(
+            LineasDeTexto(ArchivosEstructura::GetScriptCfgTabla(
+                QStringLiteral("MARCAJE"),
+                ArchivosEstructura::GetArchivoCfg(GetArchivoDATABASETXT(), {}, {}), {})),
+            QStringLiteral("Tablas,Indices"))
             .split(QStringLiteral("; "), Qt::SkipEmptyParts);
     const QString puesto = filas(empresaActual(), QStringLiteral("SELECT @@SPID")).value(0);
     std::unique_ptr<plat::sql::Connection> otro = connect(catalogName);
@@ -454,7 +459,7 @@ TEST_P(CreacionTablasDb, LineasHostilesNoCreanNada)
                        "INSERT/C/1/Codigo/ftString/10/*/|d\r\n"
                        "H8/C/1/Codigo/ftInteger/0/*/|d\r\nH8/C/2/Select/ftInteger/0//|d\r\n"
                        "CAMPOS/C/1/Codigo/ftInteger/0/*/|d\r\n"));
-    baseGeneral().execute(form().GetScriptTabla(LineasDeTexto(QStringLiteral(
+    baseGeneral().execute(ArchivosEstructura::GetScriptTabla(LineasDeTexto(QStringLiteral(
         "CAMPOUSR/C/1/NombreTabla/ftString/30/*\r\nCAMPOUSR/C/2/NombreCampo/ftString/80/*\r\n"
         "CAMPOUSR/C/3/TipoCampo/ftString/15/\r\nCAMPOUSR/C/4/LongitudCampo/ftSmallint/0/\r\n"
         "CAMPOUSR/C/5/OrdenCampo/ftSmallint/0/\r\n"))));

@@ -1,7 +1,6 @@
 #include "documentos_registro.h"
 
 #include "common/valores_servicios.h"
-#include "geneinic.h"
 #include "teclas_estandar.h"
 
 #include "common/literales_sql.h"

@@ -3,7 +3,6 @@
 #include "estructuras.h"
 
 #include "common/valores_servicios.h"
-#include "geneinic.h"
 
 #include "common/cp1252.h"
 #include "common/literales_sql.h"
@@ -13,6 +12,7 @@
 #include "common/rutinas_texto.h"
 #include "data/component_routines.h"
 #include "data/database.h"
+#include "data/sesion_empresa.h"
 #include "datamodule/fallos_sentencias.h"
 
 #include "base/errors.h"
@@ -107,9 +107,9 @@ QString GetArchivoDATABASETXT()
     return carpeta + QStringLiteral("DATABASE.TXT");
 }
 
-QString TfGENEINIC::GetArchivoCfg(const QString &NombreArchivoCfg,
-                                  const QString &NombreArchivoCfgEspecial,
-                                  const QString &NombresArchivosCfgComplementarios)
+QString ArchivosEstructura::GetArchivoCfg(const QString &NombreArchivoCfg,
+                                          const QString &NombreArchivoCfgEspecial,
+                                          const QString &NombresArchivosCfgComplementarios)
 {
     QString resultado;
     QString texto;
@@ -140,7 +140,7 @@ QString TfGENEINIC::GetArchivoCfg(const QString &NombreArchivoCfg,
     return resultado;
 }
 
-QString TfGENEINIC::FusionarDefiniciones(const QString &Texto, const QString &TextoArchivo)
+QString ArchivosEstructura::FusionarDefiniciones(const QString &Texto, const QString &TextoArchivo)
 {
     QString nuevas;
     QString complementarias;
@@ -179,7 +179,8 @@ QString TfGENEINIC::FusionarDefiniciones(const QString &Texto, const QString &Te
     return texto;
 }
 
-QString TfGENEINIC::GetTablasArchivoCfg(const QString &strArchivoCfg, const QString &Opciones)
+QString ArchivosEstructura::GetTablasArchivoCfg(const QString &strArchivoCfg,
+                                                const QString &Opciones)
 {
     QStringList tablas;
     QHash<QString, QString> anotaciones; // by the table's name folded to lower case
@@ -202,14 +203,14 @@ QString TfGENEINIC::GetTablasArchivoCfg(const QString &strArchivoCfg, const QStr
     return TextoDeLineas(tablas);
 }
 
-QString TfGENEINIC::GetArchivoCfgEstandar()
+QString ArchivosEstructura::GetArchivoCfgEstandar()
 {
     const QString principal = GetArchivoDATABASETXT();
     return GetArchivoCfg(principal, estructuras::companero(principal, QStringLiteral(".ESP")),
                          estructuras::companero(principal, QStringLiteral(".VRT")));
 }
 
-QString TfGENEINIC::GetTablasFromArchivoCfg(const QString &Opciones)
+QString ArchivosEstructura::GetTablasFromArchivoCfg(const QString &Opciones)
 {
     const bool excluirGenerales = Opciones == QLatin1String("ExcluirTablasBDGeneral");
     const bool soloGenerales = Opciones == QLatin1String("IncluirSoloTablasBDGeneral");
@@ -224,8 +225,8 @@ QString TfGENEINIC::GetTablasFromArchivoCfg(const QString &Opciones)
     return TextoDeLineas(tablas);
 }
 
-QString TfGENEINIC::GetScriptCfgTabla(const QString &NombreTabla, const QString &strArchivoCfg,
-                                      const QString &Opciones)
+QString ArchivosEstructura::GetScriptCfgTabla(const QString &NombreTabla,
+                                              const QString &strArchivoCfg, const QString &Opciones)
 {
     QStringList palabras;
     for (const QString &palabra : Opciones.split(u','))
@@ -246,17 +247,14 @@ QString TfGENEINIC::GetScriptCfgTabla(const QString &NombreTabla, const QString 
     return lineas;
 }
 
-// The site's own fields of a table, kept in CAMPOUSR of the general database, as column lines
-// numbered from 1000 on. No general database, or no CAMPOUSR yet, means no user fields. Any other
-// failure is reported and ends the action (plat::SilentAbort, as a table creation that has said
-// why): a table made without the site's fields would lack them for good.
-QStringList TfGENEINIC::CamposUsuarioTabla(const QString &NombreTabla)
+QStringList ArchivosEstructura::CamposUsuarioTabla(const QString &NombreTabla)
 {
-    if (DatabaseGeneral->DatabaseName().isEmpty())
+    SesionEmpresa *sesion = SesionInstalada();
+    if (!sesion || sesion->BaseGeneral().DatabaseName().isEmpty())
         return {};
     plat::sql::Result filas;
     try {
-        filas = DatabaseGeneral->Conexion().execute(
+        filas = sesion->BaseGeneral().Conexion().execute(
             QStringLiteral("SELECT OrdenCampo, NombreCampo, TipoCampo, LongitudCampo "
                            "FROM CAMPOUSR WHERE NombreTabla = ? ORDER BY OrdenCampo"),
             {NombreTabla});
@@ -297,15 +295,15 @@ QStringList TfGENEINIC::CamposUsuarioTabla(const QString &NombreTabla)
     return lineas;
 }
 
-QString TfGENEINIC::GetCamposTablaFromArchivoCfg(const QString &NombreTabla,
-                                                 const QString &Opciones)
+QString ArchivosEstructura::GetCamposTablaFromArchivoCfg(const QString &NombreTabla,
+                                                         const QString &Opciones)
 {
     return GetCamposTablaFromScript(
         NombreTabla, GetScriptCfgTabla(NombreTabla, GetArchivoCfgEstandar(), QString()), Opciones);
 }
 
-QString TfGENEINIC::GetCamposTablaFromScript(const QString &NombreTabla, const QString &Script,
-                                             const QString &Opciones)
+QString ArchivosEstructura::GetCamposTablaFromScript(const QString &NombreTabla,
+                                                     const QString &Script, const QString &Opciones)
 {
     const bool conTipo = Opciones.contains(QLatin1String("IncluirTipo"));
     QString campos;
@@ -322,8 +320,8 @@ QString TfGENEINIC::GetCamposTablaFromScript(const QString &NombreTabla, const Q
     return campos;
 }
 
-QString TfGENEINIC::GetScriptCampo(const QString &NombreTabla, const QString &NombreCampo,
-                                   const QString &Opciones)
+QString ArchivosEstructura::GetScriptCampo(const QString &NombreTabla, const QString &NombreCampo,
+                                           const QString &Opciones)
 {
     const QString buscado = u'/' + NombreCampo + u'/';
     const QString lineas = GetScriptCfgTabla(NombreTabla, GetArchivoCfgEstandar(), QString());

@@ -10,8 +10,9 @@ namespace plat::sql {
 struct ColumnDefinition;
 }
 
-// Where the structure files are and how their names reach SQL. The services form's methods that
-// read and write definitions are declared in geneinic.h.
+// Where the structure files are, how their names reach SQL, and the definition texts read from
+// them (ArchivosEstructura). The definition lines read back from a database's catalog are the
+// services form's (TfGENEINIC::GetScriptCfgTablaFromDB), which owns the connections.
 //
 // A definition line holds elements separated by "/", counted from 0: table, kind ("C" column,
 // "I" index, "SQL"), ordinal, column or index name ("<Primary>" for the primary key), the
@@ -53,3 +54,58 @@ QStringList SentenciasCreacionTabla(const QStringList &EstructuraTabla);
 // The type name and size of a definition line for a column of the catalog ("ftString" and its
 // length, "ftInteger" and "0" ...): how the lines read back from a database describe it.
 std::pair<QString, QString> TipoLineaDeCatalogo(const plat::sql::ColumnDefinition &Columna);
+
+// The structure files' definition texts (estructuras.cpp, scripts_tabla.cpp), read afresh on
+// every call. Texts are lines ended by CR LF.
+class ArchivosEstructura
+{
+public:
+    // The definition text: the special file's lines, then the main file's, then each
+    // complementary file (names separated by ",") merged in. A missing main file is warned
+    // about; missing special and complementary files are skipped in silence.
+    static QString GetArchivoCfg(const QString &NombreArchivoCfg,
+                                 const QString &NombreArchivoCfgEspecial,
+                                 const QString &NombresArchivosCfgComplementarios);
+    // GetArchivoCfg of the standard files: DATABASE.TXT with its ".ESP" and ".VRT" companions.
+    static QString GetArchivoCfgEstandar();
+    // Texto with a complementary file merged in: its "[Definiciones Nuevas o Sustitutivas]"
+    // blocks in front, and each table of its "[Definiciones Complementarias]" rebuilt in front as
+    // the table's lines in Texto followed by the file's, by columns, indexes and SQL lines.
+    static QString FusionarDefiniciones(const QString &Texto, const QString &TextoArchivo);
+    // The tables of a definition text that carry an annotation, sorted without regard to case,
+    // one per line; "IncluirFecha" adds "|" and the annotation of the table's first such line.
+    static QString GetTablasArchivoCfg(const QString &strArchivoCfg, const QString &Opciones);
+    // The tables of the standard files; Opciones "ExcluirTablasBDGeneral" leaves out those of
+    // the general database, "IncluirSoloTablasBDGeneral" keeps only them.
+    static QString GetTablasFromArchivoCfg(const QString &Opciones);
+    // The lines of the table's first block in strArchivoCfg, chosen by the words of Opciones
+    // (separated by ","; all when empty): "Campos", "CamposUsuario" (CamposUsuarioTabla),
+    // "Indices", "SQL", in that order.
+    static QString GetScriptCfgTabla(const QString &NombreTabla, const QString &strArchivoCfg,
+                                     const QString &Opciones);
+    // The site's own fields of a table, kept in CAMPOUSR of the general database of the
+    // installed company session, as column lines numbered from 1000 on. No session, no general
+    // database, or no CAMPOUSR yet, means no user fields. Any other failure is reported and ends
+    // the action (plat::SilentAbort, as a table creation that has said why): a table made
+    // without the site's fields would lack them for good.
+    static QStringList CamposUsuarioTabla(const QString &NombreTabla);
+    // The table's field names in the standard files, user fields included; "IncluirTipo" adds
+    // "/" and the type name.
+    static QString GetCamposTablaFromArchivoCfg(const QString &NombreTabla,
+                                                const QString &Opciones);
+    static QString GetCamposTablaFromScript(const QString &NombreTabla, const QString &Script,
+                                            const QString &Opciones);
+    // The first line of the table that holds "/NombreCampo/", or its type name when Opciones
+    // holds "TipoCampo"; empty when none does.
+    static QString GetScriptCampo(const QString &NombreTabla, const QString &NombreCampo,
+                                  const QString &Opciones);
+    // The CREATE TABLE ("Tabla") and CREATE INDEX ("Indices") statements of a table's lines;
+    // "Tablas" puts "; " before each CREATE INDEX. Empty with "Tabla" and no column line.
+    static QString GetScriptTabla(const QStringList &EstructuraTabla,
+                                  const QString &Opciones = QStringLiteral("Tabla,Indices"));
+    // The same for the table's "TEMP_" twin.
+    static QString GetScriptTablaTemporal(const QString &EstructuraTabla, const QString &Opciones);
+    // The SQL of one column line: its normalised name, type, default and size; empty for a line
+    // that is not a column or whose type has no SQL.
+    static QString GetSQLColumnDefinition(const QString &ScriptDATABASETXT);
+};

@@ -84,15 +84,15 @@ protected:
 TEST_F(Estructuras, ListaDeTablas)
 {
     // Only annotated lines name tables; names are sorted and kept once, without regard to case.
-    EXPECT_EQ(servicios->GetTablasArchivoCfg(principal, QString()),
+    EXPECT_EQ(ArchivosEstructura::GetTablasArchivoCfg(principal, QString()),
               estructurasTexto({"EMPRESA", "MARCAJE", "operario"}));
     EXPECT_EQ(
-        servicios->GetTablasArchivoCfg(principal, QStringLiteral("Opciones=IncluirFecha")),
+        ArchivosEstructura::GetTablasArchivoCfg(principal, QStringLiteral("Opciones=IncluirFecha")),
         estructurasTexto({"EMPRESA|2026-01-10", "MARCAJE|2026-02-01", "operario|2026-01-15"}));
-    EXPECT_EQ(servicios->GetTablasArchivoCfg(
+    EXPECT_EQ(ArchivosEstructura::GetTablasArchivoCfg(
                   estructurasTexto({"B/C/1/X/ftInteger/0/*", "A/C/1/X/ftInteger/0/*"}), {}),
               QString());
-    EXPECT_EQ(servicios->GetTablasArchivoCfg(
+    EXPECT_EQ(ArchivosEstructura::GetTablasArchivoCfg(
                   estructurasTexto({"beta/C/1/X/ftInteger/0//|1", "Alfa/C/1/X/ftInteger/0//|2",
                                     "BETA/C/1/X/ftInteger/0//|3"}),
                   QStringLiteral("IncluirFecha")),
@@ -140,8 +140,8 @@ TEST_F(Estructuras, LineasDeUnaTabla)
         {"NOEXISTE", "", {}},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(servicios->GetScriptCfgTabla(QString::fromLatin1(caso.tabla), principal,
-                                               QString::fromLatin1(caso.opciones)),
+        EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QString::fromLatin1(caso.tabla), principal,
+                                                        QString::fromLatin1(caso.opciones)),
                   estructurasTexto(caso.lineas))
             << caso.tabla << " " << caso.opciones;
     }
@@ -154,26 +154,27 @@ TEST_F(Estructuras, ElArchivoEspecialVaDelante)
              estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-05-05",
                                "MARCAJE/C/2/Terminal/ftString/20//|2026-05-05",
                                "NUEVA/C/1/Codigo/ftInteger/0/*/|2026-05-05"}));
-    const QString texto = servicios->GetArchivoCfg(ruta(QStringLiteral("DATABASE.TXT")),
-                                                   ruta(QStringLiteral("DATABASE.ESP")), QString());
-    EXPECT_EQ(
-        servicios->GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QStringLiteral("Campos")),
-        estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-05-05",
-                          "MARCAJE/C/2/Terminal/ftString/20//|2026-05-05"}));
-    EXPECT_EQ(
-        servicios->GetScriptCfgTabla(QStringLiteral("EMPRESA"), texto, QStringLiteral("Campos")),
-        estructurasTexto({"EMPRESA/C/1/Codigo/ftInteger/0/*/|2026-01-10",
-                          "EMPRESA/C/2/Nombre/ftString/100//|2026-01-10"}));
-    EXPECT_TRUE(servicios->GetTablasArchivoCfg(texto, {}).contains(QLatin1String("NUEVA")));
+    const QString texto = ArchivosEstructura::GetArchivoCfg(
+        ruta(QStringLiteral("DATABASE.TXT")), ruta(QStringLiteral("DATABASE.ESP")), QString());
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto,
+                                                    QStringLiteral("Campos")),
+              estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-05-05",
+                                "MARCAJE/C/2/Terminal/ftString/20//|2026-05-05"}));
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("EMPRESA"), texto,
+                                                    QStringLiteral("Campos")),
+              estructurasTexto({"EMPRESA/C/1/Codigo/ftInteger/0/*/|2026-01-10",
+                                "EMPRESA/C/2/Nombre/ftString/100//|2026-01-10"}));
+    EXPECT_TRUE(
+        ArchivosEstructura::GetTablasArchivoCfg(texto, {}).contains(QLatin1String("NUEVA")));
     EXPECT_TRUE(guion->shown().empty());
 
     // A missing special file is skipped in silence; a missing main file is warned about.
-    EXPECT_EQ(servicios->GetArchivoCfg(ruta(QStringLiteral("DATABASE.TXT")),
-                                       ruta(QStringLiteral("NOESTA.ESP")), QString()),
+    EXPECT_EQ(ArchivosEstructura::GetArchivoCfg(ruta(QStringLiteral("DATABASE.TXT")),
+                                                ruta(QStringLiteral("NOESTA.ESP")), QString()),
               CRLF + principal);
     EXPECT_TRUE(guion->shown().empty());
-    EXPECT_EQ(servicios->GetArchivoCfg(ruta(QStringLiteral("NOESTA.TXT")),
-                                       ruta(QStringLiteral("DATABASE.ESP")), QString()),
+    EXPECT_EQ(ArchivosEstructura::GetArchivoCfg(ruta(QStringLiteral("NOESTA.TXT")),
+                                                ruta(QStringLiteral("DATABASE.ESP")), QString()),
               estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-05-05",
                                 "MARCAJE/C/2/Terminal/ftString/20//|2026-05-05",
                                 "NUEVA/C/1/Codigo/ftInteger/0/*/|2026-05-05"}));
@@ -196,17 +197,17 @@ TEST_F(Estructuras, ArchivosComplementarios)
     escribir(QStringLiteral("SITIO.VRT"),
              estructurasTexto({"[Definiciones Complementarias]",
                                "MARCAJE/C/21/Maquina/ftString/10//|2027-02-02"}));
-    const QString texto = servicios->GetArchivoCfg(ruta(QStringLiteral("DATABASE.TXT")), QString(),
-                                                   ruta(QStringLiteral("DATABASE.VRT")) + u',' +
-                                                       ruta(QStringLiteral("NOESTA.VRT")) + u',' +
-                                                       ruta(QStringLiteral("SITIO.VRT")));
+    const QString texto = ArchivosEstructura::GetArchivoCfg(
+        ruta(QStringLiteral("DATABASE.TXT")), QString(),
+        ruta(QStringLiteral("DATABASE.VRT")) + u',' + ruta(QStringLiteral("NOESTA.VRT")) + u',' +
+            ruta(QStringLiteral("SITIO.VRT")));
 
     // The new definition replaces the main file's block.
-    EXPECT_EQ(servicios->GetScriptCfgTabla(QStringLiteral("EMPRESA"), texto, QString()),
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("EMPRESA"), texto, QString()),
               estructurasTexto({"EMPRESA/C/1/Codigo/ftInteger/0/*/|2027-01-01",
                                 "EMPRESA/C/2/RazonSocial/ftString/80//|2027-01-01"}));
     // The complementary lines follow the main file's, by columns and by indexes.
-    EXPECT_EQ(servicios->GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()),
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()),
               estructurasTexto({"MARCAJE/C/1/Numero/ftInteger/0/*/|2026-02-01",
                                 "MARCAJE/C/2/CodigoOperario/ftString/10//|2026-02-01",
                                 "MARCAJE/C/3/Fecha/ftDateTime/0//",
@@ -217,25 +218,25 @@ TEST_F(Estructuras, ArchivosComplementarios)
                                 "MARCAJE/I/5/Clave5/Turno///|2027-01-01",
                                 "MARCAJE/SQL/1/Vista/SELECT 1//|2026-02-01"}));
     // A complementary line without annotation names no table: nothing is added.
-    EXPECT_EQ(
-        servicios->GetScriptCfgTabla(QStringLiteral("operario"), texto, QStringLiteral("Campos")),
-        estructurasTexto({"operario/C/1/Codigo/ftString/10/*/|2026-01-15",
-                          "operario/C/2/Nombre/ftString/50//|2026-01-15"}));
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("operario"), texto,
+                                                    QStringLiteral("Campos")),
+              estructurasTexto({"operario/C/1/Codigo/ftString/10/*/|2026-01-15",
+                                "operario/C/2/Nombre/ftString/50//|2026-01-15"}));
     EXPECT_TRUE(guion->shown().empty());
 }
 
 TEST_F(Estructuras, UnaCabeceraNuevaTrasLasComplementariasVuelveASustituir)
 {
-    const QString texto = servicios->FusionarDefiniciones(
+    const QString texto = ArchivosEstructura::FusionarDefiniciones(
         principal, estructurasTexto({"[Definiciones Complementarias]",
                                      "MARCAJE/C/20/Turno/ftString/2//|2027-01-01",
                                      "[Definiciones Nuevas o Sustitutivas]",
                                      "OPERARIO/C/1/Codigo/ftInteger/0/*/|2027-01-01"}));
-    EXPECT_EQ(servicios->GetScriptCfgTabla(QStringLiteral("OPERARIO"), texto, QString()),
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("OPERARIO"), texto, QString()),
               estructurasTexto({"OPERARIO/C/1/Codigo/ftInteger/0/*/|2027-01-01"}));
-    EXPECT_TRUE(
-        servicios->GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QStringLiteral("Campos"))
-            .endsWith(QStringLiteral("MARCAJE/C/20/Turno/ftString/2//|2027-01-01\r\n")));
+    EXPECT_TRUE(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto,
+                                                      QStringLiteral("Campos"))
+                    .endsWith(QStringLiteral("MARCAJE/C/20/Turno/ftString/2//|2027-01-01\r\n")));
 }
 
 TEST_F(Estructuras, ArchivosEstandar)
@@ -247,30 +248,35 @@ TEST_F(Estructuras, ArchivosEstandar)
                  {"[Definiciones Complementarias]", "MARCAJE/C/20/Turno/ftString/2//|2027-01-01"}));
     EXPECT_EQ(GetArchivoDATABASETXT(), ruta(QStringLiteral("DATABASE.TXT")));
 
-    EXPECT_EQ(servicios->GetTablasFromArchivoCfg(QString()),
+    EXPECT_EQ(ArchivosEstructura::GetTablasFromArchivoCfg(QString()),
               estructurasTexto({"EMPRESA", "MARCAJE", "operario"}));
-    EXPECT_EQ(servicios->GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral")),
+    EXPECT_EQ(ArchivosEstructura::GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral")),
               estructurasTexto({"MARCAJE", "operario"}));
-    EXPECT_EQ(servicios->GetTablasFromArchivoCfg(QStringLiteral("IncluirSoloTablasBDGeneral")),
-              estructurasTexto({"EMPRESA"}));
+    EXPECT_EQ(
+        ArchivosEstructura::GetTablasFromArchivoCfg(QStringLiteral("IncluirSoloTablasBDGeneral")),
+        estructurasTexto({"EMPRESA"}));
 
-    EXPECT_EQ(servicios->GetCamposTablaFromArchivoCfg(QStringLiteral("MARCAJE"), QString()),
-              estructurasTexto({"Numero", "CodigoOperario", "Fecha", "Turno"}));
-    EXPECT_EQ(servicios->GetCamposTablaFromArchivoCfg(QStringLiteral("MARCAJE"),
-                                                      QStringLiteral("IncluirTipo")),
+    EXPECT_EQ(
+        ArchivosEstructura::GetCamposTablaFromArchivoCfg(QStringLiteral("MARCAJE"), QString()),
+        estructurasTexto({"Numero", "CodigoOperario", "Fecha", "Turno"}));
+    EXPECT_EQ(ArchivosEstructura::GetCamposTablaFromArchivoCfg(QStringLiteral("MARCAJE"),
+                                                               QStringLiteral("IncluirTipo")),
               estructurasTexto({"Numero/ftInteger", "CodigoOperario/ftString", "Fecha/ftDateTime",
                                 "Turno/ftString"}));
     // Every line of the table counts here, the second block's too.
-    EXPECT_EQ(servicios->GetCamposTablaFromScript(QStringLiteral("MARCAJE"), principal, QString()),
+    EXPECT_EQ(ArchivosEstructura::GetCamposTablaFromScript(QStringLiteral("MARCAJE"), principal,
+                                                           QString()),
               estructurasTexto({"Numero", "CodigoOperario", "Fecha", "Repetida"}));
 
-    EXPECT_EQ(servicios->GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Fecha"), {}),
-              QStringLiteral("MARCAJE/C/3/Fecha/ftDateTime/0//"));
-    EXPECT_EQ(servicios->GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Turno"),
-                                        QStringLiteral("TipoCampo")),
+    EXPECT_EQ(
+        ArchivosEstructura::GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Fecha"), {}),
+        QStringLiteral("MARCAJE/C/3/Fecha/ftDateTime/0//"));
+    EXPECT_EQ(ArchivosEstructura::GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Turno"),
+                                                 QStringLiteral("TipoCampo")),
               QStringLiteral("ftString"));
-    EXPECT_EQ(servicios->GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Nada"), {}),
-              QString());
+    EXPECT_EQ(
+        ArchivosEstructura::GetScriptCampo(QStringLiteral("MARCAJE"), QStringLiteral("Nada"), {}),
+        QString());
     EXPECT_TRUE(guion->shown().empty());
 }
 
@@ -339,8 +345,9 @@ TEST_F(Estructuras, ArchivoEnCodigoAnsi)
     ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
     archivo.write("T/C/1/A\xf1o/ftInteger/0/*/|2026\r\n");
     archivo.close();
-    EXPECT_EQ(servicios->GetArchivoCfg(ruta(QStringLiteral("ANSI.TXT")), QString(), QString()),
-              CRLF + QStringLiteral("T/C/1/Año/ftInteger/0/*/|2026") + CRLF);
+    EXPECT_EQ(
+        ArchivosEstructura::GetArchivoCfg(ruta(QStringLiteral("ANSI.TXT")), QString(), QString()),
+        CRLF + QStringLiteral("T/C/1/Año/ftInteger/0/*/|2026") + CRLF);
 }
 
 TEST_F(Estructuras, DefinicionDeColumnas)
@@ -392,16 +399,16 @@ TEST_F(Estructuras, DefinicionDeColumnas)
         {"T/C/1/Id INT); DROP TABLE T; --/ftInteger/0", ""},
     };
     for (const Caso &caso : casos) {
-        EXPECT_EQ(servicios->GetSQLColumnDefinition(QString::fromUtf8(caso.linea)),
+        EXPECT_EQ(ArchivosEstructura::GetSQLColumnDefinition(QString::fromUtf8(caso.linea)),
                   QString::fromUtf8(caso.sql))
             << caso.linea;
     }
     // The zero date follows the SQL date format.
     Servicios().FormatoFechaSQL = QStringLiteral("mm/dd/yyyy");
-    EXPECT_EQ(servicios->GetSQLColumnDefinition(QStringLiteral("T/C/1/F/ftDateTime/0")),
+    EXPECT_EQ(ArchivosEstructura::GetSQLColumnDefinition(QStringLiteral("T/C/1/F/ftDateTime/0")),
               QStringLiteral("F DATETIME DEFAULT '12/30/1899 00:00:00'"));
     Servicios().FormatoFechaSQL = QStringLiteral("dd/mm/yyyy");
-    EXPECT_EQ(servicios->GetSQLColumnDefinition(QStringLiteral("T/C/1/F/ftDateTime/0")),
+    EXPECT_EQ(ArchivosEstructura::GetSQLColumnDefinition(QStringLiteral("T/C/1/F/ftDateTime/0")),
               QStringLiteral("F DATETIME DEFAULT '30/12/1899 00:00:00'"));
 }
 
@@ -477,8 +484,9 @@ TEST_F(Estructuras, ScriptDeUnaTabla)
          ""},
     };
     for (const Caso &caso : casos) {
-        const QString script = caso.script ? servicios->GetScriptTabla(caso.lineas, caso.opciones)
-                                           : servicios->GetScriptTabla(caso.lineas);
+        const QString script = caso.script
+                                   ? ArchivosEstructura::GetScriptTabla(caso.lineas, caso.opciones)
+                                   : ArchivosEstructura::GetScriptTabla(caso.lineas);
         const char *esperado = caso.script ? caso.script
                                            : "CREATE TABLE dbo.LINEA (Codigo INTEGER DEFAULT 0, "
                                              "Texto VARCHAR(30) DEFAULT '' NULL, Linea SMALLINT "
@@ -497,7 +505,7 @@ TEST_F(Estructuras, ScriptDeUnaTabla)
                      QStringLiteral("CREATE INDEX LINEA_Por_Fecha  ON LINEA (Texto,Codigo) ")}));
     EXPECT_TRUE(SentenciasCreacionTabla({QStringLiteral("T/I/2/Clave2/Codigo")}).isEmpty());
 
-    EXPECT_EQ(servicios->GetScriptTablaTemporal(
+    EXPECT_EQ(ArchivosEstructura::GetScriptTablaTemporal(
                   QStringLiteral("LISTA/C/1/Linea/ftInteger/0/*\r\nLISTA/C/2/Orden/ftString/29/\r\n"
                                  "LISTA/I/2/Clave2/Orden\r\n"),
                   QStringLiteral("Tabla,Indices")),

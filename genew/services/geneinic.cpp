@@ -1,5 +1,6 @@
 #include "geneinic.h"
 #include "herramientas_servicios.h"
+#include "ventana_progreso_servicios.h"
 
 #include "common/rutinas_sistema.h"
 #include "common/valores_servicios.h"
@@ -165,6 +166,16 @@ TfGENEINIC &fGENEINIC()
             QStringLiteral("El formulario de servicios fGENEINIC no ha sido creado."));
     }
     return *instancia;
+}
+
+MarcoFormularios *MarcoInstalado()
+{
+    return TfGENEINIC::Instancia();
+}
+
+MarcoFormularios &Marco()
+{
+    return fGENEINIC();
 }
 
 bool TfGENEINIC::EnModoSilencioso() const

@@ -3,10 +3,11 @@
 #include "base/component.h"
 #include "common/colores_fuentes.h"
 #include "common/servicios_aplicacion.h"
+#include "marco_formularios.h"
+#include "tema_servicios.h"
 #include "temas.h"
 
 #include <QFont>
-#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QStyle>
@@ -22,7 +23,6 @@ class ColumnaRejilla;
 struct ElementoInforme;
 struct InformeRapido;
 class QLabel;
-struct CabeceraListado;
 class QAbstractItemView;
 class QAction;
 class QMenu;
@@ -30,36 +30,17 @@ class QMenuBar;
 class QPainter;
 class QKeySequence;
 class TConexionADO;
-class QProcessEnvironment;
 class QStatusBar;
-class QTabWidget;
 class QTimer;
 class QTreeWidget;
-class QTreeWidgetItem;
 class TOKTDBGrid;
 class SesionPrograma;
 class TOKTDatabase;
 class TOKTTable;
 namespace plat {
 class DataSet;
-class Field;
 class Form;
 } // namespace plat
-
-// The progress window of long operations, named with the prefix "fGENEPROG"; its maker is
-// installed with InstalarFabricaVentanaProgreso (the program installs the plain window of
-// dialogs/ventana_progreso.h). The services form opens, updates and closes it through this
-// interface.
-class VentanaProgreso
-{
-public:
-    virtual ~VentanaProgreso() = default;
-    // Shows the progress text, sizing the window to it.
-    virtual void SetTextoProgreso(const QString &Texto) = 0;
-};
-using FabricaVentanaProgreso = std::function<VentanaProgreso *(plat::Component &owner)>;
-// Installs the maker of progress windows (nullptr for none: progress is then not shown).
-void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica);
 
 // How the user picks the company to change to (CambioEmpresa): the chosen company's code, or
 // none when the choice is cancelled. The search of records installs its own; until then, and
@@ -67,14 +48,6 @@ void InstalarFabricaVentanaProgreso(FabricaVentanaProgreso fabrica);
 // the companies of EMPRESA, and a code that is not there is refused.
 using SeleccionEmpresa = std::function<std::optional<int>()>;
 void InstalarSeleccionEmpresa(SeleccionEmpresa seleccion);
-
-// How the personal configuration form is opened (the one open already, else a new one), installed
-// by the unit that builds that form; nullptr for none.
-void InstalarConfiguracionPersonal(std::function<void()> abrir);
-
-// What the services form's DiagnosticoInstalacionOK runs (the installation diagnostics, installed
-// by their unit at start-up); nullptr for none, and then nothing is checked.
-void InstalarDiagnostico(std::function<bool(const QString &Opciones)> diagnostico);
 
 // The hidden services form: one instance, named "fGENEINIC" and owned by the application
 // object, created at start-up and kept for the run. It works on the database connections of the
@@ -84,7 +57,11 @@ void InstalarDiagnostico(std::function<bool(const QString &Opciones)> diagnostic
 // Silent mode: while GradoSilencioProceso is exactly "Silenciosa", the message routines of the
 // common set collect their texts in MensajeProceso (each after CR LF) instead of showing them,
 // questions take their default answer and prompts keep their value. Mensaje itself always shows.
-class TfGENEINIC : public QWidget, public plat::Component, public ServiciosAplicacion
+class TfGENEINIC :
+    public QWidget,
+    public plat::Component,
+    public MarcoFormularios,
+    public TemaServicios
 {
     Q_OBJECT
 
@@ -159,52 +136,13 @@ public:
     // A fatal error asked the application to end (it ends when control reaches the event loop).
     bool TerminacionSolicitada() const { return m_terminacionSolicitada; }
 
-    // Structure files (estructuras.cpp): the definition lines of the tables, read afresh on
-    // every call. Texts are lines ended by CR LF.
-    //
-    // The definition text: the special file's lines, then the main file's, then each
-    // complementary file (names separated by ",") merged in. A missing main file is warned
-    // about; missing special and complementary files are skipped in silence.
-    QString GetArchivoCfg(const QString &NombreArchivoCfg, const QString &NombreArchivoCfgEspecial,
-                          const QString &NombresArchivosCfgComplementarios);
-    // Texto with a complementary file merged in: its "[Definiciones Nuevas o Sustitutivas]" blocks
-    // in front, and each table of its "[Definiciones Complementarias]" rebuilt in front as the
-    // table's lines in Texto followed by the file's, by columns, indexes and SQL lines.
-    QString FusionarDefiniciones(const QString &Texto, const QString &TextoArchivo);
-    // The tables of a definition text that carry an annotation, sorted without regard to case,
-    // one per line; "IncluirFecha" adds "|" and the annotation of the table's first such line.
-    QString GetTablasArchivoCfg(const QString &strArchivoCfg, const QString &Opciones);
-    // The tables of the standard files; Opciones "ExcluirTablasBDGeneral" leaves out those of
-    // the general database, "IncluirSoloTablasBDGeneral" keeps only them.
-    QString GetTablasFromArchivoCfg(const QString &Opciones);
-    // The lines of the table's first block in strArchivoCfg, chosen by the words of Opciones
-    // (separated by ","; all when empty): "Campos", "CamposUsuario" (the site's user fields of
-    // CAMPOUSR), "Indices", "SQL", in that order.
-    QString GetScriptCfgTabla(const QString &NombreTabla, const QString &strArchivoCfg,
-                              const QString &Opciones);
-    // The table's field names in the standard files, user fields included; "IncluirTipo" adds
-    // "/" and the type name.
-    QString GetCamposTablaFromArchivoCfg(const QString &NombreTabla, const QString &Opciones);
-    QString GetCamposTablaFromScript(const QString &NombreTabla, const QString &Script,
-                                     const QString &Opciones);
-    // The first line of the table that holds "/NombreCampo/", or its type name when Opciones
-    // holds "TipoCampo"; empty when none does.
-    QString GetScriptCampo(const QString &NombreTabla, const QString &NombreCampo,
-                           const QString &Opciones);
-    // The CREATE TABLE ("Tabla") and CREATE INDEX ("Indices") statements of a table's lines;
-    // "Tablas" puts "; " before each CREATE INDEX. Empty with "Tabla" and no column line.
-    QString GetScriptTabla(const QStringList &EstructuraTabla,
-                           const QString &Opciones = QStringLiteral("Tabla,Indices"));
-    // The same for the table's "TEMP_" twin.
-    QString GetScriptTablaTemporal(const QString &EstructuraTabla, const QString &Opciones);
-    // The table's definition lines as the database's catalog holds them: its columns in their
-    // order, the primary-key columns marked "*", then its indexes. Read from NombreBaseDatos, or
-    // from the general or the company connection by the table; empty for a table that does not
-    // exist. A catalog that cannot be read is a failure that reaches the caller.
+    // The table's definition lines as the database's catalog holds them (scripts_tabla.cpp):
+    // its columns in their order, the primary-key columns marked "*", then its indexes. Read from
+    // NombreBaseDatos (one of the form's connections when it is on that database), or from the
+    // general or the company connection by the table; empty for a table that does not exist. A
+    // catalog that cannot be read is a failure that reaches the caller. The structure files'
+    // routines are ArchivosEstructura's (estructuras.h).
     QString GetScriptCfgTablaFromDB(const QString &NombreTabla, const QString &NombreBaseDatos);
-    // The SQL of one column line: its normalised name, type, default and size; empty for a line
-    // that is not a column or whose type has no SQL.
-    QString GetSQLColumnDefinition(const QString &ScriptDATABASETXT);
 
     // Company databases (empresas_bd.cpp). A company's database is the model database's alias
     // followed by the company's code (code 0: the model database itself).
@@ -327,13 +265,8 @@ public:
     // creation) is not freed, and the walk ends there, leaving its remaining tables untouched.
     // Nothing is touched once a handler has freed Sender.
     void AbrirTablasForm(plat::Component &Sender) override;
-    // Re-reads every data set of Sender that is open in browse state, under the hourglass
-    // cursor: a table closes and opens and returns to its record
-    // (DatosPosicionesTabla::GetPosicion); another data set steps forward and back and returns to
-    // its bookmark, or with Modo "Apertura/Cierre" is queried again (a plain data set) or closed
-    // and opened. A table's failure, and any data set's failure to read its rows, propagates (the
-    // cursor is restored); a bookmark that cannot be returned to is ignored.
-    void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString());
+    // The refresh of a form's data sets (MarcoFormularios).
+    void RefrescarTablasForm(plat::Component &Sender, const QString &Modo = QString()) override;
     // RefrescarTablasForm(form, "") for every form of the application, last to first.
     void RefrescarTablasAplicacion();
     // Posts every table of Formulario in edit, insert or set-key state.
@@ -394,29 +327,12 @@ public:
 
     // Standard keys (teclas_estandar.cpp).
     //
-    // The key-down handling that every form runs from its key preview. Sender is the form; the
-    // active control is the form's focused control (a grid while its cell is edited). Key is a
-    // Qt key code and Shift the modifiers (the numeric pad is Qt::KeypadModifier; modifiers are
-    // compared exactly, the pad's aside). The key buffer and UltimaTeclaPulsada are updated
-    // first; Enter becomes Tab while IntroSiguienteControl is on, outside memos; then the
-    // function keys call the form's published methods by name ("AgregarClick" F5,
-    // "Eliminar1Click" F6, "Buscar1Click" F11, "FiltrarRegistros1Click" F12, "pbCancelarClick"
-    // Esc, "BuscarDatosDBEdit" F2, the grid's name and "EditButtonClick" Ctrl+Enter,
-    // "DocumentacionElectronica1Click" Ctrl+D; a missing method does nothing), Esc with any
-    // modifiers sets ListadoCancelado, F8 in administrator mode adds the pointed control to
-    // ListaControlesNoVisibles, and the Ctrl combinations open the tools of
-    // HerramientasTeclas(). No error of an action leaves it: each is dropped, except the
-    // messages named for F2, Ctrl+T and F8. Parametros and Opciones are not read.
+    // The standard keys of every form (MarcoFormularios).
     void FormKeyDownStandard(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift,
                              const QString &Parametros = QString(),
-                             const QString &Opciones = QString());
-    // The key-press handling: Enter (#13) while IntroSiguienteControl is on becomes Tab (#9) on a
-    // grid, and elsewhere, outside memos, is swallowed (null) and the focus moves to the form's
-    // next control; the numeric pad's decimal key (UltimaTeclaPulsada 110) types "," unless
-    // DesactivarPuntoPorComaDecimal is on, and ":" on an hour field of a grid. The main
-    // keyboard's "." is never changed.
+                             const QString &Opciones = QString()) override;
     void FormKeyPressStandard(QObject *Sender, QChar &Key, const QString &Parametros = QString(),
-                              const QString &Opciones = QString());
+                              const QString &Opciones = QString()) override;
     // When Item's shortcut is Atajo and it is enabled and visible, triggers it: true. Otherwise
     // its submenu's items are tried in order, recursively; false when none matched.
     static bool EjecutarShortCutMenu(QAction *Item, const QKeySequence &Atajo);
@@ -425,20 +341,10 @@ public:
     // Keys typed into a masked (password) edit are never recorded.
     QString BufferFormKeyDown;
 
-    // Per-user adaptation and closing forms (adaptacion_formularios.cpp).
+    // Per-user adaptation that works on the form's list of hidden controls
+    // (adaptacion_formularios.cpp); the rest of the adaptation is AdaptacionFormularios's
+    // (adaptacion_formularios.h).
     //
-    // The display template of a field by its name (upper-cased): the second extended template
-    // for a price ("PRECIO"), the third for an amount ("IMPORTE"); else the extended template of
-    // the first of the five fragment lists (in order, each in list order) with a fragment in the
-    // name; else the third for a total ("TOTAL"); else PlantillaEstandar.
-    QString ReasignaPlantilla(const QString &NombreCampo);
-    // A field whose DisplayFormat is the placeholder "#,###.##" gets ReasignaPlantilla of its
-    // FieldName; another component its DisplayFormat and Mask properties likewise, by its
-    // Expression property (empty when it has none). Any other format is kept. A date-time field
-    // whose component name holds "HORA" shows "HH:MM:SS", has no edit format and reads and takes
-    // its text through DatosNavegacion::GetTextHora and SetTextHora; any other date-time field
-    // reads it through GetTextFecha.
-    void ReasignaPlantillaComponente(plat::Component &Componente);
     // Once the general data module exists: loads ListaControlesNoVisibles from the user's
     // "ControlesNoVisibles" setting (entries followed by commas; an empty one changes nothing)
     // and hides the form's listed controls ("form.control": a tab page loses its tab) and grid
@@ -446,52 +352,19 @@ public:
     // source by the first entry of the grid ending with the column's field name). A control
     // that fails is skipped.
     void ReasignaVisible(plat::Component &Componente) override;
-    // Once the general data module exists: the tables and queries the form owns become
-    // read-only.
-    void ReasignaSoloLectura(plat::Component &Componente);
     // Administrator mode: each widget the form owns as a component gets "form.name" as its tool
     // tip and status tip; an empty ListaControlesNoVisibles is loaded from the user's setting.
     void ReasignaHint(plat::Component &Componente);
-    // The main form's caption becomes the long part of Hint ("short|long"; all without "|").
-    void ApplicationOnHint(const QString &Hint);
-    // The items of MenuItem's submenu, and theirs: an item captioned "--" is disabled. In the
-    // themed mode the submenus also measure and draw their items through OnMeasureMenuItem and
-    // OnDrawMenuItem (InstalarDibujoMenu, menus_usuario.h).
-    void AsignarDrawItem(QAction &MenuItem);
     // The main menu form's close: closes a transaction left open, logs "Close" for the program's
     // forms (and fGENEGANA), and in administrator mode, with hidden controls listed, offers to
     // show the list and, to a configurator, to merge it into the stored setting of the users
     // named in a comma list (up to the first empty code), without repeated entries. Form,
     // Sender and Action are not read.
     void FormCloseMenu(QObject *Form, QObject *Sender, int &Action);
-    // Frees, from the last to the first, the application's data modules and its forms except
-    // the main form and the framework's ("fGE..."), of which only the eight listed ones
-    // (fGENEPARA, fGENECSQL, fGENEGANA, fGENECUSR, fGENEUSQL, fGENECINF, fGENEMTEX, fGENEUINF)
-    // are freed.
-    void CierraFormsAplicacion();
 
-    // Exception handling (gestion_excepciones.cpp).
+    // Exception handling (gestion_excepciones.cpp; the rules are TratarExcepcion's,
+    // gestion_excepciones.h).
     //
-    // What the handler makes of a failure: the message to show, its kind ("Advertencia": the
-    // action ends with a warning and the program goes on; "Error": a fatal message, and the
-    // program ends; "IGNORAR": nothing is shown) and whether a table's index failed and the
-    // table is to be rebuilt.
-    struct TratamientoExcepcion
-    {
-        QString Mensaje;
-        QString Tipo;
-        bool ReconstruirTabla = false;
-    };
-    // The rules that turn a failure's message, and the kind of failure that the SQL layer
-    // (plat::sql::SqlError), the data set (plat::DataSetError) or a conversion
-    // (plat::ConversionError) gives it, into a Spanish message and its kind. Three groups are
-    // tried in order: warnings, fatal errors, ignored failures; a later rule that matches
-    // replaces the message of an earlier one, the first group that matched fixes the kind, and
-    // the ignored group overrides it. A failure no rule names is shown as it is, as a warning.
-    // A missing table, a closed data set, a lost connection, a refused login, a duplicate key
-    // and a deadlock are warnings: the action ends, the program goes on. A lost server, a
-    // time-out, a busy database and a full one are told by MensajeFalloBaseDatos.
-    static TratamientoExcepcion TratarExcepcion(const std::exception &E);
     // The application's exception handler: every failure that reaches the event loop ends here.
     // A plat::SilentAbort is swallowed. Shows the message of TratarExcepcion as a warning or as a
     // fatal error (the program is asked to end; the silent mode and the collection of messages
@@ -511,46 +384,23 @@ public:
     void RegistrarTablaPendienteDeReconstruir(plat::DataSet *Tabla, const std::exception &E,
                                               QObject *Sender);
 
-    // Machine and launch services (common/rutinas_maquina.cpp).
-    //
-    // The hardware address of the first network adapter that has a non-zero one, as six
-    // upper-case hexadecimal pairs joined by "-"; empty when none has. "SinSeparadores" in
-    // Opciones drops the dashes and gives "000000000000" for none.
-    QString GetMACAddress(const QString &Opciones = QString());
-    // The network name of a path on a mounted network share ("//server/share/..." for SMB,
-    // "server:/export/..." for NFS); LocalPath itself for any other path.
-    QString GetUNCName(const QString &LocalPath);
-    // The lines of the DAZEVE.MAP name list, "text=number"; CargarDAZEVEMAP fills it from the
-    // file (a blank in a line stands for the "=") and empties it when the file cannot be read.
+    // The DAZEVE.MAP name list (servicios_maquina.cpp), lines "text=number"; CargarDAZEVEMAP
+    // fills it from the file (a blank in a line stands for the "=") and empties it when the file
+    // cannot be read. The machine, file and launch services are ServiciosMaquina's
+    // (servicios_maquina.h).
     QStringList ListaDAZEVEMAP;
     void CargarDAZEVEMAP(const QString &Archivo);
     // The text of the first line of ListaDAZEVEMAP whose number (0 when it is none) is Id;
     // empty when no line has it.
     QString GetEntradaDAZEVEMAP(int Id);
-    // A file's lines (UTF-8 or UTF-16 with their mark, else ANSI) or picture into Objeto; false,
-    // leaving a picture as it was and a list empty, when the file is missing or unreadable.
-    bool LoadFromFile(QStringList &Objeto, const QString &Archivo);
-    bool LoadFromFile(QImage &Objeto, const QString &Archivo);
-    // The file dialog titled Titulo that starts at CarpetaRaiz: "Carpetas" in Opciones picks an
-    // existing folder, else "Archivos" an existing file; "Ocultos" shows hidden entries. True,
-    // with the choice in CarpetaRaiz, when the user accepts.
-    bool DlgAbrirArchivo(const QString &Titulo, QString &CarpetaRaiz, const QString &Opciones);
-    // EjecutarPrograma(Programa, Modo).
-    void ExecuteWindowsProgram(const QString &Programa, const QString &Modo);
-    // What the platform the suite was first written for needed registered before the embedded
-    // browser, the certificate library and the suite's .NET library could be used. Nothing of
-    // it exists here: the browser is QtWebEngine, certificates come from OpenSSL and the
-    // office documents from our own writers, so these do nothing.
-    void RegistrarBrowser();
-    void RegistrarLibreriaCAPICOM();
-    void RegistrarLibreriaBreltoERPnet();
 
     // The reversible scramble of stored passwords (common/clave_almacenada.cpp): Texto as three
     // or more decimal digits per character, or two or more upper-case hexadecimal digits when
     // Opciones contains "HEX".
     QString EncriptarTextoOKT(const QString &Texto, const QString &Opciones = QString()) override;
 
-    // Themes and styles (tema_servicios.cpp). See temas.h for the files.
+    // Themes and styles (tema_servicios.cpp; the theme layer itself is TemaServicios's,
+    // tema_servicios.h). See temas.h for the files.
     //
     // At the services form's creation, CargarAspectoAplicacion computes the screen scale and,
     // in the themed mode, makes the look's visual style the application's palette, style sheet
@@ -559,26 +409,6 @@ public:
     // user is warned once, naming what was wrong. The application's look is put back when the
     // services form is freed.
     void CargarAspectoAplicacion();
-    // The standard bitmaps: the program carries no bitmap resources, so they start empty and
-    // only the theme's icons fill them.
-    void CargarBitmapsEstandar();
-    // Reads ThemesConfig.ini for the active look into the Theme... fields, loads the icon sheet
-    // and gives the standard bitmaps their theme icons; only in the themed mode. A missing or
-    // unreadable file leaves the built-in theme layer. The answer lists what could not be used,
-    // in Spanish (empty when all was sound); a missing icon sheet only means no icons.
-    QStringList CargarTema();
-    // BitMap becomes the 16 x 16 icon of the sheet at the position ThemeIconsList gives
-    // NombreBoton ("x,y"); it stays as it was when the list has no position for it (or the
-    // sheet is empty). Opciones is not read.
-    void AsignarIcono(const QString &NombreBoton, QImage &BitMap,
-                      const QString &Opciones = QString());
-    // Draws a small icon into a grid cell: the cell is DestRect made kTamanoIcono + 4 pixels
-    // wide (its left edge at OffSet unless OffSet is -1), the icon centred in it. The icon's
-    // bottom-left colour is transparent when the icon has no alpha channel of its own, so the
-    // cell's background shows around it (on a canvas that is an image the box is first filled
-    // with the pixel under the icon, as the cell's background).
-    void DrawBitmapInCanvas(QPainter &Canvas, const QImage &Bitmap, const QRect &DestRect,
-                            int OffSet);
     // The main window's pictures, for any look but "Basic". Its component "Image1" (a label)
     // shows the look's background "<look>Background.jpg" of the styles folder in the themed
     // mode, else "DefaultBackground.jpg" (also when the look's fails), else nothing. Its
@@ -590,85 +420,22 @@ public:
     void AsignarBackgroundTema(plat::Component &AForm);
     // Opens the address ThemeHintText gives after "URL=" (up to the next "·") in the browser.
     void OnImagenOKTClick();
-    // The window-text colour is black for the classic looks ("Windows", "Basic", or the themed
-    // mode cancelled); otherwise, in the themed mode, the active style's value of the system
-    // colour Color, and Color itself outside it.
-    ValorColor GetStyleSystemColor(ValorColor Color);
     // The colour that stands for Color in the active theme: white and black become the style's
     // window and window-text colours, a colour with a framework name ("clRed") the theme colour
     // set's colour of that name; Color itself outside the themed mode, for other colours, and
     // for named colours the set does not list.
     ValorColor GetBetterColor(ValorColor Color) override;
-    QColor GetBetterColor(const QColor &Color);
-    // The colour a control shows: outside the themed mode its "Color" property as a number; in
-    // it the style's edit colour for an edit, list colour for a list view, the tree view's own,
-    // and the style's panel colour for any other control.
-    ValorColor GetStyleColor(QObject *Control);
-    // The style's text colour for "sfGridItemNormal" and "sfTextLabelNormal" in the themed
-    // mode; DefaultColor otherwise.
-    ValorColor GetStyleFontColor(const QString &StyleFont, ValorColor DefaultColor);
-    // The looks offered to the user: the names of the ".vsf" files of the styles folder up to
-    // their first ".", each followed by CR LF.
-    QString GetListaEstilos();
-    // Color darkened by Grado per cent: each of red, green and blue times 1 - Grado/100, rounded
-    // half to even, within 0..255; the result is a plain colour (a system colour's flag goes).
-    static ValorColor OscurecerColor(ValorColor Color, int Grado);
-    // A grid in the read-only colours (Opciones holding "ReadOnly": ColorSoloLectura, and
-    // ColorFijoSoloLectura for its headers in the themed mode) or in the style's window and
-    // button-face colours.
-    void SetDBGridStyleColor(QAbstractItemView &DBGrid, const QString &Opciones);
-    // The themed mode is on and the look is a visual style (neither "Windows" nor "Basic").
-    bool EstiloVisualActivo() const;
-    const EstiloVisual &EstiloActivo() const { return m_estilo; }
+    QColor GetBetterColor(const QColor &Color) override;
+    // A grid's colours (MarcoFormularios).
+    void SetDBGridStyleColor(QAbstractItemView &DBGrid, const QString &Opciones) override;
 
-    // The theme layer of the active look (temas.h), the icon sheet (flattened on the style's
-    // button face) and the standard bitmaps.
-    QImage ThemeIcons;
-    QStringList ThemeIconsList;
-    QStringList ThemeMenuIconsList;
-    QStringList ThemeColorSet;
-    QString ThemeFeatures;
-    QString ThemeHintText;
-    QImage BMPSeleccionado, BMPDocElectronicaON, BMPDocElectronicaOFF, BMPSemaforo,
-        BMPSemaforoGNEVERDE, BMPSemaforoGNEROJO, BMPSemaforoGNEAMBAR, BMPLedVerdeON, BMPLedAmbarON,
-        BMPLedRojoON, BMPContextMenuPanelControl, BMPInformacion;
-    // The framework's font ("Segoe UI" 8, or the theme's "FontName="), and the colours of
-    // read-only controls and of panels. In the themed mode the style paints forms and panels,
-    // so the panel colours are its window colour.
-    QFont FuenteAplicacion;
-    ValorColor ColorSoloLectura = clInfoBk;
-    ValorColor ColorFijoSoloLectura = clScrollBar;
-    ValorColor ColorPanelInicio = ValorColor(0x8000001C);
-    ValorColor ColorPanelFin = 16771818;
-    ValorColor ColorFondoEstilo = clBtnFace;
-
-    // Further standard services (servicios_estandar.cpp).
+    // Standard services that work on the form's own state (servicios_estandar.cpp); those that
+    // need nothing of it are ServiciosEstandar's (servicios_estandar.h).
     //
-    // The standard form dimensions: the window size taken when a size text cannot be read, the
-    // standard dialog, the allowance for a status line and the height of the main form's tabs bar.
-    static constexpr int kAnchoVentanaDefecto = 1280;
-    static constexpr int kAltoVentanaDefecto = 720;
-    static constexpr int kAnchoDialogoEstandar = 969;
-    static constexpr int kAltoDialogoEstandar = 609;
-    static constexpr int kMargenLineaEstado = 12;
-    static constexpr int kAlturaBarraPestanas = 22;
-    // Milliseconds a hint stays on screen for each character of its text.
-    static constexpr int kMilisegundosHintPorCaracter = 60;
-
-    // The user's activity: a mouse move or a key release on a configured form moves
-    // InicioAplicacion to now, and nothing else.
-    void OnMouseMoveStandard(QObject *Sender);
-    void OnKeyUpStandard(QObject *Sender);
-    // The minutes of inactivity after which the program ends: the whole number in
-    // TiempoForzarTerminacionAplicacion; 0 (the forced termination off) when it is empty, not a
-    // whole number, or not above 0.
-    static int MinutosForzarTerminacion();
     // The tick of TimerAplicacion: when the forced termination is on and more than its minutes
     // have passed since InicioAplicacion (exactly as many is not enough), the timer stops and the
     // program asks to end. With the termination off it does nothing.
     void TimerAplicacionTimer();
-    // How long a hint shows: 60 ms for each character of its text.
-    static int HintAppEventShowHint(const QString &HintStr);
     // The application's message hook: true when Evento, on its way to Receptor, was handled.
     // In the interface mode "Lateral" F1 runs the main form's published "AyudaDeClick" (when it
     // has one; the key is swallowed either way); Alt+F11 opens the menu-option search
@@ -688,90 +455,21 @@ public:
     // DatosIdioma::GetMsgIdioma.
     void SetInternacionalizacion(plat::Component &Componente,
                                  const QString &Idioma = QString()) override;
-    // Shows a message in a status bar, whose panels are the labels it holds as permanent
-    // widgets: they are all deleted first. In simple mode (the dynamic property "SimplePanel"
-    // true) Mensaje is the bar's message; otherwise Mensaje is split at "|": its first element
-    // always gets a panel, each following one until an element (the first included) is empty. Texts
-    // are translated with Valores unless Opciones holds "SinTraducir" (an empty Mensaje is never
-    // translated). The font is the application's, one point smaller and scaled; pending events are
-    // processed so the text shows during long work.
+    // A status bar's message (MarcoFormularios).
     void MensajeStatusBar(QStatusBar &StatusBar, const QString &Mensaje, const QString &Valores,
-                          const QString &Opciones);
-    // Gives a form its standard size and place. The main form's client area is its MDI area's
-    // viewport, else the whole main form. The first option word found decides, in this order:
-    // "Design" (a form with a menu bar becomes 20 pixels shorter); "RightSide" (the right quarter
-    // of the client area, full height, no size constraints); "Fit" or "FitHeight" (the work area
-    // for the main form and the full-screen forms "fGENEPREV", "fGENELIMP", "fGENEVGPH",
-    // "fGENECIAG" (name up to its first "_"), in the themed mode the size of
-    // DimensionesVentanaPrincipal when that names one; any other form fills the client area less
-    // the tabs bar and status line of the interface mode, no wider than the client area less
-    // twice DesplazamientoLateral, at 0,0; "FitHeight" keeps the width); otherwise the standard
-    // dialog (969 x 609, scaled with "AutoScaled", 44 lower in the modes "Tabulada" and "Auto")
-    // centred on the client area. "NoSizeable" then fixes the size. Window frames are the window
-    // manager's: no allowance is made for them.
-    void SetFormDimensionStd(QWidget &Form, const QString &Opciones);
+                          const QString &Opciones) override;
     // The first MDI child of the main form, in creation order, whose object name is NombreForm
     // (case counts); nullptr when there is none.
     QWidget *GetFormByName(const QString &NombreForm) override;
-    // The first column of the grid whose field name is NombreCampo (case counts), or nullptr.
-    static ColumnaRejilla *GetDBGridColumn(TOKTDBGrid &DBGrid, const QString &NombreCampo);
-    // Pagina becomes the current page when its tab is visible; otherwise the first page with a
-    // visible tab; with no visible tab nothing changes.
-    static void SetActiveTab(QTabWidget &PageControl, QWidget *Pagina);
-    // The first node, in absolute (depth-first) order, whose text in column 0 is Texto (case
-    // counts), or nullptr.
-    static QTreeWidgetItem *GetNodoTreeView(QTreeWidget &TreeView, const QString &Texto);
-    // The texts of the node's ancestors from the root down to the node, joined by "\".
-    static QString DesarrolloCompletoNodo(const QTreeWidgetItem *Nodo);
     // The services form's own activation repaints it.
     void FormActivate();
-    // Opens the user's personal configuration (the form "fGENECUSR", through the opener that
-    // InstalarConfiguracionPersonal installs) when he may run "Configuración Personal"; nothing
-    // otherwise, and nothing while no opener is installed.
-    void ConfiguracionPersonalManager();
-    // The messaging program, in the program folder (Linux has no ".EXE").
-    static QString ProgramaMensajeriaInterna();
-    // The arguments of the messaging program: "Origen=duvurov", the user and then Parametros
-    // split at blanks. The user's password is never among them: the child gets it in its
-    // environment (EntornoMensajeriaInterna), where other users cannot read it.
-    static QStringList ArgumentosMensajeriaInterna(const QString &Parametros);
-    // This process's environment with YRKOWIN_CLAVE set to the user's password ("Indefinida"
-    // when empty).
-    static QProcessEnvironment EntornoMensajeriaInterna();
-    // When MensajeriaInternaActivada is on and the messaging program exists, starts it detached
-    // with those arguments and environment; else nothing happens. True when it was started.
-    bool AccesoMensajeriaInterna(const QString &Parametros);
-    // The release notes file: "Lo Nuevo de Brelto ZQX 26 DuXA.pdf" when the running program is
-    // ZQX, else "Lo Nuevo de Brelto ERP 26 DuXA.pdf", in the program folder.
-    static QString ArchivoLoNuevo();
-    // Opens the release notes with the desktop's default action; warns when it cannot.
-    // Parametros is not read.
-    void VerLoNuevoDe(const QString &Parametros);
-    // The installation diagnostics installed by InstalarDiagnostico run the groups that
-    // Opciones names; true when nothing was found, and true while none is installed.
-    bool DiagnosticoInstalacionOK(const QString &Opciones);
-    // The empty text: the request is not sent anywhere.
-    static QString ObtenerRespuestaWebOKT(const QString &Peticion);
-    // The start-up arguments for a restarted copy of the program: "U=" the user, "I=" the
-    // command line's configuration file as given, "T=" the interface language. No password: the
-    // restarted copy asks the user to sign on again.
-    static QStringList GetParametrosEntrada();
 
     // The visual aspect and scaling of forms (aspecto.cpp).
     //
-    // Scales a form designed at 96 DPI to the screen scale (DPIEscala over DPIBaseEscala), in
-    // the themed mode only and never a form owning a component named "QuickReport": the
-    // position and size of every control its layouts do not place, and the point size of every
-    // font it sets, the form's own included. Grids' classic fonts take the application font
-    // first. DPI and UseFontScale are not read.
-    void EscalaFormulario(plat::Component &AForm, int DPI = 96, bool UseFontScale = true);
-    // The aspect pass, the last step of a form's configuration: classic fonts ("MS Sans
-    // Serif") become the application font, designed text colours pass through GetBetterColor,
-    // the form takes its panel colour, status-bar panels are painted in it, and in the themed
-    // mode read-only controls take the read-only colour and buttons and menus the theme's
-    // icons. The controls are the widgets the form owns as components and the widgets drawn on
-    // it.
-    void ConfigurarAspecto(plat::Component &Sender);
+    // The scaling of a form (MarcoFormularios).
+    void EscalaFormulario(plat::Component &AForm, int DPI = 96, bool UseFontScale = true) override;
+    // The aspect pass (MarcoFormularios).
+    void ConfigurarAspecto(plat::Component &Sender) override;
     // Buttons named by the theme get its icon (normal and grey); "pb_" buttons lose theirs and
     // "pbx_" buttons keep theirs. A form's menu bar then gets the menus' icons.
     void AsignarImagenesBotones(plat::Component &Sender);
@@ -779,86 +477,27 @@ public:
     // starts with ("mbDefault" without one), and so on down its submenus.
     void AsignarIconosMenu(QAction &Item);
 
-    // Form configuration (configuracion_formularios.cpp). Every form and data module passes
-    // through ConfigurarForm as it is created; a data module is left as it is.
-    void ConfigurarForm(plat::Component &Sender, const QString &Opciones = QString());
-    // The closing step: the user's hidden controls, then the translation.
-    void ConfigurarFormFinal(plat::Component &Sender);
-    // ReasignaPlantillaComponente for each component Sender owns, in order.
-    void ReasignaPlantillaComponentes(plat::Component &Sender);
+    // Form configuration (configuracion_formularios.cpp): the passes of MarcoFormularios
+    // (marco_formularios.h).
+    void ConfigurarForm(plat::Component &Sender, const QString &Opciones = QString()) override;
+    void ConfigurarFormFinal(plat::Component &Sender) override;
     // The user's configuration value DesactivarPuntoPorComaDecimal is "SI" (read by every
     // configured form while the general data module exists).
     bool DesactivarPuntoPorComaDecimal = false;
 
-    // Standard data-set, grid and drawing handlers (manejadores_estandar.cpp). The dialogs
-    // they open come from HerramientasManejadores() and HerramientasTeclas(); a post or a
-    // deletion they stop ends with plat::SilentAbort, which the data set passes on without a
-    // message.
+    // The standard handlers that need the form (manejadores_estandar.cpp); the others are
+    // ManejadoresEstandar's (manejadores_estandar.h). A deletion they stop ends with
+    // plat::SilentAbort, which the data set passes on without a message.
     //
-    // Before a post every Null field of a text type becomes "", of an integer, small-integer or
-    // float type 0, of a date-time type the zero date; a field that refuses keeps Null.
-    void DataSetBeforePostStandard(plat::DataSet &DataSet);
-    // After a post (InicioAplicacion moves to now), except for the owner "fFACTFAC3" and for
-    // tables of the general database: the user fields are shown when the general parameter
-    // SolicitarCamposUsuario is "SI"; and for a table, while ResponsabilidadDocumentalActivada
-    // is on, the document responsibility is asked when RESPDOC has no row for its key. A failed
-    // statement reaches the caller.
-    void DataSetAfterPostStandard(plat::DataSet &DataSet);
     // Before a table of a company database deletes its record (InicioAplicacion moves to now):
     // its dependants go first (EliminarRegistrosAsociados; false aborts), then, when the table's
     // print-control rule is not "Ninguno" and CTRLIMPR logs a print of the record, "Bloqueo"
     // warns and aborts and "Advertencia" asks (default "NO"; anything but "SI" aborts).
     void DataSetBeforeDeleteStandard(plat::DataSet &DataSet);
-    // The print-control rule of a table from ControlImpresionGeneral: "Ninguno" when that is
-    // empty; the parameter itself without "Por Impreso"; with it, the ControlImpresion of the
-    // format (IMPRESO) of the table's latest print, "Ninguno" when none was printed, and for
-    // "Por Defecto" the parameter's text between "(" and ")".
-    QString GetControlImpresionEfectivo(const QString &NombreTabla);
-    // While the record-documents form "fGENEDOCE" is open, the owner form's published
-    // "DocumentacionElectronica1Click" runs with its DocumentacionElectronica1.
-    void TablaAfterScroll(plat::DataSet &DataSet);
-    // Frees the popup components ConfigurarForm made; when data sets the form owns are in edit,
-    // insert or set-key state, asks whether to cancel them (default "NO"): "SI" cancels each,
-    // otherwise each is posted when its first field is not empty and cancelled when it is.
-    // CanClose is left as it was.
-    void FormCloseQueryStandard(plat::Form &Sender, bool &CanClose);
-    // Filters the grid's data set by the value of a column; true when a filter was applied.
-    // Sender's name picks the operator ("FiltrarRegistrosporValorIgualA" =,
-    // "FiltrarRegistrosporContieneA" LIKE on text fields only, "FiltrarRegistrosporValorDesde"
-    // >=, any other <=); the field is "Campo=" of Opciones, else one picked among the grid's
-    // columns when it selects whole rows, else the selected column's. The condition is added
-    // with " AND " to a table's FiltroUsuario (another data set's Filter), every value as an
-    // SQL literal with its quotes doubled. A float value matches within half a unit of the
-    // last decimal its column keeps (the typed value's decimals when the column does not say).
-    // A failure is warned about, the previous filter restored, and the answer is false.
-    bool FiltrarRegistrosporValorClick(QObject *Sender, TOKTDBGrid &DBGrid,
-                                       const QString &Opciones = QString());
     // A grid's OnDrawColumnCell: a memo column's cell shows " ->" in the theme's red when the
     // memo holds text, " ..." otherwise, at the cell's left and 2 pixels below its top.
     void DBGridDrawColumnCellStandard(TOKTDBGrid &Sender, QPainter &Canvas, const QRect &Rect,
                                       int DataCol, ColumnaRejilla &Column, QStyle::State State);
-    // An owner-drawn combo box's or list's item: the rectangle filled, the item's text
-    // translated (DatosIdioma::GetCamposIdioma) at its left and top. Other controls: nothing.
-    void OnDrawItemStandard(QWidget &Control, QPainter &Canvas, int Index, const QRect &Rect,
-                            QStyle::State State);
-    // The form's published "FormResize" runs with its active control; a minimised form is
-    // repainted.
-    void OnFormResize(plat::Form &Sender);
-    // An edit's search: the table kept for the control
-    // (DatosServiciosFormularios::GetTablaBusqueda; a control named "...OPERARIO..." keeps it under
-    // "PROGRAM.name"), chosen now when there is none; the search's answer becomes the edit's text
-    // ("TEXTO": the stored text of that code). "Ninguna" never searches.
-    void OnDblClick(QWidget &Sender);
-    // The field's float (0 when infinite or not a number) with its DisplayFormat, else with
-    // PlantillaEstandar.
-    void OnGetTextFloat(plat::Field &Sender, QString &Text, bool DisplayText);
-    // The page header of a listing before it prints (manejadores_estandar.h): while the
-    // restrictions are still to print, the memo (headed "RESTRICCIONES Y OPCIONES DEL
-    // LISTADO: ") is enabled, the band grows by its height and every label but
-    // "TituloNombreEmpresa" moves down by it; otherwise the design height and tops. The memo's
-    // height is 15 scaled pixels for each 240 characters (landscape) or 150 (portrait) begun,
-    // 30 at least. The flag is cleared. PrintBand is left as it is.
-    void PageHeaderBeforePrint(CabeceraListado &Cabecera, bool &PrintBand);
 
     // --- Backup and restore (copias_seguridad.cpp)
     // ------------------------------------------------ A database's name (empty: the active
@@ -944,13 +583,10 @@ private:
     // Asks for the SQL password after a refused login; true when there is a new one to try
     // (stored scrambled in the configuration file).
     bool PedirClaveSQL();
-    QString GetArchivoCfgEstandar();
-    QStringList CamposUsuarioTabla(const QString &NombreTabla);
 
     void SolicitarTerminacion();
 
-    // The active visual style, and the application's look before the themed mode changed it.
-    EstiloVisual m_estilo;
+    // The application's look before the themed mode changed it.
     struct AspectoPrevio
     {
         QPalette paleta;

@@ -1,5 +1,6 @@
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
+#include "services/ventana_progreso_servicios.h"
 
 #include "common/mensajes.h"
 #include "data/conexion_ado.h"

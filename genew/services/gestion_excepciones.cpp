@@ -8,6 +8,7 @@
 // type, never by engine texts. A lost server, a time-out, a busy database and a full one say what
 // happened in the words every place that reports a failed statement uses
 // (MensajeFalloBaseDatos); the statement and the engine's words go to the error log only.
+#include "gestion_excepciones.h"
 #include "geneinic.h"
 
 #include "common/mensajes.h"
@@ -215,7 +216,7 @@ void cerrarFormularioDeRejilla(QObject *Sender)
 
 } // namespace gestion_excepciones
 
-TfGENEINIC::TratamientoExcepcion TfGENEINIC::TratarExcepcion(const std::exception &E)
+TratamientoExcepcion TratarExcepcion(const std::exception &E)
 {
     namespace ge = gestion_excepciones;
     const ge::Fallo fallo(E);

@@ -1,6 +1,7 @@
 #include "common/valores_servicios.h"
 #include "datamodule/fallos_sentencias.h"
 #include "services/geneinic.h"
+#include "services/gestion_excepciones.h"
 
 #include "base/errors.h"
 #include "base/scripted_presenter.h"
@@ -213,7 +214,7 @@ TEST(GestionExcepciones, ReglasDeTraduccion)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.fallo->what());
-        const TfGENEINIC::TratamientoExcepcion t = TfGENEINIC::TratarExcepcion(*c.fallo);
+        const TratamientoExcepcion t = TratarExcepcion(*c.fallo);
         EXPECT_EQ(t.Mensaje, QString::fromUtf8(c.mensaje));
         EXPECT_EQ(t.Tipo, QString::fromUtf8(c.tipo));
         EXPECT_EQ(t.ReconstruirTabla, c.reconstruir);

@@ -149,13 +149,15 @@ INSTANTIATE_FOR_ENGINES(HerramientasExternasDb);
 TEST_P(HerramientasExternasDb, CadaTablaSeLeeComoEnElPrograma)
 {
     empresa(1); // made with the table of companies
-    for (const QString &tabla : LineasDeTexto(
-             form().GetTablasFromArchivoCfg(QStringLiteral("IncluirSoloTablasBDGeneral")))) {
+    for (const QString &tabla : LineasDeTexto(ArchivosEstructura::GetTablasFromArchivoCfg(
+             QStringLiteral("IncluirSoloTablasBDGeneral")))) {
         ASSERT_TRUE(form().CreacionTablaSQLOk(tabla, QStringLiteral("DatabaseGeneral"), QString()))
             << tabla.toStdString();
     }
-    const QString definicion = form().GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
-    const QStringList tablas = LineasDeTexto(form().GetTablasFromArchivoCfg(QString()));
+    const QString definicion =
+        ArchivosEstructura::GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
+    const QStringList tablas =
+        LineasDeTexto(ArchivosEstructura::GetTablasFromArchivoCfg(QString()));
     ASSERT_GE(tablas.size(), 41);
 
     // Per catalog, one script of statements, each table's output after a line naming it.
@@ -164,8 +166,8 @@ TEST_P(HerramientasExternasDb, CadaTablaSeLeeComoEnElPrograma)
     for (const QString &tabla : tablas) {
         QString texto;
         QString fecha;
-        for (const QString &linea :
-             LineasDeTexto(form().GetScriptCfgTabla(tabla, definicion, QStringLiteral("Campos")))) {
+        for (const QString &linea : LineasDeTexto(ArchivosEstructura::GetScriptCfgTabla(
+                 tabla, definicion, QStringLiteral("Campos")))) {
             const QString tipo = ElementoDefinicion(linea, 4);
             const QString columna = NormalizarNombreColumna(ElementoDefinicion(linea, 3));
             if (texto.isEmpty() &&

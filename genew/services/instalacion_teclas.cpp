@@ -1,7 +1,8 @@
 #include "instalacion_teclas.h"
 
-#include "geneinic.h"
+#include "marco_formularios.h"
 #include "registro_relacionado.h"
+#include "servicios_estandar.h"
 #include "teclas_estandar.h"
 
 #include "data/table.h"
@@ -43,15 +44,15 @@ void InstalarHerramientasTeclas()
     };
     teclas.DialogoFuente = DialogoFuente;
     teclas.GetBetterColor = [](const QColor &Color) {
-        TfGENEINIC *servicios = TfGENEINIC::Instancia();
+        MarcoFormularios *servicios = MarcoInstalado();
         return servicios ? servicios->GetBetterColor(Color) : Color;
     };
     teclas.GetTextoFromTEXTO = [](const QString &Codigo) {
         return DatosDocumentosBlob::GetTextoFromTEXTO(Codigo);
     };
     teclas.AccesoMensajeriaInterna = [](const QString &Opciones) {
-        if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-            servicios->AccesoMensajeriaInterna(Opciones);
+        if (MarcoInstalado())
+            ServiciosEstandar::AccesoMensajeriaInterna(Opciones);
     };
     teclas.AbrirRegistroRelacionado = AbrirRegistroRelacionado;
 }

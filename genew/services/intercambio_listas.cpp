@@ -3,7 +3,7 @@
 #include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
 #include "geometria_dialogos.h"
-#include "services/geneinic.h"
+#include "marco_formularios.h"
 
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
@@ -142,7 +142,7 @@ TfGENEXLIS::TfGENEXLIS(plat::Component *owner, QWidget *parent)
     CentrarEnFormularioPrincipal(*this);
     // Clear of the main form's side menu.
     move(x() + Servicios().DesplazamientoLateral, y());
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
 }
 

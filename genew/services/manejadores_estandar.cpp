@@ -4,6 +4,7 @@
 // filter by a cell's value, the memo marker of grid cells, translated list items, the search
 // table of an edit, the float display and the listing's page header.
 #include "manejadores_estandar.h"
+#include "estructuras.h"
 #include "geneinic.h"
 
 #include "common/escala_pantalla.h"
@@ -242,7 +243,7 @@ using namespace manejadores_estandar;
 
 // --- Data-set events -----------------------------------------------------------------------------
 
-void TfGENEINIC::DataSetBeforePostStandard(plat::DataSet &DataSet)
+void ManejadoresEstandar::DataSetBeforePostStandard(plat::DataSet &DataSet)
 {
     for (plat::Field *campo : DataSet.FieldList()) {
         try {
@@ -273,7 +274,7 @@ void TfGENEINIC::DataSetBeforePostStandard(plat::DataSet &DataSet)
     }
 }
 
-void TfGENEINIC::DataSetAfterPostStandard(plat::DataSet &DataSet)
+void ManejadoresEstandar::DataSetAfterPostStandard(plat::DataSet &DataSet)
 {
     Servicios().InicioAplicacion = plat::now().value();
     auto *tabla = dynamic_cast<TOKTTable *>(&DataSet);
@@ -321,7 +322,7 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(plat::DataSet &DataSet)
         clave.chop(1);
     clave.replace(u';', u'|');
     const QString nombreTabla = QString(tabla->TableName()).remove(QStringLiteral("dbo."));
-    const QString regla = GetControlImpresionEfectivo(nombreTabla);
+    const QString regla = ManejadoresEstandar::GetControlImpresionEfectivo(nombreTabla);
     if (regla == QLatin1String("Ninguno"))
         return;
     const QString sentencia =
@@ -345,7 +346,7 @@ void TfGENEINIC::DataSetBeforeDeleteStandard(plat::DataSet &DataSet)
     }
 }
 
-QString TfGENEINIC::GetControlImpresionEfectivo(const QString &NombreTabla)
+QString ManejadoresEstandar::GetControlImpresionEfectivo(const QString &NombreTabla)
 {
     const QString general = ParametroGeneral(QStringLiteral("ControlImpresionGeneral"));
     if (general.isEmpty())
@@ -369,7 +370,7 @@ QString TfGENEINIC::GetControlImpresionEfectivo(const QString &NombreTabla)
     return cierra < 0 ? general.mid(abre + 1) : general.mid(abre + 1, cierra - abre - 1);
 }
 
-void TfGENEINIC::TablaAfterScroll(plat::DataSet &DataSet)
+void ManejadoresEstandar::TablaAfterScroll(plat::DataSet &DataSet)
 {
     if (!DatosServiciosFormularios::FormActivado(QStringLiteral("fGENEDOCE")))
         return;
@@ -385,7 +386,7 @@ void TfGENEINIC::TablaAfterScroll(plat::DataSet &DataSet)
 
 // --- Forms ---------------------------------------------------------------------------------------
 
-void TfGENEINIC::FormCloseQueryStandard(plat::Form &Sender, bool &CanClose)
+void ManejadoresEstandar::FormCloseQueryStandard(plat::Form &Sender, bool &CanClose)
 {
     Q_UNUSED(CanClose); // the form closes in every case
     for (const char *nombre :
@@ -426,7 +427,7 @@ void TfGENEINIC::FormCloseQueryStandard(plat::Form &Sender, bool &CanClose)
     }
 }
 
-void TfGENEINIC::OnFormResize(plat::Form &Sender)
+void ManejadoresEstandar::OnFormResize(plat::Form &Sender)
 {
     EjecutarMetodoPublicado(&Sender, QStringLiteral("FormResize"), Sender.ActiveControl());
     if (Sender.isMinimized())
@@ -435,8 +436,8 @@ void TfGENEINIC::OnFormResize(plat::Form &Sender)
 
 // --- Grids ---------------------------------------------------------------------------------------
 
-bool TfGENEINIC::FiltrarRegistrosporValorClick(QObject *Sender, TOKTDBGrid &DBGrid,
-                                               const QString &Opciones)
+bool ManejadoresEstandar::FiltrarRegistrosporValorClick(QObject *Sender, TOKTDBGrid &DBGrid,
+                                                        const QString &Opciones)
 {
     const QString nombreSender = nombreDe(Sender);
     QString operador;
@@ -556,8 +557,8 @@ void TfGENEINIC::DBGridDrawColumnCellStandard(TOKTDBGrid &Sender, QPainter &Canv
     Canvas.setPen(lapiz);
 }
 
-void TfGENEINIC::OnDrawItemStandard(QWidget &Control, QPainter &Canvas, int Index,
-                                    const QRect &Rect, QStyle::State State)
+void ManejadoresEstandar::OnDrawItemStandard(QWidget &Control, QPainter &Canvas, int Index,
+                                             const QRect &Rect, QStyle::State State)
 {
     const std::optional<QString> texto = textoElemento(Control, Index);
     if (!texto)
@@ -571,7 +572,7 @@ void TfGENEINIC::OnDrawItemStandard(QWidget &Control, QPainter &Canvas, int Inde
 
 // --- Edits and fields ----------------------------------------------------------------------------
 
-void TfGENEINIC::OnDblClick(QWidget &Sender)
+void ManejadoresEstandar::OnDblClick(QWidget &Sender)
 {
     const QString nombre = nombreDe(&Sender);
     const QString clave = nombre.toUpper().contains(QLatin1String("OPERARIO"))
@@ -592,7 +593,8 @@ void TfGENEINIC::OnDblClick(QWidget &Sender)
             tabla = elegirOpcion(
                 QStringLiteral("Titulo=Selección de Tabla\r\nFormato=0,0,300,0\r\nOpciones="
                                "Ordenada"),
-                GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral")));
+                ArchivosEstructura::GetTablasFromArchivoCfg(
+                    QStringLiteral("ExcluirTablasBDGeneral")));
             if (!tabla.isEmpty()) {
                 QString respuesta;
                 MensajePregunta(QStringLiteral("El control ") + espaciado +
@@ -628,7 +630,7 @@ void TfGENEINIC::OnDblClick(QWidget &Sender)
         SetValorPropiedad(&Sender, QStringLiteral("Text"), texto);
 }
 
-void TfGENEINIC::OnGetTextFloat(plat::Field &Sender, QString &Text, bool DisplayText)
+void ManejadoresEstandar::OnGetTextFloat(plat::Field &Sender, QString &Text, bool DisplayText)
 {
     Q_UNUSED(DisplayText);
     double valor = Sender.AsFloat();
@@ -641,7 +643,7 @@ void TfGENEINIC::OnGetTextFloat(plat::Field &Sender, QString &Text, bool Display
 
 // --- Listings ------------------------------------------------------------------------------------
 
-void TfGENEINIC::PageHeaderBeforePrint(CabeceraListado &Cabecera, bool &PrintBand)
+void ManejadoresEstandar::PageHeaderBeforePrint(CabeceraListado &Cabecera, bool &PrintBand)
 {
     Q_UNUSED(PrintBand); // the band always prints
     if (!Cabecera.MemoRestricciones.isEmpty() &&

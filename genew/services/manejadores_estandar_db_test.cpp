@@ -172,7 +172,8 @@ TEST_P(ManejadoresEstandarDb, AntesDeGrabarLosNulosTomanValoresNeutros)
     consulta.SetDatabaseName(QStringLiteral("OKTPDX"));
     consulta.SetSQL(QStringLiteral("SELECT * FROM DOCUMENTO"));
     consulta.SetReadOnly(false);
-    consulta.SetBeforePost([](plat::DataSet &ds) { fGENEINIC().DataSetBeforePostStandard(ds); });
+    consulta.SetBeforePost(
+        [](plat::DataSet &ds) { ManejadoresEstandar::DataSetBeforePostStandard(ds); });
     consulta.Open();
     consulta.FieldByName(QStringLiteral("Peso"))->SetReadOnly(true);
     consulta.Append();
@@ -214,7 +215,8 @@ TEST_P(ManejadoresEstandarDb, TrasGrabarPideCamposUsuarioYResponsabilidadSinFila
     };
     Servicios().ResponsabilidadDocumentalActivada = true;
     TOKTTable &tabla = tablaDocumentos();
-    tabla.SetAfterPost([](plat::DataSet &ds) { fGENEINIC().DataSetAfterPostStandard(ds); });
+    tabla.SetAfterPost(
+        [](plat::DataSet &ds) { ManejadoresEstandar::DataSetAfterPostStandard(ds); });
     tabla.Open();
     const auto grabar = [&tabla] {
         tabla.Edit();
@@ -278,7 +280,7 @@ TEST_P(ManejadoresEstandarDb, ReglaDeControlDeImpresion)
                 {QString::fromLatin1(caso.impreso)});
         }
         parametros(QStringLiteral("SI"), QString::fromUtf8(caso.parametro));
-        EXPECT_EQ(form().GetControlImpresionEfectivo(QStringLiteral("DOCUMENTO")),
+        EXPECT_EQ(ManejadoresEstandar::GetControlImpresionEfectivo(QStringLiteral("DOCUMENTO")),
                   QString::fromUtf8(caso.regla))
             << caso.parametro << " " << (caso.impreso ? caso.impreso : "-");
     }
@@ -351,7 +353,7 @@ TEST_P(ManejadoresEstandarDb, CerrarConDosTablasEnInsercion)
     insertar();
     presentador->answerQuestion(true);
     bool cerrar = true;
-    form().FormCloseQueryStandard(*formulario, cerrar);
+    ManejadoresEstandar::FormCloseQueryStandard(*formulario, cerrar);
     EXPECT_TRUE(cerrar);
     EXPECT_EQ(presentador->texts(plat::Presenter::Kind::Question),
               QStringList({QStringLiteral(
@@ -364,7 +366,7 @@ TEST_P(ManejadoresEstandarDb, CerrarConDosTablasEnInsercion)
 
     insertar();
     presentador->answerQuestion(false);
-    form().FormCloseQueryStandard(*formulario, cerrar);
+    ManejadoresEstandar::FormCloseQueryStandard(*formulario, cerrar);
     EXPECT_TRUE(cerrar);
     EXPECT_EQ(filas(empresaActual(),
                     QStringLiteral("SELECT Serie, Numero FROM DOCUMENTO WHERE Numero >= 20")),
@@ -412,7 +414,7 @@ TEST_P(ManejadoresEstandarDb, FiltrarPorValorConComillasYDecimales)
         if (!rejilla)
             rejilla = &rejillaSobre(tabla, QString::fromLatin1(caso.campo));
         presentador->answerPrompt(QString::fromUtf8(caso.valor));
-        EXPECT_TRUE(form().FiltrarRegistrosporValorClick(
+        EXPECT_TRUE(ManejadoresEstandar::FiltrarRegistrosporValorClick(
             caso.sender, *rejilla, QStringLiteral("Campo=") + QString::fromLatin1(caso.campo)));
         EXPECT_EQ(tabla.FiltroUsuario(), QString::fromUtf8(caso.condicion));
         EXPECT_TRUE(tabla.Filtered());
@@ -425,13 +427,13 @@ TEST_P(ManejadoresEstandarDb, FiltrarPorValorConComillasYDecimales)
     TOKTDBGrid &porNombre = rejillaSobre(tabla, QStringLiteral("Nombre"));
     presentador->clear();
     presentador->answerPrompt(QStringLiteral("Neus"));
-    EXPECT_TRUE(form().FiltrarRegistrosporValorClick(&desde, porNombre));
+    EXPECT_TRUE(ManejadoresEstandar::FiltrarRegistrosporValorClick(&desde, porNombre));
     EXPECT_EQ(presentador->shown().back().text, QStringLiteral("Introduzca el valor Desde Nombre"));
     // Filtering opened the table again: the column is selected anew.
     porNombre.setCurrentIndex(porNombre.model()->index(
         0, porNombre.Modelo().ColumnaVista(porNombre.Columns().PorCampo("Nombre"))));
     presentador->answerPrompt(QStringLiteral("O'Neil"));
-    EXPECT_TRUE(form().FiltrarRegistrosporValorClick(&hasta, porNombre));
+    EXPECT_TRUE(ManejadoresEstandar::FiltrarRegistrosporValorClick(&hasta, porNombre));
     EXPECT_EQ(tabla.FiltroUsuario(),
               QStringLiteral("(Nombre >= 'Neus') AND (Nombre <= 'O''Neil')"));
     EXPECT_EQ(numeros(tabla), QStringList({"1", "2"}));
@@ -457,8 +459,8 @@ TEST_P(ManejadoresEstandarDb, FiltrarPorValorConComillasYDecimales)
         tabla.SetFiltroUsuario(QString::fromUtf8(previo.anterior));
         tabla.SetFiltered(true);
         presentador->answerPrompt(QStringLiteral("Neus"));
-        EXPECT_TRUE(form().FiltrarRegistrosporValorClick(&desde, porNombre,
-                                                         QStringLiteral("Campo=Nombre")));
+        EXPECT_TRUE(ManejadoresEstandar::FiltrarRegistrosporValorClick(
+            &desde, porNombre, QStringLiteral("Campo=Nombre")));
         EXPECT_EQ(tabla.FiltroUsuario(), QString::fromUtf8(previo.filtro));
         EXPECT_EQ(numeros(tabla), previo.numeros);
     }
@@ -471,22 +473,22 @@ TEST_P(ManejadoresEstandarDb, FiltrarContieneSoloEnTextos)
     TOKTTable &tabla = tablaDocumentos();
     ElementoMenu contiene("FiltrarRegistrosporContieneA");
     TOKTDBGrid &rejilla = rejillaSobre(tabla, QStringLiteral("Numero"));
-    EXPECT_FALSE(form().FiltrarRegistrosporValorClick(&contiene, rejilla));
+    EXPECT_FALSE(ManejadoresEstandar::FiltrarRegistrosporValorClick(&contiene, rejilla));
     EXPECT_TRUE(presentador->shown().empty());
     EXPECT_TRUE(tabla.FiltroUsuario().isEmpty());
 
     presentador->answerPrompt(QStringLiteral("'Ne"));
-    EXPECT_TRUE(
-        form().FiltrarRegistrosporValorClick(&contiene, rejilla, QStringLiteral("Campo=Nombre")));
+    EXPECT_TRUE(ManejadoresEstandar::FiltrarRegistrosporValorClick(&contiene, rejilla,
+                                                                   QStringLiteral("Campo=Nombre")));
     EXPECT_EQ(tabla.FiltroUsuario(), QStringLiteral("(Nombre LIKE '%''Ne%')"));
     EXPECT_EQ(numeros(tabla), QStringList({"1"}));
 
     presentador->answerPrompt(QString());
-    EXPECT_FALSE(
-        form().FiltrarRegistrosporValorClick(&contiene, rejilla, QStringLiteral("Campo=Nombre")));
+    EXPECT_FALSE(ManejadoresEstandar::FiltrarRegistrosporValorClick(
+        &contiene, rejilla, QStringLiteral("Campo=Nombre")));
     tabla.Edit();
-    EXPECT_FALSE(
-        form().FiltrarRegistrosporValorClick(&contiene, rejilla, QStringLiteral("Campo=Nombre")));
+    EXPECT_FALSE(ManejadoresEstandar::FiltrarRegistrosporValorClick(
+        &contiene, rejilla, QStringLiteral("Campo=Nombre")));
     tabla.Cancel();
     EXPECT_EQ(tabla.FiltroUsuario(), QStringLiteral("(Nombre LIKE '%''Ne%')"));
 }
@@ -505,7 +507,7 @@ TEST_P(ManejadoresEstandarDb, TextoDeUnFloat)
     consulta.SetOnCalcFields(
         [&](plat::DataSet &ds) { ds.FieldByName(QStringLiteral("Calculado"))->SetValue(valor); });
     calculado->SetOnGetText([](plat::Field &campo, QString &texto, bool mostrar) {
-        fGENEINIC().OnGetTextFloat(campo, texto, mostrar);
+        ManejadoresEstandar::OnGetTextFloat(campo, texto, mostrar);
     });
     const struct
     {
@@ -555,7 +557,7 @@ TEST_P(ManejadoresEstandarDb, TablaDeBusquedaDeUnaEdicion)
     elecciones = {QStringLiteral("Localizar una tabla adecuada ahora"), QStringLiteral("OPERARIO")};
     presentador->answerQuestion(true);
     respuesta = QVariantList{12, QStringLiteral("x")};
-    form().OnDblClick(operario);
+    ManejadoresEstandar::OnDblClick(operario);
     ASSERT_EQ(ofrecidas.size(), 2);
     EXPECT_TRUE(ofrecidas.at(0).startsWith(QStringLiteral(
         "Titulo=Seleccione una opción\r\nFormato=0,0,300,0\r\nDescripcion=Actualmente no existe "
@@ -572,7 +574,7 @@ TEST_P(ManejadoresEstandarDb, TablaDeBusquedaDeUnaEdicion)
 
     // Known now: no choice, straight to the search; a cancelled search leaves the text.
     respuesta = QVariant();
-    form().OnDblClick(operario);
+    ManejadoresEstandar::OnDblClick(operario);
     EXPECT_EQ(ofrecidas.size(), 2);
     EXPECT_EQ(buscadas, QStringList({"OPERARIO", "OPERARIO"}));
     EXPECT_EQ(operario.text(), QStringLiteral("12"));
@@ -583,17 +585,17 @@ TEST_P(ManejadoresEstandarDb, TablaDeBusquedaDeUnaEdicion)
     plat::Edit otroOperario(nullptr, nullptr, QStringLiteral("EditOperarioBis"));
     elecciones = {QStringLiteral("Asociar permanentemente la tabla de Textos")};
     respuesta = QStringLiteral("A'1");
-    form().OnDblClick(otroOperario);
+    ManejadoresEstandar::OnDblClick(otroOperario);
     EXPECT_EQ(otroOperario.text(), QStringLiteral("Texto guardado"));
     EXPECT_TRUE(busquedas().contains(QStringLiteral("EditOperarioBis=TEXTO")));
 
     // "Never ask again": kept, and later double clicks neither ask nor search.
     plat::Edit codigo(nullptr, nullptr, QStringLiteral("EditCodigo"));
     elecciones = {QStringLiteral("No preguntar nunca más para este control")};
-    form().OnDblClick(codigo);
+    ManejadoresEstandar::OnDblClick(codigo);
     const int ofrecidasAntes = int(ofrecidas.size());
     const int buscadasAntes = int(buscadas.size());
-    form().OnDblClick(codigo);
+    ManejadoresEstandar::OnDblClick(codigo);
     EXPECT_EQ(ofrecidas.size(), ofrecidasAntes);
     EXPECT_EQ(buscadas.size(), buscadasAntes);
     EXPECT_TRUE(busquedas().contains(QStringLiteral("EditCodigo=Ninguna")));
@@ -603,7 +605,7 @@ TEST_P(ManejadoresEstandarDb, TablaDeBusquedaDeUnaEdicion)
     elecciones = {QStringLiteral("Localizar una tabla adecuada ahora"), QStringLiteral("TEXTO")};
     presentador->answerQuestion(false);
     respuesta = QStringLiteral("A'1");
-    form().OnDblClick(articulo);
+    ManejadoresEstandar::OnDblClick(articulo);
     EXPECT_EQ(articulo.text(), QStringLiteral("Texto guardado"));
     EXPECT_FALSE(busquedas().join(u' ').contains(QStringLiteral("EditArticulo")));
 }

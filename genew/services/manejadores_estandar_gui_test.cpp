@@ -1,5 +1,6 @@
 // The standard drawing handlers on the offscreen screen, on each engine: the memo marker of a
 // grid's cells and the translated items of an owner-drawn list.
+#include "manejadores_estandar.h"
 #include "services/bases_datos_db_test_support.h"
 
 #include "data/data_source.h"
@@ -127,7 +128,7 @@ TEST_P(ManejadoresEstandarGui, ElementoDeListaTraducido)
         });
     };
     const QImage pintado = pintar([&](QPainter &lienzo) {
-        fGENEINIC().OnDrawItemStandard(lista, lienzo, 0, rect, QStyle::State_Enabled);
+        ManejadoresEstandar::OnDrawItemStandard(lista, lienzo, 0, rect, QStyle::State_Enabled);
     });
     EXPECT_EQ(pintado, esperado(QStringLiteral("Customers")));
     EXPECT_NE(pintado, esperado(QStringLiteral("Clientes")));
@@ -135,7 +136,7 @@ TEST_P(ManejadoresEstandarGui, ElementoDeListaTraducido)
     // Another control is not drawn on.
     QWidget otro;
     const QImage nada = pintar([&](QPainter &lienzo) {
-        fGENEINIC().OnDrawItemStandard(otro, lienzo, 0, rect, QStyle::State_Enabled);
+        ManejadoresEstandar::OnDrawItemStandard(otro, lienzo, 0, rect, QStyle::State_Enabled);
     });
     EXPECT_EQ(pixelesEscritos(nada, QRect(QPoint(0, 0), rect.size())), 0);
 }

@@ -51,7 +51,7 @@ TEST(PageHeaderBeforePrint, RestriccionesSoloEnLaPrimeraPagina)
         SCOPED_TRACE(caso.caracteres);
         CabeceraListado cabecera = cabeceraListado(QString(caso.caracteres, u'x'), caso.apaisado);
         bool imprimir = true;
-        servicios->PageHeaderBeforePrint(cabecera, imprimir);
+        ManejadoresEstandar::PageHeaderBeforePrint(cabecera, imprimir);
         EXPECT_TRUE(imprimir);
         EXPECT_TRUE(cabecera.MemoRestricciones.startsWith(encabezado));
         EXPECT_EQ(cabecera.AlturaMemo, caso.altura);
@@ -64,7 +64,7 @@ TEST(PageHeaderBeforePrint, RestriccionesSoloEnLaPrimeraPagina)
         EXPECT_FALSE(cabecera.RestriccionesPendientes);
 
         // The next page: the design again, and the heading is not repeated.
-        servicios->PageHeaderBeforePrint(cabecera, imprimir);
+        ManejadoresEstandar::PageHeaderBeforePrint(cabecera, imprimir);
         EXPECT_FALSE(cabecera.MemoHabilitado);
         EXPECT_EQ(cabecera.AlturaBanda, 100);
         EXPECT_EQ(cabecera.TopsEtiquetas, cabecera.TopsDisenoEtiquetas);
@@ -74,7 +74,7 @@ TEST(PageHeaderBeforePrint, RestriccionesSoloEnLaPrimeraPagina)
     // Without restrictions nothing moves, even on the first page.
     CabeceraListado vacia = cabeceraListado(QString(), false);
     bool imprimir = true;
-    servicios->PageHeaderBeforePrint(vacia, imprimir);
+    ManejadoresEstandar::PageHeaderBeforePrint(vacia, imprimir);
     EXPECT_TRUE(vacia.MemoRestricciones.isEmpty());
     EXPECT_FALSE(vacia.MemoHabilitado);
     EXPECT_EQ(vacia.AlturaBanda, 100);
@@ -91,10 +91,10 @@ TEST(PageHeaderBeforePrint, AlturaALosPuntosDeLaPantalla)
     Servicios().DPIAplicado = 144;
     CabeceraListado cabecera = cabeceraListado(QString(300, u'x'), false);
     bool imprimir = true;
-    servicios->PageHeaderBeforePrint(cabecera, imprimir);
+    ManejadoresEstandar::PageHeaderBeforePrint(cabecera, imprimir);
     EXPECT_EQ(cabecera.AlturaMemo, 30);
     Servicios().DPIAplicado = 144;
     cabecera = cabeceraListado(QString(10, u'x'), false);
-    servicios->PageHeaderBeforePrint(cabecera, imprimir);
+    ManejadoresEstandar::PageHeaderBeforePrint(cabecera, imprimir);
     EXPECT_EQ(cabecera.AlturaMemo, 20);
 }

@@ -2,6 +2,7 @@
 // menu up under a control.
 #include "menus_usuario.h"
 
+#include "adaptacion_formularios.h"
 #include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
 #include "geneinic.h"
@@ -240,7 +241,7 @@ void TfGENEINIC::PersonalizarMenuUsuario(const QString &CodUsuario, const QStrin
     // 5. In the themed mode the menus measure and draw their items themselves.
     if (tematico) {
         for (QAction *superior : MenuPrincipal.actions())
-            AsignarDrawItem(*superior);
+            AdaptacionFormularios::AsignarDrawItem(*superior);
     }
 
     // 6. Long menus break into columns. Qt lays a menu taller than the screen out in columns of

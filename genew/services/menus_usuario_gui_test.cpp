@@ -2,6 +2,7 @@
 // drawing of menu items (by the handlers and, in the themed mode, by the menus themselves), the
 // columns of long menus and a menu popped up under a control.
 
+#include "adaptacion_formularios.h"
 #include "common/escala_pantalla.h"
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
@@ -243,13 +244,13 @@ TEST_F(DibujoMenus, LosMenusTematicosDibujanSusItems)
     QAction *cerrar = sub->addAction(QStringLiteral("Cerrar"));
 
     Servicios().ModosAplicacion = QStringLiteral("ADO,evo");
-    servicios->AsignarDrawItem(*raiz.menuAction());
+    AdaptacionFormularios::AsignarDrawItem(*raiz.menuAction());
     EXPECT_FALSE(linea->isEnabled() || lineaSub->isEnabled());
     EXPECT_NE(raiz.actionGeometry(linea).height(), 4);
 
     Servicios().ModosAplicacion = QStringLiteral("ADO,evo,Vavo");
-    servicios->AsignarDrawItem(*raiz.menuAction());
-    servicios->AsignarDrawItem(*raiz.menuAction()); // a second time changes nothing
+    AdaptacionFormularios::AsignarDrawItem(*raiz.menuAction());
+    AdaptacionFormularios::AsignarDrawItem(*raiz.menuAction()); // a second time changes nothing
     EXPECT_EQ(raiz.actionGeometry(separador).height(), 8);
     EXPECT_EQ(raiz.actionGeometry(linea).height(), 4);
     EXPECT_EQ(sub->actionGeometry(lineaSub).height(), 4);

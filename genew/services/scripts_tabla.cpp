@@ -227,12 +227,13 @@ QStringList SentenciasCreacionTabla(const QStringList &EstructuraTabla)
     return QStringList{tabla} + scripts_tabla::sentenciasIndices(EstructuraTabla);
 }
 
-QString TfGENEINIC::GetSQLColumnDefinition(const QString &ScriptDATABASETXT)
+QString ArchivosEstructura::GetSQLColumnDefinition(const QString &ScriptDATABASETXT)
 {
     return scripts_tabla::definicionColumna(ScriptDATABASETXT);
 }
 
-QString TfGENEINIC::GetScriptTabla(const QStringList &EstructuraTabla, const QString &Opciones)
+QString ArchivosEstructura::GetScriptTabla(const QStringList &EstructuraTabla,
+                                           const QString &Opciones)
 {
     QString script;
     if (Opciones.contains(QLatin1String("Tabla"))) {
@@ -251,7 +252,8 @@ QString TfGENEINIC::GetScriptTabla(const QStringList &EstructuraTabla, const QSt
     return script;
 }
 
-QString TfGENEINIC::GetScriptTablaTemporal(const QString &EstructuraTabla, const QString &Opciones)
+QString ArchivosEstructura::GetScriptTablaTemporal(const QString &EstructuraTabla,
+                                                   const QString &Opciones)
 {
     QStringList lineas;
     for (const QString &linea : LineasDeTexto(EstructuraTabla))

@@ -72,7 +72,8 @@ protected:
     // Creates a table from its lines on a connection of the form, one statement at a time.
     void crear(TOKTDatabase *conexion, const QStringList &lineas)
     {
-        const QString script = form().GetScriptTabla(lineas, QStringLiteral("Tablas,Indices"));
+        const QString script =
+            ArchivosEstructura::GetScriptTabla(lineas, QStringLiteral("Tablas,Indices"));
         for (const QString &sentencia : script.split(QStringLiteral("; "), Qt::SkipEmptyParts))
             conexion->Conexion().execute(sentencia);
     }
@@ -105,7 +106,7 @@ TEST_P(ScriptsTablaDb, ElCatalogoDevuelveLaDefinicion)
         "PARTEP/I/3/PorImporte/Importe;CodigoOperario",
     });
     // The whole script runs as one text too, the indexes after the table.
-    form().Database->Conexion().execute(form().GetScriptTabla(definicion));
+    form().Database->Conexion().execute(ArchivosEstructura::GetScriptTabla(definicion));
     EXPECT_EQ(form().GetScriptCfgTablaFromDB(QStringLiteral("PARTEP"), QString()),
               TextoDeLineas(definicion));
 
@@ -122,7 +123,7 @@ TEST_P(ScriptsTablaDb, ElCatalogoDevuelveLaDefinicion)
     EXPECT_EQ(form().GetScriptCfgTablaFromDB(QStringLiteral("PARTEP"), catalogName),
               TextoDeLineas(conTurno));
     const QString otra = newCatalog(QStringLiteral("OTRA"));
-    connect(otra)->execute(form().GetScriptTabla(
+    connect(otra)->execute(ArchivosEstructura::GetScriptTabla(
         scriptsTablaLineas({"PARTEP/C/1/Clave/ftInteger/0/*"}), QStringLiteral("Tabla")));
     EXPECT_EQ(form().GetScriptCfgTablaFromDB(QStringLiteral("PARTEP"), otra),
               QStringLiteral("PARTEP/C/1/Clave/ftInteger/0/*\r\nPARTEP/I/1/<Primary>/Clave\r\n"));
@@ -152,7 +153,8 @@ TEST_P(ScriptsTablaDb, CamposDeUsuario)
     const QString texto = TextoDeLineas(scriptsTablaLineas(
         {"MARCAJE/C/1/Numero/ftInteger/0/*/|2026", "MARCAJE/I/1/<Primary>/Numero///|2026"}));
     // No CAMPOUSR yet: no user fields, and nothing to tell.
-    EXPECT_EQ(form().GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()), texto);
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()),
+              texto);
     EXPECT_TRUE(guion->shown().empty());
 
     crear(form().DatabaseGeneral,
@@ -175,21 +177,22 @@ TEST_P(ScriptsTablaDb, CamposDeUsuario)
         "MARCAJE/C/1002/Horas/ftFloat/0/",
         "MARCAJE/C/1004/Dia/ftDateTime/0/",
     }));
-    EXPECT_EQ(
-        form().GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QStringLiteral("CamposUsuario")),
-        usuario);
-    EXPECT_EQ(form().GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()),
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto,
+                                                    QStringLiteral("CamposUsuario")),
+              usuario);
+    EXPECT_EQ(ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()),
               QStringLiteral("MARCAJE/C/1/Numero/ftInteger/0/*/|2026\r\n") + usuario +
                   QStringLiteral("MARCAJE/I/1/<Primary>/Numero///|2026\r\n"));
     EXPECT_EQ(
-        form().GetCamposTablaFromScript(
+        ArchivosEstructura::GetCamposTablaFromScript(
             QStringLiteral("MARCAJE"),
-            form().GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()), QString()),
+            ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()),
+            QString()),
         TextoDeLineas({QStringLiteral("Numero"), QStringLiteral("Notas"), QStringLiteral("Turno"),
                        QStringLiteral("Horas"), QStringLiteral("Dia")}));
     // The user fields make columns of the table's script.
-    const QStringList lineas =
-        LineasDeTexto(form().GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()));
+    const QStringList lineas = LineasDeTexto(
+        ArchivosEstructura::GetScriptCfgTabla(QStringLiteral("MARCAJE"), texto, QString()));
     crear(form().Database, lineas);
     EXPECT_EQ(form().GetScriptCfgTablaFromDB(QStringLiteral("MARCAJE"), QString()),
               TextoDeLineas(scriptsTablaLineas({
@@ -210,12 +213,14 @@ TEST_P(ScriptsTablaDb, LasTablasDelProgramaSeCreanComoSeDefinen)
     Servicios().PathBaseDatosGeneral.clear();
     ASSERT_TRUE(QFileInfo::exists(GetArchivoDATABASETXT()))
         << GetArchivoDATABASETXT().toStdString();
-    const QString texto = form().GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
-    const QStringList tablas = LineasDeTexto(form().GetTablasArchivoCfg(texto, QString()));
+    const QString texto =
+        ArchivosEstructura::GetArchivoCfg(GetArchivoDATABASETXT(), QString(), QString());
+    const QStringList tablas =
+        LineasDeTexto(ArchivosEstructura::GetTablasArchivoCfg(texto, QString()));
     ASSERT_FALSE(tablas.isEmpty());
     for (const QString &tabla : tablas) {
-        const QStringList lineas =
-            LineasDeTexto(form().GetScriptCfgTabla(tabla, texto, QStringLiteral("Campos,Indices")));
+        const QStringList lineas = LineasDeTexto(
+            ArchivosEstructura::GetScriptCfgTabla(tabla, texto, QStringLiteral("Campos,Indices")));
         crear(form().Database, lineas);
 
         // The catalog's lines: columns in order with their key marks; the primary key's fields

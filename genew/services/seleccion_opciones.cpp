@@ -2,7 +2,7 @@
 
 #include "common/escala_pantalla.h"
 #include "geometria_dialogos.h"
-#include "services/geneinic.h"
+#include "marco_formularios.h"
 
 #include "common/opciones.h"
 #include "common/rutinas_texto.h"
@@ -82,7 +82,7 @@ TfGENESELE::TfGENESELE(plat::Component *owner, QWidget *parent)
     pbAceptar->SetOnClick([this](QWidget &) { accept(); });
     pbCancelar->SetOnClick([this](QWidget &) { reject(); });
     resize(ScaleValue(249), ScaleValue(262));
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
 }
 
@@ -94,7 +94,7 @@ void TfGENESELE::FormShow()
             SeleccionInicial += u'\'' + QString::number(i) + u'\'';
     }
     pbAceptar->setFocus();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this);
     Descripcion->setText(Descripcion->text());
 }

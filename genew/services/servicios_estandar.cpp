@@ -1,3 +1,4 @@
+#include "servicios_estandar.h"
 #include "geneinic.h"
 #include "herramientas_servicios.h"
 
@@ -125,13 +126,13 @@ QSize dimensionesVentana(const QString &texto)
     bool altoOk = false;
     const int ancho = palabra.left(x).toInt(&anchoOk);
     const int alto = x < 0 ? 0 : palabra.mid(x + 1).toInt(&altoOk);
-    return QSize(anchoOk && x >= 0 ? ancho : TfGENEINIC::kAnchoVentanaDefecto,
-                 altoOk ? alto : TfGENEINIC::kAltoVentanaDefecto);
+    return QSize(anchoOk && x >= 0 ? ancho : ServiciosEstandar::kAnchoVentanaDefecto,
+                 altoOk ? alto : ServiciosEstandar::kAltoVentanaDefecto);
 }
 
 } // namespace servicios_estandar
 
-void TfGENEINIC::SetFormDimensionStd(QWidget &Form, const QString &Opciones)
+void ServiciosEstandar::SetFormDimensionStd(QWidget &Form, const QString &Opciones)
 {
     using namespace servicios_estandar;
     const ValoresServicios &valores = Servicios();
@@ -212,17 +213,17 @@ void TfGENEINIC::SetFormDimensionStd(QWidget &Form, const QString &Opciones)
         Form.setFixedSize(Form.size());
 }
 
-void TfGENEINIC::OnMouseMoveStandard(QObject *)
+void ServiciosEstandar::OnMouseMoveStandard(QObject *)
 {
     Servicios().InicioAplicacion = plat::now().value();
 }
 
-void TfGENEINIC::OnKeyUpStandard(QObject *)
+void ServiciosEstandar::OnKeyUpStandard(QObject *)
 {
     Servicios().InicioAplicacion = plat::now().value();
 }
 
-int TfGENEINIC::MinutosForzarTerminacion()
+int ServiciosEstandar::MinutosForzarTerminacion()
 {
     bool numero = false;
     const int minutos = Servicios().TiempoForzarTerminacionAplicacion.trimmed().toInt(&numero);
@@ -232,7 +233,7 @@ int TfGENEINIC::MinutosForzarTerminacion()
 void TfGENEINIC::TimerAplicacionTimer()
 {
     // Off means off: an empty, zero or unreadable time never ends the program.
-    const int minutos = MinutosForzarTerminacion();
+    const int minutos = ServiciosEstandar::MinutosForzarTerminacion();
     if (minutos <= 0)
         return;
     // In whole milliseconds, so that exactly N minutes is not taken for more by rounding.
@@ -245,7 +246,7 @@ void TfGENEINIC::TimerAplicacionTimer()
     }
 }
 
-int TfGENEINIC::HintAppEventShowHint(const QString &HintStr)
+int ServiciosEstandar::HintAppEventShowHint(const QString &HintStr)
 {
     return int(HintStr.size()) * kMilisegundosHintPorCaracter;
 }
@@ -296,7 +297,7 @@ bool TfGENEINIC::eventFilter(QObject *Receptor, QEvent *Evento)
             if (control && !control->toolTip().isEmpty()) {
                 const auto *ayuda = static_cast<QHelpEvent *>(Evento);
                 QToolTip::showText(ayuda->globalPos(), control->toolTip(), control, QRect(),
-                                   HintAppEventShowHint(control->toolTip()));
+                                   ServiciosEstandar::HintAppEventShowHint(control->toolTip()));
                 return true;
             }
         }
@@ -401,7 +402,7 @@ QWidget *TfGENEINIC::GetFormByName(const QString &NombreForm)
     return nullptr;
 }
 
-ColumnaRejilla *TfGENEINIC::GetDBGridColumn(TOKTDBGrid &DBGrid, const QString &NombreCampo)
+ColumnaRejilla *ServiciosEstandar::GetDBGridColumn(TOKTDBGrid &DBGrid, const QString &NombreCampo)
 {
     for (int i = 0; i < DBGrid.Columns().Count(); ++i) {
         if (DBGrid.Columns().Items(i)->FieldName() == NombreCampo)
@@ -410,7 +411,7 @@ ColumnaRejilla *TfGENEINIC::GetDBGridColumn(TOKTDBGrid &DBGrid, const QString &N
     return nullptr;
 }
 
-void TfGENEINIC::SetActiveTab(QTabWidget &PageControl, QWidget *Pagina)
+void ServiciosEstandar::SetActiveTab(QTabWidget &PageControl, QWidget *Pagina)
 {
     const int indice = Pagina ? PageControl.indexOf(Pagina) : -1;
     if (indice >= 0 && PageControl.isTabVisible(indice)) {
@@ -425,7 +426,7 @@ void TfGENEINIC::SetActiveTab(QTabWidget &PageControl, QWidget *Pagina)
     }
 }
 
-QTreeWidgetItem *TfGENEINIC::GetNodoTreeView(QTreeWidget &TreeView, const QString &Texto)
+QTreeWidgetItem *ServiciosEstandar::GetNodoTreeView(QTreeWidget &TreeView, const QString &Texto)
 {
     for (QTreeWidgetItemIterator it(&TreeView); *it; ++it) {
         if ((*it)->text(0) == Texto)
@@ -434,7 +435,7 @@ QTreeWidgetItem *TfGENEINIC::GetNodoTreeView(QTreeWidget &TreeView, const QStrin
     return nullptr;
 }
 
-QString TfGENEINIC::DesarrolloCompletoNodo(const QTreeWidgetItem *Nodo)
+QString ServiciosEstandar::DesarrolloCompletoNodo(const QTreeWidgetItem *Nodo)
 {
     QStringList camino;
     for (const QTreeWidgetItem *n = Nodo; n; n = n->parent())
@@ -459,7 +460,7 @@ void InstalarConfiguracionPersonal(std::function<void()> abrir)
     servicios_estandar::aperturaConfiguracionPersonal() = std::move(abrir);
 }
 
-void TfGENEINIC::ConfiguracionPersonalManager()
+void ServiciosEstandar::ConfiguracionPersonalManager()
 {
     AccesoUsuarios *accesos = AccesoUsuarios::Instancia();
     const std::function<void()> &abrir = servicios_estandar::aperturaConfiguracionPersonal();
@@ -470,12 +471,12 @@ void TfGENEINIC::ConfiguracionPersonalManager()
         abrir();
 }
 
-QString TfGENEINIC::ProgramaMensajeriaInterna()
+QString ServiciosEstandar::ProgramaMensajeriaInterna()
 {
     return CarpetaProgramaEfectiva() + QString::fromUtf16(servicios_estandar::kProgramaMensajeria);
 }
 
-QStringList TfGENEINIC::ArgumentosMensajeriaInterna(const QString &Parametros)
+QStringList ServiciosEstandar::ArgumentosMensajeriaInterna(const QString &Parametros)
 {
     using namespace Qt::Literals::StringLiterals;
     QStringList argumentos{u"Origen=duvurov"_s, Servicios().UsuarioActual};
@@ -483,7 +484,7 @@ QStringList TfGENEINIC::ArgumentosMensajeriaInterna(const QString &Parametros)
     return argumentos;
 }
 
-QProcessEnvironment TfGENEINIC::EntornoMensajeriaInterna()
+QProcessEnvironment ServiciosEstandar::EntornoMensajeriaInterna()
 {
     using namespace Qt::Literals::StringLiterals;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
@@ -493,7 +494,7 @@ QProcessEnvironment TfGENEINIC::EntornoMensajeriaInterna()
     return entorno;
 }
 
-bool TfGENEINIC::AccesoMensajeriaInterna(const QString &Parametros)
+bool ServiciosEstandar::AccesoMensajeriaInterna(const QString &Parametros)
 {
     if (!Servicios().MensajeriaInternaActivada)
         return false;
@@ -509,7 +510,7 @@ bool TfGENEINIC::AccesoMensajeriaInterna(const QString &Parametros)
     return proceso.startDetached();
 }
 
-QString TfGENEINIC::ArchivoLoNuevo()
+QString ServiciosEstandar::ArchivoLoNuevo()
 {
     using namespace Qt::Literals::StringLiterals;
     return CarpetaProgramaEfectiva() + (EsProgramaActual(u"ZQX"_s)
@@ -517,7 +518,7 @@ QString TfGENEINIC::ArchivoLoNuevo()
                                             : u"Lo Nuevo de Brelto ERP 26 DuXA.pdf"_s);
 }
 
-void TfGENEINIC::VerLoNuevoDe(const QString &)
+void ServiciosEstandar::VerLoNuevoDe(const QString &)
 {
     using namespace Qt::Literals::StringLiterals;
     const QString archivo = ArchivoLoNuevo();
@@ -537,19 +538,19 @@ void InstalarDiagnostico(std::function<bool(const QString &Opciones)> diagnostic
     servicios_estandar::diagnosticoInstalacion() = std::move(diagnostico);
 }
 
-bool TfGENEINIC::DiagnosticoInstalacionOK(const QString &Opciones)
+bool ServiciosEstandar::DiagnosticoInstalacionOK(const QString &Opciones)
 {
     const std::function<bool(const QString &)> &diagnostico =
         servicios_estandar::diagnosticoInstalacion();
     return diagnostico ? diagnostico(Opciones) : true;
 }
 
-QString TfGENEINIC::ObtenerRespuestaWebOKT(const QString &)
+QString ServiciosEstandar::ObtenerRespuestaWebOKT(const QString &)
 {
     return QString();
 }
 
-QStringList TfGENEINIC::GetParametrosEntrada()
+QStringList ServiciosEstandar::GetParametrosEntrada()
 {
     using namespace Qt::Literals::StringLiterals;
     const ValoresServicios &valores = Servicios();

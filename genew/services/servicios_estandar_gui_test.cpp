@@ -4,6 +4,7 @@
 
 #include "common/valores_servicios.h"
 #include "services/geneinic.h"
+#include "servicios_estandar.h"
 
 #include "common/rutinas_sistema.h"
 #include "data/grid.h"
@@ -63,9 +64,9 @@ TEST_F(ServiciosEstandar, LaTerminacionForzadaSoloCuentaConMinutosPositivos)
             << "'" << caso.tiempo << "' " << caso.segundosInactivo << " s";
     }
     Servicios().TiempoForzarTerminacionAplicacion = QStringLiteral("0");
-    EXPECT_EQ(TfGENEINIC::MinutosForzarTerminacion(), 0);
+    EXPECT_EQ(::ServiciosEstandar::MinutosForzarTerminacion(), 0);
     Servicios().TiempoForzarTerminacionAplicacion = QStringLiteral("15");
-    EXPECT_EQ(TfGENEINIC::MinutosForzarTerminacion(), 15);
+    EXPECT_EQ(::ServiciosEstandar::MinutosForzarTerminacion(), 15);
 }
 
 // A user who moves the mouse or releases a key every minute is never logged out; once idle for
@@ -81,9 +82,9 @@ TEST_F(ServiciosEstandar, LaActividadDelUsuarioAplazaLaTerminacion)
             servicios->TimerAplicacionTimer();
         }
         if (minuto % 2)
-            servicios->OnMouseMoveStandard(nullptr);
+            ::ServiciosEstandar::OnMouseMoveStandard(nullptr);
         else
-            servicios->OnKeyUpStandard(nullptr);
+            ::ServiciosEstandar::OnKeyUpStandard(nullptr);
         EXPECT_EQ(Servicios().InicioAplicacion, plat::now().value());
     }
     EXPECT_FALSE(servicios->TerminacionSolicitada());
@@ -129,7 +130,7 @@ TEST_F(ServiciosEstandar, DimensionesEstandarDeLosFormularios)
         QWidget formulario;
         formulario.setObjectName(QString::fromUtf8(caso.nombre));
         formulario.setGeometry(5, 5, 500, 300);
-        servicios->SetFormDimensionStd(formulario, QString::fromUtf8(caso.opciones));
+        ::ServiciosEstandar::SetFormDimensionStd(formulario, QString::fromUtf8(caso.opciones));
         EXPECT_EQ(QRect(formulario.pos(), formulario.size()), caso.esperado)
             << caso.nombre << " " << caso.modalidad << " " << caso.opciones;
         EXPECT_EQ(formulario.minimumSize() == formulario.maximumSize(), caso.fijo) << caso.opciones;
@@ -139,7 +140,7 @@ TEST_F(ServiciosEstandar, DimensionesEstandarDeLosFormularios)
     QWidget disenio;
     new QMenuBar(&disenio);
     disenio.setGeometry(5, 5, 500, 300);
-    servicios->SetFormDimensionStd(disenio, QStringLiteral("Design"));
+    ::ServiciosEstandar::SetFormDimensionStd(disenio, QStringLiteral("Design"));
     EXPECT_EQ(QRect(disenio.pos(), disenio.size()), QRect(5, 5, 500, 280));
     FijarFormularioPrincipal(nullptr);
 }
@@ -199,14 +200,14 @@ TEST_F(ServiciosEstandar, GanchoDeMensajesDeLaAplicacion)
 
 TEST_F(ServiciosEstandar, DimensionesEstandarYDuracionDeLasAyudas)
 {
-    EXPECT_EQ(TfGENEINIC::kAnchoVentanaDefecto, 1280);
-    EXPECT_EQ(TfGENEINIC::kAltoVentanaDefecto, 720);
-    EXPECT_EQ(TfGENEINIC::kAnchoDialogoEstandar, 969);
-    EXPECT_EQ(TfGENEINIC::kAltoDialogoEstandar, 609);
-    EXPECT_EQ(TfGENEINIC::kMargenLineaEstado, 12);
-    EXPECT_EQ(TfGENEINIC::kAlturaBarraPestanas, 22);
-    EXPECT_EQ(TfGENEINIC::HintAppEventShowHint(QString(50, u'x')), 3000);
-    EXPECT_EQ(TfGENEINIC::HintAppEventShowHint(QString()), 0);
+    EXPECT_EQ(::ServiciosEstandar::kAnchoVentanaDefecto, 1280);
+    EXPECT_EQ(::ServiciosEstandar::kAltoVentanaDefecto, 720);
+    EXPECT_EQ(::ServiciosEstandar::kAnchoDialogoEstandar, 969);
+    EXPECT_EQ(::ServiciosEstandar::kAltoDialogoEstandar, 609);
+    EXPECT_EQ(::ServiciosEstandar::kMargenLineaEstado, 12);
+    EXPECT_EQ(::ServiciosEstandar::kAlturaBarraPestanas, 22);
+    EXPECT_EQ(::ServiciosEstandar::HintAppEventShowHint(QString(50, u'x')), 3000);
+    EXPECT_EQ(::ServiciosEstandar::HintAppEventShowHint(QString()), 0);
 }
 
 // Panels: the first element always, the rest up to the first empty one; the panels of an earlier
@@ -270,8 +271,8 @@ TEST_F(ServiciosEstandar, BusquedasDeFormulariosColumnasPaginasYNodos)
     ColumnaRejilla *codigo = rejilla.Columns().Add();
     codigo->SetFieldName(QStringLiteral("Codigo"));
     rejilla.Columns().Add()->SetFieldName(QStringLiteral("Nombre"));
-    EXPECT_EQ(TfGENEINIC::GetDBGridColumn(rejilla, QStringLiteral("Codigo")), codigo);
-    EXPECT_EQ(TfGENEINIC::GetDBGridColumn(rejilla, QStringLiteral("CODIGO")), nullptr);
+    EXPECT_EQ(::ServiciosEstandar::GetDBGridColumn(rejilla, QStringLiteral("Codigo")), codigo);
+    EXPECT_EQ(::ServiciosEstandar::GetDBGridColumn(rejilla, QStringLiteral("CODIGO")), nullptr);
 
     // Pages: a hidden page gives way to the first visible one; with none, nothing changes.
     QTabWidget paginas;
@@ -279,16 +280,16 @@ TEST_F(ServiciosEstandar, BusquedasDeFormulariosColumnasPaginasYNodos)
     for (int i = 0; i < 3; ++i)
         paginas.addTab(p[i] = new QWidget, QStringLiteral("P%1").arg(i));
     paginas.setCurrentIndex(2);
-    TfGENEINIC::SetActiveTab(paginas, p[1]);
+    ::ServiciosEstandar::SetActiveTab(paginas, p[1]);
     EXPECT_EQ(paginas.currentIndex(), 1);
     paginas.setTabVisible(0, false);
     paginas.setTabVisible(2, false);
-    TfGENEINIC::SetActiveTab(paginas, p[2]);
+    ::ServiciosEstandar::SetActiveTab(paginas, p[2]);
     EXPECT_EQ(paginas.currentIndex(), 1);
     paginas.setTabVisible(1, false);
     paginas.setCurrentIndex(2);
     const int antes = paginas.currentIndex();
-    TfGENEINIC::SetActiveTab(paginas, p[0]);
+    ::ServiciosEstandar::SetActiveTab(paginas, p[0]);
     EXPECT_EQ(paginas.currentIndex(), antes);
 
     // Tree nodes in absolute order, and their paths.
@@ -298,12 +299,12 @@ TEST_F(ServiciosEstandar, BusquedasDeFormulariosColumnasPaginasYNodos)
     auto *lineas = new QTreeWidgetItem(pedidos, {QStringLiteral("Lineas")});
     auto *compras = new QTreeWidgetItem(&arbol, {QStringLiteral("Compras")});
     new QTreeWidgetItem(compras, {QStringLiteral("Pedidos")});
-    EXPECT_EQ(TfGENEINIC::GetNodoTreeView(arbol, QStringLiteral("Pedidos")), pedidos);
-    EXPECT_EQ(TfGENEINIC::GetNodoTreeView(arbol, QStringLiteral("pedidos")), nullptr);
-    EXPECT_EQ(TfGENEINIC::DesarrolloCompletoNodo(lineas),
+    EXPECT_EQ(::ServiciosEstandar::GetNodoTreeView(arbol, QStringLiteral("Pedidos")), pedidos);
+    EXPECT_EQ(::ServiciosEstandar::GetNodoTreeView(arbol, QStringLiteral("pedidos")), nullptr);
+    EXPECT_EQ(::ServiciosEstandar::DesarrolloCompletoNodo(lineas),
               QStringLiteral("Ventas\\Pedidos\\Lineas"));
-    EXPECT_EQ(TfGENEINIC::DesarrolloCompletoNodo(raiz), QStringLiteral("Ventas"));
-    EXPECT_EQ(TfGENEINIC::DesarrolloCompletoNodo(nullptr), QString());
+    EXPECT_EQ(::ServiciosEstandar::DesarrolloCompletoNodo(raiz), QStringLiteral("Ventas"));
+    EXPECT_EQ(::ServiciosEstandar::DesarrolloCompletoNodo(nullptr), QString());
 }
 
 // The user's password never goes on a command line: the messaging program gets it in its
@@ -325,30 +326,32 @@ TEST_F(ServiciosEstandar, NingunaLineaDeOrdenesLlevaLaClave)
     };
     for (const char *parametros : {"", "Modo=Inicio"}) {
         const QStringList argumentos =
-            TfGENEINIC::ArgumentosMensajeriaInterna(QString::fromUtf8(parametros));
+            ::ServiciosEstandar::ArgumentosMensajeriaInterna(QString::fromUtf8(parametros));
         EXPECT_TRUE(sinClave(argumentos)) << argumentos.join(u' ').toStdString();
         EXPECT_TRUE(argumentos.contains(QStringLiteral("ANA")));
         EXPECT_EQ(argumentos.contains(QStringLiteral("Modo=Inicio")), *parametros != 0);
     }
-    EXPECT_EQ(TfGENEINIC::EntornoMensajeriaInterna().value(QStringLiteral("YRKOWIN_CLAVE")),
-              QStringLiteral("s3cr3t0"));
+    EXPECT_EQ(
+        ::ServiciosEstandar::EntornoMensajeriaInterna().value(QStringLiteral("YRKOWIN_CLAVE")),
+        QStringLiteral("s3cr3t0"));
     Servicios().ClaveUsuarioActual.clear();
-    EXPECT_EQ(TfGENEINIC::EntornoMensajeriaInterna().value(QStringLiteral("YRKOWIN_CLAVE")),
-              QStringLiteral("Indefinida"));
+    EXPECT_EQ(
+        ::ServiciosEstandar::EntornoMensajeriaInterna().value(QStringLiteral("YRKOWIN_CLAVE")),
+        QStringLiteral("Indefinida"));
 
-    const QStringList reinicio = TfGENEINIC::GetParametrosEntrada();
+    const QStringList reinicio = ::ServiciosEstandar::GetParametrosEntrada();
     EXPECT_TRUE(sinClave(reinicio)) << reinicio.join(u' ').toStdString();
     EXPECT_EQ(reinicio.value(0), QStringLiteral("U=ANA"));
     EXPECT_EQ(reinicio.value(2), QStringLiteral("T=EN"));
 
     // Without the messaging switch, or without the program, nothing starts.
     Servicios().MensajeriaInternaActivada = false;
-    EXPECT_FALSE(servicios->AccesoMensajeriaInterna(QString()));
+    EXPECT_FALSE(::ServiciosEstandar::AccesoMensajeriaInterna(QString()));
     Servicios().MensajeriaInternaActivada = true;
     Servicios().DirectorioPrograma = QStringLiteral("/nonexistent/");
-    EXPECT_FALSE(servicios->AccesoMensajeriaInterna(QString()));
-    EXPECT_TRUE(TfGENEINIC::ObtenerRespuestaWebOKT(QStringLiteral("x")).isEmpty());
-    EXPECT_TRUE(TfGENEINIC::ArchivoLoNuevo().endsWith(
+    EXPECT_FALSE(::ServiciosEstandar::AccesoMensajeriaInterna(QString()));
+    EXPECT_TRUE(::ServiciosEstandar::ObtenerRespuestaWebOKT(QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(::ServiciosEstandar::ArchivoLoNuevo().endsWith(
         QStringLiteral("Lo Nuevo de Brelto ERP 26 DuXA.pdf")));
 }
 

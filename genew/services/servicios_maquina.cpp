@@ -1,5 +1,6 @@
 // The services form's machine, file and launch services and the scramble of stored passwords:
 // the form's face of the common routines that do the work.
+#include "servicios_maquina.h"
 #include "geneinic.h"
 
 #include "common/clave_almacenada.h"
@@ -16,12 +17,12 @@
 #include <QFileInfo>
 #include <QImage>
 
-QString TfGENEINIC::GetMACAddress(const QString &Opciones)
+QString ServiciosMaquina::GetMACAddress(const QString &Opciones)
 {
     return GetMACAddressDeCarpeta(QStringLiteral("/sys/class/net"), Opciones);
 }
 
-QString TfGENEINIC::GetUNCName(const QString &LocalPath)
+QString ServiciosMaquina::GetUNCName(const QString &LocalPath)
 {
     QFile montajes(QStringLiteral("/proc/self/mounts"));
     if (!montajes.open(QIODevice::ReadOnly))
@@ -32,7 +33,7 @@ QString TfGENEINIC::GetUNCName(const QString &LocalPath)
 void TfGENEINIC::CargarDAZEVEMAP(const QString &Archivo)
 {
     ListaDAZEVEMAP.clear();
-    if (!LoadFromFile(ListaDAZEVEMAP, Archivo))
+    if (!ServiciosMaquina::LoadFromFile(ListaDAZEVEMAP, Archivo))
         return;
     // Lines written "text number" stand for "text=number".
     for (QString &linea : ListaDAZEVEMAP) {
@@ -55,7 +56,7 @@ QString TfGENEINIC::GetEntradaDAZEVEMAP(int Id)
     return QString();
 }
 
-bool TfGENEINIC::LoadFromFile(QStringList &Objeto, const QString &Archivo)
+bool ServiciosMaquina::LoadFromFile(QStringList &Objeto, const QString &Archivo)
 {
     const QString ruta = RutaSistema(Archivo);
     if (Archivo.isEmpty() || !QFileInfo(ruta).isFile())
@@ -78,7 +79,7 @@ bool TfGENEINIC::LoadFromFile(QStringList &Objeto, const QString &Archivo)
     return true;
 }
 
-bool TfGENEINIC::LoadFromFile(QImage &Objeto, const QString &Archivo)
+bool ServiciosMaquina::LoadFromFile(QImage &Objeto, const QString &Archivo)
 {
     const QString ruta = RutaSistema(Archivo);
     if (Archivo.isEmpty() || !QFileInfo(ruta).isFile())
@@ -90,8 +91,8 @@ bool TfGENEINIC::LoadFromFile(QImage &Objeto, const QString &Archivo)
     return true;
 }
 
-bool TfGENEINIC::DlgAbrirArchivo(const QString &Titulo, QString &CarpetaRaiz,
-                                 const QString &Opciones)
+bool ServiciosMaquina::DlgAbrirArchivo(const QString &Titulo, QString &CarpetaRaiz,
+                                       const QString &Opciones)
 {
     QFileDialog dialogo;
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
@@ -121,16 +122,16 @@ bool TfGENEINIC::DlgAbrirArchivo(const QString &Titulo, QString &CarpetaRaiz,
     return true;
 }
 
-void TfGENEINIC::ExecuteWindowsProgram(const QString &Programa, const QString &Modo)
+void ServiciosMaquina::ExecuteWindowsProgram(const QString &Programa, const QString &Modo)
 {
     EjecutarPrograma(Programa, Modo);
 }
 
-void TfGENEINIC::RegistrarBrowser() {}
+void ServiciosMaquina::RegistrarBrowser() {}
 
-void TfGENEINIC::RegistrarLibreriaCAPICOM() {}
+void ServiciosMaquina::RegistrarLibreriaCAPICOM() {}
 
-void TfGENEINIC::RegistrarLibreriaBreltoERPnet() {}
+void ServiciosMaquina::RegistrarLibreriaBreltoERPnet() {}
 
 QString TfGENEINIC::EncriptarTextoOKT(const QString &Texto, const QString &Opciones)
 {

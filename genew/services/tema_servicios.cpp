@@ -1,5 +1,6 @@
 // The services form's theme layer: the visual style made the application's look, the theme
 // configuration of the active look, and the colour and icon questions of the other units.
+#include "tema_servicios.h"
 #include "geneinic.h"
 
 #include "common/escala_pantalla.h"
@@ -113,7 +114,7 @@ private:
 
 } // namespace tema_servicios
 
-bool TfGENEINIC::EstiloVisualActivo() const
+bool TemaServicios::EstiloVisualActivo() const
 {
     return ModoTematicoActivo() && !tema_servicios::aspectoClasico(Servicios().AspectoAplicacion);
 }
@@ -191,7 +192,7 @@ void TfGENEINIC::RestaurarAspectoAplicacion()
     m_aspectoPrevio.reset();
 }
 
-void TfGENEINIC::CargarBitmapsEstandar()
+void TemaServicios::CargarBitmapsEstandar()
 {
     for (QImage *bitmap :
          {&BMPSeleccionado, &BMPDocElectronicaON, &BMPDocElectronicaOFF, &BMPSemaforo,
@@ -201,7 +202,7 @@ void TfGENEINIC::CargarBitmapsEstandar()
     }
 }
 
-QStringList TfGENEINIC::CargarTema()
+QStringList TemaServicios::CargarTema()
 {
     using namespace Qt::Literals::StringLiterals;
     ThemeIcons = QImage();
@@ -265,7 +266,8 @@ QStringList TfGENEINIC::CargarTema()
     return defectos;
 }
 
-void TfGENEINIC::AsignarIcono(const QString &NombreBoton, QImage &BitMap, const QString &Opciones)
+void TemaServicios::AsignarIcono(const QString &NombreBoton, QImage &BitMap,
+                                 const QString &Opciones)
 {
     Q_UNUSED(Opciones)
     const QString posicion = tema_servicios::valorDeLista(ThemeIconsList, NombreBoton);
@@ -276,7 +278,7 @@ void TfGENEINIC::AsignarIcono(const QString &NombreBoton, QImage &BitMap, const 
     BitMap = ThemeIcons.copy(x, y, kTamanoIcono, kTamanoIcono);
 }
 
-ValorColor TfGENEINIC::GetStyleSystemColor(ValorColor Color)
+ValorColor TemaServicios::GetStyleSystemColor(ValorColor Color)
 {
     const ValoresServicios &v = Servicios();
     if (Color == clWindowText && (v.AnularModalidadCoat == QLatin1String("SI") ||
@@ -319,7 +321,7 @@ QColor TfGENEINIC::GetBetterColor(const QColor &Color)
     return AColorQt(GetBetterColor(DeColorQt(Color)));
 }
 
-ValorColor TfGENEINIC::GetStyleColor(QObject *Control)
+ValorColor TemaServicios::GetStyleColor(QObject *Control)
 {
     if (!ModoTematicoActivo()) {
         const QVariant valor = GetValorPropiedad(Control, QStringLiteral("Color"));
@@ -338,7 +340,7 @@ ValorColor TfGENEINIC::GetStyleColor(QObject *Control)
     return DeColorQt(paleta.color(QPalette::Window));
 }
 
-ValorColor TfGENEINIC::GetStyleFontColor(const QString &StyleFont, ValorColor DefaultColor)
+ValorColor TemaServicios::GetStyleFontColor(const QString &StyleFont, ValorColor DefaultColor)
 {
     if (!ModoTematicoActivo())
         return DefaultColor;
@@ -349,7 +351,7 @@ ValorColor TfGENEINIC::GetStyleFontColor(const QString &StyleFont, ValorColor De
     return DefaultColor;
 }
 
-QString TfGENEINIC::GetListaEstilos()
+QString TemaServicios::GetListaEstilos()
 {
     QString lista;
     const QStringList archivos =
@@ -359,7 +361,7 @@ QString TfGENEINIC::GetListaEstilos()
     return lista;
 }
 
-ValorColor TfGENEINIC::OscurecerColor(ValorColor Color, int Grado)
+ValorColor TemaServicios::OscurecerColor(ValorColor Color, int Grado)
 {
     const quint32 valor = quint32(Color);
     const auto canal = [&](int desplazamiento) {
@@ -391,8 +393,8 @@ void TfGENEINIC::SetDBGridStyleColor(QAbstractItemView &DBGrid, const QString &O
     }
 }
 
-void TfGENEINIC::DrawBitmapInCanvas(QPainter &Canvas, const QImage &Bitmap, const QRect &DestRect,
-                                    int OffSet)
+void TemaServicios::DrawBitmapInCanvas(QPainter &Canvas, const QImage &Bitmap,
+                                       const QRect &DestRect, int OffSet)
 {
     if (Bitmap.isNull())
         return;

@@ -3,8 +3,10 @@
 
 #include "utilidades_vista.h"
 
+#include "adaptacion_formularios.h"
 #include "common/valores_servicios.h"
 #include "geneinic.h"
+#include "servicios_estandar.h"
 
 #include "common/conversiones_texto.h"
 #include "common/mensajes.h"
@@ -204,14 +206,14 @@ void TfGENEINIC::OnClickWindowMenu(QAction &Sender)
     if (hijas.isEmpty())
         return;
     menu->addSeparator();
-    AsignarDrawItem(Sender);
+    AdaptacionFormularios::AsignarDrawItem(Sender);
     for (QMdiSubWindow *hija : hijas) {
         QAction *item = menu->addAction(tituloHija(*hija));
         item->setCheckable(true);
         item->setChecked(hija == area->currentSubWindow());
         connect(item, &QAction::triggered, this,
                 [this, item] { plat::guarded([&] { OnClickWindowMenuSubItem(*item); }, item); });
-        AsignarDrawItem(Sender);
+        AdaptacionFormularios::AsignarDrawItem(Sender);
     }
 }
 
@@ -320,6 +322,7 @@ void TfGENEINIC::ParametrosFormClose(QWidget &AForm)
                                 : Servicios().DirectorioPrograma;
     QDir::setCurrent(carpeta);
     if (ReiniciarPrograma)
-        ReiniciarPrograma(QCoreApplication::applicationFilePath(), GetParametrosEntrada(), carpeta);
+        ReiniciarPrograma(QCoreApplication::applicationFilePath(),
+                          ServiciosEstandar::GetParametrosEntrada(), carpeta);
     SolicitarTerminacion();
 }

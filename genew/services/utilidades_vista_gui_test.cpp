@@ -6,6 +6,7 @@
 #include "services/geneinic.h"
 #include "services/informe_rapido.h"
 #include "services/utilidades_vista.h"
+#include "servicios_estandar.h"
 
 #include "common/rutinas_sistema.h"
 #include "datamodule/herramientas_documentos.h"
@@ -412,7 +413,7 @@ TEST_F(UtilidadesVista, TrasLosParametrosSeOfreceReiniciar)
     utilidades_vista::ReiniciarPrograma = previo;
     ASSERT_EQ(arranques.size(), 1u);
     EXPECT_EQ(arranques[0].programa, QCoreApplication::applicationFilePath());
-    EXPECT_EQ(arranques[0].argumentos, TfGENEINIC::GetParametrosEntrada());
+    EXPECT_EQ(arranques[0].argumentos, ServiciosEstandar::GetParametrosEntrada());
     EXPECT_FALSE(arranques[0].argumentos.join(u' ').contains(QStringLiteral("secreta")));
     EXPECT_EQ(arranques[0].carpeta, carpeta.path());
     EXPECT_EQ(QDir(carpetaActual).canonicalPath(), QDir(carpeta.path()).canonicalPath());

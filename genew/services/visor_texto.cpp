@@ -9,7 +9,7 @@
 #include "common/rutinas_texto.h"
 #include "common/valores_servicios.h"
 #include "datamodule/registro_actividad.h"
-#include "services/geneinic.h"
+#include "marco_formularios.h"
 #include "services/navegador_web.h"
 #include "services/teclas_estandar.h"
 
@@ -209,7 +209,7 @@ void TfGENEDETA::AplicarFuente(const QString &Fuente)
 
 void TfGENEDETA::FormShow()
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->SetInternacionalizacion(*this, QString());
     }
@@ -231,13 +231,13 @@ void TfGENEDETA::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
         reject();
         return;
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
 }
 
 void TfGENEDETA::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 

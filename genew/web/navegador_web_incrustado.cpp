@@ -4,6 +4,7 @@
 #include "services/geneinic.h"
 #include "services/herramientas_servicios.h"
 #include "services/navegador_web.h"
+#include "services/servicios_estandar.h"
 
 #include "common/cp1252.h"
 #include "common/mensajes.h"
@@ -199,7 +200,7 @@ TfGENEWEBB::TfGENEWEBB(plat::Component *owner, QWidget *parent)
 void TfGENEWEBB::FormCreate()
 {
     if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
-        servicios->SetFormDimensionStd(*this, QString());
+        ServiciosEstandar::SetFormDimensionStd(*this, QString());
         servicios->ConfigurarForm(*this);
         servicios->SetInternacionalizacion(*this, QString());
     } else {

@@ -5,8 +5,9 @@
 #include "common/parametros_aplicacion.h"
 #include "datamodule/archivos_ini.h"
 #include "dialogs/configuracion_personal.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/navegador_web.h"
+#include "services/servicios_estandar.h"
 #include "web/mi_dashboard.h"
 #include "web/navegador_web_incrustado.h"
 
@@ -88,10 +89,10 @@ TfGENEDASH::TfGENEDASH(plat::Component *owner, QWidget *parent)
     MainDockSite->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                                  QMainWindow::AllowTabbedDocks);
     capa->addWidget(MainDockSite);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->EscalaFormulario(*this);
         servicios->ConfigurarAspecto(*this);
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
     panel_personal::abierto() = this;
     ConstruirMiDashboard();

@@ -5,7 +5,7 @@
 #include "datamodule/archivos_ini.h"
 #include "datamodule/herramientas_documentos.h"
 #include "dialogs/dialogos_generales.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/navegador_web.h"
 #include "web/navegador_web_incrustado.h"
 
@@ -60,7 +60,7 @@ TfGENEWCRM::TfGENEWCRM(plat::Component *owner, QWidget *parent)
     connect(WebBrowser1, &QWebEngineView::loadFinished, this,
             [this](bool) { plat::guarded([this] { WebBrowser1NavigationCompleted(); }); });
 
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->SetInternacionalizacion(*this, QString());
     }

@@ -39,7 +39,7 @@
 #include "data/table.h"
 #include "datamodule/parametros_generales.h"
 #include "datamodule/posiciones_tabla.h"
-#include "services/geneinic.h"
+#include "services/manejadores_estandar.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -158,7 +158,7 @@ QString TfGENELIMP::ModoControlImpresion()
     if (m_formatoControl == m_codigoFormato && !m_formatoControl.isEmpty())
         return m_controlImpresion;
     const QString tabla = Impreso->FieldByName(QStringLiteral("TablaControlImpresion"))->AsString();
-    QString modo = fGENEINIC().GetControlImpresionEfectivo(tabla);
+    QString modo = ManejadoresEstandar::GetControlImpresionEfectivo(tabla);
     // With a mode taken from each format ("Por Impreso") a table that has never been printed
     // has no latest print to take it from: its first prints follow the format being printed,
     // "Por Defecto" standing for the mode between the general value's parentheses. Without

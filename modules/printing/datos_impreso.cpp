@@ -10,6 +10,7 @@
 // again shows the same lines.
 #include "motor_impresion.h"
 
+#include "common/servicios_aplicacion.h"
 #include "etiquetas_formato.h"
 #include "instrucciones_impreso.h"
 
@@ -25,7 +26,7 @@
 #include "datamodule/parametros_generales.h"
 #include "datamodule/textos_idioma.h"
 #include "datamodule/utilidades_campos.h"
-#include "services/geneinic.h"
+#include "services/adaptacion_formularios.h"
 
 #include "base/errors.h"
 #include "base/regional.h"
@@ -134,7 +135,7 @@ QString TfGENELIMP::TextoNumeroImpreso(double Valor, const QStringList &Formatos
 {
     QString mascara = Formatos.value(0);
     if (mascara.isEmpty())
-        mascara = fGENEINIC().ReasignaPlantilla(NombrePlantilla);
+        mascara = AdaptacionFormularios::ReasignaPlantilla(NombrePlantilla);
     else {
         // Further sections only when written: an empty negative format must not make the zero
         // format the negative one's.
@@ -430,8 +431,9 @@ TOKTTable *TfGENELIMP::TablaVinculada(const QString &NombreTabla)
     // A name from a format reaches a statement only when it is a table of the company's
     // database. A catalog that cannot be asked is a failure, not a missing table.
     if (!plat::sql::isQualifiedName(NombreTabla) ||
-        fGENEINIC()
-                .Database->Conexion()
+        Aplicacion()
+                .ConexionEmpresa()
+                .Conexion()
                 .execute(QStringLiteral("SELECT T.name FROM SYSOBJECTS T WHERE T.name = ?"),
                          {DatosNombresTablas::NombreTablaOriginal(NombreTabla)})
                 .rowCount() == 0)

@@ -14,7 +14,8 @@
 #include "datamodule/modulo_datos.h"
 #include "datamodule/ventanas_programa.h"
 #include "dialogs/copia_empresas.h"
-#include "services/geneinic.h"
+#include "services/estructuras.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/cp1252.h"
@@ -497,12 +498,11 @@ bool TfGENEIMPR::Abrir()
     // The lists are filled before the tables open: a list that changes its current item while
     // a record is shown would write it.
     QStringList tablas =
-        fGENEINIC()
-            .GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral"))
+        ArchivosEstructura::GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral"))
             .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     tablas.sort(Qt::CaseInsensitive);
     m_tablaControl->addItems(tablas);
-    fGENEINIC().AbrirTablasForm(*this);
+    Marco().AbrirTablasForm(*this);
     if (!Table1->Active()) {
         close();
         return false;
@@ -706,7 +706,7 @@ void TfGENEIMPR::pbUltimoClick()
 
 void TfGENEIMPR::pbRefrescarClick()
 {
-    fGENEINIC().RefrescarTablasForm(*this, QStringLiteral("Apertura/Cierre"));
+    Marco().RefrescarTablasForm(*this, QStringLiteral("Apertura/Cierre"));
 }
 
 void TfGENEIMPR::AgregarClick()
@@ -840,7 +840,7 @@ void TfGENEIMPR::pbPrevisualizar_SimularClick()
     g.VisualizacionPreviaImpreso = true;
     g.CodigoImpresoActual = codigo;
     TfGENELIMP motor(this);
-    TfGENEINIC &servicios = fGENEINIC();
+    MarcoFormularios &servicios = Marco();
     if (!servicios.CreacionTablaOK(*motor.Temporal,
                                    QStringLiteral("Tabla Temporal\r\n"
                                                   "/C/1/CodigoTemporal/ftInteger/0/*\r\n"

@@ -5,7 +5,8 @@
 
 #include "common/mensajes.h"
 #include "common/valores_servicios.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/exception_guard.h"
@@ -172,10 +173,10 @@ TfVistaPreviaImpreso::TfVistaPreviaImpreso(const TAlmacenPaginas &Almacen,
     teclas.OnKeyPress = [this](QWidget &, QChar &Key) { FormKeyPress(Key); };
 
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->ConfigurarAspecto(*this);
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
 }
 
@@ -490,7 +491,7 @@ void TfVistaPreviaImpreso::pbSalirClick()
 void TfVistaPreviaImpreso::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 {
     const bool escape = Key == Qt::Key_Escape;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
     else if (escape)
         Servicios().ListadoCancelado = true;
@@ -501,7 +502,7 @@ void TfVistaPreviaImpreso::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 
 void TfVistaPreviaImpreso::FormKeyPress(QChar &Key)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyPressStandard(this, Key);
 }
 

@@ -25,7 +25,9 @@
 #include "datamodule/navegacion_consultas.h"
 #include "datamodule/parametros_sentencias.h"
 #include "datamodule/servicios_rejillas.h"
-#include "services/geneinic.h"
+#include "services/adaptacion_formularios.h"
+#include "services/manejadores_estandar.h"
+#include "services/marco_formularios.h"
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -90,7 +92,7 @@ QString sinMarcas(const QString &Sentencia)
 
 QColor azulTitulos()
 {
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    MarcoFormularios *servicios = MarcoInstalado();
     const QColor navy(0, 0, 128);
     return servicios ? servicios->GetBetterColor(navy) : navy;
 }
@@ -390,7 +392,7 @@ TfGENEUSQL::TfGENEUSQL(plat::Component *owner, QWidget *parent)
             [this] { plat::guarded([&] { CancelarFiltros1Click(); }); });
     DBGrid1->SetPopupMenu(PopupMenu1);
 
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->AbrirTablasForm(*this);
 }
 
@@ -831,8 +833,8 @@ void TfGENEUSQL::EjecutarConsulta(const QString &Sentencia, const QString &Opcio
     ClientDataSet1->DescartarCambios();
     ClientDataSet1->SetFilter(QString());
     ClientDataSet1->SetFiltered(false);
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        ClientDataSet1->SetDatabaseName(servicios->Database->DatabaseName());
+    if (MarcoFormularios *servicios = MarcoInstalado())
+        ClientDataSet1->SetDatabaseName(servicios->ConexionEmpresa().DatabaseName());
 
     QStringList valores;
     for (const plat::Edit *edit : std::as_const(edParametros))
@@ -953,7 +955,7 @@ void TfGENEUSQL::ConfigurarRejilla(const QString &Opciones)
     OcultarCamposNoVisiblesUsuario(*this);
     const QFontMetrics medidas(DBGrid1->font());
     const int anchoLetra = medidas.horizontalAdvance(u'A') + 2;
-    TfGENEINIC *servicios = TfGENEINIC::Instancia();
+    MarcoFormularios *servicios = MarcoInstalado();
     for (plat::Field *campo : ClientDataSet1->FieldList()) {
         // A text whose size the result does not tell is given 20 characters; the display
         // width is what fitting the columns to the grid shares out.
@@ -974,7 +976,7 @@ void TfGENEUSQL::ConfigurarRejilla(const QString &Opciones)
                 columna->SetWidth(caracteres * anchoLetra);
         }
         if (campo->DataType() == plat::FieldType::Float && servicios)
-            campo->SetDisplayFormat(servicios->ReasignaPlantilla(campo->FieldName()));
+            campo->SetDisplayFormat(AdaptacionFormularios::ReasignaPlantilla(campo->FieldName()));
         if (campo->DataType() == plat::FieldType::DateTime) {
             campo->SetDisplayWidth(10);
             if (campo->FieldName().toUpper().contains(QLatin1String("HORA")))
@@ -1097,8 +1099,8 @@ void TfGENEUSQL::pbSalirClick()
 
 void TfGENEUSQL::FiltrarRegistrosporValorClick(QAction *Sender)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->FiltrarRegistrosporValorClick(Sender, *DBGrid1);
+    if (MarcoInstalado())
+        ManejadoresEstandar::FiltrarRegistrosporValorClick(Sender, *DBGrid1);
 }
 
 void TfGENEUSQL::CancelarFiltros1Click()

@@ -11,7 +11,7 @@
 #include "data/table.h"
 #include "datamodule/modulo_datos.h"
 #include "datamodule/nombres_tablas.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/errors.h"
@@ -211,7 +211,7 @@ TfGENECPRO::TfGENECPRO(plat::Component *owner, QWidget *parent)
     LaTabla->SetDatabaseName(QStringLiteral("Database"));
     LaTabla->SetReadOnly(true);
     Construir();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->ConfigurarForm(*this);
 }
 
@@ -773,10 +773,10 @@ bool TfGENECPRO::Preparar(TOKTTable &Tabla, const QString &NombreTablaAlt,
             LaTabla->SetTableName(DatosNombresTablas::NombreTablaReal(
                 DatosNombresTablas::NombreTablaOriginal(Tabla.TableName())));
             LaTabla->SetDatabaseName(Tabla.DatabaseName());
-            if (!fGENEINIC().AperturaTablaOK(*LaTabla))
+            if (!Marco().AperturaTablaOK(*LaTabla))
                 throw plat::SilentAbort();
         }
-        if (!Formato->Active() && !fGENEINIC().AperturaTablaOK(*Formato))
+        if (!Formato->Active() && !Marco().AperturaTablaOK(*Formato))
             throw plat::SilentAbort();
         const QString prefijo = PrefijoFormatos();
         Formato->SetRange(QVariantList{prefijo}, QVariantList{prefijo});
@@ -812,7 +812,7 @@ void TfGENECPRO::FormShow()
     m_paginaActual = 0;
     m_cargando = false;
     CargarFormato();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this, QString());
 }
 

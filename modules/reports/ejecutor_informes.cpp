@@ -20,7 +20,7 @@
 #include "datamodule/acceso_usuarios.h"
 #include "datamodule/configuracion_usuario.h"
 #include "datamodule/parametros_sentencias.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
 #include "services/teclas_estandar.h"
 
 #include "base/clock.h"
@@ -198,7 +198,7 @@ QString TfGENEUINF::GetNombreInformeOriginal(const QString &Nombre)
 
 bool TfGENEUINF::FormCreate()
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->AbrirTablasForm(*this);
     // A report that cannot be read is told with its reason: it is not "unavailable".
     std::optional<InformeAlmacenado> informe;
@@ -377,7 +377,7 @@ void TfGENEUINF::showEvent(QShowEvent *event)
     if (m_traducida)
         return;
     m_traducida = true;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this);
 }
 
@@ -414,7 +414,7 @@ void TfGENEUINF::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
             return;
         }
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift, QString(), QString());
 }
 
@@ -458,8 +458,8 @@ QString TfGENEUINF::EjecutarConsultaInforme(TOKTQuery &Consulta)
     Consulta.Close();
     if (!ValidarValoresParametros())
         return kValidacionIncorrecta;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        Consulta.SetDatabaseName(servicios->Database->DatabaseName());
+    if (MarcoFormularios *servicios = MarcoInstalado())
+        Consulta.SetDatabaseName(servicios->ConexionEmpresa().DatabaseName());
 
     // Every place by its listed name (a repeat's too), with the text of its first place.
     const QStringList nombres = LineasDeTexto(

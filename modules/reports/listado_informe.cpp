@@ -28,6 +28,7 @@
 #include "datamodule/instancia_modulo_datos.h"
 #include "datamodule/parametros_generales.h"
 #include "datamodule/servicios_informes.h"
+#include "services/adaptacion_formularios.h"
 #include "services/geneinic.h"
 #include "services/informe_rapido.h"
 #include "services/manejadores_estandar.h"
@@ -874,7 +875,7 @@ void TfGENELPRO::Impl::construirColumnas()
         c.conTotal = conTotales && c.numerica &&
                      (todas || conTotal.contains(campo->FieldName(), Qt::CaseInsensitive));
         if (servicios && (c.numerica || c.conTotal))
-            c.mascara = servicios->ReasignaPlantilla(campo->FieldName());
+            c.mascara = AdaptacionFormularios::ReasignaPlantilla(campo->FieldName());
         int ancho = 0;
         const double fi = f(campo->Index());
         if (suma > 0 && std::isfinite(fi))
@@ -912,7 +913,7 @@ void TfGENELPRO::Impl::construirFicha()
         col.hora = col.fecha && campo->FieldName().toUpper().contains(QLatin1String("HORA"));
         col.memo = campo->DataType() == plat::FieldType::Memo;
         if (servicios && col.numerica)
-            col.mascara = servicios->ReasignaPlantilla(campo->FieldName());
+            col.mascara = AdaptacionFormularios::ReasignaPlantilla(campo->FieldName());
         const int x = int(std::trunc(cw * (k / r)));
         if (k % r != 0)
             y += 17;
@@ -1147,8 +1148,8 @@ Fila TfGENELPRO::Impl::leer(int Posicion)
 int TfGENELPRO::Impl::cabeceraPagina(Lienzo &L)
 {
     bool imprimir = true;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->PageHeaderBeforePrint(cabecera, imprimir);
+    if (TfGENEINIC::Instancia())
+        ManejadoresEstandar::PageHeaderBeforePrint(cabecera, imprimir);
     else {
         cabecera.MemoHabilitado = false;
         cabecera.AlturaBanda = cabecera.AlturaDisenoBanda;

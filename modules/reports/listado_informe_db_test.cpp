@@ -4,6 +4,7 @@
 #include "listado_informe.h"
 #include "modulo_sistema_informes.h"
 #include "restricciones_listado.h"
+#include "services/adaptacion_formularios.h"
 
 #include "printing/almacen_paginas.h"
 #include "printing/motor_impresion_db_test_support.h"
@@ -170,7 +171,7 @@ protected:
     void columnasConGrupos(bool Pintado);
 
     // The display mask of the weight column.
-    QString mascara() { return form().ReasignaPlantilla(QStringLiteral("Peso")); }
+    QString mascara() { return AdaptacionFormularios::ReasignaPlantilla(QStringLiteral("Peso")); }
 
     QTemporaryDir carpeta;
     std::unique_ptr<TModuloDatos> modulo;

@@ -18,6 +18,7 @@
 #include "common/mensajes.h"
 #include "common/numeros_fechas.h"
 #include "common/rutinas_texto.h"
+#include "common/servicios_aplicacion.h"
 #include "common/tipos_campo.h"
 #include "data/data_source.h"
 #include "data/grid.h"
@@ -26,7 +27,6 @@
 #include "datamodule/copia_tablas.h"
 #include "datamodule/nombres_tablas.h"
 #include "datamodule/parametros_sentencias.h"
-#include "services/geneinic.h"
 
 #include "base/errors.h"
 #include "base/wait_cursor.h"
@@ -447,7 +447,7 @@ bool TfGENECPRO::EjecutarSentenciaListado()
             c->SetTitleCaption(AbreviarTexto(c->FieldName(), 1));
         }
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (ServiciosAplicacion *servicios = ServiciosInstalados())
         servicios->SetInternacionalizacion(*this, QString());
     return true;
 }
@@ -555,7 +555,7 @@ void TfGENECPRO::CrearTablaClasificada()
             // Created again below.
         }
     }
-    if (!fGENEINIC().CreacionTablaOK(*Temporal, DefinicionTablaClasificada(), -1))
+    if (!Aplicacion().CreacionTablaOK(*Temporal, DefinicionTablaClasificada(), -1))
         throw plat::SilentAbort();
     if (!Temporal->Active())
         Temporal->Open();

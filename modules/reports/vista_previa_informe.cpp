@@ -11,7 +11,8 @@
 #include "datamodule/herramientas_documentos.h"
 #include "datamodule/modulo_datos.h"
 #include "datamodule/servicios_informes.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/errors.h"
@@ -283,10 +284,10 @@ TfGENEPREV::TfGENEPREV(std::unique_ptr<TfGENELPRO> Listado, plat::Component *Pro
     });
 
     LoadedAll();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         servicios->ConfigurarForm(*this);
         servicios->ConfigurarAspecto(*this);
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     }
 }
 
@@ -464,7 +465,7 @@ void TfGENEPREV::FormShow()
         SpinEditPagina->setRange(1, vista_previa_informe::kPaginaMaxima);
         SpinEditPagina->setValue(1);
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this);
     pbIAG->setEnabled(bool(HerramientasTeclas().ConsultarIA));
     EsPrimeraVez = true;
@@ -787,7 +788,7 @@ void TfGENEPREV::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
         CancelarelListado1Click();
         return;
     }
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->FormKeyDownStandard(this, Key, Shift);
 }
 

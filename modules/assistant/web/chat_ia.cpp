@@ -13,6 +13,7 @@
 #include "common/valores_servicios.h"
 #include "dialogs/dialogos_generales.h"
 #include "services/geneinic.h"
+#include "services/servicios_estandar.h"
 #include "services/teclas_estandar.h"
 
 #include "base/errors.h"
@@ -397,7 +398,7 @@ void TfGENECIAG::FormShow()
     m_preparada = true;
     TfGENEINIC *servicios = TfGENEINIC::Instancia();
     if (servicios) {
-        servicios->SetFormDimensionStd(*this, QString());
+        ServiciosEstandar::SetFormDimensionStd(*this, QString());
         servicios->ConfigurarForm(*this);
         servicios->SetInternacionalizacion(*this, QString());
     } else {
@@ -408,7 +409,7 @@ void TfGENECIAG::FormShow()
     QWidget *principal = FormularioPrincipal();
     if (Params.contains(kOrigenGeneral)) {
         if (lateral && servicios)
-            servicios->SetFormDimensionStd(*this, QStringLiteral("RightSide"));
+            ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("RightSide"));
     } else if (principal && principal->height() <= 50) {
         if (QScreen *pantalla = principal->screen())
             move(pantalla->availableGeometry().center() - rect().center());
@@ -762,8 +763,8 @@ void TfGENECIAG::pbMaximizarClick()
 {
     if (auto *ventana = qobject_cast<QMdiSubWindow *>(parentWidget()))
         ventana->showMaximized();
-    else if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+    else if (TfGENEINIC::Instancia())
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
     else
         showMaximized();
 }

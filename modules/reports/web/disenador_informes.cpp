@@ -14,8 +14,10 @@
 #include "datamodule/acceso_usuarios.h"
 #include "datamodule/posiciones_tabla.h"
 #include "datamodule/ventanas_programa.h"
+#include "services/estructuras.h"
 #include "services/geneinic.h"
 #include "services/seleccion_opciones.h"
+#include "services/servicios_estandar.h"
 #include "services/visor_texto.h"
 #include "web/navegador_web_incrustado.h"
 
@@ -109,8 +111,8 @@ TfGENECINF::TfGENECINF(plat::Component *owner, QWidget *parent)
     setObjectName(QStringLiteral("fGENECINF"));
     setWindowTitle(QStringLiteral("Configuración de Informes Personalizados"));
     Construir();
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->SetFormDimensionStd(*this, QString());
+    if (TfGENEINIC::Instancia())
+        ServiciosEstandar::SetFormDimensionStd(*this, QString());
     const bool configurador =
         Accesos().EsUsuarioConfigurador(Servicios().UsuarioActual, QStringLiteral("Silencio"));
     pbUsuarios_RestringirAUsuarios->setEnabled(configurador);
@@ -511,10 +513,9 @@ QString TfGENECINF::Elegir(const QString &Parametros, const QStringList &Opcione
 QStringList TfGENECINF::TodosLosCampos() const
 {
     QStringList campos;
-    TfGENEINIC &servicios = fGENEINIC();
     for (const QString &tabla : Elementos(Tablas)) {
         for (const QString &campo :
-             LineasDeTexto(servicios.GetCamposTablaFromArchivoCfg(tabla, QString())))
+             LineasDeTexto(ArchivosEstructura::GetCamposTablaFromArchivoCfg(tabla, QString())))
             campos.append(tabla + u'.' + campo);
     }
     return campos;
@@ -524,8 +525,8 @@ QString TfGENECINF::TipoCampo(const QString &Campo) const
 {
     const QString tabla = Campo.section(u'.', 0, 0);
     const QString nombre = Campo.section(u'.', 1);
-    for (const QString &linea : LineasDeTexto(
-             fGENEINIC().GetCamposTablaFromArchivoCfg(tabla, QStringLiteral("IncluirTipo")))) {
+    for (const QString &linea : LineasDeTexto(ArchivosEstructura::GetCamposTablaFromArchivoCfg(
+             tabla, QStringLiteral("IncluirTipo")))) {
         if (linea.section(u'/', 0, 0).compare(nombre, Qt::CaseInsensitive) == 0)
             return linea.section(u'/', 1, 1);
     }
@@ -564,8 +565,8 @@ void TfGENECINF::AgregarTablas()
 {
     const QString elegidas =
         Elegir(disenador_informes::parametros(QStringLiteral("Seleccion de Tablas"), true, true),
-               LineasDeTexto(
-                   fGENEINIC().GetTablasFromArchivoCfg(QStringLiteral("ExcluirTablasBDGeneral"))));
+               LineasDeTexto(ArchivosEstructura::GetTablasFromArchivoCfg(
+                   QStringLiteral("ExcluirTablasBDGeneral"))));
     Anadir(Tablas, disenador_informes::lineas(elegidas));
 }
 

@@ -20,6 +20,8 @@
 #include "dialogs/copia_empresas.h"
 #include "services/geneinic.h"
 #include "services/seleccion_opciones.h"
+#include "services/servicios_estandar.h"
+#include "services/servicios_maquina.h"
 
 #include "base/errors.h"
 #include "base/wait_cursor.h"
@@ -254,7 +256,7 @@ void TfGENECINF::pbConfigurar_PersonalizarMenuClick()
     }
     // The suite's other applications, named in the work folder's map with their menus.
     QStringList mapa;
-    if (servicios.LoadFromFile(mapa, QStringLiteral("BreltoERP.MAP"))) {
+    if (ServiciosMaquina::LoadFromFile(mapa, QStringLiteral("BreltoERP.MAP"))) {
         for (const QString &linea : std::as_const(mapa)) {
             const qsizetype igual = linea.indexOf(u'=');
             if (igual > 0 && linea.mid(igual + 1).contains(u','))
@@ -341,8 +343,8 @@ void TfGENECINF::pbCopiar2_AOtrasEmpresasClick()
 
 void TfGENECINF::pbMaximizarClick()
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
-        servicios->SetFormDimensionStd(*this, QStringLiteral("Fit"));
+    if (TfGENEINIC::Instancia())
+        ServiciosEstandar::SetFormDimensionStd(*this, QStringLiteral("Fit"));
 }
 
 void TfGENECINF::pbExportarClick()

@@ -12,7 +12,9 @@
 #include "datamodule/ventanas_programa.h"
 #include "dialogs/editor_textos.h"
 #include "dialogs/mantenimiento_lista.h"
-#include "services/geneinic.h"
+#include "services/marco_formularios.h"
+#include "services/servicios_estandar.h"
+#include "services/servicios_maquina.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"
@@ -164,10 +166,10 @@ TfGENEDOCE::TfGENEDOCE(plat::Component *owner, QWidget *parent)
     construir();
     // Creation: standard size (filling the main window in the terminal's programs), the
     // tables, the first page, the titles and the buttons.
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         const bool ajustar = EsProgramaActual(QStringLiteral("DUVUROV")) ||
                              EsProgramaActual(QStringLiteral("QEDAWIN"));
-        servicios->SetFormDimensionStd(*this, ajustar ? QStringLiteral("Fit") : QString());
+        ServiciosEstandar::SetFormDimensionStd(*this, ajustar ? QStringLiteral("Fit") : QString());
         servicios->AbrirTablasForm(*this);
     }
     TituloPaginaDocumentacionElectronica = QStringLiteral("Documentación Electrónica");
@@ -409,13 +411,13 @@ void TfGENEDOCE::showEvent(QShowEvent *event)
     if (m_traducido)
         return;
     m_traducido = true;
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia())
+    if (MarcoFormularios *servicios = MarcoInstalado())
         servicios->SetInternacionalizacion(*this);
 }
 
 void TfGENEDOCE::keyPressEvent(QKeyEvent *event)
 {
-    if (TfGENEINIC *servicios = TfGENEINIC::Instancia()) {
+    if (MarcoFormularios *servicios = MarcoInstalado()) {
         int tecla = event->key();
         servicios->FormKeyDownStandard(this, tecla, event->modifiers());
         if (tecla == 0)
@@ -588,8 +590,8 @@ void TfGENEDOCE::AgregarDocumento(QObject *Sender, const QString &Opciones)
             // A recording kept as a link is first copied where the user wants to keep it.
             QString destino = QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("MyAudio.wav"));
-            if (!fGENEINIC().DlgAbrirArchivo(QStringLiteral("Guardar la grabación de audio"),
-                                             destino, QString()))
+            if (!ServiciosMaquina::DlgAbrirArchivo(QStringLiteral("Guardar la grabación de audio"),
+                                                   destino, QString()))
                 return;
             QFile::remove(destino);
             QFile origen(archivo);
@@ -600,13 +602,13 @@ void TfGENEDOCE::AgregarDocumento(QObject *Sender, const QString &Opciones)
             }
             archivo = destino;
         }
-    } else if (!fGENEINIC().DlgAbrirArchivo(QStringLiteral("Agregar un documento a la lista"),
-                                            archivo, QStringLiteral("Archivos"))) {
+    } else if (!ServiciosMaquina::DlgAbrirArchivo(QStringLiteral("Agregar un documento a la lista"),
+                                                  archivo, QStringLiteral("Archivos"))) {
         return;
     }
     if (archivo.isEmpty())
         return;
-    const QString universal = fGENEINIC().GetUNCName(archivo);
+    const QString universal = ServiciosMaquina::GetUNCName(archivo);
     const QFileInfo info(universal);
     QString nombre = info.completeBaseName();
     const QString tipo = tipoDeArchivo(universal);
@@ -657,10 +659,11 @@ void TfGENEDOCE::pbWebClick()
 void TfGENEDOCE::pbAgregar2_CarpetaClick()
 {
     QString carpeta;
-    if (!fGENEINIC().DlgAbrirArchivo(QStringLiteral("Seleccione la carpeta que desea incorporar"),
-                                     carpeta, QStringLiteral("Carpetas")))
+    if (!ServiciosMaquina::DlgAbrirArchivo(
+            QStringLiteral("Seleccione la carpeta que desea incorporar"), carpeta,
+            QStringLiteral("Carpetas")))
         return;
-    const QString universal = fGENEINIC().GetUNCName(carpeta);
+    const QString universal = ServiciosMaquina::GetUNCName(carpeta);
     if (universal.size() > kLongitudUbicacion) {
         MensajeAviso(QStringLiteral("¡La ubicación de la carpeta supera los 255 caracteres!"));
         return;
@@ -908,7 +911,7 @@ void TfGENEDOCE::pbDownloadClick()
     if (!fila)
         return;
     QString carpeta;
-    if (!fGENEINIC().DlgAbrirArchivo(
+    if (!ServiciosMaquina::DlgAbrirArchivo(
             QStringLiteral("Seleccione la carpeta donde guardar el documento adjunto"), carpeta,
             QStringLiteral("Carpetas")))
         return;
