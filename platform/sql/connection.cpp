@@ -327,6 +327,86 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
     return result;
 }
 
+void Connection::forEachRow(const QString &tsql, const QVariantList &params,
+                            const RowVisitor &visit)
+{
+    ++m_executedCount;
+    connection::refuseNul(params);
+    if (m_settings.rowLimit > 0 || m_settings.resultByteLimit > 0) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("Esta conexión limita las filas que se leen: sus sentencias "
+                                      "no se pueden recorrer fila a fila."));
+    }
+    ensureOpen();
+    const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
+    translate(tsql);
+    const std::shared_ptr<const Translation> translation = m_translations.value(key);
+    if (translation->statements.size() != 1 ||
+        translation->statements.front().kind != TranslatedStatement::Kind::Sql) {
+        throw SqlError(SqlError::Kind::Syntax,
+                       QStringLiteral("Solo se pueden recorrer las filas de una sentencia."));
+    }
+    if (translation->parameterCount != params.size()) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("La sentencia espera %1 parámetros y se han dado %2.")
+                           .arg(translation->parameterCount)
+                           .arg(params.size()));
+    }
+    try {
+        m_engine->visitRows(translation->statements.front(), *translation, params, visit);
+    } catch (const SqlError &) {
+        checkLost();
+        throw;
+    }
+}
+
+namespace connection {
+
+// A row of a Result, for engines that read the whole result first.
+class ResultRow final : public RowView
+{
+public:
+    ResultRow(const Result &Rows, int Row)
+        : m_rows(Rows)
+        , m_row(Row)
+    {}
+    int columnCount() const override { return m_rows.columnCount(); }
+    bool isNull(int column) const override { return value(column).isNull(); }
+    qint64 integer(int column) const override { return value(column).toLongLong(); }
+    double number(int column) const override { return value(column).toDouble(); }
+    QString text(int column) const override { return value(column).toString(); }
+    DateTime dateTime(int column) const override
+    {
+        const QVariant &v = value(column);
+        DateTime result;
+        if (v.typeId() == qMetaTypeId<DateTime>())
+            return v.value<DateTime>();
+        if (v.typeId() == QMetaType::QString && parseDateTimeText(v.toString(), result))
+            return result;
+        return DateTime();
+    }
+
+private:
+    const QVariant &value(int column) const { return m_rows.value(m_row, column); }
+
+    const Result &m_rows;
+    const int m_row;
+};
+
+} // namespace connection
+
+void EngineConnection::visitRows(const TranslatedStatement &statement,
+                                 const Translation &translation, const QVariantList &params,
+                                 const RowVisitor &visit)
+{
+    Result rows;
+    run(statement, translation, params, rows);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (!visit(connection::ResultRow(rows, r)))
+            return;
+    }
+}
+
 QString Connection::plan(const QString &tsql, const QVariantList &params)
 {
     connection::refuseNul(params);

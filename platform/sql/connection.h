@@ -3,6 +3,7 @@
 #include "catalog.h"
 #include "connection_settings.h"
 #include "result.h"
+#include "row_view.h"
 #include "sql_types.h"
 
 #include <QElapsedTimer>
@@ -110,6 +111,13 @@ public:
     // Throws SqlError; a text holding U+0000, in the statement or a parameter, is refused
     // before anything runs (the engines would store it differently).
     Result execute(const QString &tsql, const QVariantList &params = {});
+    // Runs a T-SQL text of one statement that reads rows and hands each row to `visit`, in order,
+    // as execute() would return them, without keeping them, until `visit` answers false: for a
+    // caller that walks many rows once. What `visit` throws ends the statement and reaches the
+    // caller. Throws SqlError as
+    // execute(); refused on a connection that limits the rows or bytes of a result (rowLimit,
+    // resultByteLimit), whose callers must see where a result was cut.
+    void forEachRow(const QString &tsql, const QVariantList &params, const RowVisitor &visit);
     // The engine's plan of a T-SQL text of one statement, without running it: PostgreSQL's
     // EXPLAIN (VERBOSE, FORMAT JSON) document, SQLite's EXPLAIN QUERY PLAN lines. For callers
     // that must look at what a statement reads before they run it. Throws SqlError.

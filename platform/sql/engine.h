@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "connection_settings.h"
 #include "result.h"
+#include "row_view.h"
 #include "sql_error.h"
 #include "translator.h"
 
@@ -40,6 +41,12 @@ public:
     // Runs one translated statement with its parameters, appending what it returns to `result`.
     virtual void run(const TranslatedStatement &statement, const Translation &translation,
                      const QVariantList &params, Result &result) = 0;
+    // Runs one translated statement that reads rows and hands each to `visit` in order until it
+    // answers false; what `visit` throws ends the statement and goes on to the caller. By default
+    // the rows are read as run() reads them and then handed over; an engine that steps through its
+    // rows hands each over as it comes, reading only the values asked for.
+    virtual void visitRows(const TranslatedStatement &statement, const Translation &translation,
+                           const QVariantList &params, const RowVisitor &visit);
     // After CREATE TABLE ran: keep what the engine does not keep itself (declared names).
     virtual void tableCreated(const TableDefinition &table) = 0;
 

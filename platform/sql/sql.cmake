@@ -22,6 +22,7 @@ duvurov_add_tests(platform_sql_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/catalog_views_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/limits_db_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/row_view_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/sql_error_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/transaction_db_test.cpp
     LIBS platform PkgConfig::LIBPQ)

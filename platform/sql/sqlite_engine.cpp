@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
@@ -31,6 +32,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace plat::sql {
@@ -312,6 +314,98 @@ public:
             result.rowsAffected = sqlite3_changes64(m_db);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
+    }
+
+    // A row of the statement being stepped: each value read from the engine as it is asked for.
+    // A date-time column keeps its last text and value: rows read in order of a date repeat it.
+    class SteppedRow final : public RowView
+    {
+    public:
+        explicit SteppedRow(sqlite3_stmt *Stmt)
+            : m_stmt(Stmt)
+            , m_columns(sqlite3_column_count(Stmt))
+            , m_lastDateTimes(size_t(std::max(m_columns, 0)))
+        {}
+        int columnCount() const override { return m_columns; }
+        bool isNull(int column) const override
+        {
+            return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+        }
+        qint64 integer(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+        double number(int column) const override { return sqlite3_column_double(m_stmt, column); }
+        QString text(int column) const override
+        {
+            const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+            return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(m_stmt, column)) : QString();
+        }
+        DateTime dateTime(int column) const override
+        {
+            if (column < 0 || column >= m_columns ||
+                sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+                return DateTime();
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+            const int size = sqlite3_column_bytes(m_stmt, column);
+            LastDateTime &last = m_lastDateTimes[size_t(column)];
+            if (size == last.size && size <= int(sizeof last.text) &&
+                std::memcmp(bytes, last.text, size_t(size)) == 0)
+                return last.value;
+            DateTime value;
+            if (!parseDateTimeText(QLatin1StringView(bytes, size), value))
+                value = DateTime();
+            if (size <= int(sizeof last.text)) {
+                std::memcpy(last.text, bytes, size_t(size));
+                last.size = size;
+                last.value = value;
+            }
+            return value;
+        }
+
+    private:
+        struct LastDateTime
+        {
+            char text[32];
+            int size = -1;
+            DateTime value;
+        };
+
+        sqlite3_stmt *const m_stmt;
+        const int m_columns;
+        mutable std::vector<LastDateTime> m_lastDateTimes;
+    };
+
+    void visitRows(const TranslatedStatement &statement, const Translation &translation,
+                   const QVariantList &params, const RowVisitor &visit) override
+    {
+        if (m_db && extraFunctionsGeneration() != m_extraGeneration)
+            installExtraFunctions();
+        attachCatalogs(translation.catalogs);
+        const QString text =
+            statement.containsLookups.empty() ? statement.text : textWithContainsLookups(statement);
+        const QScopedValueRollback<bool> callers(m_callersStatement, true);
+        sqlite3_stmt *stmt = prepare(text);
+        // Out of the cache while it steps: a statement that `visit` runs on this connection may
+        // fill the cache, which then finalizes what it holds, or run the same text, which would
+        // reset it. Back in the cache at the end, unless one for the same text came meanwhile.
+        m_statements.remove(text);
+        const auto ended = qScopeGuard([&] {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (m_statements.contains(text))
+                sqlite3_finalize(stmt);
+            else
+                m_statements.insert(text, stmt);
+        });
+        bindAll(stmt, params, text);
+        int rc = SQLITE_ROW;
+        const SteppedRow row(stmt);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!visit(row))
+                return;
+        }
+        if (rc != SQLITE_DONE)
+            throw engineError(text);
+        if (m_stopAnswered)
+            throw SqlError(timeoutError(QStringLiteral("interrupted")), text);
     }
 
     void tableCreated(const TableDefinition &) override {}
@@ -950,7 +1044,7 @@ private:
         if (type == QMetaType::fromType<DateTime>()) {
             DateTime dt;
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            if (parseDateTimeText(QString::fromLatin1(text), dt))
+            if (parseDateTimeText(QLatin1StringView(text, sqlite3_column_bytes(stmt, i)), dt))
                 return QVariant::fromValue(dt);
             return QVariant(QString::fromUtf8(text));
         }

@@ -8,62 +8,61 @@ namespace plat::sql {
 
 namespace values {
 
-int digits(QStringView text, int from, int count, bool &ok)
+char16_t at(QStringView text, qsizetype i)
+{
+    return text.at(i).unicode();
+}
+
+char16_t at(QLatin1StringView text, qsizetype i)
+{
+    return char16_t(static_cast<unsigned char>(text.at(i).toLatin1()));
+}
+
+template <typename Text> int digits(Text text, qsizetype from, qsizetype count, bool &ok)
 {
     int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        if (i >= text.size() || !text.at(i).isDigit()) {
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (i >= text.size() || !QChar(at(text, i)).isDigit()) {
             ok = false;
             return 0;
         }
-        v = v * 10 + (text.at(i).unicode() - '0');
+        v = v * 10 + (at(text, i) - u'0');
     }
     return v;
 }
 
-} // namespace values
-
-QString dateTimeText(DateTime value)
-{
-    const QDate d = value.date();
-    const QTime t = value.time();
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(),
-                  d.day(), t.hour(), t.minute(), t.second(), t.msec());
-    return QString::fromLatin1(buffer);
-}
-
-bool parseDateTimeText(QStringView text, DateTime &value)
+// The reading of parseDateTimeText, for a text in UTF-16 or in bytes as SQLite gives it.
+template <typename Text> bool parseDateTime(Text text, DateTime &value)
 {
     text = text.trimmed();
     bool ok = true;
-    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+    if (text.size() < 10 || at(text, 4) != u'-' || at(text, 7) != u'-')
         return false;
-    const int year = values::digits(text, 0, 4, ok);
-    const int month = values::digits(text, 5, 2, ok);
-    const int day = values::digits(text, 8, 2, ok);
+    const int year = digits(text, 0, 4, ok);
+    const int month = digits(text, 5, 2, ok);
+    const int day = digits(text, 8, 2, ok);
     if (!ok)
         return false;
     int hour = 0, minute = 0, second = 0, msec = 0;
     if (text.size() > 10) {
-        if ((text.at(10) != u' ' && text.at(10) != u'T') || text.size() < 16 || text.at(13) != u':')
+        if ((at(text, 10) != u' ' && at(text, 10) != u'T') || text.size() < 16 ||
+            at(text, 13) != u':')
             return false;
-        hour = values::digits(text, 11, 2, ok);
-        minute = values::digits(text, 14, 2, ok);
+        hour = digits(text, 11, 2, ok);
+        minute = digits(text, 14, 2, ok);
         if (text.size() > 16) {
-            if (text.size() < 19 || text.at(16) != u':')
+            if (text.size() < 19 || at(text, 16) != u':')
                 return false;
-            second = values::digits(text, 17, 2, ok);
+            second = digits(text, 17, 2, ok);
             if (text.size() > 19) {
-                if (text.at(19) != u'.' || text.size() == 20)
+                if (at(text, 19) != u'.' || text.size() == 20)
                     return false;
                 // Fractions beyond milliseconds (PostgreSQL may give microseconds) are rounded.
-                const QStringView fraction = text.mid(20);
                 double f = 0, scale = 0.1;
-                for (QChar c : fraction) {
-                    if (!c.isDigit())
+                for (qsizetype i = 20; i < text.size(); ++i) {
+                    if (!QChar(at(text, i)).isDigit())
                         return false;
-                    f += (c.unicode() - '0') * scale;
+                    f += (at(text, i) - u'0') * scale;
                     scale /= 10;
                 }
                 msec = int(f * 1000 + 0.5);
@@ -80,6 +79,28 @@ bool parseDateTimeText(QStringView text, DateTime &value)
         return false;
     value = DateTime::fromDateTime(date, time);
     return true;
+}
+
+} // namespace values
+
+QString dateTimeText(DateTime value)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(),
+                  d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(buffer);
+}
+
+bool parseDateTimeText(QStringView text, DateTime &value)
+{
+    return values::parseDateTime(text, value);
+}
+
+bool parseDateTimeText(QLatin1StringView text, DateTime &value)
+{
+    return values::parseDateTime(text, value);
 }
 
 bool looksLikeStoredDateTime(QStringView text)

@@ -16,6 +16,8 @@ namespace plat::sql {
 QString dateTimeText(DateTime value);
 // Reads "yyyy-MM-dd", "yyyy-MM-dd hh:mm[:ss[.z..]]" (also with "T"); false when it is not one.
 bool parseDateTimeText(QStringView text, DateTime &value);
+// The same for a text of bytes (SQLite's stored form), read without making a QString.
+bool parseDateTimeText(QLatin1StringView text, DateTime &value);
 // True for exactly the stored form (used to type values of expressions without a declared type).
 bool looksLikeStoredDateTime(QStringView text);
 
