@@ -7,11 +7,13 @@
 //
 //   1. The start state is the state after the latest row before the moment: one query, with a
 //      sub-select per dimension that takes part.
-//   2. The rows from the start of the moment's day on are read once, in order. Rows of that day
-//      that the start state already accounts for are passed over, but still feed the sums of the
-//      day's inventory counts, which are worked out from the rows read instead of queried.
-//   3. Each row from the start on gets its new values from the carried state; the rows whose
-//      values change are written back by an UPDATE joined with a list of (Numero, values). A
+//   2. The rows from the start of the moment's day on are read once, in order, one at a time
+//      (Connection::forEachRow: on SQLite straight from the engine, no row kept). Rows of that
+//      day that the start state already accounts for are passed over, but still feed the sums
+//      of the day's inventory counts, which are worked out from the rows read instead of queried.
+//   3. Each row from the start on gets its new values from the carried state as it is read; the
+//      values of the rows that change are kept in one list of numbers per column, and written
+//      back when the reading ends by an UPDATE joined with the lists (Numero, values). A
 //      dimension whose stock the pass does not carry (its control off, or no value of it given)
 //      keeps every row's stored stock, so its columns are neither read nor written. On
 //      PostgreSQL that is one UPDATE for the whole pass, joined with the company database's
@@ -40,6 +42,7 @@
 #include "sql/connection.h"
 #include "sql/extra_functions.h"
 #include "sql/number_array.h"
+#include "sql/row_view.h"
 #include "sql/transaction.h"
 
 #include <QHash>
@@ -50,6 +53,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace regeneracion_almacen {
 
@@ -157,6 +161,40 @@ struct Dimension
     double Stock = 0;    // carried
 };
 
+// What a row holds in a written column, or what the pass writes there: a number or NULL.
+struct Valor
+{
+    double Numero = 0; // 0 for NULL
+    bool Nulo = true;
+
+    friend bool operator==(const Valor &A, const Valor &B)
+    {
+        return A.Nulo == B.Nulo && (A.Nulo || A.Numero == B.Numero);
+    }
+};
+
+Valor valorDe(double Numero)
+{
+    return {Numero, false};
+}
+
+// A row of the pass as read: what its rules need, and what it holds now in each column of
+// kColumnasEscritas (NULL where the column is not read).
+struct Fila
+{
+    int Numero = 0;
+    double Fecha = 0; // as stored
+    double Hora = 0;  // its time of day
+    // Trimmed; empty for a dimension whose value is not read.
+    QString Tipo, Almacen, Lote, Version, Ubicacion;
+    Valor Guardado[kValoresPorFila - 1];
+
+    double cantidad() const { return Guardado[0].Numero; }
+    double precio() const { return Guardado[1].Numero; }
+    double importe() const { return Guardado[2].Numero; }
+    double stockAlmacen() const { return Guardado[5].Numero; }
+};
+
 // The latest running stock of each warehouse among the rows seen so far; a warehouse not seen is
 // sought among the article's rows before the first row read.
 class UltimoStockAlmacen
@@ -225,9 +263,11 @@ struct InventarioDia
     }
 };
 
-// The rows to write: on PostgreSQL one list of numbers per column (Numero, then the values of
-// each written column in the same order) that fnBrelto_FilasRegeneradas pairs, sent by one
-// statement at the end of the pass; on SQLite batches of bound values.
+// The rows to write, kept as one list of numbers per column (Numero, then the values of each
+// written column in the same order) while the pass reads, and sent when it ends (on SQLite
+// nothing is written while the pass's SELECT steps through the same rows): on PostgreSQL by one
+// statement that fnBrelto_FilasRegeneradas pairs the lists for, on SQLite by batches of bound
+// values.
 class Escritura
 {
 public:
@@ -241,72 +281,74 @@ public:
         , m_dia(Dia)
     {}
 
-    // Numero, then the written values in the order of kColumnasEscritas; Cambiadas says which
-    // of those columns (bits over kColumnasEscritas) differ from what the row holds.
-    void anadir(const QVariantList &Valores, unsigned Cambiadas)
+    // The row's values in the order of kColumnasEscritas, of which those of the written
+    // columns go; Cambiadas says which of those columns (bits over kColumnasEscritas) differ
+    // from what the row holds.
+    void anadir(int Numero, const Valor (&Valores)[kValoresPorFila - 1], unsigned Cambiadas)
     {
-        ++m_filas;
-        if (!m_unaSentencia) {
-            m_pendientes += Valores;
-            if (m_pendientes.size() >= kLotes[0] * m_porFila)
-                enviarLotes();
-            return;
-        }
         m_cambiadas |= Cambiadas;
-        m_listas[0].append(Valores.at(0).toInt());
-        qsizetype siguiente = 1;
+        m_listas[0].append(Numero);
         for (int c = 0; c < kValoresPorFila - 1; ++c) {
             if (!(m_escritas & (1u << c)))
                 continue;
-            const QVariant &v = Valores.at(siguiente++);
-            if (v.isNull())
+            const Valor &v = Valores[c];
+            if (v.Nulo)
                 m_listas[c + 1].appendNull();
             else
-                m_listas[c + 1].append(v.toDouble());
+                m_listas[c + 1].append(v.Numero);
         }
     }
 
     void enviar()
     {
+        const qsizetype filas = m_listas[0].size();
+        if (filas == 0)
+            return;
         if (!m_unaSentencia) {
-            enviarLotes();
-            return;
+            enviarLotes(filas);
+        } else {
+            // Only the columns that change in some row are written: the others would be set to
+            // what every row holds already. Their lists go empty.
+            const unsigned escritas = m_escritas & m_cambiadas;
+            QVariantList valores;
+            valores.reserve(kValoresPorFila + 2);
+            for (int c = 0; c < kValoresPorFila; ++c) {
+                if (c > 0 && !(escritas & (1u << (c - 1))))
+                    m_listas[c].clear();
+                valores.append(QVariant::fromValue(m_listas[c]));
+            }
+            valores << m_articulo << QVariant::fromValue(plat::DateTime(m_dia));
+            comprobar(m_conexion.execute(actualizacion(escritas), valores), filas);
         }
-        if (m_filas == 0)
-            return;
-        // Only the columns that change in some row are written: the others would be set to
-        // what every row holds already. Their lists go empty.
-        const unsigned escritas = m_escritas & m_cambiadas;
-        QVariantList valores;
-        valores.reserve(kValoresPorFila + 2);
-        for (int c = 0; c < kValoresPorFila; ++c) {
-            if (c > 0 && !(escritas & (1u << (c - 1))))
-                m_listas[c].clear();
-            valores.append(QVariant::fromValue(m_listas[c]));
-        }
-        valores << m_articulo << QVariant::fromValue(plat::DateTime(m_dia));
-        comprobar(m_conexion.execute(actualizacion(escritas), valores), m_filas);
         for (plat::sql::NumberArray &lista : m_listas)
             lista.clear();
-        m_filas = 0;
         m_cambiadas = 0;
     }
 
 private:
-    void enviarLotes()
+    // As many full batches as there are, then the rest by smaller ones.
+    void enviarLotes(qsizetype Filas)
     {
         qsizetype desde = 0;
-        qsizetype quedan = m_pendientes.size() / m_porFila;
+        QVariantList valores;
         for (int lote : kLotes) {
-            while (quedan >= lote) {
-                comprobar(m_conexion.execute(actualizacion(lote, m_escritas),
-                                             m_pendientes.mid(desde, lote * m_porFila)),
-                          lote);
-                desde += lote * m_porFila;
-                quedan -= lote;
+            while (Filas - desde >= lote) {
+                valores.clear();
+                valores.reserve(lote * m_porFila);
+                for (qsizetype f = desde; f < desde + lote; ++f) {
+                    valores.append(int(m_listas[0].value(f)));
+                    for (int c = 0; c < kValoresPorFila - 1; ++c) {
+                        if (!(m_escritas & (1u << c)))
+                            continue;
+                        const plat::sql::NumberArray &lista = m_listas[c + 1];
+                        valores.append(lista.isNull(f) ? QVariant(QMetaType::fromType<double>())
+                                                       : QVariant(lista.value(f)));
+                    }
+                }
+                comprobar(m_conexion.execute(actualizacion(lote, m_escritas), valores), lote);
+                desde += lote;
             }
         }
-        m_pendientes.clear();
     }
 
     static void comprobar(const plat::sql::Result &R, qsizetype Filas)
@@ -323,12 +365,10 @@ private:
     const qsizetype m_porFila;
     const QString m_articulo;
     const double m_dia;
-    QVariantList m_pendientes;
     // Numero, then one list per column of kColumnasEscritas.
     plat::sql::NumberArray m_listas[kValoresPorFila] = {
         plat::sql::NumberArray(plat::sql::NumberArray::Type::Integer)};
     unsigned m_cambiadas = 0;
-    qsizetype m_filas = 0;
 };
 
 bool esAlgunoDe(const QString &Tipo, std::initializer_list<const char *> Tipos)
@@ -356,11 +396,12 @@ struct Lectura
                                "Cantidad, Precio, Importe, PrecioMedio, StockArticulo, "
                                "StockAlmacen");
         int siguiente = cFijas;
-        const auto anadir = [&](const Dimension &D, const char *Valor, const char *Stock,
+        const auto anadir = [&](const Dimension &D, const char *ColumnaValor, const char *Stock,
                                 int &IndiceValor, int &IndiceStock, int Escrita) {
             if (!D.Activa)
                 return;
-            Texto += QStringLiteral(", %1, %2").arg(QLatin1String(Valor), QLatin1String(Stock));
+            Texto +=
+                QStringLiteral(", %1, %2").arg(QLatin1String(ColumnaValor), QLatin1String(Stock));
             IndiceValor = siguiente++;
             IndiceStock = siguiente++;
             Escritas |= 1u << Escrita;
@@ -375,60 +416,81 @@ struct Lectura
     }
 };
 
-// The pass over the rows read, from the start state. Writes through Salida.
+// A row of the pass as the SELECT of Lectura_ gives it.
+Fila filaDe(const plat::sql::RowView &R, const Lectura &Lectura_)
+{
+    // The columns of kColumnasEscritas in the SELECT (-1: not read).
+    const int guardadas[kValoresPorFila - 1] = {cCantidad,
+                                                cPrecio,
+                                                cImporte,
+                                                cPrecioMedio,
+                                                cStockArticulo,
+                                                cStockAlmacen,
+                                                Lectura_.StockVersion,
+                                                Lectura_.StockUbicacion,
+                                                Lectura_.StockLote};
+    Fila f;
+    f.Numero = int(R.integer(cNumero));
+    f.Fecha = R.dateTime(cFecha).value();
+    f.Hora = R.dateTime(cHora).timePart().value();
+    f.Tipo = R.text(cTipo).trimmed();
+    f.Almacen = R.text(cAlmacen).trimmed();
+    if (Lectura_.Lote >= 0)
+        f.Lote = R.text(Lectura_.Lote).trimmed();
+    if (Lectura_.Version >= 0)
+        f.Version = R.text(Lectura_.Version).trimmed();
+    if (Lectura_.Ubicacion >= 0)
+        f.Ubicacion = R.text(Lectura_.Ubicacion).trimmed();
+    for (int c = 0; c < kValoresPorFila - 1; ++c) {
+        if (guardadas[c] >= 0 && !R.isNull(guardadas[c]))
+            f.Guardado[c] = valorDe(R.number(guardadas[c]));
+    }
+    return f;
+}
+
+// The pass from the start state over the rows of the article from the start of the moment's
+// day, taken one by one as the SELECT gives them in (Fecha, Hora, Numero) order.
 void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock &Controles,
               const QString &Articulo, Dimension &Almacen, Dimension &Lote, Dimension &Version,
               Dimension &Ubicacion, double S, double P, std::optional<int> NumeroPrevio,
               double FechaPrevia, double Dia, double Hora, int Actual)
 {
     const Lectura lectura(Almacen, Lote, Version, Ubicacion);
-    const plat::sql::Result filas =
-        Conexion.execute(lectura.Texto, {Articulo, QVariant::fromValue(plat::DateTime(Dia))});
-    const int n = filas.rowCount();
-
-    // Where the pass begins: after the rows of the start day the start state accounts for.
-    int inicio = n;
-    for (int i = 0; i < n; ++i) {
-        const int numero = filas.value(i, cNumero).toInt();
-        const double fecha = filas.value(i, cFecha).value<plat::DateTime>().value();
-        if (NumeroPrevio && numero == *NumeroPrevio) {
-            inicio = i + 1;
-            break;
-        }
-        if (fecha != Dia || fecha != FechaPrevia || (Actual != 0 && numero == Actual) ||
-            (Actual == 0 &&
-             filas.value(i, cHora).value<plat::DateTime>().timePart().value() >= Hora)) {
-            inicio = i;
-            break;
-        }
-    }
-
     const bool inventarioPorAlmacen =
         Controles.Almacenes && !Controles.Lotes && !Controles.Versiones && !Controles.Ubicaciones;
     const bool inventarioPorDimension =
         Controles.Lotes || Controles.Versiones || Controles.Ubicaciones;
     UltimoStockAlmacen ultimoAlmacen(Conexion, Articulo, plat::DateTime(Dia));
-    QVariantList nuevos;
     InventarioDia inventario;
     Escritura escritura(Conexion, lectura.Escritas, Articulo, Dia);
-    const auto texto = [&](int Fila, int Columna_) {
-        return Columna_ < 0 ? QString() : filas.value(Fila, Columna_).toString().trimmed();
-    };
+    // Whether the rows of the start day that the start state accounts for are behind: the pass
+    // begins right after the start state's own row, or at the first row past them.
+    bool empezada = false;
 
-    for (int i = 0; i < n; ++i) {
-        const int numero = filas.value(i, cNumero).toInt();
-        const double fecha = filas.value(i, cFecha).value<plat::DateTime>().value();
-        const double hora = filas.value(i, cHora).value<plat::DateTime>().timePart().value();
-        const QString tipo = filas.value(i, cTipo).toString().trimmed();
-        const QString almacen = filas.value(i, cAlmacen).toString().trimmed();
+    // One row; false when the rows after it are right already.
+    const auto pasar = [&](const Fila &f) -> bool {
+        const int numero = f.Numero;
+        const QString &tipo = f.Tipo;
+        const QString &almacen = f.Almacen;
         // Values of dimensions the pass does not carry are not read: their sums are not asked.
-        const QString lote = texto(i, lectura.Lote);
-        const QString version = texto(i, lectura.Version);
-        const QString ubicacion = texto(i, lectura.Ubicacion);
-        const double q = filas.value(i, cCantidad).toDouble();
+        const QString &lote = f.Lote;
+        const QString &version = f.Version;
+        const QString &ubicacion = f.Ubicacion;
+        const double q = f.cantidad();
         const bool esInventario = tipo == QLatin1String("I");
 
-        inventario.situar(fecha, hora);
+        bool antesDelInicio = !empezada;
+        if (!empezada) {
+            if (NumeroPrevio && numero == *NumeroPrevio) {
+                empezada = true;
+            } else if (f.Fecha != Dia || f.Fecha != FechaPrevia ||
+                       (Actual != 0 && numero == Actual) || (Actual == 0 && f.Hora >= Hora)) {
+                empezada = true;
+                antesDelInicio = false;
+            }
+        }
+
+        inventario.situar(f.Fecha, f.Hora);
         bool almacenYaContado = false;
         if (esInventario) {
             almacenYaContado = inventario.AlmacenMomento.contains(almacen);
@@ -440,9 +502,9 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
             inventario.AlmacenMomento[almacen] += q;
         }
 
-        if (i < inicio) {
-            ultimoAlmacen.anotar(almacen, filas.value(i, cStockAlmacen).toDouble());
-            continue;
+        if (antesDelInicio) {
+            ultimoAlmacen.anotar(almacen, f.stockAlmacen());
+            return true;
         }
 
         const bool enAlmacen = Almacen.Activa && almacen == Almacen.Valor;
@@ -450,8 +512,8 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
         const bool enVersion = Version.Activa && version == Version.Valor;
         const bool enUbicacion = Ubicacion.Activa && ubicacion == Ubicacion.Valor;
 
-        double precio = filas.value(i, cPrecio).toDouble();
-        double importe = filas.value(i, cImporte).toDouble();
+        double precio = f.precio();
+        double importe = f.importe();
         double medio = P;
         double stock = S;
         // The change of every flagged dimension stock, or the value it is set to (inventory).
@@ -513,62 +575,50 @@ void recorrer(plat::sql::Connection &Conexion, const TMDAlmacen::ControlesStock 
         }
         // Any other code changes nothing: the row takes the carried state.
 
+        // A dimension not flagged keeps what the row holds (Guardada, an index of Guardado).
         const auto dimension = [&](bool Marcada, Dimension &D, const std::optional<double> &Fijado,
-                                   int Guardada) -> QVariant {
+                                   int Guardada) -> Valor {
             if (!Marcada)
-                return Guardada < 0 ? QVariant() : filas.value(i, Guardada);
+                return f.Guardado[Guardada];
             D.Stock = Fijado ? *Fijado : D.Stock + cambio;
-            return redondeo6(D.Stock);
+            return valorDe(redondeo6(D.Stock));
         };
-        const QVariant vAlmacen = dimension(enAlmacen, Almacen, stockAlmacenFijado, cStockAlmacen);
-        const QVariant vLote = dimension(enLote, Lote, stockLoteFijado, lectura.StockLote);
-        const QVariant vVersion =
-            dimension(enVersion, Version, stockVersionFijado, lectura.StockVersion);
-        const QVariant vUbicacion =
-            dimension(enUbicacion, Ubicacion, stockUbicacionFijado, lectura.StockUbicacion);
+        const Valor vAlmacen = dimension(enAlmacen, Almacen, stockAlmacenFijado, 5);
+        const Valor vVersion = dimension(enVersion, Version, stockVersionFijado, 6);
+        const Valor vUbicacion = dimension(enUbicacion, Ubicacion, stockUbicacionFijado, 7);
+        const Valor vLote = dimension(enLote, Lote, stockLoteFijado, 8);
         S = stock;
         P = medio;
-        ultimoAlmacen.anotar(almacen, vAlmacen.toDouble());
+        ultimoAlmacen.anotar(almacen, vAlmacen.Numero);
 
-        // The values of the written columns, beside the columns that hold them now.
-        const std::pair<QVariant, int> todos[] = {
-            {redondeo6(q), cCantidad},
-            {redondeo6(precio), cPrecio},
-            {RedondearDecimalesDefecto(importe), cImporte},
-            {redondeo6(medio), cPrecioMedio},
-            {redondeo6(stock), cStockArticulo},
-            {vAlmacen, cStockAlmacen},
-            {vVersion, lectura.StockVersion},
-            {vUbicacion, lectura.StockUbicacion},
-            {vLote, lectura.StockLote},
+        // The values of the written columns, in the order of kColumnasEscritas.
+        const Valor nuevos[kValoresPorFila - 1] = {
+            valorDe(redondeo6(q)),
+            valorDe(redondeo6(precio)),
+            valorDe(RedondearDecimalesDefecto(importe)),
+            valorDe(redondeo6(medio)),
+            valorDe(redondeo6(stock)),
+            vAlmacen,
+            vVersion,
+            vUbicacion,
+            vLote,
         };
         // A row that already holds its values is left alone: rewriting it would change nothing
         // but cost a new row version on engines that keep them.
         unsigned cambiadas = 0;
         for (int c = 0; c < kValoresPorFila - 1; ++c) {
-            if (!(lectura.Escritas & (1u << c)))
-                continue;
-            const QVariant &guardado = filas.value(i, todos[c].second);
-            const QVariant &nuevo = todos[c].first;
-            const bool igual = guardado.isNull() == nuevo.isNull() &&
-                               (guardado.isNull() || guardado.toDouble() == nuevo.toDouble());
-            if (!igual)
+            if ((lectura.Escritas & (1u << c)) && !(f.Guardado[c] == nuevos[c]))
                 cambiadas |= 1u << c;
         }
-        if (cambiadas != 0) {
-            nuevos.clear();
-            nuevos.append(numero);
-            for (int c = 0; c < kValoresPorFila - 1; ++c) {
-                if (lectura.Escritas & (1u << c))
-                    nuevos.append(todos[c].first);
-            }
-            escritura.anadir(nuevos, cambiadas);
-        }
+        if (cambiadas != 0)
+            escritura.anadir(numero, nuevos, cambiadas);
 
         // A defective-goods entry changes no stock: the rows after it are right already.
-        if (Actual != 0 && numero == Actual && EsMovimientoDefectuosas(tipo))
-            break;
-    }
+        return !(Actual != 0 && numero == Actual && EsMovimientoDefectuosas(tipo));
+    };
+
+    Conexion.forEachRow(lectura.Texto, {Articulo, QVariant::fromValue(plat::DateTime(Dia))},
+                        [&](const plat::sql::RowView &R) { return pasar(filaDe(R, lectura)); });
     escritura.enviar();
 }
 
