@@ -36,7 +36,11 @@ TEST_P(SqlIALimitesDbTest, EachLongOrLargeStatementEndsWithinTheLimits)
     LimitesSqlIA limites;
     limites.Segundos = 1;
     const auto sql = ejecutor(limites);
-    const auto sinPrisa = ejecutor({});
+    // The slow ones with time to spare on a loaded machine: they end by their size, not by the
+    // clock (the default 15 seconds were passed on a machine running other builds).
+    LimitesSqlIA holgados;
+    holgados.Segundos = 120;
+    const auto sinPrisa = ejecutor(holgados);
     for (const sql_ia_pruebas::SentenciaLarga &caso : sql_ia_pruebas::sentenciasLargas()) {
         SCOPED_TRACE(caso.nombre);
         registro.clear();
