@@ -327,6 +327,26 @@ Result Connection::execute(const QString &tsql, const QVariantList &params)
     return result;
 }
 
+std::shared_ptr<const Translation>
+Connection::singleStatement(const QString &tsql, const QVariantList &params, const QString &refusal)
+{
+    ensureOpen();
+    const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
+    translate(tsql);
+    std::shared_ptr<const Translation> translation = m_translations.value(key);
+    if (translation->statements.size() != 1 ||
+        translation->statements.front().kind != TranslatedStatement::Kind::Sql) {
+        throw SqlError(SqlError::Kind::Syntax, refusal);
+    }
+    if (translation->parameterCount != params.size()) {
+        throw SqlError(SqlError::Kind::Other,
+                       QStringLiteral("La sentencia espera %1 parámetros y se han dado %2.")
+                           .arg(translation->parameterCount)
+                           .arg(params.size()));
+    }
+    return translation;
+}
+
 void Connection::forEachRow(const QString &tsql, const QVariantList &params,
                             const RowVisitor &visit)
 {
@@ -337,21 +357,8 @@ void Connection::forEachRow(const QString &tsql, const QVariantList &params,
                        QStringLiteral("Esta conexión limita las filas que se leen: sus sentencias "
                                       "no se pueden recorrer fila a fila."));
     }
-    ensureOpen();
-    const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
-    translate(tsql);
-    const std::shared_ptr<const Translation> translation = m_translations.value(key);
-    if (translation->statements.size() != 1 ||
-        translation->statements.front().kind != TranslatedStatement::Kind::Sql) {
-        throw SqlError(SqlError::Kind::Syntax,
-                       QStringLiteral("Solo se pueden recorrer las filas de una sentencia."));
-    }
-    if (translation->parameterCount != params.size()) {
-        throw SqlError(SqlError::Kind::Other,
-                       QStringLiteral("La sentencia espera %1 parámetros y se han dado %2.")
-                           .arg(translation->parameterCount)
-                           .arg(params.size()));
-    }
+    const std::shared_ptr<const Translation> translation = singleStatement(
+        tsql, params, QStringLiteral("Solo se pueden recorrer las filas de una sentencia."));
     try {
         m_engine->visitRows(translation->statements.front(), *translation, params, visit);
     } catch (const SqlError &) {
@@ -410,21 +417,8 @@ void EngineConnection::visitRows(const TranslatedStatement &statement,
 QString Connection::plan(const QString &tsql, const QVariantList &params)
 {
     connection::refuseNul(params);
-    ensureOpen();
-    const QString key = m_catalog.isEmpty() ? tsql : m_catalog + u'\x1f' + tsql;
-    translate(tsql);
-    const std::shared_ptr<const Translation> translation = m_translations.value(key);
-    if (translation->statements.size() != 1 ||
-        translation->statements.front().kind != TranslatedStatement::Kind::Sql) {
-        throw SqlError(SqlError::Kind::Syntax,
-                       QStringLiteral("Solo se puede explicar el plan de una sentencia."));
-    }
-    if (translation->parameterCount != params.size()) {
-        throw SqlError(SqlError::Kind::Other,
-                       QStringLiteral("La sentencia espera %1 parámetros y se han dado %2.")
-                           .arg(translation->parameterCount)
-                           .arg(params.size()));
-    }
+    const std::shared_ptr<const Translation> translation = singleStatement(
+        tsql, params, QStringLiteral("Solo se puede explicar el plan de una sentencia."));
     TranslatedStatement explained = translation->statements.front();
     explained.text =
         (engine() == Engine::PostgreSQL ? QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ")

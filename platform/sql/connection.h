@@ -198,6 +198,10 @@ private:
     void ensureOpen();
     // After a failure: when the engine lost its server, the connection becomes lost.
     void checkLost();
+    // The translation of a text that must be one statement with the parameters given, the
+    // connection opened; `refusal` is the message for a text of more than one statement.
+    std::shared_ptr<const Translation>
+    singleStatement(const QString &tsql, const QVariantList &params, const QString &refusal);
     void markLost();
     void reopen();
     ColumnText columnText(const QString &table, const QString &column);

@@ -230,14 +230,21 @@ public:
             QFile::remove(file + suffix);
     }
 
-    void run(const TranslatedStatement &statement, const Translation &translation,
-             const QVariantList &params, Result &result) override
+    // The text of a caller's statement as it runs here, with what it needs made ready: the
+    // extra functions registered since, the catalogs it names attached.
+    QString callersText(const TranslatedStatement &statement, const Translation &translation)
     {
         if (m_db && extraFunctionsGeneration() != m_extraGeneration)
             installExtraFunctions();
         attachCatalogs(translation.catalogs);
-        const QString text =
-            statement.containsLookups.empty() ? statement.text : textWithContainsLookups(statement);
+        return statement.containsLookups.empty() ? statement.text
+                                                 : textWithContainsLookups(statement);
+    }
+
+    void run(const TranslatedStatement &statement, const Translation &translation,
+             const QVariantList &params, Result &result) override
+    {
+        const QString text = callersText(statement, translation);
         // The caller's statement, prepared (again, when the schema changed) while it steps.
         const QScopedValueRollback<bool> callers(m_callersStatement, true);
         sqlite3_stmt *stmt = prepare(text);
@@ -376,11 +383,7 @@ public:
     void visitRows(const TranslatedStatement &statement, const Translation &translation,
                    const QVariantList &params, const RowVisitor &visit) override
     {
-        if (m_db && extraFunctionsGeneration() != m_extraGeneration)
-            installExtraFunctions();
-        attachCatalogs(translation.catalogs);
-        const QString text =
-            statement.containsLookups.empty() ? statement.text : textWithContainsLookups(statement);
+        const QString text = callersText(statement, translation);
         const QScopedValueRollback<bool> callers(m_callersStatement, true);
         sqlite3_stmt *stmt = prepare(text);
         // Out of the cache while it steps: a statement that `visit` runs on this connection may
