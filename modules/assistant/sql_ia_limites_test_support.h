@@ -71,7 +71,8 @@ inline std::vector<SentenciaLarga> sentenciasLargas()
         // Rows of several megabytes: past the value limit, and under it but past the bytes the
         // text can hold after a few rows.
         {"filas_120x7mb", filasDe(7000000), F::Tamano, F::Tamano, {}},
-        {"filas_120x5mb", filasDe(5000000), F::Recortado, F::Recortado, {}},
+        // PostgreSQL makes the first rows of this one in about a second on a loaded machine.
+        {"filas_120x5mb", filasDe(5000000), F::Recortado, F::Recortado, {}, true},
         {"filas_10000x100kb", filasDe(100000, 10000), F::Recortado, F::Recortado, {}},
         // One value of 128 MB made by the engine in one aggregate: SQLite refuses to make it,
         // PostgreSQL's server refuses to send its row.
