@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QThread>
 #include <QTimeZone>
 
@@ -28,6 +27,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -265,6 +266,11 @@ public:
             m_conn, [](void *, const char *) {}, nullptr);
         exec("SET datestyle = ISO, YMD; SET intervalstyle = iso_8601; "
              "SET standard_conforming_strings = on; SET client_min_messages = warning");
+        // No compilation of plans to machine code: the program's statements are short, and the
+        // server's estimate of a statement over a table function or a large table (the stock
+        // pass's UPDATE) passes its threshold, where compiling took longer than running (0.2 to
+        // 0.4 s on a statement of 0.2 s). A server without it keeps its own setting.
+        PQclear(PQexec(m_conn, "SET jit = off"));
         // getdate() is the station's local time, as SQL Server gives the server's: the session
         // takes the station's time zone.
         const QByteArray zone = QTimeZone::systemTimeZoneId();
@@ -386,18 +392,8 @@ public:
     void run(const TranslatedStatement &statement, const Translation &translation,
              const QVariantList &params, Result &result) override
     {
-        if (!m_inTransaction && m_conn && extraFunctionsGeneration() != m_extraGeneration)
-            installExtraFunctions();
         const PostgresParams p(params);
-        // The statement's clock for the client's side of the command time-out.
-        m_deadline = m_timeoutSeconds > 0 ? QDeadlineTimer(qint64(m_timeoutSeconds) * 1000)
-                                          : QDeadlineTimer(QDeadlineTimer::Forever);
-        m_cancelled = false;
-        m_stopped = Stop::None;
-        const auto statementEnded = qScopeGuard([this] {
-            m_deadline = QDeadlineTimer(QDeadlineTimer::Forever);
-            m_stopped = Stop::None;
-        });
+        const StatementClock clock(*this);
         const bool rows = returnsRows(statement.text);
         const bool limited = m_settings.resultByteLimit > 0 && rows;
         if (m_settings.rowLimit > 0 && m_inTransaction && rows && !limited) {
@@ -405,23 +401,7 @@ public:
             return;
         }
         const QString text = limited ? rowSizeGuarded(statement.text) : statement.text;
-        const auto runOnce = [&](const RowSink *sink) {
-            return m_inTransaction ? runInTransaction(text, p, sink) : runAlone(text, p, sink);
-        };
-        // A prepared statement whose tables changed since ("SELECT *" after DROP and CREATE)
-        // cannot change its columns: it is prepared afresh, once. The failure comes before any
-        // row.
-        const auto runStatement = [&](const RowSink *sink) {
-            try {
-                return runOnce(sink);
-            } catch (const SqlError &error) {
-                if (!error.engineText().contains(
-                        QLatin1String("cached plan must not change result")))
-                    throw;
-                forgetPrepared(text);
-                return runOnce(sink);
-            }
-        };
+        const auto runStatement = [&](const RowSink *sink) { return runPrepared(text, p, sink); };
         if (limited) {
             readWithinLimit(translation, result, runStatement);
             // A first row refused by the server's check: the columns as the server describes
@@ -433,6 +413,35 @@ public:
         const ResultPtr res = owned(runStatement(nullptr));
         read(res.get(), translation, result);
         rememberIndexName(statement.text);
+    }
+
+    // The rows of a whole result, each value converted only when the visitor asks for it (and
+    // the rows free to run statements of their own on the session). Limits on results are
+    // kept by the reading of run(), which the walk then goes over.
+    void visitRows(const TranslatedStatement &statement, const Translation &translation,
+                   const QVariantList &params, const RowVisitor &visit) override
+    {
+        if (m_settings.rowLimit > 0 || m_settings.resultByteLimit > 0) {
+            EngineConnection::visitRows(statement, translation, params, visit);
+            return;
+        }
+        ResultPtr res = owned(nullptr);
+        {
+            const PostgresParams p(params);
+            const StatementClock clock(*this);
+            res = owned(runPrepared(statement.text, p, nullptr));
+        }
+        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            return;
+        Result columns;
+        std::vector<Oid> oids;
+        describe(res.get(), translation, columns, oids);
+        const ResultRowView row(res.get(), columns.columns, oids);
+        for (int r = 0; r < PQntuples(res.get()); ++r) {
+            row.at(r);
+            if (!visit(row))
+                return;
+        }
     }
 
     void tableCreated(const TableDefinition &table) override
@@ -657,6 +666,162 @@ public:
     }
 
 private:
+    // Rows of a statement read one at a time (libpq's single-row mode): each result holding rows
+    // goes to the sink, which gives false to stop the reading.
+    using RowSink = std::function<bool(const PGresult *)>;
+
+    // A statement's start: the modules' functions brought up to date, and the statement's clock
+    // for the client's side of the command time-out, which runs until the clock ends.
+    class StatementClock
+    {
+    public:
+        explicit StatementClock(PostgresConnection &Connection)
+            : m_connection(Connection)
+        {
+            PostgresConnection &c = m_connection;
+            if (!c.m_inTransaction && c.m_conn && extraFunctionsGeneration() != c.m_extraGeneration)
+                c.installExtraFunctions();
+            c.m_deadline = c.m_timeoutSeconds > 0
+                               ? QDeadlineTimer(qint64(c.m_timeoutSeconds) * 1000)
+                               : QDeadlineTimer(QDeadlineTimer::Forever);
+            c.m_cancelled = false;
+            c.m_stopped = Stop::None;
+        }
+        ~StatementClock()
+        {
+            m_connection.m_deadline = QDeadlineTimer(QDeadlineTimer::Forever);
+            m_connection.m_stopped = Stop::None;
+        }
+        StatementClock(const StatementClock &) = delete;
+        StatementClock &operator=(const StatementClock &) = delete;
+
+    private:
+        PostgresConnection &m_connection;
+    };
+
+    // A row of a whole result, its values converted as run() converts them (value()), with the
+    // common types read straight from the result's text and a column's date-time parsed once
+    // while it repeats.
+    class ResultRowView final : public RowView
+    {
+    public:
+        ResultRowView(const PGresult *Res, const std::vector<ResultColumn> &Columns,
+                      const std::vector<Oid> &Oids)
+            : m_res(Res)
+            , m_columns(Columns)
+            , m_oids(Oids)
+            , m_lastDateTimes(Columns.size())
+        {}
+        void at(int Row) const { m_row = Row; }
+        int columnCount() const override { return int(m_columns.size()); }
+        bool isNull(int column) const override
+        {
+            return !within(column) || PQgetisnull(m_res, m_row, column);
+        }
+        qint64 integer(int column) const override
+        {
+            if (isNull(column))
+                return 0;
+            switch (type(column)) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                return std::strtoll(PQgetvalue(m_res, m_row, column), nullptr, 10);
+            default:
+                return converted(column).toLongLong();
+            }
+        }
+        double number(int column) const override
+        {
+            if (isNull(column))
+                return 0;
+            switch (type(column)) {
+            case QMetaType::Double:
+                return bytes(column).toDouble();
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                return double(std::strtoll(PQgetvalue(m_res, m_row, column), nullptr, 10));
+            default:
+                return converted(column).toDouble();
+            }
+        }
+        QString text(int column) const override
+        {
+            if (isNull(column))
+                return QString();
+            if (type(column) == QMetaType::QString)
+                return QString::fromUtf8(PQgetvalue(m_res, m_row, column),
+                                         PQgetlength(m_res, m_row, column));
+            return converted(column).toString();
+        }
+        DateTime dateTime(int column) const override
+        {
+            if (isNull(column))
+                return DateTime();
+            const QByteArray b = bytes(column);
+            LastDateTime &last = m_lastDateTimes[size_t(column)];
+            if (b.size() == last.size && b.size() <= qsizetype(sizeof last.text) &&
+                std::memcmp(b.constData(), last.text, size_t(b.size())) == 0)
+                return last.value;
+            DateTime value;
+            const QVariant v = converted(column);
+            if (v.typeId() == qMetaTypeId<DateTime>())
+                value = v.value<DateTime>();
+            else if (v.typeId() != QMetaType::QString || !parseDateTimeText(v.toString(), value))
+                value = DateTime();
+            if (b.size() <= qsizetype(sizeof last.text)) {
+                std::memcpy(last.text, b.constData(), size_t(b.size()));
+                last.size = int(b.size());
+                last.value = value;
+            }
+            return value;
+        }
+
+    private:
+        struct LastDateTime
+        {
+            char text[32];
+            int size = -1;
+            DateTime value;
+        };
+
+        bool within(int column) const { return column >= 0 && size_t(column) < m_columns.size(); }
+        int type(int column) const { return m_columns[size_t(column)].type.id(); }
+        QByteArray bytes(int column) const
+        {
+            return QByteArray::fromRawData(PQgetvalue(m_res, m_row, column),
+                                           PQgetlength(m_res, m_row, column));
+        }
+        QVariant converted(int column) const
+        {
+            return value(PQgetvalue(m_res, m_row, column), PQgetlength(m_res, m_row, column),
+                         m_oids[size_t(column)], m_columns[size_t(column)].type);
+        }
+
+        const PGresult *const m_res;
+        const std::vector<ResultColumn> &m_columns;
+        const std::vector<Oid> &m_oids;
+        mutable int m_row = 0;
+        mutable std::vector<LastDateTime> m_lastDateTimes;
+    };
+
+    // A statement, prepared the first time its text runs, in or outside the transaction. A
+    // prepared statement whose tables changed since ("SELECT *" after DROP and CREATE) cannot
+    // change its columns: it is prepared afresh, once. The failure comes before any row.
+    PGresult *runPrepared(const QString &text, const PostgresParams &p, const RowSink *sink)
+    {
+        const auto runOnce = [&] {
+            return m_inTransaction ? runInTransaction(text, p, sink) : runAlone(text, p, sink);
+        };
+        try {
+            return runOnce();
+        } catch (const SqlError &error) {
+            if (!error.engineText().contains(QLatin1String("cached plan must not change result")))
+                throw;
+            forgetPrepared(text);
+            return runOnce();
+        }
+    }
+
     static bool returnsRows(const QString &text)
     {
         const QStringView t = QStringView(text).trimmed();
@@ -725,10 +890,6 @@ private:
         if (m_stopped == Stop::None && state && qstrcmp(state, "DV001") == 0)
             m_stopped = Stop::RowTooLarge;
     }
-
-    // Rows of a statement read one at a time (libpq's single-row mode): each result holding rows
-    // goes to the sink, which gives false to stop the reading.
-    using RowSink = std::function<bool(const PGresult *)>;
 
     // A statement whose rows are kept while resultByteLimit and rowLimit allow, each converted
     // as it comes, so that memory holds the rows kept and the one in hand; at a limit the

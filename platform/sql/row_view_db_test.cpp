@@ -23,8 +23,8 @@ protected:
         SqlTest::SetUp();
         db->execute(QStringLiteral(
             "CREATE TABLE FILAS (Numero INT NOT NULL, Codigo VARCHAR(20) NULL, Cantidad FLOAT "
-            "NULL, Fecha DATETIME NULL, Grande BIGINT NULL, CONSTRAINT FILAS_Clave1 PRIMARY KEY "
-            "(Numero))"));
+            "NULL, Fecha DATETIME NULL, Grande BIGINT NULL, Marca BIT NULL, Importe DECIMAL(12, "
+            "2) NULL, CONSTRAINT FILAS_Clave1 PRIMARY KEY (Numero))"));
     }
 
     void insertar(int Numero, const QVariant &Codigo, const QVariant &Cantidad,
@@ -38,7 +38,8 @@ protected:
 
 INSTANTIATE_FOR_ENGINES(RowViewDb);
 
-// Every value, NULLs among them, reads as the QVariant of execute() converts.
+// Every value, NULLs among them, reads as the QVariant of execute() converts, in every type
+// asked for.
 TEST_P(RowViewDb, EachValueReadsAsTheResultGivesIt)
 {
     const QVariant nulo;
@@ -55,28 +56,35 @@ TEST_P(RowViewDb, EachValueReadsAsTheResultGivesIt)
     insertar(7, QStringLiteral("SV"), 1, QVariant::fromValue(repetida.addSeconds(0.001)), 1);
     insertar(8, QStringLiteral("SV"), 1, QVariant::fromValue(repetida), 1);
 
-    const QString sql =
-        QStringLiteral("SELECT Numero, Codigo, Cantidad, Fecha, Grande FROM FILAS ORDER BY Numero");
+    db->execute(QStringLiteral("UPDATE FILAS SET Marca = 1, Importe = 12.5 WHERE Numero = 1"));
+    db->execute(QStringLiteral("UPDATE FILAS SET Marca = 0, Importe = -0.01 WHERE Numero = 2"));
+    db->execute(QStringLiteral("UPDATE FILAS SET Importe = 1 WHERE Numero > 3"));
+
+    const QString sql = QStringLiteral("SELECT Numero, Codigo, Cantidad, Fecha, Grande, Marca, "
+                                       "Importe FROM FILAS ORDER BY Numero");
     const plat::sql::Result esperado = db->execute(sql);
     int fila = 0;
     db->forEachRow(sql, {}, [&](const RowView &r) {
-        EXPECT_EQ(r.columnCount(), 5);
+        EXPECT_EQ(r.columnCount(), 7);
         if (fila >= esperado.rowCount()) {
             ADD_FAILURE() << "more rows than execute() gives";
             return false;
         }
-        for (int c = 0; c < 5; ++c) {
+        // Each column in the types a caller reads it in.
+        for (int c = 0; c < 7; ++c) {
             SCOPED_TRACE(testing::Message() << "fila " << fila << ", columna " << c);
             const QVariant &v = esperado.value(fila, c);
             EXPECT_EQ(r.isNull(c), v.isNull());
-            if (c == 1)
+            if (c == 1) {
                 EXPECT_EQ(r.text(c), v.toString());
-            else if (c == 3)
+            } else if (c == 3) {
                 EXPECT_EQ(r.dateTime(c).value(), v.value<DateTime>().value());
-            else if (c == 2)
+            } else {
                 EXPECT_EQ(r.number(c), v.toDouble());
-            else
+            }
+            if (c == 0 || c == 4 || c == 5) {
                 EXPECT_EQ(r.integer(c), v.toLongLong());
+            }
         }
         ++fila;
         return true;
