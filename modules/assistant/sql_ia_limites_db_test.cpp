@@ -29,24 +29,26 @@ protected:
 
 INSTANTIATE_FOR_ENGINES(SqlIALimitesDbTest);
 
-// Each statement of the list ends as the list says on this engine, within the limits (a time
-// limit of one second here, but for the slow ones); the log says how.
+// Each statement of the list ends as the list says on this engine, within the limits; the log
+// says how. Those that must stop at the time limit run with a limit of one second; the others
+// end by their size or with their answer, not by the clock, and run with time to spare on a
+// loaded machine (a second, and the default 15 seconds, were passed on machines running other
+// builds and tests).
 TEST_P(SqlIALimitesDbTest, EachLongOrLargeStatementEndsWithinTheLimits)
 {
     LimitesSqlIA limites;
     limites.Segundos = 1;
-    const auto sql = ejecutor(limites);
-    // The slow ones with time to spare on a loaded machine: they end by their size, not by the
-    // clock (the default 15 seconds were passed on a machine running other builds).
+    const auto alReloj = ejecutor(limites);
     LimitesSqlIA holgados;
     holgados.Segundos = 120;
     const auto sinPrisa = ejecutor(holgados);
     for (const sql_ia_pruebas::SentenciaLarga &caso : sql_ia_pruebas::sentenciasLargas()) {
         SCOPED_TRACE(caso.nombre);
         registro.clear();
-        const QString texto = (caso.lenta ? sinPrisa : sql)->Ejecutar(caso.sentencia);
+        const Fin fin = postgres() ? caso.postgres : caso.sqlite;
+        const QString texto = (fin == Fin::Tiempo ? alReloj : sinPrisa)->Ejecutar(caso.sentencia);
         const QString inicio = texto.left(300);
-        switch (postgres() ? caso.postgres : caso.sqlite) {
+        switch (fin) {
         case Fin::Tiempo:
             EXPECT_EQ(texto, QStringLiteral("Error: la consulta ha superado el tiempo máximo de 1 "
                                             "segundos y se ha detenido."));

@@ -27,9 +27,6 @@ struct SentenciaLarga
     Fin sqlite;
     Fin postgres;
     QString respuesta; // the answer's text with Fin::Respuesta
-    // The engine takes about a second to make its value: a test with a shorter time limit
-    // than the runner's gives it the runner's.
-    bool lenta = false;
 };
 
 // A hundred and twenty rows (or `filas`) of `bytes` bytes each, numbered.
@@ -72,7 +69,7 @@ inline std::vector<SentenciaLarga> sentenciasLargas()
         // text can hold after a few rows.
         {"filas_120x7mb", filasDe(7000000), F::Tamano, F::Tamano, {}},
         // PostgreSQL makes the first rows of this one in about a second on a loaded machine.
-        {"filas_120x5mb", filasDe(5000000), F::Recortado, F::Recortado, {}, true},
+        {"filas_120x5mb", filasDe(5000000), F::Recortado, F::Recortado, {}},
         {"filas_10000x100kb", filasDe(100000, 10000), F::Recortado, F::Recortado, {}},
         // One value of 128 MB made by the engine in one aggregate: SQLite refuses to make it,
         // PostgreSQL's server refuses to send its row.
@@ -82,8 +79,7 @@ inline std::vector<SentenciaLarga> sentenciasLargas()
                         "m FROM D"),
          F::Tamano,
          F::Recortado,
-         {},
-         true},
+         {}},
         // Searches of a long text in another, which a naive search makes quadratic: SQLite's
         // charindex and replace search in linear time; PostgreSQL's strpos and replace would not
         // even hear a cancel for minutes, so the layer refuses them.
