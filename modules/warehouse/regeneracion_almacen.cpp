@@ -640,15 +640,17 @@ void registrarFuncionRegeneracion()
     // Its arguments are lists of numbers (plat::sql::NumberArray): the rows' Numero, then the
     // values of each column of kColumnasEscritas, position by position; the list of a column not
     // written is empty (its values are null). On PostgreSQL they arrive as typed arrays in
-    // binary form, which unnest pairs without reading any text. The function is not inlined
-    // (STRICT keeps it apart) and says it gives many rows: the plan of the UPDATE, which the
-    // server keeps for the statement after a few runs, then joins by hashing whatever the number
-    // of rows, where an inlined unnest of parameters counts 10 rows in the kept plan and looks
-    // each row up by Numero (several times slower for a long pass). Not inlined, its rows are
-    // kept by the server while the UPDATE reads them: with its own work_mem they stay in memory
-    // (with the server's default, 100,000 rows went to a temporary file). The earlier definition,
-    // which took the lists as text, is dropped: its name with untyped arguments would be
-    // ambiguous beside this one.
+    // binary form, read without any text. The function is not inlined (STRICT keeps it apart)
+    // and says it gives many rows: the plan of the UPDATE, which the server keeps for the
+    // statement after a few runs, then joins by hashing whatever the number of rows, where an
+    // inlined unnest of parameters counts 10 rows in the kept plan and looks each row up by
+    // Numero (several times slower for a long pass). Its rows are kept by the server while the
+    // UPDATE reads them: with its own work_mem they stay in memory (with the server's default,
+    // 100,000 rows went to a temporary file). It is PL/pgSQL, which holds each list taken apart
+    // once (an array with nulls included) and gives the rows by position in one go: 100,000 rows
+    // of six lists in a third of the time of an SQL function over unnest, which hands its rows
+    // over one at a time. The earlier definition, which took the lists as text, is dropped: its
+    // name with untyped arguments would be ambiguous beside this one.
     plat::sql::ExtraFunction f;
     f.name = QStringLiteral("fnBrelto_FilasRegeneradas");
     f.argumentCount = kValoresPorFila;
@@ -656,7 +658,7 @@ void registrarFuncionRegeneracion()
     QString sqlite = QStringLiteral("SELECT CAST(n.value AS INTEGER)");
     QString argumentosPg = QStringLiteral("p_numero integer[]");
     QString columnasPg = QStringLiteral("Numero integer");
-    QString listasPg = QStringLiteral("p_numero");
+    QString filasPg = QStringLiteral("p_numero[i]");
     QString anterior = QStringLiteral("text");
     for (int c = 0; c < kValoresPorFila - 1; ++c) {
         const QString columna = QLatin1String(kColumnasEscritas[c]);
@@ -665,16 +667,17 @@ void registrarFuncionRegeneracion()
             QStringLiteral(", CAST(json_extract(?%1, '$[' || n.key || ']') AS REAL)").arg(c + 2);
         argumentosPg += QStringLiteral(", p_%1 double precision[]").arg(c + 1);
         columnasPg += QStringLiteral(", %1 double precision").arg(columna);
-        listasPg += QStringLiteral(", p_%1").arg(c + 1);
+        filasPg += QStringLiteral(", p_%1[i]").arg(c + 1);
         anterior += QStringLiteral(", text");
     }
     f.sqliteQuery = sqlite + QStringLiteral(" FROM json_each(?1) n");
     f.postgresDefinition =
         QStringLiteral("DROP FUNCTION IF EXISTS fnBrelto_FilasRegeneradas(%1); CREATE OR REPLACE "
-                       "FUNCTION fnBrelto_FilasRegeneradas(%2) RETURNS TABLE (%3) LANGUAGE sql "
-                       "IMMUTABLE STRICT ROWS 100000 SET work_mem = '64MB' AS $body$ SELECT * FROM "
-                       "unnest(%4) $body$")
-            .arg(anterior, argumentosPg, columnasPg, listasPg);
+                       "FUNCTION fnBrelto_FilasRegeneradas(%2) RETURNS TABLE (%3) LANGUAGE plpgsql "
+                       "IMMUTABLE STRICT ROWS 100000 SET work_mem = '64MB' AS $body$ BEGIN RETURN "
+                       "QUERY SELECT %4 FROM generate_series(1, cardinality(p_numero)) i; END "
+                       "$body$")
+            .arg(anterior, argumentosPg, columnasPg, filasPg);
     plat::sql::registerExtraFunction(f);
 }
 
@@ -711,10 +714,15 @@ void TMDAlmacen::RegenerarStocks(plat::sql::Connection &Conexion, const Controle
         Dimension ubicacion{Alcance.Ubicacion,
                             Controles.Ubicaciones && !Alcance.Ubicacion.isEmpty()};
 
-        // The state after the latest row before the moment (one second before Hora).
-        const QString antes = QStringLiteral(
-            "CodigoArticulo = ? AND Numero <> ? AND (Fecha < ? OR (Fecha = ? AND Hora < ?))");
-        const QVariantList valoresAntes = {CodigoArticulo, NumeroMovimientoActual,
+        // The state after the latest row before the moment (one second before Hora). "Fecha <=
+        // ?" says no more than the rest, and lets the engine start its backward reading of the
+        // article's index at the moment's day instead of at the article's last row.
+        const QString antes =
+            QStringLiteral("CodigoArticulo = ? AND Fecha <= ? AND Numero <> ? AND (Fecha < ? OR "
+                           "(Fecha = ? AND Hora < ?))");
+        const QVariantList valoresAntes = {CodigoArticulo,
+                                           QVariant::fromValue(plat::DateTime(dia)),
+                                           NumeroMovimientoActual,
                                            QVariant::fromValue(plat::DateTime(dia)),
                                            QVariant::fromValue(plat::DateTime(dia)),
                                            QVariant::fromValue(plat::DateTime(hora - kUnSegundo))};
