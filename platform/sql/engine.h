@@ -10,10 +10,50 @@
 #include "sql_error.h"
 #include "translator.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plat::sql {
+
+// What the last date-time text of each column of a walk of rows read as: rows in order repeat a
+// date often, and comparing its bytes costs less than reading it again.
+class RepeatedDateTimes
+{
+public:
+    explicit RepeatedDateTimes(int Columns)
+        : m_last(size_t(std::max(Columns, 0)))
+    {}
+
+    // The column's text `Bytes` read by `Read` (a callable giving the DateTime), unless it is
+    // the text the column had last.
+    template <typename ReadText>
+    DateTime read(int Column, const char *Bytes, int Size, ReadText &&Read)
+    {
+        Last &last = m_last[size_t(Column)];
+        if (Size == last.size && Size <= int(sizeof last.text) &&
+            std::memcmp(Bytes, last.text, size_t(Size)) == 0)
+            return last.value;
+        const DateTime value = Read();
+        if (Size <= int(sizeof last.text)) {
+            std::memcpy(last.text, Bytes, size_t(Size));
+            last.size = Size;
+            last.value = value;
+        }
+        return value;
+    }
+
+private:
+    struct Last
+    {
+        char text[32];
+        int size = -1;
+        DateTime value;
+    };
+    std::vector<Last> m_last;
+};
 
 class EngineConnection
 {

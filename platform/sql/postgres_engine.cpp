@@ -710,7 +710,7 @@ private:
             : m_res(Res)
             , m_columns(Columns)
             , m_oids(Oids)
-            , m_lastDateTimes(Columns.size())
+            , m_dateTimes(int(Columns.size()))
         {}
         void at(int Row) const { m_row = Row; }
         int columnCount() const override { return int(m_columns.size()); }
@@ -758,32 +758,19 @@ private:
             if (isNull(column))
                 return DateTime();
             const QByteArray b = bytes(column);
-            LastDateTime &last = m_lastDateTimes[size_t(column)];
-            if (b.size() == last.size && b.size() <= qsizetype(sizeof last.text) &&
-                std::memcmp(b.constData(), last.text, size_t(b.size())) == 0)
-                return last.value;
-            DateTime value;
-            const QVariant v = converted(column);
-            if (v.typeId() == qMetaTypeId<DateTime>())
-                value = v.value<DateTime>();
-            else if (v.typeId() != QMetaType::QString || !parseDateTimeText(v.toString(), value))
-                value = DateTime();
-            if (b.size() <= qsizetype(sizeof last.text)) {
-                std::memcpy(last.text, b.constData(), size_t(b.size()));
-                last.size = int(b.size());
-                last.value = value;
-            }
-            return value;
+            return m_dateTimes.read(column, b.constData(), int(b.size()), [&] {
+                DateTime value;
+                const QVariant v = converted(column);
+                if (v.typeId() == qMetaTypeId<DateTime>())
+                    value = v.value<DateTime>();
+                else if (v.typeId() != QMetaType::QString ||
+                         !parseDateTimeText(v.toString(), value))
+                    value = DateTime();
+                return value;
+            });
         }
 
     private:
-        struct LastDateTime
-        {
-            char text[32];
-            int size = -1;
-            DateTime value;
-        };
-
         bool within(int column) const { return column >= 0 && size_t(column) < m_columns.size(); }
         int type(int column) const { return m_columns[size_t(column)].type.id(); }
         QByteArray bytes(int column) const
@@ -801,7 +788,7 @@ private:
         const std::vector<ResultColumn> &m_columns;
         const std::vector<Oid> &m_oids;
         mutable int m_row = 0;
-        mutable std::vector<LastDateTime> m_lastDateTimes;
+        mutable RepeatedDateTimes m_dateTimes;
     };
 
     // A statement, prepared the first time its text runs, in or outside the transaction. A

@@ -331,7 +331,7 @@ public:
         explicit SteppedRow(sqlite3_stmt *Stmt)
             : m_stmt(Stmt)
             , m_columns(sqlite3_column_count(Stmt))
-            , m_lastDateTimes(size_t(std::max(m_columns, 0)))
+            , m_dateTimes(m_columns)
         {}
         int columnCount() const override { return m_columns; }
         bool isNull(int column) const override
@@ -352,32 +352,18 @@ public:
                 return DateTime();
             const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
             const int size = sqlite3_column_bytes(m_stmt, column);
-            LastDateTime &last = m_lastDateTimes[size_t(column)];
-            if (size == last.size && size <= int(sizeof last.text) &&
-                std::memcmp(bytes, last.text, size_t(size)) == 0)
-                return last.value;
-            DateTime value;
-            if (!parseDateTimeText(QLatin1StringView(bytes, size), value))
-                value = DateTime();
-            if (size <= int(sizeof last.text)) {
-                std::memcpy(last.text, bytes, size_t(size));
-                last.size = size;
-                last.value = value;
-            }
-            return value;
+            return m_dateTimes.read(column, bytes, size, [&] {
+                DateTime value;
+                if (!parseDateTimeText(QLatin1StringView(bytes, size), value))
+                    value = DateTime();
+                return value;
+            });
         }
 
     private:
-        struct LastDateTime
-        {
-            char text[32];
-            int size = -1;
-            DateTime value;
-        };
-
         sqlite3_stmt *const m_stmt;
         const int m_columns;
-        mutable std::vector<LastDateTime> m_lastDateTimes;
+        mutable RepeatedDateTimes m_dateTimes;
     };
 
     void visitRows(const TranslatedStatement &statement, const Translation &translation,
