@@ -739,7 +739,7 @@ private:
                 return bytes(column).toDouble();
             case QMetaType::Int:
             case QMetaType::LongLong:
-                return double(std::strtoll(PQgetvalue(m_res, m_row, column), nullptr, 10));
+                return double(integer(column));
             default:
                 return converted(column).toDouble();
             }

@@ -38,8 +38,7 @@ protected:
 
 INSTANTIATE_FOR_ENGINES(RowViewDb);
 
-// Every value, NULLs among them, reads as the QVariant of execute() converts, in every type
-// asked for.
+// Every value, NULLs among them, reads as the QVariant of execute() converts.
 TEST_P(RowViewDb, EachValueReadsAsTheResultGivesIt)
 {
     const QVariant nulo;
