@@ -26,7 +26,7 @@ duvurov_add_tests(genew_busqueda_general_db_tests LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/consulta_busqueda_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
 
-duvurov_add_tests(genew_busqueda_general_gui_tests LABELS gui
+duvurov_add_tests(genew_busqueda_general_gui_tests MOC LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/busqueda_general_gui_test.cpp
     LIBS genew PkgConfig::LIBPQ)
 

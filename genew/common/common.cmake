@@ -21,7 +21,7 @@ target_sources(genew_common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/valores_servicios.cpp
 )
 
-duvurov_add_tests(genew_common_tests LABELS unit
+duvurov_add_tests(genew_common_tests MOC LABELS unit
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/archivo_perfil_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/literales_sql_test.cpp
@@ -50,7 +50,7 @@ duvurov_add_tests(genew_common_conversions_tests LABELS unit
     LIBS genew)
 
 # The user's hidden fields applied to a form's controls and grid columns.
-duvurov_add_tests(genew_common_gui_tests LABELS gui
+duvurov_add_tests(genew_common_gui_tests MOC LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/campos_no_visibles_gui_test.cpp
     LIBS genew)
 

@@ -21,7 +21,7 @@ duvurov_add_tests(genew_oficina_gui_tests LABELS gui
     LIBS genew Qt6::Pdf Qt6::PdfWidgets Qt6::PrintSupport ZLIB::ZLIB
     SLOW DocumentosOficina.DocumentosDeLibreOffice)
 
-duvurov_add_tests(genew_oficina_db_tests LABELS db
+duvurov_add_tests(genew_oficina_db_tests MOC LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/documentos_registro_db_test.cpp
     LIBS genew PkgConfig::LIBPQ)
 

@@ -43,7 +43,7 @@ duvurov_add_tests(genew_services_tests LABELS unit
 
 # The program's application class: its test program runs under it (and not under the plain
 # QApplication of the other test programs).
-duvurov_add_tests(genew_services_gui_tests LABELS gui
+duvurov_add_tests(genew_services_gui_tests MOC LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/aplicacion_gui_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/aspecto_gui_test.cpp
@@ -59,7 +59,7 @@ duvurov_add_tests(genew_services_gui_tests LABELS gui
 
 # The installation's test installs the build into a folder of its own and runs the program there:
 # both programs and the SQLite extension that the build installs must be built before it runs.
-duvurov_add_tests(genew_services_db_tests LABELS db
+duvurov_add_tests(genew_services_db_tests MOC LABELS db
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/adaptacion_formularios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/configuracion_formularios_db_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/scripts_tabla_db_test.cpp
@@ -111,7 +111,7 @@ target_sources(genew_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/utilidades_vista.cpp
     ${CMAKE_CURRENT_LIST_DIR}/utilidades_vista.h
 )
-duvurov_add_tests(genew_services_vistas_gui_tests LABELS gui
+duvurov_add_tests(genew_services_vistas_gui_tests MOC LABELS gui
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/utilidades_vista_gui_test.cpp
     LIBS genew Qt6::PrintSupport)
 duvurov_add_tests(genew_services_vistas_db_tests LABELS db

@@ -18,8 +18,9 @@ target_link_libraries(platform_pdf PUBLIC platform PRIVATE PkgConfig::LIBQPDF)
 target_compile_definitions(platform_pdf PRIVATE POINTERHOLDER_TRANSITION=4)
 
 # Golden bytes, the drawing calls' content lines, every file read back by qpdf and pdftotext, and
-# the embedded subsets read back by FreeType.
-duvurov_add_tests(platform_pdf_tests LABELS unit
+# the embedded subsets read back by FreeType; and all of it again with the fonts a site's machine
+# often has besides ours, which take the standard names to faces that cannot be embedded.
+duvurov_add_tests(platform_pdf_tests LABELS unit EXTENDED_FONTS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/pdf_vectorial_writer_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/pdf_lectores_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/pdf_fuentes_test.cpp

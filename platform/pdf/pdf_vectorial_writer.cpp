@@ -37,18 +37,22 @@ constexpr qint64 kBloqueCopia = 1 << 20;
 // The faces asked for a character the setting's own face lacks, in this order.
 constexpr const char *kCarasDeReserva[] = {"DejaVu Sans", "WenQuanYi Micro Hei"};
 
+// The families with the metrics of each standard font: Helvetica's, then Courier's. The
+// TrueType ones come first: they are the faces embedded for a standard name whose own face
+// cannot be.
+constexpr const char *kGemelasHelvetica[] = {"Liberation Sans", "Arimo",       "Arial",
+                                             "Helvetica",       "Nimbus Sans", "Nimbus Sans L"};
+constexpr const char *kGemelasCourier[] = {"Liberation Mono", "Cousine",        "Courier New",
+                                           "Courier",         "Nimbus Mono PS", "Nimbus Mono L"};
+
 // The standard font whose metrics the face has: 0 Helvetica, 4 Courier, -1 none.
 int fuenteEstandar(const QString &Familia)
 {
-    static const char *const kHelvetica[] = {"Liberation Sans", "Arial",       "Helvetica",
-                                             "Arimo",           "Nimbus Sans", "Nimbus Sans L"};
-    static const char *const kCourier[] = {"Liberation Mono", "Courier New",    "Courier",
-                                           "Cousine",         "Nimbus Mono PS", "Nimbus Mono L"};
-    for (const char *f : kHelvetica) {
+    for (const char *f : kGemelasHelvetica) {
         if (Familia.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
             return 0;
     }
-    for (const char *f : kCourier) {
+    for (const char *f : kGemelasCourier) {
         if (Familia.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
             return 4;
     }
@@ -320,8 +324,14 @@ int TPdfVectorialWriter::cara(const QRawFont &Fuente)
     const auto encontrada = m_caraPorNombre.constFind(nombre);
     if (encontrada != m_caraPorNombre.cend())
         return *encontrada;
-    m_caras.push_back(std::make_unique<pdf::CaraIncrustada>(Fuente));
-    const int indice = int(m_caras.size()) - 1;
+    // Only faces that can be embedded take a place (and so a name E1, E2...): a face without
+    // TrueType outlines is remembered as -1.
+    auto nueva = std::make_unique<pdf::CaraIncrustada>(Fuente);
+    int indice = -1;
+    if (nueva->Embebible()) {
+        m_caras.push_back(std::move(nueva));
+        indice = int(m_caras.size()) - 1;
+    }
     m_caraPorNombre.insert(nombre, indice);
     return indice;
 }
@@ -329,20 +339,37 @@ int TPdfVectorialWriter::cara(const QRawFont &Fuente)
 void TPdfVectorialWriter::prepararCaras(Seleccion &S)
 {
     S.caras.clear();
+    // The face of a family, when it is installed (a family that is not resolves to another face)
+    // and can be embedded.
+    const auto embebible = [this](const char *Familia) {
+        const QRawFont fuente =
+            escritor_pdf::caraDe(QString::fromLatin1(Familia), m_negrita, m_cursiva);
+        if (!fuente.isValid() ||
+            fuente.familyName().compare(QLatin1String(Familia), Qt::CaseInsensitive) != 0)
+            return -1;
+        return cara(fuente);
+    };
     if (S.cara.isValid()) {
         const int propia = cara(S.cara);
-        if (m_caras[size_t(propia)]->Embebible())
+        if (propia >= 0) {
             S.caras << propia;
+        } else if (S.estandar >= 0) {
+            // The name resolved to a face of the standard font's metrics that has no TrueType
+            // outlines (fontconfig takes "Helvetica" to a CFF face where ghostscript's fonts are
+            // installed): a TrueType face of the same metrics stands in for it.
+            for (const char *familia :
+                 S.estandar < 4 ? escritor_pdf::kGemelasHelvetica : escritor_pdf::kGemelasCourier) {
+                const int gemela = embebible(familia);
+                if (gemela >= 0) {
+                    S.caras << gemela;
+                    break;
+                }
+            }
+        }
     }
     for (const char *familia : escritor_pdf::kCarasDeReserva) {
-        const QRawFont reserva =
-            escritor_pdf::caraDe(QString::fromLatin1(familia), m_negrita, m_cursiva);
-        // A family that is not installed resolves to another face: not a fallback.
-        if (!reserva.isValid() ||
-            reserva.familyName().compare(QLatin1String(familia), Qt::CaseInsensitive) != 0)
-            continue;
-        const int indice = cara(reserva);
-        if (m_caras[size_t(indice)]->Embebible() && !S.caras.contains(indice))
+        const int indice = embebible(familia);
+        if (indice >= 0 && !S.caras.contains(indice))
             S.caras << indice;
     }
     if (S.caras.isEmpty()) {

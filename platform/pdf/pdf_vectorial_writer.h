@@ -98,6 +98,7 @@ private:
     void escribirSpool(const QByteArray &Objetos);
     void copiarSpool(QSaveFile &Destino, const QString &FileName);
     void componerPrefijoTexto();
+    // The face's index in m_caras, read on its first use; -1 when it cannot be embedded.
     int cara(const QRawFont &Fuente);
     void prepararCaras(Seleccion &S);
     quint32 buscarGlifo(Seleccion &S, char32_t Caracter);
@@ -119,7 +120,7 @@ private:
     std::vector<std::unique_ptr<Seleccion>> m_selecciones;
     QHash<QString, Seleccion *> m_seleccionPorClave;
     std::vector<std::unique_ptr<pdf::CaraIncrustada>> m_caras;
-    QHash<QString, int> m_caraPorNombre; // "family|style" -> index in m_caras
+    QHash<QString, int> m_caraPorNombre; // "family|style" -> index in m_caras, or -1
 
     // Pages: the spool holds every object from 11 up to the current page's last image.
     std::unique_ptr<QTemporaryFile> m_spool;
