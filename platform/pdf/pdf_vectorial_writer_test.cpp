@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
+#include <QRawFont>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -512,6 +514,35 @@ TEST(PdfVectorialWriter, LasFuentesIncrustadasSeEscribenEnCadaGuardado)
     EXPECT_TRUE(referenciasCorrectas(tercero));
     EXPECT_TRUE(tercero.contains("1 beginbfchar\n<0001> <03B2>\nendbfchar"));
     EXPECT_TRUE(contenido(tercero, 12).contains(QByteArrayLiteral("/E1 10.000 Tf (\0\1) Tj")));
+}
+
+// The face that fontconfig offers for a standard name is checked: with ghostscript's fonts (the
+// extended test set) "Helvetica" resolves to Nimbus Sans, a CFF face that cannot be embedded,
+// and the text the standard font cannot carry goes to Liberation Sans, the TrueType face of the
+// same metrics, as on a machine without them; the text that it can carry keeps the standard
+// font.
+TEST(PdfVectorialWriter, UnNombreEstandarSinCaraIncrustableTomaSuGemelaTrueType)
+{
+    QFont pedida(QStringLiteral("Helvetica"));
+    pedida.setPixelSize(100);
+    const QString resuelta = QRawFont::fromFont(pedida).familyName();
+    if (qEnvironmentVariable("DUVUROV_TEST_FUENTES") == QLatin1String("amplio"))
+        ASSERT_EQ(resuelta, QStringLiteral("Nimbus Sans")) << "el caso no se ejercita";
+    else
+        ASSERT_EQ(resuelta, QStringLiteral("Liberation Sans"));
+
+    QTemporaryDir carpeta;
+    TPdfVectorialWriter escritor;
+    escritor.BeginPage(100, 200);
+    escritor.SetFont(QStringLiteral("Helvetica"), 10, kNegro, true, false);
+    escritor.DrawText(0, 0, QStringLiteral("Año"));
+    escritor.DrawText(0, 10, QStringLiteral("Ω"));
+    const QByteArray pdf = guardar(escritor, carpeta);
+    EXPECT_TRUE(pdf.contains("/BaseFont /AAAAAA+LiberationSans-Bold ")) << pdf.data();
+    EXPECT_TRUE(contenido(pdf, 12).startsWith("BT /F2 10.000 Tf")) << contenido(pdf, 12).data();
+    EXPECT_TRUE(contenido(pdf, 12).contains("/E1 10.000 Tf (\0\1) Tj"))
+        << contenido(pdf, 12).data();
+    EXPECT_TRUE(referenciasCorrectas(pdf));
 }
 
 // The codes' bytes that a literal string cannot hold as they are: a carriage return (13) and the
