@@ -267,6 +267,23 @@ TEST_P(ConnectionLimits, LongFunctionsEndWithinTheCommandTimeout)
         // The connection is ready for the next statement.
         EXPECT_EQ(c->execute(QStringLiteral("SELECT COUNT(*) FROM PIEZA")).value(0, 0).toInt(), 40);
     }
+    // On SQLite the layer's REPLACE makes the text itself: a long replacement repeated, or many
+    // short ones, would make gigabytes from a short text; it is refused at the value limit.
+    if (!isPostgres()) {
+        for (const char *sentencia :
+             {"SELECT LEN(REPLACE(REPLICATE('a', 100000), 'a', REPLICATE('b', 100000))) AS x",
+              "SELECT LEN(REPLACE(REPLICATE('a', 8000000), 'a', REPLICATE('b', 40))) AS x"}) {
+            SCOPED_TRACE(sentencia);
+            try {
+                larga->execute(QString::fromUtf8(sentencia));
+                ADD_FAILURE() << "it ran to the end";
+            } catch (const SqlError &e) {
+                EXPECT_TRUE(e.message().contains(
+                    QStringLiteral("mayor que el máximo que admite la conexión")))
+                    << e.message().toStdString();
+            }
+        }
+    }
 }
 
 // On PostgreSQL the client keeps the time-out too: a statement the server would let run (its

@@ -346,6 +346,8 @@ const StatementStop *stopOf(sqlite3_context *ctx)
 // Asks the stop once every kStopInterval calls (a clock read costs about as much as a few
 // hundred steps of a loop), counting in `steps`.
 constexpr quint32 kStopInterval = 1u << 16;
+// A function that writes long texts asks it every kStopBytes bytes as well.
+constexpr size_t kStopBytes = size_t(1) << 20;
 
 bool stopAsked(const StatementStop *stop, quint32 &steps)
 {
@@ -1163,7 +1165,9 @@ void sqlSpace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // replace(text, pattern, replacement) as SQLite's own gives it, byte for byte and with regard
 // to case (a NULL argument gives NULL, an empty pattern the text as it came), but searching
 // with glibc's memmem, whose time grows with the text and the pattern added: SQLite's compares
-// the whole pattern at every byte of the text.
+// the whole pattern at every byte of the text. The text it makes is held to the connection's
+// value limit as it grows (a long replacement repeated makes gigabytes from a short text), and
+// the stop is asked by the bytes written as well as by the replacements made.
 void sqlReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
@@ -1188,7 +1192,10 @@ void sqlReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     const StatementStop *stop = stopOf(ctx);
+    const size_t limit =
+        size_t(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
     quint32 steps = 0;
+    size_t askedAt = 0; // the bytes written when the stop was last asked
     std::string out;
     size_t at = 0;
     while (at < textBytes) {
@@ -1196,13 +1203,28 @@ void sqlReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (!found)
             break;
         const size_t position = size_t(static_cast<const char *>(found) - text);
+        if (out.size() + (position - at) + replacement.size() > limit) {
+            sqlite3_result_error_toobig(ctx);
+            return;
+        }
         out.append(text + at, position - at);
         out.append(replacement);
         at = position + patternBytes;
-        if (stopAsked(stop, steps)) {
+        bool parar = false;
+        if (out.size() - askedAt >= kStopBytes) {
+            askedAt = out.size();
+            parar = stop && (*stop)();
+        } else {
+            parar = stopAsked(stop, steps);
+        }
+        if (parar) {
             resultStopped(ctx);
             return;
         }
+    }
+    if (out.size() + (textBytes - at) > limit) {
+        sqlite3_result_error_toobig(ctx);
+        return;
     }
     out.append(text + at, textBytes - at);
     resultText(ctx, out);
