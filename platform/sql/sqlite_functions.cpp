@@ -1194,6 +1194,13 @@ void sqlReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
     const StatementStop *stop = stopOf(ctx);
     const size_t limit =
         size_t(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+    // Whether Bytes more still fit the value limit; the call ends refused when they do not.
+    const auto cabe = [&](const std::string &Hecho, size_t Bytes) {
+        if (Hecho.size() + Bytes <= limit)
+            return true;
+        sqlite3_result_error_toobig(ctx);
+        return false;
+    };
     quint32 steps = 0;
     size_t askedAt = 0; // the bytes written when the stop was last asked
     std::string out;
@@ -1203,10 +1210,8 @@ void sqlReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (!found)
             break;
         const size_t position = size_t(static_cast<const char *>(found) - text);
-        if (out.size() + (position - at) + replacement.size() > limit) {
-            sqlite3_result_error_toobig(ctx);
+        if (!cabe(out, position - at + replacement.size()))
             return;
-        }
         out.append(text + at, position - at);
         out.append(replacement);
         at = position + patternBytes;
@@ -1222,10 +1227,8 @@ void sqlReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
             return;
         }
     }
-    if (out.size() + (textBytes - at) > limit) {
-        sqlite3_result_error_toobig(ctx);
+    if (!cabe(out, textBytes - at))
         return;
-    }
     out.append(text + at, textBytes - at);
     resultText(ctx, out);
 }

@@ -34,16 +34,15 @@ void accept(QStringList &Globs, const QString &Folder)
     Globs << Folder + QStringLiteral("/*");
 }
 
-} // namespace test_fonts
-
-QString fontConfiguration(FontSet Set)
+// The configuration's text for a set.
+QString configuracion(bool Extendido)
 {
     QStringList globs;
-    for (const char *folder : test_fonts::kBase)
-        test_fonts::accept(globs, QLatin1String(folder));
-    if (Set == FontSet::Extended) {
-        for (const char *folder : test_fonts::kExtended)
-            test_fonts::accept(globs, QLatin1String(folder));
+    for (const char *folder : kBase)
+        accept(globs, QLatin1String(folder));
+    if (Extendido) {
+        for (const char *folder : kExtended)
+            accept(globs, QLatin1String(folder));
     }
     QString accepted;
     for (const QString &glob : std::as_const(globs))
@@ -67,15 +66,17 @@ QString fontConfiguration(FontSet Set)
         .arg(accepted);
 }
 
+} // namespace test_fonts
+
 void useTestFonts(const QString &Folder)
 {
     const QString chosen = qEnvironmentVariable("DUVUROV_TEST_FUENTES");
     if (chosen == QLatin1String("maquina"))
         return;
-    const FontSet set = chosen == QLatin1String("amplio") ? FontSet::Extended : FontSet::Base;
     QFile file(QDir(Folder).filePath(QStringLiteral("fuentes.conf")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(fontConfiguration(set).toUtf8()) < 0 || !file.flush()) {
+        file.write(test_fonts::configuracion(chosen == QLatin1String("amplio")).toUtf8()) < 0 ||
+        !file.flush()) {
         qFatal("No se puede escribir la configuración de fuentes de las pruebas en %s",
                qPrintable(file.fileName()));
     }

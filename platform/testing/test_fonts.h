@@ -10,21 +10,17 @@ namespace testsupport {
 // fonts would change with the machine. Every test process therefore sees one known set through a
 // private fontconfig configuration: the machine's own rules and caches, and only the faces of
 // the set.
-//   Base      the faces scripts/install-deps installs
-//   Extended  those and the faces a site's machine often has besides: ghostscript's URW set
+//   base      the faces scripts/install-deps installs
+//   extended  those and the faces a site's machine often has besides: ghostscript's URW set
 //             (which takes "Helvetica" and "Courier" to CFF faces), Noto and Droid's fallback
 //             (also installed by scripts/install-deps, so that the set is complete on every
 //             machine that ran it)
 // DUVUROV_TEST_FUENTES chooses: "amplio" the extended set, "maquina" the machine's own
 // configuration, anything else the base set.
-enum class FontSet { Base, Extended };
 
 // Writes the configuration of the set that DUVUROV_TEST_FUENTES names into Folder and points
 // FONTCONFIG_FILE at it (child processes inherit it). Must run before the application object
 // exists, which reads the fonts once.
 void useTestFonts(const QString &Folder);
-
-// The configuration's text for a set.
-QString fontConfiguration(FontSet Set);
 
 } // namespace testsupport
